@@ -1,0 +1,16 @@
+#pragma once
+// A line of a bill as a posting reads it from the stored bill, with the kind of its material.
+#include <QString>
+#include <vector>
+
+struct PostingLine {
+    int fid = 0, mid = 0;
+    int idid = 0;                        // stock-in: the earlier line a return line corrects
+    int rpid = 0;                        // stock-out: the batch the line draws on
+    int cid = 0, cfid = 0, supid = 0;    // stock-out: the line's currency, maker and supplier
+    double qty = 0, sprice = 0, dprice = 0, rsprice = 0, rdprice = 0;
+    QString remark;
+    int model = 0;            // the price model of the material's kind (getpricemodal)
+    bool turnover = false;    // the material's kind is a turnover material (getbreedtype 1)
+};
+using PostingLines = std::vector<PostingLine>;
