@@ -11,7 +11,7 @@ pkgs=(
   poppler-utils qt6-translations-l10n
   desktop-file-utils libglib2.0-bin
   xvfb xauth qt6-qpa-plugins
-  stress-ng
+  stress-ng jq
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Prints the table of performance goals from the JSON files scripts/bench.sh keeps (one per run
+# label): for each goal the figure (the median over the repetitions, or the one run's figure where
+# the benchmark takes its own median), the goal and whether it is met.
+#   scripts/bench-summary.sh FOLDER
+set -euo pipefail
+out=${1:?folder of the benchmark JSON files}
+
+# label | benchmark (a regular expression on its run name) | counter | <= or >= | limit | what
+goals=$(cat <<'EOF'
+paging|^BM_PagedLoadEmbedded|ratio|<=|1.5|paged load of 100,000 rows vs one SELECT, embedded
+paging|^BM_PagedLoadServer|ratio|<=|1.5|paged load of 100,000 rows vs one SELECT, server
+paging|^BM_PagedLoadServer|page_rows|<=|30|server: rows' worth of bytes received per 20-row page
+audit|^BM_AuditCycle|ratio|<=|1.3|audit of 100-line bills vs the engine writing the same rows
+audit|^BM_AuditServer|ratio|<=|3|audit on the server vs on the embedded engine
+audit|^BM_AuditServer|round_trips_per_bill|<=|15|round trips to the server per 100-line bill
+audit|^BM_AuditLength|exp_10_100|<=|1.15|audit time vs bill length, 10 to 100 lines (exponent)
+audit|^BM_AuditLength|exp_100_1000|<=|1.15|audit time vs bill length, 100 to 1,000 lines (exponent)
+history|^BM_AuditHistory|ratio|<=|1.2|audit with 1,000,000 vs 1,000 ledger rows of history
+clients|^BM_EmbeddedClients/2/separate:0|x_1client|>=|0.9|2 embedded clients, shared materials, vs 1
+clients|^BM_EmbeddedClients/4/separate:0|x_1client|>=|0.9|4 embedded clients, shared materials, vs 1
+clients|^BM_EmbeddedClients/8/separate:0|x_1client|>=|0.9|8 embedded clients, shared materials, vs 1
+clients|^BM_EmbeddedClients/2/separate:1|x_1client|>=|0.9|2 embedded clients, separate materials, vs 1
+clients|^BM_EmbeddedClients/4/separate:1|x_1client|>=|0.9|4 embedded clients, separate materials, vs 1
+clients|^BM_EmbeddedClients/8/separate:1|x_1client|>=|0.9|8 embedded clients, separate materials, vs 1
+clients|^BM_ServerClients/8/separate:1|x_1client|>=|3|8 server clients, separate materials, vs 1
+engine|^BM_PostingMix|ratio|<=|1.3|T-SQL layer vs SQLite with prepared statements
+query|^BM_QueryResultGrowth|form/plain|<=|1.5|query form over 100,000 rows vs the plain SELECT
+export|^BM_ExportDataSet|ratio|<=|1.5|spreadsheet export vs libxlsxwriter writing the same cells
+close|^BM_PeriodCloseAgainstCopy|close/copy|<=|2|period close of 100,000 materials vs copying the rows
+EOF
+)
+
+printf '%-70s %10s %8s  %s\n' "figure" "median" "goal" "met"
+missed=0
+while IFS='|' read -r label bench counter op limit what; do
+  file="$out/$label.json"
+  if [ ! -f "$file" ]; then
+    printf '%-70s %10s %8s  %s\n' "$what" "-" "$op $limit" "not run"
+    continue
+  fi
+  # The median row of a repeated benchmark, else its one run.
+  value=$(jq -r --arg re "$bench" --arg c "$counter" '
+      [.benchmarks[] | select(.run_name | test($re))] as $b
+      | ([$b[] | select(.run_type == "aggregate" and .aggregate_name == "median")] | first)
+        // ([$b[] | select(.run_type == "iteration")] | first)
+      | if . == null then "-" else (.[$c] // "-") end' "$file")
+  if [ "$value" = "-" ]; then
+    met="no figure"
+  elif awk -v v="$value" -v l="$limit" -v op="$op" 'BEGIN { exit !((op == "<=") ? v <= l : v >= l) }'; then
+    met=yes
+  else
+    met=NO
+    missed=$((missed + 1))
+  fi
+  [ "$value" = "-" ] || value=$(printf '%.3f' "$value")
+  printf '%-70s %10s %8s  %s\n' "$what" "$value" "$op $limit" "$met"
+done <<<"$goals"
+echo "goals missed: $missed"

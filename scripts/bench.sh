@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds Depotrix without sanitizers (Release, into build-bench/ or $DPX_BENCH_DIR) and runs the
+# benchmarks that carry the program's performance goals, on the embedded engine and on a private
+# PostgreSQL server. Each benchmark reports ratios against a baseline measured in the same run;
+# this script keeps their JSON output in the build's artifacts/bench folder and ends with a table
+# of every goal: the figure's median, the goal, and whether it is met.
+#
+# A figure that misses its goal is reported, not failed: the figures depend on the machine and
+# on what else runs on it. A benchmark that does not run to its end (a crash, a lost row) fails
+# the script.
+#   scripts/bench.sh            every benchmark below
+#   scripts/bench.sh paging     only the runs whose label contains "paging" (labels: paging,
+#                               audit, history, clients, engine, query, export, close, report)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+only=${1:-}
+./scripts/install-deps.sh
+dir=${DPX_BENCH_DIR:-build-bench}
+DPX_BUILD_DIR=$dir ./scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DDPX_SANITIZE=OFF
+out="$dir/artifacts/bench"
+mkdir -p "$out"
+
+pgdir=$(mktemp -d /tmp/dpxpg.XXXXXX)
+pgserver=$PWD/tests/pgserver.sh
+trap '"$pgserver" stop "$pgdir"' EXIT
+DPX_PG_ADDRESS=$("$pgserver" start "$pgdir")
+export DPX_PG_ADDRESS
+export QT_QPA_PLATFORM=offscreen
+
+failed=()
+# run LABEL PROGRAM [ARGS...]: one benchmark program, its JSON kept as $out/LABEL.json.
+run() {
+  local label=$1 prog=$2
+  shift 2
+  [ -z "$only" ] || [[ "$label" == *"$only"* ]] || return 0
+  echo "== $prog $*"
+  if ! "$dir/bench/$prog" --benchmark_counters_tabular=true --benchmark_out="$out/$label.json" \
+         --benchmark_out_format=json "$@"; then
+    failed+=("$label")
+  fi
+}
+
+# Benchmarks whose figure is one run's ratio are repeated three times for the median; those that
+# take the median of their own three iterations run once.
+run paging bench_data_paging --benchmark_repetitions=3
+run audit bench_stock_posting --benchmark_repetitions=3 --benchmark_filter='BM_Audit(Cycle|Server|Length)'
+run history bench_stock_posting --benchmark_filter=BM_AuditHistory
+run clients bench_concurrent_audit
+run engine bench_engine --benchmark_repetitions=3
+run query bench_query_results --benchmark_repetitions=3
+run export bench_excel_export --benchmark_repetitions=3
+run close bench_period_close --benchmark_repetitions=3
+run report bench_material_report --benchmark_repetitions=3
+
+./scripts/bench-summary.sh "$out"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "bench: did not run to the end: ${failed[*]}" >&2
+  exit 1
+fi
