@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds Depotrix without sanitizers (Release, into build-bench/ or $DPX_BENCH_DIR) and runs the
-# benchmarks that carry the program's performance goals, on the embedded engine and on a private
-# PostgreSQL server. Each benchmark reports ratios against a baseline measured in the same run;
+# Builds Depotrix's benchmarks without sanitizers (Release, into build-bench/ or $DPX_BENCH_DIR)
+# and runs those that carry the program's performance goals, on the embedded engine and on a
+# private PostgreSQL server. Each benchmark reports ratios against a baseline measured in the same run;
 # this script keeps their JSON output in the build's artifacts/bench folder and ends with a table
 # of every goal: the figure's median, the goal, and whether it is met.
 #
@@ -16,7 +16,13 @@ cd "$(dirname "$0")/.."
 only=${1:-}
 ./scripts/install-deps.sh
 dir=${DPX_BENCH_DIR:-build-bench}
-DPX_BUILD_DIR=$dir ./scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DDPX_SANITIZE=OFF
+benches=(bench_data_paging bench_stock_posting bench_concurrent_audit bench_engine bench_query_results
+         bench_excel_export bench_period_close bench_material_report)
+gen=()
+command -v ninja >/dev/null && [ ! -f "$dir/CMakeCache.txt" ] && gen=(-G Ninja)
+cmake -S . -B "$dir" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release -DDPX_SANITIZE=OFF >/dev/null
+# The benchmarks and the program folder's account-set template they start from; nothing else.
+cmake --build "$dir" -j "$(nproc)" --target dpx_programfolder dpx_template "${benches[@]}"
 out="$dir/artifacts/bench"
 mkdir -p "$out"
 
