@@ -1,13 +1,37 @@
 #include "SqliteShape.h"
+#include <charconv>
 #include <sqlite3.h>
 
 namespace sqlitedb {
 
 namespace {
 
-bool isWordStart(QChar c) { return c.isLetter() || c == u'_' || c.unicode() >= 0x80; }
+bool isWordStart(QChar c)
+{
+    const char16_t u = c.unicode();
+    return unsigned(u | 0x20) - u'a' < 26u || u == u'_' || u >= 0x80;
+}
+// QChar::isSpace, without its table for ASCII.
+bool isBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x80 ? u == u' ' || unsigned(u) - u'\t' < 5u : c.isSpace();
+}
 bool isWordChar(QChar c) { return isWordStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// A number's digits ("12.5", ".5", "1e-3") as a double; ok false when out of range.
+double toDouble(QStringView digits, bool& ok)
+{
+    char buf[64];
+    const qsizetype n = digits.size();
+    if (n >= qsizetype(sizeof buf)) return digits.toDouble(&ok);
+    for (qsizetype k = 0; k < n; ++k) buf[k] = char(digits[k].unicode());
+    double d = 0;
+    const auto r = std::from_chars(buf, buf + n, d);
+    ok = r.ec == std::errc() && r.ptr == buf + n;
+    return d;
+}
 
 // Statements that define or manage the schema keep their literals.
 bool isSchemaWord(QStringView w)
@@ -18,7 +42,7 @@ bool isSchemaWord(QStringView w)
 }
 
 // What came before a token, as far as lifting needs to know.
-enum class Prev { None, Values, Word, Comparison, Open, Comma, Minus, Value, Other };
+enum class Prev { None, Values, Word, Comparison, Arithmetic, Open, Comma, Minus, Value, Other };
 
 } // namespace
 
@@ -38,13 +62,18 @@ StatementShape ShapeOf(const QString& sql)
         prev2 = prev;
         prev = p;
     };
-    // A literal is lifted after a comparison or an assignment, and as an item of a VALUES list.
+    // A literal is lifted after a comparison or an assignment, as the right operand of an
+    // arithmetic operator ("qty=qty+2.5"), and as an item of a VALUES list.
     auto liftsAfter = [&](Prev p) {
-        return p == Prev::Comparison || (depth == valuesDepth && (p == Prev::Open || p == Prev::Comma));
+        return p == Prev::Comparison || p == Prev::Arithmetic || p == Prev::Minus
+               || (depth == valuesDepth && (p == Prev::Open || p == Prev::Comma));
     };
     // Replaces the input from..to by a parameter.
     auto lift = [&](qsizetype from, qsizetype to, ShapeValue&& v) {
-        if (out.text.isEmpty()) out.text.reserve(n);
+        if (out.text.isEmpty()) {
+            out.text.reserve(n);
+            out.values.reserve(8);
+        }
         out.text += text.mid(copied, from - copied);
         out.text += u'?';
         copied = to;
@@ -54,7 +83,7 @@ StatementShape ShapeOf(const QString& sql)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text[i];
-        if (c.isSpace()) {
+        if (isBlank(c)) {
             ++i;
             continue;
         }
@@ -152,7 +181,7 @@ StatementShape ShapeOf(const QString& sql)
                 bool ok = true;
                 if (real) {
                     v.kind = ShapeValue::Real;
-                    v.d = digits.toDouble(&ok);
+                    v.d = toDouble(digits, ok);
                     if (negated) v.d = -v.d;
                 } else {
                     v.kind = ShapeValue::Integer;
@@ -171,9 +200,9 @@ StatementShape ShapeOf(const QString& sql)
             while (j < n && isWordChar(text[j])) ++j;
             if (j < n && text[j] == u'\'') return whole;   // a blob literal x'..'
             const QStringView word = text.mid(i, j - i);
-            if (first && isSchemaWord(word)) return whole;
+            if (first && word.size() <= 7 && isSchemaWord(word)) return whole;
             first = false;
-            push(word.compare(QLatin1String("values"), Qt::CaseInsensitive) == 0 ? Prev::Values : Prev::Word);
+            push(word.size() == 6 && word.compare(QLatin1String("values"), Qt::CaseInsensitive) == 0 ? Prev::Values : Prev::Word);
             i = j;
             continue;
         }
@@ -218,6 +247,11 @@ StatementShape ShapeOf(const QString& sql)
         case u'-':
             kind = Prev::Minus;
             break;
+        case u'+':
+        case u'*':
+        case u'/':
+            kind = Prev::Arithmetic;
+            break;
         default:
             break;
         }
@@ -231,8 +265,9 @@ StatementShape ShapeOf(const QString& sql)
     return out;
 }
 
-bool BindShape(sqlite3_stmt* stmt, const StatementShape& shape)
+bool BindShape(sqlite3_stmt* stmt, const StatementShape& shape, ShapeBinding binding)
 {
+    const sqlite3_destructor_type keep = binding == ShapeBinding::Copied ? SQLITE_TRANSIENT : SQLITE_STATIC;
     if (sqlite3_bind_parameter_count(stmt) != shape.values.size()) return false;
     int k = 1;
     for (const ShapeValue& v : shape.values) {
@@ -240,7 +275,7 @@ bool BindShape(sqlite3_stmt* stmt, const StatementShape& shape)
         switch (v.kind) {
         case ShapeValue::Integer: rc = sqlite3_bind_int64(stmt, k, v.i); break;
         case ShapeValue::Real: rc = sqlite3_bind_double(stmt, k, v.d); break;
-        case ShapeValue::Text: rc = sqlite3_bind_text(stmt, k, v.text.constData(), int(v.text.size()), SQLITE_TRANSIENT); break;
+        case ShapeValue::Text: rc = sqlite3_bind_text(stmt, k, v.text.constData(), int(v.text.size()), keep); break;
         }
         if (rc != SQLITE_OK) return false;
         ++k;
