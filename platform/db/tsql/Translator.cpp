@@ -1,6 +1,7 @@
 #include "Translator.h"
 #include "platform/rtl/Exceptions.h"
 #include <QRegularExpression>
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <iterator>
@@ -711,7 +712,7 @@ bool isOneOf(QStringView w, const std::string_view (&words)[N])
         else lower[k] = char(u >= u'A' && u <= u'Z' ? u | 0x20 : u);
     }
     for (const std::string_view& r : words) {
-        if (qsizetype(r.size()) != len) continue;
+        if (qsizetype(r.size()) != len || (ascii && lower[0] != r[0])) continue;
         if (ascii ? std::memcmp(lower, r.data(), r.size()) == 0
                   : w.compare(QLatin1String(r.data(), qsizetype(r.size())), Qt::CaseInsensitive) == 0)
             return true;
@@ -728,13 +729,37 @@ bool isPlainStatement(const QString& text)
         "with", "top", "dbo", "master", "isnull", "datediff", "dateadd", "datepart", "sysobjects",
         "objectproperty", "delete", "use", "restore", "backup", "alter", "drop", "create", "if", "go"};
     static constexpr std::string_view kPlainFirst[] = {"select", "insert", "update"};
+    // The lengths of the rule words: a word of another length is none of them.
+    static constexpr auto kRuleLengths = [] {
+        std::array<bool, 15> t{};
+        for (const std::string_view& w : kRuleWords) t[w.size()] = true;
+        return t;
+    }();
+    // What an ASCII character is to this check.
+    enum Class : unsigned char { Other, Quote, Refused, Dash, Slash, Digit, Letter };
+    static constexpr auto kClass = [] {
+        std::array<unsigned char, 128> t{};
+        for (int c = '0'; c <= '9'; ++c) t[size_t(c)] = Digit;
+        for (int c = 'a'; c <= 'z'; ++c) t[size_t(c)] = t[size_t(c - 32)] = Letter;
+        t['_'] = Letter;
+        t['\''] = Quote;
+        for (char c : {'[', '"', ';', '@', '#'}) t[size_t(c)] = Refused;
+        t['-'] = Dash;
+        t['/'] = Slash;
+        return t;
+    }();
+    const auto classOf = [](QChar c) -> int {
+        if (c.unicode() < 0x80) return kClass[c.unicode()];
+        return c.isDigit() ? Digit : c.isLetter() ? Letter : Other;
+    };
     const int n = text.size();
     const QChar* p = text.constData();
     int i = 0;
     bool first = true;
     while (i < n) {
         const QChar c = p[i];
-        if (c == u'\'') {
+        switch (classOf(c)) {
+        case Quote:
             for (++i;; ++i) {
                 if (i >= n) return false;   // unclosed: the tokenizer reports it
                 if (p[i] != u'\'') continue;
@@ -743,15 +768,19 @@ bool isPlainStatement(const QString& text)
             }
             ++i;
             continue;
-        }
-        if (c == u'[' || c == u'"' || c == u';' || c == u'@' || c == u'#') return false;
-        if ((c == u'-' && i + 1 < n && p[i + 1] == u'-') || (c == u'/' && i + 1 < n && p[i + 1] == u'*')) return false;
-        if (isDigitChar(c)) {
+        case Refused:
+            return false;
+        case Dash:
+            if (i + 1 < n && p[i + 1] == u'-') return false;
+            break;
+        case Slash:
+            if (i + 1 < n && p[i + 1] == u'*') return false;
+            break;
+        case Digit:
             while (i < n && (isDigitChar(p[i]) || p[i] == u'.')) ++i;
             if (i < n && isLetterChar(p[i])) return false;   // 340.5where, 1e5
             continue;
-        }
-        if (isLetterChar(c) || c == u'_') {
+        case Letter: {
             const int start = i;
             while (i < n && (isLetterOrNumberChar(p[i]) || p[i] == u'_' || p[i] == u'$')) ++i;
             const int len = i - start;
@@ -762,10 +791,13 @@ bool isPlainStatement(const QString& text)
                 first = false;
                 continue;
             }
-            if (len >= 2 && len <= 14 && isOneOf(w, kRuleWords)) return false;
+            if (len >= 2 && len <= 14 && kRuleLengths[size_t(len)] && isOneOf(w, kRuleWords)) return false;
             continue;
         }
-        if (c.unicode() >= 0x80 && !c.isSpace()) return false;   // letters of other scripts outside strings
+        default:
+            if (c.unicode() >= 0x80 && !c.isSpace()) return false;   // letters of other scripts outside strings
+            break;
+        }
         ++i;
     }
     return !first;
