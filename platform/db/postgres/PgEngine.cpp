@@ -1,5 +1,6 @@
 #include "PgEngine.h"
 #include "PgDialect.h"
+#include "PgShape.h"
 #include "platform/db/tsql/RowLimit.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -245,54 +246,76 @@ void PgEngine::runSql(pg_conn* c, const QString& sql, DbResult& result, int maxR
 void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& results, int maxRows,
                        const QStringList& before, int heldFrom, int heldCount)
 {
-    // One text; the server answers each statement in turn and stops at the first that fails.
-    // Every piece of before and of sqls is one statement.
-    QString prefix;
-    for (const QString& b : before) prefix += b + QLatin1String("; ");
     const qsizetype ahead = before.size();
-    QString text = prefix;
-    QList<qsizetype> starts;
-    for (qsizetype i = 0; i < sqls.size(); ++i) {
-        if (i > 0) text += QLatin1String("; ");
-        starts << text.size();
-        text += sqls[i];
-    }
-    ++m_exchanges;
-    if (!PQsendQuery(c, text.toUtf8().constData())) throw EOleException(errorOf(c, nullptr));
     results.clear();
     for (qsizetype i = 0; i < sqls.size(); ++i) results << DbResult();
     // Every answer is taken before any is read: reading one may ask the server about its
-    // columns on the same session.
+    // columns on the same session. answers[k]: statement k's (before, then sqls); failedAt:
+    // the statement that failed, after which none ran.
     std::vector<PGresult*> answers;
     PGresult* failed = nullptr;
     qsizetype failedAt = -1;
-    while (PGresult* r = PQgetResult(c)) {
-        const ExecStatusType st = PQresultStatus(r);
-        if (st == PGRES_EMPTY_QUERY || failed) {
-            PQclear(r);
-        } else if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
-            failed = r;
-            failedAt = qsizetype(answers.size());
-        } else {
-            answers.push_back(r);
+    QList<qsizetype> starts;   // where each of sqls begins in the text the server reports on
+    int failedHeld = -1;       // the held statement that failed
+    if (c == m_conn && heldCount > 0 && pipelines(before, sqls)) {
+        // The held writes go as their shapes, prepared once per session.
+        pipeOpen(c);
+        const QStringList all = before + sqls;
+        for (qsizetype k = 0; k < all.size(); ++k) {
+            const bool held = k >= heldFrom && k < heldFrom + heldCount;
+            pipeSend(c, all[k], held, k, held ? int(k - heldFrom) : -1);
+        }
+        ++m_exchanges;
+        answers.assign(size_t(all.size()), nullptr);
+        PipeEnd end;
+        pipeClose(c, answers, end);
+        failed = end.failed;
+        failedAt = end.failedAt;
+        failedHeld = end.failedHeld;
+        for (qsizetype i = 0; i < sqls.size(); ++i) starts << 0;
+    } else {
+        // One text; the server answers each statement in turn and stops at the first that
+        // fails. Every piece of before and of sqls is one statement.
+        QString text;
+        for (const QString& b : before) text += b + QLatin1String("; ");
+        for (qsizetype i = 0; i < sqls.size(); ++i) {
+            if (i > 0) text += QLatin1String("; ");
+            starts << text.size();
+            text += sqls[i];
+        }
+        ++m_exchanges;
+        if (!PQsendQuery(c, text.toUtf8().constData())) throw EOleException(errorOf(c, nullptr));
+        while (PGresult* r = PQgetResult(c)) {
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_EMPTY_QUERY || failed) {
+                PQclear(r);
+            } else if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
+                failed = r;
+                failedAt = qsizetype(answers.size());
+            } else {
+                answers.push_back(r);
+            }
         }
     }
     for (qsizetype k = 0; k < qsizetype(answers.size()); ++k) {
+        if (!answers[size_t(k)]) continue;
         if (!failed && k >= ahead && k - ahead < sqls.size())
             readResult(c, answers[size_t(k)], sqls[k - ahead], results[k - ahead], maxRows);
         PQclear(answers[size_t(k)]);
     }
     if (!failed) return;
-    if (heldFrom >= 0 && failedAt >= heldFrom && failedAt < heldFrom + heldCount) {
+    if (failedHeld < 0 && heldFrom >= 0 && failedAt >= heldFrom && failedAt < heldFrom + heldCount)
+        failedHeld = int(failedAt - heldFrom);
+    if (failedHeld >= 0) {
         const QString msg = errorOf(c, failed);
         PQclear(failed);
-        throw HeldError{int(failedAt - heldFrom), msg};
+        throw HeldError{failedHeld, msg};
     }
     // An empty text written into a datetime column is 1900-01-01, as the program's server
     // reads it; the server names the literal's place, and the statement runs again.
     const char* state = PQresultErrorField(failed, PG_DIAG_SQLSTATE);
     const char* pos = PQresultErrorField(failed, PG_DIAG_STATEMENT_POSITION);
-    const qsizetype j = failedAt - ahead;
+    const qsizetype j = failedAt < 0 ? -1 : failedAt - ahead;
     if (sqls.size() == 1 && j == 0 && state && pos && qstrcmp(state, "22007") == 0 &&
         QString::fromUtf8(PQresultErrorMessage(failed)).contains(QLatin1String("type timestamp: \"\""))) {
         const QString& sql = sqls[0];
@@ -312,6 +335,142 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     throw EOleException(msg);
 }
 
+bool PgEngine::pipelines(const QStringList& before, const QStringList& sqls)
+{
+    // A piece of several statements (a table and its column comments) goes as text.
+    const auto single = [](const QStringList& l) {
+        return std::none_of(l.begin(), l.end(), [](const QString& s) { return s.contains(u';'); });
+    };
+    return single(before) && single(sqls);
+}
+
+// The server's pipeline on m_conn: statements go out one after the other, each on its own, and
+// their answers are read together when the pipeline ends (one round trip). A held write goes as
+// its shape (PgShape): the shape is parsed and planned once per session, each write binds its
+// values.
+void PgEngine::pipeOpen(pg_conn* c)
+{
+    if (m_piping) return;
+    if (!PQenterPipelineMode(c)) throw EOleException(errorOf(c, nullptr));
+    m_piping = true;
+    // Shapes are kept up to a bound; past it, the session's prepared statements are dropped and
+    // kept anew.
+    if (m_prepared.size() > kMaxPrepared) {
+        m_prepared.clear();
+        pipeSend(c, QStringLiteral("deallocate all"), false, -1, -1);
+    }
+}
+
+void PgEngine::pipeSend(pg_conn* c, const QString& sql, bool shaped, qsizetype statement, int held)
+{
+    const PgShape shape = shaped ? ShapeOf(sql) : PgShape();
+    // A shape is kept by its text and the types of its values: one text with values of other
+    // types (1 and 1.5) is another statement for the server.
+    QString key = shape.text;
+    if (!key.isEmpty()) {
+        key += QChar(0);
+        for (const unsigned type : shape.types) key += QString::number(type) + u',';
+    }
+    bool ok;
+    if (shape.text.isEmpty()) {
+        ok = PQsendQueryParams(c, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    } else {
+        auto it = m_prepared.constFind(key);
+        ok = true;
+        if (it == m_prepared.constEnd()) {
+            const QByteArray name = "dpx_s" + QByteArray::number(++m_preparedCount);
+            it = m_prepared.insert(key, name);
+            m_preparing.insert(key);
+            ok = PQsendPrepare(c, name.constData(), shape.text.toUtf8().constData(), int(shape.types.size()),
+                               reinterpret_cast<const Oid*>(shape.types.constData()));
+            m_sent.push_back({statement, held, key, QString()});
+        }
+        if (ok) {
+            std::vector<const char*> values;
+            values.reserve(size_t(shape.values.size()));
+            for (const QByteArray& v : shape.values) values.push_back(v.constData());
+            ok = PQsendQueryPrepared(c, it->constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+        }
+    }
+    if (!ok) {
+        const QString msg = errorOf(c, nullptr);
+        pipeAbandon(c);
+        throw EOleException(msg);
+    }
+    m_sent.push_back({statement, held, QString(), key});
+}
+
+void PgEngine::pipeClose(pg_conn* c, std::vector<PGresult*>& answers, PipeEnd& end)
+{
+    end = PipeEnd();
+    if (!PQpipelineSync(c)) {
+        const QString msg = errorOf(c, nullptr);
+        pipeAbandon(c);
+        throw EOleException(msg);
+    }
+    for (const Sent& s : std::exchange(m_sent, {})) {
+        PGresult* r = PQgetResult(c);
+        if (!r) {   // the session is gone
+            if (!end.failed) {
+                end.failed = PQmakeEmptyPGresult(c, PGRES_FATAL_ERROR);
+                end.failedAt = s.statement;
+                end.failedHeld = s.held;
+            }
+            if (!s.prepared.isEmpty()) m_prepared.remove(s.prepared);
+            continue;
+        }
+        while (PGresult* more = PQgetResult(c)) PQclear(more);
+        const ExecStatusType st = PQresultStatus(r);
+        const bool answered = st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK || st == PGRES_EMPTY_QUERY;
+        // A shape that failed is prepared anew next time (the table may have changed since).
+        if (!answered && !s.prepared.isEmpty()) m_prepared.remove(s.prepared);
+        if (!answered && st != PGRES_PIPELINE_ABORTED && !s.shape.isEmpty()) m_prepared.remove(s.shape);
+        if (!answered && st != PGRES_PIPELINE_ABORTED && !end.failed) {
+            end.failed = r;
+            end.failedAt = s.statement;
+            end.failedHeld = s.held;
+        } else if (answered && s.prepared.isEmpty() && s.statement >= 0 && s.statement < qsizetype(answers.size())
+                   && st != PGRES_EMPTY_QUERY) {
+            answers[size_t(s.statement)] = r;
+        } else {
+            PQclear(r);
+        }
+    }
+    pipeLeave(c, 0);
+}
+
+void PgEngine::pipeLeave(pg_conn* c, qsizetype unread)
+{
+    // The pipeline ends at its sync; each statement's answers before it end with a null.
+    for (qsizetype nulls = 0; PQstatus(c) == CONNECTION_OK && nulls <= unread + 1;) {
+        PGresult* r = PQgetResult(c);
+        if (!r) {
+            ++nulls;
+            continue;
+        }
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync) break;
+    }
+    if (!PQexitPipelineMode(c) && PQstatus(c) == CONNECTION_OK) {
+        while (PGresult* r = PQgetResult(c)) PQclear(r);
+        PQexitPipelineMode(c);
+    }
+    m_piping = false;
+    m_preparing.clear();
+    if (PQstatus(c) != CONNECTION_OK) m_prepared.clear();
+}
+
+void PgEngine::pipeAbandon(pg_conn* c)
+{
+    // What was sent is not known to have arrived whole: its shapes are prepared again.
+    for (const QString& shape : std::as_const(m_preparing)) m_prepared.remove(shape);
+    const qsizetype unread = qsizetype(m_sent.size());
+    m_sent.clear();
+    PQpipelineSync(c);
+    pipeLeave(c, unread);
+}
+
 // Inside the caller's transaction every statement runs under its own savepoint, so that a
 // failing statement fails alone and the transaction goes on.
 void PgEngine::runSqlInTrans(const QString& sql, DbResult& result, int maxRows)
@@ -327,6 +486,7 @@ void PgEngine::runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results,
     // until the caller ends the transaction (the server has rolled it back).
     if (!m_inTrans && PQstatus(m_conn) == CONNECTION_BAD) {
         PQreset(m_conn);
+        m_prepared.clear();
         if (PQstatus(m_conn) != CONNECTION_OK) throw EOleException(errorOf(m_conn, nullptr));
     }
     if (!m_inTrans) {
@@ -762,6 +922,7 @@ void PgEngine::UseDatabase(const QString& name)
     forgetDecls(m_conn);
     PQfinish(m_conn);
     m_conn = c;
+    m_prepared.clear();
     if (m_watch) PQfinish(m_watch);
     m_watch = nullptr;
     m_current = isMaster(name) ? QString::fromLatin1(kMaster) : info.name;

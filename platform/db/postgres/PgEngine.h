@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -87,6 +88,20 @@ private:
         int index;
         QString message;
     };
+    // Whether the statements can go in the server's pipeline, each on its own.
+    static bool pipelines(const QStringList& before, const QStringList& sqls);
+    // The pipeline of m_conn (see pipeOpen). statement: the index of sql among those whose
+    // answers pipeClose gives; held: its index among the held statements (-1: neither).
+    void pipeOpen(pg_conn* c);
+    void pipeSend(pg_conn* c, const QString& sql, bool shaped, qsizetype statement, int held);
+    struct PipeEnd {
+        pg_result* failed = nullptr;
+        qsizetype failedAt = -1;
+        int failedHeld = -1;
+    };
+    void pipeClose(pg_conn* c, std::vector<pg_result*>& answers, PipeEnd& end);
+    void pipeLeave(pg_conn* c, qsizetype unread);
+    void pipeAbandon(pg_conn* c);
     void readResult(pg_conn* c, pg_result* r, const QString& sql, DbResult& result, int maxRows);
     void runSqlInTrans(const QString& sql, DbResult& result, int maxRows);
     void runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results, int maxRows);
@@ -128,6 +143,20 @@ private:
     mutable qint64 m_exchanges = 0;
     qint64 m_bytesReceived = 0;
     tsql::TranslationCache m_cache;
+    // The shapes of held writes prepared on m_conn (shape text and value types -> statement name).
+    static constexpr int kMaxPrepared = 500;
+    QHash<QString, QByteArray> m_prepared;
+    QSet<QString> m_preparing;     // shapes whose preparation is in the pipeline
+    qint64 m_preparedCount = 0;
+    // The pipeline: statements sent whose answers are unread, in order.
+    struct Sent {
+        qsizetype statement;
+        int held;
+        QString prepared;   // a shape's preparation: the shape
+        QString shape;      // a shape's execution: the shape
+    };
+    std::vector<Sent> m_sent;
+    bool m_piping = false;
     QSet<QString> m_lengthsChecked;   // server databases addLengthChecks has looked at
     QHash<pg_conn*, QHash<unsigned, QVector<ColumnDecl>>> m_decls;   // per session: table -> columns
 };
