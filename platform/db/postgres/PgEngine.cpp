@@ -537,8 +537,10 @@ void PgEngine::beginPhysical()
 
 void PgEngine::BeginTransaction()
 {
+    const bool keyed = std::exchange(m_keyNext, false);   // for this transaction only, begun or not
     DbEngineBase::BeginTransaction();
     m_heldFailure.clear();
+    m_keyed = keyed;
 }
 
 void PgEngine::ExecuteHeld(const QString& text)
@@ -608,21 +610,35 @@ void PgEngine::ExecuteEach(const QStringList& texts, QList<DbResult>& results)
     runSqlsInTrans(sqls, results, 0);
 }
 
-// The server grants the lock to its waiters in the order they came. The wait ends with a
-// time-out only when the transaction holding the lock has not changed for the whole time-out,
-// so that it is bounded by the work ahead of it.
+// A writing transaction takes the database's write lock first, as the embedded engine's BEGIN
+// IMMEDIATE does: exclusively, so that a read-modify-write such as reserving the lowest free
+// bill-number slot does not read what another client's open transaction is about to change; or,
+// for a keyed transaction, in shared mode and then its first key (see DbKeyLocks).
 void PgEngine::takeWriteLock()
 {
     // The transaction, the unbounded wait and the lock in one round trip; the usual time-out
     // of a lock goes out with the next statement.
+    QString text = QStringLiteral("begin; set local lock_timeout = 0; select %1(%2)")
+                       .arg(m_keyed ? QLatin1String("pg_advisory_xact_lock_shared") : QLatin1String("pg_advisory_xact_lock"))
+                       .arg(kWriteLock);
+    if (m_keyed) text += QStringLiteral("; ") + keyLockSql({m_firstKey});
+    waitForLocks(text, QStringLiteral("the transactions of other clients ahead of this one did not move on"));
+    m_ahead << QStringLiteral("set local lock_timeout = %1").arg(qint64(m_timeoutSeconds) * 1000);
+}
+
+// The server grants a lock to its waiters in the order they came. The wait ends with a time-out
+// only when the transactions holding the awaited lock have not changed for the whole time-out,
+// so that it is bounded by the work ahead of it.
+void PgEngine::waitForLocks(const QString& text, const QString& why)
+{
     ++m_exchanges;
-    if (!PQsendQuery(m_conn, QStringLiteral("begin; set local lock_timeout = 0; select pg_advisory_xact_lock(%1)")
-                                 .arg(kWriteLock).toUtf8().constData()))
-        throw EOleException(errorOf(m_conn, nullptr));
-    const QString holderSql = QStringLiteral("select min(virtualtransaction) from pg_locks where locktype = 'advisory' and granted "
-                                             "and classid = 0 and objid = %1 and objsubid = 1 and database = "
-                                             "(select oid from pg_database where datname = current_database())")
-                                  .arg(kWriteLock);
+    if (!PQsendQuery(m_conn, text.toUtf8().constData())) throw EOleException(errorOf(m_conn, nullptr));
+    // The holders of the advisory lock this session waits for (none while it waits for nothing).
+    const QString holderSql = QStringLiteral("select string_agg(distinct h.virtualtransaction, ',' order by h.virtualtransaction) "
+                                             "from pg_locks w join pg_locks h on h.locktype = w.locktype and h.database = w.database "
+                                             "and h.classid = w.classid and h.objid = w.objid and h.objsubid = w.objsubid "
+                                             "and h.granted where w.pid = %1 and not w.granted and w.locktype = 'advisory'")
+                                  .arg(PQbackendPID(m_conn));
     auto holder = [&]() -> QString {
         // Asked on this database through a session of its own: the waiting one is busy. A
         // session that cannot be had sees no holder, so the wait is the plain time-out.
@@ -649,7 +665,7 @@ void PgEngine::takeWriteLock()
     sinceLook.start();
     QString last;
     bool cancelled = false;
-    // The answer wakes the wait; the holder is looked at every 100 ms of it.
+    // The answer wakes the wait; the holders are looked at every 100 ms of it.
     while (PQconsumeInput(m_conn) && PQisBusy(m_conn)) {
         pollfd fd{PQsocket(m_conn), POLLIN, 0};
         ::poll(&fd, 1, int(std::clamp<qint64>(100 - sinceLook.elapsed(), 1, 100)));
@@ -671,13 +687,10 @@ void PgEngine::takeWriteLock()
     while (PGresult* r = PQgetResult(m_conn)) {
         const ExecStatusType st = PQresultStatus(r);
         if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && error.isEmpty())
-            error = cancelled ? QStringLiteral("Lock request time out period exceeded. (the transactions of other clients "
-                                               "ahead of this one did not move on)")
-                              : errorOf(m_conn, r);
+            error = cancelled ? QStringLiteral("Lock request time out period exceeded. (%1)").arg(why) : errorOf(m_conn, r);
         PQclear(r);
     }
     if (!error.isEmpty()) throw EOleException(error);
-    m_ahead << QStringLiteral("set local lock_timeout = %1").arg(qint64(m_timeoutSeconds) * 1000);
 }
 
 // ----- declared names and sizes -----

@@ -7,6 +7,7 @@
 // server's own answers to the same rules (PgDialect).
 #include "platform/db/EngineBase.h"
 #include "platform/db/EngineExchanges.h"
+#include "platform/db/EngineKeyLocks.h"
 #include "PgDialect.h"
 #include <QHash>
 #include <QSet>
@@ -36,7 +37,7 @@ bool IsPgAddress(const QString& dataSource);
 // True for a backup in the portable format: the embedded engine's, which the server writes too.
 bool IsEmbeddedBackup(const QString& file);
 
-class PgEngine final : public DbEngineBase, public DbExchanges {
+class PgEngine final : public DbEngineBase, public DbExchanges, public DbKeyLocks {
 public:
     PgEngine(const PgAddress& address, int timeoutSeconds);
     ~PgEngine() override;
@@ -51,6 +52,9 @@ public:
     void BeginTransaction() override;
     void CommitTransaction() override;
     void RollbackTransaction() override;
+    void KeyNextTransaction(const DbLockKey& first) override;
+    bool KeyedTransaction() const override { return m_inTrans && m_keyed; }
+    void LockKeys(QList<DbLockKey> keys) override;
 
     QList<DbDatabaseInfo> Databases() override;
     void RestoreDatabase(const QString& name, const QString& backupFile, const QString& dataFile, bool replace) override;
@@ -108,6 +112,13 @@ private:
     // BEGIN and the write lock, once per transaction.
     void beginPhysical();
     void takeWriteLock();
+    // Sends text (statements that take locks, with the lock time-out off) and waits for its
+    // answer, looking every 100 ms at the transactions that hold the lock this session waits
+    // for: when they have not changed for the whole time-out the wait is cancelled, and the
+    // error says so with why. Raises with the server's error otherwise.
+    void waitForLocks(const QString& text, const QString& why);
+    // One statement that takes the advisory locks of keys, in the order given.
+    static QString keyLockSql(const QList<DbLockKey>& keys);
     // A statement sent to the server and its answer: one round trip.
     pg_result* ask(pg_conn* c, const char* sql) const;
     void exec(pg_conn* c, const QString& sql) const;
@@ -135,6 +146,9 @@ private:
     pg_conn* m_master = nullptr;   // a second session on master, for master..t from an account set
     pg_conn* m_watch = nullptr;    // a session on the current database that watches the write lock's holder
     bool m_lockRows = false;       // the statements being run asked for row locks
+    bool m_keyNext = false;        // the next transaction is keyed, its first key m_firstKey
+    bool m_keyed = false;          // the caller's transaction is keyed
+    DbLockKey m_firstKey;
     bool m_stmtSavepoint = false;  // the last statement's savepoint is still open in the transaction
     QStringList m_ahead;           // statements that go out ahead of the next one in the transaction
     QStringList m_held;            // held writes (server text) and the text each came as
