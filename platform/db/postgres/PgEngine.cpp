@@ -145,6 +145,7 @@ PgEngine::PgEngine(const PgAddress& address, int timeoutSeconds)
 
 PgEngine::~PgEngine()
 {
+    abandonCursor();
     if (m_conn) PQfinish(m_conn);
     if (m_master) PQfinish(m_master);
     if (m_watch) PQfinish(m_watch);
@@ -383,6 +384,7 @@ void PgEngine::BeginTransaction()
 
 void PgEngine::ExecuteHeld(const QString& text)
 {
+    settleCursor();
     if (!m_inTrans) {
         DbResult r;
         Execute(text, r);
@@ -420,6 +422,7 @@ void PgEngine::ExecuteHeld(const QString& text)
 
 void PgEngine::SendHeld()
 {
+    settleCursor();
     if (m_held.isEmpty() || !m_inTrans) return;
     QList<DbResult> results;
     runSqlsInTrans({}, results, 0);
@@ -427,6 +430,7 @@ void PgEngine::SendHeld()
 
 void PgEngine::ExecuteEach(const QStringList& texts, QList<DbResult>& results)
 {
+    settleCursor();
     // Plain statements of the current database go in one exchange; anything else one by one.
     QStringList sqls;
     for (const QString& text : texts) {
@@ -642,6 +646,7 @@ void PgEngine::withClientClock(QString& sql)
 
 void PgEngine::Execute(const QString& text, DbResult& result, int maxRows)
 {
+    settleCursor();
     result = DbResult();
     m_lockRows = WantsRowLock(text);
     auto batch = m_cache.Get(text, isMaster(m_current));
@@ -669,6 +674,7 @@ void PgEngine::Execute(const QString& text, DbResult& result, int maxRows)
 
 void PgEngine::ExecuteNative(const QString& sql, DbResult& result, int maxRows)
 {
+    settleCursor();
     result = DbResult();
     runSqlInTrans(sql, result, maxRows);
 }
@@ -713,6 +719,7 @@ void PgEngine::createDatabase(const QString& name)
 
 void PgEngine::CommitTransaction()
 {
+    settleCursor();
     if (!m_inTrans) throw EOleException(QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
     const bool physical = m_physical;
     m_inTrans = m_physical = false;
@@ -737,6 +744,7 @@ void PgEngine::CommitTransaction()
 
 void PgEngine::RollbackTransaction()
 {
+    settleCursor();
     if (!m_inTrans) throw EOleException(QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."));
     const bool physical = m_physical;
     m_inTrans = m_physical = false;
@@ -748,6 +756,7 @@ void PgEngine::RollbackTransaction()
 
 void PgEngine::UseDatabase(const QString& name)
 {
+    settleCursor();
     if (name.compare(m_current, Qt::CaseInsensitive) == 0) return;
     if (m_physical)
         throw EOleException(QStringLiteral("Cannot switch to database '%1' inside a transaction.").arg(name));
@@ -823,6 +832,7 @@ bool PgEngine::lookup(const QString& name, DbDatabaseInfo& info)
 
 QList<DbDatabaseInfo> PgEngine::Databases()
 {
+    settleCursor();
     QList<DbDatabaseInfo> out;
     out.push_back({QLatin1String(kMaster), ServerName(QLatin1String(kMaster)), true});
     DbResult r;
@@ -881,6 +891,7 @@ QString PgEngine::newServerName(const QString& name, const char* what) const
 
 void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, const QString& dataFile, bool replace)
 {
+    settleCursor();
     Q_UNUSED(replace);
     requireNoWork("RESTORE DATABASE");
     if (isMaster(name))
