@@ -146,6 +146,7 @@ PgEngine::PgEngine(const PgAddress& address, int timeoutSeconds)
 
 PgEngine::~PgEngine()
 {
+    abandonCursor();
     if (m_conn) PQfinish(m_conn);
     if (m_master) PQfinish(m_master);
     if (m_watch) PQfinish(m_watch);
@@ -545,6 +546,7 @@ void PgEngine::BeginTransaction()
 
 void PgEngine::ExecuteHeld(const QString& text)
 {
+    settleCursor();
     if (!m_inTrans) {
         DbResult r;
         Execute(text, r);
@@ -582,6 +584,7 @@ void PgEngine::ExecuteHeld(const QString& text)
 
 void PgEngine::SendHeld()
 {
+    settleCursor();
     if (m_held.isEmpty() || !m_inTrans) return;
     QList<DbResult> results;
     runSqlsInTrans({}, results, 0);
@@ -589,6 +592,7 @@ void PgEngine::SendHeld()
 
 void PgEngine::ExecuteEach(const QStringList& texts, QList<DbResult>& results)
 {
+    settleCursor();
     // Plain statements of the current database go in one exchange; anything else one by one.
     QStringList sqls;
     for (const QString& text : texts) {
@@ -815,6 +819,7 @@ void PgEngine::withClientClock(QString& sql)
 
 void PgEngine::Execute(const QString& text, DbResult& result, int maxRows)
 {
+    settleCursor();
     result = DbResult();
     m_lockRows = WantsRowLock(text);
     auto batch = m_cache.Get(text, isMaster(m_current));
@@ -842,6 +847,7 @@ void PgEngine::Execute(const QString& text, DbResult& result, int maxRows)
 
 void PgEngine::ExecuteNative(const QString& sql, DbResult& result, int maxRows)
 {
+    settleCursor();
     result = DbResult();
     runSqlInTrans(sql, result, maxRows);
 }
@@ -886,6 +892,7 @@ void PgEngine::createDatabase(const QString& name)
 
 void PgEngine::CommitTransaction()
 {
+    settleCursor();
     if (!m_inTrans) throw EOleException(QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
     const bool physical = m_physical;
     m_inTrans = m_physical = false;
@@ -910,6 +917,7 @@ void PgEngine::CommitTransaction()
 
 void PgEngine::RollbackTransaction()
 {
+    settleCursor();
     if (!m_inTrans) throw EOleException(QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."));
     const bool physical = m_physical;
     m_inTrans = m_physical = false;
@@ -921,6 +929,7 @@ void PgEngine::RollbackTransaction()
 
 void PgEngine::UseDatabase(const QString& name)
 {
+    settleCursor();
     if (name.compare(m_current, Qt::CaseInsensitive) == 0) return;
     if (m_physical)
         throw EOleException(QStringLiteral("Cannot switch to database '%1' inside a transaction.").arg(name));
@@ -997,6 +1006,7 @@ bool PgEngine::lookup(const QString& name, DbDatabaseInfo& info)
 
 QList<DbDatabaseInfo> PgEngine::Databases()
 {
+    settleCursor();
     QList<DbDatabaseInfo> out;
     out.push_back({QLatin1String(kMaster), ServerName(QLatin1String(kMaster)), true});
     DbResult r;
@@ -1055,6 +1065,7 @@ QString PgEngine::newServerName(const QString& name, const char* what) const
 
 void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, const QString& dataFile, bool replace)
 {
+    settleCursor();
     Q_UNUSED(replace);
     requireNoWork("RESTORE DATABASE");
     if (isMaster(name))

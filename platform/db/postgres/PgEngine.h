@@ -43,6 +43,8 @@ public:
     ~PgEngine() override;
 
     void Execute(const QString& tsql, DbResult& result, int maxRows = 0) override;
+    // A single SELECT is a server cursor read ahead in growing chunks (PgCursor.cpp).
+    std::unique_ptr<DbCursor> OpenCursor(const QString& tsql, int firstRows) override;
     void ExecuteHeld(const QString& tsql) override;
     void SendHeld() override;
     QString HeldFailure() const override { return m_heldFailure; }
@@ -69,6 +71,7 @@ public:
     qint64 BytesReceived() const { return m_bytesReceived; }
 
 private:
+    friend class PgCursor;
     void runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows) override;
     bool queryExists(const QString& condition) override;
     bool lookup(const QString& name, DbDatabaseInfo& info) override;

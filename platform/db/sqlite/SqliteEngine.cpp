@@ -116,6 +116,7 @@ SqliteEngine::SqliteEngine(const QString& dataFolder, int timeoutSeconds)
 
 SqliteEngine::~SqliteEngine()
 {
+    abandonCursor();
     if (m_physical && m_db) endWrite("ROLLBACK");
     closeDb();
 }
@@ -264,6 +265,11 @@ QString SqliteEngine::catalog() const
     return isMaster(m_current) ? QStringLiteral("main") : QStringLiteral("master");
 }
 
+QString SqliteEngine::lastError() const
+{
+    return errText(m_db);
+}
+
 void SqliteEngine::fail(const QString& context)
 {
     const QString msg = errText(m_db);
@@ -348,6 +354,7 @@ void SqliteEngine::ensurePhysicalTransaction()
 
 void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
 {
+    settleCursor();
     result = DbResult();
     auto batch = m_cache.Get(text, isMaster(m_current));
     const BatchScope scope(*this, *batch);
@@ -365,6 +372,7 @@ void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
 
 void SqliteEngine::ExecuteNative(const QString& sql, DbResult& result, int maxRows)
 {
+    settleCursor();
     result = DbResult();
     runSql(sql, result, maxRows);
 }
@@ -504,6 +512,7 @@ void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, boo
 
 void SqliteEngine::CommitTransaction()
 {
+    settleCursor();
     if (!m_inTrans) throw EOleException(QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
     if (m_physical && execTxn("COMMIT") != SQLITE_OK) {
         const QString msg = errText(m_db);
@@ -518,6 +527,7 @@ void SqliteEngine::CommitTransaction()
 
 void SqliteEngine::RollbackTransaction()
 {
+    settleCursor();
     if (!m_inTrans) throw EOleException(QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."));
     if (m_physical) endWrite("ROLLBACK");
     m_inTrans = m_physical = false;
@@ -525,6 +535,7 @@ void SqliteEngine::RollbackTransaction()
 
 void SqliteEngine::UseDatabase(const QString& name)
 {
+    settleCursor();
     if (name.compare(m_current, Qt::CaseInsensitive) == 0) return;
     if (m_physical)
         throw EOleException(QStringLiteral("Cannot switch to database '%1' inside a transaction.").arg(name));
@@ -556,6 +567,7 @@ bool SqliteEngine::lookup(const QString& name, DbDatabaseInfo& info)
 
 QList<DbDatabaseInfo> SqliteEngine::Databases()
 {
+    settleCursor();
     QList<DbDatabaseInfo> out;
     out.push_back({QLatin1String(kMaster), MasterFile(), true});
     DbResult r;
@@ -572,6 +584,7 @@ DbDatabaseInfo SqliteEngine::masterInfo() const
 
 void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFile, const QString& dataFile, bool replace)
 {
+    settleCursor();
     requireNoWork("RESTORE DATABASE");
     if (isMaster(name))
         throw EOleException(QStringLiteral("RESTORE cannot process database '%1'.").arg(name));

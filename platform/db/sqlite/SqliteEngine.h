@@ -19,6 +19,8 @@ public:
     ~SqliteEngine() override;
 
     void Execute(const QString& tsql, DbResult& result, int maxRows = 0) override;
+    // A single SELECT is a prepared statement stepped in place, page by page (SqliteCursor.cpp).
+    std::unique_ptr<DbCursor> OpenCursor(const QString& tsql, int firstRows) override;
     void UseDatabase(const QString& name) override;
     void CommitTransaction() override;
     void RollbackTransaction() override;
@@ -36,6 +38,8 @@ public:
     static sqlite3* OpenFile(const QString& file, int timeoutMs, bool create);
 
 private:
+    friend class SqliteCursor;
+    QString lastError() const;   // the connection's last error as the engine raises it
     struct Cached;
     void open(const QString& name, const QString& file);
     // The text columns of tables made before lengths were checked (an older build's database
