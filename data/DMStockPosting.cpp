@@ -167,9 +167,14 @@ bool TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDa
         PostingLines lines;
         for (bool again = true; again;) {
             again = false;
-            if (keyed)
-                keyed->KeyNextTransaction({stockin ? StockInBillKeys : StockOutBillKeys, billid});
-            BeginTrans();
+            // A transaction that cannot begin (one is open already) is not this posting's to end.
+            try {
+                if (keyed)
+                    keyed->KeyNextTransaction({stockin ? StockInBillKeys : StockOutBillKeys, billid});
+                BeginTrans();
+            } catch (...) {
+                return false;
+            }
             QList<DbResult> read;
             try {
                 read = fetchtogether(*this, keyed ? reads + QStringList{batchmaterials} : reads, false);

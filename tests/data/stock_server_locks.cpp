@@ -1,8 +1,10 @@
-// The period close and the postings of other clients on the database server, each client its own
-// process: a close started while a posting is under way waits for it, and a posting started
-// while the close is under way waits for the close (and then finds its bill in a closed period).
-// The clients stop at chosen statements until the test lets them go on; what waits for what is
-// read from the server's lock table, without any timing.
+// How postings hold the account set's write lock on the database server: shared, with their
+// bill and materials locked by key, or whole for a bill with more materials than a posting locks
+// by key. And the period close and the postings of other clients, each client its own process: a
+// close started while a posting is under way waits for it, and a posting started while the close
+// is under way waits for the close (and then finds its bill in a closed period). The clients stop
+// at chosen statements until the test lets them go on; what waits for what is read from the
+// server's lock table, without any timing.
 #include "stock_fixture.h"
 #include "platform/db/postgres/PgEngine.h"
 
@@ -93,21 +95,44 @@ void stopat(TrmtDM& m, const QString& what, const char* where)
     };
 }
 
-class CloseWaits : public StockTest {
+class ServerLocks : public StockTest {
 protected:
+    // The rows of a query of the server's own, run as it stands in account set acct on a session of
+    // the test's own ("|" between values, "\n" between rows).
+    QString native(const QString& sql)
+    {
+        if (!m_native) {
+            m_native = OpenDbEngine(serverName(), 30);
+            m_native->UseDatabase(QStringLiteral("acct"));
+        }
+        DbResult r;
+        dynamic_cast<pgdb::PgEngine&>(*m_native).ExecuteNative(sql, r);
+        QStringList rows;
+        for (const DbRow& row : r.rows) {
+            QStringList cells;
+            for (const Variant& v : row)
+                cells << v.ToString();
+            rows << cells.join(u'|');
+        }
+        return rows.join(u'\n');
+    }
+    void TearDown() override
+    {
+        m_native.reset();
+        StockTest::TearDown();
+    }
     // Whether a client waits for the account set's write lock in mode (ShareLock for a posting,
     // ExclusiveLock for the close).
     bool waitsforthelock(const char* mode)
     {
-        DbResult r;
-        dynamic_cast<pgdb::PgEngine&>(dm->ADOCon->Engine())
-            .ExecuteNative(QStringLiteral("select count(*) from pg_locks l join pg_database d on d.oid = l.database "
-                                          "where d.datname = current_database() and l.locktype = 'advisory' "
-                                          "and l.objsubid = 1 and not l.granted and l.mode = '%1'")
-                               .arg(QLatin1String(mode)),
-                           r);
-        return r.rows.value(0).value(0).ToInt() > 0;
+        return native(QStringLiteral("select count(*) from pg_locks l join pg_database d on d.oid = l.database "
+                                     "where d.datname = current_database() and l.locktype = 'advisory' "
+                                     "and l.objsubid = 1 and not l.granted and l.mode = '%1'")
+                          .arg(QLatin1String(mode)))
+                   .toInt()
+               > 0;
     }
+
     // Waits until a client waits for the lock in mode; false if none comes to it. The bound only
     // keeps a broken run from hanging.
     bool untilwaiting(const char* mode)
@@ -119,6 +144,9 @@ protected:
         }
         return false;
     }
+
+private:
+    std::unique_ptr<DbEngine> m_native;
 };
 
 } // namespace
@@ -139,7 +167,7 @@ TEST(CloseClient, Work)
     });
 }
 
-TEST_F(CloseWaits, TheCloseWaitsForPostingsAndTheyForIt)
+TEST_F(ServerLocks, TheServerLocksForPostingsAndTheyForIt)
 {
     if (!dpxtest::onServer())
         GTEST_SKIP() << "the embedded engine runs one writing transaction at a time";
@@ -176,4 +204,42 @@ TEST_F(CloseWaits, TheCloseWaitsForPostingsAndTheyForIt)
     EXPECT_EQ(table("select pid,mid,qty,cost from premsrglist order by mid"), QStringLiteral("0|1|10|50"));
     EXPECT_EQ(table("select fid,brecorded from ibmaster order by fid"), QStringLiteral("1|1\n2|0"));
     EXPECT_EQ(table("select id from IDlist where IDname='pid'"), QStringLiteral("1"));
+}
+
+// A posting holds the write lock shared, its bill and its materials by key; a bill with more
+// materials than a posting locks by key is posted under the whole lock, with the same result.
+TEST_F(ServerLocks, APostingHoldsTheLockSharedOrForManyMaterialsWhole)
+{
+    if (!dpxtest::onServer())
+        GTEST_SKIP() << "the embedded engine runs one writing transaction at a time";
+    constexpr int kMany = 201;
+    for (int m = 100; m < 100 + kMany; ++m)
+        exec(QStringLiteral("insert into mtrlist (fid, bid,code, mname, mtype, munit,remark) values ('%1','2','000002',"
+                            "'盘圆%1','Φ8','吨','')")
+                 .arg(m));
+    inhead(1);
+    inline_(11, 1, Rebar, 10, 5);
+    inline_(12, 1, Cement, 2, 12);
+    inhead(2);
+    for (int m = 0; m < kMany; ++m)
+        inline_(2000 + m, 2, 100 + m, 1, 2);
+    // What the posting holds once it has come to its checks, as the server's lock table shows it.
+    const auto held = [this](int bill) {
+        QString locks;
+        dm->OnSQL = [this, &locks](const QString& sql) {
+            if (locks.isEmpty() && sql.contains(QLatin1String("IDname='pid'")))
+                locks = native(QStringLiteral("select objsubid, mode, count(*) from pg_locks where locktype = 'advisory' "
+                                              "and granted and database = (select oid from pg_database where "
+                                              "datname = current_database()) group by objsubid, mode "
+                                              "order by objsubid, mode"));
+        };
+        EXPECT_TRUE(apply(PostIn, bill)) << bill;
+        dm->OnSQL = nullptr;
+        return locks;
+    };
+    // the write lock shared; the bill and its two materials by key
+    EXPECT_EQ(held(1), QStringLiteral("1|ShareLock|1\n2|ExclusiveLock|3"));
+    EXPECT_EQ(held(2), QStringLiteral("1|ExclusiveLock|1"));
+    EXPECT_EQ(table("select count(*), sum(qty) from msrglist where mid>=100"), QStringLiteral("201|201"));
+    EXPECT_EQ(table(kLedgerChain), QString());
 }
