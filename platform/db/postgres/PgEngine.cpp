@@ -125,7 +125,10 @@ PgEngine::PgEngine(const PgAddress& address, int timeoutSeconds)
     pg_conn* admin = connect(QStringLiteral("postgres"));
     const QString master = ServerName(QLatin1String(kMaster));
     try {
-        exec(admin, QStringLiteral("select pg_advisory_lock(7420117)"));
+        // Another client may hold the registry lock while it makes a database, which takes longer
+        // than a statement's usual wait on a busy server: this wait has a minute at least.
+        exec(admin, QStringLiteral("set lock_timeout = %1; select pg_advisory_lock(7420117)")
+                        .arg(qint64(std::max(m_timeoutSeconds, 60)) * 1000));
         DbResult r;
         runSql(admin, QStringLiteral("select 1 from pg_database where datname = '%1'").arg(master), r, 1);
         if (r.rows.isEmpty()) {
