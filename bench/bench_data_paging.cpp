@@ -27,7 +27,7 @@
 //                the measure): the first page and one row more, as a page asks for its page
 //                only
 //   round_trips  server only: exchanges with the server during one load (the cursor reads
-//                ahead in chunks that double up to about a thousand rows)
+//                ahead in chunks that double up to 8,192 rows)
 //   plain_server_s, paged_server_s  server only: the server session's share of plain_s and
 //                paged_s
 #include "DM.h"
