@@ -3,7 +3,8 @@
 // transaction or, outside one, in a transaction of its own that ends with it. The first
 // exchange reads the first page and one row more (a short result ends there); later ones read
 // ahead in chunks that double up to kMaxChunk rows, so that a long result takes few round trips
-// and a short one costs the server no more than its rows.
+// (each costs both sides more than the rows it brings: 100,000 rows take about twenty) and a
+// short one costs the server no more than its rows.
 #include "platform/db/CursorSide.h"
 
 namespace pgdb {
@@ -12,7 +13,7 @@ class PgEngine;
 
 class PgCursor final : public DbCursorSide {
 public:
-    static constexpr int kMaxChunk = 1024;
+    static constexpr int kMaxChunk = 8192;
 
     // Declares the cursor for pg (the server's text of a plain SELECT) and reads its first rows.
     static std::unique_ptr<DbCursor> Open(PgEngine& engine, const QString& pg, int firstRows);
