@@ -4,9 +4,10 @@
 // Baseline: one plain SELECT of the same rows in the same order ("select * from big order by
 // fid") through a query on the same connection, into memory, in the same run. It is the same
 // work: the same 100,000 rows come from the same engine into memory; what the paged load does
-// beyond it is the paging itself (a statement per page, each page's rows appended). Both sides
-// run once before the timing (caches, prepared statements and plans warm), then in alternating
-// order, plain first in one iteration and paged first in the next.
+// beyond it is the paging itself (a cursor over the statement read a page at a time, each
+// page's rows appended). Both sides run once before the timing (caches, prepared statements and
+// plans warm), then in alternating order, plain first in one iteration and paged first in the
+// next.
 //
 // Time is CPU time: this process's, and on the server the server session's as well (the
 // server's share of the work runs in its own process), so that other load on the machine does
@@ -15,10 +16,20 @@
 // Counters:
 //   ratio        paged / plain (CPU time of the client and the server session)
 //   wall_ratio   paged / plain in elapsed time
-//   pages        page statements of one load
-//   page_bytes   server only: bytes of values received per page statement
-//   page_rows    server only: page_bytes over the bytes of one row of the plain SELECT: the rows
-//                the server sends for a page (20 and the one that looks past the page)
+//   pages        page reads of one load (the data module's OnPage): 5,000 full pages and the
+//                empty one that ends the load
+//   page_bytes   server only: bytes of values the server sent during one load, per page read
+//   page_rows    server only: page_bytes over the bytes of one row of the plain SELECT: the
+//                rows the server sends per page (20 and, once per load, the row read past the
+//                first page)
+//   first_rows   server only: the rows the server had sent when the first page was handed
+//                over, in rows of the table's first rows (a query of the first 21 rows gives
+//                the measure): the first page and one row more, as a page asks for its page
+//                only
+//   round_trips  server only: exchanges with the server during one load (the cursor reads
+//                ahead in chunks that double up to 8,192 rows)
+//   plain_server_s, paged_server_s  server only: the server session's share of plain_s and
+//                paged_s
 #include "DM.h"
 #include "benchserver.h"
 #include "cpuclock.h"
@@ -26,6 +37,7 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/EngineExchanges.h"
 #include "platform/db/postgres/PgEngine.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/MessageSink.h"
@@ -111,7 +123,7 @@ public:
 
     // CPU time of this process and the server session, and elapsed time.
     struct Cost {
-        double cpu = 0, wall = 0;
+        double cpu = 0, wall = 0, server = 0;
     };
     template <class F>
     Cost measure(F&& f)
@@ -123,7 +135,7 @@ public:
         const double s1 = sessionSeconds(session);
         const auto c1 = CpuClock::now();
         const auto w1 = std::chrono::steady_clock::now();
-        return {std::chrono::duration<double>(c1 - c0).count() + (s1 - s0), std::chrono::duration<double>(w1 - w0).count()};
+        return {std::chrono::duration<double>(c1 - c0).count() + (s1 - s0), std::chrono::duration<double>(w1 - w0).count(), s1 - s0};
     }
 
     void plain(benchmark::State& state)
@@ -141,6 +153,14 @@ public:
         if (cds.RecordCount() != Rows)
             state.SkipWithError("paged load lost rows");
     }
+    // The first rows of the plain SELECT, and only those (the query asks for n rows).
+    void head(int n)
+    {
+        TADOQuery query(dm->ADOCon.get());
+        query.SQL().append(QStringLiteral("select * from big order by fid"));
+        query.SetMaxRecords(n);
+        query.Open();
+    }
     qint64 bytes() const { return server ? server->BytesReceived() : 0; }
 
     std::unique_ptr<TrmtDM> dm;
@@ -154,13 +174,21 @@ private:
 void pagedLoad(benchmark::State& state, Books& books)
 {
     int pages = 0;
-    books.dm->OnSQL = [&](const QString& s) { pages += s.startsWith(QLatin1String("select")); };
+    qint64 first = -1;
     const qint64 b0 = books.bytes();
+    const qint64 x0 = books.server ? books.server->Exchanges() : 0;
+    books.dm->OnPage = [&](int) {
+        if (pages++ == 0)
+            first = books.bytes() - b0;
+    };
     books.paged(state);
     const qint64 b1 = books.bytes();
-    books.dm->OnSQL = nullptr;
+    const qint64 x1 = books.server ? books.server->Exchanges() : 0;
+    books.dm->OnPage = nullptr;
     books.plain(state);
     const qint64 b2 = books.bytes();
+    books.head(PageRows + 1);
+    const qint64 b3 = books.bytes();
     Books::Cost plain, paged;
     bool plainFirst = true;
     for (auto _ : state) {
@@ -177,6 +205,8 @@ void pagedLoad(benchmark::State& state, Books& books)
         plainFirst = !plainFirst;
         plain.cpu += a.cpu;
         plain.wall += a.wall;
+        plain.server += a.server;
+        paged.server += b.server;
         paged.cpu += b.cpu;
         paged.wall += b.wall;
         state.SetIterationTime(b.cpu);
@@ -185,12 +215,19 @@ void pagedLoad(benchmark::State& state, Books& books)
     state.counters["plain_s"] = plain.cpu / n;
     state.counters["paged_s"] = paged.cpu / n;
     state.counters["ratio"] = plain.cpu > 0 ? paged.cpu / plain.cpu : 0;
+    if (books.server) {
+        state.counters["plain_server_s"] = plain.server / n;
+        state.counters["paged_server_s"] = paged.server / n;
+    }
     state.counters["wall_ratio"] = plain.wall > 0 ? paged.wall / plain.wall : 0;
     state.counters["pages"] = pages;
     if (books.server && pages > 0) {
+        const double rowBytes = double(b2 - b1) / Rows;
         const double pageBytes = double(b1 - b0) / pages;
         state.counters["page_bytes"] = pageBytes;
-        state.counters["page_rows"] = pageBytes / (double(b2 - b1) / Rows);
+        state.counters["page_rows"] = pageBytes / rowBytes;
+        state.counters["first_rows"] = double(first) / (double(b3 - b2) / (PageRows + 1));
+        state.counters["round_trips"] = double(x1 - x0);
     }
 }
 

@@ -8,17 +8,18 @@
 // the same values on a copy of the same database (same schema, triggers and rows), each line
 // once on each side; the sides run in alternating order, and the statements are warm on both
 // (prepared at the start on the raw side, kept prepared by the layer after the first line).
-// Reports layer / raw.
+// Both sides are timed by the process's processor time, so that the other work of a busy
+// machine does not count. Reports layer / raw.
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/sqlite/SqliteShape.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/Program.h"
+#include "cpuclock.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <sqlite3.h>
 
 namespace {
@@ -164,11 +165,14 @@ void BM_PostingMix(benchmark::State& state)
     // The raw side's statements: the translated texts of line 0 with their values as
     // parameters (the texts of every line differ by those values only).
     std::vector<std::unique_ptr<RawStatement>> rawStatements;
-    for (const QString& t : postingLine(0, 1))
-        rawStatements.push_back(std::make_unique<RawStatement>(raw, sqlitedb::ShapeOf(tsql::TranslateBatch(t, false).first().sql.first()).text));
+    QStringList rawTexts;
+    for (const QString& t : postingLine(0, 1)) {
+        rawTexts << sqlitedb::ShapeOf(tsql::TranslateBatch(t, false).first().sql.first()).text;
+        rawStatements.push_back(std::make_unique<RawStatement>(raw, rawTexts.back()));
+    }
     RawStatement begin(raw, QStringLiteral("BEGIN IMMEDIATE")), commit(raw, QStringLiteral("COMMIT"));
 
-    using clock = std::chrono::steady_clock;
+    using clock = CpuClock;
     clock::duration layerTime{}, rawTime{};
     int n = 0;
     const auto runRaw = [&](const QVector<QVector<sqlitedb::ShapeValue>>& values) {
@@ -186,7 +190,13 @@ void BM_PostingMix(benchmark::State& state)
         state.PauseTiming();
         const QStringList texts = postingLine(n, n + 1);
         QVector<QVector<sqlitedb::ShapeValue>> values;
-        for (const QString& t : texts) values << sqlitedb::ShapeOf(tsql::TranslateBatch(t, false).first().sql.first()).values;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const sqlitedb::StatementShape shape = sqlitedb::ShapeOf(tsql::TranslateBatch(texts[i], false).first().sql.first());
+            // Every value of the line is a parameter of the raw side's statement: the two
+            // sides run the same statements with the same values.
+            if (shape.text != rawTexts[i]) std::abort();
+            values << shape.values;
+        }
         const bool rawFirst = n % 2 == 0;
         ++n;
         state.ResumeTiming();

@@ -56,6 +56,10 @@ public:
     // order (diagnostics and tests; the reads of a table's column list are not reported);
     // empty by default.
     std::function<void(const QString& sql)> OnSQL;
+    // Observer of the pages a paged load reads (gettabledata, getsqldata), with the rows of
+    // each, in order; the last page of a load holds fewer rows than the page size. Empty by
+    // default.
+    std::function<void(int rows)> OnPage;
 
     // ----- connection, database switch, transactions, statements -----
     // Reads log/adolinksetting.ini and opens ADOCon on master. Called by the constructor,
@@ -92,17 +96,9 @@ public:
     bool ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
                        const TDataPacket& Ddelta, const QString& DtableName, const QString& DkeyField,
                        const QStringList& extra = {}, const std::function<bool()>& within = {});
-    // The paged SELECT texts. Without a last key the caller's condition stands alone; after
-    // a page it is put in parentheses behind the key condition, so a condition with OR
-    // cannot reach rows before the key.
-    // sameKey: the rows whose key equals the last key (a key that rows share across a page
-    // boundary is read whole this way).
-    static QString buildpagedselect(const QString& TableName, const QString& keyField,
-                                    const QString& condition, const std::optional<QString>& lastkey,
-                                    bool sameKey = false);
-    static QString buildpagedsqlselect(const QString& strSql, const QString& orderkeyfield,
-                                       const QString& condition, const std::optional<QString>& lastkey,
-                                       bool sameKey = false);
+    // The paged SELECT texts: the caller's condition, ordered by the key.
+    static QString buildpagedselect(const QString& TableName, const QString& keyField, const QString& condition);
+    static QString buildpagedsqlselect(const QString& strSql, const QString& orderkeyfield, const QString& condition);
 
     // ----- keys, parameters, lookups -----
     // Next value of an IDlist counter: read with the lock hint and written back, in one
@@ -315,18 +311,17 @@ private:
     QString m_validdbname;         // the last name found valid for "Use"
     QString m_usesql;              // and its "Use" statement
     bool markheldslots(int pid);
-    // Paged reading: builds each page's SELECT from the last key read (sameKey: the rows
-    // whose key equals it instead of those after it).
-    using TPageSelect = std::function<QString(const std::optional<QString>& lastkey, bool sameKey)>;
-    TDataPacket pagedread(const TPageSelect& buildselect, const QString& keyField, int Maxrec);
+    // Paged reading: the pages of sql, Maxrec rows each, read from one cursor.
+    TDataPacket pagedread(const QString& sql, const QString& keyField, int Maxrec);
     // One fetch as packet content of its own (GetLargeData's rows, not yet shared).
     TPacketContentPtr fetchcontent(const QString& cmdstr, int Rcount);
-    // One page's content read on the load's query (null when the fetch failed).
-    TPacketContentPtr getonepage(TADOQuery* query, const QString& sql, int Maxrec);
+    // Opens the load's cursor on query (false when the statement fails); the next page of it
+    // (null when the read failed).
+    bool openpages(TADOQuery* query, const QString& sql, int Maxrec);
+    TPacketContentPtr getonepage(TADOQuery* query, int Maxrec);
     // Moves the first count rows of a page into the accumulated rows (the first page becomes
     // them); a page whose fetch failed raises the dataset layer's closed-dataset error.
     static void appendpage(TPacketContentPtr& all, const TPacketContentPtr& page, int count);
-    static void clearpage(TClientDataSet* page);
     // The column names of a table, from an empty SELECT of it.
     QStringList tablecolumns(const QString& table);
     bool readcolumns(const QString& table, QStringList& columns);

@@ -10,84 +10,35 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
-#include <limits>
 
 namespace {
 
-// A paged SELECT: head, " where ", the condition, " order by ", key. The condition is the
-// caller's alone before the first page, else keyField>'lastkey' and (condition); sameKey:
-// keyField='lastkey' and (condition).
-QString pagedtext(const QString& head, const QString& keyField, const QString& condition,
-                  const std::optional<QString>& lastkey, bool sameKey)
+// A paged SELECT: head, " where ", the condition, " order by ", key.
+QString pagedtext(const QString& head, const QString& keyField, const QString& condition)
 {
     static const QLatin1String where(" where "), orderBy(" order by ");
     QString out;
-    out.reserve(head.size() + condition.size() + 2 * keyField.size() + (lastkey ? lastkey->size() * 2 + 12 : 0) + 17);
+    out.reserve(head.size() + condition.size() + keyField.size() + 17);
     out += head;
     out += where;
-    if (lastkey) {
-        out += keyField;
-        out += sameKey ? QLatin1String("='") : QLatin1String(">'");
-        for (const QChar c : *lastkey) {
-            out += c;
-            if (c == u'\'')
-                out += c;
-        }
-        out += QLatin1String("' and (");
-        out += condition;
-        out += QLatin1Char(')');
-    } else {
-        out += condition;
-    }
+    out += condition;
     out += orderBy;
     out += keyField;
     return out;
 }
 
-// The key texts of a page's rows, as the page client dataset's field gives them. An integer
-// key (the usual one) is read off the rows; any other goes through the page client dataset.
-class PageKeys {
-public:
-    PageKeys(TClientDataSet* page, const TPacketContentPtr& content, const QString& keyField)
-        : m_page(page), m_content(content), m_keyField(keyField), m_col(content->fieldDefs.IndexOf(keyField))
-    {
-    }
-    QString at(int row)
-    {
-        const TPacketRow& r = m_content->rows[size_t(row)];
-        if (m_col >= 0 && size_t(m_col) < r.values.size() && r.values[size_t(m_col)].Type() == VarType::Integer)
-            return QString::number(r.values[size_t(m_col)].ToInt64());
-        if (!m_loaded) {
-            m_page->SetData(TDataPacket(m_content));
-            m_loaded = true;
-        }
-        m_page->First();
-        m_page->MoveBy(row);
-        return m_page->FieldByName(m_keyField)->AsString();
-    }
-
-private:
-    TClientDataSet* m_page;
-    TPacketContentPtr m_content;
-    QString m_keyField;
-    int m_col;
-    bool m_loaded = false;
-};
-
 } // namespace
 
-QString TrmtDM::buildpagedselect(const QString& TableName, const QString& keyField, const QString& condition,
-                                 const std::optional<QString>& lastkey, bool sameKey)
+QString TrmtDM::buildpagedselect(const QString& TableName, const QString& keyField, const QString& condition)
 {
     // "select * from %s%s%s order by %s": the table, " where ", the condition, the key
-    return pagedtext(QLatin1String("select * from ") + TableName, keyField, condition, lastkey, sameKey);
+    return pagedtext(QLatin1String("select * from ") + TableName, keyField, condition);
 }
 
-QString TrmtDM::buildpagedsqlselect(const QString& strSql, const QString& orderkeyfield, const QString& condition,
-                                    const std::optional<QString>& lastkey, bool sameKey)
+QString TrmtDM::buildpagedsqlselect(const QString& strSql, const QString& orderkeyfield, const QString& condition)
 {
     // "%s%s%s order by %s": the statement, " where ", the condition, the order key
-    return pagedtext(strSql, orderkeyfield, condition, lastkey, sameKey);
+    return pagedtext(strSql, orderkeyfield, condition);
 }
 
 TPacketContentPtr TrmtDM::fetchcontent(const QString& cmdstr, int Rcount)
@@ -109,17 +60,24 @@ TPacketContentPtr TrmtDM::fetchcontent(const QString& cmdstr, int Rcount)
 
 TDataPacket TrmtDM::GetLargeData(const QString& cmdstr, int Rcount) { return TDataPacket(fetchcontent(cmdstr, Rcount)); }
 
-TPacketContentPtr TrmtDM::getonepage(TADOQuery* query, const QString& sql, int Maxrec)
+bool TrmtDM::openpages(TADOQuery* query, const QString& sql, int Maxrec)
 {
-    // A failing fetch gives no page; appendpage then reports the closed dataset. The pages of
-    // one load share their query: each is a fetch of its own, as GetLargeData makes it.
+    // A statement that fails gives no pages; appendpage then reports the closed dataset.
     try {
-        OpenindicatinnDB(dbname);
-        query->SQL().clear();
         query->SQL().append(sql);
-        query->SetMaxRecords(Maxrec);
         trace(sql);
-        return query->ReadContent(Maxrec);
+        query->OpenCursor(Maxrec);
+        return true;
+    } catch (const Exception&) {
+    }
+    return false;
+}
+
+TPacketContentPtr TrmtDM::getonepage(TADOQuery* query, int Maxrec)
+{
+    // A failing read gives no page; appendpage then reports the closed dataset.
+    try {
+        return query->ReadNext(Maxrec);
     } catch (const Exception&) {
     }
     return {};
@@ -163,49 +121,31 @@ void TrmtDM::appendpage(TPacketContentPtr& all, const TPacketContentPtr& page, i
     }
 }
 
-void TrmtDM::clearpage(TClientDataSet* page) { page->SetData(TDataPacket()); }
-
-TDataPacket TrmtDM::pagedread(const TPageSelect& buildselect, const QString& keyField, int Maxrec)
+TDataPacket TrmtDM::pagedread(const QString& sql, const QString& keyField, int Maxrec)
 {
-    TClientDataSetPtr page(NewClientDataSet());
-    page->SetFetchOnDemand(false);
-    page->SetPacketRecords(Maxrec);
+    // One cursor over the ordered statement; each page is the next Maxrec rows of it. No row
+    // is lost or read twice at a page boundary, whatever the key, and the engine reads ahead
+    // as it sees fit. Whatever runs on the connection between pages (a window message's
+    // statement, a transaction) first takes the cursor's remaining rows into memory, and the
+    // pages go on from there.
     TQueryPtr query(NewQuery());
-    TPacketContentPtr all;
-    std::optional<QString> lastkey;
     OpenindicatinnDB(dbname);
-    // Each page is read with one row more than it holds: when that row shares the page's last
-    // key, the rows of that key cross the page boundary, and the next page (after the key)
-    // would lose those beyond it. Then the page keeps the rows before that key, and the rows
-    // of the key are read together, whole.
-    const int fetch = Maxrec > 0 ? Maxrec + 1 : Maxrec;
+    const bool open = openpages(query.get(), sql, Maxrec);
+    TPacketContentPtr all;
     QElapsedTimer events;
     for (;;) {
-        const TPacketContentPtr packet = getonepage(query.get(), buildselect(lastkey, false), fetch);
-        const int rows = packet ? int(packet->rows.size()) : 0;
-        int keep = std::min(rows, Maxrec);
-        const bool full = packet && Maxrec > 0 && rows >= Maxrec;
-        QString key;
-        bool shared = false;
-        if (full) {
-            PageKeys keys(page.get(), packet, keyField);
-            key = keys.at(Maxrec - 1);
-            shared = rows > Maxrec && keys.at(Maxrec) == key;
-            if (shared)
-                while (keep > 0 && keys.at(keep - 1) == key)
-                    --keep;
-            clearpage(page.get());
-        }
-        appendpage(all, packet, keep);
+        const TPacketContentPtr page = open ? getonepage(query.get(), Maxrec) : TPacketContentPtr();
+        const int rows = page ? int(page->rows.size()) : 0;
+        if (page && OnPage)
+            OnPage(rows);
+        const bool full = page && Maxrec > 0 && rows >= Maxrec;
+        appendpage(all, page, rows);
         if (!full)
             break;
-        // A key that does not move on would read the same rows for ever.
-        if (lastkey && key == *lastkey)
-            DatabaseError(QStringLiteral("The key field '%1' does not advance past '%2': the list cannot be read page by page.")
-                              .arg(keyField, key));
-        if (shared)
-            appendpage(all, getonepage(query.get(), buildselect(key, true), -1), std::numeric_limits<int>::max());
-        lastkey = key;
+        // A full page's last row gives the key text of the page after it: the key field must
+        // be a field of the result.
+        if (all->fieldDefs.IndexOf(keyField) < 0)
+            DatabaseErrorFmt(DBText::FieldNotFound, keyField);
         // Pending window messages are let through between pages, a frame's time apart at most.
         if (!events.isValid() || events.elapsed() >= 16) {
             QCoreApplication::processEvents();
@@ -217,17 +157,13 @@ TDataPacket TrmtDM::pagedread(const TPageSelect& buildselect, const QString& key
 
 TDataPacket TrmtDM::gettabledata(const QString& TableName, const QString& keyField, const QString& ssql, int Maxrec)
 {
-    return pagedread([&](const std::optional<QString>& lastkey, bool sameKey) {
-        return buildpagedselect(TableName, keyField, ssql, lastkey, sameKey);
-    }, keyField, Maxrec);
+    return pagedread(buildpagedselect(TableName, keyField, ssql), keyField, Maxrec);
 }
 
 TDataPacket TrmtDM::getsqldata(const QString& strSql, const QString& orderkeyfield, const QString& keyField,
                                const QString& strcon, int maxrec)
 {
-    return pagedread([&](const std::optional<QString>& lastkey, bool sameKey) {
-        return buildpagedsqlselect(strSql, orderkeyfield, strcon, lastkey, sameKey);
-    }, keyField, maxrec);
+    return pagedread(buildpagedsqlselect(strSql, orderkeyfield, strcon), keyField, maxrec);
 }
 
 // ----- change writing -----

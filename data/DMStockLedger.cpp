@@ -5,8 +5,13 @@
 // Each statement text is put together in one piece.
 #define QT_USE_QSTRINGBUILDER
 #include "DM.h"
+#include "PostingLookups.h"
 #include "StockSql.h"
 #include "frmconst.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/EngineExchanges.h"
+#include "platform/rtl/Format.h"
+#include <QRegularExpression>
 
 using stocksql::lit;
 using stocksql::num;
@@ -14,11 +19,43 @@ using stocksql::num;
 namespace {
 
 // The quantity and cost of the material's stock row (zeros when it has none), in one read.
-std::pair<double, double> stock(TrmtDM& dm, int materialid)
+std::pair<double, double> stock(TrmtDM& dm, int materialid, bool* found = nullptr)
 {
     const TrmtDM::TableValues v = dm.gettablevalues(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid},
-                                                {QStringLiteral("qty"), QStringLiteral("cost")});
+                                                {QStringLiteral("qty"), QStringLiteral("cost")}, found);
     return {v[0], v[1]};
+}
+
+// On a database server, the stock row that an update of an existing row has just set, kept
+// for the posting's next lookups as the server holds it now: what a read of the row would
+// give, without the round trip. The server keeps the values exactly when their text has at
+// most four decimals (the column's scale); others are read back.
+void keepstock(PostingLookups* lookups, TADOConnection& con, int materialid, double qty, double cost)
+{
+    if (!lookups || !con.Connected() || !dynamic_cast<DbExchanges*>(&con.Engine()))
+        return;
+    static const QRegularExpression exact(QStringLiteral("^-?\\d{1,14}(\\.\\d{1,4})?$"));
+    DbResult r;
+    r.hasResultSet = true;
+    DbRow row;
+    DbColumn key;
+    key.name = QStringLiteral("mid");
+    key.type = DbColumnType::Integer;
+    r.columns << key;
+    row << Variant(materialid);
+    for (const auto& [name, value] : {std::pair{QStringLiteral("qty"), qty}, std::pair{QStringLiteral("cost"), cost}}) {
+        const QString text = num(value);
+        Currency c;
+        if (!exact.match(text).hasMatch() || !TryStrToCurr(text, c))
+            return;
+        DbColumn column;
+        column.name = name;
+        column.type = DbColumnType::Bcd;
+        r.columns << column;
+        row << Variant(c);
+    }
+    r.rows << row;
+    lookups->take(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid}, std::move(r));
 }
 
 } // namespace
@@ -93,16 +130,26 @@ QString storageupdate(int materialid, double qty, double cost)
 
 bool TrmtDM::imaddstorage(int materialid, double quantity, double cost)
 {
-    const auto [q, c] = stock(*this, materialid);
+    bool found = false;
+    const auto [q, c] = stock(*this, materialid, &found);
     writesrows(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid});
-    return execsql(storageupdate(materialid, q + quantity, c + cost));
+    if (!execsql(storageupdate(materialid, q + quantity, c + cost)))
+        return false;
+    if (found)
+        keepstock(m_lookups.get(), *ADOCon, materialid, q + quantity, c + cost);
+    return true;
 }
 
 bool TrmtDM::exaddstorage(int materialid, double quantity, double cost)
 {
-    const auto [q, c] = stock(*this, materialid);
+    bool found = false;
+    const auto [q, c] = stock(*this, materialid, &found);
     writesrows(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid});
-    return execsql(storageupdate(materialid, q - quantity, c - cost));
+    if (!execsql(storageupdate(materialid, q - quantity, c - cost)))
+        return false;
+    if (found)
+        keepstock(m_lookups.get(), *ADOCon, materialid, q - quantity, c - cost);
+    return true;
 }
 
 bool TrmtDM::readdstorage(int materialid, double quantity, double cost)

@@ -51,8 +51,9 @@ bool TrmtDM::batchescover(const PostingLines& lines, bool audit)
             keys << rpid;
     if (keys.isEmpty())
         return true;
-    // Read under the write lock this transaction holds: no other posting changes these
-    // batches before the commit.
+    // Read under the locks this transaction holds (the write lock, or on the server the locks of
+    // the materials the batches belong to): no other posting changes these batches before the
+    // commit.
     QString in;
     for (int rpid : std::as_const(keys))
         in += (in.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(rpid);

@@ -9,6 +9,7 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/EngineExchanges.h"
+#include "platform/db/EngineKeyLocks.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MessageSink.h"
 #include <algorithm>
@@ -22,6 +23,19 @@ DbExchanges* exchanges(TrmtDM& dm)
 {
     return dm.ADOCon->Connected() ? dynamic_cast<DbExchanges*>(&dm.ADOCon->Engine()) : nullptr;
 }
+
+// The engine's keyed transactions, when it has them: on the server a posting locks the materials
+// whose rows it changes and its bill, and holds the account set's write lock shared only, so
+// that postings of different materials run side by side.
+DbKeyLocks* keylocks(TrmtDM& dm)
+{
+    return dm.ADOCon->Connected() ? dynamic_cast<DbKeyLocks*>(&dm.ADOCon->Engine()) : nullptr;
+}
+
+// The key spaces of a posting's locks: the bill first, then its materials in ascending order.
+enum KeySpace { MaterialKeys = 1, StockInBillKeys = 2, StockOutBillKeys = 3 };
+// The most materials a keyed posting locks; a bill with more posts under the whole lock.
+constexpr qsizetype kMostKeyedMaterials = 200;
 
 // The rows of several statements as fetch reads each (in the logged-in account set, reported to
 // the observer), read in one exchange with a server. silent: a failure aborts silently.
@@ -111,40 +125,93 @@ PostingLines postinglines(const DbResult& r, bool stockin)
 bool TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDataSet* detail, bool stockin,
                             const QStringList& extra)
 {
+    DbKeyLocks* keyed = nullptr;
+    int billid = 0;
     try {
+        billid = master->FieldByName(QStringLiteral("fid"))->AsInteger();
         OpenindicatinnDB(dbname);
-        BeginTrans();
+        keyed = keylocks(*this);
     } catch (...) {
         return false;
     }
+    const auto timedout = [](const EOleException& e) {
+        if (e.Message().startsWith(QLatin1String("Lock request time out period exceeded")))
+            MessageSink::Show(MsgKind::Warning, QStringLiteral("其他工作站正在记帐，等候超时：本次操作没有完成，数据未作任何改动，请稍后再试！"));
+    };
+    const QString fid = stocksql::num(billid);
+    // The head and the lines as the bill's line view shows them (those whose material exists,
+    // in line order, each with the kind of its material), in one exchange; the first
+    // statement waits for the write lock, in turn behind the other workstations.
+    const QStringList reads{
+        stockin ? QStringLiteral("select pid,fid,bdate,billnum,brecorded,cid,cfid,supid,cfname,supname "
+                                 "from vibmaster where fid=") + fid
+                : QStringLiteral("select pid,fid,bdate,billnum,brecorded,dptid,dptname,pjtname,bcylm "
+                                 "from vebmaster where fid=") + fid,
+        stockin ? QStringLiteral("select a.fid,a.mid,a.idid,a.qty,a.sprice,a.dprice,a.rsprice,a.rdprice,a.remark,"
+                                 "b.pricemodal,b.breedtype from ibdetail a inner join mtrlist m on a.mid=m.fid "
+                                 "left outer join breedlist b on m.bid=b.fid where a.iid=")
+                      + fid + QStringLiteral(" order by a.fid")
+                : QStringLiteral("select a.fid,a.mid,a.rpid,a.qty,a.sprice,a.dprice,a.rsprice,a.rdprice,a.remark,"
+                                 "b.pricemodal,b.breedtype,a.cid,a.cfid,a.supid from ebdetail a inner join mtrlist m "
+                                 "on a.mid=m.fid left outer join breedlist b on m.bid=b.fid where a.eid=")
+                      + fid + QStringLiteral(" order by a.fid")};
+    // A keyed posting also reads the materials of the batches its return and issue lines name
+    // (a batch belongs to its material): it locks those materials too.
+    const QString batchmaterials =
+        stockin ? QStringLiteral("select distinct mid from mrplist where iid in (select idid from ibdetail where iid=") + fid
+                      + QStringLiteral(" and idid>0)")
+                : QStringLiteral("select distinct mid from mrplist where fid in (select rpid from ebdetail where eid=") + fid
+                      + QStringLiteral(" and rpid<>0)");
     try {
-        const QString fid = stocksql::num(master->FieldByName(QStringLiteral("fid"))->AsInteger());
-        // The head and the lines as the bill's line view shows them (those whose material exists,
-        // in line order, each with the kind of its material), in one exchange; the first
-        // statement waits for the write lock, in turn behind the other workstations.
-        const QStringList reads{
-            stockin ? QStringLiteral("select pid,fid,bdate,billnum,brecorded,cid,cfid,supid,cfname,supname "
-                                     "from vibmaster where fid=") + fid
-                    : QStringLiteral("select pid,fid,bdate,billnum,brecorded,dptid,dptname,pjtname,bcylm "
-                                     "from vebmaster where fid=") + fid,
-            stockin ? QStringLiteral("select a.fid,a.mid,a.idid,a.qty,a.sprice,a.dprice,a.rsprice,a.rdprice,a.remark,"
-                                     "b.pricemodal,b.breedtype from ibdetail a inner join mtrlist m on a.mid=m.fid "
-                                     "left outer join breedlist b on m.bid=b.fid where a.iid=")
-                          + fid + QStringLiteral(" order by a.fid")
-                    : QStringLiteral("select a.fid,a.mid,a.rpid,a.qty,a.sprice,a.dprice,a.rsprice,a.rdprice,a.remark,"
-                                     "b.pricemodal,b.breedtype,a.cid,a.cfid,a.supid from ebdetail a inner join mtrlist m "
-                                     "on a.mid=m.fid left outer join breedlist b on m.bid=b.fid where a.eid=")
-                          + fid + QStringLiteral(" order by a.fid")};
-        QList<DbResult> read;
-        try {
-            read = fetchtogether(*this, reads, false);
-        } catch (const EOleException& e) {
-            if (e.Message().startsWith(QLatin1String("Lock request time out period exceeded")))
-                MessageSink::Show(MsgKind::Warning, QStringLiteral("其他工作站正在记帐，等候超时：本次操作没有完成，数据未作任何改动，请稍后再试！"));
-            throw;
+        std::optional<PostingHead> head;
+        PostingLines lines;
+        for (bool again = true; again;) {
+            again = false;
+            // A transaction that cannot begin (one is open already) is not this posting's to end.
+            try {
+                if (keyed)
+                    keyed->KeyNextTransaction({stockin ? StockInBillKeys : StockOutBillKeys, billid});
+                BeginTrans();
+            } catch (...) {
+                return false;
+            }
+            QList<DbResult> read;
+            try {
+                read = fetchtogether(*this, keyed ? reads + QStringList{batchmaterials} : reads, false);
+            } catch (const EOleException& e) {
+                timedout(e);
+                throw;
+            }
+            head = postinghead(read.value(0), stockin);
+            lines = postinglines(read.value(1), stockin);
+            // The bill is locked since the transaction began, so the head read is its state; the
+            // lines are saved only under the account set's whole lock. Every material whose rows
+            // the posting changes is locked before any of them is read.
+            if (keyed && head) {
+                QList<DbLockKey> keys;
+                for (const PostingLine& l : lines)
+                    keys << DbLockKey{MaterialKeys, l.mid};
+                for (const DbRow& row : read.value(2).rows)
+                    keys << DbLockKey{MaterialKeys, intvalue(row.value(0))};
+                std::sort(keys.begin(), keys.end());
+                keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+                // More materials than the server's lock table is meant to hold for one transaction:
+                // the posting begins again, before it has written anything, under the account set's
+                // whole lock.
+                if (keys.size() > kMostKeyedMaterials) {
+                    RollbackTrans();
+                    keyed = nullptr;
+                    again = true;
+                    continue;
+                }
+                try {
+                    keyed->LockKeys(keys);
+                } catch (const EOleException& e) {
+                    timedout(e);
+                    throw;
+                }
+            }
         }
-        const std::optional<PostingHead> head = postinghead(read.value(0), stockin);
-        const PostingLines lines = postinglines(read.value(1), stockin);
         // The caller's lines end after the last one, as after a walk over them.
         detail->Last();
         detail->Next();
@@ -185,7 +252,15 @@ bool TrmtDM::billpostable(const PostingHead& head, bool audit)
 {
     // The open period as it stands now: another client may have closed the period since
     // this one logged in.
-    if (head.pid != GetID(QStringLiteral("pid"))) {
+    // A keyed posting reads it without a row lock: the close, which changes it, takes the account
+    // set's write lock exclusively and so waits for the postings that hold it shared.
+    const DbKeyLocks* keyed = keylocks(*this);
+    const int openperiod = keyed && keyed->KeyedTransaction()
+                               ? intvalue(fetch(QStringLiteral("select id from IDlist where IDname='pid'"), 1, false)
+                                              .rows.value(0)
+                                              .value(0))
+                               : GetID(QStringLiteral("pid"));
+    if (head.pid != openperiod) {
         MessageSink::Show(MsgKind::Information, audit ? QStringLiteral("不允许审核非本期的票据！！！")
                                                       : QStringLiteral("不允许反审核结转过的票据！！！"));
         return false;

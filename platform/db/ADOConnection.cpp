@@ -99,8 +99,10 @@ void TADOConnection::Open()
 void TADOConnection::Close()
 {
     if (!m_engine) return;
-    for (TADOQuery* q : m_queries)
+    for (TADOQuery* q : m_queries) {
+        q->CloseCursor();
         if (q->Active()) q->Close();
+    }
     if (m_engine->InTransaction()) {
         try { m_engine->RollbackTransaction(); } catch (...) {}
     }

@@ -11,6 +11,7 @@ TADOQuery::TADOQuery(TADOConnection* connection)
 
 TADOQuery::~TADOQuery()
 {
+    CloseCursor();
     try { Close(); } catch (...) {}
     if (m_connection) m_connection->detach(this);
 }
@@ -19,6 +20,7 @@ void TADOQuery::SetConnection(TADOConnection* c)
 {
     if (c == m_connection) return;
     if (Active()) Close();
+    CloseCursor();
     if (m_connection) m_connection->detach(this);
     m_connection = c;
     if (c) c->attach(this);
@@ -117,11 +119,56 @@ TPacketContentPtr TADOQuery::ReadContent(int count)
     if (Active())
         DatabaseError(QString::fromLatin1(DBText::DataSetOpen));
     DbResult r = runQuery();
+    return contentOf(r, count);
+}
+
+void TADOQuery::OpenCursor(int firstRows)
+{
+    if (Active())
+        DatabaseError(QString::fromLatin1(DBText::DataSetOpen));
+    m_cursor.reset();
+    m_cursor = engine().OpenCursor(SQLText(), firstRows);
+}
+
+TPacketContentPtr TADOQuery::ReadNext(int count)
+{
+    if (!m_cursor)
+        DatabaseError(QString::fromLatin1(DBText::DataSetClosed));
+    DbResult r;
+    try {
+        m_cursor->Fetch(count, r);
+    } catch (...) {
+        m_cursor.reset();   // a failed read ends the cursor
+        throw;
+    }
+    if (!r.hasResultSet) {
+        m_cursor.reset();
+        throw EOleException(QStringLiteral("CommandText does not return a result set"));
+    }
+    return contentOf(r, -1);
+}
+
+TPacketContentPtr TADOQuery::contentOf(DbResult& r, int count)
+{
     auto c = std::make_shared<TPacketContent>();
-    defineFields(r, c->fieldDefs);
-    if (!(m_contentDefs == c->fieldDefs)) {
-        m_contentConverters = ValueConverters(c->fieldDefs);
-        m_contentDefs = c->fieldDefs;
+    // The pages of a cursor have the columns of the page before: their fields are those of the
+    // page before, unless a text column takes its width from its values.
+    bool same = r.columns.size() == m_contentColumns.size();
+    for (qsizetype i = 0; same && i < r.columns.size(); ++i) {
+        const DbColumn& a = r.columns[i];
+        const DbColumn& b = m_contentColumns[i];
+        same = a.name == b.name && a.type == b.type && a.size == b.size
+               && (a.size > 0 || (a.type != DbColumnType::String && a.type != DbColumnType::FixedChar));
+    }
+    if (same) {
+        c->fieldDefs = m_contentDefs;
+    } else {
+        defineFields(r, c->fieldDefs);
+        m_contentColumns = r.columns;
+        if (!(m_contentDefs == c->fieldDefs)) {
+            m_contentConverters = ValueConverters(c->fieldDefs);
+            m_contentDefs = c->fieldDefs;
+        }
     }
     const TValueConverters& converters = m_contentConverters;
     const qsizetype n = count < 0 ? r.rows.size() : std::min<qsizetype>(count, r.rows.size());

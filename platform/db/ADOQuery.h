@@ -11,6 +11,7 @@
 #include "ClientDataSet.h"
 #include "MemDataSet.h"
 #include <QStringList>
+#include <memory>
 
 enum TCursorType { ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, ctStatic };
 enum TADOLockType { ltUnspecified, ltReadOnly, ltPessimistic, ltOptimistic, ltBatchOptimistic };
@@ -57,6 +58,16 @@ public:
     // them into the query.
     TPacketContentPtr ReadContent(int count);
 
+    // A forward-only cursor over the statement of a closed query (DbEngine::OpenCursor):
+    // OpenCursor runs the statement, firstRows being what the first ReadNext takes; ReadNext
+    // gives the next count rows (count < 0: all that are left) as packet content, as
+    // ReadContent gives a whole result's, fewer than count only at the end. CloseCursor, a new
+    // connection or destroying the query closes it; so does closing the connection.
+    void OpenCursor(int firstRows);
+    TPacketContentPtr ReadNext(int count);
+    void CloseCursor() { m_cursor.reset(); }
+    bool CursorOpen() const { return m_cursor != nullptr; }
+
 protected:
     void LoadData() override;
 
@@ -66,12 +77,16 @@ private:
     // The statement's result and the field definitions of its columns.
     DbResult runQuery();
     static void defineFields(const DbResult& r, TFieldDefs& defs);
+    // The first count rows of r (count < 0: all) as packet content.
+    TPacketContentPtr contentOf(DbResult& r, int count);
 
     // The converters of the last ReadContent, kept while its columns stay the same (the
     // pages of a paged load).
+    QList<DbColumn> m_contentColumns;
     TFieldDefs m_contentDefs;
     TValueConverters m_contentConverters;
 
+    std::unique_ptr<DbCursor> m_cursor;
     TADOConnection* m_connection = nullptr;
     QStringList m_sql;
     int m_maxRecords = 0;

@@ -38,6 +38,18 @@ struct DbResult {
     qint64 rowsAffected = -1;
 };
 
+// A forward-only cursor over the rows of one query, open on its engine (DbEngine::OpenCursor).
+// Rows come in the query's order, as many at a time as the caller asks; the engine reads ahead
+// as it sees fit. Destroying the cursor closes it, wherever it stands.
+class DbCursor {
+public:
+    virtual ~DbCursor() = default;
+    // The next rows, at most n (n < 0: all that are left), with their columns, into page (which
+    // it replaces; hasResultSet is set). Fewer than n rows come only at the end, and none after
+    // it. A failing read raises the engine's error; the cursor gives nothing more then.
+    virtual void Fetch(int n, DbResult& page) = 0;
+};
+
 // One database as the server lists it.
 struct DbDatabaseInfo {
     QString name;
@@ -52,6 +64,15 @@ public:
     // Runs a batch of T-SQL text (one or several statements, separated or not). maxRows <= 0
     // fetches every row. A failing statement raises; statements before it keep their effect.
     virtual void Execute(const QString& tsql, DbResult& result, int maxRows = 0) = 0;
+
+    // Opens a forward-only cursor over the rows of tsql, a single SELECT; firstRows is what the
+    // caller takes first (a page), so that the engine reads no further ahead at the start
+    // (<= 0: no hint). A failing statement raises here. One cursor is open at a time: any other
+    // use of the engine while it is open (a statement, a transaction's begin or end, a database
+    // switch, another cursor) first reads the cursor's remaining rows into memory and closes it
+    // on the engine's side, so that nothing interleaves with it; the cursor then gives those
+    // rows. A text that is not a single SELECT runs at once, the cursor giving its rows.
+    virtual std::unique_ptr<DbCursor> OpenCursor(const QString& tsql, int firstRows);
 
     // The current database ("master" after opening).
     virtual const QString& CurrentDatabase() const = 0;

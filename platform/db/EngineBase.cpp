@@ -58,6 +58,7 @@ void DbEngineBase::requireNoWork(const char* what) const
 
 void DbEngineBase::BeginTransaction()
 {
+    settleCursor();
     if (m_inTrans) throw EOleException(QStringLiteral("Cannot start more transactions on this session."));
     m_inTrans = true;
     m_physical = false;
@@ -105,6 +106,7 @@ void DbEngineBase::runStatement(const tsql::Statement& s, DbResult& result, int 
 
 bool DbEngineBase::IndexExists(const QString& table, const QString& name)
 {
+    settleCursor();
     // Index names are per database on both engines: the table's name goes before the index's.
     return queryExists(QStringLiteral("select * from sqlite_master where type='index' and lower(name)=lower(%1)")
                            .arg(tsql::QuoteString(table + u'$' + name)));
@@ -112,12 +114,14 @@ bool DbEngineBase::IndexExists(const QString& table, const QString& name)
 
 bool DbEngineBase::DatabaseExists(const QString& name)
 {
+    settleCursor();
     DbDatabaseInfo info;
     return isMaster(name) || lookup(name, info);
 }
 
 void DbEngineBase::BackupDatabase(const QString& name, const QString& backupFile)
 {
+    settleCursor();
     requireNoWork("BACKUP DATABASE");
     DbDatabaseInfo info;
     if (isMaster(name)) info = masterInfo();
@@ -133,6 +137,7 @@ void DbEngineBase::BackupDatabase(const QString& name, const QString& backupFile
 
 void DbEngineBase::SetDatabaseOnline(const QString& name, bool online)
 {
+    settleCursor();
     requireNoWork("ALTER DATABASE");
     DbDatabaseInfo info;
     if (isMaster(name))
@@ -149,6 +154,7 @@ void DbEngineBase::SetDatabaseOnline(const QString& name, bool online)
 
 void DbEngineBase::DropDatabase(const QString& name)
 {
+    settleCursor();
     requireNoWork("DROP DATABASE");
     if (isMaster(name))
         throw EOleException(QStringLiteral("Cannot drop the database 'master' because it is a system database."));

@@ -2,8 +2,10 @@
 // What the engines share above their own database system: the current database, the caller's
 // transaction (started on the server only with its first statement), the dispatch of translated
 // statements, and the checks an administration statement makes before the engine acts.
+#include "platform/db/CursorSide.h"
 #include "platform/db/Engine.h"
 #include "platform/db/tsql/Translator.h"
+#include <utility>
 
 class DbEngineBase : public DbEngine {
 public:
@@ -50,7 +52,19 @@ protected:
     virtual void disconnectOthers(const DbDatabaseInfo& db) { Q_UNUSED(db); }
     virtual void drop(const DbDatabaseInfo& db) = 0;
 
+    // The first thing of every use of the connection: the open cursor, if any, reads its rest
+    // into memory and lets go of the connection. abandonCursor: the engine is closing.
+    void settleCursor() noexcept
+    {
+        if (m_cursor) std::exchange(m_cursor, {})->Settle();
+    }
+    void abandonCursor() noexcept
+    {
+        if (m_cursor) std::exchange(m_cursor, {})->Abandon();
+    }
+
     QString m_current;
+    std::shared_ptr<DbCursorSide> m_cursor;   // the side of the open cursor (OpenCursor)
     bool m_inTrans = false;    // BeginTransaction called
     bool m_physical = false;   // the engine's own transaction started
     QStringList m_restoring;   // see BatchScope

@@ -2,6 +2,7 @@
 #include "dmfixture.h"
 #include "platform/db/ClientDataSet.h"
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -40,14 +41,14 @@ protected:
     }
 };
 
-TEST_F(DMPaging, FortyRowsInPagesOfTwentyTakeThreeSelects)
+TEST_F(DMPaging, FortyRowsInPagesOfTwentyTakeThreePageReads)
 {
+    QList<int> pages;
+    dm->OnPage = [&pages](int rows) { pages << rows; };
     const TDataPacket p = dm->gettabledata(QStringLiteral("pg"), QStringLiteral("fid"), QStringLiteral("1=1"), 20);
-    EXPECT_EQ(Statements(), (QStringList{
-        QStringLiteral("select * from pg where 1=1 order by fid"),
-        QStringLiteral("select * from pg where fid>'20' and (1=1) order by fid"),
-        QStringLiteral("select * from pg where fid>'40' and (1=1) order by fid"),
-    }));
+    // One statement, read in pages from one cursor; the third page is empty and ends the load.
+    EXPECT_EQ(Statements(), QStringList{QStringLiteral("select * from pg where 1=1 order by fid")});
+    EXPECT_EQ(pages, (QList<int>{20, 20, 0}));
     EXPECT_EQ(Keys(p), Range(1, 40));
     EXPECT_TRUE(sqls.first() == QStringLiteral("Use acc"));
 }
@@ -57,7 +58,7 @@ TEST_F(DMPaging, AConditionWithOrDoesNotRepeatRows)
     const TDataPacket p = dm->gettabledata(QStringLiteral("pg"), QStringLiteral("fid"),
                                            QStringLiteral("fid<=5 or fid>=36"), 4);
     EXPECT_EQ(Keys(p), (QList<int>{1, 2, 3, 4, 5, 36, 37, 38, 39, 40}));
-    EXPECT_EQ(Statements()[1], QStringLiteral("select * from pg where fid>'4' and (fid<=5 or fid>=36) order by fid"));
+    EXPECT_EQ(Statements(), QStringList{QStringLiteral("select * from pg where fid<=5 or fid>=36 order by fid")});
 }
 
 TEST_F(DMPaging, EmptyConditionAndShortReads)
@@ -73,35 +74,33 @@ TEST_F(DMPaging, EmptyConditionAndShortReads)
     // A failing SELECT ends the loading with the dataset layer's error.
     EXPECT_THROW(dm->gettabledata(QStringLiteral("nosuch"), QStringLiteral("fid"), QStringLiteral("1=1"), 20), EDatabaseError);
     EXPECT_THROW(dm->gettabledata(QStringLiteral("pg"), QStringLiteral("fid"), QString(), 20), EDatabaseError);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(dm->execsql(QStringLiteral("update pg set name='x' where fid=1")));
 }
 
-TEST_F(DMPaging, SqlPagingComparesTheOrderKeyAndReadsTheKeyField)
+TEST_F(DMPaging, SqlPagingOrdersByTheOrderKeyAndReadsTheKeyField)
 {
     const TDataPacket p = dm->getsqldata(QStringLiteral("select a.fid, a.name, b.cryname from pg a left join currencyset b on a.fid=b.fid"),
                                          QStringLiteral("a.fid"), QStringLiteral("fid"), QStringLiteral("a.fid<=25"), 10);
     EXPECT_EQ(Keys(p), Range(1, 25));
-    EXPECT_EQ(Statements(), (QStringList{
-        QStringLiteral("select a.fid, a.name, b.cryname from pg a left join currencyset b on a.fid=b.fid where a.fid<=25 order by a.fid"),
-        QStringLiteral("select a.fid, a.name, b.cryname from pg a left join currencyset b on a.fid=b.fid where a.fid>'10' and (a.fid<=25) order by a.fid"),
-        QStringLiteral("select a.fid, a.name, b.cryname from pg a left join currencyset b on a.fid=b.fid where a.fid>'20' and (a.fid<=25) order by a.fid"),
-    }));
+    EXPECT_EQ(Statements(), QStringList{
+        QStringLiteral("select a.fid, a.name, b.cryname from pg a left join currencyset b on a.fid=b.fid where a.fid<=25 order by a.fid")});
     // A key field that is not a column of the result fails on a full page.
     EXPECT_THROW(dm->getsqldata(QStringLiteral("select fid as k from pg"), QStringLiteral("fid"), QStringLiteral("fid"),
                                 QStringLiteral("1=1"), 10), EDatabaseError);
 }
 
-TEST_F(DMPaging, PagedTextsQuoteTheLastKey)
+TEST_F(DMPaging, PagedTexts)
 {
-    EXPECT_EQ(TrmtDM::buildpagedselect(QStringLiteral("t"), QStringLiteral("k"), QStringLiteral("a=1"), QStringLiteral("O'B")),
-              QStringLiteral("select * from t where k>'O''B' and (a=1) order by k"));
-    EXPECT_EQ(TrmtDM::buildpagedselect(QStringLiteral("t"), QStringLiteral("k"), QStringLiteral("a=1"), std::nullopt),
+    EXPECT_EQ(TrmtDM::buildpagedselect(QStringLiteral("t"), QStringLiteral("k"), QStringLiteral("a=1")),
               QStringLiteral("select * from t where a=1 order by k"));
+    EXPECT_EQ(TrmtDM::buildpagedsqlselect(QStringLiteral("select a.x from t a"), QStringLiteral("a.k"), QStringLiteral("a=1 or b=2")),
+              QStringLiteral("select a.x from t a where a=1 or b=2 order by a.k"));
 }
 
 // A text longer than its column is refused when written, so a key is read back as it was
-// stored; a key that does not advance stops the paging with an error instead of reading pages
-// for ever.
-TEST_F(DMPaging, KeysThatCannotPageStopWithAnError)
+// stored; text keys and keys that do not advance read whole.
+TEST_F(DMPaging, TextKeysAndKeysThatDoNotAdvanceReadWhole)
 {
     Run(QStringLiteral("CREATE TABLE [dbo].[codes] ([code] [varchar] (5) NOT NULL ,[bdate] [datetime] NULL ,[nm] [nchar] (3) NULL ,"
                        "CONSTRAINT [PK_codes] PRIMARY KEY CLUSTERED ([code]) ON [PRIMARY]) ON [PRIMARY]"));
@@ -129,20 +128,15 @@ TEST_F(DMPaging, KeysThatCannotPageStopWithAnError)
     TClientDataSet cds;
     cds.SetData(dm->gettabledata(QStringLiteral("codes"), QStringLiteral("code"), QStringLiteral("1=1"), 1));
     EXPECT_EQ(cds.RecordCount(), 5);
-    // a key that does not move on
-    for (const int size : {1, 3}) {
-        try {
-            dm->getsqldata(QStringLiteral("select fid, 1 as k from pg"), QStringLiteral("fid"), QStringLiteral("k"),
-                           QStringLiteral("1=1"), size);
-            ADD_FAILURE() << size;
-        } catch (const EDatabaseError& e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("does not advance"))) << e.Message().toStdString();
-        }
+    // a key field whose value does not move on from page to page
+    for (const int size : {1, 3, 40}) {
+        const TDataPacket p = dm->getsqldata(QStringLiteral("select fid, 1 as k from pg"), QStringLiteral("fid"), QStringLiteral("k"),
+                                             QStringLiteral("1=1"), size);
+        EXPECT_EQ(Keys(p), Range(1, 40)) << size;
     }
 }
 
-// Rows that share a key across a page boundary are all read, once each: the rows of that key
-// are read together after the rows before it.
+// Rows that share the order key across a page boundary are all read, once each, in key order.
 TEST_F(DMPaging, RowsSharingAKeyAcrossAPageBoundaryAreReadOnce)
 {
     Run(QStringLiteral("CREATE TABLE [dbo].[dup] ([fid] [int] NOT NULL ,[k] [int] NULL ,[d] [datetime] NULL ,"
@@ -167,21 +161,159 @@ TEST_F(DMPaging, RowsSharingAKeyAcrossAPageBoundaryAreReadOnce)
             for (const TDataPacket& p : {byTable, bySql}) {
                 QList<int> fids = Keys(p);
                 const QList<int> keys = Keys(p, QStringLiteral("k"));
-                EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << c.name << ' ' << key;
+                EXPECT_EQ(keys, c.keys) << c.name << ' ' << key;
                 std::sort(fids.begin(), fids.end());
                 EXPECT_EQ(fids, Range(1, int(c.keys.size()))) << c.name << ' ' << key;
             }
         }
     }
-    // The rows of the shared key are read in one SELECT of that key.
+    // One statement; twelve rows in pages of four.
     sqls.clear();
+    QList<int> pages;
+    dm->OnPage = [&pages](int rows) { pages << rows; };
     dm->gettabledata(QStringLiteral("dup"), QStringLiteral("k"), QStringLiteral("fid>0"), 4);
-    EXPECT_EQ(Statements(), (QStringList{
-        QStringLiteral("select * from dup where fid>0 order by k"),
-        QStringLiteral("select * from dup where k>'3' and (fid>0) order by k"),
-        QStringLiteral("select * from dup where k='5' and (fid>0) order by k"),
-        QStringLiteral("select * from dup where k>'5' and (fid>0) order by k"),
-    }));
+    EXPECT_EQ(Statements(), QStringList{QStringLiteral("select * from dup where fid>0 order by k")});
+    EXPECT_EQ(pages, (QList<int>{4, 4, 4, 0}));
+}
+
+// A paged load gives what the statement gives read whole: the same fields and the same rows in
+// the same order, whatever the page size and however the rows fall into pages.
+TEST_F(DMPaging, APagedLoadIsThePlainSelect)
+{
+    Run(QStringLiteral("CREATE TABLE [dbo].[big] ([fid] [int] NOT NULL ,[k] [int] NULL ,[Name] [varchar] (30) NULL ,[qty] [numeric](18, 4) NULL ,"
+                       "[bdate] [datetime] NULL ,[ok] [bit] NULL ,CONSTRAINT [PK_big] PRIMARY KEY CLUSTERED ([fid]) ON [PRIMARY]) ON [PRIMARY]"));
+    const struct {
+        int rows, page;
+    } cases[] = {{0, 20}, {19, 20}, {20, 20}, {21, 20}, {45, 20}, {45, 1}, {45, 7}, {1500, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, pages of " << c.page);
+        Run(QStringLiteral("delete from big"));
+        for (int from = 1; from <= c.rows; from += 100) {
+            QStringList values;
+            for (int i = from; i <= std::min(c.rows, from + 99); ++i)
+                values << QStringLiteral("(%1, %2, '材料%1', %3, '2024-01-%4', %5)").arg(i).arg(i / 4).arg(i * 0.25).arg(i % 28 + 1).arg(i % 2);
+            Run(QStringLiteral("insert into big (fid, k, Name, qty, bdate, ok) values ") + values.join(u','));
+        }
+        const struct {
+            QString select;      // as the load sends it
+            TDataPacket paged;
+            bool unique;         // the order key is unique
+        } loads[] = {
+            {QStringLiteral("select * from big where fid>0 order by fid"),
+             dm->gettabledata(QStringLiteral("big"), QStringLiteral("fid"), QStringLiteral("fid>0"), c.page), true},
+            {QStringLiteral("select * from big where 1=1 order by k"),
+             dm->gettabledata(QStringLiteral("big"), QStringLiteral("k"), QStringLiteral("1=1"), c.page), false},
+            {QStringLiteral("select a.fid, a.Name, a.qty * 2 as dbl, b.cryname from big a left join currencyset b on a.k=b.fid where a.fid>0 order by a.fid"),
+             dm->getsqldata(QStringLiteral("select a.fid, a.Name, a.qty * 2 as dbl, b.cryname from big a left join currencyset b on a.k=b.fid"),
+                            QStringLiteral("a.fid"), QStringLiteral("fid"), QStringLiteral("a.fid>0"), c.page), true},
+        };
+        for (const auto& l : loads) {
+            SCOPED_TRACE(l.select.toStdString());
+            const TDataPacket whole = dm->GetLargeData(l.select, 1000000);
+            auto dump = [](const TDataPacket& p) {
+                QStringList out;
+                for (const TFieldDef& d : p.FieldDefs())
+                    out << QStringLiteral("%1:%2:%3").arg(d.Name()).arg(int(d.DataType())).arg(d.DataType() == ftString ? d.Size() : 0);
+                TClientDataSet cds;
+                cds.SetData(p);
+                for (cds.First(); !cds.Eof(); cds.Next()) {
+                    QStringList cells;
+                    for (TField* f : cds.Fields())
+                        cells << (f->IsNull() ? QStringLiteral("NULL") : f->AsString());
+                    out << cells.join(u'|');
+                }
+                return out;
+            };
+            QStringList a = dump(l.paged), b = dump(whole);
+            if (!l.unique) {
+                // The keys in order; every row once.
+                EXPECT_EQ(Keys(l.paged, QStringLiteral("k")), Keys(whole, QStringLiteral("k")));
+                std::sort(a.begin(), a.end());
+                std::sort(b.begin(), b.end());
+            }
+            EXPECT_EQ(a, b);
+        }
+    }
+}
+
+// What runs between pages (the window messages a load lets through) sees the database as it is;
+// the load still gives every row of its statement, as the rows were when it began.
+TEST_F(DMPaging, StatementsBetweenPagesAndTheLoadBothGoRight)
+{
+    const struct {
+        const char* name;
+        std::function<void()> between;   // after the second page
+        const char* name20;              // the name of row 20 afterwards
+    } cases[] = {
+        {"a write in its own transaction", [this] { EXPECT_TRUE(dm->execsql(QStringLiteral("update pg set name='x' where fid=20"))); }, "x"},
+        {"a lookup", [this] { EXPECT_EQ(Keys(dm->GetLargeData(QStringLiteral("select * from pg where fid>37 order by fid"), 5)), Range(38, 40)); }, "n20"},
+        {"a transaction begun", [this] {
+             dm->BeginTrans();
+             EXPECT_TRUE(dm->execsql(QStringLiteral("update pg set name='x' where fid=20")));
+         }, "x"},
+        {"a database switch", [this] {
+             dbname = QStringLiteral("master");
+             dm->OpenindicatinnDB(dbname);
+             dbname = QStringLiteral("acc");
+             dm->OpenindicatinnDB(dbname);
+         }, "n20"},
+        {"another paged load", [this] {
+             EXPECT_EQ(Keys(dm->gettabledata(QStringLiteral("pg"), QStringLiteral("fid"), QStringLiteral("fid>30"), 3)), Range(31, 40));
+         }, "n20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run(QStringLiteral("update pg set name='n20' where fid=20"));
+        int page = 0;
+        dm->OnPage = [&](int) {
+            if (++page != 2)
+                return;
+            auto outer = std::move(dm->OnPage);   // the load inside the hook reports to nobody
+            c.between();
+            dm->OnPage = std::move(outer);
+        };
+        TClientDataSet cds;
+        cds.SetData(dm->gettabledata(QStringLiteral("pg"), QStringLiteral("fid"), QStringLiteral("1=1"), 4));
+        dm->OnPage = nullptr;
+        EXPECT_EQ(Keys(cds.Data()), Range(1, 40));
+        ASSERT_TRUE(cds.Locate(QStringLiteral("fid"), Variant(20), 0));
+        EXPECT_EQ(cds.FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("n20"));   // read before the change
+        if (dm->IntransAction())
+            dm->CommitTrans();
+        EXPECT_EQ(Rows(QStringLiteral("select name from pg where fid=20")), QStringList{QString::fromLatin1(c.name20)});
+    }
+}
+
+// A page that cannot be read ends the load with the dataset layer's error, the database's
+// message unseen; the connection goes on, and so does a transaction the load ran in.
+TEST_F(DMPaging, AFailingPageReadEndsTheLoad)
+{
+    Run(QStringLiteral("update pg set name='2024-01-01'"));
+    Run(QStringLiteral("update pg set name='bad' where fid=30"));
+    for (const bool inTrans : {false, true}) {
+        SCOPED_TRACE(inTrans ? "in a transaction" : "alone");
+        if (inTrans) {
+            dm->BeginTrans();
+            EXPECT_TRUE(dm->execsql(QStringLiteral("update pg set name='2024-02-02' where fid=1")));
+        }
+        EXPECT_THROW(dm->getsqldata(QStringLiteral("select fid, convert(datetime, name) as d from pg"), QStringLiteral("fid"),
+                                    QStringLiteral("fid"), QStringLiteral("1=1"), 4), EDatabaseError);
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_EQ(dm->IntransAction(), inTrans);
+        if (inTrans)
+            dm->CommitTrans();
+        EXPECT_EQ(Rows(QStringLiteral("select name from pg where fid=1")),
+                  QStringList{inTrans ? QStringLiteral("2024-02-02") : QStringLiteral("2024-01-01")});
+    }
+    // The connection closed under the load between two pages.
+    int page = 0;
+    dm->OnPage = [&](int) {
+        if (++page == 2)
+            dm->ADOCon->Close();
+    };
+    EXPECT_THROW(dm->gettabledata(QStringLiteral("pg"), QStringLiteral("fid"), QStringLiteral("1=1"), 4), EDatabaseError);
+    dm->OnPage = nullptr;
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 // ----- change writing -----

@@ -4,7 +4,9 @@
 // they take new keys and bill-number slots. The result is that of the same work done one client
 // after another: the same stock, batches, averages, planned prices and turnover tables, the same
 // ledger moves with every balance following from the row before, every contested bill posted or
-// reversed once, and no key or bill-number slot handed out twice.
+// reversed once, and no key or bill-number slot handed out twice. On the database server the
+// postings lock only their bills and materials (and each client also has a material of its own),
+// so postings of different materials run side by side while the others wait for each other.
 #include "stock_fixture.h"
 
 #include <QSet>
@@ -24,6 +26,9 @@ enum Shared { S1 = 901, S2 = 902, S3 = 903, S4 = 904, U1 = 911, U2 = 912, Openin
 
 // Client c's own bills: stock-in A and B, stock-out C and D, and E returning part of A's rebar.
 int own(int c, char bill) { return 100 * (c + 1) + (bill - 'A' + 1); }
+
+// Client c's own material, batch-priced like rebar: only its own bills post it.
+int ownmaterial(int c) { return 10 + c; }
 
 // The line keys of a bill: bill * 10 + 1, + 2, ...
 int line(int bill, int n) { return bill * 10 + n; }
@@ -67,10 +72,12 @@ std::vector<Bill> bills(int rebarBatch)
         const double rebar = 5 + 0.25 * c;
         const int dpt = 2 + c % 2;
         all.push_back({own(c, 'A'), true,
-                       {{Rebar, 2.0 + c, rebar}, {Cement, 3, 12}, {Timber, 1, 25.5}, {Scaffold, 4, 2 + 0.25 * (c % 4)}}});
+                       {{Rebar, 2.0 + c, rebar}, {Cement, 3, 12}, {Timber, 1, 25.5}, {Scaffold, 4, 2 + 0.25 * (c % 4)},
+                        {ownmaterial(c), 5, 3}}});
         all.push_back({own(c, 'B'), true, {{Formwork, 2, 30}, {Rebar, 1, 6}}});
         all.push_back({own(c, 'C'), false,
-                       {{Rebar, 1, 5, rebarBatch}, {Cement, 2, 12}, {Formwork, 1, 30}, {Timber, 1, 25}}, dpt});
+                       {{Rebar, 1, 5, rebarBatch}, {Cement, 2, 12}, {Formwork, 1, 30}, {Timber, 1, 25}, {ownmaterial(c), 2, 3}},
+                       dpt});
         all.push_back({own(c, 'D'), false, {{Scaffold, 1, 2}, {Formwork, 1, 30}}, dpt, c % 2 == 1});
         all.push_back({own(c, 'E'), true, {{Rebar, -1, rebar, line(own(c, 'A'), 1)}}});
     }
@@ -219,6 +226,10 @@ TEST(StockClient, Work)
 
 TEST_F(StockConcurrency, EightClientsAtOnceEqualOneAfterAnother)
 {
+    for (int c = 0; c < kClients; ++c)
+        exec(QStringLiteral("insert into mtrlist (fid, bid,code, mname, mtype, munit,remark) values ('%1','2','000002',"
+                            "'盘圆%1','Φ8','吨','')")
+                 .arg(ownmaterial(c)));
     writebills(*this, {kOpening});
     ASSERT_TRUE(apply(PostIn, Opening));
     writebills(*this, bills(table(QStringLiteral("select fid from mrplist where iid=%1").arg(line(Opening, 1))).toInt()));

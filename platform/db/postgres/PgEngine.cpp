@@ -1,5 +1,6 @@
 #include "PgEngine.h"
 #include "PgDialect.h"
+#include "PgShape.h"
 #include "platform/db/tsql/RowLimit.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -124,7 +125,10 @@ PgEngine::PgEngine(const PgAddress& address, int timeoutSeconds)
     pg_conn* admin = connect(QStringLiteral("postgres"));
     const QString master = ServerName(QLatin1String(kMaster));
     try {
-        exec(admin, QStringLiteral("select pg_advisory_lock(7420117)"));
+        // Another client may hold the registry lock while it makes a database, which takes longer
+        // than a statement's usual wait on a busy server: this wait has a minute at least.
+        exec(admin, QStringLiteral("set lock_timeout = %1; select pg_advisory_lock(7420117)")
+                        .arg(qint64(std::max(m_timeoutSeconds, 60)) * 1000));
         DbResult r;
         runSql(admin, QStringLiteral("select 1 from pg_database where datname = '%1'").arg(master), r, 1);
         if (r.rows.isEmpty()) {
@@ -145,6 +149,7 @@ PgEngine::PgEngine(const PgAddress& address, int timeoutSeconds)
 
 PgEngine::~PgEngine()
 {
+    abandonCursor();
     if (m_conn) PQfinish(m_conn);
     if (m_master) PQfinish(m_master);
     if (m_watch) PQfinish(m_watch);
@@ -245,54 +250,76 @@ void PgEngine::runSql(pg_conn* c, const QString& sql, DbResult& result, int maxR
 void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& results, int maxRows,
                        const QStringList& before, int heldFrom, int heldCount)
 {
-    // One text; the server answers each statement in turn and stops at the first that fails.
-    // Every piece of before and of sqls is one statement.
-    QString prefix;
-    for (const QString& b : before) prefix += b + QLatin1String("; ");
     const qsizetype ahead = before.size();
-    QString text = prefix;
-    QList<qsizetype> starts;
-    for (qsizetype i = 0; i < sqls.size(); ++i) {
-        if (i > 0) text += QLatin1String("; ");
-        starts << text.size();
-        text += sqls[i];
-    }
-    ++m_exchanges;
-    if (!PQsendQuery(c, text.toUtf8().constData())) throw EOleException(errorOf(c, nullptr));
     results.clear();
     for (qsizetype i = 0; i < sqls.size(); ++i) results << DbResult();
     // Every answer is taken before any is read: reading one may ask the server about its
-    // columns on the same session.
+    // columns on the same session. answers[k]: statement k's (before, then sqls); failedAt:
+    // the statement that failed, after which none ran.
     std::vector<PGresult*> answers;
     PGresult* failed = nullptr;
     qsizetype failedAt = -1;
-    while (PGresult* r = PQgetResult(c)) {
-        const ExecStatusType st = PQresultStatus(r);
-        if (st == PGRES_EMPTY_QUERY || failed) {
-            PQclear(r);
-        } else if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
-            failed = r;
-            failedAt = qsizetype(answers.size());
-        } else {
-            answers.push_back(r);
+    QList<qsizetype> starts;   // where each of sqls begins in the text the server reports on
+    int failedHeld = -1;       // the held statement that failed
+    if (c == m_conn && heldCount > 0 && pipelines(before, sqls)) {
+        // The held writes go as their shapes, prepared once per session.
+        pipeOpen(c);
+        const QStringList all = before + sqls;
+        for (qsizetype k = 0; k < all.size(); ++k) {
+            const bool held = k >= heldFrom && k < heldFrom + heldCount;
+            pipeSend(c, all[k], held, k, held ? int(k - heldFrom) : -1);
+        }
+        ++m_exchanges;
+        answers.assign(size_t(all.size()), nullptr);
+        PipeEnd end;
+        pipeClose(c, answers, end);
+        failed = end.failed;
+        failedAt = end.failedAt;
+        failedHeld = end.failedHeld;
+        for (qsizetype i = 0; i < sqls.size(); ++i) starts << 0;
+    } else {
+        // One text; the server answers each statement in turn and stops at the first that
+        // fails. Every piece of before and of sqls is one statement.
+        QString text;
+        for (const QString& b : before) text += b + QLatin1String("; ");
+        for (qsizetype i = 0; i < sqls.size(); ++i) {
+            if (i > 0) text += QLatin1String("; ");
+            starts << text.size();
+            text += sqls[i];
+        }
+        ++m_exchanges;
+        if (!PQsendQuery(c, text.toUtf8().constData())) throw EOleException(errorOf(c, nullptr));
+        while (PGresult* r = PQgetResult(c)) {
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_EMPTY_QUERY || failed) {
+                PQclear(r);
+            } else if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
+                failed = r;
+                failedAt = qsizetype(answers.size());
+            } else {
+                answers.push_back(r);
+            }
         }
     }
     for (qsizetype k = 0; k < qsizetype(answers.size()); ++k) {
+        if (!answers[size_t(k)]) continue;
         if (!failed && k >= ahead && k - ahead < sqls.size())
             readResult(c, answers[size_t(k)], sqls[k - ahead], results[k - ahead], maxRows);
         PQclear(answers[size_t(k)]);
     }
     if (!failed) return;
-    if (heldFrom >= 0 && failedAt >= heldFrom && failedAt < heldFrom + heldCount) {
+    if (failedHeld < 0 && heldFrom >= 0 && failedAt >= heldFrom && failedAt < heldFrom + heldCount)
+        failedHeld = int(failedAt - heldFrom);
+    if (failedHeld >= 0) {
         const QString msg = errorOf(c, failed);
         PQclear(failed);
-        throw HeldError{int(failedAt - heldFrom), msg};
+        throw HeldError{failedHeld, msg};
     }
     // An empty text written into a datetime column is 1900-01-01, as the program's server
     // reads it; the server names the literal's place, and the statement runs again.
     const char* state = PQresultErrorField(failed, PG_DIAG_SQLSTATE);
     const char* pos = PQresultErrorField(failed, PG_DIAG_STATEMENT_POSITION);
-    const qsizetype j = failedAt - ahead;
+    const qsizetype j = failedAt < 0 ? -1 : failedAt - ahead;
     if (sqls.size() == 1 && j == 0 && state && pos && qstrcmp(state, "22007") == 0 &&
         QString::fromUtf8(PQresultErrorMessage(failed)).contains(QLatin1String("type timestamp: \"\""))) {
         const QString& sql = sqls[0];
@@ -312,6 +339,142 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     throw EOleException(msg);
 }
 
+bool PgEngine::pipelines(const QStringList& before, const QStringList& sqls)
+{
+    // A piece of several statements (a table and its column comments) goes as text.
+    const auto single = [](const QStringList& l) {
+        return std::none_of(l.begin(), l.end(), [](const QString& s) { return s.contains(u';'); });
+    };
+    return single(before) && single(sqls);
+}
+
+// The server's pipeline on m_conn: statements go out one after the other, each on its own, and
+// their answers are read together when the pipeline ends (one round trip). A held write goes as
+// its shape (PgShape): the shape is parsed and planned once per session, each write binds its
+// values.
+void PgEngine::pipeOpen(pg_conn* c)
+{
+    if (m_piping) return;
+    if (!PQenterPipelineMode(c)) throw EOleException(errorOf(c, nullptr));
+    m_piping = true;
+    // Shapes are kept up to a bound; past it, the session's prepared statements are dropped and
+    // kept anew.
+    if (m_prepared.size() > kMaxPrepared) {
+        m_prepared.clear();
+        pipeSend(c, QStringLiteral("deallocate all"), false, -1, -1);
+    }
+}
+
+void PgEngine::pipeSend(pg_conn* c, const QString& sql, bool shaped, qsizetype statement, int held)
+{
+    const PgShape shape = shaped ? ShapeOf(sql) : PgShape();
+    // A shape is kept by its text and the types of its values: one text with values of other
+    // types (1 and 1.5) is another statement for the server.
+    QString key = shape.text;
+    if (!key.isEmpty()) {
+        key += QChar(0);
+        for (const unsigned type : shape.types) key += QString::number(type) + u',';
+    }
+    bool ok;
+    if (shape.text.isEmpty()) {
+        ok = PQsendQueryParams(c, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    } else {
+        auto it = m_prepared.constFind(key);
+        ok = true;
+        if (it == m_prepared.constEnd()) {
+            const QByteArray name = "dpx_s" + QByteArray::number(++m_preparedCount);
+            it = m_prepared.insert(key, name);
+            m_preparing.insert(key);
+            ok = PQsendPrepare(c, name.constData(), shape.text.toUtf8().constData(), int(shape.types.size()),
+                               reinterpret_cast<const Oid*>(shape.types.constData()));
+            m_sent.push_back({statement, held, key, QString()});
+        }
+        if (ok) {
+            std::vector<const char*> values;
+            values.reserve(size_t(shape.values.size()));
+            for (const QByteArray& v : shape.values) values.push_back(v.constData());
+            ok = PQsendQueryPrepared(c, it->constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+        }
+    }
+    if (!ok) {
+        const QString msg = errorOf(c, nullptr);
+        pipeAbandon(c);
+        throw EOleException(msg);
+    }
+    m_sent.push_back({statement, held, QString(), key});
+}
+
+void PgEngine::pipeClose(pg_conn* c, std::vector<PGresult*>& answers, PipeEnd& end)
+{
+    end = PipeEnd();
+    if (!PQpipelineSync(c)) {
+        const QString msg = errorOf(c, nullptr);
+        pipeAbandon(c);
+        throw EOleException(msg);
+    }
+    for (const Sent& s : std::exchange(m_sent, {})) {
+        PGresult* r = PQgetResult(c);
+        if (!r) {   // the session is gone
+            if (!end.failed) {
+                end.failed = PQmakeEmptyPGresult(c, PGRES_FATAL_ERROR);
+                end.failedAt = s.statement;
+                end.failedHeld = s.held;
+            }
+            if (!s.prepared.isEmpty()) m_prepared.remove(s.prepared);
+            continue;
+        }
+        while (PGresult* more = PQgetResult(c)) PQclear(more);
+        const ExecStatusType st = PQresultStatus(r);
+        const bool answered = st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK || st == PGRES_EMPTY_QUERY;
+        // A shape that failed is prepared anew next time (the table may have changed since).
+        if (!answered && !s.prepared.isEmpty()) m_prepared.remove(s.prepared);
+        if (!answered && st != PGRES_PIPELINE_ABORTED && !s.shape.isEmpty()) m_prepared.remove(s.shape);
+        if (!answered && st != PGRES_PIPELINE_ABORTED && !end.failed) {
+            end.failed = r;
+            end.failedAt = s.statement;
+            end.failedHeld = s.held;
+        } else if (answered && s.prepared.isEmpty() && s.statement >= 0 && s.statement < qsizetype(answers.size())
+                   && st != PGRES_EMPTY_QUERY) {
+            answers[size_t(s.statement)] = r;
+        } else {
+            PQclear(r);
+        }
+    }
+    pipeLeave(c, 0);
+}
+
+void PgEngine::pipeLeave(pg_conn* c, qsizetype unread)
+{
+    // The pipeline ends at its sync; each statement's answers before it end with a null.
+    for (qsizetype nulls = 0; PQstatus(c) == CONNECTION_OK && nulls <= unread + 1;) {
+        PGresult* r = PQgetResult(c);
+        if (!r) {
+            ++nulls;
+            continue;
+        }
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync) break;
+    }
+    if (!PQexitPipelineMode(c) && PQstatus(c) == CONNECTION_OK) {
+        while (PGresult* r = PQgetResult(c)) PQclear(r);
+        PQexitPipelineMode(c);
+    }
+    m_piping = false;
+    m_preparing.clear();
+    if (PQstatus(c) != CONNECTION_OK) m_prepared.clear();
+}
+
+void PgEngine::pipeAbandon(pg_conn* c)
+{
+    // What was sent is not known to have arrived whole: its shapes are prepared again.
+    for (const QString& shape : std::as_const(m_preparing)) m_prepared.remove(shape);
+    const qsizetype unread = qsizetype(m_sent.size());
+    m_sent.clear();
+    PQpipelineSync(c);
+    pipeLeave(c, unread);
+}
+
 // Inside the caller's transaction every statement runs under its own savepoint, so that a
 // failing statement fails alone and the transaction goes on.
 void PgEngine::runSqlInTrans(const QString& sql, DbResult& result, int maxRows)
@@ -327,6 +490,7 @@ void PgEngine::runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results,
     // until the caller ends the transaction (the server has rolled it back).
     if (!m_inTrans && PQstatus(m_conn) == CONNECTION_BAD) {
         PQreset(m_conn);
+        m_prepared.clear();
         if (PQstatus(m_conn) != CONNECTION_OK) throw EOleException(errorOf(m_conn, nullptr));
     }
     if (!m_inTrans) {
@@ -377,12 +541,15 @@ void PgEngine::beginPhysical()
 
 void PgEngine::BeginTransaction()
 {
+    const bool keyed = std::exchange(m_keyNext, false);   // for this transaction only, begun or not
     DbEngineBase::BeginTransaction();
     m_heldFailure.clear();
+    m_keyed = keyed;
 }
 
 void PgEngine::ExecuteHeld(const QString& text)
 {
+    settleCursor();
     if (!m_inTrans) {
         DbResult r;
         Execute(text, r);
@@ -420,6 +587,7 @@ void PgEngine::ExecuteHeld(const QString& text)
 
 void PgEngine::SendHeld()
 {
+    settleCursor();
     if (m_held.isEmpty() || !m_inTrans) return;
     QList<DbResult> results;
     runSqlsInTrans({}, results, 0);
@@ -427,6 +595,7 @@ void PgEngine::SendHeld()
 
 void PgEngine::ExecuteEach(const QStringList& texts, QList<DbResult>& results)
 {
+    settleCursor();
     // Plain statements of the current database go in one exchange; anything else one by one.
     QStringList sqls;
     for (const QString& text : texts) {
@@ -448,21 +617,35 @@ void PgEngine::ExecuteEach(const QStringList& texts, QList<DbResult>& results)
     runSqlsInTrans(sqls, results, 0);
 }
 
-// The server grants the lock to its waiters in the order they came. The wait ends with a
-// time-out only when the transaction holding the lock has not changed for the whole time-out,
-// so that it is bounded by the work ahead of it.
+// A writing transaction takes the database's write lock first, as the embedded engine's BEGIN
+// IMMEDIATE does: exclusively, so that a read-modify-write such as reserving the lowest free
+// bill-number slot does not read what another client's open transaction is about to change; or,
+// for a keyed transaction, in shared mode and then its first key (see DbKeyLocks).
 void PgEngine::takeWriteLock()
 {
     // The transaction, the unbounded wait and the lock in one round trip; the usual time-out
     // of a lock goes out with the next statement.
+    QString text = QStringLiteral("begin; set local lock_timeout = 0; select %1(%2)")
+                       .arg(m_keyed ? QLatin1String("pg_advisory_xact_lock_shared") : QLatin1String("pg_advisory_xact_lock"))
+                       .arg(kWriteLock);
+    if (m_keyed) text += QStringLiteral("; ") + keyLockSql({m_firstKey});
+    waitForLocks(text, QStringLiteral("the transactions of other clients ahead of this one did not move on"));
+    m_ahead << QStringLiteral("set local lock_timeout = %1").arg(qint64(m_timeoutSeconds) * 1000);
+}
+
+// The server grants a lock to its waiters in the order they came. The wait ends with a time-out
+// only when the transactions holding the awaited lock have not changed for the whole time-out,
+// so that it is bounded by the work ahead of it.
+void PgEngine::waitForLocks(const QString& text, const QString& why)
+{
     ++m_exchanges;
-    if (!PQsendQuery(m_conn, QStringLiteral("begin; set local lock_timeout = 0; select pg_advisory_xact_lock(%1)")
-                                 .arg(kWriteLock).toUtf8().constData()))
-        throw EOleException(errorOf(m_conn, nullptr));
-    const QString holderSql = QStringLiteral("select min(virtualtransaction) from pg_locks where locktype = 'advisory' and granted "
-                                             "and classid = 0 and objid = %1 and objsubid = 1 and database = "
-                                             "(select oid from pg_database where datname = current_database())")
-                                  .arg(kWriteLock);
+    if (!PQsendQuery(m_conn, text.toUtf8().constData())) throw EOleException(errorOf(m_conn, nullptr));
+    // The holders of the advisory lock this session waits for (none while it waits for nothing).
+    const QString holderSql = QStringLiteral("select string_agg(distinct h.virtualtransaction, ',' order by h.virtualtransaction) "
+                                             "from pg_locks w join pg_locks h on h.locktype = w.locktype and h.database = w.database "
+                                             "and h.classid = w.classid and h.objid = w.objid and h.objsubid = w.objsubid "
+                                             "and h.granted where w.pid = %1 and not w.granted and w.locktype = 'advisory'")
+                                  .arg(PQbackendPID(m_conn));
     auto holder = [&]() -> QString {
         // Asked on this database through a session of its own: the waiting one is busy. A
         // session that cannot be had sees no holder, so the wait is the plain time-out.
@@ -489,7 +672,7 @@ void PgEngine::takeWriteLock()
     sinceLook.start();
     QString last;
     bool cancelled = false;
-    // The answer wakes the wait; the holder is looked at every 100 ms of it.
+    // The answer wakes the wait; the holders are looked at every 100 ms of it.
     while (PQconsumeInput(m_conn) && PQisBusy(m_conn)) {
         pollfd fd{PQsocket(m_conn), POLLIN, 0};
         ::poll(&fd, 1, int(std::clamp<qint64>(100 - sinceLook.elapsed(), 1, 100)));
@@ -511,13 +694,10 @@ void PgEngine::takeWriteLock()
     while (PGresult* r = PQgetResult(m_conn)) {
         const ExecStatusType st = PQresultStatus(r);
         if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && error.isEmpty())
-            error = cancelled ? QStringLiteral("Lock request time out period exceeded. (the transactions of other clients "
-                                               "ahead of this one did not move on)")
-                              : errorOf(m_conn, r);
+            error = cancelled ? QStringLiteral("Lock request time out period exceeded. (%1)").arg(why) : errorOf(m_conn, r);
         PQclear(r);
     }
     if (!error.isEmpty()) throw EOleException(error);
-    m_ahead << QStringLiteral("set local lock_timeout = %1").arg(qint64(m_timeoutSeconds) * 1000);
 }
 
 // ----- declared names and sizes -----
@@ -642,6 +822,7 @@ void PgEngine::withClientClock(QString& sql)
 
 void PgEngine::Execute(const QString& text, DbResult& result, int maxRows)
 {
+    settleCursor();
     result = DbResult();
     m_lockRows = WantsRowLock(text);
     auto batch = m_cache.Get(text, isMaster(m_current));
@@ -669,6 +850,7 @@ void PgEngine::Execute(const QString& text, DbResult& result, int maxRows)
 
 void PgEngine::ExecuteNative(const QString& sql, DbResult& result, int maxRows)
 {
+    settleCursor();
     result = DbResult();
     runSqlInTrans(sql, result, maxRows);
 }
@@ -713,6 +895,7 @@ void PgEngine::createDatabase(const QString& name)
 
 void PgEngine::CommitTransaction()
 {
+    settleCursor();
     if (!m_inTrans) throw EOleException(QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
     const bool physical = m_physical;
     m_inTrans = m_physical = false;
@@ -737,6 +920,7 @@ void PgEngine::CommitTransaction()
 
 void PgEngine::RollbackTransaction()
 {
+    settleCursor();
     if (!m_inTrans) throw EOleException(QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."));
     const bool physical = m_physical;
     m_inTrans = m_physical = false;
@@ -748,6 +932,7 @@ void PgEngine::RollbackTransaction()
 
 void PgEngine::UseDatabase(const QString& name)
 {
+    settleCursor();
     if (name.compare(m_current, Qt::CaseInsensitive) == 0) return;
     if (m_physical)
         throw EOleException(QStringLiteral("Cannot switch to database '%1' inside a transaction.").arg(name));
@@ -762,6 +947,7 @@ void PgEngine::UseDatabase(const QString& name)
     forgetDecls(m_conn);
     PQfinish(m_conn);
     m_conn = c;
+    m_prepared.clear();
     if (m_watch) PQfinish(m_watch);
     m_watch = nullptr;
     m_current = isMaster(name) ? QString::fromLatin1(kMaster) : info.name;
@@ -823,6 +1009,7 @@ bool PgEngine::lookup(const QString& name, DbDatabaseInfo& info)
 
 QList<DbDatabaseInfo> PgEngine::Databases()
 {
+    settleCursor();
     QList<DbDatabaseInfo> out;
     out.push_back({QLatin1String(kMaster), ServerName(QLatin1String(kMaster)), true});
     DbResult r;
@@ -881,6 +1068,7 @@ QString PgEngine::newServerName(const QString& name, const char* what) const
 
 void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, const QString& dataFile, bool replace)
 {
+    settleCursor();
     Q_UNUSED(replace);
     requireNoWork("RESTORE DATABASE");
     if (isMaster(name))

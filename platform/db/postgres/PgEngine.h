@@ -7,11 +7,13 @@
 // server's own answers to the same rules (PgDialect).
 #include "platform/db/EngineBase.h"
 #include "platform/db/EngineExchanges.h"
+#include "platform/db/EngineKeyLocks.h"
 #include "PgDialect.h"
 #include <QHash>
 #include <QSet>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -35,12 +37,14 @@ bool IsPgAddress(const QString& dataSource);
 // True for a backup in the portable format: the embedded engine's, which the server writes too.
 bool IsEmbeddedBackup(const QString& file);
 
-class PgEngine final : public DbEngineBase, public DbExchanges {
+class PgEngine final : public DbEngineBase, public DbExchanges, public DbKeyLocks {
 public:
     PgEngine(const PgAddress& address, int timeoutSeconds);
     ~PgEngine() override;
 
     void Execute(const QString& tsql, DbResult& result, int maxRows = 0) override;
+    // A single SELECT is a server cursor read ahead in growing chunks (PgCursor.cpp).
+    std::unique_ptr<DbCursor> OpenCursor(const QString& tsql, int firstRows) override;
     void ExecuteHeld(const QString& tsql) override;
     void SendHeld() override;
     QString HeldFailure() const override { return m_heldFailure; }
@@ -50,6 +54,9 @@ public:
     void BeginTransaction() override;
     void CommitTransaction() override;
     void RollbackTransaction() override;
+    void KeyNextTransaction(const DbLockKey& first) override;
+    bool KeyedTransaction() const override { return m_inTrans && m_keyed; }
+    void LockKeys(QList<DbLockKey> keys) override;
 
     QList<DbDatabaseInfo> Databases() override;
     void RestoreDatabase(const QString& name, const QString& backupFile, const QString& dataFile, bool replace) override;
@@ -64,6 +71,7 @@ public:
     qint64 BytesReceived() const { return m_bytesReceived; }
 
 private:
+    friend class PgCursor;
     void runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows) override;
     bool queryExists(const QString& condition) override;
     bool lookup(const QString& name, DbDatabaseInfo& info) override;
@@ -87,12 +95,33 @@ private:
         int index;
         QString message;
     };
+    // Whether the statements can go in the server's pipeline, each on its own.
+    static bool pipelines(const QStringList& before, const QStringList& sqls);
+    // The pipeline of m_conn (see pipeOpen). statement: the index of sql among those whose
+    // answers pipeClose gives; held: its index among the held statements (-1: neither).
+    void pipeOpen(pg_conn* c);
+    void pipeSend(pg_conn* c, const QString& sql, bool shaped, qsizetype statement, int held);
+    struct PipeEnd {
+        pg_result* failed = nullptr;
+        qsizetype failedAt = -1;
+        int failedHeld = -1;
+    };
+    void pipeClose(pg_conn* c, std::vector<pg_result*>& answers, PipeEnd& end);
+    void pipeLeave(pg_conn* c, qsizetype unread);
+    void pipeAbandon(pg_conn* c);
     void readResult(pg_conn* c, pg_result* r, const QString& sql, DbResult& result, int maxRows);
     void runSqlInTrans(const QString& sql, DbResult& result, int maxRows);
     void runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results, int maxRows);
     // BEGIN and the write lock, once per transaction.
     void beginPhysical();
     void takeWriteLock();
+    // Sends text (statements that take locks, with the lock time-out off) and waits for its
+    // answer, looking every 100 ms at the transactions that hold the lock this session waits
+    // for: when they have not changed for the whole time-out the wait is cancelled, and the
+    // error says so with why. Raises with the server's error otherwise.
+    void waitForLocks(const QString& text, const QString& why);
+    // One statement that takes the advisory locks of keys, in the order given.
+    static QString keyLockSql(const QList<DbLockKey>& keys);
     // A statement sent to the server and its answer: one round trip.
     pg_result* ask(pg_conn* c, const char* sql) const;
     void exec(pg_conn* c, const QString& sql) const;
@@ -120,6 +149,9 @@ private:
     pg_conn* m_master = nullptr;   // a second session on master, for master..t from an account set
     pg_conn* m_watch = nullptr;    // a session on the current database that watches the write lock's holder
     bool m_lockRows = false;       // the statements being run asked for row locks
+    bool m_keyNext = false;        // the next transaction is keyed, its first key m_firstKey
+    bool m_keyed = false;          // the caller's transaction is keyed
+    DbLockKey m_firstKey;
     bool m_stmtSavepoint = false;  // the last statement's savepoint is still open in the transaction
     QStringList m_ahead;           // statements that go out ahead of the next one in the transaction
     QStringList m_held;            // held writes (server text) and the text each came as
@@ -128,6 +160,20 @@ private:
     mutable qint64 m_exchanges = 0;
     qint64 m_bytesReceived = 0;
     tsql::TranslationCache m_cache;
+    // The shapes of held writes prepared on m_conn (shape text and value types -> statement name).
+    static constexpr int kMaxPrepared = 500;
+    QHash<QString, QByteArray> m_prepared;
+    QSet<QString> m_preparing;     // shapes whose preparation is in the pipeline
+    qint64 m_preparedCount = 0;
+    // The pipeline: statements sent whose answers are unread, in order.
+    struct Sent {
+        qsizetype statement;
+        int held;
+        QString prepared;   // a shape's preparation: the shape
+        QString shape;      // a shape's execution: the shape
+    };
+    std::vector<Sent> m_sent;
+    bool m_piping = false;
     QSet<QString> m_lengthsChecked;   // server databases addLengthChecks has looked at
     QHash<pg_conn*, QHash<unsigned, QVector<ColumnDecl>>> m_decls;   // per session: table -> columns
 };

@@ -116,6 +116,7 @@ SqliteEngine::SqliteEngine(const QString& dataFolder, int timeoutSeconds)
 
 SqliteEngine::~SqliteEngine()
 {
+    abandonCursor();
     if (m_physical && m_db) endWrite("ROLLBACK");
     closeDb();
 }
@@ -128,6 +129,10 @@ QString SqliteEngine::MasterFile() const
 void SqliteEngine::closeDb()
 {
     m_queue.Close();
+    for (sqlite3_stmt*& st : m_txnStmts) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
     qDeleteAll(m_stmts);
     m_stmts.clear();
     if (m_db) sqlite3_close(m_db);
@@ -141,6 +146,7 @@ void SqliteEngine::open(const QString& name, const QString& file)
         sqlite3* db = OpenFile(MasterFile(), m_timeoutMs, true);
         closeDb();
         m_db = db;
+        watchLog();
         m_current = QLatin1String(kMaster);
         m_queue.Open(MasterFile());
         addLengthChecks(MasterFile());
@@ -178,9 +184,18 @@ void SqliteEngine::open(const QString& name, const QString& file)
     }
     closeDb();
     m_db = db;
+    watchLog();
     m_current = name;
     m_queue.Open(file);
     addLengthChecks(file);
+}
+
+void SqliteEngine::watchLog()
+{
+    // The engine checkpoints the log itself (leaveQueue), in place of SQLite's checkpoint at
+    // the end of a commit, which would run while this client still holds the write queue.
+    m_walFrames = 0;
+    sqlite3_wal_hook(m_db, &SqliteEngine::walCommitted, this);
 }
 
 void SqliteEngine::addLengthChecks(const QString& file)
@@ -250,6 +265,11 @@ QString SqliteEngine::catalog() const
     return isMaster(m_current) ? QStringLiteral("main") : QStringLiteral("master");
 }
 
+QString SqliteEngine::lastError() const
+{
+    return errText(m_db);
+}
+
 void SqliteEngine::fail(const QString& context)
 {
     const QString msg = errText(m_db);
@@ -261,13 +281,29 @@ void SqliteEngine::execSimple(const char* sql)
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();
 }
 
+int SqliteEngine::execTxn(const char* sql)
+{
+    // The statements that start and end every write are prepared once per connection.
+    static const char* const kTexts[] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+    static_assert(std::size(kTexts) == std::tuple_size_v<decltype(m_txnStmts)>);
+    for (size_t i = 0; i < std::size(kTexts); ++i) {
+        if (qstrcmp(sql, kTexts[i]) != 0) continue;
+        sqlite3_stmt*& st = m_txnStmts[i];
+        if (!st && sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) break;
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+}
+
 void SqliteEngine::beginWrite()
 {
     // Writers take turns in the order they came; then the engine's own lock.
     if (!m_queue.Enter(m_timeoutMs))
         throw EOleException(QStringLiteral("Lock request time out period exceeded. (the writes of other clients "
                                            "ahead of this one did not move on)"));
-    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (execTxn("BEGIN IMMEDIATE") != SQLITE_OK) {
         const QString msg = errText(m_db);
         m_queue.Leave();
         throw EOleException(msg);
@@ -276,15 +312,34 @@ void SqliteEngine::beginWrite()
 
 void SqliteEngine::endWrite(const char* sql)
 {
-    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    const int rc = execTxn(sql);
     const QString msg = rc == SQLITE_OK ? QString() : errText(m_db);
     if (rc != SQLITE_OK && qstrcmp(sql, "COMMIT") == 0) {
         // A commit that cannot finish leaves nothing half done.
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        m_queue.Leave();
+        execTxn("ROLLBACK");
+        leaveQueue();
         throw EOleException(msg);
     }
+    leaveQueue();
+}
+
+int SqliteEngine::walCommitted(void* engine, sqlite3*, const char*, int frames)
+{
+    auto* self = static_cast<SqliteEngine*>(engine);
+    self->m_walFrames = std::max(self->m_walFrames, frames);
+    return SQLITE_OK;
+}
+
+void SqliteEngine::leaveQueue()
+{
     m_queue.Leave();
+    // The log goes into the database file once the next client has its turn: the copy and its
+    // flushes to disk do not hold up the writers queued behind this one. A passive checkpoint
+    // takes no write lock and waits for nobody; one that finds another client checkpointing
+    // leaves the log to it, or to the next commit here.
+    if (m_walFrames < kCheckpointFrames || !m_db || !sqlite3_get_autocommit(m_db)) return;
+    m_walFrames = 0;
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 void SqliteEngine::ensurePhysicalTransaction()
@@ -299,6 +354,7 @@ void SqliteEngine::ensurePhysicalTransaction()
 
 void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
 {
+    settleCursor();
     result = DbResult();
     auto batch = m_cache.Get(text, isMaster(m_current));
     const BatchScope scope(*this, *batch);
@@ -316,6 +372,7 @@ void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
 
 void SqliteEngine::ExecuteNative(const QString& sql, DbResult& result, int maxRows)
 {
+    settleCursor();
     result = DbResult();
     runSql(sql, result, maxRows);
 }
@@ -398,7 +455,7 @@ void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, boo
         } catch (const EOleException&) {
             c = nullptr;
         }
-        if (c && !BindShape(c->stmt, shape)) {
+        if (c && !BindShape(c->stmt, shape, ShapeBinding::Referenced)) {
             sqlite3_clear_bindings(c->stmt);
             c = nullptr;
         }
@@ -408,6 +465,17 @@ void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, boo
     if (!c) return;
     c->lastUse = ++m_useCounter;
     sqlite3_stmt* st = c->stmt;
+    // The bound values refer to the shape's texts: whichever way this ends, no binding of this
+    // statement outlives them.
+    struct Unbind {
+        sqlite3_stmt* st;
+        ~Unbind()
+        {
+            if (!st) return;
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    } unbind{shape.values.isEmpty() ? nullptr : st};
     // The catalogue steps of "Use" and the administration do not start the caller's transaction.
     if (!catalogOnly) ensurePhysicalTransaction();
     // A writing statement outside a transaction takes the write lock first, so that it waits
@@ -431,13 +499,11 @@ void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, boo
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         const QString msg = errText(m_db);
         sqlite3_reset(st);
-        if (!shape.values.isEmpty()) sqlite3_clear_bindings(st);
         if (ownTrans) endWrite("ROLLBACK");
         throw EOleException(msg);
     }
     if (!c->readOnly) result.rowsAffected = sqlite3_changes64(m_db);
     sqlite3_reset(st);
-    if (!shape.values.isEmpty()) sqlite3_clear_bindings(st);   // no text of this statement stays behind
     if (ncol > 0) c->reader.Finish(result.columns, result.rows);
     if (ownTrans) endWrite("COMMIT");
 }
@@ -446,20 +512,22 @@ void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, boo
 
 void SqliteEngine::CommitTransaction()
 {
+    settleCursor();
     if (!m_inTrans) throw EOleException(QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
-    if (m_physical && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (m_physical && execTxn("COMMIT") != SQLITE_OK) {
         const QString msg = errText(m_db);
         // A commit that cannot finish leaves nothing half done.
         endWrite("ROLLBACK");
         m_inTrans = m_physical = false;
         throw EOleException(msg);
     }
-    m_queue.Leave();
     m_inTrans = m_physical = false;
+    leaveQueue();
 }
 
 void SqliteEngine::RollbackTransaction()
 {
+    settleCursor();
     if (!m_inTrans) throw EOleException(QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."));
     if (m_physical) endWrite("ROLLBACK");
     m_inTrans = m_physical = false;
@@ -467,6 +535,7 @@ void SqliteEngine::RollbackTransaction()
 
 void SqliteEngine::UseDatabase(const QString& name)
 {
+    settleCursor();
     if (name.compare(m_current, Qt::CaseInsensitive) == 0) return;
     if (m_physical)
         throw EOleException(QStringLiteral("Cannot switch to database '%1' inside a transaction.").arg(name));
@@ -498,6 +567,7 @@ bool SqliteEngine::lookup(const QString& name, DbDatabaseInfo& info)
 
 QList<DbDatabaseInfo> SqliteEngine::Databases()
 {
+    settleCursor();
     QList<DbDatabaseInfo> out;
     out.push_back({QLatin1String(kMaster), MasterFile(), true});
     DbResult r;
@@ -514,6 +584,7 @@ DbDatabaseInfo SqliteEngine::masterInfo() const
 
 void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFile, const QString& dataFile, bool replace)
 {
+    settleCursor();
     requireNoWork("RESTORE DATABASE");
     if (isMaster(name))
         throw EOleException(QStringLiteral("RESTORE cannot process database '%1'.").arg(name));

@@ -6,6 +6,7 @@
 #include "platform/db/EngineBase.h"
 #include <QHash>
 #include <QSet>
+#include <array>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -18,6 +19,8 @@ public:
     ~SqliteEngine() override;
 
     void Execute(const QString& tsql, DbResult& result, int maxRows = 0) override;
+    // A single SELECT is a prepared statement stepped in place, page by page (SqliteCursor.cpp).
+    std::unique_ptr<DbCursor> OpenCursor(const QString& tsql, int firstRows) override;
     void UseDatabase(const QString& name) override;
     void CommitTransaction() override;
     void RollbackTransaction() override;
@@ -35,6 +38,8 @@ public:
     static sqlite3* OpenFile(const QString& file, int timeoutMs, bool create);
 
 private:
+    friend class SqliteCursor;
+    QString lastError() const;   // the connection's last error as the engine raises it
     struct Cached;
     void open(const QString& name, const QString& file);
     // The text columns of tables made before lengths were checked (an older build's database
@@ -60,6 +65,14 @@ private:
     // next one go (a failing COMMIT rolls back and raises).
     void beginWrite();
     void endWrite(const char* sql);
+    // Runs BEGIN IMMEDIATE, COMMIT or ROLLBACK (any other text as it stands); SQLite's code.
+    int execTxn(const char* sql);
+    // Ends this client's turn in the write queue, then checkpoints the log when it has grown.
+    void leaveQueue();
+    void watchLog();
+    static int walCommitted(void* engine, sqlite3* db, const char* name, int frames);
+    // SQLite's own threshold for its automatic checkpoint.
+    static constexpr int kCheckpointFrames = 1000;
     QString catalog() const;   // the schema that holds the catalogue table on this connection
     void execSimple(const char* sql);
     [[noreturn]] void fail(const QString& context = QString());
@@ -73,6 +86,8 @@ private:
     QSet<QString> m_lengthsChecked;   // files addLengthChecks has looked at
     QSet<QString> m_filesChecked;     // files open() found whole
     WriteQueue m_queue;        // of the current database's file
+    std::array<sqlite3_stmt*, 3> m_txnStmts{};   // see execTxn
+    int m_walFrames = 0;       // the longest log a commit since the last checkpoint left
 };
 
 } // namespace sqlitedb

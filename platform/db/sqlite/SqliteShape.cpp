@@ -1,24 +1,101 @@
 #include "SqliteShape.h"
+#include <algorithm>
+#include <charconv>
+#include <string_view>
 #include <sqlite3.h>
 
 namespace sqlitedb {
 
 namespace {
 
-bool isWordStart(QChar c) { return c.isLetter() || c == u'_' || c.unicode() >= 0x80; }
+bool isWordStart(QChar c)
+{
+    const char16_t u = c.unicode();
+    return unsigned(u | 0x20) - u'a' < 26u || u == u'_' || u >= 0x80;
+}
+// QChar::isSpace, without its table for ASCII.
+bool isBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x80 ? u == u' ' || unsigned(u) - u'\t' < 5u : c.isSpace();
+}
 bool isWordChar(QChar c) { return isWordStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
+// A number's digits ("12.5", ".5", "1e-3") as a double; ok false when out of range.
+double toDouble(QStringView digits, bool& ok)
+{
+    // Up to 15 digits with at most 22 after the point: the integer of the digits and the power
+    // of ten are exact doubles, and their quotient is the correctly rounded value, as from_chars
+    // gives it.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    {
+        qint64 m = 0;
+        int count = 0, after = -1;
+        bool simple = true;
+        for (const QChar c : digits) {
+            if (c == u'.' && after < 0) {
+                after = 0;
+                continue;
+            }
+            if (!isDigit(c) || ++count > 15) {
+                simple = false;
+                break;
+            }
+            m = m * 10 + (c.unicode() - u'0');
+            if (after >= 0) ++after;
+        }
+        if (simple && count > 0 && after <= 22) {
+            ok = true;
+            return after > 0 ? double(m) / kPowers[after] : double(m);
+        }
+    }
+    char buf[64];
+    const qsizetype n = digits.size();
+    if (n >= qsizetype(sizeof buf)) return digits.toDouble(&ok);
+    for (qsizetype k = 0; k < n; ++k) buf[k] = char(digits[k].unicode());
+    double d = 0;
+    const auto r = std::from_chars(buf, buf + n, d);
+    ok = r.ec == std::errc() && r.ptr == buf + n;
+    return d;
+}
+
 // Statements that define or manage the schema keep their literals.
+bool isWord(QStringView w, std::string_view lower);
+
 bool isSchemaWord(QStringView w)
 {
     for (const char* s : {"create", "drop", "alter", "pragma", "attach", "detach", "vacuum", "reindex", "analyze"})
-        if (w.compare(QLatin1String(s), Qt::CaseInsensitive) == 0) return true;
+        if (isWord(w, s)) return true;
     return false;
 }
 
+// Whether w is the lower-case ASCII word lower in any case.
+bool isWord(QStringView w, std::string_view lower)
+{
+    if (w.size() != qsizetype(lower.size())) return false;
+    for (size_t k = 0; k < lower.size(); ++k) {
+        const char16_t u = w[qsizetype(k)].unicode();
+        if ((u >= u'A' && u <= u'Z' ? u | 0x20 : u) != char16_t(lower[k])) return false;
+    }
+    return true;
+}
+
+// A literal's text as UTF-8; ASCII without the general conversion.
+QByteArray utf8Of(QStringView s)
+{
+    QByteArray out(s.size(), Qt::Uninitialized);
+    char* d = out.data();
+    for (const QChar c : s) {
+        if (c.unicode() >= 0x80) return s.toUtf8();
+        *d++ = char(c.unicode());
+    }
+    return out;
+}
+
 // What came before a token, as far as lifting needs to know.
-enum class Prev { None, Values, Word, Comparison, Open, Comma, Minus, Value, Other };
+enum class Prev { None, Values, Word, Comparison, Arithmetic, Open, Comma, Minus, Value, Other };
 
 } // namespace
 
@@ -29,6 +106,7 @@ StatementShape ShapeOf(const QString& sql)
     const QStringView text(sql);
     const qsizetype n = text.size();
     qsizetype copied = 0;       // text before this is in out.text
+    QChar* dst = nullptr;       // where out.text goes on
     Prev prev = Prev::None, prev2 = Prev::None;
     qsizetype minusAt = -1;     // where a unary minus before a number begins in the input
     int depth = 0, valuesDepth = -1;
@@ -38,15 +116,23 @@ StatementShape ShapeOf(const QString& sql)
         prev2 = prev;
         prev = p;
     };
-    // A literal is lifted after a comparison or an assignment, and as an item of a VALUES list.
+    // A literal is lifted after a comparison or an assignment, as the right operand of an
+    // arithmetic operator ("qty=qty+2.5"), and as an item of a VALUES list.
     auto liftsAfter = [&](Prev p) {
-        return p == Prev::Comparison || (depth == valuesDepth && (p == Prev::Open || p == Prev::Comma));
+        return p == Prev::Comparison || p == Prev::Arithmetic || p == Prev::Minus
+               || (depth == valuesDepth && (p == Prev::Open || p == Prev::Comma));
     };
     // Replaces the input from..to by a parameter.
     auto lift = [&](qsizetype from, qsizetype to, ShapeValue&& v) {
-        if (out.text.isEmpty()) out.text.reserve(n);
-        out.text += text.mid(copied, from - copied);
-        out.text += u'?';
+        if (!dst) {
+            // The shape is never longer than the statement: each value gives way to one "?".
+            out.text.resize(n);
+            dst = out.text.data();
+            out.values.reserve(16);
+        }
+        std::copy(text.data() + copied, text.data() + from, dst);
+        dst += from - copied;
+        *dst++ = u'?';
         copied = to;
         out.values.push_back(std::move(v));
     };
@@ -54,7 +140,7 @@ StatementShape ShapeOf(const QString& sql)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text[i];
-        if (c.isSpace()) {
+        if (isBlank(c)) {
             ++i;
             continue;
         }
@@ -89,7 +175,7 @@ StatementShape ShapeOf(const QString& sql)
                 ShapeValue v;
                 v.kind = ShapeValue::Text;
                 const QStringView inner = text.mid(i + 1, j - i - 2);
-                v.text = doubled ? inner.toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8() : inner.toUtf8();
+                v.text = doubled ? inner.toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8() : utf8Of(inner);
                 lift(i, j, std::move(v));
             }
             push(Prev::Value);
@@ -152,7 +238,7 @@ StatementShape ShapeOf(const QString& sql)
                 bool ok = true;
                 if (real) {
                     v.kind = ShapeValue::Real;
-                    v.d = digits.toDouble(&ok);
+                    v.d = toDouble(digits, ok);
                     if (negated) v.d = -v.d;
                 } else {
                     v.kind = ShapeValue::Integer;
@@ -173,7 +259,7 @@ StatementShape ShapeOf(const QString& sql)
             const QStringView word = text.mid(i, j - i);
             if (first && isSchemaWord(word)) return whole;
             first = false;
-            push(word.compare(QLatin1String("values"), Qt::CaseInsensitive) == 0 ? Prev::Values : Prev::Word);
+            push(isWord(word, "values") ? Prev::Values : Prev::Word);
             i = j;
             continue;
         }
@@ -218,6 +304,11 @@ StatementShape ShapeOf(const QString& sql)
         case u'-':
             kind = Prev::Minus;
             break;
+        case u'+':
+        case u'*':
+        case u'/':
+            kind = Prev::Arithmetic;
+            break;
         default:
             break;
         }
@@ -227,12 +318,15 @@ StatementShape ShapeOf(const QString& sql)
         first = false;
     }
     if (out.values.isEmpty()) return whole;
-    out.text += text.mid(copied);
+    std::copy(text.data() + copied, text.data() + n, dst);
+    dst += n - copied;
+    out.text.truncate(dst - out.text.constData());
     return out;
 }
 
-bool BindShape(sqlite3_stmt* stmt, const StatementShape& shape)
+bool BindShape(sqlite3_stmt* stmt, const StatementShape& shape, ShapeBinding binding)
 {
+    const sqlite3_destructor_type keep = binding == ShapeBinding::Copied ? SQLITE_TRANSIENT : SQLITE_STATIC;
     if (sqlite3_bind_parameter_count(stmt) != shape.values.size()) return false;
     int k = 1;
     for (const ShapeValue& v : shape.values) {
@@ -240,7 +334,7 @@ bool BindShape(sqlite3_stmt* stmt, const StatementShape& shape)
         switch (v.kind) {
         case ShapeValue::Integer: rc = sqlite3_bind_int64(stmt, k, v.i); break;
         case ShapeValue::Real: rc = sqlite3_bind_double(stmt, k, v.d); break;
-        case ShapeValue::Text: rc = sqlite3_bind_text(stmt, k, v.text.constData(), int(v.text.size()), SQLITE_TRANSIENT); break;
+        case ShapeValue::Text: rc = sqlite3_bind_text(stmt, k, v.text.constData(), int(v.text.size()), keep); break;
         }
         if (rc != SQLITE_OK) return false;
         ++k;

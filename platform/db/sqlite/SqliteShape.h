@@ -1,6 +1,7 @@
 #pragma once
 // The shape of an SQLite statement: its text with the literal values that a comparison, an
-// assignment or a VALUES list gives replaced by parameters, and those values. Statements the
+// assignment, an arithmetic operator or a VALUES list gives replaced by parameters, and those
+// values. Statements the
 // program composes differ mostly by such values, so statements of one shape share one
 // prepared statement. A literal elsewhere (a column number after ORDER BY, a LIMIT, a
 // function's argument, a DDL default) stays in the text.
@@ -27,7 +28,11 @@ struct StatementShape {
 // schema, keep their text whole (no values).
 StatementShape ShapeOf(const QString& sql);
 
+// How bound texts are held: copied by SQLite, or referring to the shape's own texts (the
+// caller then clears the bindings before the shape goes).
+enum class ShapeBinding { Copied, Referenced };
+
 // Binds the lifted values to a statement prepared from the shape's text; false on an error.
-bool BindShape(sqlite3_stmt* stmt, const StatementShape& shape);
+bool BindShape(sqlite3_stmt* stmt, const StatementShape& shape, ShapeBinding binding = ShapeBinding::Copied);
 
 } // namespace sqlitedb

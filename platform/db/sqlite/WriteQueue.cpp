@@ -90,26 +90,35 @@ bool WriteQueue::lockRange(qint64 start, bool wait, bool lock)
 
 qint64 WriteQueue::readCounter(qint64 at)
 {
+    if (m_page) return __atomic_load_n(reinterpret_cast<qint64*>(m_page + at), __ATOMIC_SEQ_CST);
     qint64 v = 0;
     return ::pread(m_fd, &v, sizeof v, at) == qint64(sizeof v) ? v : 0;
 }
 
-void WriteQueue::writeCounter(qint64 at, qint64 value)
+qint64 WriteQueue::addToCounter(qint64 at)
 {
-    [[maybe_unused]] const auto n = ::pwrite(m_fd, &value, sizeof value, at);
+    // In the mapped page the counters are the file's own bytes (the same as the ones read and
+    // written through the descriptor), changed in one step.
+    if (m_page) return __atomic_fetch_add(reinterpret_cast<qint64*>(m_page + at), 1, __ATOMIC_SEQ_CST);
+    qint64 v = 0;
+    if (::pread(m_fd, &v, sizeof v, at) != qint64(sizeof v)) v = 0;
+    const qint64 next = v + 1;
+    [[maybe_unused]] const auto n = ::pwrite(m_fd, &next, sizeof next, at);
+    return v;
 }
 
 bool WriteQueue::Enter(int timeoutMs)
 {
     if (m_fd < 0 || m_ticket >= 0) return true;
     if (!lockRange(kMutex, true, true)) return true;
-    const qint64 ticket = readCounter(kNext);
-    writeCounter(kNext, ticket + 1);
+    const qint64 ticket = addToCounter(kNext);
     const bool slot = lockRange(slotOf(ticket), false, true);
     lockRange(kMutex, false, false);
     if (!slot) return true;   // a ticket 2^30 turns old still held: no order to keep
     m_ticket = ticket;
-    if (ticket == 0) return true;
+    // Every ticket before this one has ended its turn (or given up): nobody is ahead. (A client
+    // whose process ended never counts as served; then the byte of the ticket before tells.)
+    if (ticket == 0 || readCounter(kServed) == ticket) return true;
     // The turn comes when the ticket before lets go of its byte; the client that lets go rings
     // the bell, which wakes this one. The bell is read before the byte is tried, so a turn that
     // ends in between makes the sleep return at once.
@@ -120,8 +129,9 @@ bool WriteQueue::Enter(int timeoutMs)
     int pause = 1;
     for (;;) {
         const quint32 seen = ring ? __atomic_load_n(ring, __ATOMIC_ACQUIRE) : 0;
-        if (lockRange(slotOf(ticket - 1), false, true)) break;
         const qint64 now = readCounter(kServed);
+        if (now == ticket) return true;
+        if (lockRange(slotOf(ticket - 1), false, true)) break;
         if (now != served) {   // the queue moved: the time-out starts again
             served = now;
             quiet.restart();
@@ -145,8 +155,10 @@ bool WriteQueue::Enter(int timeoutMs)
 void WriteQueue::Leave()
 {
     if (m_fd < 0 || m_ticket < 0) return;
-    if (lockRange(kMutex, true, true)) {
-        writeCounter(kServed, readCounter(kServed) + 1);
+    if (m_page) {
+        addToCounter(kServed);
+    } else if (lockRange(kMutex, true, true)) {
+        addToCounter(kServed);
         lockRange(kMutex, false, false);
     }
     lockRange(slotOf(m_ticket), false, false);

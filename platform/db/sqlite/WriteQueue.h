@@ -31,7 +31,8 @@ public:
 private:
     bool lockRange(qint64 start, bool wait, bool lock);
     qint64 readCounter(qint64 at);
-    void writeCounter(qint64 at, qint64 value);
+    // Adds one to a counter; its value before.
+    qint64 addToCounter(qint64 at);
     // The word the waiters sleep on, in the mapped first page; null when it could not be mapped.
     quint32* bell() const;
 

@@ -11,4 +11,9 @@ namespace tsql {
 // text with a line comment).
 QString WithRowLimit(const QString& sql, int n);
 
+// Whether sql (one translated statement) is a single SELECT that returns rows and neither
+// writes nor locks (no SELECT ... INTO, no FOR UPDATE, one statement, no line comment): what a
+// cursor may be declared for. Its own limit may stand.
+bool IsPlainSelect(const QString& sql);
+
 } // namespace tsql

@@ -1,6 +1,9 @@
 #include "Translator.h"
 #include "platform/rtl/Exceptions.h"
 #include <QRegularExpression>
+#include <array>
+#include <cstring>
+#include <string_view>
 #include <iterator>
 #include <vector>
 
@@ -686,22 +689,77 @@ QString LocalPath(const QString& path)
 
 namespace {
 
+// Character classes as QChar has them, without a table look-up for ASCII.
+bool isAsciiLetter(char16_t u) { return unsigned(u | 0x20) - u'a' < 26u; }
+bool isDigitChar(QChar c) { return c.unicode() < 0x80 ? unsigned(c.unicode()) - u'0' < 10u : c.isDigit(); }
+bool isLetterChar(QChar c) { return c.unicode() < 0x80 ? isAsciiLetter(c.unicode()) : c.isLetter(); }
+bool isLetterOrNumberChar(QChar c)
+{
+    return c.unicode() < 0x80 ? isAsciiLetter(c.unicode()) || unsigned(c.unicode()) - u'0' < 10u : c.isLetterOrNumber();
+}
+
+// Whether the word w (any case) is one of words; an ASCII word is compared in lower case
+// byte by byte, any other as QString compares it.
+template <size_t N>
+bool isOneOf(QStringView w, const std::string_view (&words)[N])
+{
+    char lower[16];
+    const qsizetype len = w.size();
+    bool ascii = len < qsizetype(sizeof lower);
+    for (qsizetype k = 0; ascii && k < len; ++k) {
+        const char16_t u = w[k].unicode();
+        if (u >= 0x80) ascii = false;
+        else lower[k] = char(u >= u'A' && u <= u'Z' ? u | 0x20 : u);
+    }
+    for (const std::string_view& r : words) {
+        if (qsizetype(r.size()) != len || (ascii && lower[0] != r[0])) continue;
+        if (ascii ? std::memcmp(lower, r.data(), r.size()) == 0
+                  : w.compare(QLatin1String(r.data(), qsizetype(r.size())), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 // True when SQLite reads the text exactly as the server would: one plain SELECT, INSERT or
 // UPDATE without brackets, national strings, glued numbers, comments, separators or any word
 // that a rule rewrites. Most composed statements are such, and skip the token pipeline.
 bool isPlainStatement(const QString& text)
 {
-    static const char* const kRuleWords[] = {
+    static constexpr std::string_view kRuleWords[] = {
         "with", "top", "dbo", "master", "isnull", "datediff", "dateadd", "datepart", "sysobjects",
         "objectproperty", "delete", "use", "restore", "backup", "alter", "drop", "create", "if", "go"};
-    static const std::vector<QLatin1String> ruleWords(std::begin(kRuleWords), std::end(kRuleWords));
+    static constexpr std::string_view kPlainFirst[] = {"select", "insert", "update"};
+    // The lengths of the rule words: a word of another length is none of them.
+    static constexpr auto kRuleLengths = [] {
+        std::array<bool, 15> t{};
+        for (const std::string_view& w : kRuleWords) t[w.size()] = true;
+        return t;
+    }();
+    // What an ASCII character is to this check.
+    enum Class : unsigned char { Other, Quote, Refused, Dash, Slash, Digit, Letter };
+    static constexpr auto kClass = [] {
+        std::array<unsigned char, 128> t{};
+        for (int c = '0'; c <= '9'; ++c) t[size_t(c)] = Digit;
+        for (int c = 'a'; c <= 'z'; ++c) t[size_t(c)] = t[size_t(c - 32)] = Letter;
+        t['_'] = Letter;
+        t['\''] = Quote;
+        for (char c : {'[', '"', ';', '@', '#'}) t[size_t(c)] = Refused;
+        t['-'] = Dash;
+        t['/'] = Slash;
+        return t;
+    }();
+    const auto classOf = [](QChar c) -> int {
+        if (c.unicode() < 0x80) return kClass[c.unicode()];
+        return c.isDigit() ? Digit : c.isLetter() ? Letter : Other;
+    };
     const int n = text.size();
     const QChar* p = text.constData();
     int i = 0;
     bool first = true;
     while (i < n) {
         const QChar c = p[i];
-        if (c == u'\'') {
+        switch (classOf(c)) {
+        case Quote:
             for (++i;; ++i) {
                 if (i >= n) return false;   // unclosed: the tokenizer reports it
                 if (p[i] != u'\'') continue;
@@ -710,34 +768,36 @@ bool isPlainStatement(const QString& text)
             }
             ++i;
             continue;
-        }
-        if (c == u'[' || c == u'"' || c == u';' || c == u'@' || c == u'#') return false;
-        if ((c == u'-' && i + 1 < n && p[i + 1] == u'-') || (c == u'/' && i + 1 < n && p[i + 1] == u'*')) return false;
-        if (c.isDigit()) {
-            while (i < n && (p[i].isDigit() || p[i] == u'.')) ++i;
-            if (i < n && p[i].isLetter()) return false;   // 340.5where, 1e5
+        case Refused:
+            return false;
+        case Dash:
+            if (i + 1 < n && p[i + 1] == u'-') return false;
+            break;
+        case Slash:
+            if (i + 1 < n && p[i + 1] == u'*') return false;
+            break;
+        case Digit:
+            while (i < n && (isDigitChar(p[i]) || p[i] == u'.')) ++i;
+            if (i < n && isLetterChar(p[i])) return false;   // 340.5where, 1e5
             continue;
-        }
-        if (c.isLetter() || c == u'_') {
+        case Letter: {
             const int start = i;
-            while (i < n && (p[i].isLetterOrNumber() || p[i] == u'_' || p[i] == u'$')) ++i;
+            while (i < n && (isLetterOrNumberChar(p[i]) || p[i] == u'_' || p[i] == u'$')) ++i;
             const int len = i - start;
             if (len == 1 && (c == u'N' || c == u'n') && i < n && p[i] == u'\'') return false;
             const QStringView w(p + start, len);
             if (first) {
-                if (w.compare(QLatin1String("select"), Qt::CaseInsensitive) != 0 &&
-                    w.compare(QLatin1String("insert"), Qt::CaseInsensitive) != 0 &&
-                    w.compare(QLatin1String("update"), Qt::CaseInsensitive) != 0)
-                    return false;
+                if (!isOneOf(w, kPlainFirst)) return false;
                 first = false;
                 continue;
             }
-            if (len >= 2 && len <= 14)
-                for (const QLatin1String& r : ruleWords)
-                    if (r.size() == len && w.compare(r, Qt::CaseInsensitive) == 0) return false;
+            if (len >= 2 && len <= 14 && kRuleLengths[size_t(len)] && isOneOf(w, kRuleWords)) return false;
             continue;
         }
-        if (c.unicode() >= 0x80 && !c.isSpace()) return false;   // letters of other scripts outside strings
+        default:
+            if (c.unicode() >= 0x80 && !c.isSpace()) return false;   // letters of other scripts outside strings
+            break;
+        }
         ++i;
     }
     return !first;

@@ -2,6 +2,7 @@
 // DPX_PG_ADDRESS). Each test works under its own database prefix and drops what it made.
 #include "engine_support.h"
 #include "platform/db/ADOConnection.h"
+#include "platform/db/EngineExchanges.h"
 #include "platform/db/postgres/PgEngine.h"
 #include <QTemporaryDir>
 #include <thread>
@@ -114,6 +115,46 @@ TEST_F(PgEngineTest, FailingStatementInTransactionFailsAlone)
     Run(QStringLiteral("delete msrglist where mid=1"));
     engine->RollbackTransaction();
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from msrglist")).AsIntRaw(), 2);
+}
+
+// Held writes go as shapes prepared once per session: writes of one text with values of other
+// types, each value as its literal would be, and a failing one named while the others held with
+// it are undone.
+TEST_F(PgEngineTest, HeldWritesOfOneShapeKeepTheirValues)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    Run(QStringLiteral("insert into msrglist (mid, qty, cost) values (1, 0, 0)"));
+    Run(QStringLiteral("insert into msrglist (mid, qty, cost) values (2, 0, 0)"));
+    auto& held = dynamic_cast<DbExchanges&>(*engine);
+    const struct {
+        const char* write;
+        const char* rows;   // mid|qty|cost after the transaction
+    } cases[] = {
+        {"update msrglist set qty=1,cost=-2 where mid=1", "1|1|-2"},
+        {"update msrglist set qty=1.25,cost=0.00005 where mid=1", "1|1.25|0.0001"},
+        {"update msrglist set qty='3.5',cost=3000000000 where mid=1", "1|3.5|3000000000"},
+        {"update msrglist set qty=7,cost=1e2 where mid='1'", "1|7|100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.write);
+        engine->BeginTransaction();
+        held.ExecuteHeld(QString::fromUtf8(c.write));
+        held.ExecuteHeld(QStringLiteral("update msrglist set qty=qty+1 where mid=2"));
+        engine->CommitTransaction();
+        EXPECT_EQ(Rows(QStringLiteral("select mid, qty, cost from msrglist where mid=1")), QStringList{QString::fromLatin1(c.rows)});
+    }
+    EXPECT_EQ(Rows(QStringLiteral("select qty from msrglist where mid=2")), QStringList{QStringLiteral("4")});
+    // A failing write: it and those held with it are undone, the transaction goes on.
+    engine->BeginTransaction();
+    held.ExecuteHeld(QStringLiteral("update msrglist set qty=5 where mid=2"));
+    held.ExecuteHeld(QStringLiteral("update msrglist set qty='x' where mid=1"));
+    held.ExecuteHeld(QStringLiteral("update msrglist set qty=6 where mid=1"));
+    EXPECT_THROW(held.SendHeld(), EOleException);
+    EXPECT_EQ(held.HeldFailure(), QStringLiteral("update msrglist set qty='x' where mid=1"));
+    held.ExecuteHeld(QStringLiteral("update msrglist set cost=9 where mid=2"));
+    engine->CommitTransaction();
+    EXPECT_EQ(Rows(QStringLiteral("select mid, qty, cost from msrglist order by mid")),
+              (QStringList{QStringLiteral("1|7|100"), QStringLiteral("2|4|9")}));
 }
 
 TEST_F(PgEngineTest, RegistryBackupRestoreOfflineDrop)

@@ -1,0 +1,62 @@
+#pragma once
+// The pieces of DbEngine::OpenCursor that the engines share: the cursor the caller holds, which
+// hands its work to the engine's side of it (DbCursorSide), and a cursor over rows in memory.
+#include "Engine.h"
+#include <memory>
+
+// The engine's side of an open cursor. The engine holds it while it uses the engine's
+// connection, and settles it before any other use of the connection.
+class DbCursorSide {
+public:
+    virtual ~DbCursorSide() = default;
+    // The cursor's Fetch.
+    virtual void Fetch(int n, DbResult& page) = 0;
+    // The cursor is gone: the engine's side ends (the engine may finish that at its next use).
+    virtual void Drop() noexcept = 0;
+    // Before another use of the connection: the rows the cursor has still to give are read into
+    // memory and the engine's side ends. A failing read is kept for the cursor to raise after
+    // the rows read before it; Settle itself never raises.
+    virtual void Settle() noexcept = 0;
+    // The engine closes: its side ends without reading on; the cursor raises when asked for rows
+    // it had not read.
+    virtual void Abandon() noexcept = 0;
+};
+
+// The cursor the caller holds.
+class DbSideCursor final : public DbCursor {
+public:
+    explicit DbSideCursor(std::shared_ptr<DbCursorSide> side) : m_side(std::move(side)) {}
+    ~DbSideCursor() override { m_side->Drop(); }
+    void Fetch(int n, DbResult& page) override { m_side->Fetch(n, page); }
+
+private:
+    std::shared_ptr<DbCursorSide> m_side;
+};
+
+// Rows read ahead, given from the front, n at a time.
+class DbRowQueue {
+public:
+    bool IsEmpty() const { return m_next >= m_rows.size(); }
+    qsizetype Size() const { return m_rows.size() - m_next; }
+    void Append(QList<DbRow>&& rows);
+    // Moves at most n rows (n < 0: all) to the end of out.
+    void Take(int n, QList<DbRow>& out);
+
+private:
+    QList<DbRow> m_rows;
+    qsizetype m_next = 0;
+};
+
+// A cursor over a result read whole (a statement that is not a single SELECT).
+class DbMemoryCursor final : public DbCursor {
+public:
+    explicit DbMemoryCursor(DbResult result);
+    void Fetch(int n, DbResult& page) override;
+
+private:
+    DbResult m_head;   // the result's columns and kind, without rows
+    DbRowQueue m_rows;
+};
+
+// The text of the error a cursor raises when its engine closed before it had given every row.
+QString DbCursorLostText();

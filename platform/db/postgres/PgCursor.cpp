@@ -1,0 +1,209 @@
+#include "PgCursor.h"
+#include "PgEngine.h"
+#include "platform/db/tsql/RowLimit.h"
+#include "platform/rtl/Exceptions.h"
+#include <libpq-fe.h>
+#include <vector>
+
+namespace pgdb {
+
+namespace {
+
+const char* const kDeclare = "declare dpx_cursor no scroll cursor for ";
+
+QString serverError(pg_conn* c, const PGresult* r)
+{
+    const QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    if (PQstatus(c) == CONNECTION_BAD)
+        return QStringLiteral("The connection to the database server was lost. (%1)").arg(msg);
+    return msg;
+}
+
+} // namespace
+
+std::unique_ptr<DbCursor> PgEngine::OpenCursor(const QString& text, int firstRows)
+{
+    settleCursor();
+    // A statement of the current database that reads rows without locking them is read through a
+    // cursor; anything else runs now.
+    const auto batch = m_cache.Get(text, isMaster(m_current));
+    if (batch->size() != 1 || WantsRowLock(text) || PQstatus(m_conn) != CONNECTION_OK)
+        return DbEngine::OpenCursor(text, firstRows);
+    const tsql::Statement& s = batch->first();
+    if (s.kind != tsql::StmtKind::Sql || s.mentionsMaster || s.sql.size() != 1)
+        return DbEngine::OpenCursor(text, firstRows);
+    QString pg = PgDialect(s.sql.first());
+    if (!tsql::IsPlainSelect(pg))
+        return DbEngine::OpenCursor(text, firstRows);
+    withClientClock(pg);
+    return PgCursor::Open(*this, pg, firstRows);
+}
+
+PgCursor::PgCursor(PgEngine& engine, const QString& pg, bool ownTransaction)
+    : m_engine(&engine), m_sql(pg), m_own(ownTransaction)
+{
+}
+
+QString PgCursor::fetchText(int count)
+{
+    return count < 0 ? QStringLiteral("fetch all from dpx_cursor")
+                     : QStringLiteral("fetch forward %1 from dpx_cursor").arg(count);
+}
+
+std::unique_ptr<DbCursor> PgCursor::Open(PgEngine& engine, const QString& pg, int firstRows)
+{
+    auto cursor = std::make_shared<PgCursor>(engine, pg, !engine.m_inTrans);
+    const int first = firstRows > 0 ? firstRows + 1 : -1;
+    cursor->m_chunk = std::min(kMaxChunk, std::max(2 * first, 1));
+    const QString declare = QLatin1String(kDeclare) + pg;
+    QString error;
+    if (cursor->m_own) {
+        // The transaction, the cursor and its first rows in one exchange.
+        error = cursor->exchange(QStringLiteral("begin; ") + declare + QStringLiteral("; ") + fetchText(first), first);
+    } else {
+        // In the caller's transaction the cursor is a statement of it (its savepoint, the writes
+        // held before it, the write lock); then the first rows.
+        QList<DbResult> results;
+        engine.runSqlsInTrans({declare}, results, 0);
+        error = cursor->exchange(fetchText(first), first);
+    }
+    if (!error.isEmpty())
+        throw EOleException(error);
+    if (cursor->m_state != State::Ended)
+        engine.m_cursor = cursor;
+    return std::make_unique<DbSideCursor>(cursor);
+}
+
+QString PgCursor::exchange(const QString& text, int asked)
+{
+    pg_conn* c = m_engine->m_conn;
+    ++m_engine->m_exchanges;
+    if (!PQsendQuery(c, text.toUtf8().constData())) {
+        const QString error = serverError(c, nullptr);
+        undo();
+        return error;
+    }
+    // Every answer is taken before the rows are read: reading them may ask the server about
+    // their columns on the same session.
+    std::vector<PGresult*> answers;
+    QString error;
+    while (PGresult* r = PQgetResult(c)) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (error.isEmpty() && st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY)
+            error = serverError(c, r);
+        answers.push_back(r);
+    }
+    qsizetype got = 0;
+    for (PGresult* r : answers) {
+        if (error.isEmpty() && PQresultStatus(r) == PGRES_TUPLES_OK) {
+            DbResult rows;
+            m_engine->readResult(c, r, m_sql, rows, 0);
+            got += rows.rows.size();
+            if (m_columns.isEmpty()) m_columns = rows.columns;
+            m_rows.Append(std::move(rows.rows));
+        }
+        PQclear(r);
+    }
+    if (!error.isEmpty()) {
+        undo();
+        return error;
+    }
+    if (asked < 0 || got < asked) end(false);
+    return QString();
+}
+
+void PgCursor::Fetch(int n, DbResult& page)
+{
+    if (m_state == State::Open && (n < 0 || m_rows.Size() < n)) {
+        const int want = n < 0 ? -1 : std::max(int(n - m_rows.Size()), m_chunk);
+        m_chunk = std::min(kMaxChunk, 2 * m_chunk);
+        const QString error = exchange(fetchText(want), want);
+        if (!error.isEmpty()) throw EOleException(error);
+    }
+    page = DbResult();
+    page.hasResultSet = true;
+    page.columns = m_columns;
+    m_rows.Take(n, page.rows);
+    if ((n < 0 || page.rows.size() < n) && m_rows.IsEmpty()) {
+        if (!m_error.isEmpty()) throw EOleException(std::exchange(m_error, QString()));
+        if (std::exchange(m_lost, false)) throw EOleException(DbCursorLostText());
+    }
+}
+
+void PgCursor::end(bool wait) noexcept
+{
+    if (m_state != State::Open) return;
+    m_state = State::Ended;
+    if (!m_own) {
+        // The close goes out ahead of the transaction's next statement; its end closes it too.
+        m_engine->m_ahead << QStringLiteral("close dpx_cursor");
+        letGo();
+        return;
+    }
+    pg_conn* c = m_engine->m_conn;
+    ++m_engine->m_exchanges;
+    if (wait) {
+        PQclear(PQexec(c, "commit"));
+        letGo();
+        return;
+    }
+    // The commit is sent now and its answer read at the engine's next use (Settle): the
+    // transaction ends at once, and nobody waits for it.
+    if (PQsendQuery(c, "commit")) {
+        m_state = State::Ending;
+        return;
+    }
+    letGo();
+}
+
+void PgCursor::undo() noexcept
+{
+    m_state = State::Ended;
+    ++m_engine->m_exchanges;
+    PQclear(PQexec(m_engine->m_conn, m_own ? "rollback" : "rollback to savepoint dpx_stmt"));
+    letGo();
+}
+
+void PgCursor::letGo() noexcept
+{
+    if (m_engine->m_cursor.get() == this) m_engine->m_cursor.reset();   // may destroy this: last
+}
+
+void PgCursor::Drop() noexcept
+{
+    end(false);
+}
+
+void PgCursor::Settle() noexcept
+{
+    switch (m_state) {
+    case State::Open:
+        m_state = State::Ended;   // the exchange closes it with the rows read
+        try {
+            const QString error = exchange(QStringLiteral("fetch all from dpx_cursor; ")
+                                               + (m_own ? QStringLiteral("commit") : QStringLiteral("close dpx_cursor")),
+                                           -1);
+            if (!error.isEmpty()) m_error = error;
+        } catch (...) {
+            m_error = QStringLiteral("The query's rows could not be read.");
+        }
+        letGo();
+        return;
+    case State::Ending:
+        while (PGresult* r = PQgetResult(m_engine->m_conn)) PQclear(r);
+        m_state = State::Ended;
+        letGo();
+        return;
+    case State::Ended:
+        return;
+    }
+}
+
+void PgCursor::Abandon() noexcept
+{
+    m_lost = m_state == State::Open;
+    m_state = State::Ended;
+    letGo();
+}
+
+} // namespace pgdb

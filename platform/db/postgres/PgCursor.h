@@ -1,0 +1,56 @@
+#pragma once
+// The server engine's cursor: DECLARE ... NO SCROLL CURSOR and FETCH. It runs in the caller's
+// transaction or, outside one, in a transaction of its own that ends with it. The first
+// exchange reads the first page and one row more (a short result ends there); later ones read
+// ahead in chunks that double up to kMaxChunk rows, so that a long result takes few round trips
+// (each costs both sides more than the rows it brings: 100,000 rows take about twenty) and a
+// short one costs the server no more than its rows.
+#include "platform/db/CursorSide.h"
+
+namespace pgdb {
+
+class PgEngine;
+
+class PgCursor final : public DbCursorSide {
+public:
+    static constexpr int kMaxChunk = 8192;
+
+    // Declares the cursor for pg (the server's text of a plain SELECT) and reads its first rows.
+    static std::unique_ptr<DbCursor> Open(PgEngine& engine, const QString& pg, int firstRows);
+
+    void Fetch(int n, DbResult& page) override;
+    void Drop() noexcept override;
+    void Settle() noexcept override;
+    void Abandon() noexcept override;
+
+    PgCursor(PgEngine& engine, const QString& pg, bool ownTransaction);
+
+private:
+    enum class State {
+        Open,     // the server's cursor is open
+        Ending,   // its transaction's commit is sent; the answer is read at the engine's next use
+        Ended,
+    };
+    // Sends text, whose last statement is a FETCH, and queues the rows it gives; asked: the
+    // rows the FETCH asks for (< 0: all), fewer ending the cursor. Returns the error of a
+    // failing statement, after undoing it; empty when all went well.
+    QString exchange(const QString& text, int asked);
+    static QString fetchText(int count);
+    // At the end of the rows: the server's side ends; wait: at once, not at the next use.
+    void end(bool wait) noexcept;
+    // After a failing statement: the cursor's transaction, or the caller's statement, undone.
+    void undo() noexcept;
+    void letGo() noexcept;   // the engine no longer holds this cursor as its open one
+
+    PgEngine* m_engine;
+    QString m_sql;
+    bool m_own;
+    State m_state = State::Open;
+    int m_chunk = 0;               // the rows the next read-ahead asks for
+    QList<DbColumn> m_columns;
+    DbRowQueue m_rows;             // read ahead, not yet given
+    QString m_error;               // of a read that failed in Settle, raised after m_rows
+    bool m_lost = false;           // the engine closed before the end
+};
+
+} // namespace pgdb

@@ -1,0 +1,105 @@
+#include "SqliteCursor.h"
+#include "SqliteEngine.h"
+#include "platform/rtl/Exceptions.h"
+#include <sqlite3.h>
+
+namespace sqlitedb {
+
+std::unique_ptr<DbCursor> SqliteEngine::OpenCursor(const QString& text, int firstRows)
+{
+    settleCursor();
+    const auto batch = m_cache.Get(text, isMaster(m_current));
+    if (batch->size() != 1 || batch->first().kind != tsql::StmtKind::Sql || batch->first().sql.size() != 1)
+        return DbEngine::OpenCursor(text, firstRows);
+    const QByteArray utf8 = batch->first().sql.first().toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), 0, &st, nullptr) != SQLITE_OK)
+        throw EOleException(lastError());
+    // Only a statement that reads rows is stepped page by page; anything else runs now.
+    if (!st || !sqlite3_stmt_readonly(st) || sqlite3_column_count(st) == 0) {
+        sqlite3_finalize(st);
+        return DbEngine::OpenCursor(text, firstRows);
+    }
+    try {
+        ensurePhysicalTransaction();   // a read in the caller's transaction starts it, as a statement does
+    } catch (...) {
+        sqlite3_finalize(st);
+        throw;
+    }
+    auto side = std::make_shared<SqliteCursor>(*this, st);
+    m_cursor = side;
+    return std::make_unique<DbSideCursor>(side);
+}
+
+SqliteCursor::SqliteCursor(SqliteEngine& engine, sqlite3_stmt* stmt) : m_engine(&engine), m_stmt(stmt)
+{
+    m_reader.Init(stmt);
+}
+
+SqliteCursor::~SqliteCursor() { end(); }
+
+void SqliteCursor::end() noexcept
+{
+    if (m_stmt) sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    if (m_engine && m_engine->m_cursor.get() == this) m_engine->m_cursor.reset();   // may destroy this: last
+    m_engine = nullptr;
+}
+
+QString SqliteCursor::step(int n, QList<DbRow>& rows)
+{
+    if (n > 0) rows.reserve(rows.size() + std::min(n, 1024));
+    for (int i = 0; n < 0 || i < n; ++i) {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            rows.push_back(m_reader.Read(m_stmt));
+            continue;
+        }
+        const QString error = rc == SQLITE_DONE ? QString() : m_engine->lastError();
+        end();
+        return error.isEmpty() && rc != SQLITE_DONE ? QString::fromUtf8(sqlite3_errstr(rc)) : error;
+    }
+    return QString();
+}
+
+void SqliteCursor::Fetch(int n, DbResult& page)
+{
+    page = DbResult();
+    page.hasResultSet = true;
+    page.columns = m_reader.Columns();
+    if (m_stmt) {
+        const QString error = step(n, page.rows);
+        if (!error.isEmpty()) throw EOleException(error);
+    } else {
+        m_rest.Take(n, page.rows);
+        if ((n < 0 || page.rows.size() < n) && m_rest.IsEmpty()) {
+            if (!m_error.isEmpty()) throw EOleException(std::exchange(m_error, QString()));
+            if (std::exchange(m_lost, false)) throw EOleException(DbCursorLostText());
+        }
+    }
+    // Expression columns take their type from the rows of the page, as a query's do.
+    m_reader.Finish(page.columns, page.rows);
+}
+
+void SqliteCursor::Drop() noexcept { end(); }
+
+void SqliteCursor::Settle() noexcept
+{
+    if (!m_stmt) return;
+    QList<DbRow> rows;
+    try {
+        m_error = step(-1, rows);
+    } catch (...) {
+        m_error = QStringLiteral("The query's rows could not be read.");
+        end();
+    }
+    m_rest.Append(std::move(rows));
+}
+
+void SqliteCursor::Abandon() noexcept
+{
+    m_lost = m_stmt != nullptr;
+    end();
+}
+
+} // namespace sqlitedb

@@ -1,0 +1,57 @@
+// The shapes of server statements: which literals become parameters, with which values and
+// types, and which statements stay whole.
+#include "platform/db/postgres/PgShape.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ShapeCase {
+    const char* sql;
+    const char* shape;                  // "" : kept whole
+    std::vector<const char*> values;
+    std::vector<unsigned> types;        // 0 text (its place decides), 23 int4, 20 int8, 1700 numeric
+};
+
+const ShapeCase kCases[] = {
+    {"insert into imexsrglist (mid,pid,comment,iqty,srgcost) values (7,0,'入库',10,-12.5)",
+     "insert into imexsrglist (mid,pid,comment,iqty,srgcost) values ($1,$2,$3,$4,$5)",
+     {"7", "0", "入库", "10", "-12.5"}, {23, 23, 0, 23, 1700}},
+    {"update msrglist set qty=-5,cost=3e2 where mid=12",
+     "update msrglist set qty=$1,cost=$2 where mid=$3", {"-5", "3e2", "12"}, {23, 1700, 23}},
+    {"update mrplist set bnum='it''s',qty=4 where iid=3000000000",
+     "update mrplist set bnum=$1,qty=$2 where iid=$3", {"it's", "4", "3000000000"}, {0, 23, 20}},
+    {"delete from cyldetaillist where eid = 5 and mid <> '7'",
+     "delete from cyldetaillist where eid = $1 and mid <> $2", {"5", "7"}, {23, 0}},
+    // operands of arithmetic, casts, IN lists, a second VALUES row and LIMIT stay
+    {"update msrglist set qty=qty+1,cost=2*cost where mid=3",
+     "update msrglist set qty=qty+1,cost=2*cost where mid=$1", {"3"}, {23}},
+    {"update t set d='2024-01-01 10:00:00.000'::timestamp, e = 1 || 'x' where f in (1,2)", "", {}, {}},
+    {"insert into t (a) values (1), (2)", "insert into t (a) values ($1), (2)", {"1"}, {23}},
+    {"select a from t where b = 'x' limit 5", "select a from t where b = $1 limit 5", {"x"}, {0}},
+    {"update t set a = - 5 where b >= -2", "update t set a = $1 where b >= $2", {"-5", "-2"}, {23, 23}},
+    // kept whole: the schema, parameters, several statements, escaped strings, odd numbers
+    {"create table t (a int default 1)", "", {}, {}},
+    {"update t set a = $1 where b = 2", "", {}, {}},
+    {"update t set a = 1; update t set b = 2", "", {}, {}},
+    {"update t set a = E'x\\n' where b = 2", "", {}, {}},
+    {"update t set a = 0x1f where b = 2", "", {}, {}},
+    {"update t set a = 1", "update t set a = $1", {"1"}, {23}},
+    {"update t set a = b", "", {}, {}},
+};
+
+TEST(PgShape, LiftsTheLiteralsOfComparisonsAssignmentsAndValues)
+{
+    for (const ShapeCase& c : kCases) {
+        SCOPED_TRACE(c.sql);
+        const pgdb::PgShape s = pgdb::ShapeOf(QString::fromUtf8(c.sql));
+        EXPECT_EQ(s.text.toStdString(), std::string(c.shape));
+        ASSERT_EQ(size_t(s.values.size()), c.values.size());
+        ASSERT_EQ(size_t(s.types.size()), c.types.size());
+        for (size_t i = 0; i < c.values.size(); ++i) {
+            EXPECT_EQ(s.values[qsizetype(i)].toStdString(), std::string(c.values[i]));
+            EXPECT_EQ(s.types[qsizetype(i)], c.types[i]);
+        }
+    }
+}
+
+} // namespace

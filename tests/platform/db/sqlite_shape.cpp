@@ -1,0 +1,58 @@
+// The shapes of composed statements: which literals become parameters of a shared prepared
+// statement, and which stay in the text.
+#include "platform/db/sqlite/SqliteShape.h"
+#include <gtest/gtest.h>
+
+using sqlitedb::ShapeOf;
+using sqlitedb::ShapeValue;
+
+namespace {
+
+// The values of a shape as text: integers as they are, reals with a ".", texts quoted.
+QString valuesOf(const sqlitedb::StatementShape& s)
+{
+    QStringList out;
+    for (const ShapeValue& v : s.values) {
+        switch (v.kind) {
+        case ShapeValue::Integer: out << QString::number(v.i); break;
+        case ShapeValue::Real: out << QString::number(v.d, 'f', 2); break;
+        case ShapeValue::Text: out << u'\'' + QString::fromUtf8(v.text) + u'\''; break;
+        }
+    }
+    return out.join(u',');
+}
+
+} // namespace
+
+TEST(SqliteShape, LiftsTheValuesThatVaryBetweenComposedStatements)
+{
+    struct Case { const char* sql; const char* text; const char* values; };
+    const Case cases[] = {
+        // comparisons and assignments
+        {"select qty from msrglist where mid=17", "select qty from msrglist where mid=?", "17"},
+        {"update idlist set id=5 where idname='IID'", "update idlist set id=? where idname=?", "5,'IID'"},
+        {"select * from t where a>=-2 and b<>'x''y'", "select * from t where a>=? and b<>?", "-2,'x'y'"},
+        // the right operand of arithmetic
+        {"update msrglist set qty=qty+1.25,cost=cost+4.5 where mid=3", "update msrglist set qty=qty+?,cost=cost+? where mid=?",
+         "1.25,4.50,3"},
+        {"update mrplist set qty=qty-'0.5' where fid=1", "update mrplist set qty=qty-? where fid=?", "'0.5',1"},
+        {"select a*2, b/4 from t", "select a*?, b/? from t", "2,4"},
+        {"select a - -3 from t", "select a - ? from t", "-3"},
+        {"select (-3) from t where x=(-4)", "select (-?) from t where x=(-?)", "3,4"},
+        // VALUES items
+        {"insert into t (a,b,c) values (1,'x',2.5)", "insert into t (a,b,c) values (?,?,?)", "1,'x',2.50"},
+        // kept in the text: column numbers, limits, function arguments, lists, first operands
+        {"select a from t order by 1 limit 5", "select a from t order by 1 limit 5", ""},
+        {"select substr(a,1,2) from t where b in (1,2)", "select substr(a,1,2) from t where b in (1,2)", ""},
+        {"select 2*a from t", "select 2*a from t", ""},
+        {"select a from t /* 1+1 */ where b=2", "select a from t /* 1+1 */ where b=?", "2"},
+        // whole statements kept
+        {"create table t (a int default 1+1)", "create table t (a int default 1+1)", ""},
+        {"select a from t where b=?", "select a from t where b=?", ""},
+    };
+    for (const Case& c : cases) {
+        const sqlitedb::StatementShape s = ShapeOf(QString::fromUtf8(c.sql));
+        EXPECT_EQ(s.text.toStdString(), c.text) << c.sql;
+        EXPECT_EQ(valuesOf(s).toStdString(), c.values) << c.sql;
+    }
+}
