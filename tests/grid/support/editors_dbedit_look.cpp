@@ -279,8 +279,9 @@ TEST(DBEditGxLook, TooltipForCutOffTextButNotForPasswords)
         QString text;
         TRect area;
         EXPECT_EQ(edit.HintAt(TPoint(5, 5), text, area), c.hint) << c.what;
-        if (c.hint)
+        if (c.hint) {
             EXPECT_EQ(text, c.expected) << c.what;
+        }
     }
     // A help event over the edit window shows the text at the editor's bottom-left corner.
     edit.SetPasswordChar(QChar());
