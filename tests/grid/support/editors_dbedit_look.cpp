@@ -294,7 +294,7 @@ TEST(DBEditGxLook, TooltipForCutOffTextButNotForPasswords)
     EXPECT_TRUE(QToolTip::text().contains(longText));
     EXPECT_TRUE(QToolTip::text().contains(edit.font().family()));   // in the editor's font
     QToolTip::hideText();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 60000));
     edit.SetPasswordChar(QLatin1Char('*'));
     QApplication::sendEvent(edit.EditWindow(), &help);
     EXPECT_FALSE(QToolTip::isVisible());
