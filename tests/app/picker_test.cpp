@@ -208,6 +208,12 @@ TEST_F(PickerTest, PickerStatesCategoriesAndSearch)
     EXPECT_EQ(p.cdsbaseinfo.RecordCount(), 1);   // nothing loaded
     p.acRefrshExecute();
     EXPECT_EQ(p.cdsbaseinfo.RecordCount(), 2);
+    // A typed '%' or '_' is a character of the name, not a wildcard: no name has one.
+    for (const char* typed : {"%", "_", "O'Neil%"}) {
+        DialogScript::AnswerText(QString::fromLatin1(typed));
+        p.acQueryExecute();
+        EXPECT_EQ(p.cdsbaseinfo.RecordCount(), 0) << typed;
+    }
 }
 
 TEST_F(PickerTest, NewMaterialsMustBeSavedBeforeTheyBecomeLines)

@@ -85,10 +85,12 @@ TEST_P(ShippedTemplate, HoldsWhatTheSetupPromises)
         for (int c = 0; c < rc.Line(l)->CellCount(); ++c) {
             TReportCell* cell = rc.Line(l)->Cell(c);
             if (cell->varraytype() == vkField && rc.Line(l)->Linetype() == 0
-                && cell->CellText() != QStringLiteral("#票据编号："))
+                && cell->CellText() != QStringLiteral("#票据编号：")) {
                 EXPECT_FALSE(getvarfieldname(cell->CellText(), s.billtype, 0).isEmpty()) << cell->CellText().toStdString();
-            if (cell->varraytype() == vkPageSum || cell->varraytype() == vkPageSumCapitals)
+            }
+            if (cell->varraytype() == vkPageSum || cell->varraytype() == vkPageSumCapitals) {
                 EXPECT_FALSE(getvarfieldname(cell->CellText(), s.billtype, 1).isEmpty());
+            }
         }
 
     // The designer's view of it.
@@ -128,7 +130,9 @@ TEST_P(ShippedTemplate, PrintsASampleBillToPdf)
     EXPECT_TRUE(t.Pages()[1].contains(QStringLiteral("石子")));
     EXPECT_TRUE(t.Pages()[0].contains(QStringLiteral("第1页共2页")));
     EXPECT_TRUE(t.Pages()[0].contains(s.billtype == 0 ? QStringLiteral("材料 11-7") : QStringLiteral("一工区")));
-    if (s.billtype == 0) EXPECT_TRUE(t.Pages()[0].contains(QStringLiteral("自购"))) << "#材料来源 is the source's name";
+    if (s.billtype == 0) {
+        EXPECT_TRUE(t.Pages()[0].contains(QStringLiteral("自购"))) << "#材料来源 is the source's name";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpxprt, ShippedTemplate, ::testing::ValuesIn(kShipped),

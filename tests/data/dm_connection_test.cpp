@@ -110,8 +110,9 @@ TEST_F(DMTest, CreationFromTheSettingsFile)
                 // the engine's own message follows; a name the engine does not take shows the forms it takes
                 EXPECT_TRUE(messages[0].text.startsWith(OpenFailed + QStringLiteral("\n"))) << messages[0].text.toStdString();
                 EXPECT_TRUE(messages[0].text.contains(QStringLiteral("[DBNETLIB]"))) << messages[0].text.toStdString();
-                if (!c.connectstr.endsWith(QLatin1String("postgres://nowhere")))
+                if (!c.connectstr.endsWith(QLatin1String("postgres://nowhere"))) {
                     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("postgres://"))) << messages[0].text.toStdString();
+                }
             } else {
                 EXPECT_EQ(messages[0].text, c.message);
             }

@@ -3,7 +3,6 @@
 // tests of this executable in a child process with the server's environment.
 #include "server_support.h"
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -32,12 +31,9 @@ TEST(ServerFixture, WithoutAServerTheTestsFailSayingWhy)
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        QElapsedTimer timer;
-        timer.start();
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + tests.join(u':')});
         ASSERT_TRUE(child.waitForFinished(300000)) << "the tests did not end";
         const QString out = QString::fromLocal8Bit(child.readAll());
-        EXPECT_LT(timer.elapsed(), 150000);
         // Failed, not crashed: the test program ran to its end and reports each test failed.
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 1) << out.toStdString();

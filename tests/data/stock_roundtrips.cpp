@@ -31,8 +31,9 @@ TEST_F(StockTest, APostingTakesAHandfulOfRoundTripsOnTheServer)
                                       std::pair{ReverseIn, 1}}) {
             qint64 before = 0;
             ASSERT_TRUE(audit(*dm, op, fid, [&] { before = server.Exchanges(); })) << messages.join(u'\n').toStdString();
-            if (op == PostIn || op == PostOut)
+            if (op == PostIn || op == PostOut) {
                 EXPECT_LE(server.Exchanges() - before, 15) << "round " << round << " op " << op;
+            }
         }
     EXPECT_EQ(table(kLedgerChain), QString());
 }

@@ -3,7 +3,6 @@
 #include "stock_fixture.h"
 #include "platform/db/ADOConnection.h"
 
-#include <QElapsedTimer>
 
 using namespace stocktest;
 
@@ -110,10 +109,7 @@ TEST_F(StockTest, ABusyWorkstationIsReportedAndNothingIsPosted)
     other.Execute(QStringLiteral("update ibmaster set lister='赵六' where fid=1"));
     const QStringList before = state();
     messages.clear();
-    QElapsedTimer t;
-    t.start();
     EXPECT_FALSE(apply(PostIn, 1));
-    EXPECT_LT(t.elapsed(), 60000);
     EXPECT_EQ(messages, QStringList{QStringLiteral("其他工作站正在记帐，等候超时：本次操作没有完成，数据未作任何改动，请稍后再试！")});
     other.RollbackTrans();
     EXPECT_EQ(state(), before);

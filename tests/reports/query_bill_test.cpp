@@ -227,8 +227,9 @@ TEST_F(QueryTest, BillQueryExports)
                                           ? f->AsString().trimmed()
                                           : QString::number(f->AsFloat());
                 EXPECT_EQ(cell, value) << col.toStdString() << " " << fields[i].toStdString();
-                if (fields[i] == QLatin1String("cryname") || fields[i] == QLatin1String("currency"))
+                if (fields[i] == QLatin1String("cryname") || fields[i] == QLatin1String("currency")) {
                     EXPECT_FALSE(cell.isEmpty()) << "the purchase currency is written";
+                }
             }
             // The rows written are bordered, in the small font, up to the last head.
             const QString last = excelcolname(int(heads.size()) + 1) + first;

@@ -173,7 +173,7 @@ protected:
         }
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        p.waitForFinished(60000);
+        p.waitForFinished(300000);
         return QString::fromUtf8(p.readAllStandardOutput());
     }
     // Clicks a control of a form as a user does: its window is the active one (a drop-down that

@@ -3,13 +3,21 @@
 // cell's case), a letter that matches nothing is dropped, Backspace, the next
 // and previous matches, the time-out, and Ctrl+F switching to the find dialog.
 #include "dbgrid_input_fixture.h"
+#include "grid/control/DBGridGxUnit.h"
 
 using namespace gxinput;
 
 using GridFindIncSearch = GridTest;
 
+// A search started by typing ends when its timer fires; the test fires it itself, so the timer
+// runs for a day here instead of the 1.5 s that a busy machine may spend between two keys.
 TEST_F(GridFindIncSearch, TypingSearchesTheCurrentColumn)
 {
+    struct LongTimeOut {
+        const int saved = IncSearchTimeOut;
+        LongTimeOut() { IncSearchTimeOut = 24 * 3600 * 1000; }
+        ~LongTimeOut() { IncSearchTimeOut = saved; }
+    } longTimeOut;
     grid->SetOptionsGx(grid->OptionsGx() + TDBGridGxOptions{dghIncSearch});
     grid->Columns()->GetColumn(ColumnOf("mname"))->SetReadOnly(true);
     GoTo(1, "mname");

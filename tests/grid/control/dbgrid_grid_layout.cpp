@@ -142,8 +142,9 @@ TEST(DBGridObject, SharedTextBitmapLivesWithTheGrids)
         EXPECT_EQ(DBGridGxGridInstanceCount(), before + 1);
     }
     EXPECT_EQ(DBGridGxGridInstanceCount(), before);
-    if (before == 0)
+    if (before == 0) {
         EXPECT_EQ(DBGridGxSharedTextBitmap(), nullptr);
+    }
 }
 
 TEST(DBGridObject, OptionReconciliation)

@@ -63,8 +63,9 @@ TEST_F(GridInputKeys, KeyTable)
         GoTo(c.startRec, c.startField);
         grid->setFocus();
         Key(c.key, c.mods);
-        if (c.state == dsBrowse)
+        if (c.state == dsBrowse) {
             EXPECT_EQ(Rec(), c.rec) << c.name;
+        }
         EXPECT_EQ(grid->SelectedIndex(), ColumnOf(c.field)) << c.name;
         EXPECT_EQ(cds.State(), c.state) << c.name;
     }

@@ -80,8 +80,9 @@ TEST_F(GridInputScroll, AutoScrollIntervalTable)
         const QPoint to(start.x(), data.Bottom + c.below - 1);
         QTest::mouseMove(grid, to);
         EXPECT_EQ(grid->AutoScrollInterval(), c.interval) << c.below;
-        if (c.below > 0)
+        if (c.below > 0) {
             EXPECT_EQ(Rec(), 2 + c.rows) << c.below;
+        }
         QTest::mouseRelease(grid, Qt::LeftButton, Qt::NoModifier, to);
         QApplication::processEvents();
         EXPECT_EQ(grid->AutoScrollInterval(), -1);

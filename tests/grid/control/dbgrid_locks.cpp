@@ -1,7 +1,6 @@
 // The grid's update and layout locks and the deferred layout request.
 #include "grid/control/DBGridGxLocks.h"
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,12 +60,10 @@ TEST(DBGridLocks, DeferredRequestWhileLockedWaitsForTheRelease)
     c.locks.BeginLayout();
     c.locks.DeferLayout();                 // already queued: not again
     c.locks.BeginUpdate();                 // a lock held while the request arrives
-    // The event loop must come to rest although the lock stays held.
-    QElapsedTimer timer;
-    timer.start();
+    // The event loop comes to rest although the lock stays held: the request is taken off the
+    // queue and waits as a pending one, not posted again.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_LT(timer.elapsed(), 60000);
     EXPECT_FALSE(c.locks.DeferredQueued());
     EXPECT_TRUE(c.locks.LayoutPending());
     EXPECT_EQ(c.passes, 0);

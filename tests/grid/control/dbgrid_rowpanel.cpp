@@ -129,8 +129,9 @@ TEST_F(RowPanel, ActiveModeOrderHitTestsAndEditor)
         TRect r;
         TColumnGx* t = grid->GetCellRectInRowPanelAtPos(TPoint(hit.x, hit.y), r, true);
         EXPECT_EQ(t, c);
-        if (t)
+        if (t) {
             EXPECT_EQ(r.Width(), 81);
+        }
     }
 
     // The editor opens over the current panel column.

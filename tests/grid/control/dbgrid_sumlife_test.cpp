@@ -34,8 +34,9 @@ TEST(DBGridSumLife, GridOutlivesItsDataSet)
         host.Bind(ds.get());
         AddSumFooters(host.grid);
         host.grid->SumList()->SetActive(true);
-        if (open)
+        if (open) {
             EXPECT_EQ(host.grid->GetFooterValue(0, host.grid->Columns()->GetColumn(2)), QStringLiteral("6"));
+        }
         ASSERT_TRUE(host.grid->SumList()->EventsOverloaded());
         ds.reset();
         EXPECT_EQ(host.grid->SumList()->DataSet(), nullptr);

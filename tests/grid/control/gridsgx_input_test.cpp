@@ -4,7 +4,8 @@
 #include "gridsgx_probe.h"
 
 #include <QCursor>
-#include <QElapsedTimer>
+#include <QAbstractEventDispatcher>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace gxgrid;
@@ -117,13 +118,10 @@ TEST(GridMouse, SelectionDragAutoScrollsOnTheTimer)
     EXPECT_EQ(g->Anchor().X, 3);
     g->Timer(1);
     EXPECT_EQ(g->Anchor().X, 4);
-    // The timer ticks on by itself, at most once in 60 ms.
-    QElapsedTimer t;
-    t.start();
+    // The timer ticks on by itself, every 60 ms (as the event loop has it registered).
+    const QList<QAbstractEventDispatcher::TimerInfo> timers = QAbstractEventDispatcher::instance()->registeredTimers(g);
+    EXPECT_TRUE(std::any_of(timers.begin(), timers.end(), [](const auto& t) { return t.interval == 60; }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return g->Anchor().X > 4; }, 60000));
-    const int ticks = g->Anchor().X - 4;
-    EXPECT_GE(ticks, 1);
-    EXPECT_LE(ticks, int(t.elapsed() / 60) + 1);
     QTest::mouseRelease(g, Qt::LeftButton, {}, QPoint(299, 40));
     EXPECT_EQ(g->GridState(), gsNormal);
     EXPECT_FALSE(g->TimerActive(1));

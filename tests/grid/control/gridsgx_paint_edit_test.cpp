@@ -2,6 +2,7 @@
 // in-place editor: F2 and Enter, typing, the read-only limit and the click that
 // becomes a double click.
 #include "gridsgx_probe.h"
+#include "grid/control/GridsGxClock.h"
 #include "testmain/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -210,8 +211,14 @@ TEST(GridEditor, ReadOnlyLimit)
     EXPECT_EQ(g->Texts.value({1, 1}), QStringLiteral("keep"));
 }
 
+// The clicks' times come from a clock the test sets, not from how fast the machine clicks.
 TEST(GridEditor, ClickThenClickOnTheEditorIsADoubleClick)
 {
+    int now = 1000;
+    SetGridMessageClockForTesting([&now] { return now; });
+    struct ClockBack {
+        ~ClockBack() { SetGridMessageClockForTesting(nullptr); }
+    } clockBack;
     GridHost h;
     TProbeGrid* g = h.grid;
     g->SetColCount(6);
@@ -228,8 +235,9 @@ TEST(GridEditor, ClickThenClickOnTheEditorIsADoubleClick)
     QTest::mouseClick(ed, Qt::LeftButton, {}, ed->mapFrom(g, centre));
     EXPECT_EQ(doubles, 1);
     EXPECT_EQ(ed->FClickTime, 0);
-    // A later click on the editor is a plain click again.
-    QTest::qWait(GetDoubleClickTime() + 50);
+    // A click on the editor later than the double-click time is a plain click again.
+    QTest::mouseClick(g, Qt::LeftButton, {}, centre);
+    now += GetDoubleClickTime();
     QTest::mouseClick(ed, Qt::LeftButton, {}, ed->mapFrom(g, centre));
     EXPECT_EQ(doubles, 1);
 }

@@ -272,8 +272,9 @@ TEST(DBEditGxButtons, MRUListShowsTheItemsBeginningWithTheText)
         MRUEdit m(c.caseSensitive);
         QTest::keyClicks(m.Keys(), QString::fromLatin1(c.typed));
         EXPECT_EQ(m.Open(), !c.shown.isEmpty()) << c.typed;
-        if (m.Open())
+        if (m.Open()) {
             EXPECT_EQ(m.Shown(), c.shown) << c.typed;
+        }
     }
     // The list opens under the text, as wide as the text.
     MRUEdit m;

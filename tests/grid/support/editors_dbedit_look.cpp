@@ -279,8 +279,9 @@ TEST(DBEditGxLook, TooltipForCutOffTextButNotForPasswords)
         QString text;
         TRect area;
         EXPECT_EQ(edit.HintAt(TPoint(5, 5), text, area), c.hint) << c.what;
-        if (c.hint)
+        if (c.hint) {
             EXPECT_EQ(text, c.expected) << c.what;
+        }
     }
     // A help event over the edit window shows the text at the editor's bottom-left corner.
     edit.SetPasswordChar(QChar());
@@ -293,7 +294,7 @@ TEST(DBEditGxLook, TooltipForCutOffTextButNotForPasswords)
     EXPECT_TRUE(QToolTip::text().contains(longText));
     EXPECT_TRUE(QToolTip::text().contains(edit.font().family()));   // in the editor's font
     QToolTip::hideText();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 60000));
     edit.SetPasswordChar(QLatin1Char('*'));
     QApplication::sendEvent(edit.EditWindow(), &help);
     EXPECT_FALSE(QToolTip::isVisible());

@@ -85,8 +85,9 @@ TEST_F(ListFixture, IncrementalSearchKeepsItsTimeWindowAndLengthCap)
         list->KeyPress(key);
         EXPECT_EQ(list->ItemIndex(), s.item) << "after " << QString(s.key).toStdString();
         EXPECT_EQ(list->SearchText(), s.search) << "after " << QString(s.key).toStdString();
-        if (s.key.unicode() > 31)
+        if (s.key.unicode() > 31) {
             EXPECT_EQ(key, QChar(0));   // a printable key is consumed
+        }
     }
 
     // Typed through the window: 32 characters at most are kept, and the search still runs.

@@ -100,7 +100,9 @@ TEST_F(EngineCursor, PagesGiveTheRowsOfTheQueryReadWhole)
             }
             // Every page is full but the last.
             for (int i = 0; i + 1 < pages.size(); ++i) EXPECT_EQ(pages[i], c.page);
-            if (c.page > 0) EXPECT_LT(pages.last(), c.page);
+            if (c.page > 0) {
+                EXPECT_LT(pages.last(), c.page);
+            }
             if (QByteArray(sql).contains("order by fid")) {
                 EXPECT_EQ(paged, whole);
                 continue;
@@ -228,7 +230,9 @@ TEST_F(EngineCursor, ACursorLeftBeforeItsEndIsClosed)
         SCOPED_TRACE(read);
         {
             auto cursor = engine->OpenCursor(QString::fromLatin1(OrderedByFid()), 20);
-            if (read > 0) EXPECT_EQ(Take(*cursor, read).size(), read);
+            if (read > 0) {
+                EXPECT_EQ(Take(*cursor, read).size(), read);
+            }
         }
         EXPECT_TRUE(Idle());
         // Another client's write is seen at once, and goes through: nothing of the cursor holds it up.
@@ -270,7 +274,9 @@ TEST_F(EngineCursor, AFailingReadRaisesAndTheConnectionGoesOn)
             try {
                 auto cursor = engine->OpenCursor(failing, 10);
                 for (;;) {
-                    if (settled && read == 10) EXPECT_EQ(Scalar(QStringLiteral("select count(*) from pg")).ToInt64(), 45);
+                    if (settled && read == 10) {
+                        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from pg")).ToInt64(), 45);
+                    }
                     DbResult page;
                     cursor->Fetch(10, page);
                     for (const DbRow& r : page.rows) EXPECT_EQ(r[0].ToInt64(), ++read);

@@ -2,7 +2,6 @@
 // Windows' ranges that report instead of moving by themselves.
 #include "events_support.h"
 
-#include <QElapsedTimer>
 #include <QScrollBar>
 
 #include "Canvas.h"
@@ -25,8 +24,11 @@ TEST(EventsMessages, TimersTickByIdUntilKilled)
     c->KillTimer(2);
     EXPECT_FALSE(c->TimerActive(1));
     c->log.clear();
-    QTest::qWait(30);
-    EXPECT_TRUE(c->log.isEmpty());
+    // A third timer of the same interval ticks three times: killed ones would have ticked too.
+    c->SetTimer(3, 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c->log.count(QStringLiteral("timer 3")) >= 3; }, 60000));
+    c->KillTimer(3);
+    EXPECT_EQ(c->log.count(QStringLiteral("timer 3")), c->log.size()) << c->log.join(u',').toStdString();
 }
 
 TEST(EventsMessages, PostedMessageArrivesOnceAndARemovedOneNever)

@@ -53,8 +53,9 @@ TEST(Format, FloatToStrIsGeneral15)
         values.push_back(v);
     char16_t text[kFloatChars];
     for (double v : values) {
-        if (std::isfinite(v))
+        if (std::isfinite(v)) {
             ASSERT_EQ(FloatToStr(v), FloatToStrF(v, ffGeneral, 15, 0)) << v;
+        }
         // The text written into a buffer is the same text.
         const int n = FloatToChars(v, text);
         ASSERT_EQ(QString(reinterpret_cast<const QChar*>(text), n), FloatToStr(v)) << v;
