@@ -175,7 +175,6 @@ void TCustomDBGridGx::UpdateScrollBar()
         return;
     }
     const TScrollBarVisibleModeGx mode = FVertScrollBar->VisibleMode();
-    QScrollBar* ext = FVertScrollBar->ExtScrollBar();
     TScrollInfo old;
     old.fMask = SIF_ALL;
     TCustomControl::GetScrollInfo(SB_VERT, old);
