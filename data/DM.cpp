@@ -178,10 +178,10 @@ bool TrmtDM::OpenindicatinnDB(const QString& DBname)
     return true;
 }
 
-// Indexes that the posting's lookups and the statistics' code ranges need and that account sets made from an older template
-// lack. Each account set is looked at once per session, outside any transaction; an index
-// that cannot be made (a database that is no account set, a write lock held too long) is left
-// for the next session.
+// Indexes that the posting's lookups, the batch holds, the return checks and the statistics'
+// code ranges need and that account sets made from an older template lack. Each account set
+// is looked at once per session, outside any transaction; an index that cannot be made (a
+// database that is no account set, a write lock held too long) is left for the next session.
 void TrmtDM::ensureindexes(const QString& name)
 {
     if (name == m_lastindexed || name.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0
@@ -202,7 +202,11 @@ void TrmtDM::ensureindexes(const QString& name)
                  {"mtrlist", "IX_mtrlist_code", "[code]"},
                  // a category's materials and a node's children, page by page in key order
                  {"mtrlist", "IX_mtrlist_bid_fid", "[bID], [FID]"},
-                 {"breedlist", "IX_breedlist_pfid_fid", "[Pfid], [FID]"}};
+                 {"breedlist", "IX_breedlist_pfid_fid", "[Pfid], [FID]"},
+                 // the open bills drawing on a batch (its hold), and what is returned of a line
+                 {"ebdetail", "IX_ebdetail_rpid", "[rpid]"},
+                 {"ebdetail", "IX_ebdetail_edid", "[edid]"},
+                 {"ibdetail", "IX_ibdetail_idid", "[idid]"}};
     DbEngine& engine = ADOCon->Engine();
     for (const auto& a : added) {
         const QString table = QString::fromLatin1(a.table), index = QString::fromLatin1(a.index);

@@ -237,6 +237,9 @@ GO
 CREATE INDEX [IX_ibdetail_mid] ON [dbo].[ibdetail]([mid]) ON [PRIMARY]
 GO
 
+CREATE INDEX [IX_ibdetail_idid] ON [dbo].[ibdetail]([idid]) ON [PRIMARY]
+GO
+
 CREATE TABLE [dbo].[ebmaster] (
 	[fid] [int] NOT NULL CONSTRAINT [PK_ebmaster] PRIMARY KEY CLUSTERED ,
 	[pid] [int] NOT NULL ,
@@ -291,6 +294,12 @@ CREATE INDEX [IX_ebdetail_eid] ON [dbo].[ebdetail]([eid]) ON [PRIMARY]
 GO
 
 CREATE INDEX [IX_ebdetail_mid] ON [dbo].[ebdetail]([mid]) ON [PRIMARY]
+GO
+
+CREATE INDEX [IX_ebdetail_rpid] ON [dbo].[ebdetail]([rpid]) ON [PRIMARY]
+GO
+
+CREATE INDEX [IX_ebdetail_edid] ON [dbo].[ebdetail]([edid]) ON [PRIMARY]
 GO
 
 -- Stock, prices and ledger.
