@@ -511,7 +511,7 @@ SqliteEngine::Cached* SqliteEngine::prepared(const QString& text)
 
 void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, bool catalogOnly)
 {
-    runShaped(sql, catalogOnly ? StatementShape{sql, {}} : ShapeOf(sql), result, maxRows, catalogOnly);
+    runShaped(sql, catalogOnly ? StatementShape{sql, {}, {}} : ShapeOf(sql), result, maxRows, catalogOnly);
 }
 
 void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult& result, int maxRows, bool catalogOnly)
@@ -528,7 +528,7 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
             sqlite3_clear_bindings(c->stmt);
             c = nullptr;
         }
-        if (!c) shape = StatementShape{sql, {}};
+        if (!c) shape = StatementShape{sql, {}, {}};
     }
     if (!c) c = prepared(sql);
     if (!c) return;

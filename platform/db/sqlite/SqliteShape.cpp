@@ -1,6 +1,7 @@
 #include "SqliteShape.h"
 #include "platform/db/tsql/Translator.h"
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string_view>
 #include <sqlite3.h>
@@ -21,6 +22,13 @@ bool isBlank(QChar c)
     return u < 0x80 ? u == u' ' || unsigned(u) - u'\t' < 5u : c.isSpace();
 }
 bool isWordChar(QChar c) { return isWordStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
+// isWordChar of the ASCII characters.
+constexpr auto kWordChar = [] {
+    std::array<bool, 128> t{};
+    for (int c = 0; c < 128; ++c)
+        t[size_t(c)] = unsigned(c | 0x20) - 'a' < 26u || c == '_' || (c >= '0' && c <= '9') || c == '$';
+    return t;
+}();
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // A number's digits ("12.5", ".5", "1e-3") as a double; ok false when out of range.
@@ -89,18 +97,15 @@ bool isWord(QStringView w, std::string_view lower)
 QByteArray storeUtf8(QByteArray& storage, QStringView s)
 {
     const qsizetype at = storage.size();
-    bool ascii = true;
+    storage.resize(at + s.size());
+    char* d = storage.data() + at;
+    char16_t bits = 0;
     for (const QChar c : s) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
+        bits |= c.unicode();
+        *d++ = char(c.unicode());
     }
-    if (ascii) {
-        storage.resize(at + s.size());
-        char* d = storage.data() + at;
-        for (const QChar c : s) *d++ = char(c.unicode());
-    } else {
+    if (bits >= 0x80) {   // not ASCII: written again by the general conversion
+        storage.resize(at);
         storage.append(s.toUtf8());
     }
     return QByteArray::fromRawData(storage.constData() + at, storage.size() - at);
@@ -121,7 +126,7 @@ namespace {
 StatementShape shapeOf(const QString& sql, bool* plain)
 {
     if (plain) *plain = false;
-    StatementShape whole{sql, {}};
+    StatementShape whole{sql, {}, {}};
     StatementShape out;
     const QStringView text(sql);
     const qsizetype n = text.size();
@@ -183,17 +188,19 @@ StatementShape shapeOf(const QString& sql, bool* plain)
             qsizetype j = i + 1;
             bool doubled = false, closed = false;
             while (j < n) {
-                if (text[j] == u'\'') {
-                    if (j + 1 < n && text[j + 1] == u'\'') {
-                        doubled = true;
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++j;
+                j = text.indexOf(u'\'', j);
+                if (j < 0) {
+                    j = n;
                     break;
                 }
+                if (j + 1 < n && text[j + 1] == u'\'') {
+                    doubled = true;
+                    j += 2;
+                    continue;
+                }
+                closed = true;
                 ++j;
+                break;
             }
             if (!closed) return whole;
             if (liftsAfter(prev)) {
@@ -286,17 +293,18 @@ StatementShape shapeOf(const QString& sql, bool* plain)
         }
         if (isWordStart(c)) {
             qsizetype j = i + 1;
-            while (j < n && isWordChar(text[j])) ++j;
+            char16_t bits = c.unicode();   // of all its characters: 0x80 or more when one is not ASCII
+            for (; j < n; ++j) {
+                const char16_t u = text[j].unicode();
+                if (u < 0x80 && !kWordChar[u]) break;
+                bits |= u;
+            }
             if (j < n && text[j] == u'\'') return whole;   // a blob literal x'..'
             const QStringView word = text.mid(i, j - i);
             if (first && isSchemaWord(word)) return whole;
-            if (plain) {
-                for (const QChar w : word)
-                    if (w.unicode() >= 0x80) return {};
-                if (first ? !tsql::IsPlainFirstWord(word) : tsql::RewritesWord(word)) return {};
-            }
+            if (plain && (bits >= 0x80 || (first ? !tsql::IsPlainFirstWord(word) : tsql::RewritesWord(word)))) return {};
             first = false;
-            push(isWord(word, "values") ? Prev::Values : Prev::Word);
+            push(word.size() == 6 && isWord(word, "values") ? Prev::Values : Prev::Word);
             i = j;
             continue;
         }
