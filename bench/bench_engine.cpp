@@ -175,9 +175,9 @@ void BM_PostingMix(benchmark::State& state)
     using clock = CpuClock;
     clock::duration layerTime{}, rawTime{};
     int n = 0;
-    const auto runRaw = [&](const QVector<QVector<sqlitedb::ShapeValue>>& values) {
+    const auto runRaw = [&](const QVector<sqlitedb::StatementShape>& shapes) {
         begin.run({});
-        for (size_t i = 0; i < rawStatements.size(); ++i) rawStatements[i]->run(values[int(i)]);
+        for (size_t i = 0; i < rawStatements.size(); ++i) rawStatements[i]->run(shapes[int(i)].values);
         commit.run({});
     };
     const auto runLayer = [&](const QStringList& texts) {
@@ -189,13 +189,13 @@ void BM_PostingMix(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QStringList texts = postingLine(n, n + 1);
-        QVector<QVector<sqlitedb::ShapeValue>> values;
+        QVector<sqlitedb::StatementShape> values;   // the shapes hold their values' texts
         for (qsizetype i = 0; i < texts.size(); ++i) {
-            const sqlitedb::StatementShape shape = sqlitedb::ShapeOf(tsql::TranslateBatch(texts[i], false).first().sql.first());
+            sqlitedb::StatementShape shape = sqlitedb::ShapeOf(tsql::TranslateBatch(texts[i], false).first().sql.first());
             // Every value of the line is a parameter of the raw side's statement: the two
             // sides run the same statements with the same values.
             if (shape.text != rawTexts[i]) std::abort();
-            values << shape.values;
+            values << std::move(shape);
         }
         const bool rawFirst = n % 2 == 0;
         ++n;

@@ -5,18 +5,18 @@ namespace {
 
 // Whether a loaded value is already what its field's conversion makes of it (the usual case:
 // the engine hands each column in its own type), so that the conversion can be left out.
-bool converted(const TField& f, const Variant& v)
+// The same for a field of a definition, as TField::Create makes it (no range of its own).
+bool converted(TFieldType type, int size, const Variant& v)
 {
-    switch (f.DataType()) {
+    switch (type) {
     case ftString:
     case ftFixedChar: {
         if (v.Type() != VarType::String)
             return false;
-        return f.Size() <= 0 || v.AsStringRaw().size() <= f.Size();
+        return size <= 0 || v.AsStringRaw().size() <= size;
     }
     case ftInteger: {
-        const auto& i = static_cast<const TIntegerField&>(f);
-        if (v.Type() != VarType::Integer || i.MinValue() != 0 || i.MaxValue() != 0)
+        if (v.Type() != VarType::Integer)
             return false;
         const qint64 n = v.AsIntRaw();
         return n >= -2147483648LL && n <= 2147483647LL;
@@ -26,6 +26,16 @@ bool converted(const TField& f, const Variant& v)
     default:
         return false;
     }
+}
+
+bool converted(const TField& f, const Variant& v)
+{
+    if (f.DataType() == ftInteger) {
+        const auto& i = static_cast<const TIntegerField&>(f);
+        if (i.MinValue() != 0 || i.MaxValue() != 0)
+            return false;
+    }
+    return converted(f.DataType(), f.Size(), v);
 }
 
 void convert(const TField& f, Variant& v)
@@ -75,9 +85,18 @@ void TMemDataSet::ConvertValues(const TValueConverters& converters, std::vector<
 
 std::vector<Variant> TMemDataSet::ConvertRow(std::vector<Variant>&& values)
 {
-    if (int(m_converters.size()) != FieldDefs().Count())
-        m_converters = ValueConverters(FieldDefs());
-    ConvertValues(m_converters, values);
+    // The converter fields are made only for a value that needs one: the engine hands most
+    // columns in their own types (a one-row lookup then makes none).
+    const TFieldDefs& defs = FieldDefs();
+    values.resize(size_t(defs.Count()), Variant::Null());
+    for (int c = 0; c < defs.Count(); ++c) {
+        Variant& v = values[size_t(c)];
+        if (v.IsEmptyOrNull() || converted(defs[c].DataType(), defs[c].Size(), v))
+            continue;
+        if (int(m_converters.size()) != defs.Count())
+            m_converters = ValueConverters(defs);
+        convert(*m_converters[size_t(c)], v);
+    }
     return std::move(values);
 }
 

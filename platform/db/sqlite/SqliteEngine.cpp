@@ -19,6 +19,10 @@ namespace sqlitedb {
 namespace {
 
 const char* const kMaster = "master";
+// Statements that start a write transaction on one database and write nothing (with the
+// database's automatic vacuum off, which open() checks).
+const char* const kLockMain = "PRAGMA main.incremental_vacuum";
+const char* const kLockMaster = "PRAGMA master.incremental_vacuum";
 
 QString errText(sqlite3* db)
 {
@@ -28,6 +32,19 @@ QString errText(sqlite3* db)
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     const QString truncation = tsql::TruncationMessage(msg);
     return truncation.isEmpty() ? msg : truncation;
+}
+
+// Whether a database of the connection vacuums itself (PRAGMA auto_vacuum not NONE); true
+// when that cannot be read.
+bool automaticVacuum(sqlite3* db, const char* schema)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QByteArray("PRAGMA ") + schema + ".auto_vacuum";
+    bool on = true;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        on = sqlite3_column_int(st, 0) != 0;
+    sqlite3_finalize(st);
+    return on;
 }
 
 void removeDbFiles(const QString& file)
@@ -146,6 +163,7 @@ void SqliteEngine::open(const QString& name, const QString& file)
         sqlite3* db = OpenFile(MasterFile(), m_timeoutMs, true);
         closeDb();
         m_db = db;
+        m_lockMainOnly = false;   // no other database: BEGIN IMMEDIATE locks master alone
         watchLog();
         m_current = QLatin1String(kMaster);
         m_queue.Open(MasterFile());
@@ -184,6 +202,7 @@ void SqliteEngine::open(const QString& name, const QString& file)
     }
     closeDb();
     m_db = db;
+    m_lockMainOnly = !automaticVacuum(db, "main") && !automaticVacuum(db, "master");
     watchLog();
     m_current = name;
     m_queue.Open(file);
@@ -284,7 +303,7 @@ void SqliteEngine::execSimple(const char* sql)
 int SqliteEngine::execTxn(const char* sql)
 {
     // The statements that start and end every write are prepared once per connection.
-    static const char* const kTexts[] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+    static const char* const kTexts[] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", "BEGIN", kLockMain, kLockMaster};
     static_assert(std::size(kTexts) == std::tuple_size_v<decltype(m_txnStmts)>);
     for (size_t i = 0; i < std::size(kTexts); ++i) {
         if (qstrcmp(sql, kTexts[i]) != 0) continue;
@@ -303,11 +322,36 @@ void SqliteEngine::beginWrite()
     if (!m_queue.Enter(m_timeoutMs))
         throw EOleException(QStringLiteral("Lock request time out period exceeded. (the writes of other clients "
                                            "ahead of this one did not move on)"));
-    if (execTxn("BEGIN IMMEDIATE") != SQLITE_OK) {
+    m_masterLocked = false;
+    if (!m_lockMainOnly) {
+        if (execTxn("BEGIN IMMEDIATE") != SQLITE_OK) {
+            const QString msg = errText(m_db);
+            m_queue.Leave();
+            throw EOleException(msg);
+        }
+        return;
+    }
+    // BEGIN IMMEDIATE would take the write lock of every database of the connection, the
+    // attached master's as well (a lock on its log, taken and given back by every write, and
+    // one that every client's writes would queue for, whatever their account set). The write
+    // lock of the current database alone is what the transaction needs: a statement that
+    // writes nothing but starts a write on it takes that lock, waiting for it as BEGIN
+    // IMMEDIATE does; master is locked when a statement names it (lockMaster).
+    if (execTxn("BEGIN") != SQLITE_OK || execTxn(kLockMain) != SQLITE_OK) {
         const QString msg = errText(m_db);
+        if (!sqlite3_get_autocommit(m_db)) execTxn("ROLLBACK");
         m_queue.Leave();
         throw EOleException(msg);
     }
+}
+
+void SqliteEngine::lockMaster()
+{
+    // The write lock of master for the rest of the transaction, as BEGIN IMMEDIATE took it: a
+    // statement that reads master and one that writes it later in the transaction see the same.
+    if (!m_lockMainOnly || !m_physical || m_masterLocked) return;
+    if (execTxn(kLockMaster) != SQLITE_OK) fail();
+    m_masterLocked = true;
 }
 
 void SqliteEngine::endWrite(const char* sql)
@@ -356,6 +400,23 @@ void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
 {
     settleCursor();
     result = DbResult();
+    // Most statements run as they are written: the one scan that finds so also lifts their
+    // values, and the statement runs without a translation or a second look at its text.
+    bool plain = false;
+    StatementShape shape = ShapeOfPlain(text, plain);
+    if (plain) {
+        QString sql = text;
+        if (maxRows > 0) {
+            // A page of a query: as runSqlStatement limits it, the limit staying in the text.
+            sql = tsql::WithRowLimit(text, maxRows);
+            if (sql.size() != text.size()) {
+                if (shape.values.isEmpty()) shape.text = sql;
+                else shape.text += QStringView(sql).mid(text.size());
+            }
+        }
+        runShaped(sql, std::move(shape), result, maxRows, false);
+        return;
+    }
     auto batch = m_cache.Get(text, isMaster(m_current));
     const BatchScope scope(*this, *batch);
     const bool translatedForMaster = isMaster(m_current);
@@ -379,6 +440,10 @@ void SqliteEngine::ExecuteNative(const QString& sql, DbResult& result, int maxRo
 
 void SqliteEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows)
 {
+    if (s.mentionsMaster && m_inTrans) {
+        ensurePhysicalTransaction();
+        lockMaster();
+    }
     if (s.sql.size() == 1) {
         // A query for a few rows (a page) says so: the engine then stops after them even where
         // the order needs a sort, which would otherwise take every row.
@@ -446,7 +511,11 @@ SqliteEngine::Cached* SqliteEngine::prepared(const QString& text)
 
 void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, bool catalogOnly)
 {
-    StatementShape shape = catalogOnly ? StatementShape{sql, {}} : ShapeOf(sql);
+    runShaped(sql, catalogOnly ? StatementShape{sql, {}, {}} : ShapeOf(sql), result, maxRows, catalogOnly);
+}
+
+void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult& result, int maxRows, bool catalogOnly)
+{
     Cached* c = nullptr;
     if (!shape.values.isEmpty()) {
         // A shape SQLite does not take as it stands runs as written.
@@ -459,7 +528,7 @@ void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, boo
             sqlite3_clear_bindings(c->stmt);
             c = nullptr;
         }
-        if (!c) shape = StatementShape{sql, {}};
+        if (!c) shape = StatementShape{sql, {}, {}};
     }
     if (!c) c = prepared(sql);
     if (!c) return;

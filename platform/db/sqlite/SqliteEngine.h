@@ -13,6 +13,8 @@ struct sqlite3_stmt;
 
 namespace sqlitedb {
 
+struct StatementShape;
+
 class SqliteEngine final : public DbEngineBase {
 public:
     SqliteEngine(const QString& dataFolder, int timeoutSeconds);
@@ -56,6 +58,9 @@ private:
     void setOnline(const DbDatabaseInfo& db, bool online) override;
     void drop(const DbDatabaseInfo& db) override;
     void runSql(const QString& sql, DbResult& result, int maxRows, bool catalogOnly = false);
+    // runSql with the statement's shape found already (sql is the text it was found in, run as
+    // it stands when SQLite does not take the shape).
+    void runShaped(const QString& sql, StatementShape shape, DbResult& result, int maxRows, bool catalogOnly);
     // The prepared statement of text from the cache, prepared now when missing; null for a
     // text of blanks only.
     Cached* prepared(const QString& text);
@@ -65,6 +70,9 @@ private:
     // next one go (a failing COMMIT rolls back and raises).
     void beginWrite();
     void endWrite(const char* sql);
+    // In a transaction: the write lock of the attached master, taken before the first statement
+    // that names it.
+    void lockMaster();
     // Runs BEGIN IMMEDIATE, COMMIT or ROLLBACK (any other text as it stands); SQLite's code.
     int execTxn(const char* sql);
     // Ends this client's turn in the write queue, then checkpoints the log when it has grown.
@@ -86,7 +94,9 @@ private:
     QSet<QString> m_lengthsChecked;   // files addLengthChecks has looked at
     QSet<QString> m_filesChecked;     // files open() found whole
     WriteQueue m_queue;        // of the current database's file
-    std::array<sqlite3_stmt*, 3> m_txnStmts{};   // see execTxn
+    std::array<sqlite3_stmt*, 6> m_txnStmts{};   // see execTxn
+    bool m_lockMainOnly = false;   // see beginWrite
+    bool m_masterLocked = false;   // lockMaster called in this transaction
     int m_walFrames = 0;       // the longest log a commit since the last checkpoint left
 };
 

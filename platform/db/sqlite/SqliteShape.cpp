@@ -1,5 +1,7 @@
 #include "SqliteShape.h"
+#include "platform/db/tsql/Translator.h"
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string_view>
 #include <sqlite3.h>
@@ -20,6 +22,13 @@ bool isBlank(QChar c)
     return u < 0x80 ? u == u' ' || unsigned(u) - u'\t' < 5u : c.isSpace();
 }
 bool isWordChar(QChar c) { return isWordStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
+// isWordChar of the ASCII characters.
+constexpr auto kWordChar = [] {
+    std::array<bool, 128> t{};
+    for (int c = 0; c < 128; ++c)
+        t[size_t(c)] = unsigned(c | 0x20) - 'a' < 26u || c == '_' || (c >= '0' && c <= '9') || c == '$';
+    return t;
+}();
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // A number's digits ("12.5", ".5", "1e-3") as a double; ok false when out of range.
@@ -82,16 +91,24 @@ bool isWord(QStringView w, std::string_view lower)
     return true;
 }
 
-// A literal's text as UTF-8; ASCII without the general conversion.
-QByteArray utf8Of(QStringView s)
+// Appends a literal's text as UTF-8 to storage (ASCII without the general conversion) and gives
+// it as a view of those bytes. storage has room for every text of the statement (reserved by the
+// caller), so that it never moves.
+QByteArray storeUtf8(QByteArray& storage, QStringView s)
 {
-    QByteArray out(s.size(), Qt::Uninitialized);
-    char* d = out.data();
+    const qsizetype at = storage.size();
+    storage.resize(at + s.size());
+    char* d = storage.data() + at;
+    char16_t bits = 0;
     for (const QChar c : s) {
-        if (c.unicode() >= 0x80) return s.toUtf8();
+        bits |= c.unicode();
         *d++ = char(c.unicode());
     }
-    return out;
+    if (bits >= 0x80) {   // not ASCII: written again by the general conversion
+        storage.resize(at);
+        storage.append(s.toUtf8());
+    }
+    return QByteArray::fromRawData(storage.constData() + at, storage.size() - at);
 }
 
 // What came before a token, as far as lifting needs to know.
@@ -99,9 +116,17 @@ enum class Prev { None, Values, Word, Comparison, Arithmetic, Open, Comma, Minus
 
 } // namespace
 
-StatementShape ShapeOf(const QString& sql)
+namespace {
+
+// The shape of sql; with plain, also whether sql is a T-SQL statement the translation leaves
+// as it stands (one SELECT, INSERT or UPDATE of ASCII words none of which is rewritten, with
+// plain numbers, strings and operators, no quoted names, comments or separators). The check is
+// stricter than the translation's own: what it refuses goes through the translation, which
+// finds the same shape. A scan that finds the text not plain stops there (its shape is empty).
+StatementShape shapeOf(const QString& sql, bool* plain)
 {
-    StatementShape whole{sql, {}};
+    if (plain) *plain = false;
+    StatementShape whole{sql, {}, {}};
     StatementShape out;
     const QStringView text(sql);
     const qsizetype n = text.size();
@@ -141,15 +166,20 @@ StatementShape ShapeOf(const QString& sql)
     while (i < n) {
         const QChar c = text[i];
         if (isBlank(c)) {
+            if (plain && c.unicode() >= 0x80) return {};
             ++i;
             continue;
         }
+        // A plain statement begins with its first word.
+        if (plain && first && !isWordStart(c)) return {};
         if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {   // comment to the end of the line
+            if (plain) return {};
             const qsizetype e = text.indexOf(u'\n', i);
             i = e < 0 ? n : e;
             continue;
         }
         if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
+            if (plain) return {};
             const qsizetype e = text.indexOf(QLatin1String("*/"), i + 2);
             i = e < 0 ? n : e + 2;
             continue;
@@ -158,24 +188,30 @@ StatementShape ShapeOf(const QString& sql)
             qsizetype j = i + 1;
             bool doubled = false, closed = false;
             while (j < n) {
-                if (text[j] == u'\'') {
-                    if (j + 1 < n && text[j + 1] == u'\'') {
-                        doubled = true;
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++j;
+                j = text.indexOf(u'\'', j);
+                if (j < 0) {
+                    j = n;
                     break;
                 }
+                if (j + 1 < n && text[j + 1] == u'\'') {
+                    doubled = true;
+                    j += 2;
+                    continue;
+                }
+                closed = true;
                 ++j;
+                break;
             }
             if (!closed) return whole;
             if (liftsAfter(prev)) {
                 ShapeValue v;
                 v.kind = ShapeValue::Text;
                 const QStringView inner = text.mid(i + 1, j - i - 2);
-                v.text = doubled ? inner.toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8() : utf8Of(inner);
+                // Every text of the statement in one piece: at most three bytes for each of
+                // its characters.
+                if (out.storage.capacity() < 3 * n) out.storage.reserve(3 * n);
+                v.text = doubled ? storeUtf8(out.storage, inner.toString().replace(QLatin1String("''"), QLatin1String("'")))
+                                 : storeUtf8(out.storage, inner);
                 lift(i, j, std::move(v));
             }
             push(Prev::Value);
@@ -184,6 +220,7 @@ StatementShape ShapeOf(const QString& sql)
             continue;
         }
         if (c == u'"' || c == u'`' || c == u'[') {   // a quoted name
+            if (plain) return {};
             const QChar close = c == u'[' ? QChar(u']') : c;
             qsizetype j = i + 1;
             for (;;) {
@@ -206,6 +243,7 @@ StatementShape ShapeOf(const QString& sql)
         if (isDigit(c) || (c == u'.' && i + 1 < n && isDigit(text[i + 1]))) {
             qsizetype j = i;
             if (c == u'0' && i + 1 < n && (text[i + 1] == u'x' || text[i + 1] == u'X')) {   // hexadecimal: kept
+                if (plain) return {};
                 j = i + 2;
                 while (j < n && isWordChar(text[j])) ++j;
                 push(Prev::Value);
@@ -224,6 +262,7 @@ StatementShape ShapeOf(const QString& sql)
                 qsizetype k = j + 1;
                 if (k < n && (text[k] == u'+' || text[k] == u'-')) ++k;
                 if (k < n && isDigit(text[k])) {
+                    if (plain) return {};
                     real = true;
                     j = k;
                     while (j < n && isDigit(text[j])) ++j;
@@ -254,12 +293,18 @@ StatementShape ShapeOf(const QString& sql)
         }
         if (isWordStart(c)) {
             qsizetype j = i + 1;
-            while (j < n && isWordChar(text[j])) ++j;
+            char16_t bits = c.unicode();   // of all its characters: 0x80 or more when one is not ASCII
+            for (; j < n; ++j) {
+                const char16_t u = text[j].unicode();
+                if (u < 0x80 && !kWordChar[u]) break;
+                bits |= u;
+            }
             if (j < n && text[j] == u'\'') return whole;   // a blob literal x'..'
             const QStringView word = text.mid(i, j - i);
             if (first && isSchemaWord(word)) return whole;
+            if (plain && (bits >= 0x80 || (first ? !tsql::IsPlainFirstWord(word) : tsql::RewritesWord(word)))) return {};
             first = false;
-            push(isWord(word, "values") ? Prev::Values : Prev::Word);
+            push(word.size() == 6 && isWord(word, "values") ? Prev::Values : Prev::Word);
             i = j;
             continue;
         }
@@ -301,6 +346,9 @@ StatementShape ShapeOf(const QString& sql)
         case u',':
             kind = Prev::Comma;
             break;
+        case u';':
+            if (plain) return {};
+            break;
         case u'-':
             kind = Prev::Minus;
             break;
@@ -317,11 +365,24 @@ StatementShape ShapeOf(const QString& sql)
         i += len;
         first = false;
     }
+    if (plain) *plain = !first;
     if (out.values.isEmpty()) return whole;
     std::copy(text.data() + copied, text.data() + n, dst);
     dst += n - copied;
     out.text.truncate(dst - out.text.constData());
     return out;
+}
+
+} // namespace
+
+StatementShape ShapeOf(const QString& sql)
+{
+    return shapeOf(sql, nullptr);
+}
+
+StatementShape ShapeOfPlain(const QString& tsql, bool& plain)
+{
+    return shapeOf(tsql, &plain);
 }
 
 bool BindShape(sqlite3_stmt* stmt, const StatementShape& shape, ShapeBinding binding)

@@ -16,17 +16,24 @@ struct ShapeValue {
     enum Kind { Integer, Real, Text } kind = Integer;
     qint64 i = 0;
     double d = 0;
-    QByteArray text;   // UTF-8
+    QByteArray text;   // UTF-8, in the storage of the shape it comes from
 };
 
 struct StatementShape {
     QString text;                 // the statement with "?" for every lifted literal
     QVector<ShapeValue> values;   // the lifted literals, in order
+    QByteArray storage;           // the bytes of the texts of the values (they refer to it)
 };
 
 // Splits sql into its shape. Statements that already carry parameters, or that define the
 // schema, keep their text whole (no values).
 StatementShape ShapeOf(const QString& sql);
+
+// The shape of a T-SQL statement that runs without translation, in the same scan: plain tells
+// whether tsql is such a statement (a single SELECT, INSERT or UPDATE that the translation
+// leaves as it stands), and then the result is the shape of its translation. Otherwise the
+// result is empty and the statement takes the way through the translation.
+StatementShape ShapeOfPlain(const QString& tsql, bool& plain);
 
 // How bound texts are held: copied by SQLite, or referring to the shape's own texts (the
 // caller then clears the bindings before the shape goes).

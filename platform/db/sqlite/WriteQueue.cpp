@@ -22,6 +22,10 @@ namespace {
 constexpr qint64 kNext = 0;
 constexpr qint64 kServed = 8;
 constexpr qint64 kBell = 16;
+// The number of clients asleep on the bell (or about to be): a client that lets go wakes them
+// only when there are any. A client whose process ended asleep leaves the count too high,
+// which costs a needless wake-up, never a lost one.
+constexpr qint64 kSleepers = 20;
 constexpr qint64 kMutex = 0;
 constexpr qint64 kSlots = 1024;
 constexpr qint64 kPage = 4096;
@@ -126,9 +130,17 @@ bool WriteQueue::Enter(int timeoutMs)
     quiet.start();
     qint64 served = readCounter(kServed);
     quint32* const ring = bell();
+    // Counted as a sleeper before the bell and the turn are looked at: a client that lets go
+    // after that sees the count and rings, one that let go before has changed what is seen.
+    quint32* const sleepers = ring ? reinterpret_cast<quint32*>(m_page + kSleepers) : nullptr;
+    struct Sleeping {
+        quint32* count;
+        Sleeping(quint32* c) : count(c) { if (count) __atomic_add_fetch(count, 1, __ATOMIC_SEQ_CST); }
+        ~Sleeping() { if (count) __atomic_sub_fetch(count, 1, __ATOMIC_SEQ_CST); }
+    } sleeping{sleepers};
     int pause = 1;
     for (;;) {
-        const quint32 seen = ring ? __atomic_load_n(ring, __ATOMIC_ACQUIRE) : 0;
+        const quint32 seen = ring ? __atomic_load_n(ring, __ATOMIC_SEQ_CST) : 0;
         const qint64 now = readCounter(kServed);
         if (now == ticket) return true;
         if (lockRange(slotOf(ticket - 1), false, true)) break;
@@ -164,8 +176,8 @@ void WriteQueue::Leave()
     lockRange(slotOf(m_ticket), false, false);
     m_ticket = -1;
     if (quint32* ring = bell()) {
-        __atomic_add_fetch(ring, 1, __ATOMIC_RELEASE);
-        wakeAll(ring);
+        __atomic_add_fetch(ring, 1, __ATOMIC_SEQ_CST);
+        if (__atomic_load_n(reinterpret_cast<quint32*>(m_page + kSleepers), __ATOMIC_SEQ_CST) != 0) wakeAll(ring);
     }
 }
 

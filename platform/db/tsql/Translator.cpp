@@ -720,21 +720,49 @@ bool isOneOf(QStringView w, const std::string_view (&words)[N])
     return false;
 }
 
+// The words a rule of the translation rewrites, and the first words of a statement that may run
+// as written.
+constexpr std::string_view kRuleWords[] = {
+    "with", "top", "dbo", "master", "isnull", "datediff", "dateadd", "datepart", "sysobjects",
+    "objectproperty", "delete", "use", "restore", "backup", "alter", "drop", "create", "if", "go"};
+constexpr std::string_view kPlainFirst[] = {"select", "insert", "update"};
+// The lengths of the rule words: a word of another length is none of them.
+constexpr auto kRuleLengths = [] {
+    std::array<bool, 15> t{};
+    for (const std::string_view& w : kRuleWords) t[w.size()] = true;
+    return t;
+}();
+
+} // namespace
+
+bool RewritesWord(QStringView w)
+{
+    // The first letters of the rule words of each length: most words are none of them by their
+    // length or their first letter.
+    static constexpr auto kFirstLetters = [] {
+        std::array<quint32, 15> t{};
+        for (const std::string_view& r : kRuleWords) t[r.size()] |= 1u << (r[0] - 'a');
+        return t;
+    }();
+    const qsizetype len = w.size();
+    if (len < 2 || len > 14 || !kRuleLengths[size_t(len)]) return false;
+    const char16_t u = w[0].unicode() | 0x20;
+    if (w[0].unicode() < 0x80 && (unsigned(u - u'a') >= 26u || !(kFirstLetters[size_t(len)] >> (u - u'a') & 1u))) return false;
+    return isOneOf(w, kRuleWords);
+}
+
+bool IsPlainFirstWord(QStringView w)
+{
+    return isOneOf(w, kPlainFirst);
+}
+
+namespace {
+
 // True when SQLite reads the text exactly as the server would: one plain SELECT, INSERT or
 // UPDATE without brackets, national strings, glued numbers, comments, separators or any word
 // that a rule rewrites. Most composed statements are such, and skip the token pipeline.
 bool isPlainStatement(const QString& text)
 {
-    static constexpr std::string_view kRuleWords[] = {
-        "with", "top", "dbo", "master", "isnull", "datediff", "dateadd", "datepart", "sysobjects",
-        "objectproperty", "delete", "use", "restore", "backup", "alter", "drop", "create", "if", "go"};
-    static constexpr std::string_view kPlainFirst[] = {"select", "insert", "update"};
-    // The lengths of the rule words: a word of another length is none of them.
-    static constexpr auto kRuleLengths = [] {
-        std::array<bool, 15> t{};
-        for (const std::string_view& w : kRuleWords) t[w.size()] = true;
-        return t;
-    }();
     // What an ASCII character is to this check.
     enum Class : unsigned char { Other, Quote, Refused, Dash, Slash, Digit, Letter };
     static constexpr auto kClass = [] {
@@ -787,11 +815,11 @@ bool isPlainStatement(const QString& text)
             if (len == 1 && (c == u'N' || c == u'n') && i < n && p[i] == u'\'') return false;
             const QStringView w(p + start, len);
             if (first) {
-                if (!isOneOf(w, kPlainFirst)) return false;
+                if (!IsPlainFirstWord(w)) return false;
                 first = false;
                 continue;
             }
-            if (len >= 2 && len <= 14 && kRuleLengths[size_t(len)] && isOneOf(w, kRuleWords)) return false;
+            if (RewritesWord(w)) return false;
             continue;
         }
         default:

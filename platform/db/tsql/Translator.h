@@ -52,6 +52,13 @@ QString TruncationMessage(const QString& engineMessage);
 // Raises EOleException ("Incorrect syntax near ...") for text it cannot translate.
 Batch TranslateBatch(const QString& tsql, bool currentIsMaster);
 
+// Whether the translation rewrites a statement because of the word w (any case), such as "top",
+// "isnull" or "delete"; and whether w may begin a statement that runs as written (SELECT, INSERT,
+// UPDATE). A single statement of such a first word, of plain words, numbers, strings and
+// operators and without any rewritten word, brackets, comments or separators runs unchanged.
+bool RewritesWord(QStringView w);
+bool IsPlainFirstWord(QStringView w);
+
 // A bounded cache of translations.
 class TranslationCache {
 public:

@@ -65,6 +65,28 @@ TEST_F(EngineAdmin, UseSwitchesTheCurrentDatabase)
     EXPECT_EQ(engine->CurrentDatabase(), QStringLiteral("acc"));
 }
 
+// A write transaction in an account set locks that account set only: another client writes
+// the registry and makes a database meanwhile, and a statement of the transaction that names
+// the registry writes it as well.
+TEST_F(EngineAdmin, AWriteTransactionLeavesTheRegistryToOtherClients)
+{
+    Run(QStringLiteral("Use acc"));
+    engine->BeginTransaction();
+    Run(QStringLiteral("update msrglist set qty=2 where mid=1"));
+    {
+        auto other = OpenClient(1);
+        DbResult r;
+        EXPECT_NO_THROW(other->Execute(QStringLiteral("insert into materialdblist(accname,dbname,remark) values('乙','b','')"), r));
+        EXPECT_NO_THROW(other->Execute(QStringLiteral("create database acc2"), r));
+    }
+    Run(QStringLiteral("update master..materialdblist set remark='x' where dbname='acc'"));
+    Run(QStringLiteral("select accname from master..materialdblist where dbname='b'"));
+    engine->CommitTransaction();
+    EXPECT_EQ(Rows(QStringLiteral("select remark from master..materialdblist order by dbname")),
+              (QStringList{QStringLiteral("x"), QString()}));
+    EXPECT_EQ(Rows(QStringLiteral("select qty from msrglist")), QStringList{QStringLiteral("2")});
+}
+
 TEST_F(EngineAdmin, BackupAndRestoreUnderAnotherNameGiveAnIdenticalDatabase)
 {
     Run(QStringLiteral("Use acc"));

@@ -56,3 +56,47 @@ TEST(SqliteShape, LiftsTheValuesThatVaryBetweenComposedStatements)
         EXPECT_EQ(valuesOf(s).toStdString(), c.values) << c.sql;
     }
 }
+
+TEST(SqliteShape, FindsInTheSameScanWhetherAStatementRunsAsWritten)
+{
+    // plain: a statement the translation leaves as it stands, whose shape is then that of
+    // ShapeOf; any other goes through the translation.
+    struct Case { const char* sql; bool plain; };
+    const Case cases[] = {
+        {"select qty from msrglist where mid=17", true},
+        {"insert into t (a,b) values ('入库 11-2','甲供→供应厂商')", true},
+        {"UPDATE msrglist set qty=qty+1.5 where mid=3", true},
+        {"select a from t where b=2 and c='top'", true},
+        // words the translation rewrites, in any case
+        {"select top 1 a from t", false},
+        {"select isnull(a,0) from t", false},
+        {"select id from IDlist with(Xlock) where IDname='IID'", false},
+        {"select a from MASTER..t", false},
+        {"delete t where a=1", false},
+        {"Use acc", false},
+        // what the translation reads in its own way
+        {"select [a] from t", false},
+        {"select \"a\" from t", false},
+        {"select a from t where b=N'x'", false},
+        {"select a from t -- note", false},
+        {"select a from t /* note */", false},
+        {"select a from t; select b from t", false},
+        {"select a from t where b=1e5", false},
+        {"select a from t where b=0x1f", false},
+        {"select a from t where b=@p", false},
+        {"select 表.a from 表", false},
+        {"(select a from t)", false},
+        {"", false},
+        {"select a from t where b='open", false},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        bool plain = !c.plain;
+        const sqlitedb::StatementShape s = sqlitedb::ShapeOfPlain(sql, plain);
+        EXPECT_EQ(plain, c.plain) << c.sql;
+        if (!plain) continue;
+        const sqlitedb::StatementShape whole = ShapeOf(sql);
+        EXPECT_EQ(s.text, whole.text) << c.sql;
+        EXPECT_EQ(valuesOf(s), valuesOf(whole)) << c.sql;
+    }
+}
