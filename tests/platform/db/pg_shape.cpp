@@ -25,7 +25,13 @@ const ShapeCase kCases[] = {
     // operands of arithmetic, casts, IN lists, a second VALUES row and LIMIT stay
     {"update msrglist set qty=qty+1,cost=2*cost where mid=3",
      "update msrglist set qty=qty+1,cost=2*cost where mid=$1", {"3"}, {23}},
-    {"update t set d='2024-01-01 10:00:00.000'::timestamp, e = 1 || 'x' where f in (1,2)", "", {}, {}},
+    {"update t set d='2024-01-01 10:00:00.000'::timestamp, e = 1 || 'x' where g in (1.5,2)", "", {}, {}},
+    // a list of whole numbers after IN: one array (int8[] past 32 bits); not after NOT or a comparison
+    {"select a from t where f in (1, -2,3) and g in (4,3000000000)", "select a from t where f = any($1) and g = any($2)",
+     {"{1,-2,3}", "{4,3000000000}"}, {1007, 1016}},
+    {"select a from t where f not in (1,2) and g in (select h from u) and k = b in (3)", "", {}, {}},
+    {"select a.x from t a where a.f in (7) and x = 'y'", "select a.x from t a where a.f = any($1) and x = $2",
+     {"{7}", "y"}, {1007, 0}},
     {"insert into t (a) values (1), (2)", "insert into t (a) values ($1), (2)", {"1"}, {23}},
     {"select a from t where b = 'x' limit 5", "select a from t where b = $1 limit 5", {"x"}, {0}},
     {"update t set a = - 5 where b >= -2", "update t set a = $1 where b >= $2", {"-5", "-2"}, {23, 23}},

@@ -1,0 +1,354 @@
+#include "PgBatch.h"
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace pgdb {
+
+namespace {
+
+constexpr unsigned kInt4 = 23, kInt8 = 20, kNumeric = 1700;
+constexpr unsigned kInt4Array = 1007, kInt8Array = 1016, kNumericArray = 1231;
+// The most rows of one multi-row insert; a group of more goes as several, the largest first,
+// each a power of two so that a session prepares few of them.
+constexpr int kMostRows = 64;
+constexpr int kMostParameters = 65535;
+
+struct Tok {
+    enum Kind { Word, Param, Punct, Other } kind;
+    QString text;   // a word in lower case; a parameter's number
+    qsizetype at;   // where it begins in the shape's text
+};
+
+// The tokens of a shape's text; false when it holds what the forms below never do (comments,
+// quoted names, dollar quotes).
+bool tokens(const QString& s, std::vector<Tok>& out)
+{
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c.isLetter() || c == u'_') {
+            qsizetype j = i + 1;
+            while (j < n && (s[j].isLetterOrNumber() || s[j] == u'_')) ++j;
+            out.push_back({Tok::Word, s.mid(i, j - i).toLower(), i});
+            i = j;
+        } else if (c == u'$') {
+            qsizetype j = i + 1;
+            while (j < n && s[j].isDigit()) ++j;
+            if (j == i + 1) return false;
+            out.push_back({Tok::Param, s.mid(i + 1, j - i - 1), i});
+            i = j;
+        } else if (c == u'\'') {   // a literal kept in the text
+            qsizetype j = i + 1;
+            for (;;) {
+                if (j >= n) return false;
+                if (s[j] == u'\'') {
+                    if (j + 1 < n && s[j + 1] == u'\'') {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out.push_back({Tok::Other, QString(), i});
+            i = j + 1;
+        } else if (c == u'"' || (c == u'-' && i + 1 < n && s[i + 1] == u'-') || (c == u'/' && i + 1 < n && s[i + 1] == u'*')) {
+            return false;
+        } else if (c == u'(' || c == u')' || c == u',' || c == u'=' || c == u';' || c == u'.') {
+            out.push_back({Tok::Punct, QString(c), i});
+            ++i;
+        } else {
+            out.push_back({Tok::Other, QString(c), i});
+            ++i;
+        }
+    }
+    return true;
+}
+
+bool isWord(const std::vector<Tok>& t, size_t i, const char* w)
+{
+    return i < t.size() && t[i].kind == Tok::Word && t[i].text == QLatin1String(w);
+}
+bool isPunct(const std::vector<Tok>& t, size_t i, char p)
+{
+    return i < t.size() && t[i].kind == Tok::Punct && t[i].text == QLatin1Char(p);
+}
+bool isName(const std::vector<Tok>& t, size_t i) { return i < t.size() && t[i].kind == Tok::Word; }
+
+// What a held write is, as far as grouping needs to know.
+struct Form {
+    enum Kind { None, Insert, Update, Delete } kind = None;
+    QString table;                 // the one table it writes and reads (lower case)
+    bool batchable = false;
+    qsizetype row = -1;            // Insert: where the row of values begins in the text
+    QStringList set, where;        // Update: the columns assigned and compared, in order
+    QVector<int> setParam, whereParam;   // ... with their parameter's index
+};
+
+// "name = $n" pairs separated by sep, from i; false unless every piece is one.
+bool pairs(const std::vector<Tok>& t, size_t& i, const char* sep, QStringList& names, QVector<int>& params)
+{
+    for (;;) {
+        if (!isName(t, i) || !isPunct(t, i + 1, '=') || i + 2 >= t.size() || t[i + 2].kind != Tok::Param) return false;
+        names << t[i].text;
+        params << t[i + 2].text.toInt() - 1;
+        i += 3;
+        if (!(sep[0] == ',' ? isPunct(t, i, ',') : isWord(t, i, sep))) return true;
+        ++i;
+    }
+}
+
+Form formOf(const PgShape& shape)
+{
+    Form f;
+    std::vector<Tok> t;
+    if (shape.text.isEmpty() || !tokens(shape.text, t)) return f;
+    if (std::any_of(t.begin(), t.end(), [](const Tok& k) { return k.kind == Tok::Word && k.text == QLatin1String("select"); }))
+        return f;
+    if (std::any_of(t.begin(), t.end(), [](const Tok& k) { return k.kind == Tok::Punct && (k.text == u";" || k.text == u"."); }))
+        return f;
+    for (const Tok& k : t)
+        if (k.kind == Tok::Param && (k.text.toInt() < 1 || k.text.toInt() > shape.values.size())) return f;
+    size_t i = 0;
+    if (isWord(t, 0, "insert") && isWord(t, 1, "into") && isName(t, 2) && isPunct(t, 3, '(')) {
+        // insert into t (a, b, ...) values ( ... ) and nothing after the row
+        i = 4;
+        while (isName(t, i) && (isPunct(t, i + 1, ',') || isPunct(t, i + 1, ')'))) {
+            i += 2;
+            if (isPunct(t, i - 1, ')')) break;
+        }
+        if (!isPunct(t, i - 1, ')') || !isWord(t, i, "values") || !isPunct(t, i + 1, '(')) return f;
+        int depth = 0;
+        size_t end = i + 1;
+        for (; end < t.size(); ++end) {
+            if (isPunct(t, end, '(')) ++depth;
+            if (isPunct(t, end, ')') && --depth == 0) break;
+        }
+        if (end + 1 != t.size()) return f;
+        f.kind = Form::Insert;
+        f.table = t[2].text;
+        f.row = t[i + 1].at;
+        f.batchable = true;
+        return f;
+    }
+    if (isWord(t, 0, "update") && isName(t, 1) && isWord(t, 2, "set")) {
+        // update t set a = $1, b = $2 where k = $3 and l = $4
+        i = 3;
+        if (!pairs(t, i, ",", f.set, f.setParam) || !isWord(t, i, "where")) return f;
+        ++i;
+        if (!pairs(t, i, "and", f.where, f.whereParam) || i != t.size()) return f;
+        f.kind = Form::Update;
+        f.table = t[1].text;
+        f.batchable = std::all_of(f.setParam.begin(), f.setParam.end(), [&](int p) { return shape.types[p] != 0; })
+                   && std::all_of(f.whereParam.begin(), f.whereParam.end(),
+                                  [&](int p) { return shape.types[p] == kInt4 || shape.types[p] == kInt8; })
+                   && std::none_of(f.set.begin(), f.set.end(), [&](const QString& c) { return f.where.contains(c); })
+                   && QSet<QString>(f.set.begin(), f.set.end()).size() == f.set.size()
+                   && f.setParam.size() + f.whereParam.size() == shape.values.size();
+        return f;
+    }
+    if (isWord(t, 0, "delete") && isWord(t, 1, "from") && isName(t, 2) && isWord(t, 3, "where")) {
+        i = 4;
+        if (!pairs(t, i, "and", f.where, f.whereParam) || i != t.size()) return f;
+        f.kind = Form::Delete;
+        f.table = t[2].text;
+        f.batchable = f.where.size() == 1 && shape.values.size() == 1 && shape.types[0] != 0;
+        return f;
+    }
+    return f;
+}
+
+unsigned arrayOf(unsigned type)
+{
+    return type == kInt4 ? kInt4Array : type == kInt8 ? kInt8Array : kNumericArray;
+}
+
+// The values of parameter p of the members as one array literal (numbers need no quotes).
+QByteArray arrayValue(const std::vector<PgShape>& shapes, const QVector<int>& members, int p)
+{
+    QByteArray a = "{";
+    for (qsizetype m = 0; m < members.size(); ++m) {
+        if (m > 0) a += ',';
+        a += shapes[size_t(members[m])].values[p];
+    }
+    return a + '}';
+}
+
+// The row of an insert with its parameters moved on by offset.
+QString shiftedRow(const QString& row, int offset)
+{
+    QString out;
+    out.reserve(row.size() + 16);
+    const qsizetype n = row.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = row[i];
+        if (c == u'\'') {   // a literal kept in the text: copied as it is
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (row[j] == u'\'') {
+                    if (j + 1 < n && row[j + 1] == u'\'') {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += QStringView(row).mid(i, j + 1 - i);
+            i = j + 1;
+        } else if (c == u'$') {
+            qsizetype j = i + 1;
+            while (j < n && row[j].isDigit()) ++j;
+            out += u'$';
+            out += QString::number(QStringView(row).mid(i + 1, j - i - 1).toInt() + offset);
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+struct Group {
+    size_t out;          // its first place in the output
+    QString key;         // the shape and its types
+    Form form;
+    QVector<int> members;
+    QSet<QString> keys;  // an update's rows, by the values it compares
+};
+
+QString shapeKey(const PgShape& s)
+{
+    QString key = s.text;
+    key += QChar(0);
+    for (const unsigned type : s.types) key += QString::number(type) + u',';
+    return key;
+}
+
+QString rowKey(const PgShape& s, const Form& f)
+{
+    QString k;
+    for (int p : f.whereParam) k += QString::number(s.values[p].toLongLong()) + u',';
+    return k;
+}
+
+} // namespace
+
+std::vector<PgBatchWrite> BatchWrites(const QStringList& writes)
+{
+    std::vector<PgShape> shapes;
+    shapes.reserve(size_t(writes.size()));
+    std::vector<Group> groups;            // in order of their first member
+    QHash<QString, size_t> open;          // shape -> its open group
+    QHash<QString, QList<QString>> onTable;   // table -> the shapes of its open groups
+    const auto closeAll = [&] {
+        open.clear();
+        onTable.clear();
+    };
+    std::vector<PgBatchWrite> out;
+    for (qsizetype w = 0; w < writes.size(); ++w) {
+        shapes.push_back(ShapeOf(writes[w]));
+        const PgShape& s = shapes.back();
+        const Form f = formOf(s);
+        if (f.kind == Form::None) {
+            closeAll();
+            out.push_back({s, writes[w], {int(w)}});
+            continue;
+        }
+        const QString key = f.batchable ? shapeKey(s) : QString();
+        const QString row = f.kind == Form::Update && f.batchable ? rowKey(s, f) : QString();
+        auto it = f.batchable ? open.constFind(key) : open.constEnd();
+        if (it != open.constEnd() && (row.isEmpty() || !groups[*it].keys.contains(row))) {
+            Group& g = groups[*it];
+            g.members << int(w);
+            if (!row.isEmpty()) g.keys.insert(row);
+            continue;
+        }
+        // Writes of the table so far go before this one.
+        for (const QString& k : onTable.take(f.table)) open.remove(k);
+        out.push_back({s, writes[w], {int(w)}});
+        if (!f.batchable) continue;
+        groups.push_back({out.size() - 1, key, f, {int(w)}, {}});
+        if (!row.isEmpty()) groups.back().keys.insert(row);
+        open.insert(key, groups.size() - 1);
+        onTable[f.table] << key;
+    }
+    // The groups of several writes become their statements, in place of their first write.
+    std::vector<std::vector<PgBatchWrite>> replaced(out.size());
+    for (const Group& g : groups) {
+        if (g.members.size() < 2) continue;
+        const PgShape& first = shapes[size_t(g.members[0])];
+        const int k = int(first.values.size());
+        std::vector<PgBatchWrite>& into = replaced[g.out];
+        if (g.form.kind == Form::Insert) {
+            const QString head = first.text.left(g.form.row);
+            const QString row = first.text.mid(g.form.row);
+            int most = kMostRows;
+            while (most > 1 && most * k > kMostParameters) most /= 2;
+            for (qsizetype at = 0; at < g.members.size();) {
+                int rows = most;
+                while (rows > g.members.size() - at) rows /= 2;
+                if (rows == 1) {
+                    const int m = g.members[at];
+                    into.push_back({shapes[size_t(m)], writes[m], {m}});
+                    ++at;
+                    continue;
+                }
+                PgBatchWrite b;
+                b.shape.text = head;
+                for (int r = 0; r < rows; ++r) {
+                    const int m = g.members[at + r];
+                    if (r > 0) b.shape.text += u',';
+                    b.shape.text += shiftedRow(row, r * k);
+                    b.shape.values += shapes[size_t(m)].values;
+                    b.shape.types += shapes[size_t(m)].types;
+                    b.members << m;
+                }
+                into.push_back(std::move(b));
+                at += rows;
+            }
+            continue;
+        }
+        PgBatchWrite b;
+        b.members = g.members;
+        b.shape.types.resize(k);
+        b.shape.values.resize(k);
+        for (int p = 0; p < k; ++p) {
+            b.shape.types[p] = arrayOf(first.types[p]);
+            b.shape.values[p] = arrayValue(shapes, g.members, p);
+        }
+        if (g.form.kind == Form::Delete) {
+            b.shape.text = QStringLiteral("delete from %1 where %2 = any($1)").arg(g.form.table, g.form.where[0]);
+        } else {
+            // The values of each row as the columns of a row of unnest: dpx_pN is parameter N's.
+            QStringList set, where, params, columns;
+            for (qsizetype c = 0; c < g.form.set.size(); ++c)
+                set << g.form.set[c] + QStringLiteral("=dpx_v.dpx_p") + QString::number(g.form.setParam[c] + 1);
+            for (qsizetype c = 0; c < g.form.where.size(); ++c)
+                where << g.form.where[c] + QStringLiteral("=dpx_v.dpx_p") + QString::number(g.form.whereParam[c] + 1);
+            for (int p = 1; p <= k; ++p) {
+                params << u'$' + QString::number(p);
+                columns << QStringLiteral("dpx_p") + QString::number(p);
+            }
+            b.shape.text = QStringLiteral("update %1 set %2 from unnest(%3) as dpx_v(%4) where %5")
+                               .arg(g.form.table, set.join(u','), params.join(u','), columns.join(u','),
+                                    where.join(QStringLiteral(" and ")));
+        }
+        into.push_back(std::move(b));
+    }
+    std::vector<PgBatchWrite> result;
+    result.reserve(out.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (replaced[i].empty()) result.push_back(std::move(out[i]));
+        else for (PgBatchWrite& b : replaced[i]) result.push_back(std::move(b));
+    }
+    return result;
+}
+
+} // namespace pgdb
