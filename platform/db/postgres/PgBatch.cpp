@@ -8,7 +8,7 @@ namespace pgdb {
 namespace {
 
 constexpr unsigned kInt4 = 23, kInt8 = 20, kNumeric = 1700;
-constexpr unsigned kInt4Array = 1007, kInt8Array = 1016, kNumericArray = 1231;
+constexpr unsigned kInt4Array = 1007, kInt8Array = 1016, kNumericArray = 1231, kTextArray = 1009;
 // The most rows of one multi-row insert; a group of more goes as several, the largest first,
 // each a power of two so that a session prepares few of them.
 constexpr int kMostRows = 64;
@@ -88,6 +88,8 @@ struct Form {
     qsizetype row = -1;            // Insert: where the row of values begins in the text
     QStringList set, where;        // Update: the columns assigned and compared, in order
     QVector<int> setParam, whereParam;   // ... with their parameter's index
+    QStringList setType;           // Update: the types of the columns given a text, in order
+    QStringList whereType;         // ... and of the key columns compared with a text
 };
 
 // "name = $n" pairs separated by sep, from i; false unless every piece is one.
@@ -103,7 +105,7 @@ bool pairs(const std::vector<Tok>& t, size_t& i, const char* sep, QStringList& n
     }
 }
 
-Form formOf(const PgShape& shape)
+Form formOf(const PgShape& shape, const ColumnType& typeOf)
 {
     Form f;
     std::vector<Tok> t;
@@ -144,12 +146,24 @@ Form formOf(const PgShape& shape)
         if (!pairs(t, i, "and", f.where, f.whereParam) || i != t.size()) return f;
         f.kind = Form::Update;
         f.table = t[1].text;
-        f.batchable = std::all_of(f.setParam.begin(), f.setParam.end(), [&](int p) { return shape.types[p] != 0; })
-                   && std::all_of(f.whereParam.begin(), f.whereParam.end(),
-                                  [&](int p) { return shape.types[p] == kInt4 || shape.types[p] == kInt8; })
-                   && std::none_of(f.set.begin(), f.set.end(), [&](const QString& c) { return f.where.contains(c); })
+        f.batchable = std::none_of(f.set.begin(), f.set.end(), [&](const QString& c) { return f.where.contains(c); })
                    && QSet<QString>(f.set.begin(), f.set.end()).size() == f.set.size()
                    && f.setParam.size() + f.whereParam.size() == shape.values.size();
+        // A text value takes the type of its column, as it would in the write itself.
+        for (qsizetype c = 0; c < f.set.size() && f.batchable; ++c) {
+            if (shape.types[f.setParam[c]] != 0) continue;
+            f.setType << typeOf(f.table, f.set[c]);
+            f.batchable = !f.setType.back().isEmpty();
+        }
+        // The keys are whole numbers: of an integer type, or a text compared with an integer
+        // column (which reads it as a number).
+        for (qsizetype c = 0; c < f.where.size() && f.batchable; ++c) {
+            const unsigned type = shape.types[f.whereParam[c]];
+            if (type == kInt4 || type == kInt8) continue;
+            f.whereType << (type == 0 ? typeOf(f.table, f.where[c]) : QString());
+            static const QStringList integers{QStringLiteral("integer"), QStringLiteral("bigint"), QStringLiteral("smallint")};
+            f.batchable = integers.contains(f.whereType.back());
+        }
         return f;
     }
     if (isWord(t, 0, "delete") && isWord(t, 1, "from") && isName(t, 2) && isWord(t, 3, "where")) {
@@ -157,24 +171,47 @@ Form formOf(const PgShape& shape)
         if (!pairs(t, i, "and", f.where, f.whereParam) || i != t.size()) return f;
         f.kind = Form::Delete;
         f.table = t[2].text;
-        f.batchable = f.where.size() == 1 && shape.values.size() == 1 && shape.types[0] != 0;
+        f.batchable = f.where.size() == 1 && shape.values.size() == 1 && (shape.types[0] == kInt4 || shape.types[0] == kInt8);
         return f;
     }
     return f;
 }
 
-unsigned arrayOf(unsigned type)
+bool isNumber(unsigned type) { return type == kInt4 || type == kInt8 || type == kNumeric; }
+
+// The type parameter p has in every member, or for numbers of several types the widest: numeric
+// for a value assigned (the column converts it as it would the literal), int8 for a key.
+unsigned commonType(const std::vector<PgShape>& shapes, const QVector<int>& members, int p, bool key)
 {
-    return type == kInt4 ? kInt4Array : type == kInt8 ? kInt8Array : kNumericArray;
+    const unsigned first = shapes[size_t(members[0])].types[p];
+    for (const int m : members)
+        if (shapes[size_t(m)].types[p] != first) return key ? kInt8 : kNumeric;
+    return first;
 }
 
-// The values of parameter p of the members as one array literal (numbers need no quotes).
-QByteArray arrayValue(const std::vector<PgShape>& shapes, const QVector<int>& members, int p)
+unsigned arrayOf(unsigned type)
+{
+    return type == kInt4 ? kInt4Array : type == kInt8 ? kInt8Array : type == kNumeric ? kNumericArray : kTextArray;
+}
+
+// The values of parameter p of the members as one array literal: numbers as they are, texts
+// quoted.
+QByteArray arrayValue(const std::vector<PgShape>& shapes, const QVector<int>& members, int p, bool text)
 {
     QByteArray a = "{";
     for (qsizetype m = 0; m < members.size(); ++m) {
         if (m > 0) a += ',';
-        a += shapes[size_t(members[m])].values[p];
+        const QByteArray& v = shapes[size_t(members[m])].values[p];
+        if (!text) {
+            a += v;
+            continue;
+        }
+        a += '"';
+        for (const char c : v) {
+            if (c == '"' || c == '\\') a += '\\';
+            a += c;
+        }
+        a += '"';
     }
     return a + '}';
 }
@@ -227,20 +264,27 @@ QString shapeKey(const PgShape& s)
 {
     QString key = s.text;
     key += QChar(0);
-    for (const unsigned type : s.types) key += QString::number(type) + u',';
+    for (const unsigned type : s.types) key += isNumber(type) ? QLatin1Char('n') : QLatin1Char('t');
     return key;
 }
 
+// An update's row by the keys it compares, each as its number; empty when a key given as a text
+// is not a plain whole number.
 QString rowKey(const PgShape& s, const Form& f)
 {
     QString k;
-    for (int p : f.whereParam) k += QString::number(s.values[p].toLongLong()) + u',';
+    for (int p : f.whereParam) {
+        bool ok = false;
+        const qlonglong v = s.values[p].toLongLong(&ok);
+        if (!ok) return QString();
+        k += QString::number(v) + u',';
+    }
     return k;
 }
 
 } // namespace
 
-std::vector<PgBatchWrite> BatchWrites(const QStringList& writes)
+std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const ColumnType& typeOf)
 {
     std::vector<PgShape> shapes;
     shapes.reserve(size_t(writes.size()));
@@ -255,15 +299,16 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes)
     for (qsizetype w = 0; w < writes.size(); ++w) {
         shapes.push_back(ShapeOf(writes[w]));
         const PgShape& s = shapes.back();
-        const Form f = formOf(s);
+        const Form f = formOf(s, typeOf);
         if (f.kind == Form::None) {
             closeAll();
             out.push_back({s, writes[w], {int(w)}});
             continue;
         }
-        const QString key = f.batchable ? shapeKey(s) : QString();
         const QString row = f.kind == Form::Update && f.batchable ? rowKey(s, f) : QString();
-        auto it = f.batchable ? open.constFind(key) : open.constEnd();
+        const bool batchable = f.batchable && (f.kind != Form::Update || !row.isEmpty());
+        const QString key = batchable ? shapeKey(s) : QString();
+        auto it = batchable ? open.constFind(key) : open.constEnd();
         if (it != open.constEnd() && (row.isEmpty() || !groups[*it].keys.contains(row))) {
             Group& g = groups[*it];
             g.members << int(w);
@@ -273,7 +318,7 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes)
         // Writes of the table so far go before this one.
         for (const QString& k : onTable.take(f.table)) open.remove(k);
         out.push_back({s, writes[w], {int(w)}});
-        if (!f.batchable) continue;
+        if (!batchable) continue;
         groups.push_back({out.size() - 1, key, f, {int(w)}, {}});
         if (!row.isEmpty()) groups.back().keys.insert(row);
         open.insert(key, groups.size() - 1);
@@ -307,9 +352,13 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes)
                     if (r > 0) b.shape.text += u',';
                     b.shape.text += shiftedRow(row, r * k);
                     b.shape.values += shapes[size_t(m)].values;
-                    b.shape.types += shapes[size_t(m)].types;
                     b.members << m;
                 }
+                // Each row's values converted to their columns as in its own write; a number of
+                // another type than the rest of its column goes as numeric, which converts alike.
+                QVector<unsigned> types;
+                for (int p = 0; p < k; ++p) types << commonType(shapes, b.members, p, false);
+                for (int r = 0; r < rows; ++r) b.shape.types += types;
                 into.push_back(std::move(b));
                 at += rows;
             }
@@ -320,18 +369,29 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes)
         b.shape.types.resize(k);
         b.shape.values.resize(k);
         for (int p = 0; p < k; ++p) {
-            b.shape.types[p] = arrayOf(first.types[p]);
-            b.shape.values[p] = arrayValue(shapes, g.members, p);
+            const unsigned type = commonType(shapes, g.members, p, g.form.whereParam.contains(p));
+            b.shape.types[p] = arrayOf(type);
+            b.shape.values[p] = arrayValue(shapes, g.members, p, type == 0);
         }
         if (g.form.kind == Form::Delete) {
             b.shape.text = QStringLiteral("delete from %1 where %2 = any($1)").arg(g.form.table, g.form.where[0]);
         } else {
             // The values of each row as the columns of a row of unnest: dpx_pN is parameter N's.
             QStringList set, where, params, columns;
-            for (qsizetype c = 0; c < g.form.set.size(); ++c)
-                set << g.form.set[c] + QStringLiteral("=dpx_v.dpx_p") + QString::number(g.form.setParam[c] + 1);
-            for (qsizetype c = 0; c < g.form.where.size(); ++c)
-                where << g.form.where[c] + QStringLiteral("=dpx_v.dpx_p") + QString::number(g.form.whereParam[c] + 1);
+            for (qsizetype c = 0, typed = 0; c < g.form.set.size(); ++c) {
+                const QString value = QStringLiteral("dpx_v.dpx_p") + QString::number(g.form.setParam[c] + 1);
+                set << g.form.set[c] + u'='
+                           + (first.types[g.form.setParam[c]] == 0
+                                  ? QStringLiteral("cast(%1 as %2)").arg(value, g.form.setType[typed++])
+                                  : value);
+            }
+            for (qsizetype c = 0, typed = 0; c < g.form.where.size(); ++c) {
+                const QString value = QStringLiteral("dpx_v.dpx_p") + QString::number(g.form.whereParam[c] + 1);
+                where << g.form.where[c] + u'='
+                             + (first.types[g.form.whereParam[c]] == 0
+                                    ? QStringLiteral("cast(%1 as %2)").arg(value, g.form.whereType[typed++])
+                                    : value);
+            }
             for (int p = 1; p <= k; ++p) {
                 params << u'$' + QString::number(p);
                 columns << QStringLiteral("dpx_p") + QString::number(p);

@@ -10,13 +10,16 @@
 // The group's effect is that of its writes one by one in their order:
 // - a write joins a group only when no write between them names the group's table (and all of
 //   them are writes of one table, by values only: they read no other table);
-// - an update group's rows have different keys, none of its columns is a key, and every value
-//   has the type its literal had, so each row takes the values its own write gave it;
+// - an update group's rows have different keys (whole numbers), none of its columns is a key,
+//   and each value reaches its column as its literal would (a number as a number, numeric when
+//   the rows' literals differ in type; a text cast to its column's type), so each row takes the
+//   values its own write gave it;
 // - inserts keep their order (keys from the table's counter come as they would).
 // Which write of a group fails is not known: the caller runs the writes again one by one to
 // name it (everything since the first of them is undone either way).
 #include "PgShape.h"
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace pgdb {
@@ -27,8 +30,13 @@ struct PgBatchWrite {
     QVector<int> members;  // the held writes it carries, by their index
 };
 
+// The server's type of a column of a table ("timestamp(3) without time zone"), empty when not
+// known.
+using ColumnType = std::function<QString(const QString& table, const QString& column)>;
+
 // The held writes (server text) in groups, in the order they go to the server. A write that
-// joins no group goes alone, as its shape.
-std::vector<PgBatchWrite> BatchWrites(const QStringList& writes);
+// joins no group goes alone, as its shape. typeOf is asked for the columns an update gives a
+// text (a quoted literal takes its column's type).
+std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const ColumnType& typeOf);
 
 } // namespace pgdb

@@ -263,14 +263,19 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     QList<qsizetype> starts;   // where each of sqls begins in the text the server reports on
     int failedHeld = -1;       // the held statement that failed
     if (c == m_conn && (heldCount > 0 || m_shapeReads) && pipelines(before, sqls)) {
-        // The held writes go as their shapes, prepared once per session.
+        // The held writes go as their shapes, prepared once per session; those of one shape
+        // in groups.
+        std::vector<PgBatchWrite> batches;
+        if (heldCount > 0 && !m_oneByOne)
+            batches = BatchWrites(before.mid(heldFrom, heldCount),
+                                  [this](const QString& table, const QString& column) { return serverColumnType(table, column); });
         pipeOpen(c);
         const QStringList all = before + sqls;
         for (qsizetype k = 0; k < all.size(); ++k) {
             const bool held = k >= heldFrom && k < heldFrom + heldCount;
             if (held && !m_oneByOne) {
                 // The held writes in groups of one shape, each group one statement.
-                for (const PgBatchWrite& b : BatchWrites(all.mid(heldFrom, heldCount)))
+                for (const PgBatchWrite& b : batches)
                     pipeSendShape(c, b.shape, b.text, -1, b.members.size() == 1 ? b.members[0] : -2);
                 k = heldFrom + heldCount - 1;
                 continue;
@@ -345,6 +350,25 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     const QString msg = errorOf(c, failed);
     PQclear(failed);
     throw EOleException(msg);
+}
+
+QString PgEngine::serverColumnType(const QString& table, const QString& column)
+{
+    auto it = m_columnTypes.find(table);
+    if (it == m_columnTypes.end()) {
+        QHash<QString, QString> types;
+        QString name = tsql::QuoteAlways(table);
+        name.replace(u'\'', QLatin1String("''"));
+        PGresult* r = ask(m_conn, QStringLiteral("select a.attname, format_type(a.atttypid, a.atttypmod) from pg_catalog.pg_attribute a "
+                                                 "where a.attrelid = to_regclass('%1') and a.attnum > 0 and not a.attisdropped")
+                                      .arg(name).toUtf8().constData());
+        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+            for (int i = 0; i < PQntuples(r); ++i)
+                types.insert(QString::fromUtf8(PQgetvalue(r, i, 0)), QString::fromUtf8(PQgetvalue(r, i, 1)));
+        PQclear(r);
+        it = m_columnTypes.insert(table, types);
+    }
+    return it->value(column);
 }
 
 bool PgEngine::pipelines(const QStringList& before, const QStringList& sqls)
@@ -879,6 +903,7 @@ void PgEngine::ExecuteNative(const QString& sql, DbResult& result, int maxRows)
 {
     settleCursor();
     result = DbResult();
+    m_columnTypes.clear();   // the schema may change
     runSqlInTrans(sql, result, maxRows);
 }
 
@@ -892,6 +917,10 @@ void PgEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int m
         pg = tsql::WithRowLimit(pg, maxRows);
         if (m_lockRows && pg.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) pg += QStringLiteral(" for update");
         withClientClock(pg);
+        if (!m_columnTypes.isEmpty() && !pg.startsWith(QLatin1String("select"), Qt::CaseInsensitive)
+            && !pg.startsWith(QLatin1String("insert"), Qt::CaseInsensitive) && !pg.startsWith(QLatin1String("update"), Qt::CaseInsensitive)
+            && !pg.startsWith(QLatin1String("delete"), Qt::CaseInsensitive))
+            m_columnTypes.clear();   // the schema may change
         runSqlInTrans(pg, result, maxRows);
         if (pg.startsWith(QLatin1String("create view"), Qt::CaseInsensitive)) declareView(m_conn, q, pg);
     }
@@ -987,6 +1016,7 @@ void PgEngine::UseDatabase(const QString& name)
     PQfinish(m_conn);
     m_conn = c;
     m_prepared.clear();
+    m_columnTypes.clear();
     if (m_watch) PQfinish(m_watch);
     m_watch = nullptr;
     m_current = isMaster(name) ? QString::fromLatin1(kMaster) : info.name;

@@ -180,6 +180,11 @@ private:
     bool m_piping = false;
     bool m_shapeReads = false;     // the statements being run go as their shapes (ExecuteEach)
     bool m_oneByOne = false;       // held writes go one by one, not in groups (to name a failing one)
+    // The server's type of each column of the tables whose updates grouped held writes cast
+    // texts for (table -> column -> type), per session; a statement that changes the schema
+    // forgets them.
+    QHash<QString, QHash<QString, QString>> m_columnTypes;
+    QString serverColumnType(const QString& table, const QString& column);
     QSet<QString> m_lengthsChecked;   // server databases addLengthChecks has looked at
     QHash<pg_conn*, QHash<unsigned, QVector<ColumnDecl>>> m_decls;   // per session: table -> columns
 };

@@ -183,6 +183,19 @@ TEST_F(PgEngineTest, HeldWritesInGroupsActAsWrittenOneByOne)
     const QStringList stock{QStringLiteral("1|1.5|1"), QStringLiteral("2|2.5|2"), QStringLiteral("3|3.5|3"),
                             QStringLiteral("4|5.5|4")};
     EXPECT_EQ(Rows(QStringLiteral("select mid, qty, cost from msrglist order by mid")), stock);
+    // Texts into the columns' own types, numbers of several types into an integer column: as
+    // the same writes one by one (rows 1-3 in a group, 11-13 alone).
+    for (int fid : {1, 2, 3, 11, 12, 13}) Run(QStringLiteral("insert into ibmaster (fid) values (%1)").arg(fid));
+    const auto update = [](int fid, int i) {
+        return QStringLiteral("update ibmaster set billnum='b''%1',bdate='2024-03-0%1 10:00:00.12345',pid=%2 where fid=%3")
+            .arg(i).arg(i == 2 ? QStringLiteral("2.5") : QString::number(i)).arg(fid);
+    };
+    engine->BeginTransaction();
+    for (int i = 1; i <= 3; ++i) held.ExecuteHeld(update(i, i));
+    engine->CommitTransaction();
+    for (int i = 1; i <= 3; ++i) Run(update(10 + i, i));
+    const QString bills = QStringLiteral("select billnum, bdate, pid from ibmaster where fid %1 order by fid");
+    EXPECT_EQ(Rows(bills.arg(QStringLiteral("< 10"))), Rows(bills.arg(QStringLiteral("> 10"))));
     const QString tooLong = QStringLiteral("insert into IDlist (IDname) values ('%1')").arg(QString(51, u'x'));
     for (const bool atCommit : {false, true}) {
         SCOPED_TRACE(atCommit ? "at the commit" : "before a read");
