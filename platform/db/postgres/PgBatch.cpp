@@ -290,6 +290,7 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const ColumnTyp
     shapes.reserve(size_t(writes.size()));
     std::vector<Group> groups;            // in order of their first member
     QHash<QString, size_t> open;          // shape -> its open group
+    QHash<QString, Form> forms;           // shape with its values' types -> what it is
     QHash<QString, QList<QString>> onTable;   // table -> the shapes of its open groups
     const auto closeAll = [&] {
         open.clear();
@@ -299,7 +300,13 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const ColumnTyp
     for (qsizetype w = 0; w < writes.size(); ++w) {
         shapes.push_back(ShapeOf(writes[w]));
         const PgShape& s = shapes.back();
-        const Form f = formOf(s, typeOf);
+        // One flush holds many writes of one shape: each shape is looked at once.
+        QString exact = s.text;
+        exact += QChar(0);
+        for (const unsigned type : s.types) exact += QString::number(type) + u',';
+        auto known = forms.constFind(exact);
+        if (known == forms.constEnd()) known = forms.insert(exact, formOf(s, typeOf));
+        const Form& f = *known;
         if (f.kind == Form::None) {
             closeAll();
             out.push_back({s, writes[w], {int(w)}});

@@ -1,5 +1,6 @@
 // The shapes of server statements: which literals become parameters, with which values and
 // types, and which statements stay whole.
+#include "platform/db/postgres/PgDialect.h"
 #include "platform/db/postgres/PgShape.h"
 #include <gtest/gtest.h>
 
@@ -57,6 +58,32 @@ TEST(PgShape, LiftsTheLiteralsOfComparisonsAssignmentsAndValues)
             EXPECT_EQ(s.values[qsizetype(i)].toStdString(), std::string(c.values[i]));
             EXPECT_EQ(s.types[qsizetype(i)], c.types[i]);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A plain read or write goes to the server as it stands; anything the server reads otherwise
+// (quoted or bracketed names, COLLATE, IFNULL, the object catalogue, prefixed strings,
+// comments) is translated as before.
+TEST(PgDialect, SendsPlainStatementsAsTheyStand)
+{
+    const struct {
+        const char* sql;
+        const char* pg;
+    } cases[] = {
+        {"update msrglist set qty=-1.5,cost=2 where mid=7 and remark='it''s \"x\" [y]'",
+         "update msrglist set qty=-1.5,cost=2 where mid=7 and remark='it''s \"x\" [y]'"},
+        {"select a.fid from t a where a.b in (1,2)", "select a.fid from t a where a.b in (1,2)"},
+        {"select [Fid] from t", "select \"fid\" from t"},
+        {"select ifnull(a,0) from t", "select coalesce(a,0) from t"},
+        {"select a from t where b = 'x' collate dpxci", "select a from t where b = 'x'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(pgdb::PgDialect(QString::fromUtf8(c.sql)).toStdString(), std::string(c.pg));
     }
 }
 
