@@ -30,10 +30,57 @@ int skipArgs(const QVector<Token>& t, int i)
     return i;
 }
 
+// Whether sql reads or writes rows with nothing the server reads otherwise: names, numbers,
+// strings and plain operators only (no quoted or bracketed names, comments, several
+// statements), and none of the words below. Such a statement goes as it stands.
+bool needsNothing(const QString& sql)
+{
+    const qsizetype n = sql.size();
+    bool first = true;
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        const char16_t u = c.unicode();
+        if (u == u'\'') {
+            ++i;
+            while (i < n && !(sql[i] == u'\'' && !(i + 1 < n && sql[i + 1] == u'\''))) i += sql[i] == u'\'' ? 2 : 1;
+            if (i >= n) return false;
+            ++i;
+            continue;
+        }
+        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_') {
+            qsizetype j = i + 1;
+            while (j < n && ((sql[j] >= u'a' && sql[j] <= u'z') || (sql[j] >= u'A' && sql[j] <= u'Z') || sql[j] == u'_'
+                             || (sql[j] >= u'0' && sql[j] <= u'9')))
+                ++j;
+            if (j < n && sql[j] == u'\'') return false;   // N'..', E'..'
+            const QStringView w = QStringView(sql).mid(i, j - i);
+            if (first) {
+                bool data = false;
+                for (const char* d : {"insert", "update", "delete", "select"})
+                    data = data || w.compare(QLatin1String(d), Qt::CaseInsensitive) == 0;
+                if (!data) return false;
+                first = false;
+            }
+            for (const char* special : {"collate", "ifnull", "sqlite_master"})
+                if (w.compare(QLatin1String(special), Qt::CaseInsensitive) == 0) return false;
+            i = j;
+            continue;
+        }
+        if (u == u'-' && i + 1 < n && sql[i + 1] == u'-') return false;
+        if (u == u'/' && i + 1 < n && sql[i + 1] == u'*') return false;
+        if (!((u >= u'0' && u <= u'9') || u == u' ' || u == u',' || u == u'.' || u == u'(' || u == u')' || u == u'='
+              || u == u'<' || u == u'>' || u == u'+' || u == u'-' || u == u'*' || u == u'/'))
+            return false;
+        ++i;
+    }
+    return !first;
+}
+
 } // namespace
 
 QString PgDialect(const QString& sql)
 {
+    if (needsNothing(sql)) return sql;
     const QVector<Token> in = tsql::Tokenize(sql);
     if (in.isEmpty()) return QString();
     if (at(in, 0, "create") && at(in, 1, "trigger")) return QString();

@@ -1,5 +1,6 @@
 #include "PgEngine.h"
 #include "PgDialect.h"
+#include "PgBatch.h"
 #include "PgShape.h"
 #include "platform/db/tsql/RowLimit.h"
 #include "platform/rtl/Currency.h"
@@ -261,13 +262,25 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     qsizetype failedAt = -1;
     QList<qsizetype> starts;   // where each of sqls begins in the text the server reports on
     int failedHeld = -1;       // the held statement that failed
-    if (c == m_conn && heldCount > 0 && pipelines(before, sqls)) {
-        // The held writes go as their shapes, prepared once per session.
+    if (c == m_conn && (heldCount > 0 || m_shapeReads) && pipelines(before, sqls)) {
+        // The held writes go as their shapes, prepared once per session; those of one shape
+        // in groups.
+        std::vector<PgBatchWrite> batches;
+        if (heldCount > 0 && !m_oneByOne)
+            batches = BatchWrites(before.mid(heldFrom, heldCount),
+                                  [this](const QString& table, const QString& column) { return serverColumnType(table, column); });
         pipeOpen(c);
         const QStringList all = before + sqls;
         for (qsizetype k = 0; k < all.size(); ++k) {
             const bool held = k >= heldFrom && k < heldFrom + heldCount;
-            pipeSend(c, all[k], held, k, held ? int(k - heldFrom) : -1);
+            if (held && !m_oneByOne) {
+                // The held writes in groups of one shape, each group one statement.
+                for (const PgBatchWrite& b : batches)
+                    pipeSendShape(c, b.shape, b.text, -1, b.members.size() == 1 ? b.members[0] : -2);
+                k = heldFrom + heldCount - 1;
+                continue;
+            }
+            pipeSend(c, all[k], held || (m_shapeReads && k >= ahead), k, held ? int(k - heldFrom) : -1);
         }
         ++m_exchanges;
         answers.assign(size_t(all.size()), nullptr);
@@ -310,10 +323,10 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     if (!failed) return;
     if (failedHeld < 0 && heldFrom >= 0 && failedAt >= heldFrom && failedAt < heldFrom + heldCount)
         failedHeld = int(failedAt - heldFrom);
-    if (failedHeld >= 0) {
+    if (failedHeld >= 0 || failedHeld == -2) {
         const QString msg = errorOf(c, failed);
         PQclear(failed);
-        throw HeldError{failedHeld, msg};
+        throw HeldError{failedHeld, msg, failedHeld == -2};
     }
     // An empty text written into a datetime column is 1900-01-01, as the program's server
     // reads it; the server names the literal's place, and the statement runs again.
@@ -337,6 +350,25 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     const QString msg = errorOf(c, failed);
     PQclear(failed);
     throw EOleException(msg);
+}
+
+QString PgEngine::serverColumnType(const QString& table, const QString& column)
+{
+    auto it = m_columnTypes.find(table);
+    if (it == m_columnTypes.end()) {
+        QHash<QString, QString> types;
+        QString name = tsql::QuoteAlways(table);
+        name.replace(u'\'', QLatin1String("''"));
+        PGresult* r = ask(m_conn, QStringLiteral("select a.attname, format_type(a.atttypid, a.atttypmod) from pg_catalog.pg_attribute a "
+                                                 "where a.attrelid = to_regclass('%1') and a.attnum > 0 and not a.attisdropped")
+                                      .arg(name).toUtf8().constData());
+        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+            for (int i = 0; i < PQntuples(r); ++i)
+                types.insert(QString::fromUtf8(PQgetvalue(r, i, 0)), QString::fromUtf8(PQgetvalue(r, i, 1)));
+        PQclear(r);
+        it = m_columnTypes.insert(table, types);
+    }
+    return it->value(column);
 }
 
 bool PgEngine::pipelines(const QStringList& before, const QStringList& sqls)
@@ -367,7 +399,11 @@ void PgEngine::pipeOpen(pg_conn* c)
 
 void PgEngine::pipeSend(pg_conn* c, const QString& sql, bool shaped, qsizetype statement, int held)
 {
-    const PgShape shape = shaped ? ShapeOf(sql) : PgShape();
+    pipeSendShape(c, shaped ? ShapeOf(sql) : PgShape(), sql, statement, held);
+}
+
+void PgEngine::pipeSendShape(pg_conn* c, const PgShape& shape, const QString& sql, qsizetype statement, int held)
+{
     // A shape is kept by its text and the types of its values: one text with values of other
     // types (1 and 1.5) is another statement for the server.
     QString key = shape.text;
@@ -514,7 +550,18 @@ void PgEngine::runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results,
     before << QStringLiteral("savepoint dpx_stmt");
     m_stmtSavepoint = true;
     try {
-        runSqls(m_conn, sqls, results, maxRows, before, heldFrom, int(held.size()));
+        try {
+            runSqls(m_conn, sqls, results, maxRows, before, heldFrom, int(held.size()));
+        } catch (const HeldError& e) {
+            if (!e.grouped) throw;
+            // A group failed: the held writes again, one by one, from their savepoint, so
+            // that the failing one is named and the error is its own.
+            PQclear(ask(m_conn, "rollback to savepoint dpx_held"));
+            const QStringList again = before.mid(heldFrom);
+            m_oneByOne = true;
+            struct Reset { bool& b; ~Reset() { b = false; } } reset{m_oneByOne};
+            runSqls(m_conn, sqls, results, maxRows, again, 0, int(held.size()));
+        }
     } catch (const HeldError& e) {
         // Nothing after the failing statement ran: the held ones are undone together.
         PQclear(ask(m_conn, "rollback to savepoint dpx_held; release savepoint dpx_held"));
@@ -614,6 +661,10 @@ void PgEngine::ExecuteEach(const QStringList& texts, QList<DbResult>& results)
         withClientClock(pg);
         sqls << pg;
     }
+    // The reads a posting gathers differ by their keys only: each goes as its shape, prepared
+    // once per session.
+    m_shapeReads = true;
+    struct Reset { bool& b; ~Reset() { b = false; } } reset{m_shapeReads};
     runSqlsInTrans(sqls, results, 0);
 }
 
@@ -852,6 +903,7 @@ void PgEngine::ExecuteNative(const QString& sql, DbResult& result, int maxRows)
 {
     settleCursor();
     result = DbResult();
+    m_columnTypes.clear();   // the schema may change
     runSqlInTrans(sql, result, maxRows);
 }
 
@@ -865,6 +917,10 @@ void PgEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int m
         pg = tsql::WithRowLimit(pg, maxRows);
         if (m_lockRows && pg.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) pg += QStringLiteral(" for update");
         withClientClock(pg);
+        if (!m_columnTypes.isEmpty() && !pg.startsWith(QLatin1String("select"), Qt::CaseInsensitive)
+            && !pg.startsWith(QLatin1String("insert"), Qt::CaseInsensitive) && !pg.startsWith(QLatin1String("update"), Qt::CaseInsensitive)
+            && !pg.startsWith(QLatin1String("delete"), Qt::CaseInsensitive))
+            m_columnTypes.clear();   // the schema may change
         runSqlInTrans(pg, result, maxRows);
         if (pg.startsWith(QLatin1String("create view"), Qt::CaseInsensitive)) declareView(m_conn, q, pg);
     }
@@ -903,10 +959,22 @@ void PgEngine::CommitTransaction()
     const QStringList held = std::exchange(m_held, {});
     const QStringList heldSource = std::exchange(m_heldSource, {});
     if (physical) {
-        // The held statements go out with the commit.
+        // The held statements go out with the commit, under a savepoint: when a group of them
+        // fails they go again one by one, so that the failing one is named.
         try {
             QList<DbResult> results;
-            runSqls(m_conn, {QStringLiteral("commit")}, results, 0, held, 0, int(held.size()));
+            const QStringList under = held.isEmpty() ? held
+                                                     : QStringList{QStringLiteral("savepoint dpx_held")} + held
+                                                           + QStringList{QStringLiteral("release savepoint dpx_held")};
+            try {
+                runSqls(m_conn, {QStringLiteral("commit")}, results, 0, under, 1, int(held.size()));
+            } catch (const HeldError& e) {
+                if (!e.grouped) throw;
+                PQclear(ask(m_conn, "rollback to savepoint dpx_held"));
+                m_oneByOne = true;
+                struct Reset { bool& b; ~Reset() { b = false; } } reset{m_oneByOne};
+                runSqls(m_conn, {QStringLiteral("commit")}, results, 0, held, 0, int(held.size()));
+            }
         } catch (const HeldError& e) {
             PQclear(ask(m_conn, "rollback"));
             m_heldFailure = heldSource.value(e.index);
@@ -948,6 +1016,7 @@ void PgEngine::UseDatabase(const QString& name)
     PQfinish(m_conn);
     m_conn = c;
     m_prepared.clear();
+    m_columnTypes.clear();
     if (m_watch) PQfinish(m_watch);
     m_watch = nullptr;
     m_current = isMaster(name) ? QString::fromLatin1(kMaster) : info.name;

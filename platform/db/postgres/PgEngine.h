@@ -9,6 +9,7 @@
 #include "platform/db/EngineExchanges.h"
 #include "platform/db/EngineKeyLocks.h"
 #include "PgDialect.h"
+#include "PgShape.h"
 #include <QHash>
 #include <QSet>
 #include <QVector>
@@ -94,6 +95,7 @@ private:
     struct HeldError {
         int index;
         QString message;
+        bool grouped = false;   // a group of held writes failed (PgBatch): which one is not known
     };
     // Whether the statements can go in the server's pipeline, each on its own.
     static bool pipelines(const QStringList& before, const QStringList& sqls);
@@ -101,6 +103,8 @@ private:
     // answers pipeClose gives; held: its index among the held statements (-1: neither).
     void pipeOpen(pg_conn* c);
     void pipeSend(pg_conn* c, const QString& sql, bool shaped, qsizetype statement, int held);
+    // shape: what goes to the server (text empty: sql as it stands); held -2 for a group.
+    void pipeSendShape(pg_conn* c, const PgShape& shape, const QString& sql, qsizetype statement, int held);
     struct PipeEnd {
         pg_result* failed = nullptr;
         qsizetype failedAt = -1;
@@ -174,6 +178,13 @@ private:
     };
     std::vector<Sent> m_sent;
     bool m_piping = false;
+    bool m_shapeReads = false;     // the statements being run go as their shapes (ExecuteEach)
+    bool m_oneByOne = false;       // held writes go one by one, not in groups (to name a failing one)
+    // The server's type of each column of the tables whose updates grouped held writes cast
+    // texts for (table -> column -> type), per session; a statement that changes the schema
+    // forgets them.
+    QHash<QString, QHash<QString, QString>> m_columnTypes;
+    QString serverColumnType(const QString& table, const QString& column);
     QSet<QString> m_lengthsChecked;   // server databases addLengthChecks has looked at
     QHash<pg_conn*, QHash<unsigned, QVector<ColumnDecl>>> m_decls;   // per session: table -> columns
 };

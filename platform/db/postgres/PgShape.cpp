@@ -6,7 +6,7 @@ namespace pgdb {
 namespace {
 
 // Type identifiers of the server's built-in types a literal can have.
-constexpr unsigned kInt4 = 23, kInt8 = 20, kNumeric = 1700;
+constexpr unsigned kInt4 = 23, kInt8 = 20, kNumeric = 1700, kInt4Array = 1007, kInt8Array = 1016;
 
 bool isWordStart(QChar c) { return c.isLetter() || c == u'_' || c.unicode() >= 0x80; }
 bool isWordChar(QChar c) { return isWordStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
@@ -66,6 +66,29 @@ PgShape ShapeOf(const QString& sql)
         const QChar c = text[j];
         if (c == u'-' && j + 1 < n && text[j + 1] == u'-') return true;   // a comment
         return c == u',' || c == u')' || isWordStart(c);
+    };
+    bool afterNot = false;      // the last word was NOT
+    // The end (after its ")") of a list "(1, -2, 3)" of whole numbers that begins after from,
+    // or -1.
+    auto inList = [&](qsizetype from) -> qsizetype {
+        qsizetype k = from;
+        while (k < n && text[k].isSpace()) ++k;
+        if (k >= n || text[k] != u'(') return -1;
+        ++k;
+        for (;;) {
+            while (k < n && text[k].isSpace()) ++k;
+            if (k < n && text[k] == u'-') ++k;
+            const qsizetype digits = k;
+            while (k < n && isDigit(text[k])) ++k;
+            if (k == digits || k - digits > 18) return -1;
+            while (k < n && text[k].isSpace()) ++k;
+            if (k < n && text[k] == u',') {
+                ++k;
+                continue;
+            }
+            if (k < n && text[k] == u')') return k + 1;
+            return -1;
+        }
     };
     // Replaces the input from..to by a parameter.
     auto lift = [&](qsizetype from, qsizetype to, QByteArray&& value, unsigned type) {
@@ -181,6 +204,35 @@ PgShape ShapeOf(const QString& sql)
             const QStringView word = text.mid(i, j - i);
             if (first && !isDataWord(word)) return whole();
             first = false;
+            // "column in (1, 2, ...)" of whole numbers: "column = any($n)" with the numbers as one
+            // array, so that one statement serves lists of any length.
+            if (prev == Prev::Word && !afterNot && prev2 != Prev::Comparison && prev2 != Prev::Minus
+                && word.compare(QLatin1String("in"), Qt::CaseInsensitive) == 0) {
+                const qsizetype end = inList(j);
+                if (end > 0) {
+                    QByteArray array = "{";
+                    bool wide = false;
+                    for (qsizetype k = j; k < end; ++k) {
+                        const QChar d = text[k];
+                        if (d == u',') array += ',';
+                        else if (isDigit(d) || d == u'-') array += char(d.unicode());
+                    }
+                    array += '}';
+                    for (const QByteArray& v : array.mid(1, array.size() - 2).split(','))
+                        wide = wide || numberType(QString::fromLatin1(v), false) != kInt4;
+                    if (out.text.isEmpty()) out.text.reserve(n + 16);
+                    out.text += text.mid(copied, i - copied);
+                    out.text += QStringLiteral("= any($") + QString::number(out.values.size() + 1) + u')';
+                    copied = end;
+                    out.values.push_back(std::move(array));
+                    out.types.push_back(wide ? kInt8Array : kInt4Array);
+                    push(Prev::Value);
+                    afterNot = false;
+                    i = end;
+                    continue;
+                }
+            }
+            afterNot = word.compare(QLatin1String("not"), Qt::CaseInsensitive) == 0;
             push(word.compare(QLatin1String("values"), Qt::CaseInsensitive) == 0 ? Prev::Values : Prev::Word);
             i = j;
             continue;

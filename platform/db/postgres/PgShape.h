@@ -7,7 +7,9 @@
 // Each value goes with the type the server gives the literal it replaces (a quoted text is of
 // no type until its place decides it, a whole number an integer, any other number numeric),
 // so that the statement means what its text meant. A literal elsewhere (a LIMIT, a function's
-// argument, an operand of arithmetic, a literal with a cast) stays in the text.
+// argument, an operand of arithmetic, a literal with a cast) stays in the text. A list of whole
+// numbers after IN becomes "= any($n)" with one array of them (int4[] or, past 32 bits, int8[]),
+// so that reads of key lists of any length share one shape.
 #include <QByteArray>
 #include <QString>
 #include <QVector>

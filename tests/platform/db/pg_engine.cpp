@@ -157,6 +157,68 @@ TEST_F(PgEngineTest, HeldWritesOfOneShapeKeepTheirValues)
               (QStringList{QStringLiteral("1|7|100"), QStringLiteral("2|4|9")}));
 }
 
+// Held writes of one shape go as one statement per group: the rows come out as written one by
+// one (keys in order, a later write of the table after the group), and a row that fails is
+// named with its own error while everything held with it is undone, before a read or at the
+// commit.
+TEST_F(PgEngineTest, HeldWritesInGroupsActAsWrittenOneByOne)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    for (int m = 1; m <= 4; ++m) Run(QStringLiteral("insert into msrglist (mid, qty, cost) values (%1, 0, 0)").arg(m));
+    const QStringList names = Rows(QStringLiteral("select fid, IDname from IDlist order by fid"));
+    auto& held = dynamic_cast<DbExchanges&>(*engine);
+    engine->BeginTransaction();
+    for (int i = 1; i <= 4; ++i) {
+        held.ExecuteHeld(QStringLiteral("insert into IDlist (IDname) values ('n%1')").arg(i));
+        held.ExecuteHeld(QStringLiteral("update msrglist set qty=%1.5,cost=%1 where mid=%1").arg(i));
+    }
+    held.ExecuteHeld(QStringLiteral("update msrglist set qty=qty+1 where mid=4"));
+    engine->CommitTransaction();
+    const QStringList inserted = Rows(QStringLiteral("select fid, IDname from IDlist order by fid")).mid(names.size());
+    ASSERT_EQ(inserted.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(inserted[i].endsWith(QStringLiteral("|n%1").arg(i + 1))) << inserted[i].toStdString();
+        if (i > 0) EXPECT_LT(inserted[i - 1].section(u'|', 0, 0).toInt(), inserted[i].section(u'|', 0, 0).toInt());
+    }
+    const QStringList stock{QStringLiteral("1|1.5|1"), QStringLiteral("2|2.5|2"), QStringLiteral("3|3.5|3"),
+                            QStringLiteral("4|5.5|4")};
+    EXPECT_EQ(Rows(QStringLiteral("select mid, qty, cost from msrglist order by mid")), stock);
+    // Texts into the columns' own types, numbers of several types into an integer column: as
+    // the same writes one by one (rows 1-3 in a group, 11-13 alone).
+    for (int fid : {1, 2, 3, 11, 12, 13}) Run(QStringLiteral("insert into ibmaster (fid) values (%1)").arg(fid));
+    const auto update = [](int fid, int i) {
+        return QStringLiteral("update ibmaster set billnum='b''%1',bdate='2024-03-0%1 10:00:00.12345',pid=%2 where fid=%3")
+            .arg(i).arg(i == 2 ? QStringLiteral("2.5") : QString::number(i)).arg(fid);
+    };
+    engine->BeginTransaction();
+    for (int i = 1; i <= 3; ++i) held.ExecuteHeld(update(i, i));
+    engine->CommitTransaction();
+    for (int i = 1; i <= 3; ++i) Run(update(10 + i, i));
+    const QString bills = QStringLiteral("select billnum, bdate, pid from ibmaster where fid %1 order by fid");
+    EXPECT_EQ(Rows(bills.arg(QStringLiteral("< 10"))), Rows(bills.arg(QStringLiteral("> 10"))));
+    const QString tooLong = QStringLiteral("insert into IDlist (IDname) values ('%1')").arg(QString(51, u'x'));
+    for (const bool atCommit : {false, true}) {
+        SCOPED_TRACE(atCommit ? "at the commit" : "before a read");
+        engine->BeginTransaction();
+        held.ExecuteHeld(QStringLiteral("insert into IDlist (IDname) values ('n5')"));
+        held.ExecuteHeld(QStringLiteral("update msrglist set qty=9,cost=9 where mid=1"));
+        held.ExecuteHeld(tooLong);
+        held.ExecuteHeld(QStringLiteral("update msrglist set qty=9,cost=9 where mid=2"));
+        held.ExecuteHeld(QStringLiteral("insert into IDlist (IDname) values ('n7')"));
+        try {
+            if (atCommit) engine->CommitTransaction();
+            else held.SendHeld();
+            ADD_FAILURE() << "the over-long name was written";
+        } catch (const EOleException& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("would be truncated"))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(held.HeldFailure(), tooLong);
+        if (!atCommit) engine->CommitTransaction();
+        EXPECT_EQ(Rows(QStringLiteral("select fid, IDname from IDlist order by fid")).mid(names.size()), inserted);
+        EXPECT_EQ(Rows(QStringLiteral("select mid, qty, cost from msrglist order by mid")), stock);
+    }
+}
+
 TEST_F(PgEngineTest, RegistryBackupRestoreOfflineDrop)
 {
     CreateAccountSet(QStringLiteral("acc"));

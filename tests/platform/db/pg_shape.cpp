@@ -1,5 +1,6 @@
 // The shapes of server statements: which literals become parameters, with which values and
 // types, and which statements stay whole.
+#include "platform/db/postgres/PgDialect.h"
 #include "platform/db/postgres/PgShape.h"
 #include <gtest/gtest.h>
 
@@ -25,7 +26,13 @@ const ShapeCase kCases[] = {
     // operands of arithmetic, casts, IN lists, a second VALUES row and LIMIT stay
     {"update msrglist set qty=qty+1,cost=2*cost where mid=3",
      "update msrglist set qty=qty+1,cost=2*cost where mid=$1", {"3"}, {23}},
-    {"update t set d='2024-01-01 10:00:00.000'::timestamp, e = 1 || 'x' where f in (1,2)", "", {}, {}},
+    {"update t set d='2024-01-01 10:00:00.000'::timestamp, e = 1 || 'x' where g in (1.5,2)", "", {}, {}},
+    // a list of whole numbers after IN: one array (int8[] past 32 bits); not after NOT or a comparison
+    {"select a from t where f in (1, -2,3) and g in (4,3000000000)", "select a from t where f = any($1) and g = any($2)",
+     {"{1,-2,3}", "{4,3000000000}"}, {1007, 1016}},
+    {"select a from t where f not in (1,2) and g in (select h from u) and k = b in (3)", "", {}, {}},
+    {"select a.x from t a where a.f in (7) and x = 'y'", "select a.x from t a where a.f = any($1) and x = $2",
+     {"{7}", "y"}, {1007, 0}},
     {"insert into t (a) values (1), (2)", "insert into t (a) values ($1), (2)", {"1"}, {23}},
     {"select a from t where b = 'x' limit 5", "select a from t where b = $1 limit 5", {"x"}, {0}},
     {"update t set a = - 5 where b >= -2", "update t set a = $1 where b >= $2", {"-5", "-2"}, {23, 23}},
@@ -51,6 +58,32 @@ TEST(PgShape, LiftsTheLiteralsOfComparisonsAssignmentsAndValues)
             EXPECT_EQ(s.values[qsizetype(i)].toStdString(), std::string(c.values[i]));
             EXPECT_EQ(s.types[qsizetype(i)], c.types[i]);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A plain read or write goes to the server as it stands; anything the server reads otherwise
+// (quoted or bracketed names, COLLATE, IFNULL, the object catalogue, prefixed strings,
+// comments) is translated as before.
+TEST(PgDialect, SendsPlainStatementsAsTheyStand)
+{
+    const struct {
+        const char* sql;
+        const char* pg;
+    } cases[] = {
+        {"update msrglist set qty=-1.5,cost=2 where mid=7 and remark='it''s \"x\" [y]'",
+         "update msrglist set qty=-1.5,cost=2 where mid=7 and remark='it''s \"x\" [y]'"},
+        {"select a.fid from t a where a.b in (1,2)", "select a.fid from t a where a.b in (1,2)"},
+        {"select [Fid] from t", "select \"fid\" from t"},
+        {"select ifnull(a,0) from t", "select coalesce(a,0) from t"},
+        {"select a from t where b = 'x' collate dpxci", "select a from t where b = 'x'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(pgdb::PgDialect(QString::fromUtf8(c.sql)).toStdString(), std::string(c.pg));
     }
 }
 

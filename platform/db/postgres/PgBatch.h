@@ -1,0 +1,42 @@
+#pragma once
+// Held writes in groups: the writes a posting holds until its next read are mostly the same few
+// shapes, one row each (a ledger row inserted per line, a stock row updated per line). Writes of
+// one shape go to the server as one statement for the whole group, so that it runs one
+// statement where it ran one per row:
+//   insert into t (a,b) values ($1,$2)         several rows of one VALUES list
+//   update t set a=$1,b=$2 where k=$3          one update joined to the rows' values, unnested
+//                                              from one array per column
+//   delete from t where k=$1                   k = any of an array
+// The group's effect is that of its writes one by one in their order:
+// - a write joins a group only when no write between them names the group's table (and all of
+//   them are writes of one table, by values only: they read no other table);
+// - an update group's rows have different keys (whole numbers), none of its columns is a key,
+//   and each value reaches its column as its literal would (a number as a number, numeric when
+//   the rows' literals differ in type; a text cast to its column's type), so each row takes the
+//   values its own write gave it;
+// - inserts keep their order (keys from the table's counter come as they would).
+// Which write of a group fails is not known: the caller runs the writes again one by one to
+// name it (everything since the first of them is undone either way).
+#include "PgShape.h"
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace pgdb {
+
+struct PgBatchWrite {
+    PgShape shape;         // the statement that goes to the server (text empty: sent as it is)
+    QString text;          // the write as it stands, for a write sent alone
+    QVector<int> members;  // the held writes it carries, by their index
+};
+
+// The server's type of a column of a table ("timestamp(3) without time zone"), empty when not
+// known.
+using ColumnType = std::function<QString(const QString& table, const QString& column)>;
+
+// The held writes (server text) in groups, in the order they go to the server. A write that
+// joins no group goes alone, as its shape. typeOf is asked for the columns an update gives a
+// text (a quoted literal takes its column's type).
+std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const ColumnType& typeOf);
+
+} // namespace pgdb

@@ -1,0 +1,110 @@
+// Held writes in groups: which writes go together, as which statement with which values, and
+// which stay alone or keep their places.
+#include "platform/db/postgres/PgBatch.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+// The column types the server would give: only s.bnum and s.iid are known.
+QString typeOf(const QString& table, const QString& column)
+{
+    if (table != u"s") return QString();
+    return column == u"bnum" ? QStringLiteral("timestamp(3) without time zone")
+         : column == u"iid"  ? QStringLiteral("integer")
+                             : QString();
+}
+
+struct BatchCase {
+    const char* name;
+    std::vector<const char*> writes;
+    // Per statement sent: its text ("" : the write as it stands, alone) and the writes it carries.
+    std::vector<std::pair<const char*, std::vector<int>>> sent;
+};
+
+const BatchCase kCases[] = {
+    {"inserts of one shape: one VALUES list, the parameters of each row after the last row's",
+     {"insert into t (a,b) values (1,'x')", "insert into t (a,b) values (2,'y''s')", "insert into t (a,b) values (3,'z')"},
+     {{"insert into t (a,b) values ($1,$2),($3,$4)", {0, 1}}, {"", {2}}}},
+    {"updates by key: one update from the unnested values; the keys' column is compared",
+     {"update s set qty=1.5,cost=2 where mid=7", "update s set qty=-3.25,cost=4 where mid=8"},
+     {{"update s set qty=dpx_v.dpx_p1,cost=dpx_v.dpx_p2 from unnest($1,$2,$3) as dpx_v(dpx_p1,dpx_p2,dpx_p3) "
+       "where mid=dpx_v.dpx_p3", {0, 1}}}},
+    {"deletes by one key: any of the keys", {"delete from d where eid=5", "delete from d where eid=6"},
+     {{"delete from d where eid = any($1)", {0, 1}}}},
+    {"writes of other tables between: the group takes its later writes along; others keep their order",
+     {"update s set qty=1 where mid=1", "insert into l (m) values (1)", "update s set qty=2 where mid=2",
+      "insert into l (m) values (2)"},
+     {{"update s set qty=dpx_v.dpx_p1 from unnest($1,$2) as dpx_v(dpx_p1,dpx_p2) where mid=dpx_v.dpx_p2", {0, 2}},
+      {"insert into l (m) values ($1),($2)", {1, 3}}}},
+    {"a write of the same table in another shape ends the group",
+     {"update s set qty=1 where mid=1", "update s set cost=1 where mid=1", "update s set qty=2 where mid=2"},
+     {{"", {0}}, {"", {1}}, {"", {2}}}},
+    {"the same key again ends an update group; a key that is assigned, a text for a column of unknown type or a "
+     "numeric key never groups",
+     {"update s set qty=1 where mid=1", "update s set qty=2 where mid=1", "update s set mid=3 where mid=4",
+      "update s set mid=5 where mid=6", "update s set remark='a' where iid=1", "update s set remark='b' where iid=2",
+      "update s set qty=1 where k=1.5", "update s set qty=1 where k=2.5"},
+     {{"", {0}}, {"", {1}}, {"", {2}}, {"", {3}}, {"", {4}}, {"", {5}}, {"", {6}}, {"", {7}}}},
+    {"numbers of several types group (as numeric); a text is cast to its column's type",
+     {"update s set bnum='a',qty=1 where iid=1", "update s set bnum='b''s',qty=2.5 where iid=2",
+      "insert into l (m) values (1)", "insert into l (m) values (1.5)"},
+     {{"update s set bnum=cast(dpx_v.dpx_p1 as timestamp(3) without time zone),qty=dpx_v.dpx_p2 from unnest($1,$2,$3) "
+       "as dpx_v(dpx_p1,dpx_p2,dpx_p3) where iid=dpx_v.dpx_p3", {0, 1}},
+      {"insert into l (m) values ($1),($2)", {2, 3}}}},
+    {"a key given as a text of an integer column groups (as its number); one that is no plain number does not",
+     {"update s set bnum='a' where iid='5'", "update s set bnum='b' where iid='05'", "update s set bnum='a' where iid='6'",
+      "update s set bnum='c' where iid='7.5'"},
+     {{"", {0}},
+      {"update s set bnum=cast(dpx_v.dpx_p1 as timestamp(3) without time zone) from unnest($1,$2) as dpx_v(dpx_p1,dpx_p2) "
+       "where iid=cast(dpx_v.dpx_p2 as integer)", {1, 2}},
+      {"", {3}}}},
+    {"a write that reads another table or is not one of the forms is a barrier",
+     {"update s set qty=1 where mid=1", "update x set b=0 where fid in (select f from s)", "update s set qty=2 where mid=2",
+      "insert into l (m) select 1", "update s set qty=3 where mid=3"},
+     {{"", {0}}, {"", {1}}, {"", {2}}, {"", {3}}, {"", {4}}}},
+};
+
+TEST(PgBatch, GroupsHeldWritesOfOneShape)
+{
+    for (const BatchCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QStringList writes;
+        for (const char* w : c.writes) writes << QString::fromUtf8(w);
+        const std::vector<pgdb::PgBatchWrite> sent = pgdb::BatchWrites(writes, typeOf);
+        ASSERT_EQ(sent.size(), c.sent.size());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(QVector<int>(c.sent[i].second.begin(), c.sent[i].second.end()), sent[i].members);
+            if (sent[i].members.size() == 1)
+                EXPECT_EQ(sent[i].text, writes[sent[i].members[0]]);
+            else
+                EXPECT_EQ(sent[i].shape.text.toStdString(), std::string(c.sent[i].first));
+        }
+    }
+}
+
+TEST(PgBatch, CarriesEveryRowsValues)
+{
+    // Per column one array, of the type of the column's literals: numeric (1231) for numbers of
+    // several types, a key of int4 and int8 as int8 (1016), texts (1009) quoted.
+    std::vector<pgdb::PgBatchWrite> sent =
+        pgdb::BatchWrites({QStringLiteral("update s set qty=1.5,cost=2,bnum='a\"b' where mid=7"),
+                           QStringLiteral("update s set qty=-3,cost=4,bnum='c\\d' where mid=3000000000")},
+                          typeOf);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].shape.values, (QVector<QByteArray>{"{1.5,-3}", "{2,4}", "{\"a\\\"b\",\"c\\\\d\"}", "{7,3000000000}"}));
+    EXPECT_EQ(sent[0].shape.types, (QVector<unsigned>{1231, 1007, 1009, 1016}));
+    // 100 inserts: 64 + 32 rows, and 4 more
+    QStringList inserts;
+    for (int i = 0; i < 100; ++i) inserts << QStringLiteral("insert into l (m,c) values (%1,'x')").arg(i);
+    sent = pgdb::BatchWrites(inserts, typeOf);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].members.size(), 64);
+    EXPECT_EQ(sent[1].members.size(), 32);
+    EXPECT_EQ(sent[2].members.size(), 4);
+    EXPECT_EQ(sent[2].shape.values, (QVector<QByteArray>{"96", "x", "97", "x", "98", "x", "99", "x"}));
+    EXPECT_EQ(sent[2].shape.types, (QVector<unsigned>{23, 0, 23, 0, 23, 0, 23, 0}));
+    EXPECT_TRUE(sent[0].shape.text.endsWith(QLatin1String(",($127,$128)")));
+}
+
+} // namespace
