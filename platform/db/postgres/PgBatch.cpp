@@ -20,6 +20,25 @@ struct Tok {
     qsizetype at;   // where it begins in the shape's text
 };
 
+// Where the literal that opens at `open` ends: the index of its closing quote (a doubled quote
+// stays inside it), or n when the text ends first.
+qsizetype literalEnd(QStringView s, qsizetype open)
+{
+    const qsizetype n = s.size();
+    qsizetype j = open + 1;
+    while (j < n) {
+        if (s[j] == u'\'') {
+            if (j + 1 < n && s[j + 1] == u'\'') {
+                j += 2;
+                continue;
+            }
+            break;
+        }
+        ++j;
+    }
+    return std::min(j, n);
+}
+
 // The tokens of a shape's text; false when it holds what the forms below never do (comments,
 // quoted names, dollar quotes).
 bool tokens(const QString& s, std::vector<Tok>& out)
@@ -43,18 +62,8 @@ bool tokens(const QString& s, std::vector<Tok>& out)
             out.push_back({Tok::Param, s.mid(i + 1, j - i - 1), i});
             i = j;
         } else if (c == u'\'') {   // a literal kept in the text
-            qsizetype j = i + 1;
-            for (;;) {
-                if (j >= n) return false;
-                if (s[j] == u'\'') {
-                    if (j + 1 < n && s[j + 1] == u'\'') {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
+            const qsizetype j = literalEnd(s, i);
+            if (j >= n) return false;
             out.push_back({Tok::Other, QString(), i});
             i = j + 1;
         } else if (c == u'"' || (c == u'-' && i + 1 < n && s[i + 1] == u'-') || (c == u'/' && i + 1 < n && s[i + 1] == u'*')) {
@@ -225,17 +234,7 @@ QString shiftedRow(const QString& row, int offset)
     for (qsizetype i = 0; i < n;) {
         const QChar c = row[i];
         if (c == u'\'') {   // a literal kept in the text: copied as it is
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (row[j] == u'\'') {
-                    if (j + 1 < n && row[j + 1] == u'\'') {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
+            const qsizetype j = literalEnd(row, i);
             out += QStringView(row).mid(i, j + 1 - i);
             i = j + 1;
         } else if (c == u'$') {
