@@ -73,11 +73,12 @@ std::pair<double, double> stock(TrmtDM& dm, PostingLookups* lookups, int materia
 // lookups as the engine holds it now: what a read of the row would give, without the read.
 // A server keeps the values exactly when their text has at most four decimals (the column's
 // scale); others are read back.
-void keepstock(PostingLookups* lookups, TADOConnection& con, int materialid, double qty, double cost)
+void keepstock(PostingLookups* lookups, TADOConnection& con, const DbExchanges* server, int materialid, double qty,
+               double cost)
 {
     if (!lookups || !con.Connected())
         return;
-    if (!dynamic_cast<DbExchanges*>(&con.Engine())) {
+    if (!server) {
         // On the embedded engine the values stay as the statement gave them until the next
         // statement: the stock lookup that follows at once finds them (see stock).
         lookups->wrote(QStringLiteral("msrglist"), materialid, qty, cost);
@@ -185,7 +186,7 @@ bool TrmtDM::imaddstorage(int materialid, double quantity, double cost)
     if (!execsql(storageupdate(materialid, q + quantity, c + cost)))
         return false;
     if (found)
-        keepstock(m_lookups.get(), *ADOCon, materialid, q + quantity, c + cost);
+        keepstock(m_lookups.get(), *ADOCon, m_heldserver, materialid, q + quantity, c + cost);
     return true;
 }
 
@@ -197,7 +198,7 @@ bool TrmtDM::exaddstorage(int materialid, double quantity, double cost)
     if (!execsql(storageupdate(materialid, q - quantity, c - cost)))
         return false;
     if (found)
-        keepstock(m_lookups.get(), *ADOCon, materialid, q - quantity, c - cost);
+        keepstock(m_lookups.get(), *ADOCon, m_heldserver, materialid, q - quantity, c - cost);
     return true;
 }
 
