@@ -280,7 +280,7 @@ bool TrmtDM::execsql(const QString& sql)
     if (ADOCon->InTransaction()) {
         // A posting does not read what its writes answer: on a server they are held and go
         // together, ahead of its next read or with the commit (see DbExchanges::ExecuteHeld).
-        auto* server = m_lookups ? dynamic_cast<DbExchanges*>(&ADOCon->Engine()) : nullptr;
+        DbExchanges* const server = m_lookups ? m_heldserver : nullptr;
         if (server) {
             try {
                 server->ExecuteHeld(sql);

@@ -29,6 +29,7 @@
 #include <optional>
 #include <vector>
 
+class DbExchanges;
 class PostingLookups;
 struct PostingHead;
 struct PostingLine;
@@ -370,6 +371,7 @@ private:
     bool setbillassessor(const QString& table, int fid, const QString& name);
 
     std::unique_ptr<PostingLookups> m_lookups;   // while a posting runs
+    DbExchanges* m_heldserver = nullptr;         // the server its writes are held for, if any
     TQueryPtr m_execquery;           // the query execsql runs its statements on
     bool m_execbusy = false;         // execsql is running a statement on it
 

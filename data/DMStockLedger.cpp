@@ -12,28 +12,78 @@
 #include "platform/db/EngineExchanges.h"
 #include "platform/rtl/Format.h"
 #include <QRegularExpression>
+#include <cmath>
 
 using stocksql::lit;
 using stocksql::num;
 
 namespace {
 
-// The quantity and cost of the material's stock row (zeros when it has none), in one read.
-std::pair<double, double> stock(TrmtDM& dm, int materialid, bool* found = nullptr)
+// What a read of a stock column (numeric, four decimals) on the embedded engine gives back
+// after a write of the value's text: the same four decimals, when the text has at most four
+// and the value is well inside the exact range of a double scaled by 10,000 (the engine keeps
+// the nearest double of the text, and a read rounds it to four decimals). False when that is
+// not certain: the caller then reads the row.
+bool storedvalue(double value, double& out)
 {
+    if (!(std::abs(value) < 1e11))
+        return false;
+    const stocksql::ValueText t = num(value);
+    int i = t.size > 0 && t.text[0] == u'-' ? 1 : 0;
+    const int first = i;
+    while (i < t.size && t.text[i] >= u'0' && t.text[i] <= u'9')
+        ++i;
+    if (i == first)
+        return false;
+    if (i < t.size) {
+        if (t.text[i] != u'.')
+            return false;
+        const int point = i++;
+        while (i < t.size && t.text[i] >= u'0' && t.text[i] <= u'9')
+            ++i;
+        if (i != t.size || i - point - 1 < 1 || i - point - 1 > 4)
+            return false;
+    }
+    Currency c;
+    if (!TryStrToCurr(t, c))
+        return false;
+    out = doublevalue(Variant(c));
+    return true;
+}
+
+// The quantity and cost of the material's stock row (zeros when it has none), in one read;
+// none when the posting's last statement set them in the row.
+std::pair<double, double> stock(TrmtDM& dm, PostingLookups* lookups, int materialid, bool* found = nullptr)
+{
+    static const QString table = QStringLiteral("msrglist");
+    if (const PostingLookups::Written* w = lookups ? lookups->written(table, materialid) : nullptr) {
+        std::pair<double, double> v;
+        if (storedvalue(w->a, v.first) && storedvalue(w->b, v.second)) {
+            if (found)
+                *found = true;
+            return v;
+        }
+    }
     const TrmtDM::TableValues v = dm.gettablevalues(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid},
                                                 {QStringLiteral("qty"), QStringLiteral("cost")}, found);
     return {v[0], v[1]};
 }
 
-// On a database server, the stock row that an update of an existing row has just set, kept
-// for the posting's next lookups as the server holds it now: what a read of the row would
-// give, without the round trip. The server keeps the values exactly when their text has at
-// most four decimals (the column's scale); others are read back.
-void keepstock(PostingLookups* lookups, TADOConnection& con, int materialid, double qty, double cost)
+// The stock row that an update of an existing row has just set, kept for the posting's next
+// lookups as the engine holds it now: what a read of the row would give, without the read.
+// A server keeps the values exactly when their text has at most four decimals (the column's
+// scale); others are read back.
+void keepstock(PostingLookups* lookups, TADOConnection& con, const DbExchanges* server, int materialid, double qty,
+               double cost)
 {
-    if (!lookups || !con.Connected() || !dynamic_cast<DbExchanges*>(&con.Engine()))
+    if (!lookups || !con.Connected())
         return;
+    if (!server) {
+        // On the embedded engine the values stay as the statement gave them until the next
+        // statement: the stock lookup that follows at once finds them (see stock).
+        lookups->wrote(QStringLiteral("msrglist"), materialid, qty, cost);
+        return;
+    }
     static const QRegularExpression exact(QStringLiteral("^-?\\d{1,14}(\\.\\d{1,4})?$"));
     DbResult r;
     r.hasResultSet = true;
@@ -66,7 +116,7 @@ bool TrmtDM::imaddimexsrglist(int periodid, int imdetailid, int materialid, cons
                               TDateTime billdate, const QString& comment, const QString& dptprj, double imqty,
                               double imprice, double imcost, const QString& remark)
 {
-    const auto [qty, cost] = stock(*this, materialid);
+    const auto [qty, cost] = stock(*this, m_lookups.get(), materialid);
     return execsql(QStringLiteral("insert into imexsrglist ")
                    + QStringLiteral("(mid,pid,iid,bdate,bnum,comment,dptprj,iqty,isprice,idprice,srgqty,srgcost,remark)")
                    + QStringLiteral(" values ") + QStringLiteral("(") + num(materialid) + QStringLiteral(",")
@@ -81,7 +131,7 @@ bool TrmtDM::exaddimexsrglist(int periodid, int exdetailid, int materialid, cons
                               TDateTime billdate, const QString& comment, const QString& dptprj, double exqty,
                               double exprice, double excost, const QString& remark)
 {
-    const auto [qty, cost] = stock(*this, materialid);
+    const auto [qty, cost] = stock(*this, m_lookups.get(), materialid);
     return execsql(QStringLiteral("insert into imexsrglist ")
                    + QStringLiteral("(mid,pid,eid,bdate,bnum,comment,dptprj,eqty,esprice,edprice,srgqty,srgcost,remark)")
                    + QStringLiteral(" values ") + QStringLiteral("(") + num(materialid) + QStringLiteral(",")
@@ -131,24 +181,24 @@ QString storageupdate(int materialid, double qty, double cost)
 bool TrmtDM::imaddstorage(int materialid, double quantity, double cost)
 {
     bool found = false;
-    const auto [q, c] = stock(*this, materialid, &found);
+    const auto [q, c] = stock(*this, m_lookups.get(), materialid, &found);
     writesrows(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid});
     if (!execsql(storageupdate(materialid, q + quantity, c + cost)))
         return false;
     if (found)
-        keepstock(m_lookups.get(), *ADOCon, materialid, q + quantity, c + cost);
+        keepstock(m_lookups.get(), *ADOCon, m_heldserver, materialid, q + quantity, c + cost);
     return true;
 }
 
 bool TrmtDM::exaddstorage(int materialid, double quantity, double cost)
 {
     bool found = false;
-    const auto [q, c] = stock(*this, materialid, &found);
+    const auto [q, c] = stock(*this, m_lookups.get(), materialid, &found);
     writesrows(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid});
     if (!execsql(storageupdate(materialid, q - quantity, c - cost)))
         return false;
     if (found)
-        keepstock(m_lookups.get(), *ADOCon, materialid, q - quantity, c - cost);
+        keepstock(m_lookups.get(), *ADOCon, m_heldserver, materialid, q - quantity, c - cost);
     return true;
 }
 
@@ -257,7 +307,7 @@ bool TrmtDM::addnewavgprice(int materialid, double avgprice)
 
 bool TrmtDM::updateavgprice(int materialid, double quantity, double cost)
 {
-    const auto [stockqty, stockcost] = stock(*this, materialid);
+    const auto [stockqty, stockcost] = stock(*this, m_lookups.get(), materialid);
     const double c = stockcost + cost;
     const double q = stockqty + quantity;
     const double price = roundtodigits(qint8(spricedots), q != 0 ? c / q : 0.0);

@@ -217,7 +217,16 @@ bool TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDa
         detail->Next();
         // What the worker reads of the rows it changes holds for this transaction only.
         m_lookups = std::make_unique<PostingLookups>();
-        struct Drop { std::unique_ptr<PostingLookups>& p; ~Drop() { p.reset(); } } drop{m_lookups};
+        m_heldserver = dynamic_cast<DbExchanges*>(&ADOCon->Engine());
+        struct Drop {
+            std::unique_ptr<PostingLookups>& p;
+            DbExchanges*& server;
+            ~Drop()
+            {
+                p.reset();
+                server = nullptr;
+            }
+        } drop{m_lookups, m_heldserver};
         if (!head)
             MessageSink::Show(MsgKind::Information, QStringLiteral("票据不存在，请先保存票据！！！"));
         else if ((this->*worker)(*head, lines)) {

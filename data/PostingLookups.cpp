@@ -262,6 +262,7 @@ void PostingLookups::forgettable(int table)
 
 void PostingLookups::write(const QString& sql)
 {
+    m_haswritten = false;
     if (m_live == 0) {
         m_expected.clear();
         return;

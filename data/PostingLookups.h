@@ -63,6 +63,24 @@ public:
     // A statement about to run: a write forgets what it may change.
     void write(const QString& sql);
 
+    // The two values the statement just run set in the existing rows of table whose key field
+    // holds key, as its text gives them (the engine may keep them otherwise: the caller knows
+    // what a read would give back). Forgotten as the next statement runs.
+    struct Written {
+        QString table;
+        int key = 0;
+        double a = 0, b = 0;
+    };
+    void wrote(const QString& table, int key, double a, double b)
+    {
+        m_written = Written{table, key, a, b};
+        m_haswritten = true;
+    }
+    const Written* written(const QString& table, int key) const
+    {
+        return m_haswritten && m_written.key == key && m_written.table == table ? &m_written : nullptr;
+    }
+
     // Keys of the kept rows: the key fields of a table (interned) and their values.
     struct Key {
         int spec = -1;
@@ -220,4 +238,6 @@ private:
     std::vector<std::vector<Key>> m_empty;         // by spec: entries with no row
     std::vector<std::vector<Key>> m_bytable;       // by table: entries read from it
     std::vector<std::pair<int, Key>> m_expected;   // table, rows of the next write
+    Written m_written;                             // by the last statement, when m_haswritten
+    bool m_haswritten = false;
 };
