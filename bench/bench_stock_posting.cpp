@@ -4,7 +4,8 @@
 //                    it) against the engine writing the same rows directly (the cycle's write
 //                    statements, recorded from the audit, replayed in one transaction per bill:
 //                    the same rows written into the same account set, so the same work less the
-//                    audit's reads and its own bookkeeping). Reports audit / direct; and, as
+//                    audit's reads and its own bookkeeping), the three runs of an iteration in
+//                    turning order. Reports audit / direct; and, as
 //                    same_ratio, audit / all the cycle's statements replayed (the bill read, the
 //                    lookups and the writes), with the counts of statements and of writes per
 //                    cycle. Only statements sent to the engine count: the data module reports a
@@ -38,6 +39,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -258,19 +260,19 @@ void BM_AuditCycle(benchmark::State& state)
         }
     };
 
+    // Each of the three leaves the account set as it found it but for the ledger; which of them
+    // goes first turns with every iteration, so that none of them always finds the pages warm.
     Clock::duration audited{}, direct{}, same{};
+    const std::function<void()> runs[] = {[&] { b.cycle(); }, [&] { replay(writes); }, [&] { replay(all); }};
+    Clock::duration* const totals[] = {&audited, &direct, &same};
     int n = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        b.cycle();
-        const auto t1 = Clock::now();
-        replay(writes);
-        const auto t2 = Clock::now();
-        replay(all);
-        const auto t3 = Clock::now();
-        audited += t1 - t0;
-        direct += t2 - t1;
-        same += t3 - t2;
+        for (int k = 0; k < 3; ++k) {
+            const int which = (n + k) % 3;
+            const auto t0 = Clock::now();
+            runs[which]();
+            *totals[which] += Clock::now() - t0;
+        }
         ++n;
     }
     qsizetype nwrites = 0, nall = 0;
@@ -332,17 +334,15 @@ void BM_AuditHistory(benchmark::State& state)
     b.create(QStringLiteral("large"), 1000000);
     Clock::duration small{}, large{};
     int n = 0;
+    // The short history goes first in every other iteration.
     for (auto _ : state) {
-        b.login(QStringLiteral("small"));
-        const auto t0 = Clock::now();
-        b.cycle();
-        const auto t1 = Clock::now();
-        b.login(QStringLiteral("large"));
-        const auto t2 = Clock::now();
-        b.cycle();
-        const auto t3 = Clock::now();
-        small += t1 - t0;
-        large += t3 - t2;
+        for (int k = 0; k < 2; ++k) {
+            const bool big = (n + k) % 2 == 1;
+            b.login(big ? QStringLiteral("large") : QStringLiteral("small"));
+            const auto t0 = Clock::now();
+            b.cycle();
+            (big ? large : small) += Clock::now() - t0;
+        }
         ++n;
     }
     state.counters["small_ms"] = ms(small) / std::max(1, n);
