@@ -383,21 +383,20 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const ColumnTyp
             b.shape.text = QStringLiteral("delete from %1 where %2 = any($1)").arg(g.form.table, g.form.where[0]);
         } else {
             // The values of each row as the columns of a row of unnest: dpx_pN is parameter N's.
-            QStringList set, where, params, columns;
-            for (qsizetype c = 0, typed = 0; c < g.form.set.size(); ++c) {
-                const QString value = QStringLiteral("dpx_v.dpx_p") + QString::number(g.form.setParam[c] + 1);
-                set << g.form.set[c] + u'='
-                           + (first.types[g.form.setParam[c]] == 0
-                                  ? QStringLiteral("cast(%1 as %2)").arg(value, g.form.setType[typed++])
-                                  : value);
-            }
-            for (qsizetype c = 0, typed = 0; c < g.form.where.size(); ++c) {
-                const QString value = QStringLiteral("dpx_v.dpx_p") + QString::number(g.form.whereParam[c] + 1);
-                where << g.form.where[c] + u'='
-                             + (first.types[g.form.whereParam[c]] == 0
-                                    ? QStringLiteral("cast(%1 as %2)").arg(value, g.form.whereType[typed++])
-                                    : value);
-            }
+            // Each column given the unnest row's value, cast to the column's type where it came quoted.
+            const auto assigned = [&](const QStringList& names, const QVector<int>& param, const QStringList& types) {
+                QStringList out;
+                for (qsizetype c = 0, typed = 0; c < names.size(); ++c) {
+                    const QString value = QStringLiteral("dpx_v.dpx_p") + QString::number(param[c] + 1);
+                    out << names[c] + u'='
+                               + (first.types[param[c]] == 0 ? QStringLiteral("cast(%1 as %2)").arg(value, types[typed++])
+                                                             : value);
+                }
+                return out;
+            };
+            const QStringList set = assigned(g.form.set, g.form.setParam, g.form.setType);
+            const QStringList where = assigned(g.form.where, g.form.whereParam, g.form.whereType);
+            QStringList params, columns;
             for (int p = 1; p <= k; ++p) {
                 params << u'$' + QString::number(p);
                 columns << QStringLiteral("dpx_p") + QString::number(p);
