@@ -5,7 +5,11 @@
 //                    statements, recorded from the audit, replayed in one transaction per bill:
 //                    the same rows written into the same account set, so the same work less the
 //                    audit's reads and its own bookkeeping), the three runs of an iteration in
-//                    turning order. Reports audit / direct; and, as
+//                    turning order. The three share the account set's log: the engine copies
+//                    the log into the database once it has grown past 1,000 pages, and that
+//                    copy would fall on whichever run crosses the mark, so the log is copied
+//                    before every run, untimed, and each run pays only for its own writes.
+//                    Reports audit / direct; and, as
 //                    same_ratio, audit / all the cycle's statements replayed (the bill read, the
 //                    lookups and the writes), with the counts of statements and of writes per
 //                    cycle. Only statements sent to the engine count: the data module reports a
@@ -20,7 +24,12 @@
 //                    short one: every table the posting reads grows together (ledger rows,
 //                    price batches, turnover issue rows), half of the rows on the bills' own
 //                    materials and half on others, at 1,000,000 ledger rows against 1,000.
-//                    Reports large / small (posting must not slow down as the history grows).
+//                    The history is the account set's past: its rows belong to the 99 months
+//                    closed before the open one, as a ledger row keeps the id of the month it
+//                    was posted in, and both sets post into the same open month. The turnover
+//                    issue rows of those months stay in the open table, where a close would
+//                    have summed them into one row per unit and material. Reports
+//                    large / small (posting must not slow down as the history grows).
 //   BM_AuditLength:  the cycle with bills of 10, 100 and 1,000 lines. Reports the exponent of
 //                    the time over the line count between 10 and 100 and between 100 and 1,000
 //                    lines (1 is linear).
@@ -51,6 +60,8 @@
 namespace {
 
 constexpr int kLines = 100;
+// The open period: the months 1 to 99 before it are closed and hold the history.
+constexpr int kOpenPeriod = 100;
 // Rows of the history in proportion to its ledger rows: price batches and turnover issue rows.
 constexpr int kBatchesPerLedgerRow = 2;    // one batch for every second ledger row
 constexpr int kIssuesPerLedgerRow = 10;    // one turnover issue row for every tenth
@@ -100,9 +111,10 @@ public:
     // This bench's data module becomes the program's (the one statements run through).
     void activate() { rmtDM = dm.get(); }
 
-    // A new account set with the master data, the two bills of the given length and a history
-    // of the given number of ledger rows, with price batches and turnover issue rows in
-    // proportion, of other bill lines, half of them on the bills' materials.
+    // A new account set in its open period with the master data, the two bills of the given
+    // length and a history of the given number of ledger rows, with price batches and turnover
+    // issue rows in proportion, of other bill lines in the closed months, half of them on the
+    // bills' materials.
     void create(const QString& name, int history, int lines = kLines)
     {
         const QString dir = m_dir.path();
@@ -123,9 +135,12 @@ public:
         exec(QStringLiteral("insert into dptlist (fid,pfid,code,tlevel,bparent,prtname) values (2,1,'000002',1,0,'一工区')"));
         exec(QStringLiteral("insert into pjtlist (fid,pfid,code,tlevel,bparent,prtname) values (2,1,'000002',1,0,'一号楼')"));
         exec(QStringLiteral("insert into ibmaster (fid,pid,cid,billnum,bdate,cfid,supid,lister,assessor,brecorded,breverse) "
-                            "values (1,0,1,'RK001','2024-03-05',3,2,'王五','',0,0)"));
+                            "values (1,%1,1,'RK001','2024-03-05',3,2,'王五','',0,0)")
+                 .arg(kOpenPeriod));
         exec(QStringLiteral("insert into ebmaster (fid,pid,bdate,dptid,pjtid,billnum,lister,assessor,brecorded,breverse,bcylm,"
-                            "breb) values (1,0,'2024-03-06',2,2,'CK001','王五','',0,0,0,0)"));
+                            "breb) values (1,%1,'2024-03-06',2,2,'CK001','王五','',0,0,0,0)")
+                 .arg(kOpenPeriod));
+        exec(QStringLiteral("update IDlist set ID=%1 where IDname='pid'").arg(kOpenPeriod));
         dm->ADOCon->BeginTrans();
         for (int m = 1; m <= lines; ++m) {
             const int bid = 2 + m % 4;
@@ -147,10 +162,12 @@ public:
         }
         dm->ADOCon->CommitTrans();
         // History rows of other bill lines, written straight into the tables: the odd ones on the
-        // bills' own materials, the even ones on 5,000 others.
+        // bills' own materials, the even ones on 5,000 others, spread over the closed months.
         const QString material = QStringLiteral("CASE WHEN x %% 2 = 1 THEN 1 + x %% %1 ELSE 10000 + x %% 5000 END").arg(lines);
+        const QString month = QStringLiteral("(1 + x %% %1)").arg(kOpenPeriod - 1);
         const auto fill = [&](QString sql, int rows) {
             sql.replace(QLatin1String("MATERIAL"), material);
+            sql.replace(QLatin1String("MONTH"), month);
             sql.replace(QLatin1String("%%"), QLatin1String("%"));
             if (!m_server.startsWith(u'\\')) {
                 DbResult r;
@@ -167,15 +184,15 @@ public:
                 std::abort();
         };
         fill(QStringLiteral("INSERT INTO imexsrglist (pid,Mid,iid,bdate,comment,bnum,iqty,isprice,idprice,srgqty,srgcost) "
-                            "SELECT 0, MATERIAL, 10000 + x, '2024-01-01', '入库', 'H', 1, 1, 1, 1, 1 FROM c"),
+                            "SELECT MONTH, MATERIAL, 10000 + x, '2024-01-01', '入库', 'H', 1, 1, 1, 1, 1 FROM c"),
              history);
         fill(QStringLiteral("INSERT INTO mrplist (pid,mid,bdate,bnum,iid,eid,orgqty,orgrdprice,orgdprice,qty,sprice,dprice,"
-                            "rsprice,rdprice,cid,cfid,supid,remark) SELECT 0, MATERIAL, '2024-01-01', 'H', "
+                            "rsprice,rdprice,cid,cfid,supid,remark) SELECT MONTH, MATERIAL, '2024-01-01', 'H', "
                             "CASE WHEN x %% 4 = 0 THEN 0 ELSE 10000 + x END, CASE WHEN x %% 4 = 0 THEN 10000 + x ELSE 0 END, "
                             "1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 2, '' FROM c"),
              std::max(1, history / kBatchesPerLedgerRow));
         fill(QStringLiteral("INSERT INTO cyldetaillist (eid,pid,mid,dptid,crtdate,qty,cost,remark) "
-                            "SELECT 10000 + x, 0, MATERIAL, 2, '2024-01-01', 1, 1, '' FROM c"),
+                            "SELECT 10000 + x, MONTH, MATERIAL, 2, '2024-01-01', 1, 1, '' FROM c"),
              std::max(1, history / kIssuesPerLedgerRow));
         exec(QStringLiteral("Use Master"));
     }
@@ -188,7 +205,7 @@ public:
         username = QStringLiteral("李会计");
         systype = TSystype::local;
         spricedots = 2;
-        curpid = 0;
+        curpid = kOpenPeriod;
         for (int in = 0; in < 2; ++in) {
             m_head[in].SetData(dm->gettabledata(in ? QStringLiteral("vibmaster") : QStringLiteral("vebmaster"),
                                                 QStringLiteral("fid"), QStringLiteral("fid=1"), 20));
@@ -205,6 +222,14 @@ public:
         if (in)
             return post ? dm->imbillrecord(head, lines) : dm->imbillreverse(head, lines);
         return post ? dm->exbillrecord(head, lines) : dm->exbillreverse(head, lines);
+    }
+
+    // Copies the log into the embedded account set and starts it again from its beginning.
+    void checkpoint()
+    {
+        sqlite3* db = dynamic_cast<sqlitedb::SqliteEngine&>(dm->ADOCon->Engine()).Handle();
+        if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) != SQLITE_OK)
+            std::abort();
     }
 
     // Audit both bills, then un-audit both: the account set ends as it began but for the ledger.
@@ -269,6 +294,7 @@ void BM_AuditCycle(benchmark::State& state)
     for (auto _ : state) {
         for (int k = 0; k < 3; ++k) {
             const int which = (n + k) % 3;
+            b.checkpoint();
             const auto t0 = Clock::now();
             runs[which]();
             *totals[which] += Clock::now() - t0;
