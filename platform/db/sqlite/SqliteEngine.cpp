@@ -1,5 +1,6 @@
 #include "SqliteEngine.h"
 #include "BackupRows.h"
+#include "LogFiles.h"
 #include "SqliteFunctions.h"
 #include "SqliteShape.h"
 #include "SqliteValues.h"
@@ -102,7 +103,7 @@ sqlite3* SqliteEngine::OpenFile(const QString& file, int timeoutMs, bool create)
     Q_UNUSED(heapKept);
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, LogFilesName());
     if (rc != SQLITE_OK) {
         const QString msg = db ? errText(db) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
