@@ -83,6 +83,24 @@ void copyDatabase(sqlite3* dst, sqlite3* src, int timeoutMs, const QString& what
         throw EOleException(what + QStringLiteral(" failed: ") + QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
+// The statement that takes the write lock of the connection's main database and writes
+// nothing: a delete of no row from one of its tables (one without triggers where there is
+// one); empty when the database has no table.
+QByteArray lockMainSql(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    QByteArray sql;
+    if (sqlite3_prepare_v2(db, "select name from main.sqlite_master t where type = 'table' and name not like 'sqlite\\_%' escape '\\' "
+                               "and sql not like 'create virtual%' order by exists (select 1 from main.sqlite_master g "
+                               "where g.type = 'trigger' and g.tbl_name = t.name), rowid limit 1", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW) {
+        const QByteArray name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sql = "delete from main.\"" + QByteArray(name).replace('"', "\"\"") + "\" where 0";
+    }
+    sqlite3_finalize(st);
+    return sql;
+}
+
 } // namespace
 
 struct SqliteEngine::Cached {
@@ -151,6 +169,9 @@ void SqliteEngine::closeDb()
         sqlite3_finalize(st);
         st = nullptr;
     }
+    sqlite3_finalize(m_lockMain);
+    m_lockMain = nullptr;
+    m_lockMainSql.clear();
     qDeleteAll(m_stmts);
     m_stmts.clear();
     if (m_db) sqlite3_close(m_db);
@@ -204,6 +225,7 @@ void SqliteEngine::open(const QString& name, const QString& file)
     closeDb();
     m_db = db;
     m_lockMainOnly = !automaticVacuum(db, "main") && !automaticVacuum(db, "master");
+    m_lockMainSql = lockMainSql(db);
     watchLog();
     m_current = name;
     m_queue.Open(file);
@@ -338,12 +360,31 @@ void SqliteEngine::beginWrite()
     // lock of the current database alone is what the transaction needs: a statement that
     // writes nothing but starts a write on it takes that lock, waiting for it as BEGIN
     // IMMEDIATE does; master is locked when a statement names it (lockMaster).
-    if (execTxn("BEGIN") != SQLITE_OK || execTxn(kLockMain) != SQLITE_OK) {
+    if (execTxn("BEGIN") != SQLITE_OK || lockMain() != SQLITE_OK) {
         const QString msg = errText(m_db);
         if (!sqlite3_get_autocommit(m_db)) execTxn("ROLLBACK");
         m_queue.Leave();
         throw EOleException(msg);
     }
+}
+
+int SqliteEngine::lockMain()
+{
+    // The pragma that takes the lock is prepared again every time it runs; a delete that matches
+    // no row of a table of the database takes the same lock and stays prepared.
+    if (!m_lockMain && !m_lockMainSql.isEmpty()
+        && sqlite3_prepare_v3(m_db, m_lockMainSql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &m_lockMain, nullptr) != SQLITE_OK)
+        m_lockMainSql.clear();
+    if (!m_lockMain) return execTxn(kLockMain);
+    const int rc = sqlite3_step(m_lockMain);
+    sqlite3_reset(m_lockMain);
+    if (rc == SQLITE_DONE) return SQLITE_OK;
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return rc;
+    // The table is gone or changed beyond use: the pragma from now on.
+    sqlite3_finalize(m_lockMain);
+    m_lockMain = nullptr;
+    m_lockMainSql.clear();
+    return execTxn(kLockMain);
 }
 
 void SqliteEngine::lockMaster()

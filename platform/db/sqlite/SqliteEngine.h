@@ -49,6 +49,7 @@ private:
     // column's own check would; once per file and client, never failing the switch.
     void addLengthChecks(const QString& file);
     void closeDb();
+    int lockMain();
     void runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows) override;
     bool queryExists(const QString& sql) override;
     bool lookup(const QString& name, DbDatabaseInfo& info) override;
@@ -96,6 +97,8 @@ private:
     WriteQueue m_queue;        // of the current database's file
     std::array<sqlite3_stmt*, 6> m_txnStmts{};   // see execTxn
     bool m_lockMainOnly = false;   // see beginWrite
+    QByteArray m_lockMainSql;      // see lockMain
+    sqlite3_stmt* m_lockMain = nullptr;
     bool m_masterLocked = false;   // lockMaster called in this transaction
     int m_walFrames = 0;       // the longest log a commit since the last checkpoint left
 };

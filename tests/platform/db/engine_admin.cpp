@@ -3,6 +3,7 @@
 #include "engine_support.h"
 #include <QDir>
 #include <QFile>
+#include <sqlite3.h>
 
 namespace {
 
@@ -85,6 +86,39 @@ TEST_F(EngineAdmin, AWriteTransactionLeavesTheRegistryToOtherClients)
     EXPECT_EQ(Rows(QStringLiteral("select remark from master..materialdblist order by dbname")),
               (QStringList{QStringLiteral("x"), QString()}));
     EXPECT_EQ(Rows(QStringLiteral("select qty from msrglist")), QStringList{QStringLiteral("2")});
+}
+
+// The account set's own write lock is taken by a transaction's first statement, as another
+// program on the file finds, also once every table the engine might have locked it through
+// has been dropped.
+TEST_F(EngineAdmin, AWriteTransactionHoldsItsAccountSetsWriteLockFromItsFirstStatement)
+{
+    if (!m_prefix.isEmpty()) GTEST_SKIP() << "the embedded engine's files";
+    Run(QStringLiteral("Use acc"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(DataFolder() + QStringLiteral("/acc_data.mdf")).constData(), &other,
+                              SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const auto otherWrites = [other] {
+        const bool ok = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (ok) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        return ok;
+    };
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped);
+        if (dropped) {
+            for (const QString& table : Rows(QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite%'")))
+                Run(QStringLiteral("drop table [%1]").arg(table));
+            Run(QStringLiteral("create table z (x int)"));
+        }
+        engine->BeginTransaction();
+        Run(QStringLiteral("select count(*) from sqlite_master"));
+        EXPECT_FALSE(otherWrites());
+        Run(dropped ? QStringLiteral("insert into z values (1)") : QStringLiteral("update msrglist set qty=3 where mid=1"));
+        engine->CommitTransaction();
+        EXPECT_TRUE(otherWrites());
+    }
+    EXPECT_EQ(Rows(QStringLiteral("select x from z")), QStringList{QStringLiteral("1")});
+    sqlite3_close(other);
 }
 
 TEST_F(EngineAdmin, BackupAndRestoreUnderAnotherNameGiveAnIdenticalDatabase)
