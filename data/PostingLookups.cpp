@@ -67,6 +67,72 @@ bool is(QStringView word, const char16_t (&text)[N])
     return word.compare(t, Qt::CaseInsensitive) == 0;
 }
 
+// What write needs of a statement's start: its verb and the table it writes.
+struct Statement {
+    bool select = false, insert = false, update = false, remove = false;
+    QStringView name;
+};
+
+// The start of a statement that is ASCII up to the end of its table's name, read as Words and
+// is read it, in one pass; false when a character on the way is no ASCII one (the caller then
+// reads it with those).
+bool plainstart(const QString& sql, Statement& st)
+{
+    const char16_t* const s = reinterpret_cast<const char16_t*>(sql.constData());
+    const qsizetype n = sql.size();
+    qsizetype at = 0;
+    bool plain = true;
+    // The next word, lower-cased into low (up to 8 characters; longer words keep their size).
+    const auto next = [&](char (&low)[9], qsizetype& size) -> QStringView {
+        while (at < n) {
+            const char16_t c = s[at];
+            if (c >= 0x80) {
+                plain = false;
+                return {};
+            }
+            if (c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'[' || c == u']' || c == u'.')
+                ++at;
+            else
+                break;
+        }
+        const qsizetype from = at;
+        while (at < n) {
+            const char16_t c = s[at];
+            if (c >= 0x80) {
+                plain = false;
+                return {};
+            }
+            const bool word = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+            if (!word)
+                break;
+            if (at - from < 8)
+                low[at - from] = char(asciilower(c));
+            ++at;
+        }
+        size = at - from;
+        low[std::min<qsizetype>(size, 8)] = 0;
+        return QStringView(s + from, size);
+    };
+    char low[9];
+    qsizetype size = 0;
+    next(low, size);
+    if (!plain)
+        return false;
+    const auto word = [&](const char* w) { return size == qsizetype(std::strlen(w)) && std::strcmp(low, w) == 0; };
+    st.select = word("select");
+    st.insert = word("insert");
+    st.update = !st.insert && word("update");
+    st.remove = !st.insert && !st.update && word("delete");
+    if (st.select)
+        return true;
+    st.name = next(low, size);
+    if (plain && ((st.insert && word("into")) || (st.remove && word("from"))))
+        st.name = next(low, size);
+    if (plain && word("dbo"))
+        st.name = next(low, size);
+    return plain;
+}
+
 } // namespace
 
 const Variant* PostingRows::value(QStringView column) const
@@ -75,9 +141,16 @@ const Variant* PostingRows::value(QStringView column) const
         return nullptr;
     const qsizetype n = std::min(columns->size(), row->size());
     if (columns->ascii && isascii(column)) {
+        // The column a name is found at is the first of its name: the one a name equal to it
+        // is found at too.
+        PostingColumns::Hint& hint = columns->hints[(quintptr(column.data()) >> 4) % columns->hints.size()];
+        if (hint.spelling == column.data() && hint.column < n && asciiequal(column, columns->name(hint.column)))
+            return &row->at(hint.column);
         for (qsizetype i = 0; i < n; ++i)
-            if (asciiequal(column, columns->name(i)))
+            if (asciiequal(column, columns->name(i))) {
+                hint = {column.data(), i};
                 return &row->at(i);
+            }
         return nullptr;
     }
     for (qsizetype i = 0; i < n; ++i)
@@ -267,18 +340,24 @@ void PostingLookups::write(const QString& sql)
         m_expected.clear();
         return;
     }
-    Words words(sql);
-    const QStringView verb = words.next();
-    if (is(verb, u"select"))
+    Statement st;
+    if (!plainstart(sql, st)) {
+        Words words(sql);
+        const QStringView verb = words.next();
+        st.select = is(verb, u"select");
+        st.insert = is(verb, u"insert");
+        st.update = !st.insert && is(verb, u"update");
+        st.remove = !st.insert && !st.update && is(verb, u"delete");
+        st.name = words.next();
+        if ((st.insert && is(st.name, u"into")) || (st.remove && is(st.name, u"from")))
+            st.name = words.next();
+        if (is(st.name, u"dbo"))
+            st.name = words.next();
+    }
+    if (st.select)
         return;
-    const bool insert = is(verb, u"insert");
-    const bool update = !insert && is(verb, u"update");
-    const bool remove = !insert && !update && is(verb, u"delete");
-    QStringView name = words.next();
-    if ((insert && is(name, u"into")) || (remove && is(name, u"from")))
-        name = words.next();
-    if (is(name, u"dbo"))
-        name = words.next();
+    const bool insert = st.insert, update = st.update, remove = st.remove;
+    const QStringView name = st.name;
     if ((!insert && !update && !remove) || name.isEmpty()) {
         // Not a write of one table that can be told: nothing read stays.
         m_entries.clear();

@@ -28,6 +28,13 @@ struct PostingColumns {
     QList<qsizetype> ends;    // where each name ends in text
     bool ascii = true;        // all of them
     qsizetype size() const { return ends.size(); }
+    // Which column a caller's spelling of a name was last found at (a hint only: the name
+    // found there decides).
+    struct Hint {
+        const QChar* spelling = nullptr;
+        qsizetype column = -1;
+    };
+    mutable std::array<Hint, 8> hints{};
     QStringView name(qsizetype i) const
     {
         const qsizetype from = i > 0 ? ends[i - 1] : 0;
