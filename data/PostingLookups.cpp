@@ -67,11 +67,12 @@ bool is(QStringView word, const char16_t (&text)[N])
     return word.compare(t, Qt::CaseInsensitive) == 0;
 }
 
-// What write needs of a statement's start: its verb and the table it writes.
-struct Statement {
-    bool select = false, insert = false, update = false, remove = false;
-    QStringView name;
-};
+using Statement = PostingStatement;
+
+bool wordchar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
 
 // The start of a statement that is ASCII up to the end of its table's name, read as Words and
 // is read it, in one pass; false when a character on the way is no ASCII one (the caller then
@@ -102,8 +103,7 @@ bool plainstart(const QString& sql, Statement& st)
                 plain = false;
                 return {};
             }
-            const bool word = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-            if (!word)
+            if (!wordchar(c))
                 break;
             if (at - from < 8)
                 low[at - from] = char(asciilower(c));
@@ -118,6 +118,7 @@ bool plainstart(const QString& sql, Statement& st)
     next(low, size);
     if (!plain)
         return false;
+    st.verbsize = at;
     const auto word = [&](const char* w) { return size == qsizetype(std::strlen(w)) && std::strcmp(low, w) == 0; };
     st.select = word("select");
     st.insert = word("insert");
@@ -333,6 +334,23 @@ void PostingLookups::forgettable(int table)
     m_bytable[table].clear();
 }
 
+size_t PostingLookups::startslot(const QString& sql)
+{
+    // The first characters tell the statements of a posting apart (their verbs and tables).
+    // Read four characters at a time.
+    constexpr qsizetype chunks = 6;
+    quint64 h = quint64(std::min<qsizetype>(sql.size(), chunks * 4));
+    const qsizetype whole = std::min<qsizetype>(sql.size() / 4, chunks);
+    for (qsizetype i = 0; i < whole; ++i) {
+        quint64 chunk;
+        std::memcpy(&chunk, sql.constData() + 4 * i, sizeof chunk);
+        h = (h ^ chunk) * 0x9e3779b97f4a7c15ULL;
+    }
+    for (qsizetype i = whole * 4; i < std::min<qsizetype>(sql.size(), chunks * 4); ++i)
+        h = (h ^ sql.constData()[i].unicode()) * 0x9e3779b97f4a7c15ULL;
+    return size_t(h >> 40) % std::tuple_size_v<decltype(m_starts)>;
+}
+
 void PostingLookups::write(const QString& sql)
 {
     m_haswritten = false;
@@ -341,7 +359,30 @@ void PostingLookups::write(const QString& sql)
         return;
     }
     Statement st;
-    if (!plainstart(sql, st)) {
+    int table = -1;
+    // Mostly the start of a statement read before: only the name's table is looked up again
+    // when no posting call had named it then.
+    Start& start = m_starts[startslot(sql)];
+    const qsizetype size = start.text.size();
+    const char16_t after = sql.size() > size ? sql.at(size).unicode() : u' ';
+    if (size > 0 && sql.size() >= size && after < 0x80 && !wordchar(after)
+        && std::memcmp(sql.constData(), start.text.constData(), size_t(size) * sizeof(QChar)) == 0) {
+        st = start.statement;
+        st.name = QStringView(sql).mid(start.nameat, start.namesize);
+        table = start.table >= 0 || st.select ? start.table : knowntable(st.name);
+        start.table = table;
+    } else if (plainstart(sql, st)) {
+        table = st.select || st.name.isEmpty() ? -1 : knowntable(st.name);
+        // A start that ends before a name does not tell where the next word begins.
+        if (st.select || !st.name.isEmpty()) {
+            start.statement = st;
+            start.statement.name = QStringView();
+            start.nameat = st.select ? 0 : st.name.data() - sql.constData();
+            start.namesize = st.select ? 0 : st.name.size();
+            start.text = sql.left(st.select ? st.verbsize : start.nameat + start.namesize);
+            start.table = table;
+        }
+    } else {
         Words words(sql);
         const QStringView verb = words.next();
         st.select = is(verb, u"select");
@@ -353,6 +394,7 @@ void PostingLookups::write(const QString& sql)
             st.name = words.next();
         if (is(st.name, u"dbo"))
             st.name = words.next();
+        table = st.select || st.name.isEmpty() ? -1 : knowntable(st.name);
     }
     if (st.select)
         return;
@@ -367,8 +409,7 @@ void PostingLookups::write(const QString& sql)
         m_expected.clear();
         return;
     }
-    // A table no posting call has named holds nothing kept.
-    const int table = knowntable(name);
+    // A table no posting call has named holds nothing kept (table is -1).
     bool named = false;   // the write names its rows
     bool whole = false;   // one of them by more key fields than are kept
     for (const auto& [t, k] : m_expected)

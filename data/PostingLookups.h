@@ -42,6 +42,13 @@ struct PostingColumns {
     }
 };
 
+// What the lookups read of a statement's start: its verb and the table it writes.
+struct PostingStatement {
+    bool select = false, insert = false, update = false, remove = false;
+    qsizetype verbsize = 0;   // where the verb ends
+    QStringView name;
+};
+
 // What is kept of the rows of one key.
 struct PostingRows {
     int count = 0;                              // 0 or 1
@@ -246,5 +253,15 @@ private:
     std::vector<std::vector<Key>> m_bytable;       // by table: entries read from it
     std::vector<std::pair<int, Key>> m_expected;   // table, rows of the next write
     Written m_written;                             // by the last statement, when m_haswritten
+    // Starts of statements written before, up to the end of the name of their table, and what
+    // was read of them.
+    struct Start {
+        QString text;
+        PostingStatement statement;
+        qsizetype nameat = 0, namesize = 0;
+        int table = -1;   // the name's table when known
+    };
+    std::array<Start, 32> m_starts;
+    size_t startslot(const QString& sql);
     bool m_haswritten = false;
 };
