@@ -141,22 +141,28 @@ const Variant* PostingRows::value(QStringView column) const
     if (!columns || !row)
         return nullptr;
     const qsizetype n = std::min(columns->size(), row->size());
+    // The same spelling is found at the same column in every row of the result.
+    PostingColumns::Hint& hint = columns->hints[size_t(quint64(quintptr(column.data())) * 0x9e3779b97f4a7c15ULL >> 61)];
+    if (hint.size == column.size() && hint.column < n
+        && std::memcmp(hint.spelling, column.data(), size_t(column.size()) * sizeof(QChar)) == 0)
+        return &row->at(hint.column);
+    const auto found = [&](qsizetype i) {
+        if (column.size() <= qsizetype(std::size(hint.spelling))) {
+            std::memcpy(hint.spelling, column.data(), size_t(column.size()) * sizeof(QChar));
+            hint.size = column.size();
+            hint.column = i;
+        }
+        return &row->at(i);
+    };
     if (columns->ascii && isascii(column)) {
-        // The column a name is found at is the first of its name: the one a name equal to it
-        // is found at too.
-        PostingColumns::Hint& hint = columns->hints[(quintptr(column.data()) >> 4) % columns->hints.size()];
-        if (hint.spelling == column.data() && hint.column < n && asciiequal(column, columns->name(hint.column)))
-            return &row->at(hint.column);
         for (qsizetype i = 0; i < n; ++i)
-            if (asciiequal(column, columns->name(i))) {
-                hint = {column.data(), i};
-                return &row->at(i);
-            }
+            if (asciiequal(column, columns->name(i)))
+                return found(i);
         return nullptr;
     }
     for (qsizetype i = 0; i < n; ++i)
         if (column.compare(columns->name(i), Qt::CaseInsensitive) == 0)
-            return &row->at(i);
+            return found(i);
     return nullptr;
 }
 

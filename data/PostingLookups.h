@@ -28,13 +28,13 @@ struct PostingColumns {
     QList<qsizetype> ends;    // where each name ends in text
     bool ascii = true;        // all of them
     qsizetype size() const { return ends.size(); }
-    // Which column a caller's spelling of a name was last found at (a hint only: the name
-    // found there decides).
+    // Which column a caller's spelling of a name (of up to 15 characters) was last found at.
     struct Hint {
-        const QChar* spelling = nullptr;
+        char16_t spelling[15];
+        qsizetype size = -1;
         qsizetype column = -1;
     };
-    mutable std::array<Hint, 8> hints{};
+    mutable std::array<Hint, 8> hints{};   // by the address of the spelling
     QStringView name(qsizetype i) const
     {
         const qsizetype from = i > 0 ? ends[i - 1] : 0;
