@@ -739,15 +739,24 @@ bool RewritesWord(QStringView w)
 {
     // The first letters of the rule words of each length: most words are none of them by their
     // length or their first letter.
+    // The same for the last letters.
     static constexpr auto kFirstLetters = [] {
         std::array<quint32, 15> t{};
         for (const std::string_view& r : kRuleWords) t[r.size()] |= 1u << (r[0] - 'a');
         return t;
     }();
+    static constexpr auto kLastLetters = [] {
+        std::array<quint32, 15> t{};
+        for (const std::string_view& r : kRuleWords) t[r.size()] |= 1u << (r.back() - 'a');
+        return t;
+    }();
     const qsizetype len = w.size();
     if (len < 2 || len > 14 || !kRuleLengths[size_t(len)]) return false;
-    const char16_t u = w[0].unicode() | 0x20;
-    if (w[0].unicode() < 0x80 && (unsigned(u - u'a') >= 26u || !(kFirstLetters[size_t(len)] >> (u - u'a') & 1u))) return false;
+    const auto excluded = [len](QChar c, const std::array<quint32, 15>& letters) {
+        const char16_t u = c.unicode() | 0x20;
+        return c.unicode() < 0x80 && (unsigned(u - u'a') >= 26u || !(letters[size_t(len)] >> (u - u'a') & 1u));
+    };
+    if (excluded(w[0], kFirstLetters) || excluded(w[len - 1], kLastLetters)) return false;
     return isOneOf(w, kRuleWords);
 }
 
