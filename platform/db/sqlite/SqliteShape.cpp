@@ -75,7 +75,8 @@ bool isWord(QStringView w, std::string_view lower);
 
 bool isSchemaWord(QStringView w)
 {
-    for (const char* s : {"create", "drop", "alter", "pragma", "attach", "detach", "vacuum", "reindex", "analyze"})
+    static constexpr std::string_view kWords[] = {"create", "drop", "alter", "pragma", "attach", "detach", "vacuum", "reindex", "analyze"};
+    for (const std::string_view s : kWords)
         if (isWord(w, s)) return true;
     return false;
 }
@@ -192,16 +193,22 @@ StatementShape shapeOf(const QString& sql, bool* plain)
         }
         // A plain statement begins with its first word.
         if (plain && first && !isWordStart(c)) return {};
-        if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {   // comment to the end of the line
-            if (plain) return {};
-            const qsizetype e = text.indexOf(u'\n', i);
-            i = e < 0 ? n : e;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
-            if (plain) return {};
-            const qsizetype e = text.indexOf(QLatin1String("*/"), i + 2);
-            i = e < 0 ? n : e + 2;
+        // Words first: they are most of a statement's tokens (no other token begins like one).
+        if (isWordStart(c)) {
+            qsizetype j = i + 1;
+            char16_t bits = c.unicode();   // of all its characters: 0x80 or more when one is not ASCII
+            for (; j < n; ++j) {
+                const char16_t u = text[j].unicode();
+                if (u < 0x80 && !kWordChar[u]) break;
+                bits |= u;
+            }
+            if (j < n && text[j] == u'\'') return whole;   // a blob literal x'..'
+            const QStringView word = text.mid(i, j - i);
+            if (first && isSchemaWord(word)) return whole;
+            if (plain && (bits >= 0x80 || (first ? !tsql::IsPlainFirstWord(word) : tsql::RewritesWord(word)))) return {};
+            first = false;
+            push(word.size() == 6 && isWord(word, "values") ? Prev::Values : Prev::Word);
+            i = j;
             continue;
         }
         if (c == u'\'') {
@@ -234,6 +241,18 @@ StatementShape shapeOf(const QString& sql, bool* plain)
             push(Prev::Value);
             i = j;
             first = false;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {   // comment to the end of the line
+            if (plain) return {};
+            const qsizetype e = text.indexOf(u'\n', i);
+            i = e < 0 ? n : e;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
+            if (plain) return {};
+            const qsizetype e = text.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
             continue;
         }
         if (c == u'"' || c == u'`' || c == u'[') {   // a quoted name
@@ -305,23 +324,6 @@ StatementShape shapeOf(const QString& sql, bool* plain)
             }
             push(Prev::Value);
             minusAt = -1;
-            i = j;
-            continue;
-        }
-        if (isWordStart(c)) {
-            qsizetype j = i + 1;
-            char16_t bits = c.unicode();   // of all its characters: 0x80 or more when one is not ASCII
-            for (; j < n; ++j) {
-                const char16_t u = text[j].unicode();
-                if (u < 0x80 && !kWordChar[u]) break;
-                bits |= u;
-            }
-            if (j < n && text[j] == u'\'') return whole;   // a blob literal x'..'
-            const QStringView word = text.mid(i, j - i);
-            if (first && isSchemaWord(word)) return whole;
-            if (plain && (bits >= 0x80 || (first ? !tsql::IsPlainFirstWord(word) : tsql::RewritesWord(word)))) return {};
-            first = false;
-            push(word.size() == 6 && isWord(word, "values") ? Prev::Values : Prev::Word);
             i = j;
             continue;
         }
