@@ -112,19 +112,30 @@ void keepstock(PostingLookups* lookups, TADOConnection& con, const DbExchanges* 
 
 // ----- ledger rows -----
 
+namespace {
+
+// A ledger row of a bill line moving qty of a material, at unit price and amount as given, and
+// the stock it leaves (stockqty, stockcost); into names the columns of the move's side.
+QString ledgerrow(const QString& into, int materialid, int periodid, int detailid, TDateTime billdate,
+                  const QString& billnum, const QString& comment, const QString& dptprj, double qty, double price,
+                  double cost, double stockqty, double stockcost, const QString& remark)
+{
+    return into + num(materialid) + u',' + num(periodid) + u',' + num(detailid) + u',' + lit(billdate) + u','
+         + lit(billnum) + u',' + lit(comment) + u',' + lit(dptprj) + u',' + num(qty) + u',' + num(price) + u','
+         + num(cost) + u',' + num(stockqty) + u',' + num(stockcost) + u',' + lit(remark) + u')';
+}
+
+} // namespace
+
 bool TrmtDM::imaddimexsrglist(int periodid, int imdetailid, int materialid, const QString& billnum,
                               TDateTime billdate, const QString& comment, const QString& dptprj, double imqty,
                               double imprice, double imcost, const QString& remark)
 {
     const auto [qty, cost] = stock(*this, m_lookups.get(), materialid);
-    return execsql(QStringLiteral("insert into imexsrglist ")
-                   + QStringLiteral("(mid,pid,iid,bdate,bnum,comment,dptprj,iqty,isprice,idprice,srgqty,srgcost,remark)")
-                   + QStringLiteral(" values ") + QStringLiteral("(") + num(materialid) + QStringLiteral(",")
-                   + num(periodid) + QStringLiteral(",") + num(imdetailid) + QStringLiteral(",") + lit(billdate)
-                   + QStringLiteral(",") + lit(billnum) + QStringLiteral(",") + lit(comment) + QStringLiteral(",")
-                   + lit(dptprj) + QStringLiteral(",") + num(imqty) + QStringLiteral(",") + num(imprice)
-                   + QStringLiteral(",") + num(imcost) + QStringLiteral(",") + num(qty + imqty) + QStringLiteral(",")
-                   + num(cost + imcost) + QStringLiteral(",") + lit(remark) + QStringLiteral(")"));
+    return execsql(ledgerrow(QStringLiteral("insert into imexsrglist (mid,pid,iid,bdate,bnum,comment,dptprj,iqty,isprice,"
+                                            "idprice,srgqty,srgcost,remark) values ("),
+                             materialid, periodid, imdetailid, billdate, billnum, comment, dptprj, imqty, imprice, imcost,
+                             qty + imqty, cost + imcost, remark));
 }
 
 bool TrmtDM::exaddimexsrglist(int periodid, int exdetailid, int materialid, const QString& billnum,
@@ -132,14 +143,10 @@ bool TrmtDM::exaddimexsrglist(int periodid, int exdetailid, int materialid, cons
                               double exprice, double excost, const QString& remark)
 {
     const auto [qty, cost] = stock(*this, m_lookups.get(), materialid);
-    return execsql(QStringLiteral("insert into imexsrglist ")
-                   + QStringLiteral("(mid,pid,eid,bdate,bnum,comment,dptprj,eqty,esprice,edprice,srgqty,srgcost,remark)")
-                   + QStringLiteral(" values ") + QStringLiteral("(") + num(materialid) + QStringLiteral(",")
-                   + num(periodid) + QStringLiteral(",") + num(exdetailid) + QStringLiteral(",") + lit(billdate)
-                   + QStringLiteral(",") + lit(billnum) + QStringLiteral(",") + lit(comment) + QStringLiteral(",")
-                   + lit(dptprj) + QStringLiteral(",") + num(exqty) + QStringLiteral(",") + num(exprice)
-                   + QStringLiteral(",") + num(excost) + QStringLiteral(",") + num(qty - exqty) + QStringLiteral(",")
-                   + num(cost - excost) + QStringLiteral(",") + lit(remark) + QStringLiteral(")"));
+    return execsql(ledgerrow(QStringLiteral("insert into imexsrglist (mid,pid,eid,bdate,bnum,comment,dptprj,eqty,esprice,"
+                                            "edprice,srgqty,srgcost,remark) values ("),
+                             materialid, periodid, exdetailid, billdate, billnum, comment, dptprj, exqty, exprice, excost,
+                             qty - exqty, cost - excost, remark));
 }
 
 bool TrmtDM::imdelimexsrglist(int imdetialid)
@@ -163,16 +170,16 @@ bool TrmtDM::redelimexsrglist(int imdetialid)
 bool TrmtDM::addnewstorage(int materialid, double quantity, double cost)
 {
     writesrows(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid});
-    return execsql(QStringLiteral("insert into msrglist ") + QStringLiteral("(mid,qty,cost)") + QStringLiteral(" values ")
-                   + QStringLiteral("(") + num(materialid) + QStringLiteral(",") + num(quantity) + QStringLiteral(",")
-                   + num(cost) + QStringLiteral(")"));
+    return execsql(QStringLiteral("insert into msrglist (mid,qty,cost) values (")
+                   + num(materialid) + u',' + num(quantity) + u','
+                   + num(cost) + u')');
 }
 
 namespace {
 
 QString storageupdate(int materialid, double qty, double cost)
 {
-    return QStringLiteral("update msrglist set ") + QStringLiteral("qty=") + num(qty) + QStringLiteral(",cost=")
+    return QStringLiteral("update msrglist set qty=") + num(qty) + QStringLiteral(",cost=")
          + num(cost) + QStringLiteral(" where mid=") + num(materialid);
 }
 
@@ -213,16 +220,16 @@ bool TrmtDM::addpricelist(int pid, int materialid, const QString& billnum, TDate
                           double qty, double rsprice, double rdprice, double sprice, double dprice, int cid, int cfid,
                           int supid, const QString& remark)
 {
-    const QString c = QStringLiteral(",");
+    const char16_t c = u',';
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {iiD});
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("eid")}, {eid});
-    return execsql(QStringLiteral("insert into mrplist ")
-                   + QStringLiteral("(pid,mid,bdate,bnum,iid,eid,orgqty,orgrdprice,orgdprice,qty,sprice,dprice,rsprice,rdprice,cid,cfid,supid,remark)")
-                   + QStringLiteral(" values ") + QStringLiteral("(") + lit(pid) + c + num(materialid) + c
+    return execsql(QStringLiteral("insert into mrplist (pid,mid,bdate,bnum,iid,eid,orgqty,orgrdprice,orgdprice,qty,sprice,"
+                                  "dprice,rsprice,rdprice,cid,cfid,supid,remark) values (")
+                   + lit(pid) + c + num(materialid) + c
                    + lit(billdate) + c + lit(billnum) + c + lit(iiD) + c + lit(eid) + c + lit(qty) + c + lit(rdprice)
                    + c + lit(dprice) + c + lit(qty) + c + lit(sprice) + c + lit(dprice) + c + lit(rsprice) + c
                    + lit(rdprice) + c + lit(cid) + c + lit(cfid) + c + lit(supid) + c + lit(remark)
-                   + QStringLiteral(")"));
+                   + u')');
 }
 
 bool TrmtDM::expricelist(int pricelistID, double Qty, double rdprice, double dprice)
@@ -240,7 +247,7 @@ bool TrmtDM::updatepricelistbyiid(int IID, const QString& billnum, TDateTime bil
                                   const QString& remark)
 {
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {IID});
-    return execsql(QStringLiteral("update mrplist set ") + QStringLiteral("bnum=") + lit(billnum)
+    return execsql(QStringLiteral("update mrplist set bnum=") + lit(billnum)
                    + QStringLiteral(",bdate=") + lit(billdate) + QStringLiteral(",orgqty=") + lit(qty)
                    + QStringLiteral(",orgrdprice=") + lit(rdprice) + QStringLiteral(",orgdprice=") + lit(dprice)
                    + QStringLiteral(",qty=") + lit(qty) + QStringLiteral(",rsprice=") + lit(rsprice)
@@ -254,7 +261,7 @@ namespace {
 
 QString batchamounts(double qty, double rdprice, double dprice)
 {
-    return QStringLiteral("update mrplist set ") + QStringLiteral("qty=") + lit(qty) + QStringLiteral(",rdprice=")
+    return QStringLiteral("update mrplist set qty=") + lit(qty) + QStringLiteral(",rdprice=")
          + lit(rdprice) + QStringLiteral(",dprice=") + lit(dprice);
 }
 
@@ -277,7 +284,7 @@ bool TrmtDM::updatepricelist(int fID, const QString& billnum, TDateTime billdate
                              double dprice, const QString& cfcode, const QString& remark)
 {
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("fid")}, {fID});
-    return execsql(QStringLiteral("update mrplist set ") + QStringLiteral("bnum=") + lit(billnum)
+    return execsql(QStringLiteral("update mrplist set bnum=") + lit(billnum)
                    + QStringLiteral(",bdate=") + lit(billdate) + QStringLiteral(",orgqty=") + lit(qty)
                    + QStringLiteral(",sprice=") + lit(sprice) + QStringLiteral(",dprice=") + lit(dprice)
                    + QStringLiteral(",cfcode=") + lit(cfcode) + QStringLiteral(",remark=") + lit(remark)
@@ -301,8 +308,8 @@ bool TrmtDM::delpricelistbyeid(int eid)
 bool TrmtDM::addnewavgprice(int materialid, double avgprice)
 {
     writesrows(QStringLiteral("maplist"), {QStringLiteral("mid")}, {materialid});
-    return execsql(QStringLiteral("insert into maplist (mid,maprice) values (") + num(materialid) + QStringLiteral(",")
-                   + num(avgprice) + QStringLiteral(")"));
+    return execsql(QStringLiteral("insert into maplist (mid,maprice) values (") + num(materialid) + u','
+                   + num(avgprice) + u')');
 }
 
 bool TrmtDM::updateavgprice(int materialid, double quantity, double cost)
@@ -319,8 +326,8 @@ bool TrmtDM::updateavgprice(int materialid, double quantity, double cost)
 bool TrmtDM::addnewplanprice(int materialid, double planprice)
 {
     writesrows(QStringLiteral("mpplist"), {QStringLiteral("mid")}, {materialid});
-    return execsql(QStringLiteral("insert into mpplist (mid,pprice) values (") + num(materialid) + QStringLiteral(",")
-                   + num(planprice) + QStringLiteral(")"));
+    return execsql(QStringLiteral("insert into mpplist (mid,pprice) values (") + num(materialid) + u','
+                   + num(planprice) + u')');
 }
 
 bool TrmtDM::updateplanprice(int materialid, double planprice)
@@ -335,10 +342,10 @@ bool TrmtDM::updateplanprice(int materialid, double planprice)
 bool TrmtDM::addnewcycledatabase(int materialid, double totalqty, double totalcost)
 {
     writesrows(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid});
-    return execsql(QStringLiteral("insert into cyldb ") + QStringLiteral("(mid,qty,cost,srgqty,srgcost,eqty,ecost)")
-                   + QStringLiteral(" values ") + QStringLiteral("(") + num(materialid) + QStringLiteral(",")
-                   + num(totalqty) + QStringLiteral(",") + num(totalcost) + QStringLiteral(",") + num(totalqty)
-                   + QStringLiteral(",") + num(totalcost) + QStringLiteral(",0,0)"));
+    return execsql(QStringLiteral("insert into cyldb (mid,qty,cost,srgqty,srgcost,eqty,ecost) values (")
+                   + num(materialid) + u','
+                   + num(totalqty) + u',' + num(totalcost) + u',' + num(totalqty)
+                   + u',' + num(totalcost) + QStringLiteral(",0,0)"));
 }
 
 namespace {
@@ -362,7 +369,7 @@ static bool movecycletotal(TrmtDM& dm, int materialid, double qty, double cost, 
 {
     const CycleValues v = cyclevalues(dm, materialid, QStringLiteral("qty"), QStringLiteral("cost"));
     dm.writesrows(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid});
-    return dm.execsql(QStringLiteral(" update cyldb set ") + QStringLiteral("srgqty=") + num(v.srgqty + sign * qty)
+    return dm.execsql(QStringLiteral(" update cyldb set srgqty=") + num(v.srgqty + sign * qty)
                       + QStringLiteral(",srgcost=") + num(v.srgcost + sign * cost) + QStringLiteral(",qty=")
                       + num(v.a + sign * qty) + QStringLiteral(",cost=") + num(v.b + sign * cost)
                       + QStringLiteral(" where mid=") + num(materialid));
@@ -373,7 +380,7 @@ static bool movecycleuse(TrmtDM& dm, int materialid, double qty, double cost, in
 {
     const CycleValues v = cyclevalues(dm, materialid, QStringLiteral("eqty"), QStringLiteral("ecost"));
     dm.writesrows(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid});
-    return dm.execsql(QStringLiteral(" update cyldb set ") + QStringLiteral("srgqty=") + num(v.srgqty - sign * qty)
+    return dm.execsql(QStringLiteral(" update cyldb set srgqty=") + num(v.srgqty - sign * qty)
                       + QStringLiteral(",srgcost=") + num(v.srgcost - sign * cost) + QStringLiteral(",eqty=")
                       + num(v.a + sign * qty) + QStringLiteral(",ecost=") + num(v.b + sign * cost)
                       + QStringLiteral(" where mid=") + num(materialid));
@@ -412,10 +419,9 @@ bool TrmtDM::bcylmreverseexcycledb(int materialid, double exqty, double excost)
 bool TrmtDM::addnewcycledptlist(int departmentid, int materialid, double imqty, double imcost)
 {
     writesrows(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")}, {departmentid, materialid});
-    return execsql(QStringLiteral("insert into  cyldptlist ") + QStringLiteral("(dptid,mid,qty,cost)")
-                   + QStringLiteral(" values ") + QStringLiteral("(") + num(departmentid) + QStringLiteral(",")
-                   + num(materialid) + QStringLiteral(",") + num(imqty) + QStringLiteral(",") + num(imcost)
-                   + QStringLiteral(")"));
+    return execsql(QStringLiteral("insert into  cyldptlist (dptid,mid,qty,cost) values (") + num(departmentid) + u','
+                   + num(materialid) + u',' + num(imqty) + u',' + num(imcost)
+                   + u')');
 }
 
 static bool movecycledpt(TrmtDM& dm, int departmentid, int materialid, double qty, double cost, int sign)
@@ -424,9 +430,9 @@ static bool movecycledpt(TrmtDM& dm, int departmentid, int materialid, double qt
                                                 {departmentid, materialid}, {QStringLiteral("qty"), QStringLiteral("cost")});
     const double q = v[0], c = v[1];
     dm.writesrows(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")}, {departmentid, materialid});
-    return dm.execsql(QStringLiteral("update cyldptlist set ") + QStringLiteral("qty= ") + num(q + sign * qty)
+    return dm.execsql(QStringLiteral("update cyldptlist set qty= ") + num(q + sign * qty)
                       + QStringLiteral(",cost=") + num(c + sign * cost) + QStringLiteral("where dptid=")
-                      + num(departmentid) + QStringLiteral(" and ") + QStringLiteral("mid=") + num(materialid));
+                      + num(departmentid) + QStringLiteral(" and mid=") + num(materialid));
 }
 
 bool TrmtDM::excycledptlist(int departmentid, int materialid, double exqty, double excost)
@@ -442,11 +448,11 @@ bool TrmtDM::reverseexcycledptlist(int departmentid, int materialid, double exqt
 bool TrmtDM::exaddnewcycledetaillist(int pid, int exdetailid, int materialid, int dptid, TDateTime bdate,
                                      double quantity, double cost, const QString& remark)
 {
-    return execsql(QStringLiteral("insert into cyldetaillist ") + QStringLiteral("(eid,mid,dptid,crtdate,qty,remark,pid,cost)")
-                   + QStringLiteral(" values ") + QStringLiteral("(") + num(exdetailid) + QStringLiteral(",")
-                   + num(materialid) + QStringLiteral(",") + num(dptid) + QStringLiteral(",") + lit(bdate)
-                   + QStringLiteral(",") + num(quantity) + QStringLiteral(",") + lit(remark) + QStringLiteral(",")
-                   + lit(pid) + QStringLiteral(",") + num(cost) + QStringLiteral(")"));
+    return execsql(QStringLiteral("insert into cyldetaillist (eid,mid,dptid,crtdate,qty,remark,pid,cost) values (")
+                   + num(exdetailid) + u','
+                   + num(materialid) + u',' + num(dptid) + u',' + lit(bdate)
+                   + u',' + num(quantity) + u',' + lit(remark) + u','
+                   + lit(pid) + u',' + num(cost) + u')');
 }
 
 bool TrmtDM::reverseexcycledetaillist(int exdetailid)

@@ -67,6 +67,73 @@ bool is(QStringView word, const char16_t (&text)[N])
     return word.compare(t, Qt::CaseInsensitive) == 0;
 }
 
+using Statement = PostingStatement;
+
+bool wordchar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// The start of a statement that is ASCII up to the end of its table's name, read as Words and
+// is read it, in one pass; false when a character on the way is no ASCII one (the caller then
+// reads it with those).
+bool plainstart(const QString& sql, Statement& st)
+{
+    const char16_t* const s = reinterpret_cast<const char16_t*>(sql.constData());
+    const qsizetype n = sql.size();
+    qsizetype at = 0;
+    bool plain = true;
+    // The next word, lower-cased into low (up to 8 characters; longer words keep their size).
+    const auto next = [&](char (&low)[9], qsizetype& size) -> QStringView {
+        while (at < n) {
+            const char16_t c = s[at];
+            if (c >= 0x80) {
+                plain = false;
+                return {};
+            }
+            if (c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'[' || c == u']' || c == u'.')
+                ++at;
+            else
+                break;
+        }
+        const qsizetype from = at;
+        while (at < n) {
+            const char16_t c = s[at];
+            if (c >= 0x80) {
+                plain = false;
+                return {};
+            }
+            if (!wordchar(c))
+                break;
+            if (at - from < 8)
+                low[at - from] = char(asciilower(c));
+            ++at;
+        }
+        size = at - from;
+        low[std::min<qsizetype>(size, 8)] = 0;
+        return QStringView(s + from, size);
+    };
+    char low[9];
+    qsizetype size = 0;
+    next(low, size);
+    if (!plain)
+        return false;
+    st.verbsize = at;
+    const auto word = [&](const char* w) { return size == qsizetype(std::strlen(w)) && std::strcmp(low, w) == 0; };
+    st.select = word("select");
+    st.insert = word("insert");
+    st.update = !st.insert && word("update");
+    st.remove = !st.insert && !st.update && word("delete");
+    if (st.select)
+        return true;
+    st.name = next(low, size);
+    if (plain && ((st.insert && word("into")) || (st.remove && word("from"))))
+        st.name = next(low, size);
+    if (plain && word("dbo"))
+        st.name = next(low, size);
+    return plain;
+}
+
 } // namespace
 
 const Variant* PostingRows::value(QStringView column) const
@@ -74,15 +141,28 @@ const Variant* PostingRows::value(QStringView column) const
     if (!columns || !row)
         return nullptr;
     const qsizetype n = std::min(columns->size(), row->size());
+    // The same spelling is found at the same column in every row of the result.
+    PostingColumns::Hint& hint = columns->hints[size_t(quint64(quintptr(column.data())) * 0x9e3779b97f4a7c15ULL >> 61)];
+    if (hint.size == column.size() && hint.column < n
+        && std::memcmp(hint.spelling, column.data(), size_t(column.size()) * sizeof(QChar)) == 0)
+        return &row->at(hint.column);
+    const auto found = [&](qsizetype i) {
+        if (column.size() <= qsizetype(std::size(hint.spelling))) {
+            std::memcpy(hint.spelling, column.data(), size_t(column.size()) * sizeof(QChar));
+            hint.size = column.size();
+            hint.column = i;
+        }
+        return &row->at(i);
+    };
     if (columns->ascii && isascii(column)) {
         for (qsizetype i = 0; i < n; ++i)
             if (asciiequal(column, columns->name(i)))
-                return &row->at(i);
+                return found(i);
         return nullptr;
     }
     for (qsizetype i = 0; i < n; ++i)
         if (column.compare(columns->name(i), Qt::CaseInsensitive) == 0)
-            return &row->at(i);
+            return found(i);
     return nullptr;
 }
 
@@ -260,6 +340,23 @@ void PostingLookups::forgettable(int table)
     m_bytable[table].clear();
 }
 
+size_t PostingLookups::startslot(const QString& sql)
+{
+    // The first characters tell the statements of a posting apart (their verbs and tables).
+    // Read four characters at a time.
+    constexpr qsizetype chunks = 6;
+    quint64 h = quint64(std::min<qsizetype>(sql.size(), chunks * 4));
+    const qsizetype whole = std::min<qsizetype>(sql.size() / 4, chunks);
+    for (qsizetype i = 0; i < whole; ++i) {
+        quint64 chunk;
+        std::memcpy(&chunk, sql.constData() + 4 * i, sizeof chunk);
+        h = (h ^ chunk) * 0x9e3779b97f4a7c15ULL;
+    }
+    for (qsizetype i = whole * 4; i < std::min<qsizetype>(sql.size(), chunks * 4); ++i)
+        h = (h ^ sql.constData()[i].unicode()) * 0x9e3779b97f4a7c15ULL;
+    return size_t(h >> 40) % std::tuple_size_v<decltype(m_starts)>;
+}
+
 void PostingLookups::write(const QString& sql)
 {
     m_haswritten = false;
@@ -267,18 +364,48 @@ void PostingLookups::write(const QString& sql)
         m_expected.clear();
         return;
     }
-    Words words(sql);
-    const QStringView verb = words.next();
-    if (is(verb, u"select"))
+    Statement st;
+    int table = -1;
+    // Mostly the start of a statement read before: only the name's table is looked up again
+    // when no posting call had named it then.
+    Start& start = m_starts[startslot(sql)];
+    const qsizetype size = start.text.size();
+    const char16_t after = sql.size() > size ? sql.at(size).unicode() : u' ';
+    if (size > 0 && sql.size() >= size && after < 0x80 && !wordchar(after)
+        && std::memcmp(sql.constData(), start.text.constData(), size_t(size) * sizeof(QChar)) == 0) {
+        st = start.statement;
+        st.name = QStringView(sql).mid(start.nameat, start.namesize);
+        table = start.table >= 0 || st.select ? start.table : knowntable(st.name);
+        start.table = table;
+    } else if (plainstart(sql, st)) {
+        table = st.select || st.name.isEmpty() ? -1 : knowntable(st.name);
+        // A start that ends before a name does not tell where the next word begins.
+        if (st.select || !st.name.isEmpty()) {
+            start.statement = st;
+            start.statement.name = QStringView();
+            start.nameat = st.select ? 0 : st.name.data() - sql.constData();
+            start.namesize = st.select ? 0 : st.name.size();
+            start.text = sql.left(st.select ? st.verbsize : start.nameat + start.namesize);
+            start.table = table;
+        }
+    } else {
+        Words words(sql);
+        const QStringView verb = words.next();
+        st.select = is(verb, u"select");
+        st.insert = is(verb, u"insert");
+        st.update = !st.insert && is(verb, u"update");
+        st.remove = !st.insert && !st.update && is(verb, u"delete");
+        st.name = words.next();
+        if ((st.insert && is(st.name, u"into")) || (st.remove && is(st.name, u"from")))
+            st.name = words.next();
+        if (is(st.name, u"dbo"))
+            st.name = words.next();
+        table = st.select || st.name.isEmpty() ? -1 : knowntable(st.name);
+    }
+    if (st.select)
         return;
-    const bool insert = is(verb, u"insert");
-    const bool update = !insert && is(verb, u"update");
-    const bool remove = !insert && !update && is(verb, u"delete");
-    QStringView name = words.next();
-    if ((insert && is(name, u"into")) || (remove && is(name, u"from")))
-        name = words.next();
-    if (is(name, u"dbo"))
-        name = words.next();
+    const bool insert = st.insert, update = st.update, remove = st.remove;
+    const QStringView name = st.name;
     if ((!insert && !update && !remove) || name.isEmpty()) {
         // Not a write of one table that can be told: nothing read stays.
         m_entries.clear();
@@ -288,8 +415,7 @@ void PostingLookups::write(const QString& sql)
         m_expected.clear();
         return;
     }
-    // A table no posting call has named holds nothing kept.
-    const int table = knowntable(name);
+    // A table no posting call has named holds nothing kept (table is -1).
     bool named = false;   // the write names its rows
     bool whole = false;   // one of them by more key fields than are kept
     for (const auto& [t, k] : m_expected)

@@ -28,11 +28,25 @@ struct PostingColumns {
     QList<qsizetype> ends;    // where each name ends in text
     bool ascii = true;        // all of them
     qsizetype size() const { return ends.size(); }
+    // Which column a caller's spelling of a name (of up to 15 characters) was last found at.
+    struct Hint {
+        char16_t spelling[15];
+        qsizetype size = -1;
+        qsizetype column = -1;
+    };
+    mutable std::array<Hint, 8> hints{};   // by the address of the spelling
     QStringView name(qsizetype i) const
     {
         const qsizetype from = i > 0 ? ends[i - 1] : 0;
         return QStringView(text).mid(from, ends[i] - from);
     }
+};
+
+// What the lookups read of a statement's start: its verb and the table it writes.
+struct PostingStatement {
+    bool select = false, insert = false, update = false, remove = false;
+    qsizetype verbsize = 0;   // where the verb ends
+    QStringView name;
 };
 
 // What is kept of the rows of one key.
@@ -239,5 +253,15 @@ private:
     std::vector<std::vector<Key>> m_bytable;       // by table: entries read from it
     std::vector<std::pair<int, Key>> m_expected;   // table, rows of the next write
     Written m_written;                             // by the last statement, when m_haswritten
+    // Starts of statements written before, up to the end of the name of their table, and what
+    // was read of them.
+    struct Start {
+        QString text;
+        PostingStatement statement;
+        qsizetype nameat = 0, namesize = 0;
+        int table = -1;   // the name's table when known
+    };
+    std::array<Start, 32> m_starts;
+    size_t startslot(const QString& sql);
     bool m_haswritten = false;
 };

@@ -58,6 +58,9 @@ public:
 
 private:
     friend class TADOQuery;
+    // Whether sql is "Use <name>" alone (any case, blanks around) naming the current database,
+    // which changes nothing on either engine: answered without the engine.
+    bool usesCurrentDatabase(const QString& sql) const;
     void attach(TADOQuery* q);
     void detach(TADOQuery* q);
 

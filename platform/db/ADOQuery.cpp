@@ -36,8 +36,15 @@ DbEngine& TADOQuery::engine()
 
 int TADOQuery::ExecSQL()
 {
+    DbEngine& e = engine();
+    const QString sql = SQLText();
+    // The switch to the current database that runners send before their statements.
+    if (m_connection->usesCurrentDatabase(sql)) {
+        m_rowsAffected = -1;
+        return m_rowsAffected;
+    }
     DbResult r;
-    engine().Execute(SQLText(), r);
+    e.Execute(sql, r);
     m_rowsAffected = int(r.rowsAffected);
     return m_rowsAffected;
 }

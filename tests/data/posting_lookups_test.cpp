@@ -60,3 +60,51 @@ TEST(PostingLookups, ARowForgottenByAWriteIsKeptAgainWhenReadAgain)
     EXPECT_EQ(lookups.find(table, {mid}, {1}), nullptr);
     EXPECT_EQ(lookups.find(table, {mid}, {2}), nullptr);
 }
+
+TEST(PostingLookups, AStatementIsReadByItsOwnTextWhereItsStartWasSeenBefore)
+{
+    const QString table = QStringLiteral("msrglist");
+    const QString mid = QStringLiteral("mid");
+    const struct {
+        const char* sql;
+        bool forgets;   // the row of material 1 (a write to msrglist that names no rows)
+    } cases[] = {
+        {"update msrglist set qty=1", true},
+        {"update msrglist\tset qty=1", true},
+        {"update msrglist", true},
+        {"UPDATE MSRGLIST set qty=1", true},
+        {"update msrglistx set qty=1", false},
+        {"update msrglist_2 set qty=1", false},
+        {"update msrglist中 set qty=1", false},
+        {"select qty from msrglist", false},
+    };
+    for (const auto& c : cases) {
+        PostingLookups lookups;
+        lookups.take(table, {mid}, {1, 2}, stock({{1, 5}, {2, 6}}));
+        // The start "update msrglist" is read and kept.
+        lookups.expect(table, {mid}, {2});
+        lookups.write(QStringLiteral("update msrglist set qty=7 where mid=2"));
+        lookups.write(QString::fromUtf8(c.sql));
+        EXPECT_EQ(lookups.find(table, {mid}, {1}) == nullptr, c.forgets) << c.sql;
+    }
+}
+
+TEST(PostingLookups, AColumnIsFoundByItsNameWhereverTheNameLives)
+{
+    PostingLookups lookups;
+    const QString table = QStringLiteral("msrglist");
+    lookups.take(table, {QStringLiteral("mid")}, {1}, stock({{1, 5}}));
+    const PostingRows* kept = lookups.find(table, {QStringLiteral("mid")}, {1});
+    ASSERT_NE(kept, nullptr);
+    char16_t text[] = u"qty";
+    const QStringView column(text, 3);
+    ASSERT_NE(kept->value(column), nullptr);
+    EXPECT_EQ(kept->value(column)->ToInt(), 5);
+    text[0] = u'm';
+    text[1] = u'I';
+    text[2] = u'd';
+    ASSERT_NE(kept->value(column), nullptr);
+    EXPECT_EQ(kept->value(column)->ToInt(), 1);
+    text[0] = u'x';
+    EXPECT_EQ(kept->value(column), nullptr);
+}

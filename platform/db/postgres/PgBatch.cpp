@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 
 namespace pgdb {
 
@@ -225,31 +226,31 @@ QByteArray arrayValue(const std::vector<PgShape>& shapes, const QVector<int>& me
     return a + '}';
 }
 
-// The row of an insert with its parameters moved on by offset.
-QString shiftedRow(const QString& row, int offset)
+// Appends the row of an insert to out with its parameters moved on by offset.
+void appendShiftedRow(QString& out, QStringView row, int offset)
 {
-    QString out;
-    out.reserve(row.size() + 16);
     const qsizetype n = row.size();
+    qsizetype copied = 0;   // row before this is in out
     for (qsizetype i = 0; i < n;) {
         const QChar c = row[i];
         if (c == u'\'') {   // a literal kept in the text: copied as it is
-            const qsizetype j = literalEnd(row, i);
-            out += QStringView(row).mid(i, j + 1 - i);
-            i = j + 1;
+            i = literalEnd(row, i) + 1;
         } else if (c == u'$') {
             qsizetype j = i + 1;
-            while (j < n && row[j].isDigit()) ++j;
-            out += u'$';
-            out += QString::number(QStringView(row).mid(i + 1, j - i - 1).toInt() + offset);
-            i = j;
+            while (j < n && row[j] >= u'0' && row[j] <= u'9') ++j;
+            out += row.mid(copied, i + 1 - copied);
+            int number = 0;
+            for (qsizetype k = i + 1; k < j; ++k) number = number * 10 + (row[k].unicode() - u'0');
+            char digits[16];
+            out += QLatin1String(digits, std::to_chars(digits, digits + sizeof digits, number + offset).ptr - digits);
+            copied = i = j;
         } else {
-            out += c;
             ++i;
         }
     }
-    return out;
+    out += row.mid(copied);
 }
+
 
 struct Group {
     size_t out;          // its first place in the output
@@ -261,9 +262,10 @@ struct Group {
 
 QString shapeKey(const PgShape& s)
 {
-    QString key = s.text;
-    key += QChar(0);
-    for (const unsigned type : s.types) key += isNumber(type) ? QLatin1Char('n') : QLatin1Char('t');
+    QString key(s.text.size() + 1 + s.types.size(), Qt::Uninitialized);
+    QChar* to = std::copy(s.text.cbegin(), s.text.cend(), key.data());
+    *to++ = QChar(0);
+    for (const unsigned type : s.types) *to++ = isNumber(type) ? QLatin1Char('n') : QLatin1Char('t');
     return key;
 }
 
@@ -300,9 +302,7 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const ColumnTyp
         shapes.push_back(ShapeOf(writes[w]));
         const PgShape& s = shapes.back();
         // One flush holds many writes of one shape: each shape is looked at once.
-        QString exact = s.text;
-        exact += QChar(0);
-        for (const unsigned type : s.types) exact += QString::number(type) + u',';
+        const QString exact = ShapeKey(s);
         auto known = forms.constFind(exact);
         if (known == forms.constEnd()) known = forms.insert(exact, formOf(s, typeOf));
         const Form& f = *known;
@@ -352,11 +352,13 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const ColumnTyp
                     continue;
                 }
                 PgBatchWrite b;
+                b.shape.text.reserve(head.size() + rows * (row.size() + 8 * k));
                 b.shape.text = head;
+                b.shape.values.reserve(rows * k);
                 for (int r = 0; r < rows; ++r) {
                     const int m = g.members[at + r];
                     if (r > 0) b.shape.text += u',';
-                    b.shape.text += shiftedRow(row, r * k);
+                    appendShiftedRow(b.shape.text, row, r * k);
                     b.shape.values += shapes[size_t(m)].values;
                     b.members << m;
                 }

@@ -54,15 +54,18 @@ bool needsNothing(const QString& sql)
                 ++j;
             if (j < n && sql[j] == u'\'') return false;   // N'..', E'..'
             const QStringView w = QStringView(sql).mid(i, j - i);
+            const auto is = [&w](QLatin1String word) {
+                return w.size() == word.size() && w.compare(word, Qt::CaseInsensitive) == 0;
+            };
             if (first) {
                 bool data = false;
                 for (const char* d : {"insert", "update", "delete", "select"})
-                    data = data || w.compare(QLatin1String(d), Qt::CaseInsensitive) == 0;
+                    data = data || is(QLatin1String(d));
                 if (!data) return false;
                 first = false;
             }
             for (const char* special : {"collate", "ifnull", "sqlite_master"})
-                if (w.compare(QLatin1String(special), Qt::CaseInsensitive) == 0) return false;
+                if (is(QLatin1String(special))) return false;
             i = j;
             continue;
         }

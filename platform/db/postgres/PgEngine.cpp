@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <libpq-fe.h>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <poll.h>
 #include <utility>
 #include <vector>
@@ -83,14 +85,63 @@ DbColumnType columnType(Oid type, int mod)
     }
 }
 
+// Whether a statement of the server's text begins with INSERT, UPDATE or DELETE.
+bool isWrite(const QString& sql)
+{
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n && (sql[i] == u' ' || (sql[i] >= u'\t' && sql[i] <= u'\r'))) ++i;
+    if (n - i < 6) return false;
+    const QStringView word = QStringView(sql).sliced(i, 6);
+    if (i + 6 < n) {   // the word ends there
+        const char16_t c = sql[i + 6].unicode();
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_') return false;
+    }
+    for (const char* w : {"insert", "update", "delete"})
+        if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// A whole number as the server writes it ("-12"); false for any other text.
+bool plainInteger(const char* text, qint64& value)
+{
+    const char* end = text + std::strlen(text);
+    const auto [at, error] = std::from_chars(text, end, value);
+    return error == std::errc() && at == end && at != text;
+}
+
+// A numeric value of at most 4 decimals as the server writes it ("-12.3400") in Currency's
+// units; false for any other text (more decimals, an exponent, NaN, beyond 14 whole digits).
+bool plainCurrency(const char* text, qint64& raw)
+{
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    qint64 v = 0;
+    int whole = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++whole) v = v * 10 + (*p - '0');
+    if (whole == 0 || whole > 14) return false;
+    int decimals = 0;
+    if (*p == '.') {
+        for (++p; *p >= '0' && *p <= '9' && decimals < 4; ++p, ++decimals) v = v * 10 + (*p - '0');
+        if (decimals == 0) return false;
+    }
+    if (*p) return false;
+    for (; decimals < 4; ++decimals) v *= 10;
+    raw = negative ? -v : v;
+    return true;
+}
+
 Variant cellValue(DbColumnType type, const char* text)
 {
+    qint64 n = 0;
     switch (type) {
     case DbColumnType::Boolean: return Variant(qstrcmp(text, "f") != 0 && qstrcmp(text, "0") != 0);   // bit: a smallint
     case DbColumnType::SmallInt:
-    case DbColumnType::Integer: return Variant(QByteArray(text).toLongLong());
+    case DbColumnType::Integer: return Variant(plainInteger(text, n) ? n : QByteArray(text).toLongLong());
     case DbColumnType::Float: return Variant(QByteArray(text).toDouble());
-    case DbColumnType::Bcd: return Variant(Currency::FromString(QString::fromLatin1(text)));
+    case DbColumnType::Bcd:
+        return Variant(plainCurrency(text, n) ? Currency::FromRaw(n) : Currency::FromString(QString::fromLatin1(text)));
     case DbColumnType::DateTime: return parseTimestamp(text);
     default: return Variant(QString::fromUtf8(text));
     }
@@ -406,11 +457,7 @@ void PgEngine::pipeSendShape(pg_conn* c, const PgShape& shape, const QString& sq
 {
     // A shape is kept by its text and the types of its values: one text with values of other
     // types (1 and 1.5) is another statement for the server.
-    QString key = shape.text;
-    if (!key.isEmpty()) {
-        key += QChar(0);
-        for (const unsigned type : shape.types) key += QString::number(type) + u',';
-    }
+    const QString key = shape.text.isEmpty() ? QString() : ShapeKey(shape);
     bool ok;
     if (shape.text.isEmpty()) {
         ok = PQsendQueryParams(c, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -609,9 +656,7 @@ void PgEngine::ExecuteHeld(const QString& text)
         const bool plain = s.kind == tsql::StmtKind::Sql && !s.mentionsMaster;
         for (const QString& q : plain ? s.sql : QStringList()) {
             QString pg = PgDialect(q);
-            static const QRegularExpression write(QStringLiteral("^\\s*(insert|update|delete)\\b"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-            if (!pg.isEmpty() && !write.match(pg).hasMatch()) {
+            if (!pg.isEmpty() && !isWrite(pg)) {
                 writes.clear();
                 break;
             }
@@ -867,7 +912,18 @@ pg_conn* PgEngine::masterConn()
 void PgEngine::withClientClock(QString& sql)
 {
     static const QRegularExpression re(QStringLiteral("\\bgetdate\\s*\\(\\s*\\)"), QRegularExpression::CaseInsensitiveOption);
-    if (sql.startsWith(QLatin1String("create"), Qt::CaseInsensitive) || !sql.contains(re)) return;
+    // The function's name in any case, looked for by its letters: most statements do not have it.
+    const auto named = [](QStringView s) {
+        const char16_t* p = s.utf16();
+        for (qsizetype i = 0, n = s.size() - 6; i < n; ++i) {
+            if ((p[i] | 0x20) != u'g') continue;
+            qsizetype k = 1;
+            while (k < 7 && (p[i + k] | 0x20) == u"getdate"[k]) ++k;
+            if (k == 7) return true;
+        }
+        return false;
+    };
+    if (sql.startsWith(QLatin1String("create"), Qt::CaseInsensitive) || !named(sql) || !sql.contains(re)) return;
     sql.replace(re, QStringLiteral("'%1'::timestamp").arg(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), Now())));
 }
 

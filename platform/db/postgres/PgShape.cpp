@@ -1,4 +1,6 @@
 #include "PgShape.h"
+#include <algorithm>
+#include <charconv>
 #include <limits>
 
 namespace pgdb {
@@ -25,14 +27,28 @@ enum class Prev { None, Values, Word, Comparison, Open, Comma, Minus, Value, Oth
 
 // The server's type of a number literal with the given text (sign included): a whole number
 // is an integer of 32 bits or, past those, of 64 bits; anything else is numeric.
-unsigned numberType(QStringView digits, bool real)
+unsigned numberType(QByteArrayView digits, bool real)
 {
     if (real) return kNumeric;
-    bool ok = false;
-    const qlonglong v = digits.toLongLong(&ok);
-    if (!ok) return kNumeric;
+    qlonglong v = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (error != std::errc() || end != digits.data() + digits.size()) return kNumeric;
     if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) return kInt4;
     return kInt8;
+}
+
+// Appends "$number" to text.
+void appendParameter(QString& text, qsizetype number)
+{
+    char digits[24] = {'$'};
+    const char* end = std::to_chars(digits + 1, digits + sizeof digits, number).ptr;
+    text += QLatin1String(digits, end - digits);
+}
+
+// Whether the word is w (an ASCII word in lower case), in any case.
+bool isWord(QStringView word, QLatin1String w)
+{
+    return word.size() == w.size() && word.compare(w, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -91,11 +107,16 @@ PgShape ShapeOf(const QString& sql)
         }
     };
     // Replaces the input from..to by a parameter.
+    auto begin = [&] {
+        if (!out.text.isEmpty()) return;
+        out.text.reserve(n + 16);
+        out.values.reserve(16);
+        out.types.reserve(16);
+    };
     auto lift = [&](qsizetype from, qsizetype to, QByteArray&& value, unsigned type) {
-        if (out.text.isEmpty()) out.text.reserve(n + 16);
+        begin();
         out.text += text.mid(copied, from - copied);
-        out.text += u'$';
-        out.text += QString::number(out.values.size() + 1);
+        appendParameter(out.text, out.values.size() + 1);
         copied = to;
         out.values.push_back(std::move(value));
         out.types.push_back(type);
@@ -187,10 +208,12 @@ PgShape ShapeOf(const QString& sql)
             // A unary minus directly before the number belongs to the lifted value.
             const bool negated = prev == Prev::Minus && minusAt >= copied && liftsAfter(prev2);
             if ((negated || liftsAfter(prev)) && endsValue(j)) {
-                const QStringView digits = text.mid(i, j - i);
-                const QString value = negated ? u'-' + digits.toString() : digits.toString();
+                QByteArray value(j - i + (negated ? 1 : 0), Qt::Uninitialized);
+                char* to = value.data();
+                if (negated) *to++ = '-';
+                for (qsizetype k = i; k < j; ++k) *to++ = char(text[k].unicode());   // digits, a point, an exponent
                 const unsigned type = numberType(value, real);
-                lift(negated ? minusAt : i, j, value.toLatin1(), type);
+                lift(negated ? minusAt : i, j, std::move(value), type);
             }
             push(Prev::Value);
             minusAt = -1;
@@ -207,7 +230,7 @@ PgShape ShapeOf(const QString& sql)
             // "column in (1, 2, ...)" of whole numbers: "column = any($n)" with the numbers as one
             // array, so that one statement serves lists of any length.
             if (prev == Prev::Word && !afterNot && prev2 != Prev::Comparison && prev2 != Prev::Minus
-                && word.compare(QLatin1String("in"), Qt::CaseInsensitive) == 0) {
+                && isWord(word, QLatin1String("in"))) {
                 const qsizetype end = inList(j);
                 if (end > 0) {
                     QByteArray array = "{";
@@ -218,11 +241,17 @@ PgShape ShapeOf(const QString& sql)
                         else if (isDigit(d) || d == u'-') array += char(d.unicode());
                     }
                     array += '}';
-                    for (const QByteArray& v : array.mid(1, array.size() - 2).split(','))
-                        wide = wide || numberType(QString::fromLatin1(v), false) != kInt4;
-                    if (out.text.isEmpty()) out.text.reserve(n + 16);
+                    for (qsizetype from = 1; from < array.size();) {
+                        qsizetype to = array.indexOf(',', from);
+                        if (to < 0) to = array.size() - 1;
+                        wide = wide || numberType(QByteArrayView(array).sliced(from, to - from), false) != kInt4;
+                        from = to + 1;
+                    }
+                    begin();
                     out.text += text.mid(copied, i - copied);
-                    out.text += QStringLiteral("= any($") + QString::number(out.values.size() + 1) + u')';
+                    out.text += QLatin1String("= any(");
+                    appendParameter(out.text, out.values.size() + 1);
+                    out.text += u')';
                     copied = end;
                     out.values.push_back(std::move(array));
                     out.types.push_back(wide ? kInt8Array : kInt4Array);
@@ -232,8 +261,8 @@ PgShape ShapeOf(const QString& sql)
                     continue;
                 }
             }
-            afterNot = word.compare(QLatin1String("not"), Qt::CaseInsensitive) == 0;
-            push(word.compare(QLatin1String("values"), Qt::CaseInsensitive) == 0 ? Prev::Values : Prev::Word);
+            afterNot = isWord(word, QLatin1String("not"));
+            push(isWord(word, QLatin1String("values")) ? Prev::Values : Prev::Word);
             i = j;
             continue;
         }
@@ -298,6 +327,19 @@ PgShape ShapeOf(const QString& sql)
     if (out.values.isEmpty()) return whole();
     out.text += text.mid(copied);
     return out;
+}
+
+QString ShapeKey(const PgShape& shape)
+{
+    QString key(shape.text.size() + 1 + 2 * shape.types.size(), Qt::Uninitialized);
+    QChar* to = key.data();
+    to = std::copy(shape.text.cbegin(), shape.text.cend(), to);
+    *to++ = QChar(0);
+    for (const unsigned type : shape.types) {   // two characters that no other type gives
+        *to++ = QChar(char16_t(type & 0xffff));
+        *to++ = QChar(char16_t(type >> 16));
+    }
+    return key;
 }
 
 } // namespace pgdb

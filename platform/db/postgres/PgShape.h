@@ -26,4 +26,8 @@ struct PgShape {
 // whole (one that carries parameters already, several statements, the schema's statements).
 PgShape ShapeOf(const QString& sql);
 
+// What tells one prepared statement from another: the shape's text and its values' types (one
+// text with values of other types, 1 and 1.5, is another statement for the server).
+QString ShapeKey(const PgShape& shape);
+
 } // namespace pgdb

@@ -75,7 +75,8 @@ bool isWord(QStringView w, std::string_view lower);
 
 bool isSchemaWord(QStringView w)
 {
-    for (const char* s : {"create", "drop", "alter", "pragma", "attach", "detach", "vacuum", "reindex", "analyze"})
+    static constexpr std::string_view kWords[] = {"create", "drop", "alter", "pragma", "attach", "detach", "vacuum", "reindex", "analyze"};
+    for (const std::string_view s : kWords)
         if (isWord(w, s)) return true;
     return false;
 }
@@ -91,24 +92,43 @@ bool isWord(QStringView w, std::string_view lower)
     return true;
 }
 
-// Appends a literal's text as UTF-8 to storage (ASCII without the general conversion) and gives
-// it as a view of those bytes. storage has room for every text of the statement (reserved by the
-// caller), so that it never moves.
-QByteArray storeUtf8(QByteArray& storage, QStringView s)
+// Writes a literal's text as UTF-8 into storage at used (ASCII and the other characters of the
+// basic plane without the general conversion) and gives it as a view of those bytes. storage has
+// room for every text of the statement (three bytes for each character, sized by the caller), so
+// that it never moves.
+QByteArray storeUtf8(QByteArray& storage, qsizetype& used, QStringView s)
 {
-    const qsizetype at = storage.size();
-    storage.resize(at + s.size());
-    char* d = storage.data() + at;
-    char16_t bits = 0;
+    char* const begin = storage.data() + used;
+    char* d = begin;
     for (const QChar c : s) {
-        bits |= c.unicode();
-        *d++ = char(c.unicode());
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            *d++ = char(u);
+        } else if (u < 0x800) {
+            *d++ = char(0xC0 | u >> 6);
+            *d++ = char(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            *d++ = char(0xE0 | u >> 12);
+            *d++ = char(0x80 | (u >> 6 & 0x3F));
+            *d++ = char(0x80 | (u & 0x3F));
+        } else {   // pairs and lone halves: written again by the general conversion
+            const QByteArray utf8 = s.toUtf8();
+            d = std::copy(utf8.cbegin(), utf8.cend(), begin);
+            break;
+        }
     }
-    if (bits >= 0x80) {   // not ASCII: written again by the general conversion
-        storage.resize(at);
-        storage.append(s.toUtf8());
-    }
-    return QByteArray::fromRawData(storage.constData() + at, storage.size() - at);
+    used += d - begin;
+    return QByteArray::fromRawData(begin, d - begin);
+}
+
+// A number's digits (no sign, no point) as an integer; ok false when out of range.
+qint64 toInteger(QStringView digits, bool& ok)
+{
+    if (digits.size() > 18) return digits.toLongLong(&ok);   // may not fit: the general conversion
+    qint64 v = 0;
+    for (const QChar c : digits) v = v * 10 + (c.unicode() - u'0');
+    ok = true;
+    return v;
 }
 
 // What came before a token, as far as lifting needs to know.
@@ -131,6 +151,7 @@ StatementShape shapeOf(const QString& sql, bool* plain)
     const QStringView text(sql);
     const qsizetype n = text.size();
     qsizetype copied = 0;       // text before this is in out.text
+    qsizetype stored = 0;       // the bytes of out.storage the values' texts take
     QChar* dst = nullptr;       // where out.text goes on
     Prev prev = Prev::None, prev2 = Prev::None;
     qsizetype minusAt = -1;     // where a unary minus before a number begins in the input
@@ -172,27 +193,30 @@ StatementShape shapeOf(const QString& sql, bool* plain)
         }
         // A plain statement begins with its first word.
         if (plain && first && !isWordStart(c)) return {};
-        if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {   // comment to the end of the line
-            if (plain) return {};
-            const qsizetype e = text.indexOf(u'\n', i);
-            i = e < 0 ? n : e;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
-            if (plain) return {};
-            const qsizetype e = text.indexOf(QLatin1String("*/"), i + 2);
-            i = e < 0 ? n : e + 2;
+        // Words first: they are most of a statement's tokens (no other token begins like one).
+        if (isWordStart(c)) {
+            qsizetype j = i + 1;
+            char16_t bits = c.unicode();   // of all its characters: 0x80 or more when one is not ASCII
+            for (; j < n; ++j) {
+                const char16_t u = text[j].unicode();
+                if (u < 0x80 && !kWordChar[u]) break;
+                bits |= u;
+            }
+            if (j < n && text[j] == u'\'') return whole;   // a blob literal x'..'
+            const QStringView word = text.mid(i, j - i);
+            if (first && isSchemaWord(word)) return whole;
+            if (plain && (bits >= 0x80 || (first ? !tsql::IsPlainFirstWord(word) : tsql::RewritesWord(word)))) return {};
+            first = false;
+            push(word.size() == 6 && isWord(word, "values") ? Prev::Values : Prev::Word);
+            i = j;
             continue;
         }
         if (c == u'\'') {
             qsizetype j = i + 1;
             bool doubled = false, closed = false;
             while (j < n) {
-                j = text.indexOf(u'\'', j);
-                if (j < 0) {
-                    j = n;
-                    break;
-                }
+                while (j < n && text[j] != u'\'') ++j;   // strings are short: no call for the search
+                if (j >= n) break;
                 if (j + 1 < n && text[j + 1] == u'\'') {
                     doubled = true;
                     j += 2;
@@ -209,14 +233,26 @@ StatementShape shapeOf(const QString& sql, bool* plain)
                 const QStringView inner = text.mid(i + 1, j - i - 2);
                 // Every text of the statement in one piece: at most three bytes for each of
                 // its characters.
-                if (out.storage.capacity() < 3 * n) out.storage.reserve(3 * n);
-                v.text = doubled ? storeUtf8(out.storage, inner.toString().replace(QLatin1String("''"), QLatin1String("'")))
-                                 : storeUtf8(out.storage, inner);
+                if (out.storage.isEmpty()) out.storage.resize(3 * n);
+                v.text = doubled ? storeUtf8(out.storage, stored, inner.toString().replace(QLatin1String("''"), QLatin1String("'")))
+                                 : storeUtf8(out.storage, stored, inner);
                 lift(i, j, std::move(v));
             }
             push(Prev::Value);
             i = j;
             first = false;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {   // comment to the end of the line
+            if (plain) return {};
+            const qsizetype e = text.indexOf(u'\n', i);
+            i = e < 0 ? n : e;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
+            if (plain) return {};
+            const qsizetype e = text.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
             continue;
         }
         if (c == u'"' || c == u'`' || c == u'[') {   // a quoted name
@@ -281,30 +317,13 @@ StatementShape shapeOf(const QString& sql, bool* plain)
                     if (negated) v.d = -v.d;
                 } else {
                     v.kind = ShapeValue::Integer;
-                    v.i = digits.toLongLong(&ok);   // too large for 64 bits: kept in the text
+                    v.i = toInteger(digits, ok);   // too large for 64 bits: kept in the text
                     if (negated) v.i = -v.i;
                 }
                 if (ok) lift(negated ? minusAt : i, j, std::move(v));
             }
             push(Prev::Value);
             minusAt = -1;
-            i = j;
-            continue;
-        }
-        if (isWordStart(c)) {
-            qsizetype j = i + 1;
-            char16_t bits = c.unicode();   // of all its characters: 0x80 or more when one is not ASCII
-            for (; j < n; ++j) {
-                const char16_t u = text[j].unicode();
-                if (u < 0x80 && !kWordChar[u]) break;
-                bits |= u;
-            }
-            if (j < n && text[j] == u'\'') return whole;   // a blob literal x'..'
-            const QStringView word = text.mid(i, j - i);
-            if (first && isSchemaWord(word)) return whole;
-            if (plain && (bits >= 0x80 || (first ? !tsql::IsPlainFirstWord(word) : tsql::RewritesWord(word)))) return {};
-            first = false;
-            push(word.size() == 6 && isWord(word, "values") ? Prev::Values : Prev::Word);
             i = j;
             continue;
         }
@@ -370,6 +389,7 @@ StatementShape shapeOf(const QString& sql, bool* plain)
     std::copy(text.data() + copied, text.data() + n, dst);
     dst += n - copied;
     out.text.truncate(dst - out.text.constData());
+    out.storage.truncate(stored);
     return out;
 }
 

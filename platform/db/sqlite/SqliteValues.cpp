@@ -19,9 +19,10 @@ bool isPlainName(const char* s)
     return true;
 }
 
-QString textOf(sqlite3_stmt* st, int i)
+QString textOf(sqlite3_value* v)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QString::fromUtf8(text, sqlite3_value_bytes(v));
 }
 
 } // namespace
@@ -64,59 +65,63 @@ void ColumnReader::Init(sqlite3_stmt* st)
 
 DbRow ColumnReader::Read(sqlite3_stmt* st) const
 {
+    // Each column's value is taken once and read from there: its type and its value without
+    // going back to the statement for each.
     const int n = m_cols.size();
     DbRow row(n);
+    Variant* out = row.data();
     for (int i = 0; i < n; ++i) {
-        const int t = sqlite3_column_type(st, i);
-        if (t == SQLITE_NULL) { row[i] = Variant::Null(); continue; }
+        sqlite3_value* const v = sqlite3_column_value(st, i);
+        const int t = sqlite3_value_type(v);
+        if (t == SQLITE_NULL) { out[i] = Variant::Null(); continue; }
         if (!m_declared[i]) {
-            if (t == SQLITE_INTEGER) row[i] = Variant(qint64(sqlite3_column_int64(st, i)));
-            else if (t == SQLITE_FLOAT) row[i] = Variant(sqlite3_column_double(st, i));
-            else row[i] = Variant(textOf(st, i));
+            if (t == SQLITE_INTEGER) out[i] = Variant(qint64(sqlite3_value_int64(v)));
+            else if (t == SQLITE_FLOAT) out[i] = Variant(sqlite3_value_double(v));
+            else out[i] = Variant(textOf(v));
             continue;
         }
         switch (m_cols[i].type) {
         case DbColumnType::String:
         case DbColumnType::FixedChar:
-            row[i] = Variant(textOf(st, i));
+            out[i] = Variant(textOf(v));
             break;
         case DbColumnType::Integer:
         case DbColumnType::SmallInt:
-            row[i] = Variant(qint64(sqlite3_column_int64(st, i)));
+            out[i] = Variant(qint64(sqlite3_value_int64(v)));
             break;
         case DbColumnType::Boolean:
-            row[i] = Variant(sqlite3_column_int64(st, i) != 0);
+            out[i] = Variant(sqlite3_value_int64(v) != 0);
             break;
         case DbColumnType::Float:
-            row[i] = Variant(sqlite3_column_double(st, i));
+            out[i] = Variant(sqlite3_value_double(v));
             break;
         case DbColumnType::Bcd: {
             qint64 raw = 0;
             if (t == SQLITE_INTEGER) {
-                if (__builtin_mul_overflow(qint64(sqlite3_column_int64(st, i)), Currency::Scale, &raw)) {
-                    row[i] = Variant(sqlite3_column_double(st, i));   // beyond the exact range
+                if (__builtin_mul_overflow(qint64(sqlite3_value_int64(v)), Currency::Scale, &raw)) {
+                    out[i] = Variant(sqlite3_value_double(v));   // beyond the exact range
                     break;
                 }
             }
-            else if (t == SQLITE_FLOAT) raw = std::llround(sqlite3_column_double(st, i) * Currency::Scale);
+            else if (t == SQLITE_FLOAT) raw = std::llround(sqlite3_value_double(v) * Currency::Scale);
             else {
-                const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                if (!DecimalTextToScaled(s, sqlite3_column_bytes(st, i), 4, raw)) {
-                    row[i] = Variant(textOf(st, i));
+                const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                if (!DecimalTextToScaled(s, sqlite3_value_bytes(v), 4, raw)) {
+                    out[i] = Variant(textOf(v));
                     break;
                 }
             }
-            row[i] = Variant(Currency::FromRaw(raw));
+            out[i] = Variant(Currency::FromRaw(raw));
             break;
         }
         case DbColumnType::DateTime: {
             qint64 ms;
             if (t == SQLITE_TEXT) {
-                const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                if (ParseDateTime(s, sqlite3_column_bytes(st, i), ms)) row[i] = Variant(TDateTime(MsecsToDays(ms)));
-                else row[i] = Variant(textOf(st, i));
+                const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                if (ParseDateTime(s, sqlite3_value_bytes(v), ms)) out[i] = Variant(TDateTime(MsecsToDays(ms)));
+                else out[i] = Variant(textOf(v));
             } else {
-                row[i] = Variant(TDateTime(sqlite3_column_double(st, i) + 2.0));   // days from 1900-01-01
+                out[i] = Variant(TDateTime(sqlite3_value_double(v) + 2.0));   // days from 1900-01-01
             }
             break;
         }

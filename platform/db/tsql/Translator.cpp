@@ -703,7 +703,7 @@ bool isLetterOrNumberChar(QChar c)
 template <size_t N>
 bool isOneOf(QStringView w, const std::string_view (&words)[N])
 {
-    char lower[16];
+    char lower[16] = {};
     const qsizetype len = w.size();
     bool ascii = len < qsizetype(sizeof lower);
     for (qsizetype k = 0; ascii && k < len; ++k) {
@@ -720,34 +720,13 @@ bool isOneOf(QStringView w, const std::string_view (&words)[N])
     return false;
 }
 
-// The words a rule of the translation rewrites, and the first words of a statement that may run
-// as written.
-constexpr std::string_view kRuleWords[] = {
-    "with", "top", "dbo", "master", "isnull", "datediff", "dateadd", "datepart", "sysobjects",
-    "objectproperty", "delete", "use", "restore", "backup", "alter", "drop", "create", "if", "go"};
+// The first words of a statement that may run as written.
 constexpr std::string_view kPlainFirst[] = {"select", "insert", "update"};
-// The lengths of the rule words: a word of another length is none of them.
-constexpr auto kRuleLengths = [] {
-    std::array<bool, 15> t{};
-    for (const std::string_view& w : kRuleWords) t[w.size()] = true;
-    return t;
-}();
 
 } // namespace
 
-bool RewritesWord(QStringView w)
+bool detail::IsRuleWord(QStringView w)
 {
-    // The first letters of the rule words of each length: most words are none of them by their
-    // length or their first letter.
-    static constexpr auto kFirstLetters = [] {
-        std::array<quint32, 15> t{};
-        for (const std::string_view& r : kRuleWords) t[r.size()] |= 1u << (r[0] - 'a');
-        return t;
-    }();
-    const qsizetype len = w.size();
-    if (len < 2 || len > 14 || !kRuleLengths[size_t(len)]) return false;
-    const char16_t u = w[0].unicode() | 0x20;
-    if (w[0].unicode() < 0x80 && (unsigned(u - u'a') >= 26u || !(kFirstLetters[size_t(len)] >> (u - u'a') & 1u))) return false;
     return isOneOf(w, kRuleWords);
 }
 

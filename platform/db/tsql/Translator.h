@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <array>
 #include <memory>
+#include <string_view>
 
 namespace tsql {
 
@@ -56,8 +58,43 @@ Batch TranslateBatch(const QString& tsql, bool currentIsMaster);
 // "isnull" or "delete"; and whether w may begin a statement that runs as written (SELECT, INSERT,
 // UPDATE). A single statement of such a first word, of plain words, numbers, strings and
 // operators and without any rewritten word, brackets, comments or separators runs unchanged.
-bool RewritesWord(QStringView w);
+inline bool RewritesWord(QStringView w);
 bool IsPlainFirstWord(QStringView w);
+
+namespace detail {
+
+// The words a rule of the translation rewrites.
+inline constexpr std::string_view kRuleWords[] = {
+    "with", "top", "dbo", "master", "isnull", "datediff", "dateadd", "datepart", "sysobjects",
+    "objectproperty", "delete", "use", "restore", "backup", "alter", "drop", "create", "if", "go"};
+// Bit c - 'a' of element n: a rule word of n letters begins (ends) with c.
+inline constexpr auto kRuleFirstLetters = [] {
+    std::array<quint32, 15> t{};
+    for (const std::string_view& r : kRuleWords) t[r.size()] |= 1u << (r[0] - 'a');
+    return t;
+}();
+inline constexpr auto kRuleLastLetters = [] {
+    std::array<quint32, 15> t{};
+    for (const std::string_view& r : kRuleWords) t[r.size()] |= 1u << (r.back() - 'a');
+    return t;
+}();
+bool IsRuleWord(QStringView w);
+
+} // namespace detail
+
+bool RewritesWord(QStringView w)
+{
+    // Most words are none of the rule words by their length, their first or their last letter:
+    // those are told apart here, without a call.
+    const qsizetype len = w.size();
+    if (len < 2 || len > 14 || !detail::kRuleFirstLetters[size_t(len)]) return false;
+    const auto excluded = [len](QChar c, const std::array<quint32, 15>& letters) {
+        const char16_t u = c.unicode() | 0x20;
+        return c.unicode() < 0x80 && (unsigned(u - u'a') >= 26u || !(letters[size_t(len)] >> (u - u'a') & 1u));
+    };
+    if (excluded(w[0], detail::kRuleFirstLetters) || excluded(w[len - 1], detail::kRuleLastLetters)) return false;
+    return detail::IsRuleWord(w);
+}
 
 // A bounded cache of translations.
 class TranslationCache {

@@ -79,6 +79,7 @@ TEST_F(EngineValues, GetDateFollowsThePlatformClock)
 {
     SetClockForTesting([] { return TDateTime(EncodeDate(2024, 3, 9).Value + 0.5); });
     Run(QStringLiteral("insert into ibmaster (fid, bdate) values (1, getdate())"));
+    Run(QStringLiteral("update ibmaster set billnum='a', bdate=GetDate ( ) where fid=1"));
     SetClockForTesting({});
     EXPECT_EQ(Rows(QStringLiteral("select bdate from ibmaster")), QStringList{QStringLiteral("2024-03-09 12:00:00")});
     EXPECT_EQ(Rows(QStringLiteral("select fid from ibmaster where bdate>'2024-03-09' and bdate<'2024/3/10'")), QStringList{QStringLiteral("1")});

@@ -49,6 +49,10 @@ TEST_F(PgEngineTest, ValuesBehaveAsTheProgramExpects)
     Run(QStringLiteral("update msrglist set qty=qty-'0.3' where mid=1"));
     EXPECT_EQ(Rows(QStringLiteral("select mid from msrglist where qty<>0 order by mid")),
               (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+    Run(QStringLiteral("update msrglist set qty=-12345678901234.5678,cost=-0.0001 where mid=3"));
+    const DbResult edges = Run(QStringLiteral("select qty, cost from msrglist where mid=3"));
+    EXPECT_EQ(edges.rows[0][0].AsCurrencyRaw(), Currency::FromRaw(-123456789012345678));
+    EXPECT_EQ(edges.rows[0][1].AsCurrencyRaw(), Currency::FromRaw(-1));
     // text ignores case; counters read with(Xlock)
     EXPECT_EQ(Scalar(QStringLiteral("select id from IDlist  with(Xlock) where IDname='pid'")).AsIntRaw(), 0);
     Run(QStringLiteral("update [dbo].[idlist] set id=1 where idname='pid'"));
@@ -133,13 +137,15 @@ TEST_F(PgEngineTest, HeldWritesOfOneShapeKeepTheirValues)
         {"update msrglist set qty=1,cost=-2 where mid=1", "1|1|-2"},
         {"update msrglist set qty=1.25,cost=0.00005 where mid=1", "1|1.25|0.0001"},
         {"update msrglist set qty='3.5',cost=3000000000 where mid=1", "1|3.5|3000000000"},
-        {"update msrglist set qty=7,cost=1e2 where mid='1'", "1|7|100"},
+        {" \t UPDATE msrglist set qty=7,cost=1e2 where mid='1'", "1|7|100"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.write);
         engine->BeginTransaction();
-        held.ExecuteHeld(QString::fromUtf8(c.write));
         held.ExecuteHeld(QStringLiteral("update msrglist set qty=qty+1 where mid=2"));
+        const qint64 sent = held.Exchanges();
+        held.ExecuteHeld(QString::fromUtf8(c.write));
+        EXPECT_EQ(held.Exchanges(), sent);   // held, not sent
         engine->CommitTransaction();
         EXPECT_EQ(Rows(QStringLiteral("select mid, qty, cost from msrglist where mid=1")), QStringList{QString::fromLatin1(c.rows)});
     }

@@ -41,6 +41,11 @@ TEST(SqliteShape, LiftsTheValuesThatVaryBetweenComposedStatements)
         {"select (-3) from t where x=(-4)", "select (-?) from t where x=(-?)", "3,4"},
         // VALUES items
         {"insert into t (a,b,c) values (1,'x',2.5)", "insert into t (a,b,c) values (?,?,?)", "1,'x',2.50"},
+        // texts of every width of character, integers up to the largest 64-bit value
+        {"insert into t (a,b,c) values ('é→入库','a😀b',''), d=007", "insert into t (a,b,c) values (?,?,?), d=?", "'é→入库','a😀b','',7"},
+        {"select a from t where b=9223372036854775807 and c=123456789012345678",
+         "select a from t where b=? and c=?", "9223372036854775807,123456789012345678"},
+        {"select a from t where b=9223372036854775808", "select a from t where b=9223372036854775808", ""},
         // kept in the text: column numbers, limits, function arguments, lists, first operands
         {"select a from t order by 1 limit 5", "select a from t order by 1 limit 5", ""},
         {"select substr(a,1,2) from t where b in (1,2)", "select substr(a,1,2) from t where b in (1,2)", ""},
@@ -55,6 +60,12 @@ TEST(SqliteShape, LiftsTheValuesThatVaryBetweenComposedStatements)
         EXPECT_EQ(s.text.toStdString(), c.text) << c.sql;
         EXPECT_EQ(valuesOf(s).toStdString(), c.values) << c.sql;
     }
+    // A lone half of a surrogate pair is written as the general conversion writes it.
+    const QString lone = QStringLiteral("update t set a='x") + QChar(0xD800) + QStringLiteral("y' where b='é'");
+    const sqlitedb::StatementShape s = ShapeOf(lone);
+    ASSERT_EQ(s.values.size(), 2);
+    EXPECT_EQ(s.values[0].text, (QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y")).toUtf8());
+    EXPECT_EQ(s.values[1].text, QStringLiteral("é").toUtf8());
 }
 
 TEST(SqliteShape, FindsInTheSameScanWhetherAStatementRunsAsWritten)
