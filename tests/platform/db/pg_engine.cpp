@@ -184,7 +184,9 @@ TEST_F(PgEngineTest, HeldWritesInGroupsActAsWrittenOneByOne)
     ASSERT_EQ(inserted.size(), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(inserted[i].endsWith(QStringLiteral("|n%1").arg(i + 1))) << inserted[i].toStdString();
-        if (i > 0) EXPECT_LT(inserted[i - 1].section(u'|', 0, 0).toInt(), inserted[i].section(u'|', 0, 0).toInt());
+        if (i > 0) {
+            EXPECT_LT(inserted[i - 1].section(u'|', 0, 0).toInt(), inserted[i].section(u'|', 0, 0).toInt());
+        }
     }
     const QStringList stock{QStringLiteral("1|1.5|1"), QStringLiteral("2|2.5|2"), QStringLiteral("3|3.5|3"),
                             QStringLiteral("4|5.5|4")};
