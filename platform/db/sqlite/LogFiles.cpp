@@ -57,11 +57,15 @@ int logClose(sqlite3_file* file)
     return sent != SQLITE_OK ? sent : rc;
 }
 
-int logRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off)
+// A method of the log that SQLite's own file does as it is, after sending what is gathered
+// where the method looks at or acts on the file's content.
+template <bool SendFirst, auto Method, typename R, typename... A>
+R byReal(sqlite3_file* file, A... a)
 {
     LogFile* f = logOf(file);
-    if (const int rc = send(f); rc != SQLITE_OK) return rc;
-    return f->real->pMethods->xRead(f->real, buf, amt, off);
+    if constexpr (SendFirst)
+        if (const int rc = send(f); rc != SQLITE_OK) return rc;
+    return (f->real->pMethods->*Method)(f->real, a...);
 }
 
 int logWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
@@ -104,40 +108,6 @@ int logTruncate(sqlite3_file* file, sqlite3_int64 size)
     return f->real->pMethods->xTruncate(f->real, size);
 }
 
-int logSync(sqlite3_file* file, int flags)
-{
-    LogFile* f = logOf(file);
-    if (const int rc = send(f); rc != SQLITE_OK) return rc;
-    return f->real->pMethods->xSync(f->real, flags);
-}
-
-int logFileSize(sqlite3_file* file, sqlite3_int64* size)
-{
-    LogFile* f = logOf(file);
-    if (const int rc = send(f); rc != SQLITE_OK) return rc;
-    return f->real->pMethods->xFileSize(f->real, size);
-}
-
-int logLock(sqlite3_file* file, int level) { return logOf(file)->real->pMethods->xLock(logOf(file)->real, level); }
-int logUnlock(sqlite3_file* file, int level) { return logOf(file)->real->pMethods->xUnlock(logOf(file)->real, level); }
-int logCheckReservedLock(sqlite3_file* file, int* out)
-{
-    return logOf(file)->real->pMethods->xCheckReservedLock(logOf(file)->real, out);
-}
-
-int logFileControl(sqlite3_file* file, int op, void* arg)
-{
-    LogFile* f = logOf(file);
-    if (const int rc = send(f); rc != SQLITE_OK) return rc;
-    return f->real->pMethods->xFileControl(f->real, op, arg);
-}
-
-int logSectorSize(sqlite3_file* file) { return logOf(file)->real->pMethods->xSectorSize(logOf(file)->real); }
-int logDeviceCharacteristics(sqlite3_file* file)
-{
-    return logOf(file)->real->pMethods->xDeviceCharacteristics(logOf(file)->real);
-}
-
 // A log has no shared memory or mapping of its own; these are never called on one.
 int logShmMap(sqlite3_file*, int, int, int, void volatile**) { return SQLITE_IOERR_SHMMAP; }
 int logShmLock(sqlite3_file*, int, int, int) { return SQLITE_IOERR_SHMLOCK; }
@@ -153,17 +123,17 @@ int logUnfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
 const sqlite3_io_methods kLogMethods = {
     3,
     logClose,
-    logRead,
+    byReal<true, &sqlite3_io_methods::xRead>,
     logWrite,
     logTruncate,
-    logSync,
-    logFileSize,
-    logLock,
-    logUnlock,
-    logCheckReservedLock,
-    logFileControl,
-    logSectorSize,
-    logDeviceCharacteristics,
+    byReal<true, &sqlite3_io_methods::xSync>,
+    byReal<true, &sqlite3_io_methods::xFileSize>,
+    byReal<false, &sqlite3_io_methods::xLock>,
+    byReal<false, &sqlite3_io_methods::xUnlock>,
+    byReal<false, &sqlite3_io_methods::xCheckReservedLock>,
+    byReal<true, &sqlite3_io_methods::xFileControl>,
+    byReal<false, &sqlite3_io_methods::xSectorSize>,
+    byReal<false, &sqlite3_io_methods::xDeviceCharacteristics>,
     logShmMap,
     logShmLock,
     logShmBarrier,
@@ -190,18 +160,12 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
     return SQLITE_OK;
 }
 
-int vfsDelete(sqlite3_vfs*, const char* name, int syncDir) { return g_real->xDelete(g_real, name, syncDir); }
-int vfsAccess(sqlite3_vfs*, const char* name, int flags, int* out) { return g_real->xAccess(g_real, name, flags, out); }
-int vfsFullPathname(sqlite3_vfs*, const char* name, int n, char* out) { return g_real->xFullPathname(g_real, name, n, out); }
-void* vfsDlOpen(sqlite3_vfs*, const char* name) { return g_real->xDlOpen(g_real, name); }
-void vfsDlError(sqlite3_vfs*, int n, char* msg) { g_real->xDlError(g_real, n, msg); }
-void (*vfsDlSym(sqlite3_vfs*, void* lib, const char* sym))(void) { return g_real->xDlSym(g_real, lib, sym); }
-void vfsDlClose(sqlite3_vfs*, void* lib) { g_real->xDlClose(g_real, lib); }
-int vfsRandomness(sqlite3_vfs*, int n, char* out) { return g_real->xRandomness(g_real, n, out); }
-int vfsSleep(sqlite3_vfs*, int us) { return g_real->xSleep(g_real, us); }
-int vfsCurrentTime(sqlite3_vfs*, double* t) { return g_real->xCurrentTime(g_real, t); }
-int vfsGetLastError(sqlite3_vfs*, int n, char* msg) { return g_real->xGetLastError(g_real, n, msg); }
-int vfsCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* t) { return g_real->xCurrentTimeInt64(g_real, t); }
+// A method of the layer that SQLite's own layer does as it is.
+template <auto Method, typename R, typename... A>
+R byRealVfs(sqlite3_vfs*, A... a)
+{
+    return (g_real->*Method)(g_real, a...);
+}
 
 sqlite3_vfs* registered()
 {
@@ -213,18 +177,18 @@ sqlite3_vfs* registered()
         v.mxPathname = g_real->mxPathname;
         v.zName = "dpx-log";
         v.xOpen = vfsOpen;
-        v.xDelete = vfsDelete;
-        v.xAccess = vfsAccess;
-        v.xFullPathname = vfsFullPathname;
-        v.xDlOpen = vfsDlOpen;
-        v.xDlError = vfsDlError;
-        v.xDlSym = vfsDlSym;
-        v.xDlClose = vfsDlClose;
-        v.xRandomness = vfsRandomness;
-        v.xSleep = vfsSleep;
-        v.xCurrentTime = vfsCurrentTime;
-        v.xGetLastError = vfsGetLastError;
-        v.xCurrentTimeInt64 = vfsCurrentTimeInt64;
+        v.xDelete = byRealVfs<&sqlite3_vfs::xDelete>;
+        v.xAccess = byRealVfs<&sqlite3_vfs::xAccess>;
+        v.xFullPathname = byRealVfs<&sqlite3_vfs::xFullPathname>;
+        v.xDlOpen = byRealVfs<&sqlite3_vfs::xDlOpen>;
+        v.xDlError = byRealVfs<&sqlite3_vfs::xDlError>;
+        v.xDlSym = byRealVfs<&sqlite3_vfs::xDlSym>;
+        v.xDlClose = byRealVfs<&sqlite3_vfs::xDlClose>;
+        v.xRandomness = byRealVfs<&sqlite3_vfs::xRandomness>;
+        v.xSleep = byRealVfs<&sqlite3_vfs::xSleep>;
+        v.xCurrentTime = byRealVfs<&sqlite3_vfs::xCurrentTime>;
+        v.xGetLastError = byRealVfs<&sqlite3_vfs::xGetLastError>;
+        v.xCurrentTimeInt64 = byRealVfs<&sqlite3_vfs::xCurrentTimeInt64>;
         return v;
     }();
     static const int rc = sqlite3_vfs_register(&vfs, 0);
