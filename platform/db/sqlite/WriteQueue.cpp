@@ -1,6 +1,7 @@
 #include "WriteQueue.h"
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -15,25 +16,42 @@ namespace sqlitedb {
 
 namespace {
 
-// The file: the next ticket at 0, the number of turns ended at 8; byte 0 is the mutex of the
-// two counters, and ticket t holds byte kSlots + t mod 2^30 for its turn. The word at kBell
-// (in the file's first page, shared by every client that maps it) changes whenever a turn
-// ends: the waiters sleep on it and are woken by the client that lets go.
-constexpr qint64 kNext = 0;
-constexpr qint64 kServed = 8;
+// The queue's page, after the two counters: the word the waiters sleep on, which changes
+// whenever a turn ends; the number of clients asleep on it (or about to be), so that a client
+// that ends its turn calls the system to wake them only when there are any (a client whose
+// process ended asleep leaves the count too high, which costs a needless wake-up, never a lost
+// one); how often each client place was taken; and the holder of each ticket not yet served,
+// ticket t at place t mod kClients.
 constexpr qint64 kBell = 16;
-// The number of clients asleep on the bell (or about to be): a client that lets go wakes them
-// only when there are any. A client whose process ended asleep leaves the count too high,
-// which costs a needless wake-up, never a lost one.
 constexpr qint64 kSleepers = 20;
-constexpr qint64 kMutex = 0;
-constexpr qint64 kSlots = 1024;
+constexpr qint64 kGenerations = 64;
+constexpr qint64 kHolders = 2048;
 constexpr qint64 kPage = 4096;
+static_assert(kGenerations + 4 * WriteQueue::kClients <= kHolders && kHolders + 8 * WriteQueue::kClients <= kPage);
+// Client c holds the byte at kClientLocks + c, far past anything an older build locks.
+constexpr qint64 kClientLocks = qint64(1) << 32;
+
+// A holder: the ticket's low 32 bits, the client's place, the place's generation (never 0 once
+// taken, so an empty holder is all zero) and whether the ticket was given up.
+constexpr quint64 kGivenUp = quint64(1) << 63;
+constexpr int kGenerationBits = 23;
+constexpr quint32 kGenerationMask = (1u << kGenerationBits) - 1;
+quint32 ticketOf(quint64 h) { return quint32(h); }
+int clientOf(quint64 h) { return int((h >> 32) & 0xff); }
+quint32 generationOf(quint64 h) { return quint32(h >> 40) & kGenerationMask; }
+bool holds(quint64 h, quint64 ticket) { return generationOf(h) != 0 && ticketOf(h) == quint32(ticket); }
+
 // A waiter looks at its turn again after this long even when nobody woke it: a client whose
 // process ended lets go of its turn without ringing.
 constexpr int kLongestSleepMs = 250;
 
-qint64 slotOf(qint64 ticket) { return kSlots + (ticket & ((qint64(1) << 30) - 1)); }
+template <class T>
+T load(const T* p) { return __atomic_load_n(p, __ATOMIC_SEQ_CST); }
+template <class T>
+bool swapIf(T* p, T expected, T desired)
+{
+    return __atomic_compare_exchange_n(p, &expected, desired, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+}
 
 void sleepOn(quint32* word, quint32 seen, int ms)
 {
@@ -46,6 +64,24 @@ void wakeAll(quint32* word)
     syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
 }
 
+// Takes (or looks at, with F_OFD_GETLK) the one-byte lock at start without waiting.
+bool byteLock(int fd, qint64 start, int cmd, short type, short* found = nullptr)
+{
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = 1;
+    fl.l_pid = 0;
+    for (;;) {
+        if (::fcntl(fd, cmd, &fl) == 0) {
+            if (found) *found = fl.l_type;
+            return true;
+        }
+        if (errno != EINTR) return false;
+    }
+}
+
 } // namespace
 
 WriteQueue::~WriteQueue() { Close(); }
@@ -56,129 +92,160 @@ void WriteQueue::Open(const QString& dbFile)
     if (dbFile.isEmpty()) return;
     m_fd = ::open(QFile::encodeName(dbFile + QStringLiteral("-queue")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (m_fd < 0) return;
-    // The bell lives in the first page; a file made shorter by an older build grows to it (the
-    // counters it holds stay). Without the page the waiters look at their turn now and then.
+    // A file made shorter by an older build grows to the queue's page (what it holds stays).
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || (st.st_size < kPage && ::ftruncate(m_fd, kPage) != 0)) return;
-    void* page = ::mmap(nullptr, kPage, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
-    if (page != MAP_FAILED) m_page = static_cast<char*>(page);
+    const qint64 size = kPageAt + kPage;
+    if (::fstat(m_fd, &st) != 0 || (st.st_size < size && ::ftruncate(m_fd, size) != 0)) return;
+    void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+    if (map == MAP_FAILED) return;
+    m_page = static_cast<char*>(map) + kPageAt;
+    // The first place no other open client holds is this client's until it closes.
+    for (int c = 0; c < kClients; ++c) {
+        if (!byteLock(m_fd, kClientLocks + c, F_OFD_SETLK, F_WRLCK)) continue;
+        m_client = c;
+        quint32* generation = word(kGenerations + 4 * c);
+        quint32 g = 0;
+        do {
+            g = __atomic_add_fetch(generation, 1, __ATOMIC_SEQ_CST) & kGenerationMask;
+        } while (g == 0);
+        m_generation = g;
+        return;
+    }
 }
 
 void WriteQueue::Close()
 {
     Leave();
-    if (m_page) ::munmap(m_page, kPage);
+    if (m_page) ::munmap(m_page - kPageAt, kPageAt + kPage);
     m_page = nullptr;
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0) ::close(m_fd);   // gives back the client's byte
     m_fd = -1;
+    m_client = -1;
 }
 
-quint32* WriteQueue::bell() const
+quint64* WriteQueue::counter(qint64 at) const { return reinterpret_cast<quint64*>(m_page + at); }
+quint32* WriteQueue::word(qint64 at) const { return reinterpret_cast<quint32*>(m_page + at); }
+quint64* WriteQueue::holderOf(quint64 ticket) const { return counter(kHolders + 8 * qint64(ticket % kClients)); }
+
+quint64 WriteQueue::mark(quint64 ticket) const
 {
-    return m_page ? reinterpret_cast<quint32*>(m_page + kBell) : nullptr;
+    return quint64(quint32(ticket)) | quint64(m_client) << 32 | quint64(m_generation) << 40;
 }
 
-bool WriteQueue::lockRange(qint64 start, bool wait, bool lock)
+qint64 WriteQueue::takeTicket()
 {
-    struct flock fl = {};
-    fl.l_type = lock ? F_WRLCK : F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = 1;
-    fl.l_pid = 0;
+    quint64* const next = counter(kNextAt);
     for (;;) {
-        if (::fcntl(m_fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
-        if (errno != EINTR) return false;
+        const quint64 t = load(next);
+        // The place of ticket t is free once the ticket kClients before it has been served.
+        if (load(counter(kServedAt)) + kClients <= t) return -1;
+        quint64* const place = holderOf(t);
+        const quint64 seen = load(place);
+        // Read while t was still the next ticket: what a place holds changes only when its
+        // ticket is taken, so the swap below fails if anybody took t or a later ticket there.
+        if (load(next) != t) continue;
+        if (holds(seen, t)) {   // taken, not yet counted: count it for the one who took it
+            swapIf(next, t, t + 1);
+            continue;
+        }
+        if (swapIf(place, seen, mark(t))) {
+            swapIf(next, t, t + 1);
+            return qint64(t);
+        }
     }
-}
-
-qint64 WriteQueue::readCounter(qint64 at)
-{
-    if (m_page) return __atomic_load_n(reinterpret_cast<qint64*>(m_page + at), __ATOMIC_SEQ_CST);
-    qint64 v = 0;
-    return ::pread(m_fd, &v, sizeof v, at) == qint64(sizeof v) ? v : 0;
-}
-
-qint64 WriteQueue::addToCounter(qint64 at)
-{
-    // In the mapped page the counters are the file's own bytes (the same as the ones read and
-    // written through the descriptor), changed in one step.
-    if (m_page) return __atomic_fetch_add(reinterpret_cast<qint64*>(m_page + at), 1, __ATOMIC_SEQ_CST);
-    qint64 v = 0;
-    if (::pread(m_fd, &v, sizeof v, at) != qint64(sizeof v)) v = 0;
-    const qint64 next = v + 1;
-    [[maybe_unused]] const auto n = ::pwrite(m_fd, &next, sizeof next, at);
-    return v;
 }
 
 bool WriteQueue::Enter(int timeoutMs)
 {
-    if (m_fd < 0 || m_ticket >= 0) return true;
-    if (!lockRange(kMutex, true, true)) return true;
-    const qint64 ticket = addToCounter(kNext);
-    const bool slot = lockRange(slotOf(ticket), false, true);
-    lockRange(kMutex, false, false);
-    if (!slot) return true;   // a ticket 2^30 turns old still held: no order to keep
+    if (!m_page || m_client < 0 || m_ticket >= 0) return true;
+    const qint64 ticket = takeTicket();
+    if (ticket < 0) return true;   // more clients waiting than places: no order to keep
     m_ticket = ticket;
-    // Every ticket before this one has ended its turn (or given up): nobody is ahead. (A client
-    // whose process ended never counts as served; then the byte of the ticket before tells.)
-    if (ticket == 0 || readCounter(kServed) == ticket) return true;
-    // The turn comes when the ticket before lets go of its byte; the client that lets go rings
-    // the bell, which wakes this one. The bell is read before the byte is tried, so a turn that
-    // ends in between makes the sleep return at once.
-    QElapsedTimer quiet;
-    quiet.start();
-    qint64 served = readCounter(kServed);
-    quint32* const ring = bell();
-    // Counted as a sleeper before the bell and the turn are looked at: a client that lets go
-    // after that sees the count and rings, one that let go before has changed what is seen.
-    quint32* const sleepers = ring ? reinterpret_cast<quint32*>(m_page + kSleepers) : nullptr;
+    if (load(counter(kServedAt)) == quint64(ticket)) return true;   // nobody ahead
+    return waitForTurn(timeoutMs);
+}
+
+bool WriteQueue::waitForTurn(int timeoutMs)
+{
+    const quint64 ticket = quint64(m_ticket);
+    quint64* const served = counter(kServedAt);
+    quint32* const bell = word(kBell);
+    // Counted as a sleeper before the bell and the turn are looked at: a client that ends its
+    // turn after that sees the count and wakes it, one that ended it before has changed what
+    // is seen.
     struct Sleeping {
         quint32* count;
-        Sleeping(quint32* c) : count(c) { if (count) __atomic_add_fetch(count, 1, __ATOMIC_SEQ_CST); }
-        ~Sleeping() { if (count) __atomic_sub_fetch(count, 1, __ATOMIC_SEQ_CST); }
-    } sleeping{sleepers};
-    int pause = 1;
+        explicit Sleeping(quint32* c) : count(c) { __atomic_add_fetch(count, 1, __ATOMIC_SEQ_CST); }
+        ~Sleeping() { __atomic_sub_fetch(count, 1, __ATOMIC_SEQ_CST); }
+    } sleeping{word(kSleepers)};
+    QElapsedTimer quiet;
+    quiet.start();
+    quint64 last = load(served);
     for (;;) {
-        const quint32 seen = ring ? __atomic_load_n(ring, __ATOMIC_SEQ_CST) : 0;
-        const qint64 now = readCounter(kServed);
+        // The bell is read before the turn is looked at, so a turn that ends in between makes
+        // the sleep return at once.
+        const quint32 seen = load(bell);
+        const quint64 now = load(served);
         if (now == ticket) return true;
-        if (lockRange(slotOf(ticket - 1), false, true)) break;
-        if (now != served) {   // the queue moved: the time-out starts again
-            served = now;
+        if (now > ticket) return true;   // passed over (the file was made anew): no order to keep
+        if (now != last) {   // the queue moved: the time-out starts again
+            last = now;
             quiet.restart();
-        } else if (quiet.elapsed() >= timeoutMs) {
-            Leave();
+        }
+        if (holderGone(now)) {
+            passOver(now);
+            continue;
+        }
+        if (quiet.elapsed() >= timeoutMs) {
+            // Given up: marked so, the queue passes over the ticket when its turn comes.
+            quint64* const place = holderOf(ticket);
+            for (quint64 h = load(place); holds(h, ticket) && !(h & kGivenUp);)
+                if (swapIf(place, h, h | kGivenUp)) break;
+                else h = load(place);
+            m_ticket = -1;
+            if (load(served) == ticket) passOver(ticket);
             return false;
         }
         const int left = int(std::max<qint64>(1, timeoutMs - quiet.elapsed()));
-        if (ring) {
-            sleepOn(ring, seen, std::min(left, kLongestSleepMs));
-        } else {
-            timespec ts{0, long(std::min(pause, left)) * 1000000L};
-            ::nanosleep(&ts, nullptr);
-            pause = std::min(pause * 2, 8);
-        }
+        sleepOn(bell, seen, std::min(left, kLongestSleepMs));
     }
-    lockRange(slotOf(ticket - 1), false, false);
-    return true;
+}
+
+bool WriteQueue::holderGone(quint64 ticket) const
+{
+    const quint64 h = load(holderOf(ticket));
+    // Every ticket before the next has its holder written, and its place is not taken again
+    // before it is served: a place that does not hold it is a page gone wrong, passed over.
+    if (!holds(h, ticket)) return true;
+    if (h & kGivenUp) return true;
+    // The byte first, then the generation: a client taking the place of one that is gone
+    // locks the byte before it counts the generation, so it is never taken for the one gone
+    // for longer than a look.
+    const int client = clientOf(h);
+    short found = F_UNLCK;
+    if (!byteLock(m_fd, kClientLocks + client, F_OFD_GETLK, F_WRLCK, &found)) return false;
+    if (found == F_UNLCK) return true;
+    return (load(word(kGenerations + 4 * client)) & kGenerationMask) != generationOf(h);
+}
+
+void WriteQueue::passOver(quint64 ticket)
+{
+    if (swapIf(counter(kServedAt), ticket, ticket + 1)) ring();
+}
+
+void WriteQueue::ring()
+{
+    quint32* const bell = word(kBell);
+    __atomic_add_fetch(bell, 1, __ATOMIC_SEQ_CST);
+    if (load(word(kSleepers)) != 0) wakeAll(bell);
 }
 
 void WriteQueue::Leave()
 {
-    if (m_fd < 0 || m_ticket < 0) return;
-    if (m_page) {
-        addToCounter(kServed);
-    } else if (lockRange(kMutex, true, true)) {
-        addToCounter(kServed);
-        lockRange(kMutex, false, false);
-    }
-    lockRange(slotOf(m_ticket), false, false);
+    if (!m_page || m_ticket < 0) return;
+    const quint64 ticket = quint64(m_ticket);
     m_ticket = -1;
-    if (quint32* ring = bell()) {
-        __atomic_add_fetch(ring, 1, __ATOMIC_SEQ_CST);
-        if (__atomic_load_n(reinterpret_cast<quint32*>(m_page + kSleepers), __ATOMIC_SEQ_CST) != 0) wakeAll(ring);
-    }
+    passOver(ticket);
 }
 
 } // namespace sqlitedb

@@ -1,43 +1,68 @@
 #pragma once
 // A first-come, first-served queue in front of a database file's write lock, shared by every
-// client of the file (any process) through open-file-description locks on "<file>-queue".
-// A client takes the next ticket and sleeps until the client before it has let go, which wakes
-// it; it lets go when its write ends, or when its process ends (the system drops its locks, and
-// the next client sees it at its next look, a fraction of a second later). A wait times out
+// client of the file (any process) through "<file>-queue", mapped into each of them.
+// A client takes the next ticket and sleeps until the ticket before it has ended its turn,
+// which wakes it; when nobody is ahead, taking the ticket and ending the turn are a few atomic
+// steps on the mapped page, with no call to the system.
+// A client whose process ends lets go too: each client holds a lock on a byte of the file of its
+// own for as long as it is open (the system drops it with the process), and a waiter that finds
+// the ticket ahead of it held by a client without that lock passes over it. A wait times out
 // only when the queue ahead has not moved for the whole time-out, so it is bounded by the work
 // ahead of it, not by a fixed time.
 #include <QString>
+#include <QtGlobal>
 
 namespace sqlitedb {
 
 class WriteQueue {
 public:
+    // Where the queue lives in the file: its page (the first page is left as an older build of
+    // the queue used it), and in that page the next ticket and the number of the ticket whose
+    // turn it is, as 64-bit counters.
+    static constexpr qint64 kPageAt = 4096;
+    static constexpr qint64 kNextAt = 0;
+    static constexpr qint64 kServedAt = 8;
+    // The most clients of one file that queue at once; one more goes through unqueued, where
+    // the engine's own lock orders it.
+    static constexpr int kClients = 256;
+
     WriteQueue() = default;
     ~WriteQueue();
     WriteQueue(const WriteQueue&) = delete;
     WriteQueue& operator=(const WriteQueue&) = delete;
 
-    // The queue of a database file; an empty name or a queue file that cannot be opened gives
-    // a queue that lets everyone through at once (the engine's own lock still orders them).
+    // The queue of a database file; an empty name or a queue file that cannot be opened and
+    // mapped gives a queue that lets everyone through at once (the engine's own lock still
+    // orders them).
     void Open(const QString& dbFile);
     void Close();
     // Takes a ticket and waits for the turn; false when the queue ahead did not move for
-    // timeoutMs (the ticket is given back).
+    // timeoutMs (the ticket is given up, and the queue passes over it).
     bool Enter(int timeoutMs);
     // Ends the turn (nothing when not in the queue).
     void Leave();
     bool Inside() const { return m_ticket >= 0; }
 
 private:
-    bool lockRange(qint64 start, bool wait, bool lock);
-    qint64 readCounter(qint64 at);
-    // Adds one to a counter; its value before.
-    qint64 addToCounter(qint64 at);
-    // The word the waiters sleep on, in the mapped first page; null when it could not be mapped.
-    quint32* bell() const;
+    quint64* counter(qint64 at) const;
+    quint32* word(qint64 at) const;
+    quint64* holderOf(quint64 ticket) const;
+    quint64 mark(quint64 ticket) const;
+    // The next ticket, its holder written before the ticket counts as taken; -1 when the
+    // tickets not yet served fill every place in the page.
+    qint64 takeTicket();
+    bool waitForTurn(int timeoutMs);
+    // Whether the ticket whose turn it is has nobody to take it: given up, or held by a client
+    // that is gone.
+    bool holderGone(quint64 ticket) const;
+    // Moves the turn past a ticket (once, whoever does it) and wakes the waiters.
+    void passOver(quint64 ticket);
+    void ring();
 
     int m_fd = -1;
-    char* m_page = nullptr;
+    char* m_page = nullptr;   // the queue's page, mapped
+    int m_client = -1;        // the byte this client holds, and its place in the page
+    quint32 m_generation = 0; // how often that place was taken, this client's taking included
     qint64 m_ticket = -1;
 };
 

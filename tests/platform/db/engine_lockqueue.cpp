@@ -3,6 +3,8 @@
 // waits for what the other clients are seen to do (holding the lock, waiting for it, ending);
 // the only clock is the time-out under test, and each hold is a small part of it.
 #include "engine_support.h"
+#include "platform/db/sqlite/WriteQueue.h"
+#include "testmain/testsupport.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,6 +17,8 @@
 
 namespace {
 
+using dpxtest::Eventually;
+
 // How often the calling thread has given up the processor of its own accord so far.
 qint64 voluntarySwitches()
 {
@@ -23,20 +27,6 @@ qint64 voluntarySwitches()
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLongLong();
     return -1;
-}
-
-// Polls until done() holds; false when it does not within two minutes (the bound only keeps a
-// broken run from hanging).
-template <class Done>
-bool Eventually(Done done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 120000) return false;
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 // A client that, on a thread of its own, writes a row to acc and keeps the write lock until it
@@ -133,8 +123,11 @@ protected:
         if (queues.size() != 1)
             return -1;
         QFile f(QDir(DataFolder()).filePath(queues.first()));
-        qint64 counters[2] = {0, 0};   // the next ticket, the turns ended
-        if (!f.open(QIODevice::ReadOnly) || f.read(reinterpret_cast<char*>(counters), sizeof counters) != sizeof counters)
+        using sqlitedb::WriteQueue;
+        qint64 counters[2] = {0, 0};   // the next ticket, the ticket whose turn it is
+        static_assert(WriteQueue::kServedAt == WriteQueue::kNextAt + 8);
+        if (!f.open(QIODevice::ReadOnly) || !f.seek(WriteQueue::kPageAt + WriteQueue::kNextAt)
+            || f.read(reinterpret_cast<char*>(counters), sizeof counters) != sizeof counters)
             return -1;
         return int(counters[0] - counters[1]) - 1;
     }
