@@ -36,7 +36,7 @@ QString codecondition(const QString& column, const TTreeCondition& c)
 {
     if (!c.box->Checked() || c.code.isEmpty())
         return {};
-    return QStringLiteral(" and ") + column + QStringLiteral(" like '") + likeprefix(c.code);
+    return QStringLiteral(" and ") + prefixcondition(column, c.code, false);
 }
 
 // ---------------------------------------------------------------- date dialog
