@@ -37,35 +37,38 @@ bool sametable(QStringView name, bool ascii, const QString& lower, const QString
 }
 
 // The words of a statement's start: letters, digits and "_", with "[", "]" and "." dropped
-// around them ("[dbo].[t]" reads as "dbo", "t").
+// around them ("[dbo].[t]" reads as "dbo", "t"). next() reads the next word and is always true.
 class Words {
 public:
     explicit Words(const QString& s) : m_s(s) {}
-    QStringView next()
+    bool next()
     {
         while (m_at < m_s.size() && (m_s[m_at].isSpace() || m_s[m_at] == u'[' || m_s[m_at] == u']' || m_s[m_at] == u'.'))
             ++m_at;
         const qsizetype from = m_at;
         while (m_at < m_s.size() && (m_s[m_at].isLetterOrNumber() || m_s[m_at] == u'_'))
             ++m_at;
-        return QStringView(m_s).mid(from, m_at - from);
+        m_word = QStringView(m_s).mid(from, m_at - from);
+        return true;
+    }
+    QStringView word() const { return m_word; }
+    qsizetype at() const { return m_at; }
+    // The word is text (lower case) but for case; a word of other letters than ASCII ones
+    // compares as the string class does.
+    template <qsizetype N>
+    bool is(const char16_t (&text)[N]) const
+    {
+        const QStringView t(text, N - 1);
+        if (isascii(m_word))
+            return asciiequal(m_word, t);
+        return m_word.compare(t, Qt::CaseInsensitive) == 0;
     }
 
 private:
     const QString& m_s;
     qsizetype m_at = 0;
+    QStringView m_word;
 };
-
-// word is text (lower case) but for case; a word of other letters than ASCII ones compares
-// as the string class does.
-template <qsizetype N>
-bool is(QStringView word, const char16_t (&text)[N])
-{
-    const QStringView t(text, N - 1);
-    if (isascii(word))
-        return asciiequal(word, t);
-    return word.compare(t, Qt::CaseInsensitive) == 0;
-}
 
 using Statement = PostingStatement;
 
@@ -74,64 +77,81 @@ bool wordchar(char16_t c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
 }
 
-// The start of a statement that is ASCII up to the end of its table's name, read as Words and
-// is read it, in one pass; false when a character on the way is no ASCII one (the caller then
-// reads it with those).
-bool plainstart(const QString& sql, Statement& st)
-{
-    const char16_t* const s = reinterpret_cast<const char16_t*>(sql.constData());
-    const qsizetype n = sql.size();
-    qsizetype at = 0;
-    bool plain = true;
-    // The next word, lower-cased into low (up to 8 characters; longer words keep their size).
-    const auto next = [&](char (&low)[9], qsizetype& size) -> QStringView {
-        while (at < n) {
-            const char16_t c = s[at];
-            if (c >= 0x80) {
-                plain = false;
-                return {};
-            }
+// The words of a statement's start as Words reads them, for a start that is ASCII: in one pass,
+// each word lower-cased as it is read (up to 8 characters; longer words keep their size).
+// next() is false at a character that is no ASCII one (Words then reads the start).
+class PlainWords {
+public:
+    explicit PlainWords(const QString& sql) : m_s(reinterpret_cast<const char16_t*>(sql.constData())), m_n(sql.size()) {}
+    bool next()
+    {
+        while (m_at < m_n) {
+            const char16_t c = m_s[m_at];
+            if (c >= 0x80)
+                return false;
             if (c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'[' || c == u']' || c == u'.')
-                ++at;
+                ++m_at;
             else
                 break;
         }
-        const qsizetype from = at;
-        while (at < n) {
-            const char16_t c = s[at];
-            if (c >= 0x80) {
-                plain = false;
-                return {};
-            }
+        const qsizetype from = m_at;
+        while (m_at < m_n) {
+            const char16_t c = m_s[m_at];
+            if (c >= 0x80)
+                return false;
             if (!wordchar(c))
                 break;
-            if (at - from < 8)
-                low[at - from] = char(asciilower(c));
-            ++at;
+            if (m_at - from < kLow)
+                m_low[m_at - from] = asciilower(c);
+            ++m_at;
         }
-        size = at - from;
-        low[std::min<qsizetype>(size, 8)] = 0;
-        return QStringView(s + from, size);
-    };
-    char low[9];
-    qsizetype size = 0;
-    next(low, size);
-    if (!plain)
+        m_word = QStringView(m_s + from, m_at - from);
+        return true;
+    }
+    QStringView word() const { return m_word; }
+    qsizetype at() const { return m_at; }
+    template <qsizetype N>
+    bool is(const char16_t (&text)[N]) const
+    {
+        static_assert(N - 1 <= kLow);
+        return m_word.size() == N - 1 && std::equal(text, text + N - 1, m_low);
+    }
+
+private:
+    const char16_t* m_s;
+    qsizetype m_n;
+    qsizetype m_at = 0;
+    QStringView m_word;
+    static constexpr qsizetype kLow = 8;
+    char16_t m_low[kLow] = {};
+};
+
+// The verb of a statement's start and the name of the table it writes, read word by word;
+// false when the words cannot be read.
+template <class Reader>
+bool readstart(Reader& words, Statement& st)
+{
+    if (!words.next())
         return false;
-    st.verbsize = at;
-    const auto word = [&](const char* w) { return size == qsizetype(std::strlen(w)) && std::strcmp(low, w) == 0; };
-    st.select = word("select");
-    st.insert = word("insert");
-    st.update = !st.insert && word("update");
-    st.remove = !st.insert && !st.update && word("delete");
+    st.verbsize = words.at();
+    st.select = words.is(u"select");
+    st.insert = words.is(u"insert");
+    st.update = !st.insert && words.is(u"update");
+    st.remove = !st.insert && !st.update && words.is(u"delete");
     if (st.select)
         return true;
-    st.name = next(low, size);
-    if (plain && ((st.insert && word("into")) || (st.remove && word("from"))))
-        st.name = next(low, size);
-    if (plain && word("dbo"))
-        st.name = next(low, size);
-    return plain;
+    // The name after "into" or "from" and after the schema's "dbo".
+    const auto name = [&] {
+        if (!words.next())
+            return false;
+        st.name = words.word();
+        return true;
+    };
+    if (!name())
+        return false;
+    if (((st.insert && words.is(u"into")) || (st.remove && words.is(u"from"))) && !name())
+        return false;
+    return !words.is(u"dbo") || name();
 }
 
 } // namespace
@@ -377,7 +397,7 @@ void PostingLookups::write(const QString& sql)
         st.name = QStringView(sql).mid(start.nameat, start.namesize);
         table = start.table >= 0 || st.select ? start.table : knowntable(st.name);
         start.table = table;
-    } else if (plainstart(sql, st)) {
+    } else if (PlainWords plain(sql); readstart(plain, st)) {
         table = st.select || st.name.isEmpty() ? -1 : knowntable(st.name);
         // A start that ends before a name does not tell where the next word begins.
         if (st.select || !st.name.isEmpty()) {
@@ -390,16 +410,7 @@ void PostingLookups::write(const QString& sql)
         }
     } else {
         Words words(sql);
-        const QStringView verb = words.next();
-        st.select = is(verb, u"select");
-        st.insert = is(verb, u"insert");
-        st.update = !st.insert && is(verb, u"update");
-        st.remove = !st.insert && !st.update && is(verb, u"delete");
-        st.name = words.next();
-        if ((st.insert && is(st.name, u"into")) || (st.remove && is(st.name, u"from")))
-            st.name = words.next();
-        if (is(st.name, u"dbo"))
-            st.name = words.next();
+        readstart(words, st);
         table = st.select || st.name.isEmpty() ? -1 : knowntable(st.name);
     }
     if (st.select)

@@ -251,7 +251,6 @@ void appendShiftedRow(QString& out, QStringView row, int offset)
     out += row.mid(copied);
 }
 
-
 struct Group {
     size_t out;          // its first place in the output
     QString key;         // the shape and its types
