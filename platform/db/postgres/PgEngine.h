@@ -37,6 +37,8 @@ bool IsPgAddress(const QString& dataSource);
 
 // True for a backup in the portable format: the embedded engine's, which the server writes too.
 bool IsEmbeddedBackup(const QString& file);
+// The bytes of rows the last restore on the server held at once (its largest chunk).
+qint64 LargestRestoreChunk();
 
 class PgEngine final : public DbEngineBase, public DbExchanges, public DbKeyLocks {
 public:

@@ -1,9 +1,9 @@
 // Backups on the server are in the portable format, the embedded engine's: the account-set
 // template and the sample that the build makes, account sets backed up on a single machine and
-// those backed up on the server. Restoring one, the embedded engine restores it in a work folder
-// (which reads only the rows of the template's tables and columns into the template's schema);
-// the server gets the tables, indexes and views of that database, which are the template's, and
-// every row. Backing up, the embedded engine makes the template in a work folder, takes the
+// those backed up on the server. Restoring one, the embedded engine's reading of a backup makes a
+// work file (only the rows of the template's tables and columns, each value checked against its
+// column, in the template's schema); the server gets the tables, indexes and views of that file,
+// which are the template's, and every row, streamed through COPY a chunk at a time. Backing up, the embedded engine makes the template in a work folder, takes the
 // server database's rows of its tables and columns, and writes its backup.
 #include "PgDialect.h"
 #include "PgEngine.h"
@@ -16,13 +16,14 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <charconv>
 #include <libpq-fe.h>
+#include <memory>
+#include <sqlite3.h>
 
 namespace pgdb {
 
 namespace {
-
-const int kRowsPerInsert = 200;
 
 QString literal(const Variant& v)
 {
@@ -50,7 +51,130 @@ const QRegularExpression& identityColumn()
     return re;
 }
 
+// The rows of a restore travel in chunks of about this many bytes: what the client holds of
+// them at any time, whatever the size of the backup.
+constexpr int kChunkBytes = 1 << 20;
+qint64 s_largestChunk = 0;
+
+// The work file of a restore, read with SQLite itself.
+struct SourceFile {
+    sqlite3* db;
+    ~SourceFile() { sqlite3_close(db); }
+    QList<QStringList> rows(const char* sql) const
+    {
+        QList<QStringList> out;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QStringList row;
+                for (int i = 0; i < sqlite3_column_count(st); ++i)
+                    row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+                out << row;
+            }
+        sqlite3_finalize(st);
+        return out;
+    }
+};
+
+// One value in the text form of COPY: \N for NULL, numbers as their shortest exact text,
+// text with its backslashes and line breaks escaped.
+void appendCopyValue(QByteArray& out, sqlite3_stmt* st, int i)
+{
+    char buf[40];
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        out.append("\\N", 2);
+        return;
+    case SQLITE_INTEGER: {
+        const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_column_int64(st, i));
+        out.append(buf, r.ptr - buf);
+        return;
+    }
+    case SQLITE_FLOAT: {
+        const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_column_double(st, i));
+        out.append(buf, r.ptr - buf);
+        return;
+    }
+    default: {
+        const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        const int n = sqlite3_column_bytes(st, i);
+        int from = 0;
+        for (int k = 0; k < n; ++k) {
+            const char ch = s[k];
+            const char* escaped = ch == '\\' ? "\\\\" : ch == '\n' ? "\\n" : ch == '\r' ? "\\r" : ch == '\t' ? "\\t" : nullptr;
+            if (!escaped) continue;
+            out.append(s + from, k - from);
+            out.append(escaped, 2);
+            from = k + 1;
+        }
+        out.append(s + from, n - from);
+    }
+    }
+}
+
+QString copyError(pg_conn* c, PGresult* r)
+{
+    return QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+}
+
+// The rows of a table of the work file into the server's table of that name, through COPY in
+// chunks.
+void copyRows(pg_conn* c, sqlite3* source, const QString& table)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray select = (QStringLiteral("select * from main.") + tsql::QuoteAlways(table)).toUtf8();
+    if (sqlite3_prepare_v2(source, select.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(source));
+        sqlite3_finalize(st);
+        throw EOleException(QStringLiteral("RESTORE DATABASE is terminating abnormally (table %1: %2).").arg(table, msg));
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(st, sqlite3_finalize);
+    const int n = sqlite3_column_count(st);
+    QStringList columns;
+    for (int i = 0; i < n; ++i) columns << quoted(QString::fromUtf8(sqlite3_column_name(st, i)));
+    const QByteArray copy = QStringLiteral("copy %1 (%2) from stdin").arg(quoted(table), columns.join(u',')).toUtf8();
+    PGresult* started = PQexec(c, copy.constData());
+    if (PQresultStatus(started) != PGRES_COPY_IN) {
+        const QString msg = copyError(c, started);
+        PQclear(started);
+        throw EOleException(QStringLiteral("RESTORE DATABASE is terminating abnormally (table %1: %2).").arg(table, msg));
+    }
+    PQclear(started);
+    QByteArray chunk;
+    chunk.reserve(kChunkBytes + 4096);
+    QString failure;
+    const auto send = [&] {
+        s_largestChunk = std::max<qint64>(s_largestChunk, chunk.size());
+        if (failure.isEmpty() && PQputCopyData(c, chunk.constData(), int(chunk.size())) != 1) failure = copyError(c, nullptr);
+        chunk.resize(0);
+    };
+    int rc;
+    while (failure.isEmpty() && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            if (i > 0) chunk.append('\t');
+            appendCopyValue(chunk, st, i);
+        }
+        chunk.append('\n');
+        if (chunk.size() >= kChunkBytes) send();
+    }
+    if (failure.isEmpty() && rc != SQLITE_DONE) failure = QString::fromUtf8(sqlite3_errmsg(source));
+    if (failure.isEmpty() && !chunk.isEmpty()) send();
+    // The server answers for the whole table once the copy ends; a failure cancels it.
+    PQputCopyEnd(c, failure.isEmpty() ? nullptr : failure.toUtf8().constData());
+    while (PGresult* r = PQgetResult(c)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && failure.isEmpty()) failure = copyError(c, r);
+        PQclear(r);
+    }
+    if (!failure.isEmpty())
+        throw EOleException(QStringLiteral("RESTORE DATABASE is terminating abnormally (table %1: %2).").arg(table, failure));
+}
+
 } // namespace
+
+qint64 LargestRestoreChunk()
+{
+    return s_largestChunk;
+}
 
 bool IsEmbeddedBackup(const QString& file)
 {
@@ -62,39 +186,25 @@ void PgEngine::importEmbedded(pg_conn* c, const QString& backupFile)
 {
     QTemporaryDir work;
     if (!work.isValid()) throw EOleException(QStringLiteral("RESTORE DATABASE is terminating abnormally (no work folder)."));
-    const std::unique_ptr<DbEngine> source = OpenDbEngine(QStringLiteral("\\sqlexpress"), m_timeoutSeconds, work.path());
-    const QString name = QStringLiteral("dpx_import");
-    source->RestoreDatabase(name, backupFile, work.filePath(name + QStringLiteral("_data.mdf")), false);
-    source->UseDatabase(name);
-    DbResult objects;
-    source->Execute(QStringLiteral("select type, name, sql from sqlite_master where sql is not null and name not like 'sqlite%' "
-                                   "order by rowid"), objects);
-    DbResult sequences;
-    source->Execute(QStringLiteral("select name, seq from sqlite_sequence"), sequences);
+    // The backup's rows, each value checked against its template column, in a work file of the
+    // template's schema: the same reading and the same refusals as a restore on the embedded engine.
+    const QString file = work.filePath(QStringLiteral("dpx_import.mdf"));
+    sqlitedb::BuildFromBackup(SchemaTemplateFile(), backupFile, file, m_timeoutSeconds * 1000);
+    const SourceFile source{sqlitedb::SqliteEngine::OpenFile(file, m_timeoutSeconds * 1000, false)};
+    const QList<QStringList> objects =
+        source.rows("select type, name, sql from main.sqlite_master where sql is not null and name not like 'sqlite%' order by rowid");
     QHash<QString, qint64> lastKey;
-    for (const DbRow& row : sequences.rows) lastKey.insert(row[0].ToString().toLower(), row[1].ToString().toLongLong());
+    for (const QStringList& row : source.rows("select name, seq from main.sqlite_sequence")) lastKey.insert(row[0].toLower(), row[1].toLongLong());
 
     // Tables with their rows first, then the indexes, then the views in the order they were made.
-    for (const DbRow& o : objects.rows) {
-        if (o[0].ToString() != QLatin1String("table")) continue;
-        const QString table = o[1].ToString();
-        exec(c, PgDialect(o[2].ToString()));
-        DbResult data;
-        source->Execute(QStringLiteral("select * from ") + tsql::QuoteAlways(table), data);
-        QStringList columns;
-        for (const DbColumn& col : data.columns) columns << quoted(col.name);
-        const QString head = QStringLiteral("insert into %1 (%2) values ").arg(quoted(table), columns.join(u','));
-        for (int first = 0; first < data.rows.size(); first += kRowsPerInsert) {
-            QStringList values;
-            for (int i = first; i < std::min<int>(first + kRowsPerInsert, data.rows.size()); ++i) {
-                QStringList cells;
-                for (const Variant& v : data.rows[i]) cells << literal(v);
-                values << u'(' + cells.join(u',') + u')';
-            }
-            exec(c, head + values.join(u','));
-        }
+    s_largestChunk = 0;
+    for (const QStringList& o : objects) {
+        if (o[0] != QLatin1String("table")) continue;
+        const QString& table = o[1];
+        exec(c, PgDialect(o[2]));
+        copyRows(c, source.db, table);
         // The key counter goes on after the highest key handed out, as on the embedded engine.
-        const auto m = identityColumn().match(o[2].ToString());
+        const auto m = identityColumn().match(o[2]);
         if (m.hasMatch()) {
             const QString key = quoted(m.captured(1));
             exec(c, QStringLiteral("select setval(pg_get_serial_sequence(%1, %2), greatest(k, 1), k > 0) from "
@@ -104,13 +214,13 @@ void PgEngine::importEmbedded(pg_conn* c, const QString& backupFile)
                         .arg(quoted(table)));
         }
     }
-    for (const DbRow& o : objects.rows)
-        if (o[0].ToString() == QLatin1String("index")) exec(c, PgDialect(o[2].ToString()));
-    for (const DbRow& o : objects.rows) {
-        if (o[0].ToString() != QLatin1String("view")) continue;
-        const QString pg = PgDialect(o[2].ToString());
+    for (const QStringList& o : objects)
+        if (o[0] == QLatin1String("index")) exec(c, PgDialect(o[2]));
+    for (const QStringList& o : objects) {
+        if (o[0] != QLatin1String("view")) continue;
+        const QString pg = PgDialect(o[2]);
         exec(c, pg);
-        declareView(c, o[2].ToString(), pg);
+        declareView(c, o[2], pg);
     }
 }
 

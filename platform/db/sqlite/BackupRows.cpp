@@ -1,6 +1,7 @@
 #include "BackupRows.h"
 #include "SqliteEngine.h"
 #include "SqliteFunctions.h"
+#include "SqliteValues.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/Exceptions.h"
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <cmath>
 #include <sqlite3.h>
 
 namespace sqlitedb {
@@ -170,7 +172,187 @@ void exec(sqlite3* db, const QString& sql, const QString& context)
         throw EOleException(context + QStringLiteral(": ") + errorOf(db) + u'.' + QLatin1String(kTerminating));
 }
 
-// The rows of table t, column by column as the template names them, bound as values.
+// What a template column takes: the kind of value its declared type holds, the range of an
+// integer or a decimal, the length of a text, and whether it may be NULL.
+struct ColumnRule {
+    enum Kind { Any, Integer, Decimal, Date, Text } kind = Any;
+    QString type;             // as declared, for the message
+    qint64 lowest = 0, highest = 0;   // Integer
+    int precision = 0, scale = 0;     // Decimal (precision 0: any finite number)
+    int length = 0;                   // Text (0: no limit)
+    bool notNull = false;
+};
+
+ColumnRule ruleOf(const QString& declared, bool notNull)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\s*([a-z]+)\\s*(?:\\(\\s*(\\d+|max)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    ColumnRule r;
+    r.type = declared;
+    r.notNull = notNull;
+    const auto m = shape.match(declared);
+    const QString base = m.captured(1).toLower();
+    const int first = m.captured(2).toInt(), second = m.captured(3).toInt();
+    const struct { const char* name; qint64 lowest, highest; } integers[] = {
+        {"int", INT32_MIN, INT32_MAX}, {"integer", INT32_MIN, INT32_MAX}, {"smallint", INT16_MIN, INT16_MAX},
+        {"bit", INT16_MIN, INT16_MAX}, {"tinyint", 0, 255}, {"bigint", INT64_MIN, INT64_MAX}};
+    for (const auto& i : integers)
+        if (base == QLatin1String(i.name)) {
+            r.kind = ColumnRule::Integer;
+            r.lowest = i.lowest;
+            r.highest = i.highest;
+        }
+    if (base == u"numeric" || base == u"decimal") {
+        r.kind = ColumnRule::Decimal;
+        r.precision = first > 0 ? std::min(first, 18) : 18;
+        r.scale = std::min(second, r.precision);
+    } else if (base == u"money" || base == u"smallmoney") {
+        r.kind = ColumnRule::Decimal;
+        r.precision = 18;
+        r.scale = 4;
+    } else if (base == u"float" || base == u"real" || base == u"double") {
+        r.kind = ColumnRule::Decimal;
+    } else if (base == u"datetime" || base == u"smalldatetime" || base == u"date") {
+        r.kind = ColumnRule::Date;
+    } else if (base.endsWith(QLatin1String("char")) || base == u"text" || base == u"ntext") {
+        r.kind = ColumnRule::Text;
+        r.length = base.endsWith(QLatin1String("char")) ? (m.captured(2).isEmpty() ? 1 : first) : 0;
+    }
+    return r;
+}
+
+qint64 power10(int n)
+{
+    qint64 p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
+// Characters of UTF-8 text: its bytes less the continuation bytes.
+int characters(const unsigned char* s, int bytes)
+{
+    int n = 0;
+    for (int i = 0; i < bytes; ++i) n += (s[i] & 0xC0) != 0x80;
+    return n;
+}
+
+QString shown(const QString& value)
+{
+    return u'\'' + (value.size() > 40 ? value.left(40) + QStringLiteral("…") : value) + u'\'';
+}
+
+// Why value v does not fit the column, or an empty text; an integer column's value is given
+// as the integer it holds (a whole number of another storage class included).
+QString misfit(const ColumnRule& r, sqlite3_value* v, qint64& integer)
+{
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) return r.notNull ? QStringLiteral("不允许为空，而值为 NULL") : QString();
+    const auto valueText = [v] { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)); };
+    switch (r.kind) {
+    case ColumnRule::Integer: {
+        bool whole = true;
+        if (type == SQLITE_INTEGER) {
+            integer = sqlite3_value_int64(v);
+        } else if (type == SQLITE_FLOAT) {
+            const double d = sqlite3_value_double(v);
+            whole = std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18;
+            integer = whole ? qint64(d) : 0;
+        } else {
+            integer = valueText().trimmed().toLongLong(&whole);
+        }
+        if (!whole) return QStringLiteral("值 %1 不是整数（列类型 %2）").arg(shown(valueText()), r.type);
+        if (integer < r.lowest || integer > r.highest) return QStringLiteral("值 %1 超出列类型 %2 的范围").arg(integer).arg(r.type);
+        return QString();
+    }
+    case ColumnRule::Decimal: {
+        if (type == SQLITE_TEXT) {
+            qint64 scaled;
+            const QByteArray b = valueText().trimmed().toUtf8();
+            if (!DecimalTextToScaled(b.constData(), int(b.size()), r.scale, scaled))
+                return QStringLiteral("值 %1 不是数字（列类型 %2）").arg(shown(valueText()), r.type);
+        }
+        const double d = type == SQLITE_TEXT ? valueText().trimmed().toDouble() : sqlite3_value_double(v);
+        if (!std::isfinite(d) || (r.precision > 0 && std::fabs(d) >= double(power10(r.precision - r.scale))))
+            return QStringLiteral("值 %1 超出列类型 %2 的范围").arg(shown(valueText()), r.type);
+        return QString();
+    }
+    case ColumnRule::Date: {
+        if (type != SQLITE_TEXT) return QString();   // a number is a day count
+        const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const int bytes = sqlite3_value_bytes(v);
+        int first = 0;
+        while (first < bytes && s[first] == ' ') ++first;
+        qint64 ms;
+        if (first < bytes && !ParseDateTime(s, bytes, ms))   // blanks are 1900-01-01
+            return QStringLiteral("值 %1 不是日期（列类型 %2）").arg(shown(valueText()), r.type);
+        return QString();
+    }
+    case ColumnRule::Text: {
+        if (r.length == 0) return QString();
+        const int bytes = sqlite3_value_bytes(v);
+        if (bytes <= r.length) return QString();
+        const int n = characters(sqlite3_value_text(v), bytes);
+        if (n > r.length) return QStringLiteral("文字 %1 长 %2 个字符，超过列类型 %3 的长度").arg(shown(valueText())).arg(n).arg(r.type);
+        return QString();
+    }
+    case ColumnRule::Any:
+        return QString();
+    }
+    return QString();
+}
+
+// The rule of each of the table's columns, in its order, from the schema of the database the
+// rows go into.
+QList<ColumnRule> rulesOf(sqlite3* dst, const Table& t, QStringList& keys)
+{
+    Finalizer st;
+    sqlite3_prepare_v2(dst, "select name, type, \"notnull\", pk from pragma_table_info(?1, 'main')", -1, &st.st, nullptr);
+    const QByteArray name = t.name.toUtf8();
+    sqlite3_bind_text(st.st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    QMap<QString, ColumnRule> byName;
+    QMap<int, QString> keyOrder;
+    while (sqlite3_step(st.st) == SQLITE_ROW) {
+        const int pk = sqlite3_column_int(st.st, 3);
+        byName.insert(text(st.st, 0).toLower(), ruleOf(text(st.st, 1), sqlite3_column_int(st.st, 2) != 0 || pk > 0));
+        if (pk > 0) keyOrder.insert(pk, text(st.st, 0));
+    }
+    keys = keyOrder.values();
+    QList<ColumnRule> out;
+    for (const QString& c : t.columns) out << byName.value(c.toLower());
+    return out;
+}
+
+int indexOfName(const QStringList& names, const QString& name)
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+// The columns a unique index or key refuses a row for, from the engine's message
+// ("UNIQUE constraint failed: t.a, t.b").
+QStringList repeatedColumns(const QString& message)
+{
+    QStringList out;
+    const int at = message.indexOf(QLatin1String(": "));
+    if (at < 0) return out;
+    for (const QString& c : message.mid(at + 2).split(QLatin1String(", ")))
+        out << c.mid(c.indexOf(u'.') + 1).trimmed();
+    return out;
+}
+
+// The row of the backup that a value of it does not fit: the restore is refused, naming the
+// table, the column and the row (its number in the table and its key).
+[[noreturn]] void refuseRow(const QString& backupFile, const QString& table, qint64 row, const QString& key,
+                            const QString& column, const QString& why)
+{
+    throw EOleException(QStringLiteral("备份文件 '%1' 的数据与账套不符，不能还原：表 %2 第 %3 行%4的列 %5 %6。原有的账套未作改动。")
+                            .arg(backupFile, table).arg(row)
+                            .arg(key.isEmpty() ? QString() : QStringLiteral("（%1）").arg(key), column, why));
+}
+
+// The rows of table t, column by column as the template names them, each value checked against
+// its column and bound as a value.
 void copyRows(sqlite3* src, sqlite3* dst, const Table& t, const QString& backupFile)
 {
     QStringList cols, marks;
@@ -188,20 +370,57 @@ void copyRows(sqlite3* src, sqlite3* dst, const Table& t, const QString& backupF
                                 .arg(backupFile, t.name, errorOf(src)) + QLatin1String(kTerminating));
     if (sqlite3_prepare_v2(dst, insert.constData(), -1, &write.st, nullptr) != SQLITE_OK)
         throw EOleException(QStringLiteral("Table %1: %2.").arg(t.name, errorOf(dst)) + QLatin1String(kTerminating));
+    QStringList keys;
+    const QList<ColumnRule> rules = rulesOf(dst, t, keys);
+    QList<int> keyColumns;
+    for (const QString& k : keys) keyColumns << indexOfName(t.columns, k);
+    // The row's key as "fid = 17", read before any value of the row is converted.
+    const auto keyOf = [&] {
+        QStringList parts;
+        for (int i = 0; i < keyColumns.size(); ++i)
+            if (keyColumns[i] >= 0)
+                parts << keys[i] + QStringLiteral(" = ")
+                             + (sqlite3_column_type(read.st, keyColumns[i]) == SQLITE_NULL
+                                    ? QStringLiteral("NULL")
+                                    : shown(text(read.st, keyColumns[i])));
+        return parts.join(QLatin1String(", "));
+    };
     const int n = int(t.columns.size());
+    qint64 row = 0;
     int rc;
     while ((rc = sqlite3_step(read.st)) == SQLITE_ROW) {
+        ++row;
         for (int i = 0; i < n; ++i) {
-            if (sqlite3_column_type(read.st, i) == SQLITE_BLOB)
+            sqlite3_value* v = sqlite3_column_value(read.st, i);
+            if (sqlite3_value_type(v) == SQLITE_BLOB)
                 throw EOleException(QStringLiteral("The backup set on device '%1' holds binary data in column %2 of table %3.")
                                         .arg(backupFile, t.columns[i], t.name) + QLatin1String(kTerminating));
-            sqlite3_bind_value(write.st, i + 1, sqlite3_column_value(read.st, i));
+            qint64 integer = 0;
+            const QString why = misfit(rules[i], v, integer);
+            if (!why.isEmpty()) refuseRow(backupFile, t.name, row, keyOf(), t.columns[i], why);
+            if (rules[i].kind == ColumnRule::Integer && sqlite3_value_type(v) != SQLITE_NULL)
+                sqlite3_bind_int64(write.st, i + 1, integer);
+            else
+                sqlite3_bind_value(write.st, i + 1, v);
         }
-        if (sqlite3_step(write.st) != SQLITE_DONE)
-            throw EOleException(QStringLiteral("The backup set on device '%1' holds a row that table %2 refuses (%3).")
-                                    .arg(backupFile, t.name, tsql::TruncationMessage(errorOf(dst)).isEmpty()
-                                                                 ? errorOf(dst) : tsql::TruncationMessage(errorOf(dst)))
+        if (sqlite3_step(write.st) != SQLITE_DONE) {
+            const QString error = errorOf(dst);
+            const int code = sqlite3_extended_errcode(dst);
+            if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE) {
+                const QStringList repeated = repeatedColumns(error);
+                QStringList values;
+                for (const QString& c : repeated) {
+                    const int at = indexOfName(t.columns, c);
+                    if (at >= 0) values << shown(text(read.st, at));
+                }
+                refuseRow(backupFile, t.name, row, keyOf(), repeated.join(QLatin1String(", ")),
+                          QStringLiteral("的值 %1 与前面的行重复").arg(values.join(QLatin1String(", "))));
+            }
+            const QString truncation = tsql::TruncationMessage(error);
+            throw EOleException(QStringLiteral("The backup set on device '%1' holds a row that table %2 refuses (row %3: %4)")
+                                    .arg(backupFile, t.name).arg(row).arg(truncation.isEmpty() ? error : truncation)
                                 + QLatin1String(kTerminating));
+        }
         sqlite3_reset(write.st);
     }
     if (rc != SQLITE_DONE)

@@ -2,12 +2,11 @@
 // the file declares runs. The database gets the template's schema and the file's rows, or the
 // restore is refused with its reason; the existing account set stays as it was, online, and the
 // login keeps its password.
-#include "engine_support.h"
+#include "restore_support.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
-#include <sqlite3.h>
 
 namespace {
 
@@ -24,76 +23,7 @@ QString LoginPassword()
     return out;
 }
 
-// Runs SQLite text on a backup file as it stands, with the schema writable.
-void Edit(const QString& file, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    char* err = nullptr;
-    const int rc = sqlite3_exec(db, ("PRAGMA writable_schema=ON; " + sql + "; PRAGMA writable_schema=OFF;").toUtf8().constData(),
-                                nullptr, nullptr, &err);
-    const QString msg = err ? QString::fromUtf8(err) : QString();
-    sqlite3_free(err);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << msg.toStdString();
-}
-
 } // namespace
-
-class EngineHostileBackup : public EngineTest {
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (HasFatalFailure()) return;
-        MakeTemplate();
-        CreateDatabase(QStringLiteral("acc"), MiniSchema());
-        Run(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (1, N'入库 11-1', '2024/1/5')"));
-        Run(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (2, N'入库 11-2', '2024/1/6')"));
-        Run(QStringLiteral("insert into msrglist (mid, qty, cost) values (1, 1.5, 10.25)"));
-        QDir().mkpath(Folder() + QStringLiteral("/backdata"));
-        Run(QStringLiteral("Use Master"));
-        Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("good"))));
-        // what the good backup restores is the two bills; acc holds one when the test starts
-        Run(QStringLiteral("Use acc"));
-        Run(QStringLiteral("delete ibmaster where fid=2"));
-        Run(QStringLiteral("Use Master"));
-    }
-    QString Backup(const QString& name) const { return Folder() + QStringLiteral("/backdata/") + name; }
-    // The server database of acc: what a payload would take offline.
-    QString ServerDb() const { return m_prefix + QStringLiteral("acc"); }
-    QStringList Contents(const QString& db)
-    {
-        auto client = OpenClient();
-        DbResult r;
-        client->Execute(QStringLiteral("Use ") + db, r);
-        QStringList out;
-        for (const char* sql : {"select fid, billnum from ibmaster order by fid", "select mid, qty from msrglist order by mid"}) {
-            client->Execute(QString::fromLatin1(sql), r);
-            for (const DbRow& row : r.rows) out << row[0].ToString() + u'|' + row[1].ToString();
-        }
-        return out;
-    }
-    bool Online(const QString& name)
-    {
-        for (const DbDatabaseInfo& d : engine->Databases())
-            if (d.name.compare(name, Qt::CaseInsensitive) == 0) return d.online;
-        return false;
-    }
-    // Whether db exists and has table (the one a payload would make).
-    bool HasTable(const QString& db, const QString& table)
-    {
-        auto client = OpenClient();
-        DbResult r;
-        try {
-            client->Execute(QStringLiteral("Use ") + db, r);
-            client->Execute(QStringLiteral("select count(*) from ") + table, r);
-            return true;
-        } catch (const EOleException&) {
-            return false;
-        }
-    }
-};
 
 TEST_F(EngineHostileBackup, NothingFromTheFileRuns)
 {

@@ -1,0 +1,107 @@
+// A restore checks every value it loads against the template's column: a backup with a value
+// that does not fit (text in a number or date column, NULL where the column takes none, a
+// repeated key, a text longer than its column) is refused as a new account set and over one,
+// on both engines, naming the table, the column and the row; the existing set stays as it was.
+#include "restore_support.h"
+
+namespace {
+
+// The statements that give a table of the backup the same columns without any constraint, so
+// that an edit can store what the account set's own schema would refuse.
+QString Loosen(const QString& table)
+{
+    return QStringLiteral("create temp table loose as select * from main.%1; drop table main.%1; "
+                          "create table main.%1 as select * from temp.loose; drop table temp.loose; ").arg(table);
+}
+
+} // namespace
+
+class EngineRestoreValues : public EngineHostileBackup {
+protected:
+    // The databases there are, those offline marked.
+    QStringList Names()
+    {
+        QStringList out;
+        for (const DbDatabaseInfo& d : engine->Databases()) out << d.name.toLower() + (d.online ? QString() : QStringLiteral("(offline)"));
+        out.sort();
+        return out;
+    }
+};
+
+TEST_F(EngineRestoreValues, AValueThatDoesNotFitItsColumnRefusesTheRestore)
+{
+    const struct {
+        const char* name;
+        QString edit;
+        QStringList named;   // what the message names: the table, the column, the row
+    } cases[] = {
+        {"text in an integer key", QStringLiteral("update ibmaster set fid='x1' where fid=2"),
+         {QStringLiteral("ibmaster"), QStringLiteral("列 fid"), QStringLiteral("第 2 行"), QStringLiteral("fid = 'x1'"),
+          QStringLiteral("不是整数")}},
+        {"NULL in a NOT NULL column", Loosen(QStringLiteral("emylist")) + QStringLiteral("update emylist set visibled=NULL"),
+         {QStringLiteral("emylist"), QStringLiteral("列 visibled"), QStringLiteral("第 1 行"), QStringLiteral("fid = '1'"),
+          QStringLiteral("NULL")}},
+        {"a repeated key", Loosen(QStringLiteral("ibmaster")) + QStringLiteral("update ibmaster set fid=1 where fid=2"),
+         {QStringLiteral("ibmaster"), QStringLiteral("列 fid"), QStringLiteral("第 2 行"), QStringLiteral("fid = '1'"),
+          QStringLiteral("重复")}},
+        {"a text longer than its column",
+         QStringLiteral("update ibmaster set billnum='%1' where fid=2").arg(QString(31, u'长')),
+         {QStringLiteral("ibmaster"), QStringLiteral("列 billnum"), QStringLiteral("第 2 行"), QStringLiteral("fid = '2'"),
+          QStringLiteral("31 个字符")}},
+        {"text in a date column", QStringLiteral("update ibmaster set bdate='2024-13-45' where fid=1"),
+         {QStringLiteral("ibmaster"), QStringLiteral("列 bdate"), QStringLiteral("第 1 行"), QStringLiteral("不是日期")}},
+        {"text in a number column", QStringLiteral("update msrglist set qty='一点五' where mid=1"),
+         {QStringLiteral("msrglist"), QStringLiteral("列 qty"), QStringLiteral("第 1 行"), QStringLiteral("mid = '1'"),
+          QStringLiteral("不是数字")}},
+        {"a number out of its column's range", QStringLiteral("update ibmaster set fid=4294967296 where fid=2"),
+         {QStringLiteral("ibmaster"), QStringLiteral("列 fid"), QStringLiteral("第 2 行"), QStringLiteral("超出")}},
+    };
+    const QStringList before = Contents(QStringLiteral("acc"));
+    const QStringList names = Names();
+    ASSERT_EQ(before.size(), 2);
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString file = Backup(QStringLiteral("case%1").arg(++n));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(Backup(QStringLiteral("good")), file));
+        Edit(file, c.edit);
+        const QString asNew = QStringLiteral("Use Master  RESTORE DATABASE acc2 FROM DISK ='%1' with file=1,replace,MOVE 'materialdb_data' "
+                                             "TO '%2/acc2_data.mdf',MOVE 'materialdB_Log' TO '%2/acc2_log.ldf'")
+                                  .arg(QDir::toNativeSeparators(file), DataFolder());
+        const QString over = QStringLiteral("use Master ALTER DATABASE acc set offline with rollback immediate  RESTORE DATABASE acc "
+                                            "FROM DISK ='%1' with file=1,replace  alter database acc set online with rollback immediate  Use acc")
+                                 .arg(QDir::toNativeSeparators(file));
+        for (const QString& batch : {asNew, over}) {
+            const std::string what = std::string(c.name) + (batch == asNew ? " (new set)" : " (over acc)");
+            QString message;
+            try {
+                Run(batch);
+            } catch (const EOleException& e) {
+                message = e.Message();
+            }
+            for (const QString& n : c.named) EXPECT_TRUE(message.contains(n)) << what << ": " << message.toStdString() << " names no " << n.toStdString();
+            Run(QStringLiteral("Use Master"));
+            EXPECT_EQ(Names(), names) << what;
+            EXPECT_EQ(Contents(QStringLiteral("acc")), before) << what;
+        }
+    }
+    // the backup the cases were made from restores over acc
+    Run(QStringLiteral("RESTORE DATABASE acc FROM DISK ='%1' with file=1,replace").arg(QDir::toNativeSeparators(Backup(QStringLiteral("good")))));
+    EXPECT_EQ(Contents(QStringLiteral("acc")).size(), 3);
+}
+
+// Values of another storage class that hold what the column takes are restored as the column's
+// values: an integer key written as text or as a whole real, a number as text, blanks as a date.
+TEST_F(EngineRestoreValues, ValuesThatFitTheirColumnAreRestoredAsItsValues)
+{
+    const QString file = Backup(QStringLiteral("loose"));
+    ASSERT_TRUE(QFile::copy(Backup(QStringLiteral("good")), file));
+    Edit(file, Loosen(QStringLiteral("ibmaster")) + Loosen(QStringLiteral("msrglist"))
+                   + QStringLiteral("update ibmaster set fid=' 7 ', bdate='' where fid=2; update ibmaster set fid=3.0 where fid=1; "
+                                    "update msrglist set qty='2.50'"));
+    Run(QStringLiteral("RESTORE DATABASE acc FROM DISK ='%1' with file=1,replace").arg(QDir::toNativeSeparators(file)));
+    Run(QStringLiteral("Use acc"));
+    EXPECT_EQ(Rows(QStringLiteral("select fid, bdate from ibmaster order by fid")),
+              (QStringList{QStringLiteral("3|2024-01-05"), QStringLiteral("7|1900-01-01")}));
+    EXPECT_EQ(Rows(QStringLiteral("select mid, qty from msrglist where qty = 2.5")), QStringList{QStringLiteral("1|2.5")});
+}
