@@ -28,6 +28,7 @@ engine|^BM_PostingMix|ratio|<=|1.3|T-SQL layer vs SQLite with prepared statement
 query|^BM_QueryResultGrowth|form/plain|<=|1.5|query form over 100,000 rows vs the plain SELECT
 export|^BM_ExportDataSet|ratio|<=|1.5|spreadsheet export vs libxlsxwriter writing the same cells
 close|^BM_PeriodCloseAgainstCopy|close/copy|<=|2|period close of 100,000 materials vs copying the rows
+restore|^BM_Restore|ratio|<=|2|restore of 2,000,000 ledger rows, server vs embedded engine
 EOF
 )
 

@@ -18,6 +18,7 @@ only=${1:-}
 dir=${DPX_BENCH_DIR:-build-bench}
 benches=(bench_data_paging bench_stock_posting bench_concurrent_audit bench_engine bench_query_results
          bench_excel_export bench_period_close bench_material_report)
+benches+=(bench_restore)
 gen=()
 command -v ninja >/dev/null && [ ! -f "$dir/CMakeCache.txt" ] && gen=(-G Ninja)
 cmake -S . -B "$dir" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release -DDPX_SANITIZE=OFF >/dev/null
@@ -57,6 +58,7 @@ run query bench_query_results --benchmark_repetitions=3
 run export bench_excel_export --benchmark_repetitions=3
 run close bench_period_close --benchmark_repetitions=3
 run report bench_material_report --benchmark_repetitions=3
+run restore bench_restore
 
 ./scripts/bench-summary.sh "$out"
 if [ ${#failed[@]} -gt 0 ]; then
