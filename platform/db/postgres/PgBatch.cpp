@@ -384,7 +384,10 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const ColumnTyp
             b.shape.text = QStringLiteral("delete from %1 where %2 = any($1)").arg(g.form.table, g.form.where[0]);
         } else {
             // The values of each row as the columns of a row of unnest: dpx_pN is parameter N's.
-            // Each column given the unnest row's value, cast to the column's type where it came quoted.
+            // Each column given the unnest row's value, cast to the column's type where it came
+            // quoted: to the type without its length or precision (typeOf), so that the column
+            // itself takes the value as it takes the literal, refusing a text too long for it
+            // where a cast to the column's own type would cut it.
             const auto assigned = [&](const QStringList& names, const QVector<int>& param, const QStringList& types) {
                 QStringList out;
                 for (qsizetype c = 0, typed = 0; c < names.size(); ++c) {
@@ -402,7 +405,13 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const ColumnTyp
                 params << u'$' + QString::number(p);
                 columns << QStringLiteral("dpx_p") + QString::number(p);
             }
-            b.shape.text = QStringLiteral("update %1 set %2 from unnest(%3) as dpx_v(%4) where %5")
+            // A write alone is refused when a value does not fit its column whether or not it
+            // matches a row; in the group a value meets its column only in a row it matches.
+            // So the group counts the writes (by their place, dpx_n) that matched a row, and
+            // fails when one matched none (1 / 0): the writes then go again one by one.
+            b.shape.text = QStringLiteral("with dpx_u as (update %1 set %2 from unnest(%3) with ordinality as dpx_v(%4,dpx_n) "
+                                          "where %5 returning dpx_v.dpx_n) "
+                                          "select 1 / (count(distinct dpx_n) / cardinality($1)) from dpx_u")
                                .arg(g.form.table, set.join(u','), params.join(u','), columns.join(u','),
                                     where.join(QStringLiteral(" and ")));
         }

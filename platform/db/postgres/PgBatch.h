@@ -5,7 +5,8 @@
 // statement where it ran one per row:
 //   insert into t (a,b) values ($1,$2)         several rows of one VALUES list
 //   update t set a=$1,b=$2 where k=$3          one update joined to the rows' values, unnested
-//                                              from one array per column
+//                                              from one array per column; it fails when one
+//                                              of its writes matched no row
 //   delete from t where k=$1                   k = any of an array
 // The group's effect is that of its writes one by one in their order:
 // - a write joins a group only when no write between them names the group's table (and all of
@@ -16,7 +17,9 @@
 //   values its own write gave it;
 // - inserts keep their order (keys from the table's counter come as they would).
 // Which write of a group fails is not known: the caller runs the writes again one by one to
-// name it (everything since the first of them is undone either way).
+// name it (everything since the first of them is undone either way). An update group that
+// fails because one of its writes matched no row goes again one by one too: such a write alone
+// is refused when a value does not fit its column, which the group cannot see.
 #include "PgShape.h"
 #include <QStringList>
 #include <functional>
@@ -30,8 +33,10 @@ struct PgBatchWrite {
     QVector<int> members;  // the held writes it carries, by their index
 };
 
-// The server's type of a column of a table ("timestamp(3) without time zone"), empty when not
-// known.
+// The server's type of a column of a table without its length or precision ("character
+// varying", "bpchar", "timestamp without time zone"), empty when not known. A text cast to it
+// reaches the column as the literal would: the column's own length and precision apply as in
+// the write alone (a cast to "character varying(50)" would cut a longer text the write refuses).
 using ColumnType = std::function<QString(const QString& table, const QString& column)>;
 
 // The held writes (server text) in groups, in the order they go to the server. A write that

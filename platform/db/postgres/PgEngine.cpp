@@ -16,6 +16,7 @@
 #include <libpq-fe.h>
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cstring>
 #include <poll.h>
 #include <utility>
@@ -145,6 +146,26 @@ Variant cellValue(DbColumnType type, const char* text)
     case DbColumnType::DateTime: return parseTimestamp(text);
     default: return Variant(QString::fromUtf8(text));
     }
+}
+
+// Whether the server refused an empty text as a date: '' written into a datetime column, which
+// the program's server reads as 1900-01-01.
+bool emptyDate(const PGresult* r)
+{
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    return state && qstrcmp(state, "22007") == 0
+        && QString::fromUtf8(PQresultErrorMessage(r)).contains(QLatin1String("type timestamp: \"\""));
+}
+
+// Where in sql, which begins at start in the text the server read, stands the empty text the
+// server refused as a date; -1 when the server names no such place.
+qsizetype emptyDateAt(const PGresult* r, const QString& sql, qsizetype start)
+{
+    const char* pos = PQresultErrorField(r, PG_DIAG_STATEMENT_POSITION);
+    if (!pos || !emptyDate(r)) return -1;
+    const qsizetype at = QByteArray(pos).toInt() - 1 - start;
+    const bool empty = at >= 0 && sql.mid(at, 2) == QLatin1String("''") && (at + 2 >= sql.size() || sql[at + 2] != u'\'');
+    return empty ? at : -1;
 }
 
 } // namespace
@@ -303,6 +324,7 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
                        const QStringList& before, int heldFrom, int heldCount)
 {
     const qsizetype ahead = before.size();
+    const QStringList all = before + sqls;
     results.clear();
     for (qsizetype i = 0; i < sqls.size(); ++i) results << DbResult();
     // Every answer is taken before any is read: reading one may ask the server about its
@@ -311,17 +333,16 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     std::vector<PGresult*> answers;
     PGresult* failed = nullptr;
     qsizetype failedAt = -1;
-    QList<qsizetype> starts;   // where each of sqls begins in the text the server reports on
+    QList<qsizetype> starts;   // where each statement begins in the text the server reports on
     int failedHeld = -1;       // the held statement that failed
     if (c == m_conn && (heldCount > 0 || m_shapeReads) && pipelines(before, sqls)) {
         // The held writes go as their shapes, prepared once per session; those of one shape
-        // in groups.
+        // in groups. One by one (runHeld), each goes as its text, as it would alone.
         std::vector<PgBatchWrite> batches;
         if (heldCount > 0 && !m_oneByOne)
             batches = BatchWrites(before.mid(heldFrom, heldCount),
                                   [this](const QString& table, const QString& column) { return serverColumnType(table, column); });
-        pipeOpen(c);
-        const QStringList all = before + sqls;
+        pipeOpen(c, all.size());
         for (qsizetype k = 0; k < all.size(); ++k) {
             const bool held = k >= heldFrom && k < heldFrom + heldCount;
             if (held && !m_oneByOne) {
@@ -331,25 +352,23 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
                 k = heldFrom + heldCount - 1;
                 continue;
             }
-            pipeSend(c, all[k], held || (m_shapeReads && k >= ahead), k, held ? int(k - heldFrom) : -1);
+            pipeSend(c, all[k], !held && m_shapeReads && k >= ahead, k, held ? int(k - heldFrom) : -1);
         }
         ++m_exchanges;
-        answers.assign(size_t(all.size()), nullptr);
         PipeEnd end;
         pipeClose(c, answers, end);
         failed = end.failed;
         failedAt = end.failedAt;
         failedHeld = end.failedHeld;
-        for (qsizetype i = 0; i < sqls.size(); ++i) starts << 0;
+        for (qsizetype i = 0; i < all.size(); ++i) starts << 0;
     } else {
         // One text; the server answers each statement in turn and stops at the first that
         // fails. Every piece of before and of sqls is one statement.
         QString text;
-        for (const QString& b : before) text += b + QLatin1String("; ");
-        for (qsizetype i = 0; i < sqls.size(); ++i) {
-            if (i > 0) text += QLatin1String("; ");
+        for (const QString& q : all) {
+            if (!text.isEmpty()) text += QLatin1String("; ");
             starts << text.size();
-            text += sqls[i];
+            text += q;
         }
         ++m_exchanges;
         if (!PQsendQuery(c, text.toUtf8().constData())) throw EOleException(errorOf(c, nullptr));
@@ -374,29 +393,24 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     if (!failed) return;
     if (failedHeld < 0 && heldFrom >= 0 && failedAt >= heldFrom && failedAt < heldFrom + heldCount)
         failedHeld = int(failedAt - heldFrom);
+    // The place of an empty text the server refused as a date, when it names one in a statement
+    // sent as its text.
+    const qsizetype dateAt = failedAt >= 0 && failedAt < all.size() ? emptyDateAt(failed, all[failedAt], starts[failedAt]) : -1;
     if (failedHeld >= 0 || failedHeld == -2) {
-        const QString msg = errorOf(c, failed);
+        HeldError e{failedHeld, errorOf(c, failed), failedHeld == -2, emptyDate(failed), failedHeld >= 0 ? dateAt : -1};
         PQclear(failed);
-        throw HeldError{failedHeld, msg, failedHeld == -2};
+        throw e;
     }
     // An empty text written into a datetime column is 1900-01-01, as the program's server
     // reads it; the server names the literal's place, and the statement runs again.
-    const char* state = PQresultErrorField(failed, PG_DIAG_SQLSTATE);
-    const char* pos = PQresultErrorField(failed, PG_DIAG_STATEMENT_POSITION);
-    const qsizetype j = failedAt < 0 ? -1 : failedAt - ahead;
-    if (sqls.size() == 1 && j == 0 && state && pos && qstrcmp(state, "22007") == 0 &&
-        QString::fromUtf8(PQresultErrorMessage(failed)).contains(QLatin1String("type timestamp: \"\""))) {
-        const QString& sql = sqls[0];
-        const qsizetype at = QByteArray(pos).toInt() - 1 - starts[0];
-        if (at >= 0 && sql.mid(at, 2) == QLatin1String("''") && (at + 2 >= sql.size() || sql[at + 2] != u'\'')) {
-            PQclear(failed);
-            QString again = sql;
-            again.replace(at, 2, QStringLiteral("'1900-01-01'"));
-            // Inside a transaction the failure is undone to the statement's savepoint first.
-            runSqls(c, {again}, results, maxRows,
-                    before.isEmpty() ? QStringList() : QStringList{QStringLiteral("rollback to savepoint dpx_stmt")});
-            return;
-        }
+    if (sqls.size() == 1 && failedAt == ahead && dateAt >= 0) {
+        PQclear(failed);
+        QString again = sqls[0];
+        again.replace(dateAt, 2, QStringLiteral("'1900-01-01'"));
+        // Inside a transaction the failure is undone to the statement's savepoint first.
+        runSqls(c, {again}, results, maxRows,
+                before.isEmpty() ? QStringList() : QStringList{QStringLiteral("rollback to savepoint dpx_stmt")});
+        return;
     }
     const QString msg = errorOf(c, failed);
     PQclear(failed);
@@ -410,7 +424,7 @@ QString PgEngine::serverColumnType(const QString& table, const QString& column)
         QHash<QString, QString> types;
         QString name = tsql::QuoteAlways(table);
         name.replace(u'\'', QLatin1String("''"));
-        PGresult* r = ask(m_conn, QStringLiteral("select a.attname, format_type(a.atttypid, a.atttypmod) from pg_catalog.pg_attribute a "
+        PGresult* r = ask(m_conn, QStringLiteral("select a.attname, format_type(a.atttypid, -1) from pg_catalog.pg_attribute a "
                                                  "where a.attrelid = to_regclass('%1') and a.attnum > 0 and not a.attisdropped")
                                       .arg(name).toUtf8().constData());
         if (PQresultStatus(r) == PGRES_TUPLES_OK)
@@ -432,14 +446,29 @@ bool PgEngine::pipelines(const QStringList& before, const QStringList& sqls)
 }
 
 // The server's pipeline on m_conn: statements go out one after the other, each on its own, and
-// their answers are read together when the pipeline ends (one round trip). A held write goes as
-// its shape (PgShape): the shape is parsed and planned once per session, each write binds its
-// values.
-void PgEngine::pipeOpen(pg_conn* c)
+// end with one sync (one round trip). A held write goes as its shape (PgShape): the shape is
+// parsed and planned once per session, each write binds its values.
+// The connection is non-blocking while the pipeline is open: every so many bytes the statements
+// queued are handed over as the connection takes them, and the answers that have come meanwhile
+// are taken. The server stops reading statements while it cannot write its answers; a client
+// that sent everything before it read anything would wait for the server to read while the
+// server waits for it to read, however long the pipeline.
+void PgEngine::pipeOpen(pg_conn* c, qsizetype statements)
 {
     if (m_piping) return;
     if (!PQenterPipelineMode(c)) throw EOleException(errorOf(c, nullptr));
+    if (PQsetnonblocking(c, 1) != 0) {
+        const QString msg = errorOf(c, nullptr);
+        PQexitPipelineMode(c);
+        throw EOleException(msg);
+    }
     m_piping = true;
+    m_sent.clear();
+    m_taken = 0;
+    m_headAnswered = false;
+    m_answers.assign(size_t(statements), nullptr);
+    m_pipeEnd = PipeEnd();
+    m_queued = 0;
     // Shapes are kept up to a bound; past it, the session's prepared statements are dropped and
     // kept anew.
     if (m_prepared.size() > kMaxPrepared) {
@@ -455,12 +484,17 @@ void PgEngine::pipeSend(pg_conn* c, const QString& sql, bool shaped, qsizetype s
 
 void PgEngine::pipeSendShape(pg_conn* c, const PgShape& shape, const QString& sql, qsizetype statement, int held)
 {
+    // After a failure the server skips everything up to the sync: nothing more need go.
+    if (m_pipeEnd.failed) return;
     // A shape is kept by its text and the types of its values: one text with values of other
     // types (1 and 1.5) is another statement for the server.
     const QString key = shape.text.isEmpty() ? QString() : ShapeKey(shape);
     bool ok;
+    qint64 bytes = 0;
     if (shape.text.isEmpty()) {
-        ok = PQsendQueryParams(c, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        const QByteArray text = sql.toUtf8();
+        bytes = text.size();
+        ok = PQsendQueryParams(c, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     } else {
         auto it = m_prepared.constFind(key);
         ok = true;
@@ -468,14 +502,19 @@ void PgEngine::pipeSendShape(pg_conn* c, const PgShape& shape, const QString& sq
             const QByteArray name = "dpx_s" + QByteArray::number(++m_preparedCount);
             it = m_prepared.insert(key, name);
             m_preparing.insert(key);
-            ok = PQsendPrepare(c, name.constData(), shape.text.toUtf8().constData(), int(shape.types.size()),
+            const QByteArray text = shape.text.toUtf8();
+            bytes += text.size();
+            ok = PQsendPrepare(c, name.constData(), text.constData(), int(shape.types.size()),
                                reinterpret_cast<const Oid*>(shape.types.constData()));
             m_sent.push_back({statement, held, key, QString()});
         }
         if (ok) {
             std::vector<const char*> values;
             values.reserve(size_t(shape.values.size()));
-            for (const QByteArray& v : shape.values) values.push_back(v.constData());
+            for (const QByteArray& v : shape.values) {
+                values.push_back(v.constData());
+                bytes += v.size();
+            }
             ok = PQsendQueryPrepared(c, it->constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
         }
     }
@@ -485,49 +524,91 @@ void PgEngine::pipeSendShape(pg_conn* c, const PgShape& shape, const QString& sq
         throw EOleException(msg);
     }
     m_sent.push_back({statement, held, QString(), key});
+    m_queued += bytes + 32;   // with the protocol's messages around it
+    if (m_queued >= kPumpBytes) pipePump(c);
+}
+
+bool PgEngine::pipePump(pg_conn* c)
+{
+    m_queued = 0;
+    for (;;) {
+        const int left = PQflush(c);
+        // A session that is gone shows in the answers: each statement not answered fails.
+        if (left < 0 || !PQconsumeInput(c)) return false;
+        pipeTake(c, false);
+        if (left == 0) return true;
+        pollfd p{PQsocket(c), POLLIN | POLLOUT, 0};
+        while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+void PgEngine::pipeTake(pg_conn* c, bool wait)
+{
+    while (m_taken < m_sent.size() && (wait || !PQisBusy(c))) pipeAnswer(c, PQgetResult(c));
+}
+
+void PgEngine::pipeAnswer(pg_conn* c, PGresult* r)
+{
+    const Sent& s = m_sent[m_taken];
+    PipeEnd& end = m_pipeEnd;
+    if (m_headAnswered) {   // after a statement's answer: anything more, then the null that ends it
+        if (r) {
+            PQclear(r);
+        } else {
+            m_headAnswered = false;
+            ++m_taken;
+        }
+        return;
+    }
+    if (!r) {   // the session is gone
+        if (!end.failed) {
+            end.failed = PQmakeEmptyPGresult(c, PGRES_FATAL_ERROR);
+            end.failedAt = s.statement;
+            end.failedHeld = s.held;
+        }
+        if (!s.prepared.isEmpty()) m_prepared.remove(s.prepared);
+        ++m_taken;
+        return;
+    }
+    m_headAnswered = true;
+    const ExecStatusType st = PQresultStatus(r);
+    const bool answered = st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK || st == PGRES_EMPTY_QUERY;
+    // A shape that failed is prepared anew next time (the table may have changed since).
+    if (!answered && !s.prepared.isEmpty()) m_prepared.remove(s.prepared);
+    if (!answered && st != PGRES_PIPELINE_ABORTED && !s.shape.isEmpty()) m_prepared.remove(s.shape);
+    if (!answered && st != PGRES_PIPELINE_ABORTED && !end.failed) {
+        end.failed = r;
+        end.failedAt = s.statement;
+        end.failedHeld = s.held;
+    } else if (answered && s.prepared.isEmpty() && s.statement >= 0 && s.statement < qsizetype(m_answers.size())
+               && st != PGRES_EMPTY_QUERY) {
+        m_answers[size_t(s.statement)] = r;
+    } else {
+        PQclear(r);
+    }
 }
 
 void PgEngine::pipeClose(pg_conn* c, std::vector<PGresult*>& answers, PipeEnd& end)
 {
-    end = PipeEnd();
     if (!PQpipelineSync(c)) {
         const QString msg = errorOf(c, nullptr);
         pipeAbandon(c);
         throw EOleException(msg);
     }
-    for (const Sent& s : std::exchange(m_sent, {})) {
-        PGresult* r = PQgetResult(c);
-        if (!r) {   // the session is gone
-            if (!end.failed) {
-                end.failed = PQmakeEmptyPGresult(c, PGRES_FATAL_ERROR);
-                end.failedAt = s.statement;
-                end.failedHeld = s.held;
-            }
-            if (!s.prepared.isEmpty()) m_prepared.remove(s.prepared);
-            continue;
-        }
-        while (PGresult* more = PQgetResult(c)) PQclear(more);
-        const ExecStatusType st = PQresultStatus(r);
-        const bool answered = st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK || st == PGRES_EMPTY_QUERY;
-        // A shape that failed is prepared anew next time (the table may have changed since).
-        if (!answered && !s.prepared.isEmpty()) m_prepared.remove(s.prepared);
-        if (!answered && st != PGRES_PIPELINE_ABORTED && !s.shape.isEmpty()) m_prepared.remove(s.shape);
-        if (!answered && st != PGRES_PIPELINE_ABORTED && !end.failed) {
-            end.failed = r;
-            end.failedAt = s.statement;
-            end.failedHeld = s.held;
-        } else if (answered && s.prepared.isEmpty() && s.statement >= 0 && s.statement < qsizetype(answers.size())
-                   && st != PGRES_EMPTY_QUERY) {
-            answers[size_t(s.statement)] = r;
-        } else {
-            PQclear(r);
-        }
-    }
+    // Everything handed over, the rest of the answers is waited for.
+    if (pipePump(c)) PQsetnonblocking(c, 0);
+    pipeTake(c, true);
+    answers = std::exchange(m_answers, {});
+    end = std::exchange(m_pipeEnd, {});
+    m_sent.clear();
+    m_taken = 0;
     pipeLeave(c, 0);
 }
 
 void PgEngine::pipeLeave(pg_conn* c, qsizetype unread)
 {
+    PQsetnonblocking(c, 0);
     // The pipeline ends at its sync; each statement's answers before it end with a null.
     for (qsizetype nulls = 0; PQstatus(c) == CONNECTION_OK && nulls <= unread + 1;) {
         PGresult* r = PQgetResult(c);
@@ -552,9 +633,14 @@ void PgEngine::pipeAbandon(pg_conn* c)
 {
     // What was sent is not known to have arrived whole: its shapes are prepared again.
     for (const QString& shape : std::as_const(m_preparing)) m_prepared.remove(shape);
-    const qsizetype unread = qsizetype(m_sent.size());
+    const qsizetype unread = qsizetype(m_sent.size() - m_taken);
     m_sent.clear();
+    m_taken = 0;
+    m_headAnswered = false;
+    for (PGresult* r : std::exchange(m_answers, {})) PQclear(r);
+    PQclear(std::exchange(m_pipeEnd, {}).failed);
     PQpipelineSync(c);
+    pipePump(c);
     pipeLeave(c, unread);
 }
 
@@ -597,18 +683,7 @@ void PgEngine::runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results,
     before << QStringLiteral("savepoint dpx_stmt");
     m_stmtSavepoint = true;
     try {
-        try {
-            runSqls(m_conn, sqls, results, maxRows, before, heldFrom, int(held.size()));
-        } catch (const HeldError& e) {
-            if (!e.grouped) throw;
-            // A group failed: the held writes again, one by one, from their savepoint, so
-            // that the failing one is named and the error is its own.
-            PQclear(ask(m_conn, "rollback to savepoint dpx_held"));
-            const QStringList again = before.mid(heldFrom);
-            m_oneByOne = true;
-            struct Reset { bool& b; ~Reset() { b = false; } } reset{m_oneByOne};
-            runSqls(m_conn, sqls, results, maxRows, again, 0, int(held.size()));
-        }
+        runHeld(sqls, results, maxRows, before, heldFrom, int(held.size()));
     } catch (const HeldError& e) {
         // Nothing after the failing statement ran: the held ones are undone together.
         PQclear(ask(m_conn, "rollback to savepoint dpx_held; release savepoint dpx_held"));
@@ -618,6 +693,26 @@ void PgEngine::runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results,
     } catch (...) {
         PQclear(ask(m_conn, "rollback to savepoint dpx_stmt"));
         throw;
+    }
+}
+
+void PgEngine::runHeld(const QStringList& sqls, QList<DbResult>& results, int maxRows, QStringList before, int heldFrom,
+                       int heldCount)
+{
+    struct Reset { bool& b; ~Reset() { b = false; } } reset{m_oneByOne};
+    for (;;) {
+        try {
+            runSqls(m_conn, sqls, results, maxRows, before, heldFrom, heldCount);
+            return;
+        } catch (const HeldError& e) {
+            // Nothing after the failing statement ran: from the savepoint on, all goes again.
+            if (m_oneByOne ? e.dateAt < 0 : !e.grouped && !e.emptyDate) throw;
+            PQclear(ask(m_conn, "rollback to savepoint dpx_held"));
+            before = before.mid(heldFrom);
+            heldFrom = 0;
+            if (m_oneByOne) before[e.index].replace(e.dateAt, 2, QStringLiteral("'1900-01-01'"));
+            m_oneByOne = true;
+        }
     }
 }
 
@@ -1016,21 +1111,13 @@ void PgEngine::CommitTransaction()
     const QStringList heldSource = std::exchange(m_heldSource, {});
     if (physical) {
         // The held statements go out with the commit, under a savepoint: when a group of them
-        // fails they go again one by one, so that the failing one is named.
+        // fails they go again one by one, so that the failing one is named (runHeld).
         try {
             QList<DbResult> results;
             const QStringList under = held.isEmpty() ? held
                                                      : QStringList{QStringLiteral("savepoint dpx_held")} + held
                                                            + QStringList{QStringLiteral("release savepoint dpx_held")};
-            try {
-                runSqls(m_conn, {QStringLiteral("commit")}, results, 0, under, 1, int(held.size()));
-            } catch (const HeldError& e) {
-                if (!e.grouped) throw;
-                PQclear(ask(m_conn, "rollback to savepoint dpx_held"));
-                m_oneByOne = true;
-                struct Reset { bool& b; ~Reset() { b = false; } } reset{m_oneByOne};
-                runSqls(m_conn, {QStringLiteral("commit")}, results, 0, held, 0, int(held.size()));
-            }
+            runHeld({QStringLiteral("commit")}, results, 0, under, 1, int(held.size()));
         } catch (const HeldError& e) {
             PQclear(ask(m_conn, "rollback"));
             m_heldFailure = heldSource.value(e.index);

@@ -97,13 +97,22 @@ private:
     struct HeldError {
         int index;
         QString message;
-        bool grouped = false;   // a group of held writes failed (PgBatch): which one is not known
+        bool grouped = false;     // a group of held writes failed (PgBatch): which one is not known
+        bool emptyDate = false;   // the server refused an empty text as a date
+        qsizetype dateAt = -1;    // ... at this place of the write's text (sent as its text)
     };
+    // Statements with held writes among them (before[heldFrom .. heldFrom + heldCount), just
+    // after before sets the savepoint dpx_held). When the held writes fail in a group, or one
+    // fails on an empty date, they go again from that savepoint one by one, each as its text,
+    // as it would run alone: a failing one is named with its own error, and an empty date is
+    // 1900-01-01 (put in the write where the server names it, and the writes go again).
+    void runHeld(const QStringList& sqls, QList<DbResult>& results, int maxRows, QStringList before, int heldFrom,
+                 int heldCount);
     // Whether the statements can go in the server's pipeline, each on its own.
     static bool pipelines(const QStringList& before, const QStringList& sqls);
     // The pipeline of m_conn (see pipeOpen). statement: the index of sql among those whose
     // answers pipeClose gives; held: its index among the held statements (-1: neither).
-    void pipeOpen(pg_conn* c);
+    void pipeOpen(pg_conn* c, qsizetype statements);
     void pipeSend(pg_conn* c, const QString& sql, bool shaped, qsizetype statement, int held);
     // shape: what goes to the server (text empty: sql as it stands); held -2 for a group.
     void pipeSendShape(pg_conn* c, const PgShape& shape, const QString& sql, qsizetype statement, int held);
@@ -113,6 +122,13 @@ private:
         int failedHeld = -1;
     };
     void pipeClose(pg_conn* c, std::vector<pg_result*>& answers, PipeEnd& end);
+    // Hands the statements queued to the connection as it takes them, taking the answers that
+    // come meanwhile, until it has taken them all; false when the session is gone.
+    bool pipePump(pg_conn* c);
+    // Takes the answers that have come (wait: every answer still to come) in the order sent.
+    void pipeTake(pg_conn* c, bool wait);
+    // r: what the server gave for the first statement whose answers are not all taken.
+    void pipeAnswer(pg_conn* c, pg_result* r);
     void pipeLeave(pg_conn* c, qsizetype unread);
     void pipeAbandon(pg_conn* c);
     void readResult(pg_conn* c, pg_result* r, const QString& sql, DbResult& result, int maxRows);
@@ -171,7 +187,7 @@ private:
     QHash<QString, QByteArray> m_prepared;
     QSet<QString> m_preparing;     // shapes whose preparation is in the pipeline
     qint64 m_preparedCount = 0;
-    // The pipeline: statements sent whose answers are unread, in order.
+    // The pipeline: statements sent, in order, their answers taken up to m_taken.
     struct Sent {
         qsizetype statement;
         int held;
@@ -179,12 +195,18 @@ private:
         QString shape;      // a shape's execution: the shape
     };
     std::vector<Sent> m_sent;
+    size_t m_taken = 0;
+    bool m_headAnswered = false;         // m_sent[m_taken]'s answer is taken, the null after it not yet
+    std::vector<pg_result*> m_answers;   // per statement (Sent::statement), as they come
+    PipeEnd m_pipeEnd;
+    static constexpr qint64 kPumpBytes = 64 * 1024;   // queued between two hand-overs at most (about)
+    qint64 m_queued = 0;
     bool m_piping = false;
     bool m_shapeReads = false;     // the statements being run go as their shapes (ExecuteEach)
-    bool m_oneByOne = false;       // held writes go one by one, not in groups (to name a failing one)
+    bool m_oneByOne = false;       // held writes go one by one as their texts, not in groups (runHeld)
     // The server's type of each column of the tables whose updates grouped held writes cast
-    // texts for (table -> column -> type), per session; a statement that changes the schema
-    // forgets them.
+    // texts for (table -> column -> type without its length or precision), per session; a
+    // statement that changes the schema forgets them.
     QHash<QString, QHash<QString, QString>> m_columnTypes;
     QString serverColumnType(const QString& table, const QString& column);
     QSet<QString> m_lengthsChecked;   // server databases addLengthChecks has looked at

@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -22,6 +25,7 @@ sqlite3_vfs* g_real = nullptr;   // SQLite's default file layer, which does the 
 struct LogFile {
     sqlite3_file base;   // first, so that SQLite's pointer is ours
     sqlite3_file* real = nullptr;
+    std::string path;
     std::string gathered;            // frames not yet written
     sqlite3_int64 gatheredAt = 0;    // where they go in the file
     sqlite3_int64 lastEnd = -1;      // where this file's last write ended
@@ -33,6 +37,47 @@ LogFile* logOf(sqlite3_file* f) { return reinterpret_cast<LogFile*>(f); }
 
 size_t realOffset() { return (sizeof(LogFile) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1); }
 
+// ----- recording, for the tests of when a commit reaches the disk
+
+std::atomic<bool> g_recording{false};
+
+struct Recorder {
+    std::mutex lock;
+    std::map<std::string, LogFileRecord> files;
+    // Per open log, as its last event left it: its path and the bytes it has gathered.
+    std::map<const LogFile*, std::pair<std::string, long>> gathered;
+};
+
+Recorder& recorder()
+{
+    static Recorder r;
+    return r;
+}
+
+// Records an event of log f: change applied to the file's record, and the bytes f has gathered.
+template <typename Change>
+void record(const LogFile* f, Change change)
+{
+    if (!g_recording.load(std::memory_order_relaxed)) return;
+    Recorder& r = recorder();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    LogFileRecord& e = r.files[f->path];
+    e.path = f->path;
+    change(e);
+    r.gathered[f] = {f->path, long(f->gathered.size())};
+}
+
+// ----- the file work
+
+int writeToFile(LogFile* f, const void* buf, int amt, sqlite3_int64 off)
+{
+    record(f, [](LogFileRecord& e) {
+        ++e.writes;
+        e.unsynced = true;
+    });
+    return f->real->pMethods->xWrite(f->real, buf, amt, off);
+}
+
 int send(LogFile* f)
 {
     if (f->gathered.empty()) return SQLITE_OK;
@@ -40,11 +85,12 @@ int send(LogFile* f)
     int rc = SQLITE_OK;
     for (size_t at = 0; at < f->gathered.size() && rc == SQLITE_OK; at += kMaxWrite) {
         const size_t n = std::min(kMaxWrite, f->gathered.size() - at);
-        rc = f->real->pMethods->xWrite(f->real, f->gathered.data() + at, int(n), f->gatheredAt + sqlite3_int64(at));
+        rc = writeToFile(f, f->gathered.data() + at, int(n), f->gatheredAt + sqlite3_int64(at));
     }
     f->gathered.clear();
     f->pageNext = false;
     f->commitFrame = false;
+    record(f, [](LogFileRecord&) {});
     return rc;
 }
 
@@ -53,8 +99,28 @@ int logClose(sqlite3_file* file)
     LogFile* f = logOf(file);
     const int sent = send(f);
     const int rc = f->real->pMethods->xClose(f->real);
+    if (g_recording.load(std::memory_order_relaxed)) {
+        Recorder& r = recorder();
+        const std::lock_guard<std::mutex> hold(r.lock);
+        r.gathered.erase(f);
+    }
     f->~LogFile();
     return sent != SQLITE_OK ? sent : rc;
+}
+
+// A sync makes durable what SQLite wrote before it, the frames gathered included: they go to
+// the file first.
+int logSync(sqlite3_file* file, int flags)
+{
+    LogFile* f = logOf(file);
+    if (const int rc = send(f); rc != SQLITE_OK) return rc;
+    const int rc = f->real->pMethods->xSync(f->real, flags);
+    record(f, [rc, left = !f->gathered.empty()](LogFileRecord& e) {
+        ++e.syncs;
+        if (left) ++e.syncsLeavingFrames;
+        if (rc == SQLITE_OK) e.unsynced = false;
+    });
+    return rc;
 }
 
 // A method of the log that SQLite's own file does as it is, after sending what is gathered
@@ -82,9 +148,10 @@ int logWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
     if (!f->gathered.empty() && off != end)
         if (const int rc = send(f); rc != SQLITE_OK) return rc;
     f->lastEnd = off + amt;
-    if (!logHeader && !frameHeader && !page) return f->real->pMethods->xWrite(f->real, buf, amt, off);
+    if (!logHeader && !frameHeader && !page) return writeToFile(f, buf, amt, off);
     if (f->gathered.empty()) f->gatheredAt = off;
     f->gathered.append(static_cast<const char*>(buf), size_t(amt));
+    record(f, [](LogFileRecord&) {});
     if (frameHeader) {
         // Bytes 4 to 7 of a frame header: the database's size in pages after a commit, on the
         // commit's last frame; 0 on every other frame.
@@ -126,7 +193,7 @@ const sqlite3_io_methods kLogMethods = {
     byReal<true, &sqlite3_io_methods::xRead>,
     logWrite,
     logTruncate,
-    byReal<true, &sqlite3_io_methods::xSync>,
+    logSync,
     byReal<true, &sqlite3_io_methods::xFileSize>,
     byReal<false, &sqlite3_io_methods::xLock>,
     byReal<false, &sqlite3_io_methods::xUnlock>,
@@ -147,6 +214,7 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
     // Every file but a log is SQLite's own file object, in the space SQLite gave for ours.
     if (!(flags & SQLITE_OPEN_WAL)) return g_real->xOpen(g_real, name, file, flags, outFlags);
     auto* f = new (file) LogFile;
+    f->path = name ? name : "";
     f->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + realOffset());
     f->real->pMethods = nullptr;
     const int rc = g_real->xOpen(g_real, name, f->real, flags, outFlags);
@@ -201,6 +269,28 @@ const char* LogFilesName()
 {
     const sqlite3_vfs* v = registered();
     return v ? v->zName : nullptr;   // nullptr: SQLite's default layer
+}
+
+void RecordLogFiles(bool on)
+{
+    Recorder& r = recorder();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    r.files.clear();
+    r.gathered.clear();
+    g_recording.store(on);
+}
+
+std::vector<LogFileRecord> RecordedLogFiles()
+{
+    Recorder& r = recorder();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    std::map<std::string, LogFileRecord> files = r.files;
+    for (const auto& [log, gathered] : r.gathered)
+        files[gathered.first].gathered += gathered.second;
+    std::vector<LogFileRecord> out;
+    for (const auto& [path, e] : files)
+        out.push_back(e);
+    return out;
 }
 
 } // namespace sqlitedb

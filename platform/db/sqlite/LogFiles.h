@@ -6,11 +6,30 @@
 // write sends them all, and a failure is that write's failure, before SQLite makes the commit
 // visible. Every other use of the log (a read, a write elsewhere in it, its size, a sync, a
 // truncation, closing it) first sends what is gathered, so the log reads as if written frame
-// by frame. Databases and their other files are SQLite's own files, untouched.
+// by frame, and a sync makes durable everything SQLite wrote before it. Databases and their
+// other files are SQLite's own files, untouched.
+#include <string>
+#include <vector>
 
 namespace sqlitedb {
 
 // The registered name of the file layer, for sqlite3_open_v2.
 const char* LogFilesName();
+
+// What the layer did to one log file (by its path, whichever connection wrote it) while it was
+// recording: for checking when the writes of a commit reach the disk.
+struct LogFileRecord {
+    std::string path;
+    long writes = 0;             // writes handed to the file
+    long syncs = 0;              // syncs of the file
+    long syncsLeavingFrames = 0; // syncs made while frames were still gathered in memory
+    bool unsynced = false;       // a write handed to the file since its last sync
+    long gathered = 0;           // bytes of frames gathered and not yet written
+};
+
+// Starts recording afresh (on) or stops it; the layer records nothing unless asked.
+void RecordLogFiles(bool on);
+// What was recorded, one entry per log file written or synced since recording started.
+std::vector<LogFileRecord> RecordedLogFiles();
 
 } // namespace sqlitedb

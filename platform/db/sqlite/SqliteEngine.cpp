@@ -129,7 +129,9 @@ sqlite3* SqliteEngine::OpenFile(const QString& file, int timeoutMs, bool create)
     }
     sqlite3_busy_timeout(db, timeoutMs);
     RegisterFunctions(db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA recursive_triggers=OFF;",
+    // A commit that has returned is on disk: with synchronous FULL every commit syncs the log
+    // before it returns, not only the checkpoints.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA recursive_triggers=OFF;",
                  nullptr, nullptr, nullptr);
     return db;
 }
@@ -199,7 +201,9 @@ void SqliteEngine::open(const QString& name, const QString& file)
                                            "the database cannot be opened.").arg(file, name));
     sqlite3* db = OpenFile(file, m_timeoutMs, false);
     // Reading the catalogue finds a damaged file now, not at the first statement.
-    const QByteArray attach = "ATTACH DATABASE " + tsql::QuoteString(MasterFile()).toUtf8() + " AS master";
+    // The attached master commits as durably as the account set.
+    const QByteArray attach =
+        "ATTACH DATABASE " + tsql::QuoteString(MasterFile()).toUtf8() + " AS master; PRAGMA master.synchronous=FULL";
     if (sqlite3_exec(db, "select count(*) from main.sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK
         || sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         const QString msg = errText(db);

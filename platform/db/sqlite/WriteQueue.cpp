@@ -1,4 +1,5 @@
 #include "WriteQueue.h"
+#include "platform/rtl/Exceptions.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
@@ -90,10 +91,22 @@ void WriteQueue::Open(const QString& dbFile)
 {
     Close();
     if (dbFile.isEmpty()) return;
-    m_fd = ::open(QFile::encodeName(dbFile + QStringLiteral("-queue")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // The counters are written into the queue's own file only: a link of that name is not
+    // followed (its target, whatever it is, stays untouched), and anything but a regular file
+    // is refused.
+    const QString name = dbFile + QStringLiteral("-queue");
+    const QByteArray path = QFile::encodeName(name);
+    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+    struct stat st {};
+    if (m_fd < 0 ? ::lstat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode)
+                 : ::fstat(m_fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        Close();
+        m_refusal = QStringLiteral("数据库的写入队列文件“%1”不是普通文件（符号链接、目录或其他类型的文件），"
+                                   "不能使用。请删除该文件后再打开数据库。").arg(name);
+        throw EOleException(m_refusal);
+    }
     if (m_fd < 0) return;
     // A file made shorter by an older build grows to the queue's page (what it holds stays).
-    struct stat st {};
     const qint64 size = kPageAt + kPage;
     if (::fstat(m_fd, &st) != 0 || (st.st_size < size && ::ftruncate(m_fd, size) != 0)) return;
     void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
@@ -121,6 +134,7 @@ void WriteQueue::Close()
     if (m_fd >= 0) ::close(m_fd);   // gives back the client's byte
     m_fd = -1;
     m_client = -1;
+    m_refusal.clear();
 }
 
 quint64* WriteQueue::counter(qint64 at) const { return reinterpret_cast<quint64*>(m_page + at); }
@@ -157,6 +171,7 @@ qint64 WriteQueue::takeTicket()
 
 bool WriteQueue::Enter(int timeoutMs)
 {
+    if (!m_refusal.isEmpty()) throw EOleException(m_refusal);
     if (!m_page || m_client < 0 || m_ticket >= 0) return true;
     const qint64 ticket = takeTicket();
     if (ticket < 0) return true;   // more clients waiting than places: no order to keep

@@ -33,11 +33,13 @@ public:
 
     // The queue of a database file; an empty name or a queue file that cannot be opened and
     // mapped gives a queue that lets everyone through at once (the engine's own lock still
-    // orders them).
+    // orders them). A queue file that is a symbolic link or not a regular file is refused: Open
+    // raises EOleException naming it, and so does every Enter until the queue is opened anew.
     void Open(const QString& dbFile);
     void Close();
     // Takes a ticket and waits for the turn; false when the queue ahead did not move for
-    // timeoutMs (the ticket is given up, and the queue passes over it).
+    // timeoutMs (the ticket is given up, and the queue passes over it). Raises for a queue file
+    // Open refused.
     bool Enter(int timeoutMs);
     // Ends the turn (nothing when not in the queue).
     void Leave();
@@ -64,6 +66,7 @@ private:
     int m_client = -1;        // the byte this client holds, and its place in the page
     quint32 m_generation = 0; // how often that place was taken, this client's taking included
     qint64 m_ticket = -1;
+    QString m_refusal;        // why the queue file was refused (Open)
 };
 
 } // namespace sqlitedb

@@ -5,36 +5,52 @@
 
 namespace {
 
-// The column types the server would give: only s.bnum and s.iid are known.
+// The column types the server would give, without length or precision: only s.bnum, s.code
+// and s.iid are known.
 QString typeOf(const QString& table, const QString& column)
 {
     if (table != u"s") return QString();
-    return column == u"bnum" ? QStringLiteral("timestamp(3) without time zone")
+    return column == u"bnum" ? QStringLiteral("timestamp without time zone")
+         : column == u"code" ? QStringLiteral("bpchar")
          : column == u"iid"  ? QStringLiteral("integer")
                              : QString();
+}
+
+// A grouped update as the server gets it: set, the unnest parameters' columns and where filled in.
+std::string groupedUpdate(const char* set, int params, const char* where)
+{
+    QStringList p, c;
+    for (int i = 1; i <= params; ++i) {
+        p << QStringLiteral("$%1").arg(i);
+        c << QStringLiteral("dpx_p%1").arg(i);
+    }
+    return QStringLiteral("with dpx_u as (update s set %1 from unnest(%2) with ordinality as dpx_v(%3,dpx_n) where %4 "
+                          "returning dpx_v.dpx_n) select 1 / (count(distinct dpx_n) / cardinality($1)) from dpx_u")
+        .arg(QString::fromUtf8(set), p.join(u','), c.join(u','), QString::fromUtf8(where))
+        .toStdString();
 }
 
 struct BatchCase {
     const char* name;
     std::vector<const char*> writes;
     // Per statement sent: its text ("" : the write as it stands, alone) and the writes it carries.
-    std::vector<std::pair<const char*, std::vector<int>>> sent;
+    std::vector<std::pair<std::string, std::vector<int>>> sent;
 };
 
 const BatchCase kCases[] = {
     {"inserts of one shape: one VALUES list, the parameters of each row after the last row's",
      {"insert into t (a,b) values (1,'x')", "insert into t (a,b) values (2,'y''s')", "insert into t (a,b) values (3,'z')"},
      {{"insert into t (a,b) values ($1,$2),($3,$4)", {0, 1}}, {"", {2}}}},
-    {"updates by key: one update from the unnested values; the keys' column is compared",
+    {"updates by key: one update from the unnested values; the keys' column is compared; the writes that matched "
+     "a row are counted, and the statement fails when one matched none",
      {"update s set qty=1.5,cost=2 where mid=7", "update s set qty=-3.25,cost=4 where mid=8"},
-     {{"update s set qty=dpx_v.dpx_p1,cost=dpx_v.dpx_p2 from unnest($1,$2,$3) as dpx_v(dpx_p1,dpx_p2,dpx_p3) "
-       "where mid=dpx_v.dpx_p3", {0, 1}}}},
+     {{groupedUpdate("qty=dpx_v.dpx_p1,cost=dpx_v.dpx_p2", 3, "mid=dpx_v.dpx_p3"), {0, 1}}}},
     {"deletes by one key: any of the keys", {"delete from d where eid=5", "delete from d where eid=6"},
      {{"delete from d where eid = any($1)", {0, 1}}}},
     {"writes of other tables between: the group takes its later writes along; others keep their order",
      {"update s set qty=1 where mid=1", "insert into l (m) values (1)", "update s set qty=2 where mid=2",
       "insert into l (m) values (2)"},
-     {{"update s set qty=dpx_v.dpx_p1 from unnest($1,$2) as dpx_v(dpx_p1,dpx_p2) where mid=dpx_v.dpx_p2", {0, 2}},
+     {{groupedUpdate("qty=dpx_v.dpx_p1", 2, "mid=dpx_v.dpx_p2"), {0, 2}},
       {"insert into l (m) values ($1),($2)", {1, 3}}}},
     {"a write of the same table in another shape ends the group",
      {"update s set qty=1 where mid=1", "update s set cost=1 where mid=1", "update s set qty=2 where mid=2"},
@@ -45,18 +61,21 @@ const BatchCase kCases[] = {
       "update s set mid=5 where mid=6", "update s set remark='a' where iid=1", "update s set remark='b' where iid=2",
       "update s set qty=1 where k=1.5", "update s set qty=1 where k=2.5"},
      {{"", {0}}, {"", {1}}, {"", {2}}, {"", {3}}, {"", {4}}, {"", {5}}, {"", {6}}, {"", {7}}}},
-    {"numbers of several types group (as numeric); a text is cast to its column's type",
+    {"numbers of several types group (as numeric); a text is cast to its column's type without length or "
+     "precision, which the column then applies as to the literal",
      {"update s set bnum='a',qty=1 where iid=1", "update s set bnum='b''s',qty=2.5 where iid=2",
-      "insert into l (m) values (1)", "insert into l (m) values (1.5)"},
-     {{"update s set bnum=cast(dpx_v.dpx_p1 as timestamp(3) without time zone),qty=dpx_v.dpx_p2 from unnest($1,$2,$3) "
-       "as dpx_v(dpx_p1,dpx_p2,dpx_p3) where iid=dpx_v.dpx_p3", {0, 1}},
-      {"insert into l (m) values ($1),($2)", {2, 3}}}},
+      "insert into l (m) values (1)", "insert into l (m) values (1.5)", "update s set code='abc' where iid=1",
+      "update s set code='abcdefgh' where iid=2"},
+     {{groupedUpdate("bnum=cast(dpx_v.dpx_p1 as timestamp without time zone),qty=dpx_v.dpx_p2", 3, "iid=dpx_v.dpx_p3"),
+       {0, 1}},
+      {"insert into l (m) values ($1),($2)", {2, 3}},
+      {groupedUpdate("code=cast(dpx_v.dpx_p1 as bpchar)", 2, "iid=dpx_v.dpx_p2"), {4, 5}}}},
     {"a key given as a text of an integer column groups (as its number); one that is no plain number does not",
      {"update s set bnum='a' where iid='5'", "update s set bnum='b' where iid='05'", "update s set bnum='a' where iid='6'",
       "update s set bnum='c' where iid='7.5'"},
      {{"", {0}},
-      {"update s set bnum=cast(dpx_v.dpx_p1 as timestamp(3) without time zone) from unnest($1,$2) as dpx_v(dpx_p1,dpx_p2) "
-       "where iid=cast(dpx_v.dpx_p2 as integer)", {1, 2}},
+      {groupedUpdate("bnum=cast(dpx_v.dpx_p1 as timestamp without time zone)", 2, "iid=cast(dpx_v.dpx_p2 as integer)"),
+       {1, 2}},
       {"", {3}}}},
     {"a write that reads another table or is not one of the forms is a barrier",
      {"update s set qty=1 where mid=1", "update x set b=0 where fid in (select f from s)", "update s set qty=2 where mid=2",
@@ -78,7 +97,7 @@ TEST(PgBatch, GroupsHeldWritesOfOneShape)
             if (sent[i].members.size() == 1)
                 EXPECT_EQ(sent[i].text, writes[sent[i].members[0]]);
             else
-                EXPECT_EQ(sent[i].shape.text.toStdString(), std::string(c.sent[i].first));
+                EXPECT_EQ(sent[i].shape.text.toStdString(), c.sent[i].first);
         }
     }
 }

@@ -227,6 +227,105 @@ TEST_F(PgEngineTest, HeldWritesInGroupsActAsWrittenOneByOne)
     }
 }
 
+// Held writes in groups give what the same writes give sent one by one: the same rows, or the
+// same refusal (of the first write that fails alone, with its own error, everything held undone).
+TEST_F(PgEngineTest, HeldWritesInGroupsEqualTheWritesOneByOne)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    for (int k = 1; k <= 3; ++k) {
+        Run(QStringLiteral("insert into ebmaster (fid, dptcode) values (%1, 'd%1')").arg(k));
+        Run(QStringLiteral("insert into ibmaster (fid, pid, bdate) values (%1, %1, '2024-01-0%1')").arg(k));
+        Run(QStringLiteral("insert into msrglist (mid, qty, cost) values (%1, 0, 0)").arg(k));
+    }
+    const QString tooLong(51, u'x');   // dptcode is nchar(50)
+    const struct {
+        const char* name;
+        QStringList writes;
+    } cases[] = {
+        {"a text too long for a fixed-width column: refused, not cut",
+         {QStringLiteral("update ebmaster set dptcode='a' where fid=1"),
+          QStringLiteral("update ebmaster set dptcode='%1' where fid=2").arg(tooLong),
+          QStringLiteral("update ebmaster set dptcode='c' where fid=3")}},
+        {"an update that matches no row: refused when its text does not fit the column",
+         {QStringLiteral("update ebmaster set dptcode='a' where fid=1"),
+          QStringLiteral("update ebmaster set dptcode='%1' where fid=99").arg(tooLong)}},
+        {"an update that matches no row: refused when its number does not fit the column",
+         {QStringLiteral("update ibmaster set pid=7 where fid=1"), QStringLiteral("update ibmaster set pid=3000000000 where fid=99")}},
+        {"an update that matches no row with values that fit: the others written",
+         {QStringLiteral("update msrglist set qty=1.5,cost=2 where mid=1"), QStringLiteral("update msrglist set qty=2.5,cost=3 where mid=99"),
+          QStringLiteral("update msrglist set qty=3.5,cost=4 where mid=3")}},
+        {"empty dates: 1900-01-01, in a group of updates, of inserts, alone and in a condition",
+         {QStringLiteral("update ibmaster set bdate='' where fid=1"), QStringLiteral("update ibmaster set bdate='' where fid=2"),
+          QStringLiteral("insert into ibmaster (fid, bdate) values (7, '')"),
+          QStringLiteral("insert into ibmaster (fid, bdate) values (8, '2024-02-01')"),
+          QStringLiteral("update ibmaster set pid=9, billnum='' where bdate=''")}},
+    };
+    const auto rows = [this] {
+        return Rows(QStringLiteral("select fid, dptcode from ebmaster order by fid"))
+             + Rows(QStringLiteral("select fid, pid, billnum, bdate from ibmaster order by fid"))
+             + Rows(QStringLiteral("select mid, qty, cost from msrglist order by mid"));
+    };
+    const QStringList start = rows();
+    auto& held = dynamic_cast<DbExchanges&>(*engine);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One by one: up to the first that fails.
+        QString refusal, refused;
+        engine->BeginTransaction();
+        for (const QString& w : c.writes) {
+            try {
+                Run(w);
+            } catch (const EOleException& e) {
+                refusal = e.Message();
+                refused = w;
+                break;
+            }
+        }
+        const QStringList oneByOne = refused.isEmpty() ? rows() : start;
+        engine->RollbackTransaction();
+        // Held, in groups.
+        QString heldRefusal;
+        engine->BeginTransaction();
+        for (const QString& w : c.writes) held.ExecuteHeld(w);
+        try {
+            held.SendHeld();
+        } catch (const EOleException& e) {
+            heldRefusal = e.Message();
+        }
+        EXPECT_EQ(rows(), oneByOne);
+        EXPECT_EQ(heldRefusal, refusal);
+        EXPECT_EQ(held.HeldFailure(), refused);
+        engine->RollbackTransaction();
+    }
+    EXPECT_EQ(rows(), start);
+}
+
+// A bill of 10,000 lines whose writes, held, go again one by one (one line's stock row is
+// missing, so its group of updates fails): 20,000 statements in one pipeline, every line posted.
+TEST_F(PgEngineTest, ALargeBillPostsThroughTheWritesOneByOne)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    constexpr int kLines = 10000;
+    auto& held = dynamic_cast<DbExchanges&>(*engine);
+    engine->BeginTransaction();
+    for (int m = 1; m < kLines; ++m) held.ExecuteHeld(QStringLiteral("insert into msrglist (mid, qty, cost) values (%1, 0, 0)").arg(m));
+    engine->CommitTransaction();
+    engine->BeginTransaction();
+    for (int line = 1; line <= kLines; ++line) {
+        held.ExecuteHeld(QStringLiteral("insert into IDlist (IDname, ID) values ('line %1 of the bill', %1)").arg(line));
+        held.ExecuteHeld(QStringLiteral("update msrglist set qty=%1.5,cost=%1 where mid=%1").arg(line));
+    }
+    const qint64 before = held.Exchanges();
+    engine->CommitTransaction();
+    // the groups; back to their savepoint; the writes one by one with the commit
+    EXPECT_EQ(held.Exchanges() - before, 3);
+    EXPECT_TRUE(held.HeldFailure().isEmpty());
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IDlist where ID > 0 and IDname like 'line %'")).AsIntRaw(), kLines);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from msrglist where qty = mid + 0.5 and cost = mid")).AsIntRaw(), kLines - 1);
+    EXPECT_EQ(Rows(QStringLiteral("select IDname from IDlist where ID = %1").arg(kLines)),
+              QStringList{QStringLiteral("line %1 of the bill").arg(kLines)});
+}
+
 TEST_F(PgEngineTest, RegistryBackupRestoreOfflineDrop)
 {
     CreateAccountSet(QStringLiteral("acc"));
