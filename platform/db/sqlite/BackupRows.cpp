@@ -346,7 +346,7 @@ QStringList repeatedColumns(const QString& message)
 [[noreturn]] void refuseRow(const QString& backupFile, const QString& table, qint64 row, const QString& key,
                             const QString& column, const QString& why)
 {
-    throw EOleException(QStringLiteral("备份文件 '%1' 的数据与账套不符，不能还原：表 %2 第 %3 行%4的列 %5 %6。原有的账套未作改动。")
+    throw EOleException(QStringLiteral("备份文件 '%1' 的数据与账套不符，还原已取消：表 %2 第 %3 行%4的列 %5：%6。")
                             .arg(backupFile, table).arg(row)
                             .arg(key.isEmpty() ? QString() : QStringLiteral("（%1）").arg(key), column, why));
 }
@@ -414,7 +414,7 @@ void copyRows(sqlite3* src, sqlite3* dst, const Table& t, const QString& backupF
                     if (at >= 0) values << shown(text(read.st, at));
                 }
                 refuseRow(backupFile, t.name, row, keyOf(), repeated.join(QLatin1String(", ")),
-                          QStringLiteral("的值 %1 与前面的行重复").arg(values.join(QLatin1String(", "))));
+                          QStringLiteral("值 %1 与前面的行重复").arg(values.join(QLatin1String(", "))));
             }
             const QString truncation = tsql::TruncationMessage(error);
             throw EOleException(QStringLiteral("The backup set on device '%1' holds a row that table %2 refuses (row %3: %4)")

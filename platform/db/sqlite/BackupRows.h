@@ -16,7 +16,10 @@ namespace sqlitedb {
 
 // Makes workFile a database with the template's schema holding the rows of backupFile. Raises,
 // naming the reason, for a backup that cannot be read, is damaged, or whose tables or columns
-// are not the template's; workFile is then left for the caller to remove.
+// are not the template's, and for a value that does not fit its template column (text in a
+// number or date column, NULL where the column takes none, a repeated key, a text longer than
+// its column), naming the table, the column and the row; workFile is then left for the caller
+// to remove.
 void BuildFromBackup(const QString& templateFile, const QString& backupFile, const QString& workFile, int timeoutMs);
 
 // The bill-number pool's flag columns are the account set's own: a backup carries the set's.
