@@ -260,41 +260,44 @@ TEST_F(PgEngineTest, HeldWritesInGroupsEqualTheWritesOneByOne)
           QStringLiteral("insert into ibmaster (fid, bdate) values (8, '2024-02-01')"),
           QStringLiteral("update ibmaster set pid=9, billnum='' where bdate=''")}},
     };
+    // The tables' rows, one a line.
     const auto rows = [this] {
-        return Rows(QStringLiteral("select fid, dptcode from ebmaster order by fid"))
-             + Rows(QStringLiteral("select fid, pid, billnum, bdate from ibmaster order by fid"))
-             + Rows(QStringLiteral("select mid, qty, cost from msrglist order by mid"));
+        return (Rows(QStringLiteral("select fid, dptcode from ebmaster order by fid"))
+                + Rows(QStringLiteral("select fid, pid, billnum, bdate from ibmaster order by fid"))
+                + Rows(QStringLiteral("select mid, qty, cost from msrglist order by mid")))
+            .join(u'\n')
+            .toStdString();
     };
-    const QStringList start = rows();
+    const std::string start = rows();
     auto& held = dynamic_cast<DbExchanges&>(*engine);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // One by one: up to the first that fails.
-        QString refusal, refused;
+        std::string refusal, refused;
         engine->BeginTransaction();
         for (const QString& w : c.writes) {
             try {
                 Run(w);
             } catch (const EOleException& e) {
-                refusal = e.Message();
-                refused = w;
+                refusal = e.Message().toStdString();
+                refused = w.toStdString();
                 break;
             }
         }
-        const QStringList oneByOne = refused.isEmpty() ? rows() : start;
+        const std::string oneByOne = refused.empty() ? rows() : start;
         engine->RollbackTransaction();
         // Held, in groups.
-        QString heldRefusal;
+        std::string heldRefusal;
         engine->BeginTransaction();
         for (const QString& w : c.writes) held.ExecuteHeld(w);
         try {
             held.SendHeld();
         } catch (const EOleException& e) {
-            heldRefusal = e.Message();
+            heldRefusal = e.Message().toStdString();
         }
         EXPECT_EQ(rows(), oneByOne);
         EXPECT_EQ(heldRefusal, refusal);
-        EXPECT_EQ(held.HeldFailure(), refused);
+        EXPECT_EQ(held.HeldFailure().toStdString(), refused);
         engine->RollbackTransaction();
     }
     EXPECT_EQ(rows(), start);
