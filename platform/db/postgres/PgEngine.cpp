@@ -313,6 +313,7 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     qsizetype failedAt = -1;
     QList<qsizetype> starts;   // where each of sqls begins in the text the server reports on
     int failedHeld = -1;       // the held statement that failed
+    bool refused = false;      // the server refused to prepare the shape of what failed
     if (c == m_conn && (heldCount > 0 || m_shapeReads) && pipelines(before, sqls)) {
         // The held writes go as their shapes, prepared once per session; those of one shape
         // in groups.
@@ -340,6 +341,7 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
         failed = end.failed;
         failedAt = end.failedAt;
         failedHeld = end.failedHeld;
+        refused = end.refused;
         for (qsizetype i = 0; i < sqls.size(); ++i) starts << 0;
     } else {
         // One text; the server answers each statement in turn and stops at the first that
@@ -377,7 +379,17 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     if (failedHeld >= 0 || failedHeld == -2) {
         const QString msg = errorOf(c, failed);
         PQclear(failed);
-        throw HeldError{failedHeld, msg, failedHeld == -2};
+        throw HeldError{failedHeld, msg, failedHeld == -2, refused};
+    }
+    // The server refused the shape of one of sqls: nothing of them ran (the pipeline stopped
+    // there, the caller's statements undone to their savepoint), and they go again, the refused
+    // shape as its statement is written.
+    const bool fromStatementSavepoint = !before.isEmpty() && before.last() == QLatin1String("savepoint dpx_stmt");
+    if (refused && failedAt >= ahead && (before.isEmpty() || fromStatementSavepoint)) {
+        PQclear(failed);
+        runSqls(c, sqls, results, maxRows,
+                before.isEmpty() ? QStringList() : QStringList{QStringLiteral("rollback to savepoint dpx_stmt")});
+        return;
     }
     // An empty text written into a datetime column is 1900-01-01, as the program's server
     // reads it; the server names the literal's place, and the statement runs again.
@@ -459,7 +471,8 @@ void PgEngine::pipeSendShape(pg_conn* c, const PgShape& shape, const QString& sq
     // types (1 and 1.5) is another statement for the server.
     const QString key = shape.text.isEmpty() ? QString() : ShapeKey(shape);
     bool ok;
-    if (shape.text.isEmpty()) {
+    // A shape the server refused goes as the statement it came from.
+    if (shape.text.isEmpty() || (!sql.isEmpty() && m_refused.contains(key))) {
         ok = PQsendQueryParams(c, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     } else {
         auto it = m_prepared.constFind(key);
@@ -509,8 +522,14 @@ void PgEngine::pipeClose(pg_conn* c, std::vector<PGresult*>& answers, PipeEnd& e
         while (PGresult* more = PQgetResult(c)) PQclear(more);
         const ExecStatusType st = PQresultStatus(r);
         const bool answered = st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK || st == PGRES_EMPTY_QUERY;
-        // A shape that failed is prepared anew next time (the table may have changed since).
+        // A shape that failed is prepared anew next time (the table may have changed since);
+        // one the server refused to prepare goes as written from now on.
         if (!answered && !s.prepared.isEmpty()) m_prepared.remove(s.prepared);
+        if (!answered && st != PGRES_PIPELINE_ABORTED && !s.prepared.isEmpty() && !end.failed) {
+            if (m_refused.size() >= kMaxRefused) m_refused.clear();
+            m_refused.insert(s.prepared);
+            end.refused = true;
+        }
         if (!answered && st != PGRES_PIPELINE_ABORTED && !s.shape.isEmpty()) m_prepared.remove(s.shape);
         if (!answered && st != PGRES_PIPELINE_ABORTED && !end.failed) {
             end.failed = r;
@@ -600,9 +619,10 @@ void PgEngine::runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results,
         try {
             runSqls(m_conn, sqls, results, maxRows, before, heldFrom, int(held.size()));
         } catch (const HeldError& e) {
-            if (!e.grouped) throw;
-            // A group failed: the held writes again, one by one, from their savepoint, so
-            // that the failing one is named and the error is its own.
+            if (!e.grouped && !e.refused) throw;
+            // A group failed, or the server refused a shape: the held writes again, one by
+            // one (a refused shape as its write is written), from their savepoint, so that
+            // the failing one is named and the error is its own.
             PQclear(ask(m_conn, "rollback to savepoint dpx_held"));
             const QStringList again = before.mid(heldFrom);
             m_oneByOne = true;

@@ -96,6 +96,7 @@ private:
         int index;
         QString message;
         bool grouped = false;   // a group of held writes failed (PgBatch): which one is not known
+        bool refused = false;   // the server refused to prepare its shape (sent as written next time)
     };
     // Whether the statements can go in the server's pipeline, each on its own.
     static bool pipelines(const QStringList& before, const QStringList& sqls);
@@ -109,6 +110,7 @@ private:
         pg_result* failed = nullptr;
         qsizetype failedAt = -1;
         int failedHeld = -1;
+        bool refused = false;   // what failed is the preparation of a shape
     };
     void pipeClose(pg_conn* c, std::vector<pg_result*>& answers, PipeEnd& end);
     void pipeLeave(pg_conn* c, qsizetype unread);
@@ -168,6 +170,10 @@ private:
     static constexpr int kMaxPrepared = 500;
     QHash<QString, QByteArray> m_prepared;
     QSet<QString> m_preparing;     // shapes whose preparation is in the pipeline
+    // Shapes the server refused to prepare though their statements may run as written (a
+    // lifted literal can change what an expression matches): such statements go as written.
+    static constexpr int kMaxRefused = 500;
+    QSet<QString> m_refused;
     qint64 m_preparedCount = 0;
     // The pipeline: statements sent whose answers are unread, in order.
     struct Sent {
