@@ -1,4 +1,5 @@
 #include "PostingLookups.h"
+#include "platform/db/tsql/SqlLexer.h"
 #include <cstring>
 #include <algorithm>
 
@@ -36,122 +37,61 @@ bool sametable(QStringView name, bool ascii, const QString& lower, const QString
     return ascii ? asciiequal(name, known) : lower == known;
 }
 
-// The words of a statement's start: letters, digits and "_", with "[", "]" and "." dropped
-// around them ("[dbo].[t]" reads as "dbo", "t"). next() reads the next word and is always true.
-class Words {
-public:
-    explicit Words(const QString& s) : m_s(s) {}
-    bool next()
-    {
-        while (m_at < m_s.size() && (m_s[m_at].isSpace() || m_s[m_at] == u'[' || m_s[m_at] == u']' || m_s[m_at] == u'.'))
-            ++m_at;
-        const qsizetype from = m_at;
-        while (m_at < m_s.size() && (m_s[m_at].isLetterOrNumber() || m_s[m_at] == u'_'))
-            ++m_at;
-        m_word = QStringView(m_s).mid(from, m_at - from);
-        return true;
-    }
-    QStringView word() const { return m_word; }
-    qsizetype at() const { return m_at; }
-    // The word is text (lower case) but for case; a word of other letters than ASCII ones
-    // compares as the string class does.
-    template <qsizetype N>
-    bool is(const char16_t (&text)[N]) const
-    {
-        const QStringView t(text, N - 1);
-        if (isascii(m_word))
-            return asciiequal(m_word, t);
-        return m_word.compare(t, Qt::CaseInsensitive) == 0;
-    }
-
-private:
-    const QString& m_s;
-    qsizetype m_at = 0;
-    QStringView m_word;
-};
-
 using Statement = PostingStatement;
 
-bool wordchar(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-}
-
-// The words of a statement's start as Words reads them, for a start that is ASCII: in one pass,
-// each word lower-cased as it is read (up to 8 characters; longer words keep their size).
-// next() is false at a character that is no ASCII one (Words then reads the start).
-class PlainWords {
+// The words of a statement's start as the SQL scanner reads them: a word, or a quoted name's
+// text ("[dbo].[t]" reads as "dbo", "t"; the "." between them is passed over). next() reads the
+// next word, empty at a token that is neither, and is always true.
+class Words {
 public:
-    explicit PlainWords(const QString& sql) : m_s(reinterpret_cast<const char16_t*>(sql.constData())), m_n(sql.size()) {}
+    explicit Words(const QString& s) : m_lex(s) {}
     bool next()
     {
-        while (m_at < m_n) {
-            const char16_t c = m_s[m_at];
-            if (c >= 0x80)
-                return false;
-            if (c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'[' || c == u']' || c == u'.')
-                ++m_at;
-            else
-                break;
-        }
-        const qsizetype from = m_at;
-        while (m_at < m_n) {
-            const char16_t c = m_s[m_at];
-            if (c >= 0x80)
-                return false;
-            if (!wordchar(c))
-                break;
-            if (m_at - from < kLow)
-                m_low[m_at - from] = asciilower(c);
-            ++m_at;
-        }
-        m_word = QStringView(m_s + from, m_at - from);
+        tsql::SqlToken t = m_lex.next();
+        while (t.kind == tsql::SqlKind::Op && m_lex.text(t) == u".")
+            t = m_lex.next();
+        if (t.kind == tsql::SqlKind::Word)
+            m_word = m_lex.text(t);
+        else if (t.isName())
+            m_word = m_lex.inner(t);
+        else
+            m_word = QStringView();
+        m_at = t.isName() ? t.to : t.from;
         return true;
     }
     QStringView word() const { return m_word; }
     qsizetype at() const { return m_at; }
+    // The word is lower (an ASCII word in lower case) but for case.
     template <qsizetype N>
-    bool is(const char16_t (&text)[N]) const
-    {
-        static_assert(N - 1 <= kLow);
-        return m_word.size() == N - 1 && std::equal(text, text + N - 1, m_low);
-    }
+    bool is(const char (&lower)[N]) const { return tsql::SameWord(m_word, lower); }
 
 private:
-    const char16_t* m_s;
-    qsizetype m_n;
-    qsizetype m_at = 0;
+    tsql::SqlLexer m_lex;
     QStringView m_word;
-    static constexpr qsizetype kLow = 8;
-    char16_t m_low[kLow] = {};
+    qsizetype m_at = 0;
 };
 
-// The verb of a statement's start and the name of the table it writes, read word by word;
-// false when the words cannot be read.
-template <class Reader>
-bool readstart(Reader& words, Statement& st)
+// The verb of a statement's start and the name of the table it writes, read word by word.
+void readstart(Words& words, Statement& st)
 {
-    if (!words.next())
-        return false;
+    words.next();
     st.verbsize = words.at();
-    st.select = words.is(u"select");
-    st.insert = words.is(u"insert");
-    st.update = !st.insert && words.is(u"update");
-    st.remove = !st.insert && !st.update && words.is(u"delete");
+    st.select = words.is("select");
+    st.insert = words.is("insert");
+    st.update = !st.insert && words.is("update");
+    st.remove = !st.insert && !st.update && words.is("delete");
     if (st.select)
-        return true;
+        return;
     // The name after "into" or "from" and after the schema's "dbo".
     const auto name = [&] {
-        if (!words.next())
-            return false;
+        words.next();
         st.name = words.word();
-        return true;
     };
-    if (!name())
-        return false;
-    if (((st.insert && words.is(u"into")) || (st.remove && words.is(u"from"))) && !name())
-        return false;
-    return !words.is(u"dbo") || name();
+    name();
+    if ((st.insert && words.is("into")) || (st.remove && words.is("from")))
+        name();
+    if (words.is("dbo"))
+        name();
 }
 
 } // namespace
@@ -391,13 +331,15 @@ void PostingLookups::write(const QString& sql)
     Start& start = m_starts[startslot(sql)];
     const qsizetype size = start.text.size();
     const char16_t after = sql.size() > size ? sql.at(size).unicode() : u' ';
-    if (size > 0 && sql.size() >= size && after < 0x80 && !wordchar(after)
+    if (size > 0 && sql.size() >= size && !tsql::IsWordChar(QChar(after))
         && std::memcmp(sql.constData(), start.text.constData(), size_t(size) * sizeof(QChar)) == 0) {
         st = start.statement;
         st.name = QStringView(sql).mid(start.nameat, start.namesize);
         table = start.table >= 0 || st.select ? start.table : knowntable(st.name);
         start.table = table;
-    } else if (PlainWords plain(sql); readstart(plain, st)) {
+    } else {
+        Words words(sql);
+        readstart(words, st);
         table = st.select || st.name.isEmpty() ? -1 : knowntable(st.name);
         // A start that ends before a name does not tell where the next word begins.
         if (st.select || !st.name.isEmpty()) {
@@ -408,10 +350,6 @@ void PostingLookups::write(const QString& sql)
             start.text = sql.left(st.select ? st.verbsize : start.nameat + start.namesize);
             start.table = table;
         }
-    } else {
-        Words words(sql);
-        readstart(words, st);
-        table = st.select || st.name.isEmpty() ? -1 : knowntable(st.name);
     }
     if (st.select)
         return;

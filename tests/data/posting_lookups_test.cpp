@@ -76,6 +76,12 @@ TEST(PostingLookups, AStatementIsReadByItsOwnTextWhereItsStartWasSeenBefore)
         {"update msrglistx set qty=1", false},
         {"update msrglist_2 set qty=1", false},
         {"update msrglist中 set qty=1", false},
+        // names as the SQL scanner reads them: quoted, with the owner, '$' and '#' in the word
+        {"update [dbo].[msrglist] set qty=1", true},
+        {"update dbo.\"msrglist\" set qty=1", true},
+        {"delete from [msrglist]", true},
+        {"update msrglist$ set qty=1", false},
+        {"update msrglist#1 set qty=1", false},
         {"select qty from msrglist", false},
     };
     for (const auto& c : cases) {

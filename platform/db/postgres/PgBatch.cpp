@@ -1,4 +1,5 @@
 #include "PgBatch.h"
+#include "platform/db/tsql/SqlLexer.h"
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -21,60 +22,46 @@ struct Tok {
     qsizetype at;   // where it begins in the shape's text
 };
 
-// Where the literal that opens at `open` ends: the index of its closing quote (a doubled quote
-// stays inside it), or n when the text ends first.
-qsizetype literalEnd(QStringView s, qsizetype open)
+// The number of a parameter "$n"; 0 for any other token.
+int parameterNumber(QStringView p)
 {
-    const qsizetype n = s.size();
-    qsizetype j = open + 1;
-    while (j < n) {
-        if (s[j] == u'\'') {
-            if (j + 1 < n && s[j + 1] == u'\'') {
-                j += 2;
-                continue;
-            }
-            break;
-        }
-        ++j;
+    if (p.size() < 2 || p[0] != u'$') return 0;
+    int number = 0;
+    for (const QChar c : p.sliced(1)) {
+        if (!tsql::IsDigit(c)) return 0;
+        number = number * 10 + (c.unicode() - u'0');
     }
-    return std::min(j, n);
+    return number;
 }
 
 // The tokens of a shape's text; false when it holds what the forms below never do (comments,
-// quoted names, dollar quotes).
+// quoted names, parameters other than $n).
 bool tokens(const QString& s, std::vector<Tok>& out)
 {
-    const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = s[i];
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        if (c.isLetter() || c == u'_') {
-            qsizetype j = i + 1;
-            while (j < n && (s[j].isLetterOrNumber() || s[j] == u'_')) ++j;
-            out.push_back({Tok::Word, s.mid(i, j - i).toLower(), i});
-            i = j;
-        } else if (c == u'$') {
-            qsizetype j = i + 1;
-            while (j < n && s[j].isDigit()) ++j;
-            if (j == i + 1) return false;
-            out.push_back({Tok::Param, s.mid(i + 1, j - i - 1), i});
-            i = j;
-        } else if (c == u'\'') {   // a literal kept in the text
-            const qsizetype j = literalEnd(s, i);
-            if (j >= n) return false;
-            out.push_back({Tok::Other, QString(), i});
-            i = j + 1;
-        } else if (c == u'"' || (c == u'-' && i + 1 < n && s[i + 1] == u'-') || (c == u'/' && i + 1 < n && s[i + 1] == u'*')) {
+    tsql::SqlLexer lex(s);
+    for (tsql::SqlToken t = lex.next(); t.kind != tsql::SqlKind::End; t = lex.next()) {
+        if (t.gap & tsql::GapComment) return false;
+        const QStringView raw = lex.text(t);
+        switch (t.kind) {
+        case tsql::SqlKind::Word:
+            out.push_back({Tok::Word, raw.toString().toLower(), t.from});
+            break;
+        case tsql::SqlKind::Parameter:
+            if (parameterNumber(raw) == 0) return false;
+            out.push_back({Tok::Param, raw.sliced(1).toString(), t.from});
+            break;
+        case tsql::SqlKind::String:   // a literal kept in the text
+        case tsql::SqlKind::Number:
+            out.push_back({Tok::Other, QString(), t.from});
+            break;
+        case tsql::SqlKind::Op:
+            if (raw.size() == 1 && QStringView(u"(),=;.").contains(raw[0]))
+                out.push_back({Tok::Punct, raw.toString(), t.from});
+            else
+                out.push_back({Tok::Other, raw.toString(), t.from});
+            break;
+        default:   // quoted names, an unclosed string
             return false;
-        } else if (c == u'(' || c == u')' || c == u',' || c == u'=' || c == u';' || c == u'.') {
-            out.push_back({Tok::Punct, QString(c), i});
-            ++i;
-        } else {
-            out.push_back({Tok::Other, QString(c), i});
-            ++i;
         }
     }
     return true;
@@ -229,24 +216,15 @@ QByteArray arrayValue(const std::vector<PgShape>& shapes, const QVector<int>& me
 // Appends the row of an insert to out with its parameters moved on by offset.
 void appendShiftedRow(QString& out, QStringView row, int offset)
 {
-    const qsizetype n = row.size();
     qsizetype copied = 0;   // row before this is in out
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = row[i];
-        if (c == u'\'') {   // a literal kept in the text: copied as it is
-            i = literalEnd(row, i) + 1;
-        } else if (c == u'$') {
-            qsizetype j = i + 1;
-            while (j < n && row[j] >= u'0' && row[j] <= u'9') ++j;
-            out += row.mid(copied, i + 1 - copied);
-            int number = 0;
-            for (qsizetype k = i + 1; k < j; ++k) number = number * 10 + (row[k].unicode() - u'0');
-            char digits[16];
-            out += QLatin1String(digits, std::to_chars(digits, digits + sizeof digits, number + offset).ptr - digits);
-            copied = i = j;
-        } else {
-            ++i;
-        }
+    tsql::SqlLexer lex(row);
+    for (tsql::SqlToken t = lex.next(); t.kind != tsql::SqlKind::End; t = lex.next()) {
+        const int number = t.kind == tsql::SqlKind::Parameter ? parameterNumber(lex.text(t)) : 0;
+        if (number == 0) continue;   // literals kept in the text are copied as they are
+        out += row.mid(copied, t.from + 1 - copied);
+        char digits[16];
+        out += QLatin1String(digits, std::to_chars(digits, digits + sizeof digits, number + offset).ptr - digits);
+        copied = t.to;
     }
     out += row.mid(copied);
 }

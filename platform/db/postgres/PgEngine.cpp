@@ -335,6 +335,7 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     qsizetype failedAt = -1;
     QList<qsizetype> starts;   // where each statement begins in the text the server reports on
     int failedHeld = -1;       // the held statement that failed
+    bool refused = false;      // the server refused to prepare the shape of what failed
     if (c == m_conn && (heldCount > 0 || m_shapeReads) && pipelines(before, sqls)) {
         // The held writes go as their shapes, prepared once per session; those of one shape
         // in groups. One by one (runHeld), each goes as its text, as it would alone.
@@ -360,6 +361,7 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
         failed = end.failed;
         failedAt = end.failedAt;
         failedHeld = end.failedHeld;
+        refused = end.refused;
         for (qsizetype i = 0; i < all.size(); ++i) starts << 0;
     } else {
         // One text; the server answers each statement in turn and stops at the first that
@@ -399,7 +401,20 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     if (failedHeld >= 0 || failedHeld == -2) {
         HeldError e{failedHeld, errorOf(c, failed), failedHeld == -2, emptyDate(failed), failedHeld >= 0 ? dateAt : -1};
         PQclear(failed);
+        HeldError e{failedHeld, errorOf(c, failed), failedHeld == -2, emptyDate(failed), failedHeld >= 0 ? dateAt : -1,
+                    refused};
+        PQclear(failed);
         throw e;
+    }
+    // The server refused the shape of one of sqls: nothing of them ran (the pipeline stopped
+    // there, the caller's statements undone to their savepoint), and they go again, the refused
+    // shape as its statement is written.
+    const bool fromStatementSavepoint = !before.isEmpty() && before.last() == QLatin1String("savepoint dpx_stmt");
+    if (refused && failedAt >= ahead && (before.isEmpty() || fromStatementSavepoint)) {
+        PQclear(failed);
+        runSqls(c, sqls, results, maxRows,
+                before.isEmpty() ? QStringList() : QStringList{QStringLiteral("rollback to savepoint dpx_stmt")});
+        return;
     }
     // An empty text written into a datetime column is 1900-01-01, as the program's server
     // reads it; the server names the literal's place, and the statement runs again.
@@ -491,7 +506,8 @@ void PgEngine::pipeSendShape(pg_conn* c, const PgShape& shape, const QString& sq
     const QString key = shape.text.isEmpty() ? QString() : ShapeKey(shape);
     bool ok;
     qint64 bytes = 0;
-    if (shape.text.isEmpty()) {
+    // A shape the server refused goes as the statement it came from.
+    if (shape.text.isEmpty() || (!sql.isEmpty() && m_refused.contains(key))) {
         const QByteArray text = sql.toUtf8();
         bytes = text.size();
         ok = PQsendQueryParams(c, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -574,8 +590,14 @@ void PgEngine::pipeAnswer(pg_conn* c, PGresult* r)
     m_headAnswered = true;
     const ExecStatusType st = PQresultStatus(r);
     const bool answered = st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK || st == PGRES_EMPTY_QUERY;
-    // A shape that failed is prepared anew next time (the table may have changed since).
+    // A shape that failed is prepared anew next time (the table may have changed since); one
+    // the server refused to prepare goes as written from now on.
     if (!answered && !s.prepared.isEmpty()) m_prepared.remove(s.prepared);
+    if (!answered && st != PGRES_PIPELINE_ABORTED && !s.prepared.isEmpty() && !end.failed) {
+        if (m_refused.size() >= kMaxRefused) m_refused.clear();
+        m_refused.insert(s.prepared);
+        end.refused = true;
+    }
     if (!answered && st != PGRES_PIPELINE_ABORTED && !s.shape.isEmpty()) m_prepared.remove(s.shape);
     if (!answered && st != PGRES_PIPELINE_ABORTED && !end.failed) {
         end.failed = r;
@@ -706,7 +728,7 @@ void PgEngine::runHeld(const QStringList& sqls, QList<DbResult>& results, int ma
             return;
         } catch (const HeldError& e) {
             // Nothing after the failing statement ran: from the savepoint on, all goes again.
-            if (m_oneByOne ? e.dateAt < 0 : !e.grouped && !e.emptyDate) throw;
+            if (m_oneByOne ? e.dateAt < 0 : !e.grouped && !e.emptyDate && !e.refused) throw;
             PQclear(ask(m_conn, "rollback to savepoint dpx_held"));
             before = before.mid(heldFrom);
             heldFrom = 0;

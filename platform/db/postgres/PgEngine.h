@@ -100,10 +100,11 @@ private:
         bool grouped = false;     // a group of held writes failed (PgBatch): which one is not known
         bool emptyDate = false;   // the server refused an empty text as a date
         qsizetype dateAt = -1;    // ... at this place of the write's text (sent as its text)
+        bool refused = false;     // the server refused to prepare its shape (sent as written next time)
     };
     // Statements with held writes among them (before[heldFrom .. heldFrom + heldCount), just
-    // after before sets the savepoint dpx_held). When the held writes fail in a group, or one
-    // fails on an empty date, they go again from that savepoint one by one, each as its text,
+    // after before sets the savepoint dpx_held). When the held writes fail in a group, the server
+    // refuses a shape of theirs, or one fails on an empty date, they go again from that savepoint one by one, each as its text,
     // as it would run alone: a failing one is named with its own error, and an empty date is
     // 1900-01-01 (put in the write where the server names it, and the writes go again).
     void runHeld(const QStringList& sqls, QList<DbResult>& results, int maxRows, QStringList before, int heldFrom,
@@ -120,6 +121,7 @@ private:
         pg_result* failed = nullptr;
         qsizetype failedAt = -1;
         int failedHeld = -1;
+        bool refused = false;   // what failed is the preparation of a shape
     };
     void pipeClose(pg_conn* c, std::vector<pg_result*>& answers, PipeEnd& end);
     // Hands the statements queued to the connection as it takes them, taking the answers that
@@ -186,6 +188,10 @@ private:
     static constexpr int kMaxPrepared = 500;
     QHash<QString, QByteArray> m_prepared;
     QSet<QString> m_preparing;     // shapes whose preparation is in the pipeline
+    // Shapes the server refused to prepare though their statements may run as written (a
+    // lifted literal can change what an expression matches): such statements go as written.
+    static constexpr int kMaxRefused = 500;
+    QSet<QString> m_refused;
     qint64 m_preparedCount = 0;
     // The pipeline: statements sent, in order, their answers taken up to m_taken.
     struct Sent {

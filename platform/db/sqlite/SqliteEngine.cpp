@@ -535,6 +535,7 @@ SqliteEngine::Cached* SqliteEngine::prepared(const QString& text)
     const QByteArray utf8 = text.toUtf8();
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
+    ++m_prepares;
     if (sqlite3_prepare_v3(m_db, utf8.constData(), utf8.size(), SQLITE_PREPARE_PERSISTENT, &st, &tail) != SQLITE_OK)
         fail();
     if (!st) return nullptr;   // nothing but blanks
@@ -563,8 +564,9 @@ void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, boo
 void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult& result, int maxRows, bool catalogOnly)
 {
     Cached* c = nullptr;
-    if (!shape.values.isEmpty()) {
-        // A shape SQLite does not take as it stands runs as written.
+    if (!shape.values.isEmpty() && !m_refusedShapes.contains(shape.text)) {
+        // A shape SQLite does not take as it stands runs as written, and is remembered so that
+        // it is not tried again.
         try {
             c = prepared(shape.text);
         } catch (const EOleException&) {
@@ -574,8 +576,12 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
             sqlite3_clear_bindings(c->stmt);
             c = nullptr;
         }
-        if (!c) shape = StatementShape{sql, {}, {}};
+        if (!c) {
+            if (m_refusedShapes.size() >= kCachedStatements) m_refusedShapes.clear();
+            m_refusedShapes.insert(shape.text);
+        }
     }
+    if (!c) shape = StatementShape{sql, {}, {}};
     if (!c) c = prepared(sql);
     if (!c) return;
     c->lastUse = ++m_useCounter;

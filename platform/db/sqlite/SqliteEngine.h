@@ -34,6 +34,8 @@ public:
     // Runs SQLite text as it stands (no translation); for tools and comparisons.
     void ExecuteNative(const QString& sql, DbResult& result, int maxRows = 0);
     sqlite3* Handle() const { return m_db; }
+    // How many statements the engine has prepared (a statement's shape or its text).
+    quint64 Prepares() const { return m_prepares; }
     QString MasterFile() const;
 
     // Opens an SQLite connection on a file with the engine's functions and settings.
@@ -91,6 +93,8 @@ private:
     sqlite3* m_db = nullptr;   // m_physical: BEGIN IMMEDIATE issued
     tsql::TranslationCache m_cache;
     QHash<QString, Cached*> m_stmts;
+    QSet<QString> m_refusedShapes;   // shapes SQLite did not take: their statements run as written
+    quint64 m_prepares = 0;
     quint64 m_useCounter = 0;
     QSet<QString> m_lengthsChecked;   // files addLengthChecks has looked at
     QSet<QString> m_filesChecked;     // files open() found whole

@@ -1,4 +1,5 @@
 #include "SqliteShape.h"
+#include "platform/db/tsql/LiteralPlaces.h"
 #include "platform/db/tsql/Translator.h"
 #include <algorithm>
 #include <array>
@@ -10,26 +11,10 @@ namespace sqlitedb {
 
 namespace {
 
-bool isWordStart(QChar c)
-{
-    const char16_t u = c.unicode();
-    return unsigned(u | 0x20) - u'a' < 26u || u == u'_' || u >= 0x80;
-}
-// QChar::isSpace, without its table for ASCII.
-bool isBlank(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u < 0x80 ? u == u' ' || unsigned(u) - u'\t' < 5u : c.isSpace();
-}
-bool isWordChar(QChar c) { return isWordStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
-// isWordChar of the ASCII characters.
-constexpr auto kWordChar = [] {
-    std::array<bool, 128> t{};
-    for (int c = 0; c < 128; ++c)
-        t[size_t(c)] = unsigned(c | 0x20) - 'a' < 26u || c == '_' || (c >= '0' && c <= '9') || c == '$';
-    return t;
-}();
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using tsql::IsDigit;
+using tsql::SqlKind;
+using tsql::SqlToken;
+using Prev = tsql::LiteralPlaces::Prev;
 
 // A number's digits ("12.5", ".5", "1e-3") as a double; ok false when out of range.
 double toDouble(QStringView digits, bool& ok)
@@ -48,7 +33,7 @@ double toDouble(QStringView digits, bool& ok)
                 after = 0;
                 continue;
             }
-            if (!isDigit(c) || ++count > 15) {
+            if (!IsDigit(c) || ++count > 15) {
                 simple = false;
                 break;
             }
@@ -71,25 +56,11 @@ double toDouble(QStringView digits, bool& ok)
 }
 
 // Statements that define or manage the schema keep their literals.
-bool isWord(QStringView w, std::string_view lower);
-
 bool isSchemaWord(QStringView w)
 {
-    static constexpr std::string_view kWords[] = {"create", "drop", "alter", "pragma", "attach", "detach", "vacuum", "reindex", "analyze"};
-    for (const std::string_view s : kWords)
-        if (isWord(w, s)) return true;
+    for (const char* s : {"create", "drop", "alter", "pragma", "attach", "detach", "vacuum", "reindex", "analyze"})
+        if (tsql::SameWord(w, QLatin1String(s))) return true;
     return false;
-}
-
-// Whether w is the lower-case ASCII word lower in any case.
-bool isWord(QStringView w, std::string_view lower)
-{
-    if (w.size() != qsizetype(lower.size())) return false;
-    for (size_t k = 0; k < lower.size(); ++k) {
-        const char16_t u = w[qsizetype(k)].unicode();
-        if ((u >= u'A' && u <= u'Z' ? u | 0x20 : u) != char16_t(lower[k])) return false;
-    }
-    return true;
 }
 
 // Writes a literal's text as UTF-8 into storage at used (ASCII and the other characters of the
@@ -131,19 +102,14 @@ qint64 toInteger(QStringView digits, bool& ok)
     return v;
 }
 
-// What came before a token, as far as lifting needs to know.
-enum class Prev { None, Values, Word, Comparison, Arithmetic, Open, Comma, Minus, Value, Other };
-
 } // namespace
 
 namespace {
 
 // The shape of sql; with plain, also whether sql is a T-SQL statement the translation leaves
-// as it stands (one SELECT, INSERT or UPDATE of ASCII words none of which is rewritten, with
-// plain numbers, strings and operators, no quoted names, comments or separators). The check is
-// stricter than the translation's own: what it refuses goes through the translation, which
-// finds the same shape. A scan that finds the text not plain stops there (its shape is empty).
-StatementShape shapeOf(const QString& sql, bool* plain)
+// as it stands (tsql::PlainCheck). A scan that finds the text not plain stops there (its shape
+// is empty). places: where literals are lifted (and which texts stay).
+StatementShape scan(const QString& sql, bool* plain, tsql::LiteralPlaces& places)
 {
     if (plain) *plain = false;
     StatementShape whole{sql, {}, {}};
@@ -153,21 +119,9 @@ StatementShape shapeOf(const QString& sql, bool* plain)
     qsizetype copied = 0;       // text before this is in out.text
     qsizetype stored = 0;       // the bytes of out.storage the values' texts take
     QChar* dst = nullptr;       // where out.text goes on
-    Prev prev = Prev::None, prev2 = Prev::None;
-    qsizetype minusAt = -1;     // where a unary minus before a number begins in the input
-    int depth = 0, valuesDepth = -1;
     bool first = true;
+    tsql::PlainCheck check;
 
-    auto push = [&](Prev p) {
-        prev2 = prev;
-        prev = p;
-    };
-    // A literal is lifted after a comparison or an assignment, as the right operand of an
-    // arithmetic operator ("qty=qty+2.5"), and as an item of a VALUES list.
-    auto liftsAfter = [&](Prev p) {
-        return p == Prev::Comparison || p == Prev::Arithmetic || p == Prev::Minus
-               || (depth == valuesDepth && (p == Prev::Open || p == Prev::Comma));
-    };
     // Replaces the input from..to by a parameter.
     auto lift = [&](qsizetype from, qsizetype to, ShapeValue&& v) {
         if (!dst) {
@@ -183,214 +137,90 @@ StatementShape shapeOf(const QString& sql, bool* plain)
         out.values.push_back(std::move(v));
     };
 
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text[i];
-        if (isBlank(c)) {
-            if (plain && c.unicode() >= 0x80) return {};
-            ++i;
-            continue;
-        }
-        // A plain statement begins with its first word.
-        if (plain && first && !isWordStart(c)) return {};
-        // Words first: they are most of a statement's tokens (no other token begins like one).
-        if (isWordStart(c)) {
-            qsizetype j = i + 1;
-            char16_t bits = c.unicode();   // of all its characters: 0x80 or more when one is not ASCII
-            for (; j < n; ++j) {
-                const char16_t u = text[j].unicode();
-                if (u < 0x80 && !kWordChar[u]) break;
-                bits |= u;
-            }
-            if (j < n && text[j] == u'\'') return whole;   // a blob literal x'..'
-            const QStringView word = text.mid(i, j - i);
-            if (first && isSchemaWord(word)) return whole;
-            if (plain && (bits >= 0x80 || (first ? !tsql::IsPlainFirstWord(word) : tsql::RewritesWord(word)))) return {};
-            first = false;
-            push(word.size() == 6 && isWord(word, "values") ? Prev::Values : Prev::Word);
-            i = j;
-            continue;
-        }
-        if (c == u'\'') {
-            qsizetype j = i + 1;
-            bool doubled = false, closed = false;
-            while (j < n) {
-                while (j < n && text[j] != u'\'') ++j;   // strings are short: no call for the search
-                if (j >= n) break;
-                if (j + 1 < n && text[j + 1] == u'\'') {
-                    doubled = true;
-                    j += 2;
-                    continue;
-                }
-                closed = true;
-                ++j;
-                break;
-            }
-            if (!closed) return whole;
-            if (liftsAfter(prev)) {
+    tsql::SqlLexer lex(text);
+    for (SqlToken t = lex.next();; t = lex.next()) {
+        if (plain && !check.take(lex, t)) return {};
+        if (t.kind == SqlKind::End) break;
+        const QStringView raw = lex.text(t);
+        switch (t.kind) {
+        case SqlKind::Word:
+        case SqlKind::Bracketed:
+        case SqlKind::Quoted:
+        case SqlKind::Backquoted:
+            // A statement of the schema; @name, #name: parameters already; x'..': a blob literal.
+            if (t.kind == SqlKind::Word
+                && ((first && isSchemaWord(raw)) || raw[0] == u'@' || raw[0] == u'#' || lex.after(t) == u'\''))
+                return whole;
+            places.word(raw);
+            break;
+        case SqlKind::String: {
+            if (t.national) return whole;
+            const bool lifts = places.lifts(raw);
+            if (lifts) {
                 ShapeValue v;
                 v.kind = ShapeValue::Text;
-                const QStringView inner = text.mid(i + 1, j - i - 2);
+                const QStringView inner = lex.inner(t);
                 // Every text of the statement in one piece: at most three bytes for each of
                 // its characters.
                 if (out.storage.isEmpty()) out.storage.resize(3 * n);
-                v.text = doubled ? storeUtf8(out.storage, stored, inner.toString().replace(QLatin1String("''"), QLatin1String("'")))
-                                 : storeUtf8(out.storage, stored, inner);
-                lift(i, j, std::move(v));
+                v.text = t.doubled ? storeUtf8(out.storage, stored, inner.toString().replace(QLatin1String("''"), QLatin1String("'")))
+                                   : storeUtf8(out.storage, stored, inner);
+                lift(t.from, t.to, std::move(v));
             }
-            push(Prev::Value);
-            i = j;
-            first = false;
-            continue;
+            places.literal(raw, lifts);
+            break;
         }
-        if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {   // comment to the end of the line
-            if (plain) return {};
-            const qsizetype e = text.indexOf(u'\n', i);
-            i = e < 0 ? n : e;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
-            if (plain) return {};
-            const qsizetype e = text.indexOf(QLatin1String("*/"), i + 2);
-            i = e < 0 ? n : e + 2;
-            continue;
-        }
-        if (c == u'"' || c == u'`' || c == u'[') {   // a quoted name
-            if (plain) return {};
-            const QChar close = c == u'[' ? QChar(u']') : c;
-            qsizetype j = i + 1;
-            for (;;) {
-                if (j >= n) return whole;
-                if (text[j] == close) {
-                    if (close != u']' && j + 1 < n && text[j + 1] == close) {
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
-                ++j;
-            }
-            push(Prev::Word);
-            i = j;
-            first = false;
-            continue;
-        }
-        if (isDigit(c) || (c == u'.' && i + 1 < n && isDigit(text[i + 1]))) {
-            qsizetype j = i;
-            if (c == u'0' && i + 1 < n && (text[i + 1] == u'x' || text[i + 1] == u'X')) {   // hexadecimal: kept
-                if (plain) return {};
-                j = i + 2;
-                while (j < n && isWordChar(text[j])) ++j;
-                push(Prev::Value);
-                minusAt = -1;
-                i = j;
-                continue;
-            }
-            bool real = false;
-            while (j < n && isDigit(text[j])) ++j;
-            if (j < n && text[j] == u'.') {
-                real = true;
-                ++j;
-                while (j < n && isDigit(text[j])) ++j;
-            }
-            if (j < n && (text[j] == u'e' || text[j] == u'E')) {
-                qsizetype k = j + 1;
-                if (k < n && (text[k] == u'+' || text[k] == u'-')) ++k;
-                if (k < n && isDigit(text[k])) {
-                    if (plain) return {};
-                    real = true;
-                    j = k;
-                    while (j < n && isDigit(text[j])) ++j;
-                }
-            }
-            if (j < n && isWordChar(text[j])) return whole;   // not a plain number
-            const QStringView digits = text.mid(i, j - i);
+        case SqlKind::Number: {
+            if (lex.glued(t)) return whole;   // not a plain number ("0x1f", "1a")
             // A unary minus directly before the number belongs to the lifted value.
-            const bool negated = prev == Prev::Minus && minusAt >= copied && liftsAfter(prev2);
-            if (negated || liftsAfter(prev)) {
+            const bool negated = places.liftsNegated(raw, copied);
+            const bool lifts = negated || places.lifts(raw);
+            bool lifted = false;
+            if (lifts) {
                 ShapeValue v;
                 bool ok = true;
-                if (real) {
+                if (t.real) {
                     v.kind = ShapeValue::Real;
-                    v.d = toDouble(digits, ok);
+                    v.d = toDouble(raw, ok);
                     if (negated) v.d = -v.d;
                 } else {
                     v.kind = ShapeValue::Integer;
-                    v.i = toInteger(digits, ok);   // too large for 64 bits: kept in the text
+                    v.i = toInteger(raw, ok);   // too large for 64 bits: kept in the text
                     if (negated) v.i = -v.i;
                 }
-                if (ok) lift(negated ? minusAt : i, j, std::move(v));
+                if (ok) {
+                    lift(negated ? places.minusAt() : t.from, t.to, std::move(v));
+                    lifted = true;
+                }
             }
-            push(Prev::Value);
-            minusAt = -1;
-            i = j;
-            continue;
-        }
-        if (c == u'?' || c == u':' || c == u'@' || c == u'$' || c == u'#') return whole;   // parameters already
-        // Operators and punctuation.
-        qsizetype len = 1;
-        Prev kind = Prev::Other;
-        const QChar d = i + 1 < n ? text[i + 1] : QChar();
-        switch (c.unicode()) {
-        case u'=':
-            kind = Prev::Comparison;
-            if (d == u'=') len = 2;
-            break;
-        case u'<':
-            if (d == u'>' || d == u'=') { len = 2; kind = Prev::Comparison; }
-            else if (d == u'<') len = 2;
-            else kind = Prev::Comparison;
-            break;
-        case u'>':
-            if (d == u'=') { len = 2; kind = Prev::Comparison; }
-            else if (d == u'>') len = 2;
-            else kind = Prev::Comparison;
-            break;
-        case u'!':
-            if (d == u'=') { len = 2; kind = Prev::Comparison; }
-            break;
-        case u'|':
-            if (d == u'|') len = 2;
-            break;
-        case u'(':
-            ++depth;
-            if (prev == Prev::Values) valuesDepth = depth;
-            kind = Prev::Open;
-            break;
-        case u')':
-            if (depth == valuesDepth) valuesDepth = -1;
-            --depth;
-            break;
-        case u',':
-            kind = Prev::Comma;
-            break;
-        case u';':
-            if (plain) return {};
-            break;
-        case u'-':
-            kind = Prev::Minus;
-            break;
-        case u'+':
-        case u'*':
-        case u'/':
-            kind = Prev::Arithmetic;
-            break;
-        default:
+            places.literal(raw, lifted);
             break;
         }
-        minusAt = kind == Prev::Minus ? i : -1;
-        push(kind);
-        i += len;
+        case SqlKind::Op:
+            if (raw == u"$" || raw == u":") return whole;   // parameters already
+            places.op(raw, tsql::LiteralPlaces::KindOf(raw), t.from);
+            break;
+        default:   // parameters already, an unclosed string or name
+            return whole;
+        }
         first = false;
     }
-    if (plain) *plain = !first;
+    if (plain) *plain = check.plain();
     if (out.values.isEmpty()) return whole;
     std::copy(text.data() + copied, text.data() + n, dst);
     dst += n - copied;
     out.text.truncate(dst - out.text.constData());
     out.storage.truncate(stored);
     return out;
+}
+
+StatementShape shapeOf(const QString& sql, bool* plain)
+{
+    tsql::LiteralPlaces places(true);
+    StatementShape out = scan(sql, plain, places);
+    if (!places.matchedAgain()) return out;
+    tsql::LiteralPlaces again(true, places.matched());
+    return scan(sql, plain, again);
 }
 
 } // namespace

@@ -1,19 +1,10 @@
 #include "Tokenizer.h"
+#include "SqlLexer.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace tsql {
 
 namespace {
-
-bool isWordStart(QChar c)
-{
-    return c.isLetter() || c == u'_' || c == u'#' || c == u'@';
-}
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'@' || c == u'$';
-}
 
 bool isPlainIdentifier(const QString& s)
 {
@@ -25,111 +16,65 @@ bool isPlainIdentifier(const QString& s)
     return true;
 }
 
+// A quoted name's text without its marks, a doubled closing mark made single.
+QString nameOf(const SqlLexer& lex, const SqlToken& t)
+{
+    QString v = lex.inner(t).toString();
+    if (t.doubled) {
+        const QChar close = lex.source()[t.to - 1];
+        v.replace(QString(2, close), QString(close));
+    }
+    return v;
+}
+
 } // namespace
 
 QVector<Token> Tokenize(const QString& text)
 {
     QVector<Token> out;
-    const int n = text.size();
-    int i = 0;
-    bool space = false;
-    auto push = [&](TokKind k, QString t, bool national = false) {
+    SqlLexer lex(text);
+    for (SqlToken t = lex.next(); t.kind != SqlKind::End; t = lex.next()) {
         Token tok;
-        tok.kind = k;
-        tok.text = std::move(t);
-        tok.spaceBefore = space;
-        tok.national = national;
+        tok.spaceBefore = t.gap != GapNone;
+        switch (t.kind) {
+        case SqlKind::Unclosed: {
+            const QChar open = text[t.from];
+            const QString partial = text.mid(t.from + 1);
+            if (open == u'\'' || open == u'N' || open == u'n')
+                throw EOleException(QStringLiteral("Unclosed quotation mark after the character string '%1'.")
+                                        .arg(open == u'\'' ? partial : partial.mid(1)));
+            if (open == u'/') throw EOleException(QStringLiteral("Missing end comment mark '*/'."));
+            throw EOleException(QStringLiteral("Unclosed quotation mark before the character string '%1'.").arg(partial));
+        }
+        case SqlKind::String:
+            tok.kind = TokKind::String;
+            tok.text = StringValue(lex, t);
+            tok.national = t.national;
+            break;
+        case SqlKind::Bracketed:
+            tok.kind = TokKind::Bracketed;
+            tok.text = nameOf(lex, t);
+            break;
+        case SqlKind::Quoted:
+        case SqlKind::Backquoted:
+            tok.kind = TokKind::Quoted;
+            tok.text = nameOf(lex, t);
+            break;
+        case SqlKind::Word:
+        case SqlKind::Parameter:
+            tok.kind = TokKind::Word;
+            tok.text = lex.text(t).toString();
+            break;
+        case SqlKind::Number:
+            tok.kind = TokKind::Number;
+            tok.text = lex.text(t).toString();
+            break;
+        default:
+            tok.kind = TokKind::Op;
+            tok.text = lex.text(t).toString();
+            break;
+        }
         out.push_back(std::move(tok));
-        space = false;
-    };
-    while (i < n) {
-        const QChar c = text[i];
-        if (c.isSpace()) { space = true; ++i; continue; }
-        if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {
-            while (i < n && text[i] != u'\n') ++i;
-            space = true;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
-            const int e = text.indexOf(QLatin1String("*/"), i + 2);
-            if (e < 0) throw EOleException(QStringLiteral("Missing end comment mark '*/'."));
-            i = e + 2;
-            space = true;
-            continue;
-        }
-        const bool national = (c == u'N' || c == u'n') && i + 1 < n && text[i + 1] == u'\'';
-        if (c == u'\'' || national) {
-            int j = national ? i + 2 : i + 1;
-            QString v;
-            for (;;) {
-                if (j >= n)
-                    throw EOleException(QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(v));
-                if (text[j] == u'\'') {
-                    if (j + 1 < n && text[j + 1] == u'\'') { v += u'\''; j += 2; continue; }
-                    ++j;
-                    break;
-                }
-                v += text[j++];
-            }
-            push(TokKind::String, v, national);
-            i = j;
-            continue;
-        }
-        if (c == u'[' || c == u'"') {
-            const QChar close = c == u'[' ? u']' : u'"';
-            int j = i + 1;
-            QString v;
-            for (;;) {
-                if (j >= n)
-                    throw EOleException(QStringLiteral("Unclosed quotation mark before the character string '%1'.").arg(v));
-                if (text[j] == close) {
-                    if (j + 1 < n && text[j + 1] == close) { v += close; j += 2; continue; }
-                    ++j;
-                    break;
-                }
-                v += text[j++];
-            }
-            push(c == u'[' ? TokKind::Bracketed : TokKind::Quoted, v);
-            i = j;
-            continue;
-        }
-        if (c.isDigit() || (c == u'.' && i + 1 < n && text[i + 1].isDigit())) {
-            int j = i;
-            while (j < n && text[j].isDigit()) ++j;
-            if (j < n && text[j] == u'.') {
-                ++j;
-                while (j < n && text[j].isDigit()) ++j;
-            }
-            // An exponent only when digits follow: "1e5", "2E-3"; "340.5where" stays two tokens.
-            if (j < n && (text[j] == u'e' || text[j] == u'E')) {
-                int k = j + 1;
-                if (k < n && (text[k] == u'+' || text[k] == u'-')) ++k;
-                if (k < n && text[k].isDigit()) {
-                    while (k < n && text[k].isDigit()) ++k;
-                    j = k;
-                }
-            }
-            push(TokKind::Number, text.mid(i, j - i));
-            i = j;
-            continue;
-        }
-        if (isWordStart(c)) {
-            int j = i + 1;
-            while (j < n && isWordChar(text[j])) ++j;
-            push(TokKind::Word, text.mid(i, j - i));
-            i = j;
-            continue;
-        }
-        static const char* const twoChar[] = {"<>", "!=", ">=", "<=", "!<", "!>", "||"};
-        bool done = false;
-        if (i + 1 < n) {
-            const QString two = text.mid(i, 2);
-            for (const char* t : twoChar)
-                if (two == QLatin1String(t)) { push(TokKind::Op, two); i += 2; done = true; break; }
-        }
-        if (done) continue;
-        push(TokKind::Op, QString(c));
-        ++i;
     }
     return out;
 }

@@ -9,7 +9,7 @@ namespace tsql {
 enum class TokKind {
     Word,        // identifier or keyword: letters, digits, '_', '#', '@', '$'
     Bracketed,   // [name]; text holds the name without brackets
-    Quoted,      // "name"; text holds the name without quotes
+    Quoted,      // "name" or `name`; text holds the name without its marks
     String,      // '...'; text holds the value ('' undoubled); national marks N'...'
     Number,      // 12, 340.5, .5, 1e5 (a number glued to a word ends before the word)
     Op,          // punctuation and operators: ( ) , . ; = <> != >= <= < > + - * / %

@@ -1,4 +1,5 @@
 #include "Translator.h"
+#include "SqlLexer.h"
 #include "platform/rtl/Exceptions.h"
 #include <QRegularExpression>
 #include <array>
@@ -12,6 +13,45 @@ namespace tsql {
 namespace {
 
 using Toks = QVector<Token>;
+
+// Whether the word w (any case) is one of words.
+template <size_t N>
+bool IsOneOf(QStringView w, const std::string_view (&words)[N])
+{
+    for (const std::string_view& r : words)
+        if (SameWord(w, QLatin1String(r.data(), qsizetype(r.size())))) return true;
+    return false;
+}
+
+// The words that begin a statement of their own: a batch is split before each of them ("set"
+// only at a statement's start: inside UPDATE it is part of the statement).
+constexpr std::string_view kStatementWords[] = {"use", "restore", "backup", "alter", "drop", "create", "insert",
+                                                "update", "delete", "if", "set", "go"};
+
+// The rules of ordinary statements, each named by the word it rewrites. A rule is reached only
+// through this table, so that the words that make a statement need translation are the
+// table's (see kRuleWords).
+enum class Rule { None, Dbo, Master, TableHints, Top, Delete, IsNull, DateUnit, SysObjects, ObjectProperty };
+struct WordRule {
+    std::string_view word;
+    Rule rule;
+    bool anyName;   // also as [word] or "word" (a name's owner or database)
+};
+constexpr WordRule kWordRules[] = {
+    {"dbo", Rule::Dbo, true},          {"master", Rule::Master, true},         {"with", Rule::TableHints, false},
+    {"top", Rule::Top, false},         {"delete", Rule::Delete, false},        {"isnull", Rule::IsNull, false},
+    {"datediff", Rule::DateUnit, false}, {"dateadd", Rule::DateUnit, false},   {"datepart", Rule::DateUnit, false},
+    {"sysobjects", Rule::SysObjects, false}, {"objectproperty", Rule::ObjectProperty, false},
+};
+
+Rule RuleOf(const Token& t)
+{
+    if (!t.isName()) return Rule::None;
+    for (const WordRule& r : kWordRules)
+        if ((r.anyName || t.kind == TokKind::Word) && SameWord(t.text, QLatin1String(r.word.data(), qsizetype(r.word.size()))))
+            return r.rule;
+    return Rule::None;
+}
 
 [[noreturn]] void syntaxError(const Toks& t, int i)
 {
@@ -67,8 +107,7 @@ int matchParen(const Toks& t, int i)
 
 bool startsStatement(const Token& t)
 {
-    return oneOf(t, {"use", "restore", "backup", "alter", "drop", "create", "insert", "update",
-                     "delete", "if", "set", "go"});
+    return t.kind == TokKind::Word && IsOneOf(t.text, kStatementWords);
 }
 
 // End (exclusive) of the statement that begins at i.
@@ -179,16 +218,18 @@ Toks translateTokens(const Toks& input, bool currentIsMaster)
             out.push_back(s);
             continue;
         }
-        if (t.isName() && i + 1 < in.size() && in[i + 1].isOp(".")) {
-            // Qualified names: owner prefixes dropped, master..t kept as master.t.
-            const bool isDbo = t.isName("dbo");
-            const bool isMaster = t.isName("master");
-            if (isDbo && i + 2 < in.size() && in[i + 2].isName()) {
+        switch (RuleOf(t)) {
+        case Rule::Dbo:
+            // Owner prefixes dropped: "dbo.t", "[dbo].[t]".
+            if (i + 2 < in.size() && in[i + 1].isOp(".") && in[i + 2].isName()) {
                 in[i + 2].spaceBefore = t.spaceBefore;
                 ++i;     // drop "dbo."
                 continue;
             }
-            if (isMaster && i + 2 < in.size() && (in[i + 2].isOp(".") || in[i + 2].isName("dbo"))) {
+            break;
+        case Rule::Master:
+            // master..t and master.dbo.t kept as master.t (the plain t when master is current).
+            if (i + 2 < in.size() && in[i + 1].isOp(".") && (in[i + 2].isOp(".") || in[i + 2].isName("dbo"))) {
                 int j = i + 2;
                 if (in[j].isOp(".")) ++j; else j += 2;   // "master..t" or "master.dbo.t"
                 if (!currentIsMaster) {
@@ -206,16 +247,17 @@ Toks translateTokens(const Toks& input, bool currentIsMaster)
                 i = j;
                 continue;
             }
-        }
-        if (t.kind == TokKind::Word) {
+            break;
+        case Rule::TableHints:
             // Table hints: with(Xlock), WITH (NOLOCK, ROWLOCK).
-            if (t.isWord("with") && i + 1 < in.size() && in[i + 1].isOp("(") && isTableHintList(in, i + 1)) {
+            if (i + 1 < in.size() && in[i + 1].isOp("(") && isTableHintList(in, i + 1)) {
                 i = matchParen(in, i + 1);
                 continue;
             }
+            break;
+        case Rule::Top:
             // select [distinct] top n ...  ->  select ... limit n (at the end of that select)
-            if (t.isWord("top") && !out.isEmpty() &&
-                (out.last().isWord("select") || out.last().isWord("distinct"))) {
+            if (!out.isEmpty() && (out.last().isWord("select") || out.last().isWord("distinct"))) {
                 int j = i + 1;
                 QString n;
                 if (j < in.size() && in[j].isOp("(")) {
@@ -235,21 +277,26 @@ Toks translateTokens(const Toks& input, bool currentIsMaster)
                 i = j - 1;
                 continue;
             }
+            break;
+        case Rule::Delete:
             // delete t where ...  ->  delete from t where ...
-            if (t.isWord("delete") && i + 1 < in.size() && !in[i + 1].isWord("from") && in[i + 1].isName()) {
+            if (i + 1 < in.size() && !in[i + 1].isWord("from") && in[i + 1].isName()) {
                 out.push_back(t);
                 out.push_back(word(QStringLiteral("from")));
                 continue;
             }
-            if (t.isWord("isnull") && i + 1 < in.size() && in[i + 1].isOp("(")) {
+            break;
+        case Rule::IsNull:
+            if (i + 1 < in.size() && in[i + 1].isOp("(")) {
                 Token f = t;
                 f.text = QStringLiteral("ifnull");
                 out.push_back(f);
                 continue;
             }
+            break;
+        case Rule::DateUnit:
             // datediff(day, a, b): the unit becomes a text argument of the engine's function.
-            if (oneOf(t, {"datediff", "dateadd", "datepart"}) && i + 2 < in.size() && in[i + 1].isOp("(") &&
-                in[i + 2].kind == TokKind::Word) {
+            if (i + 2 < in.size() && in[i + 1].isOp("(") && in[i + 2].kind == TokKind::Word) {
                 out.push_back(t);
                 out.push_back(in[i + 1]);
                 out.push_back(str(in[i + 2].text.toLower()));
@@ -257,14 +304,16 @@ Toks translateTokens(const Toks& input, bool currentIsMaster)
                 i += 2;
                 continue;
             }
-            if (t.isWord("sysobjects")) {
-                Toks sub = Tokenize(QLatin1String(kSysObjects));
-                sub[0].spaceBefore = t.spaceBefore;
-                out += sub;
-                continue;
-            }
+            break;
+        case Rule::SysObjects: {
+            Toks sub = Tokenize(QLatin1String(kSysObjects));
+            sub[0].spaceBefore = t.spaceBefore;
+            out += sub;
+            continue;
+        }
+        case Rule::ObjectProperty:
             // OBJECTPROPERTY(id, 'IsUserTable') over the catalogue above.
-            if (t.isWord("objectproperty") && i + 1 < in.size() && in[i + 1].isOp("(")) {
+            if (i + 1 < in.size() && in[i + 1].isOp("(")) {
                 const int e = matchParen(in, i + 1);
                 const bool userTable = e - 1 > i + 1 && in[e - 1].kind == TokKind::String &&
                                        in[e - 1].text.compare(QLatin1String("IsUserTable"), Qt::CaseInsensitive) == 0;
@@ -275,6 +324,9 @@ Toks translateTokens(const Toks& input, bool currentIsMaster)
                 i = e;
                 continue;
             }
+            break;
+        case Rule::None:
+            break;
         }
         out.push_back(t);
     }
@@ -689,125 +741,87 @@ QString LocalPath(const QString& path)
 
 namespace {
 
-// Character classes as QChar has them, without a table look-up for ASCII.
-bool isAsciiLetter(char16_t u) { return unsigned(u | 0x20) - u'a' < 26u; }
-bool isDigitChar(QChar c) { return c.unicode() < 0x80 ? unsigned(c.unicode()) - u'0' < 10u : c.isDigit(); }
-bool isLetterChar(QChar c) { return c.unicode() < 0x80 ? isAsciiLetter(c.unicode()) : c.isLetter(); }
-bool isLetterOrNumberChar(QChar c)
-{
-    return c.unicode() < 0x80 ? isAsciiLetter(c.unicode()) || unsigned(c.unicode()) - u'0' < 10u : c.isLetterOrNumber();
-}
-
-// Whether the word w (any case) is one of words; an ASCII word is compared in lower case
-// byte by byte, any other as QString compares it.
-template <size_t N>
-bool isOneOf(QStringView w, const std::string_view (&words)[N])
-{
-    char lower[16] = {};
-    const qsizetype len = w.size();
-    bool ascii = len < qsizetype(sizeof lower);
-    for (qsizetype k = 0; ascii && k < len; ++k) {
-        const char16_t u = w[k].unicode();
-        if (u >= 0x80) ascii = false;
-        else lower[k] = char(u >= u'A' && u <= u'Z' ? u | 0x20 : u);
-    }
-    for (const std::string_view& r : words) {
-        if (qsizetype(r.size()) != len || (ascii && lower[0] != r[0])) continue;
-        if (ascii ? std::memcmp(lower, r.data(), r.size()) == 0
-                  : w.compare(QLatin1String(r.data(), qsizetype(r.size())), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
+// The words that make a statement need translation: the rules' words and the words that begin
+// a statement of their own (but "set", see kStatementWords), derived from the tables above.
+constexpr size_t kRuleWordCount = std::size(kWordRules) + std::size(kStatementWords) - 1;
+constexpr auto kRuleWords = [] {
+    std::array<std::string_view, kRuleWordCount> words{};
+    size_t k = 0;
+    for (const WordRule& r : kWordRules) words[k++] = r.word;
+    for (const std::string_view& w : kStatementWords)
+        if (w != "set") words[k++] = w;
+    return words;
+}();
 
 // The first words of a statement that may run as written.
 constexpr std::string_view kPlainFirst[] = {"select", "insert", "update"};
 
 } // namespace
 
-bool detail::IsRuleWord(QStringView w)
+QVector<QString> RuleWords()
 {
-    return isOneOf(w, kRuleWords);
+    QVector<QString> out;
+    for (const std::string_view& w : kRuleWords) out << QString::fromLatin1(w.data(), qsizetype(w.size()));
+    return out;
+}
+
+bool RewritesWord(QStringView w)
+{
+    for (const std::string_view& r : kRuleWords)
+        if (SameWord(w, QLatin1String(r.data(), qsizetype(r.size())))) return true;
+    return false;
 }
 
 bool IsPlainFirstWord(QStringView w)
 {
-    return isOneOf(w, kPlainFirst);
+    return IsOneOf(w, kPlainFirst);
+}
+
+bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
+{
+    // Comments and blanks of other scripts the tokenizer reads in its own way; two tokens that
+    // touch ("1.5.5", "'a'b", "x'0a'", "340.5where") it writes apart, but for a keyword and a
+    // string ("like'a%'").
+    const bool wordLike = t.kind != SqlKind::Op && t.kind != SqlKind::End;
+    const bool keywordString = m_prev == SqlKind::Word && m_prevSize > 1 && t.kind == SqlKind::String;
+    const bool touches = t.gap == GapNone && wordLike && m_prev != SqlKind::Op && m_prev != SqlKind::End && !keywordString;
+    m_prev = t.kind;
+    m_prevSize = t.size();
+    if ((t.gap & (GapComment | GapWideBlank)) || touches) return false;
+    if (m_first) {
+        if (t.kind == SqlKind::End) return false;
+        m_first = false;
+        return t.kind == SqlKind::Word && IsPlainFirstWord(lex.text(t));
+    }
+    switch (t.kind) {
+    case SqlKind::Word: {
+        const QStringView w = lex.text(t);
+        return w[0] != u'@' && w[0] != u'#' && !RewritesWord(w);
+    }
+    case SqlKind::String: return !t.national;
+    case SqlKind::Number: return !t.exponent;
+    case SqlKind::Op: {
+        const QChar c = lex.source()[t.from];
+        return c != u';' && c.unicode() < 0x80;
+    }
+    case SqlKind::End: return true;
+    default: return false;   // quoted names, parameters, an unclosed string
+    }
 }
 
 namespace {
 
 // True when SQLite reads the text exactly as the server would: one plain SELECT, INSERT or
-// UPDATE without brackets, national strings, glued numbers, comments, separators or any word
-// that a rule rewrites. Most composed statements are such, and skip the token pipeline.
+// UPDATE without quoted names, national strings, glued numbers, comments, separators or any
+// word that a rule rewrites. Most composed statements are such, and skip the token pipeline.
 bool isPlainStatement(const QString& text)
 {
-    // What an ASCII character is to this check.
-    enum Class : unsigned char { Other, Quote, Refused, Dash, Slash, Digit, Letter };
-    static constexpr auto kClass = [] {
-        std::array<unsigned char, 128> t{};
-        for (int c = '0'; c <= '9'; ++c) t[size_t(c)] = Digit;
-        for (int c = 'a'; c <= 'z'; ++c) t[size_t(c)] = t[size_t(c - 32)] = Letter;
-        t['_'] = Letter;
-        t['\''] = Quote;
-        for (char c : {'[', '"', ';', '@', '#'}) t[size_t(c)] = Refused;
-        t['-'] = Dash;
-        t['/'] = Slash;
-        return t;
-    }();
-    const auto classOf = [](QChar c) -> int {
-        if (c.unicode() < 0x80) return kClass[c.unicode()];
-        return c.isDigit() ? Digit : c.isLetter() ? Letter : Other;
-    };
-    const int n = text.size();
-    const QChar* p = text.constData();
-    int i = 0;
-    bool first = true;
-    while (i < n) {
-        const QChar c = p[i];
-        switch (classOf(c)) {
-        case Quote:
-            for (++i;; ++i) {
-                if (i >= n) return false;   // unclosed: the tokenizer reports it
-                if (p[i] != u'\'') continue;
-                if (i + 1 < n && p[i + 1] == u'\'') { ++i; continue; }
-                break;
-            }
-            ++i;
-            continue;
-        case Refused:
-            return false;
-        case Dash:
-            if (i + 1 < n && p[i + 1] == u'-') return false;
-            break;
-        case Slash:
-            if (i + 1 < n && p[i + 1] == u'*') return false;
-            break;
-        case Digit:
-            while (i < n && (isDigitChar(p[i]) || p[i] == u'.')) ++i;
-            if (i < n && isLetterChar(p[i])) return false;   // 340.5where, 1e5
-            continue;
-        case Letter: {
-            const int start = i;
-            while (i < n && (isLetterOrNumberChar(p[i]) || p[i] == u'_' || p[i] == u'$')) ++i;
-            const int len = i - start;
-            if (len == 1 && (c == u'N' || c == u'n') && i < n && p[i] == u'\'') return false;
-            const QStringView w(p + start, len);
-            if (first) {
-                if (!IsPlainFirstWord(w)) return false;
-                first = false;
-                continue;
-            }
-            if (RewritesWord(w)) return false;
-            continue;
-        }
-        default:
-            if (c.unicode() >= 0x80 && !c.isSpace()) return false;   // letters of other scripts outside strings
-            break;
-        }
-        ++i;
+    SqlLexer lex(text);
+    PlainCheck check;
+    for (SqlToken t = lex.next();; t = lex.next()) {
+        if (!check.take(lex, t)) return false;
+        if (t.kind == SqlKind::End) return check.plain();
     }
-    return !first;
 }
 
 } // namespace

@@ -3,14 +3,13 @@
 // A batch is split into statements (the program sends several without separators, such as
 // "Use Master  RESTORE DATABASE ..."); each becomes either SQLite text or an administration
 // step. Translations are cached per distinct text.
+#include "SqlLexer.h"
 #include "Tokenizer.h"
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <array>
 #include <memory>
-#include <string_view>
 
 namespace tsql {
 
@@ -57,44 +56,25 @@ Batch TranslateBatch(const QString& tsql, bool currentIsMaster);
 // Whether the translation rewrites a statement because of the word w (any case), such as "top",
 // "isnull" or "delete"; and whether w may begin a statement that runs as written (SELECT, INSERT,
 // UPDATE). A single statement of such a first word, of plain words, numbers, strings and
-// operators and without any rewritten word, brackets, comments or separators runs unchanged.
-inline bool RewritesWord(QStringView w);
+// operators and without any rewritten word, quoted names, comments or separators runs unchanged.
+bool RewritesWord(QStringView w);
 bool IsPlainFirstWord(QStringView w);
+// The words RewritesWord finds, as the translation's rules name them.
+QVector<QString> RuleWords();
 
-namespace detail {
 
-// The words a rule of the translation rewrites.
-inline constexpr std::string_view kRuleWords[] = {
-    "with", "top", "dbo", "master", "isnull", "datediff", "dateadd", "datepart", "sysobjects",
-    "objectproperty", "delete", "use", "restore", "backup", "alter", "drop", "create", "if", "go"};
-// Bit c - 'a' of element n: a rule word of n letters begins (ends) with c.
-inline constexpr auto kRuleFirstLetters = [] {
-    std::array<quint32, 15> t{};
-    for (const std::string_view& r : kRuleWords) t[r.size()] |= 1u << (r[0] - 'a');
-    return t;
-}();
-inline constexpr auto kRuleLastLetters = [] {
-    std::array<quint32, 15> t{};
-    for (const std::string_view& r : kRuleWords) t[r.size()] |= 1u << (r.back() - 'a');
-    return t;
-}();
-bool IsRuleWord(QStringView w);
-
-} // namespace detail
-
-bool RewritesWord(QStringView w)
-{
-    // Most words are none of the rule words by their length, their first or their last letter:
-    // those are told apart here, without a call.
-    const qsizetype len = w.size();
-    if (len < 2 || len > 14 || !detail::kRuleFirstLetters[size_t(len)]) return false;
-    const auto excluded = [len](QChar c, const std::array<quint32, 15>& letters) {
-        const char16_t u = c.unicode() | 0x20;
-        return c.unicode() < 0x80 && (unsigned(u - u'a') >= 26u || !(letters[size_t(len)] >> (u - u'a') & 1u));
-    };
-    if (excluded(w[0], detail::kRuleFirstLetters) || excluded(w[len - 1], detail::kRuleLastLetters)) return false;
-    return detail::IsRuleWord(w);
-}
+// The check that a T-SQL statement runs as it is written, fed the statement's tokens in order
+// (SqlLexer), its End included: take() is false at the first token that makes it need the
+// translation, plain() after End whether it was a statement at all.
+class PlainCheck {
+public:
+    bool take(const SqlLexer& lex, const SqlToken& t);
+    bool plain() const { return !m_first; }
+private:
+    bool m_first = true;
+    SqlKind m_prev = SqlKind::End;   // the last token's kind and size
+    qsizetype m_prevSize = 0;
+};
 
 // A bounded cache of translations.
 class TranslationCache {

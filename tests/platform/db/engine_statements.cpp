@@ -1,5 +1,7 @@
 // Statement shapes the program composes, run on a small account set and checked by their rows.
 #include "engine_support.h"
+#include "platform/db/EngineExchanges.h"
+#include "platform/db/sqlite/SqliteEngine.h"
 
 class EngineStatements : public EngineTest {
 protected:
@@ -32,7 +34,7 @@ protected:
 
 TEST_F(EngineStatements, ComposedShapes)
 {
-    struct Case { const char* sql; QStringList rows; };
+    struct Case { const char* sql; QStringList rows; bool embeddedOnly = false; };
     const Case cases[] = {
         // paged reading: the last key as a quoted literal, then the caller's condition
         {"select * from mtrlist where fid>'2' and 1=1 order by fid", {"3|2|000002|m3|t", "4|2|000002|m4|t", "5|2|000002|m5|t"}},
@@ -87,4 +89,69 @@ TEST_F(EngineStatements, AQueryForAFewRowsGivesTheFirstRowsOfTheWholeQuery)
     }
     EXPECT_EQ(Run(QStringLiteral("update mtrlist set mtype='u' where fid>10"), 3).rowsAffected, 20);
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from mtrlist where mtype='u'")), QStringList{QStringLiteral("20")});
+}
+
+// A literal the engine matches by its text (a GROUP BY against the select list, a compound
+// ORDER BY against the columns) gives the rows of the statement as written: lifting leaves such
+// literals alone, and a shape the engine refuses runs as written and is not tried again.
+TEST_F(EngineStatements, ALiteralMatchedByItsTextGivesTheRowsOfTheTextAsWritten)
+{
+    for (int mid = 1; mid <= 5; ++mid)
+        Run(QStringLiteral("insert into msrglist (mid, qty, cost) values (%1, %2, %3)").arg(mid).arg(mid - 3).arg(10 * mid));
+    struct Case { const char* sql; QStringList rows; bool embeddedOnly = false; };
+    const Case cases[] = {
+        {"select case when qty > 0 then 1 else 0 end as k, count(*) as n from msrglist "
+         "group by case when qty > 0 then 1 else 0 end order by k",
+         {QStringLiteral("0|3"), QStringLiteral("1|2")}},
+        // "00" and "0" are one number to the engine and two texts: the shape lifts the one
+        // and keeps the other, which the server refuses.
+        {"select case when qty > 00 then 1 else 0 end as k, count(*) as n from msrglist "
+         "group by case when qty > 0 then 1 else 0 end order by k",
+         {QStringLiteral("0|3"), QStringLiteral("1|2")}},
+        // (the server orders a compound SELECT by its columns' names only)
+        {"select qty*02 as v from msrglist where mid < 3 union all select cost from msrglist where mid = 5 order by qty*2",
+         {QStringLiteral("-4"), QStringLiteral("-2"), QStringLiteral("50")}, true},
+    };
+    const auto texts = [](const DbResult& r) {
+        QStringList out;
+        for (const DbRow& row : r.rows) {
+            QStringList cells;
+            for (const Variant& v : row) cells << v.ToString();
+            out << cells.join(u'|');
+        }
+        return out;
+    };
+    auto* exchanges = dynamic_cast<DbExchanges*>(engine.get());
+    auto* embedded = dynamic_cast<sqlitedb::SqliteEngine*>(engine.get());
+    for (const Case& c : cases) {
+        if (c.embeddedOnly && !embedded) continue;
+        const QString sql = QString::fromUtf8(c.sql);
+        SCOPED_TRACE(c.sql);
+        for (int run = 0; run < 2; ++run) {
+            const quint64 prepares = embedded ? embedded->Prepares() : 0;
+            EXPECT_EQ(Rows(sql), c.rows);
+            // The second run prepares nothing: the statement's shape or its text is kept.
+            if (embedded && run == 1) EXPECT_EQ(embedded->Prepares(), prepares);
+            if (exchanges) {   // the server's reads as their shapes
+                QList<DbResult> results;
+                exchanges->ExecuteEach({sql}, results);
+                ASSERT_EQ(results.size(), 1);
+                EXPECT_EQ(texts(results[0]), c.rows);
+            }
+        }
+    }
+    // The same inside a transaction: the refused shape's failure is undone and the statement
+    // runs as written.
+    if (exchanges) {
+        engine->BeginTransaction();
+        Run(QStringLiteral("update msrglist set cost = 1 where mid = 1"));
+        QList<DbResult> results;
+        exchanges->ExecuteEach({QStringLiteral("select case when qty > 00 then 1 else 0 end as kk, count(*) as n from msrglist "
+                                               "group by case when qty > 0 then 1 else 0 end order by kk")},
+                               results);
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(texts(results[0]), cases[1].rows);
+        engine->CommitTransaction();
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from msrglist where cost = 1")).AsIntRaw(), 1);
+    }
 }

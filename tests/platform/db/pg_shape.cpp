@@ -44,6 +44,14 @@ const ShapeCase kCases[] = {
     {"update t set a = 0x1f where b = 2", "", {}, {}},
     {"update t set a = 1", "update t set a = $1", {"1"}, {23}},
     {"update t set a = b", "", {}, {}},
+    // a literal whose text also stands where the server matches expressions by text stays
+    {"select case when qty > 0 then 1 else 0 end, count(*) from t group by case when qty > 0 then 1 else 0 end", "", {}, {}},
+    {"select distinct a, b = 'x' from t where c = 'x' order by b = 'x'", "", {}, {}},
+    {"select a from t where b = 'y' group by a having count(*) > 2", "select a from t where b = $1 group by a having count(*) > $2",
+     {"y", "2"}, {0, 23}},
+    // quoted names of every kind are names; a number glued to a word is no plain number
+    {"update t set \"a\" = 1 where \"b\" = 2", "update t set \"a\" = $1 where \"b\" = $2", {"1", "2"}, {23, 23}},
+    {"update t set a = 1 where b = 2where", "", {}, {}},
 };
 
 TEST(PgShape, LiftsTheLiteralsOfComparisonsAssignmentsAndValues)

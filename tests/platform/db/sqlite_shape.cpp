@@ -51,6 +51,15 @@ TEST(SqliteShape, LiftsTheValuesThatVaryBetweenComposedStatements)
         {"select substr(a,1,2) from t where b in (1,2)", "select substr(a,1,2) from t where b in (1,2)", ""},
         {"select 2*a from t", "select 2*a from t", ""},
         {"select a from t /* 1+1 */ where b=2", "select a from t /* 1+1 */ where b=?", "2"},
+        // a literal whose text also stands in a GROUP BY, ORDER BY or PARTITION BY stays in the
+        // text everywhere (the engine matches those by text); the clause ends with its select
+        {"select case when qty > 0 then 1 else 0 end, count(*) from t group by case when qty > 0 then 1 else 0 end",
+         "select case when qty > 0 then 1 else 0 end, count(*) from t group by case when qty > 0 then 1 else 0 end", ""},
+        {"select a*2 from t union select b from u order by a*2", "select a*2 from t union select b from u order by a*2", ""},
+        {"select a from t where b=5 and c=2 order by a*2", "select a from t where b=? and c=2 order by a*2", "5"},
+        {"select a, sum(q) over (partition by a+1) from t where a+1=4", "select a, sum(q) over (partition by a+1) from t where a+1=?", "4"},
+        {"select a from (select a from t group by a) where a=1", "select a from (select a from t group by a) where a=?", "1"},
+        {"select a from t group by a having count(*)>2", "select a from t group by a having count(*)>?", "2"},
         // whole statements kept
         {"create table t (a int default 1+1)", "create table t (a int default 1+1)", ""},
         {"select a from t where b=?", "select a from t where b=?", ""},
@@ -95,7 +104,12 @@ TEST(SqliteShape, FindsInTheSameScanWhetherAStatementRunsAsWritten)
         {"select a from t where b=1e5", false},
         {"select a from t where b=0x1f", false},
         {"select a from t where b=@p", false},
-        {"select 表.a from 表", false},
+        // names of other scripts are words as any other (the tokenizer writes them back as they stand)
+        {"select 表.a from 表 where 名称='甲'", true},
+        {"select `a` from t", false},
+        {"select a from t where b=1.5.5", false},
+        {"select a from t where b='x'c", false},
+        {"select a from t where b=?", false},
         {"(select a from t)", false},
         {"", false},
         {"select a from t where b='open", false},
@@ -111,3 +125,4 @@ TEST(SqliteShape, FindsInTheSameScanWhetherAStatementRunsAsWritten)
         EXPECT_EQ(valuesOf(s), valuesOf(whole)) << c.sql;
     }
 }
+

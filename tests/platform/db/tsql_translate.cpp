@@ -207,3 +207,65 @@ TEST(TsqlTranslate, RowLimitGoesOnSingleSelectsOnly)
         EXPECT_EQ(WithRowLimit(QString::fromUtf8(c.tsql), 21), QString::fromUtf8(c.sqlite)) << c.tsql;
     EXPECT_EQ(WithRowLimit(QStringLiteral("select * from a"), 0), QStringLiteral("select * from a"));
 }
+
+TEST(TsqlTranslate, EveryRuleWordTakesItsStatementThroughTheRules)
+{
+    // One statement for each word a rule rewrites (or that begins a statement of its own),
+    // otherwise made of what runs as written.
+    struct RuleCase { const char* word; const char* tsql; };
+    const RuleCase cases[] = {
+        {"dbo", "select a from dbo.t"},
+        {"master", "select a from master..t"},
+        {"with", "select a from t with(nolock)"},
+        {"top", "select top 3 a from t"},
+        {"isnull", "select isnull(a,0) from t"},
+        {"datediff", "select datediff(day,a,b) from t"},
+        {"dateadd", "select dateadd(day,1,b) from t"},
+        {"datepart", "select datepart(year,b) from t"},
+        {"sysobjects", "select name from sysobjects"},
+        {"objectproperty", "select objectproperty(id,'IsUserTable') from t"},
+        {"delete", "update t set a=1 delete t where b=2"},
+        {"insert", "update t set a=1 insert into u (b) values (2)"},
+        {"update", "select a from t update u set b=2"},
+        {"use", "select a from t use acc"},
+        {"create", "select a from t create table u (b int)"},
+        {"drop", "select a from t drop table u"},
+        {"alter", "select a from t alter table u add constraint k unique (b)"},
+        {"backup", "select a from t backup database acc to disk = 'x'"},
+        {"restore", "select a from t restore database acc from disk = 'x'"},
+        {"if", "select a from t if exists (select b from u) update u set b=1"},
+        {"go", "select a from t go"},
+    };
+    // Every word of the rules has its statement here.
+    QStringList covered;
+    for (const RuleCase& c : cases) covered << QString::fromLatin1(c.word);
+    for (const QString& w : RuleWords()) EXPECT_TRUE(covered.contains(w)) << w.toStdString() << ": a rule word without its statement";
+    TranslationCache cache;
+    for (const RuleCase& c : cases) {
+        for (const QString& text : {QString::fromUtf8(c.tsql), QString::fromUtf8(c.tsql).toUpper()}) {
+            SCOPED_TRACE(text.toStdString());
+            // The rule changes the statement ...
+            const Batch rules = TranslateBatch(text, false);
+            const bool unchanged = rules.size() == 1 && rules[0].kind == StmtKind::Sql && rules[0].sql == QStringList{text};
+            EXPECT_FALSE(unchanged);
+            // ... so the plain check must not let it pass as written.
+            const auto cached = cache.Get(text, false);
+            ASSERT_EQ(cached->size(), rules.size());
+            for (qsizetype k = 0; k < rules.size(); ++k) EXPECT_EQ((*cached)[k].sql, rules[k].sql);
+            EXPECT_TRUE(RewritesWord(QString::fromLatin1(c.word)));
+        }
+    }
+}
+
+TEST(TsqlTranslate, TheTokenizerReadsWhatTheScannerReads)
+{
+    // quoted names of every kind, national strings, glued numbers, non-ASCII names
+    const QVector<Token> t = Tokenize(QStringLiteral("select [a]]b], \"c\", `d`, N'e''f', 340.5where, 表1 from t"));
+    QStringList seen;
+    for (const Token& k : t) seen << QString::number(int(k.kind)) + u':' + k.text;
+    EXPECT_EQ(seen.join(u' ').toStdString(), "0:select 1:a]b 5:, 2:c 5:, 2:d 5:, 3:e'f 5:, 4:340.5 0:where 5:, 0:表1 0:from 0:t");
+    EXPECT_TRUE(t[7].national);
+    // Unclosed strings, names and comments are refused with their messages.
+    for (const char* bad : {"select 'abc", "select [abc", "select a /* note"})
+        EXPECT_THROW(Tokenize(QString::fromUtf8(bad)), EOleException) << bad;
+}
