@@ -13,6 +13,8 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/MessageSink.h"
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 TrmtDM* rmtDM = nullptr;
@@ -106,12 +108,29 @@ void TrmtDM::DataModuleCreate(void* /*Sender*/)
         dbconnected = false;
         return;
     }
+    // A file that cannot be read, or that names no server (empty, damaged, or its key lost), is
+    // named instead of being taken for the first settings: connecting to a registry of this
+    // workstation's own would show account sets that are not the clerk's.
+    const auto refuse = [&](const QString& why) {
+        MessageSink::Show(MsgKind::Information,
+                          QStringLiteral("连接设置文件“") + QDir::toNativeSeparators(path) + QStringLiteral("”") + why
+                              + QStringLiteral("，请在“连接”中设置好正确参数，再退出系统重新运行！"),
+                          QStringLiteral("提示..."));
+        dbconnected = false;
+    };
+    if (QFile file(path); !file.open(QIODevice::ReadOnly)) {
+        refuse(QStringLiteral("无法读取（") + file.errorString() + QStringLiteral("）"));
+        return;
+    }
     TIniFile ini(path);
-    // A key that is missing or empty takes the value the first settings give it.
+    if (ini.ReadString(LoginSection, QStringLiteral("Server Name"), QString()).trimmed().isEmpty()) {
+        refuse(QStringLiteral("中没有服务器名称（[Login] Server Name）"));
+        return;
+    }
+    // Any other key that is missing or empty takes the value the first settings give it.
     static const QHash<QString, QString> firstsettings{
-        {QStringLiteral("Server Name"), QStringLiteral("\\sqlexpress")}, {QStringLiteral("ConnectTimeOut"), QStringLiteral("5")},
-        {QStringLiteral("KeepConnection"), QStringLiteral("True")},       {QStringLiteral("Security Info"), QStringLiteral("False")},
-        {QStringLiteral("LoginPrompt"), QStringLiteral("False")}};
+        {QStringLiteral("ConnectTimeOut"), QStringLiteral("5")},   {QStringLiteral("KeepConnection"), QStringLiteral("True")},
+        {QStringLiteral("Security Info"), QStringLiteral("False")}, {QStringLiteral("LoginPrompt"), QStringLiteral("False")}};
     auto read = [&](const char* key) {
         const QString name = QString::fromLatin1(key);
         const QString value = ini.ReadString(LoginSection, name, QString());

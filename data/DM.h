@@ -140,8 +140,9 @@ public:
     QString getmpplist() const;
     bool setmrplistlock(int fid, bool value);
     // Inside the save of stock-out bill eid: the price batches its lines draw on are held for
-    // it, each only where no other bill not yet posted draws on it (such a batch is named in a
-    // message and False returned); those of held that no line draws on any more are freed. A
+    // it, each only where no other bill not yet posted draws on it and where what is left of it
+    // after the other open bills' lines covers the bill's lines (a batch failing either is named
+    // in a message and False returned); those of held that no line draws on any more are freed. A
     // failing statement gives False without a message.
     bool holdbatches(int eid, const QList<int>& drawn, const QList<int>& held);
     // The statements that free the given batches of bill eid, for a posting to run with its

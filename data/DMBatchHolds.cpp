@@ -1,6 +1,7 @@
 // What a bill's save checks and takes inside its own transaction, which waits for the write lock
 // behind every other workstation's: the holds (mrplist.block) of the price batches a saved
-// stock-out bill draws on, taken only where no other open bill draws on the batch, freed when no
+// stock-out bill draws on, taken only where no other open bill draws on the batch and only while
+// the batch has what the bill draws on it left after what other open bills draw, freed when no
 // line of the bill draws on it any more, when the bill is deleted and when it is posted (a hold
 // is a conditional update: the statement itself says whether the batch was free); and that the
 // return lines of a bill give back no more of a line than is left of it.
@@ -60,18 +61,48 @@ bool TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& hel
         ADOCon->Execute(sql, &rows);
         return rows;
     };
+    const QString bill = QString::number(eid);
+    // Whether the batch has what the bill's issue lines draw on it, after what the issue lines
+    // of other open bills draw (bills saved before holds were kept, or with a batch of their
+    // own); read under the save's write lock, with the bill's rows as the save wrote them.
+    const auto covers = [&](const QString& key) {
+        const DbResult batch =
+            fetch(QStringLiteral("select a.bnum,t.mname,a.qty,(select sum(d.qty)") + otheropenlines(QStringLiteral("a.fid"), bill)
+                      + QStringLiteral("),(select sum(d.qty) from ebdetail d where d.eid=") + bill
+                      + QStringLiteral(" and d.rpid=a.fid and d.qty>=0) from mrplist a left outer join mtrlist t "
+                                       "on a.mid=t.fid where a.fid=")
+                      + key,
+                  1, false);
+        if (batch.rows.isEmpty())
+            return true;   // the hold has found it gone
+        const DbRow& row = batch.rows[0];
+        const double left = roundtodigits(6, doublevalue(row[2]) - doublevalue(row[3]));
+        const double asked = roundtodigits(6, doublevalue(row[4]));
+        // Quantities are compared at the precision they are kept with.
+        if (roundtodigits(6, left - asked) >= 0)
+            return true;
+        MessageSink::Show(MsgKind::Information, QStringLiteral("材料“") + VarToStr(row[1]) + QStringLiteral("”价格批次“")
+                                                    + VarToStr(row[0]) + QStringLiteral("”尚余的数量(") + FloatToStr(left)
+                                                    + QStringLiteral(")不足本单出库量(") + FloatToStr(asked)
+                                                    + QStringLiteral(")，票据不能保存！"));
+        return false;
+    };
     try {
         OpenindicatinnDB(dbname);
         for (int rpid : taken) {
             // Taken unless another open bill draws on it; a mark that no open bill explains (a
             // bill deleted or posted meanwhile, this bill's own hold) does not stand in the way.
+            // A batch taken must still hold what the bill draws on it.
             const QString key = QString::number(rpid);
             if (run(QStringLiteral("update mrplist set block=1 where fid=") + key + QStringLiteral(" and not ")
                     + otherbilldraws(rpid, eid))
-                > 0)
+                > 0) {
+                if (!covers(key))
+                    return false;
                 continue;
+            }
             const DbResult batch = fetch(QStringLiteral("select a.bnum,t.mname,(select max(m.billnum)")
-                                             + otheropenlines(QStringLiteral("a.fid"), QString::number(eid))
+                                             + otheropenlines(QStringLiteral("a.fid"), bill)
                                              + QStringLiteral(") from mrplist a left outer join mtrlist t on a.mid=t.fid "
                                                               "where a.fid=")
                                              + key,

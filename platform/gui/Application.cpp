@@ -31,7 +31,7 @@ void TApplication::Initialize()
 {
     QApplication::setFont(QFont(DefaultFontName(), 9));
     InstallDialogMessageSink();
-    LoadQtTranslations();
+    UseChineseLocale();
 }
 
 int TApplication::Run()

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -272,6 +275,49 @@ QString QtFileFilter(const QString& filter)
     return out.join(QStringLiteral(";;"));
 }
 
+QStringList WindowsFilePatterns(const QStringList& patterns)
+{
+    QStringList out;
+    for (const QString& p : patterns)
+        out << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+    return out;
+}
+
+namespace {
+
+// The file list of a dialog takes the patterns of the chosen filter as Windows reads them; the
+// filters keep their captions as given ("All files(*.*)").
+void readPatternsAsWindows(QFileDialog& dlg)
+{
+    if (auto* files = dlg.findChild<QFileSystemModel*>())
+        files->setNameFilters(WindowsFilePatterns(files->nameFilters()));
+}
+
+// Qt's file list writes the modification dates by the system's locale, whatever the program's,
+// and names a folder's type with a text its Chinese translation lacks: the dialogs write both
+// in the program's locale (Chinese once the application is initialised), the folder's type with
+// the file dialog's own word for a folder.
+class FileListInLocale : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid()) return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == kTypeColumn && files->isDir(source))
+            return QCoreApplication::translate("QFileDialog", "Folder");
+        if (index.column() == kDateColumn) return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int kTypeColumn = 2;
+    static constexpr int kDateColumn = 3;
+};
+
+} // namespace
+
 bool TOpenDialog::Execute()
 {
     const QString kind = IsSave() ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog");
@@ -285,12 +331,19 @@ bool TOpenDialog::Execute()
         return true;
     }
     QFileDialog dlg(QApplication::activeWindow(), Title);
+    // Qt's own dialog on every desktop: its file list reads the patterns as Windows does and it
+    // speaks the program's language.
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setProxyModel(new FileListInLocale(&dlg));
     dlg.setAcceptMode(IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     const QString qf = QtFileFilter(Filter);
     QStringList filters = qf.isEmpty() ? QStringList() : qf.split(QStringLiteral(";;"));
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
         dlg.selectNameFilter(filters.value(std::max(0, FilterIndex - 1)));
+        readPatternsAsWindows(dlg);
+        // A filter chosen in the dialog is read the same way once the dialog has applied it.
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg] { readPatternsAsWindows(dlg); });
     }
     QString dir = InitialDir;
     if (!FileName.isEmpty()) {

@@ -110,6 +110,9 @@ public:
 
 // Converts a class-library filter ("desc|*.a;*.b|...") into Qt's form.
 QString QtFileFilter(const QString& filter);
+// The patterns of a filter as Windows matches them: "*.*" is every file, a name without a dot
+// included ("materialdbsample", "month-nov"), which Qt's wildcard would leave out.
+QStringList WindowsFilePatterns(const QStringList& patterns);
 
 // ---------------------------------------------------------------- test script
 

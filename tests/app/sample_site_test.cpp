@@ -7,6 +7,7 @@
 
 #include "app/SysSetForm.h"
 #include "platform/gui/RadioGroup.h"
+#include "platform/rtl/IniFile.h"
 
 #include <QDir>
 #include <QProcess>
@@ -25,6 +26,17 @@ protected:
             ASSERT_TRUE(QFile::copy(templates.filePath(name), Path(QStringLiteral("dpxprt/")) + name));
         ASSERT_TRUE(QFile::copy(dpxtest::sampleFile(), Path(QStringLiteral("backdata/materialdbsample"))));
         ASSERT_TRUE(QFile::link(QStringLiteral(DPX_BIN_DIR "/dpxsql"), Path(QStringLiteral("dpxsql"))));
+        RunFirstStart();
+        if (HasFatalFailure())
+            return;
+        db = QStringLiteral("sample");
+        ASSERT_TRUE(Login(db, QStringLiteral("admin"), QStringLiteral("tulip"))) << Texts().join(u'\n').toStdString();
+        DialogScript::ClearLog();
+    }
+
+    // scripts/first-accountset.sh on the program folder, as the first start runs it.
+    void RunFirstStart()
+    {
         QProcess script;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
@@ -33,9 +45,6 @@ protected:
         script.start(QStringLiteral("bash"), {QStringLiteral(DPX_SCRIPTS_DIR "/first-accountset.sh"), Folder()});
         ASSERT_TRUE(script.waitForFinished(300000));
         ASSERT_EQ(script.exitCode(), 0) << script.readAll().toStdString();
-        db = QStringLiteral("sample");
-        ASSERT_TRUE(Login(db, QStringLiteral("admin"), QStringLiteral("tulip"))) << Texts().join(u'\n').toStdString();
-        DialogScript::ClearLog();
     }
 
     static QStringList Fields(TDBGridGx* grid)
@@ -113,6 +122,27 @@ TEST_F(SampleSite, ItsSettingsAreOnesTheFormsShowAndItsTemplatesAreChosen)
     EXPECT_EQ(Fields(in->DBGridGx1), layouts[imbilltype]);
     auto out = OpenExBill();
     EXPECT_EQ(Texts(), QStringList());
+}
+
+// A workstation whose folder has no print settings, on a registry that lists the sample already
+// (a second workstation of the server, or a folder whose settings were lost): the first start
+// leaves the account set as it is and chooses the folder's templates.
+TEST_F(SampleSite, AFolderWithoutPrintSettingsGetsThemWhenTheSampleIsRegisteredAlready)
+{
+    const QString ini = Path(QStringLiteral("log/printsetting.ini"));
+    ASSERT_TRUE(QFile::remove(ini));
+    const QStringList registered = Q(QStringLiteral("select accname from Master..materialdblist"));
+    RunFirstStart();
+    EXPECT_EQ(Q(QStringLiteral("select accname from Master..materialdblist")), registered);
+    EXPECT_EQ(TIniFile(ini).ReadString(QStringLiteral("sample"), QStringLiteral("imbillprint"), QString()),
+              QStringLiteral("材料入库单（成品型）.prt"));
+    EXPECT_EQ(TIniFile(ini).ReadString(QStringLiteral("sample"), QStringLiteral("exbillprint"), QString()),
+              QStringLiteral("材料出库单（普通型）.prt"));
+    // Run again, the folder's settings stay as they are: one section.
+    RunFirstStart();
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).count(QStringLiteral("[sample]")), 1);
 }
 
 TEST_F(SampleSite, ANewClerkWritesAuditsAndPrintsAStockInBill)

@@ -7,7 +7,9 @@
 #include "dmfixture.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Provider.h"
+#include <QDir>
 #include <QFile>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -58,11 +60,11 @@ TEST_F(DMTest, CreationFromTheSettingsFile)
         {"missing keys take the first settings' values",
          M{{"Server Name", server}, {"ConnectTimeOut", "7"}},
          Windows, QString(), true, true, false},
-        {"no time-out and no server name",
-         M{{"App Name", "建设公司"}},
+        {"no time-out",
+         M{{"Server Name", server}, {"App Name", "建设公司"}},
          Windows, QString(), true, true, false},
         {"empty keys take the first settings' values",
-         M{{"Server Name", " "}, {"Security Info", ""}, {"ConnectTimeOut", ""}, {"KeepConnection", ""}, {"LoginPrompt", ""}},
+         M{{"Server Name", server}, {"Security Info", ""}, {"ConnectTimeOut", ""}, {"KeepConnection", ""}, {"LoginPrompt", ""}},
          Windows, QString(), true, true, false},
         {"values that would break the string are quoted",
          M{{"Server Name", server}, {"Security Info", "True"}, {"User ID", "s;a"}, {"Password", odd}, {"ConnectTimeOut", "5"}},
@@ -130,6 +132,61 @@ TEST_F(DMTest, CreationFromTheSettingsFile)
         dm.reset();
     }
     EXPECT_TRUE(QFile::exists(Folder() + QStringLiteral("/log")));
+}
+
+// A settings file that cannot be read, or that names no server, is named in a message and the
+// module stays unconnected: it does not connect to a registry of this workstation's own.
+TEST_F(DMTest, ASettingsFileThatCannotBeReadOrNamesNoServerIsNamed)
+{
+    const QString path = Folder() + QStringLiteral("/log/adolinksetting.ini");
+    const QString unread = QStringLiteral("连接设置文件“") + path + QStringLiteral("”无法读取（");
+    const QString noserver = QStringLiteral("连接设置文件“") + path
+                             + QStringLiteral("”中没有服务器名称（[Login] Server Name），请在“连接”中设置好正确参数，再退出系统重新运行！");
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        QString message;   // the message, or how it starts
+    };
+    const auto write = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const Case cases[] = {
+        {"a folder in the file's place", [&] { ASSERT_TRUE(QDir().mkpath(path)); }, unread},
+        {"an empty file", [&] { write(QByteArray()); }, noserver},
+        {"a damaged file", [&] { write(QByteArray("\x00\x9c\xffPK\x03\x04\x00[Lo", 11)); }, noserver},
+        {"no server name", [&] { WriteSettings({{QStringLiteral("App Name"), QStringLiteral("建设公司")}}); }, noserver},
+        {"a blank server name",
+         [&] { WriteSettings({{QStringLiteral("Server Name"), QStringLiteral(" ")}, {QStringLiteral("Security Info"), QStringLiteral("False")}}); },
+         noserver},
+        {"the server name in another section",
+         [&] { TIniFile(path).WriteString(QStringLiteral("Logon"), QStringLiteral("Server Name"), QStringLiteral("\\sqlexpress")); },
+         noserver},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        c.plant();
+        messages.clear();
+        connectstr.clear();
+        dbconnected = true;
+        dm = std::make_unique<TrmtDM>();
+        EXPECT_FALSE(dbconnected);
+        EXPECT_FALSE(dm->ADOCon->Connected());
+        EXPECT_EQ(connectstr, QString());
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].text.startsWith(c.message)) << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.endsWith(QStringLiteral("，请在“连接”中设置好正确参数，再退出系统重新运行！")))
+            << messages[0].text.toStdString();
+        EXPECT_EQ(messages[0].caption, QStringLiteral("提示..."));
+        EXPECT_EQ(messages[0].kind, MsgKind::Information);
+        dm.reset();
+    }
+    // Nothing was made in the data folder of this workstation.
+    EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/Database/master_data.mdf")));
+    QDir(path).removeRecursively();
 }
 
 // The engine gets the user and password as they were typed, whatever they hold.

@@ -157,3 +157,50 @@ TEST_F(StockTest, ReturnLinesGiveBackNoMoreThanIsLeftOfTheirLine)
     EXPECT_EQ(table("select sum(qty) from ibdetail where idid=9001"), QStringLiteral("-10"));
     EXPECT_EQ(table("select sum(qty) from ebdetail where edid=11"), QStringLiteral("-10"));
 }
+
+// Two workstations each put 8 t of one 10 t batch on a stock-out bill. The second save is
+// refused while the first bill holds the batch; the first is audited (2 t left); the second
+// clerk's save of the same 8 t line is then refused with what is left and what the bill asks,
+// and keeps nothing, while a line of the 2 t left is saved.
+TEST_F(StockTest, AResaveIsRefusedWhenTheBatchNoLongerHoldsTheBillsQuantity)
+{
+    inhead(900);
+    inline_(9001, 900, Rebar, 10, 5);
+    ASSERT_TRUE(apply(PostIn, 900));
+    const int batch = table("select fid from mrplist").toInt();
+    ASSERT_GT(batch, 0);
+    TrmtDM* const first = dm.get();
+    TrmtDM second;   // the other workstation's session, on its own connection
+    ASSERT_TRUE(dbconnected);
+    login(second, QStringLiteral("acct"));
+    ASSERT_NE(&second.ADOCon->Engine(), &first->ADOCon->Engine());
+    // A save as the bill form makes it, on a session: head and line, then the holds, in one
+    // transaction that a refusal rolls back.
+    const auto save = [&](TrmtDM& m, int eid, double qty) {
+        rmtDM = &m;
+        messages.clear();
+        return saveissue(m, eid, batch, qty, [&] { return m.holdbatches(eid, {batch}, {}); });
+    };
+    const QString batchrow = QStringLiteral("select qty,block from mrplist where fid=%1").arg(batch);
+
+    ASSERT_TRUE(save(*first, 1, 8));
+    EXPECT_FALSE(save(second, 2, 8));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("材料“螺纹钢”价格批次“RK900”已被票据“CK1”选用，请删除这一行后重新选择！")});
+
+    rmtDM = first;
+    ASSERT_TRUE(apply(PostOut, 1));
+    for (const QString& sql : TrmtDM::freebatches(1, {batch}))
+        ASSERT_TRUE(first->execsql(sql));
+    EXPECT_EQ(table(batchrow), QStringLiteral("2|0"));
+
+    EXPECT_FALSE(save(second, 2, 8));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("材料“螺纹钢”价格批次“RK900”尚余的数量(2)不足本单出库量(8)，票据不能保存！")});
+    EXPECT_EQ(table(batchrow), QStringLiteral("2|0"));
+    EXPECT_EQ(table("select count(*) from ebdetail where eid=2"), QStringLiteral("0"));
+    EXPECT_EQ(table("select count(*) from ebmaster where fid=2"), QStringLiteral("0"));
+
+    EXPECT_TRUE(save(second, 2, 2));
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(table(batchrow), QStringLiteral("2|1"));
+    rmtDM = first;
+}

@@ -50,22 +50,7 @@ TEST(BatchClient, Work)
         for (int n = 1; n <= kBillsEach; ++n) {
             const int fid = billof(client, n);
             // Saved as the bill form saves it: head and line in one transaction.
-            m.BeginTrans();
-            const bool saved =
-                m.execsql(QStringLiteral("insert into ebmaster (fid,pid,bdate,dptid,pjtid,billnum,rcid,lister,assessor,"
-                                         "brecorded,breverse,bcylm,breb) values (%1,0,'2024-03-06',2,2,'CK%1',0,'王五','',"
-                                         "0,0,0,0)")
-                              .arg(fid))
-                && m.execsql(QStringLiteral("insert into ebdetail (fid,eid,rpid,edid,mid,qty,rsprice,rdprice,sprice,dprice,"
-                                            "remark,cid,cfid,supid) values (%1,%2,%3,0,%4,1,5,5,5,5,'',1,3,2)")
-                                 .arg(fid * 10 + 1)
-                                 .arg(fid)
-                                 .arg(batch)
-                                 .arg(int(Rebar)));
-            if (saved)
-                m.CommitTrans();
-            else
-                m.RollbackTrans();
+            const bool saved = saveissue(m, fid, batch, 1);
             EXPECT_TRUE(saved) << fid;
             told.clear();
             if (audit(m, PostOut, fid)) {

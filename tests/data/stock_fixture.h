@@ -99,6 +99,31 @@ inline bool audit(TrmtDM& m, Op op, int fid, const std::function<void()>& armed 
     return false;
 }
 
+// A stock-out bill fid of one rebar line drawing qty on batch rpid, saved on the session m as the
+// bill form saves it: head and line, then the save's own steps, in one transaction that a
+// failure rolls back. Whether it was saved.
+inline bool saveissue(TrmtDM& m, int fid, int rpid, double qty, const std::function<bool()>& steps = {})
+{
+    m.BeginTrans();
+    const bool saved =
+        m.execsql(QStringLiteral("insert into ebmaster (fid,pid,bdate,dptid,pjtid,billnum,rcid,lister,assessor,brecorded,"
+                                 "breverse,bcylm,breb) values (%1,0,'2024-03-06',2,2,'CK%1',0,'王五','',0,0,0,0)")
+                      .arg(fid))
+        && m.execsql(QStringLiteral("insert into ebdetail (fid,eid,rpid,edid,mid,qty,rsprice,rdprice,sprice,dprice,remark,"
+                                    "cid,cfid,supid) values (%1,%2,%3,0,%4,%5,5,5,5,5,'',1,3,2)")
+                         .arg(fid * 10 + 1)
+                         .arg(fid)
+                         .arg(rpid)
+                         .arg(int(Rebar))
+                         .arg(qty))
+        && (!steps || steps());
+    if (saved)
+        m.CommitTrans();
+    else
+        m.RollbackTrans();
+    return saved;
+}
+
 // The login context as the login dialog fills it for account set db.
 inline void login(TrmtDM& m, const QString& db)
 {
