@@ -10,7 +10,10 @@ set -euo pipefail
 build=$(cd "${1:?the build folder (e.g. build)}" && pwd)
 cd "$(dirname "$0")/.."
 shopt -s nullglob
-progs=("$build"/bench/bench_*)
+progs=()
+for f in "$build"/bench/bench_*; do   # the programs, not the build's folders beside them
+  [ -f "$f" ] && [ -x "$f" ] && progs+=("$f")
+done
 [ ${#progs[@]} -gt 0 ] || { echo "bench-check: no benchmark programs in $build/bench" >&2; exit 1; }
 
 pgdir=$(mktemp -d /tmp/dpxpg.XXXXXX)
@@ -22,7 +25,6 @@ export DPX_PG_ADDRESS DPX_BENCH_BRIEF=1 QT_QPA_PLATFORM=offscreen
 
 failed=()
 for prog in "${progs[@]}"; do
-  [ -x "$prog" ] || continue
   name=$(basename "$prog")
   start=$SECONDS
   # One repetition; min_time matters only to benchmarks without a fixed iteration count.
