@@ -343,7 +343,8 @@ void BM_AuditCycle(benchmark::State& state)
     state.counters["same_ms"] = ms(same) / std::max(1, n);
     state.counters["same_ratio"] = ms(same) > 0 ? ms(audited) / ms(same) : 0;
     // Both sides' durability (2: every commit flushed to disk); the raw side sets its own.
-    state.counters["engine_synchronous"] = rawengines::synchronousOf(engine);
+    state.counters["engine_synchronous"] =
+        rawengines::synchronousOf(dynamic_cast<sqlitedb::SqliteEngine&>(b.dm->ADOCon->Engine()).Handle());
     writer.reset();
     sqlite3_close(raw);
 }
