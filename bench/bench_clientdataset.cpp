@@ -5,6 +5,7 @@
 //   ratio              client dataset time / vector time (same values, same run)
 //   bytes_per_record   memory the client dataset's records take
 //   vector_bytes       the same for the vector baseline
+#include "brief.h"
 #include "platform/db/DB.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int Records = 1000000;
+const int Records = brief::sized(1000000, 10000);
 
 struct Row {
     int id;
@@ -149,7 +150,7 @@ void BM_ScanRecords(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_AppendRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ScanRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AppendRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(brief::iterations(3));
+BENCHMARK(BM_ScanRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(brief::iterations(5));
 
 BENCHMARK_MAIN();

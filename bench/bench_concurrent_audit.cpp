@@ -13,6 +13,7 @@
 // Each figure is the median of three iterations. The server is the one at DPX_PG_ADDRESS, or a
 // private one started for the run.
 // Run: build/bench/bench_concurrent_audit --benchmark_counters_tabular=true
+#include "brief.h"
 #include "DM.h"
 #include "benchserver.h"
 #include "data/schema/SchemaScript.h"
@@ -40,8 +41,10 @@ constexpr int kMaxClients = 8;
 // Audit and un-audit rounds per client and run: enough that a run lasts long enough for its
 // rate to settle, so one client against one client stays within a few percent of 1. The
 // embedded engine posts a bill several times faster than the server, so it runs more rounds.
-constexpr int kServerCycles = 8;
-constexpr int kEmbeddedCycles = 24;
+const int kServerCycles = brief::sized(8, 1);
+const int kEmbeddedCycles = brief::sized(24, 1);
+// The numbers of clients at once (a brief run tries two only).
+std::vector<int64_t> Clients() { return brief::on() ? std::vector<int64_t>{2} : std::vector<int64_t>{2, 4, 8}; }
 const char* const kWorkerVariable = "DPX_BENCH_AUDIT_WORKER";
 
 qint64 now()
@@ -295,9 +298,9 @@ void report(benchmark::State& state, bool onServer)
 void BM_ServerClients(benchmark::State& state) { report(state, true); }
 void BM_EmbeddedClients(benchmark::State& state) { report(state, false); }
 
-BENCHMARK(BM_ServerClients)->ArgsProduct({{2, 4, 8}, {0, 1}})->ArgNames({"", "separate"})->Iterations(3)
+BENCHMARK(BM_ServerClients)->ArgsProduct({Clients(), {0, 1}})->ArgNames({"", "separate"})->Iterations(brief::iterations(3))
     ->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_EmbeddedClients)->ArgsProduct({{2, 4, 8}, {0, 1}})->ArgNames({"", "separate"})->Iterations(3)
+BENCHMARK(BM_EmbeddedClients)->ArgsProduct({Clients(), {0, 1}})->ArgNames({"", "separate"})->Iterations(brief::iterations(3))
     ->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

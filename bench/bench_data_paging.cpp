@@ -1,35 +1,32 @@
 // Loading a 100,000-row table into a client dataset page by page through gettabledata, in
 // pages of 20 rows as the lists load it, on the embedded engine and on the database server.
 //
-// Baseline: one plain SELECT of the same rows in the same order ("select * from big order by
-// fid") through a query on the same connection, into memory, in the same run. It is the same
-// work: the same 100,000 rows come from the same engine into memory; what the paged load does
-// beyond it is the paging itself (a cursor over the statement read a page at a time, each
-// page's rows appended). Both sides run once before the timing (caches, prepared statements and
-// plans warm), then in alternating order, plain first in one iteration and paged first in the
-// next.
+// Baseline: a direct read of the same rows in the same order ("select * from big order by fid")
+// with the engine's own client library, into memory (a vector of the rows' values): on the
+// embedded engine SQLite on a connection of its own to the account set's file, the statement
+// prepared and stepped; on the server libpq on a connection of its own to the account set's
+// database, the one result read whole and its values converted. It is the same work: the same
+// 100,000 rows come from the same engine into memory; what the paged load does beyond it is
+// the program's layers and the paging itself (a cursor over the statement read a page at a
+// time, each page's rows appended). Both sides run once before the timing (caches, prepared
+// statements and plans warm), then in alternating order, direct first in one iteration and
+// paged first in the next.
 //
-// Time is CPU time: this process's, and on the server the server session's as well (the
-// server's share of the work runs in its own process), so that other load on the machine does
-// not count. wall_ratio gives the same ratio in elapsed time.
+// Time is CPU time: this process's, and on the server the server sessions' as well (the
+// server's share of the work runs in their own processes), so that other load on the machine
+// does not count. wall_ratio gives the same ratio in elapsed time.
 //
 // Counters:
-//   ratio        paged / plain (CPU time of the client and the server session)
-//   wall_ratio   paged / plain in elapsed time
+//   ratio        paged / direct (CPU time of the client and the server sessions)
+//   wall_ratio   paged / direct in elapsed time
 //   pages        page reads of one load (the data module's OnPage): 5,000 full pages and the
 //                empty one that ends the load
-//   page_bytes   server only: bytes of values the server sent during one load, per page read
-//   page_rows    server only: page_bytes over the bytes of one row of the plain SELECT: the
-//                rows the server sends per page (20 and, once per load, the row read past the
-//                first page)
-//   first_rows   server only: the rows the server had sent when the first page was handed
-//                over, in rows of the table's first rows (a query of the first 21 rows gives
-//                the measure): the first page and one row more, as a page asks for its page
-//                only
 //   round_trips  server only: exchanges with the server during one load (the cursor reads
 //                ahead in chunks that double up to 8,192 rows)
-//   plain_server_s, paged_server_s  server only: the server session's share of plain_s and
+//   round_trips_per_page  server only: round_trips / pages
+//   plain_server_s, paged_server_s  server only: the server sessions' share of plain_s and
 //                paged_s
+#include "brief.h"
 #include "DM.h"
 #include "benchserver.h"
 #include "cpuclock.h"
@@ -42,16 +39,20 @@
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/MessageSink.h"
 #include "platform/rtl/Program.h"
+#include "rawengines.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr int Rows = 100000;
+const int Rows = brief::sized(100000, 2000);
 constexpr int PageRows = 20;
 
 // The CPU time of a server session's process (the server runs on this machine), in seconds.
@@ -105,10 +106,18 @@ public:
             DbResult r;
             server->ExecuteNative(QStringLiteral("select pg_backend_pid()"), r);
             session = r.rows.value(0).value(0).ToInt64();
+            m_pg = rawengines::connectServer(serverName, *server, dbname);
+            directSession = PQbackendPID(m_pg);
+        } else {
+            m_sqlite = rawengines::openSqlite(rawengines::fileOf(dynamic_cast<sqlitedb::SqliteEngine&>(con.Engine()).Handle()));
         }
     }
     ~Books()
     {
+        if (m_pg)
+            PQfinish(m_pg);
+        if (m_sqlite)
+            sqlite3_close(m_sqlite);
         dbname = QString();
         try {
             dm->OpenindicatinnDB(dbname);
@@ -130,21 +139,40 @@ public:
     {
         const auto w0 = std::chrono::steady_clock::now();
         const auto c0 = CpuClock::now();
-        const double s0 = sessionSeconds(session);
+        const double s0 = sessionSeconds(session) + sessionSeconds(directSession);
         f();
-        const double s1 = sessionSeconds(session);
+        const double s1 = sessionSeconds(session) + sessionSeconds(directSession);
         const auto c1 = CpuClock::now();
         const auto w1 = std::chrono::steady_clock::now();
         return {std::chrono::duration<double>(c1 - c0).count() + (s1 - s0), std::chrono::duration<double>(w1 - w0).count(), s1 - s0};
     }
 
+    // The direct read.
     void plain(benchmark::State& state)
     {
-        TADOQuery query(dm->ADOCon.get());
-        query.SQL().append(QStringLiteral("select * from big order by fid"));
-        query.Open();
-        if (query.RecordCount() != Rows)
-            state.SkipWithError("plain SELECT lost rows");
+        std::vector<Row> rows;
+        rows.reserve(Rows);
+        if (m_pg) {
+            PGresult* r = PQexec(m_pg, "select * from big order by fid");
+            const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? PQntuples(r) : 0;
+            for (int i = 0; i < n; ++i)
+                rows.push_back({std::strtoll(PQgetvalue(r, i, 0), nullptr, 10),
+                                std::string(PQgetvalue(r, i, 1), size_t(PQgetlength(r, i, 1))),
+                                std::strtod(PQgetvalue(r, i, 2), nullptr)});
+            PQclear(r);
+        } else {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v3(m_sqlite, "select * from big order by fid", -1, 0, &st, nullptr) != SQLITE_OK)
+                std::abort();
+            while (sqlite3_step(st) == SQLITE_ROW)
+                rows.push_back({sqlite3_column_int64(st, 0),
+                                std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), size_t(sqlite3_column_bytes(st, 1))),
+                                sqlite3_column_double(st, 2)});
+            sqlite3_finalize(st);
+        }
+        if (rows.size() != size_t(Rows))
+            state.SkipWithError("direct read lost rows");
+        benchmark::DoNotOptimize(rows.data());
     }
     void paged(benchmark::State& state)
     {
@@ -153,42 +181,30 @@ public:
         if (cds.RecordCount() != Rows)
             state.SkipWithError("paged load lost rows");
     }
-    // The first rows of the plain SELECT, and only those (the query asks for n rows).
-    void head(int n)
-    {
-        TADOQuery query(dm->ADOCon.get());
-        query.SQL().append(QStringLiteral("select * from big order by fid"));
-        query.SetMaxRecords(n);
-        query.Open();
-    }
-    qint64 bytes() const { return server ? server->BytesReceived() : 0; }
-
     std::unique_ptr<TrmtDM> dm;
     pgdb::PgEngine* server = nullptr;
-    qint64 session = 0;
+    qint64 session = 0, directSession = 0;
 
 private:
+    struct Row {
+        qint64 fid;
+        std::string name;
+        double qty;
+    };
     QTemporaryDir m_dir;
+    sqlite3* m_sqlite = nullptr;
+    PGconn* m_pg = nullptr;
 };
 
 void pagedLoad(benchmark::State& state, Books& books)
 {
     int pages = 0;
-    qint64 first = -1;
-    const qint64 b0 = books.bytes();
     const qint64 x0 = books.server ? books.server->Exchanges() : 0;
-    books.dm->OnPage = [&](int) {
-        if (pages++ == 0)
-            first = books.bytes() - b0;
-    };
+    books.dm->OnPage = [&](int) { ++pages; };
     books.paged(state);
-    const qint64 b1 = books.bytes();
     const qint64 x1 = books.server ? books.server->Exchanges() : 0;
     books.dm->OnPage = nullptr;
     books.plain(state);
-    const qint64 b2 = books.bytes();
-    books.head(PageRows + 1);
-    const qint64 b3 = books.bytes();
     Books::Cost plain, paged;
     bool plainFirst = true;
     for (auto _ : state) {
@@ -222,12 +238,8 @@ void pagedLoad(benchmark::State& state, Books& books)
     state.counters["wall_ratio"] = plain.wall > 0 ? paged.wall / plain.wall : 0;
     state.counters["pages"] = pages;
     if (books.server && pages > 0) {
-        const double rowBytes = double(b2 - b1) / Rows;
-        const double pageBytes = double(b1 - b0) / pages;
-        state.counters["page_bytes"] = pageBytes;
-        state.counters["page_rows"] = pageBytes / rowBytes;
-        state.counters["first_rows"] = double(first) / (double(b3 - b2) / (PageRows + 1));
         state.counters["round_trips"] = double(x1 - x0);
+        state.counters["round_trips_per_page"] = double(x1 - x0) / pages;
     }
 }
 
@@ -236,14 +248,14 @@ void BM_PagedLoadEmbedded(benchmark::State& state)
     Books books(false);
     pagedLoad(state, books);
 }
-BENCHMARK(BM_PagedLoadEmbedded)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagedLoadEmbedded)->UseManualTime()->Iterations(brief::iterations(4))->Unit(benchmark::kMillisecond);
 
 void BM_PagedLoadServer(benchmark::State& state)
 {
     Books books(true);
     pagedLoad(state, books);
 }
-BENCHMARK(BM_PagedLoadServer)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagedLoadServer)->UseManualTime()->Iterations(brief::iterations(4))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

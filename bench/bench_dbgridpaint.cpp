@@ -5,6 +5,7 @@
 //
 // Counters:
 //   ratio   paint time on the 1,000,000-record grid / paint time on the 1,000-record grid
+#include "brief.h"
 #include "cpuclock.h"
 #include "grid/control/DBGridGx.h"
 #include "grid/control/DBGridGxUnit.h"
@@ -16,6 +17,9 @@
 #include <memory>
 
 namespace {
+
+// The large side's rows.
+const int Large = brief::sized(1000000, 10000);
 
 struct Page {
     std::unique_ptr<TClientDataSet> ds;
@@ -72,7 +76,7 @@ double PaintPage(Page& p, QImage& img)
 void BM_PaintDataPage(benchmark::State& state)
 {
     auto small = MakePage(1000);
-    auto large = MakePage(1000000);
+    auto large = MakePage(Large);
     QImage img(800, 600, QImage::Format_ARGB32_Premultiplied);
     double smallTime = 0, largeTime = 0;
     for (auto _ : state) {
@@ -81,14 +85,14 @@ void BM_PaintDataPage(benchmark::State& state)
         largeTime += t;
         state.SetIterationTime(t);
     }
-    if (large->grid->GetFooterValue(0, large->grid->Columns()->GetColumn(1)) != QStringLiteral("1000000"))
+    if (large->grid->GetFooterValue(0, large->grid->Columns()->GetColumn(1)) != QString::number(Large))
         state.SkipWithError("the footer does not count the records");
     state.counters["ratio"] = largeTime / smallTime;
 }
 
 } // namespace
 
-BENCHMARK(BM_PaintDataPage)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintDataPage)->UseManualTime()->Iterations(brief::iterations(20))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

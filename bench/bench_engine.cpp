@@ -4,12 +4,14 @@
 // text with its values, lookups opened into fields, writes executed) and once straight on
 // SQLite as a program written for it would: the same translated statements, prepared once
 // with parameters where the values go, the line's values bound, every column of a row read by
-// its type, in one BEGIN IMMEDIATE ... COMMIT. It is the same work: the same statements with
+// its type, in one BEGIN IMMEDIATE ... COMMIT, on a connection of its own in write-ahead
+// logging with every commit flushed to disk (synchronous=FULL), as the engine's commits are. It is the same work: the same statements with
 // the same values on a copy of the same database (same schema, triggers and rows), each line
 // once on each side; the sides run in alternating order, and the statements are warm on both
 // (prepared at the start on the raw side, kept prepared by the layer after the first line).
 // Both sides are timed by the process's processor time, so that the other work of a busy
 // machine does not count. Reports layer / raw.
+#include "brief.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/sqlite/SqliteEngine.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "rawengines.h"
 #include <sqlite3.h>
 
 namespace {
@@ -160,7 +163,7 @@ void BM_PostingMix(benchmark::State& state)
     con.Engine().Execute(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1/dpxdata/materialdb' with init").arg(dir.path()), r);
     con.Engine().Execute(QStringLiteral("Use Master RESTORE DATABASE raw FROM DISK ='%1/dpxdata/materialdb' with file=1,replace,"
                                         "MOVE 'materialdb_data' TO '%1/Database/raw_data.mdf'").arg(dir.path()), r);
-    sqlite3* raw = sqlitedb::SqliteEngine::OpenFile(dir.path() + QStringLiteral("/Database/raw_data.mdf"), 5000, false);
+    sqlite3* raw = rawengines::openSqlite(dir.path() + QStringLiteral("/Database/raw_data.mdf"));
 
     // The raw side's statements: the translated texts of line 0 with their values as
     // parameters (the texts of every line differ by those values only).
@@ -217,10 +220,13 @@ void BM_PostingMix(benchmark::State& state)
     state.counters["raw_us"] = rawUs;
     state.counters["layer_us"] = layerUs;
     state.counters["ratio"] = rawUs > 0 ? layerUs / rawUs : 0;
+    // Both sides' durability (2: every commit flushed to disk); the raw side sets its own.
+    if (auto* engine = dynamic_cast<sqlitedb::SqliteEngine*>(&con.Engine()))
+        state.counters["layer_synchronous"] = rawengines::synchronousOf(engine->Handle());
     SetProgramDirForTesting(QString());
 }
 
 } // namespace
 
-BENCHMARK(BM_PostingMix)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PostingMix)->Iterations(brief::iterations(3000))->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -4,12 +4,15 @@
 // Baseline: WriteDirect writes the sheet the export makes (same cells with the same values and
 // types, same formats, column widths, merged title, page setup and sheets) straight through the
 // writer to a file of its own in the same folder: the same file the export writes, without the
-// workbook model in between. Both run once before the timing and then alternate, the export
-// first in one iteration and the direct writer first in the next.
+// workbook model in between. Both sides are timed from the start to the memory freed: the
+// writer frees its workbook as it closes the file, the export's workbook model is freed with
+// the application that holds it. Both run once before the timing and then alternate, the
+// export first in one iteration and the direct writer first in the next.
 //
 // Counters:
 //   ratio         export time / direct-writer time (same cells, same run)
 //   write_ratio   writing the in-memory workbook alone / direct-writer time
+#include "brief.h"
 #include "cpuclock.h"
 #include "data/ExcelExport.h"
 #include "platform/db/DB.h"
@@ -25,7 +28,7 @@
 
 namespace {
 
-constexpr int Rows = 100000;
+const int Rows = brief::sized(100000, 1000);
 constexpr int Cols = 10;
 
 QString NameOf(int i) { return QStringLiteral("材料%1").arg(i % 3000); }
@@ -120,19 +123,23 @@ void BM_ExportDataSet(benchmark::State& state)
     const QString ours = dir.filePath(QStringLiteral("export.xlsx"));
     const QString theirs = dir.filePath(QStringLiteral("direct.xlsx"));
     double exportTime = 0, writeTime = 0, directTime = 0;
-    // The export: the workbook filled (header, rows, borders) and written. Gives its times.
+    // The export: the workbook filled (header, rows, borders), written and freed. Gives its
+    // times: the whole, and the writing of the filled workbook.
     const auto exportBook = [&](double& all, double& write) {
         auto t0 = CpuClock::now();
-        ExcelApp app = CreateExcelApplication();
-        TExcelWorkbook* book = app->WorkbooksAdd();
-        TExcelWorksheet* sheet = book->Worksheets(1);
-        excelstoragehead(sheet, 0);
-        datasettoexcel(ds.get(), sheet, 0, Cols, 1, 3);
-        auto t1 = CpuClock::now();
-        book->SaveAs(ours);
-        auto t2 = CpuClock::now();
-        app->Quit();
-        all += Seconds(t0, t2);
+        CpuClock::time_point t1, t2;
+        {
+            ExcelApp app = CreateExcelApplication();
+            TExcelWorkbook* book = app->WorkbooksAdd();
+            TExcelWorksheet* sheet = book->Worksheets(1);
+            excelstoragehead(sheet, 0);
+            datasettoexcel(ds.get(), sheet, 0, Cols, 1, 3);
+            t1 = CpuClock::now();
+            book->SaveAs(ours);
+            t2 = CpuClock::now();
+            app->Quit();
+        }
+        all += Seconds(t0, CpuClock::now());
         write += Seconds(t1, t2);
     };
     const auto direct = [&](double& all) {
@@ -163,6 +170,6 @@ void BM_ExportDataSet(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ExportDataSet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportDataSet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(brief::iterations(3));
 
 BENCHMARK_MAIN();

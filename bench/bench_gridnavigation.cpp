@@ -5,6 +5,7 @@
 //
 // Counters:
 //   ratio   time on the 100,000-record list / time on the 1,000-record list
+#include "brief.h"
 #include "grid/control/DBGridGx.h"
 #include "grid/control/DBGridGxUnit.h"
 #include "platform/db/ClientDataSet.h"
@@ -63,7 +64,7 @@ void Run(benchmark::State& state, std::initializer_list<std::pair<WORD, TShiftSt
 {
     InitDBGridGxUnits();
     auto small = MakeList(1000);
-    auto large = MakeList(100000);
+    auto large = MakeList(brief::sized(100000, 2000));
     QImage img(640, 480, QImage::Format_ARGB32_Premultiplied);
     double smallTime = 0, largeTime = 0;
     for (auto _ : state) {
@@ -89,7 +90,7 @@ void BM_PageDown(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_LastAndBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_PageDown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_LastAndBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(brief::iterations(50));
+BENCHMARK(BM_PageDown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(brief::iterations(50));
 
 int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

@@ -4,6 +4,7 @@
 //
 // Counters:
 //   ratio   time on the 1,000,000-row grid / time on the 1,000-row grid
+#include "brief.h"
 #include "grid/control/GridsGx.h"
 
 #include "qtbench_main.h"
@@ -15,6 +16,9 @@
 #include <memory>
 
 namespace {
+
+// The large side's rows.
+const int Large = brief::sized(1000000, 10000);
 
 class TBenchGrid : public TCustomGridGx {
 public:
@@ -61,7 +65,7 @@ double ScrollPage(TBenchGrid* g, QImage& img, bool down)
 void BM_PaintPage(benchmark::State& state)
 {
     auto small = MakeGrid(1000);
-    auto large = MakeGrid(1000000);
+    auto large = MakeGrid(Large);
     QImage img(800, 600, QImage::Format_ARGB32_Premultiplied);
     double smallTime = 0, largeTime = 0;
     for (auto _ : state) {
@@ -77,7 +81,7 @@ void BM_PaintPage(benchmark::State& state)
 void BM_ScrollPage(benchmark::State& state)
 {
     auto small = MakeGrid(1000);
-    auto large = MakeGrid(1000000);
+    auto large = MakeGrid(Large);
     QImage img(800, 600, QImage::Format_ARGB32_Premultiplied);
     double smallTime = 0, largeTime = 0;
     bool down = true;
@@ -88,13 +92,13 @@ void BM_ScrollPage(benchmark::State& state)
         state.SetIterationTime(t);
         down = !down;
     }
-    if (large->TopRow() < 1000000 / 2 - 100) state.SkipWithError("did not scroll");
+    if (large->TopRow() < Large / 2 - 100) state.SkipWithError("did not scroll");
     state.counters["ratio"] = largeTime / smallTime;
 }
 
 } // namespace
 
-BENCHMARK(BM_PaintPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_ScrollPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_PaintPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(brief::iterations(50));
+BENCHMARK(BM_ScrollPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(brief::iterations(50));
 
 int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

@@ -7,6 +7,7 @@
 // the same connection and every field of its rows read: the same reads of the same data, without
 // the report's own work (walking the categories, paging the materials, filling the grids). Three
 // iterations; in each, the report and its statements run in alternating order, both warm.
+#include "brief.h"
 #include "benchbooks.h"
 #include "grid/control/DBGridGxUnit.h"
 #include "qtbench_main.h"
@@ -111,7 +112,7 @@ void BM_MaterialReportGrowth(benchmark::State& state)
 {
     Folder folder;
     Books small(folder, QStringLiteral("small"), 1000, 20);
-    Books large(folder, QStringLiteral("large"), 10000, 200);
+    Books large(folder, QStringLiteral("large"), brief::sized(10000, 2000), brief::sized(200, 40));
     auto dm = std::make_unique<TrmtDM>();
     // Each report once before the timing (which also gives its statements): warm on both sides.
     const QStringList smallsqls = reportstatements(small, *dm);
@@ -136,7 +137,7 @@ void BM_MaterialReportGrowth(benchmark::State& state)
     state.counters["detail_rows"] = rows;
 }
 
-BENCHMARK(BM_MaterialReportGrowth)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_MaterialReportGrowth)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

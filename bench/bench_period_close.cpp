@@ -2,6 +2,7 @@
 // (opening ledger rows and the stock reset one statement per material, the snapshots set-based),
 // against the database copying the same rows set-based in one transaction: the ledger rows, the
 // stock snapshot and the reset of the opening values. Reports close / copy.
+#include "brief.h"
 #include "DM.h"
 #include "cpuclock.h"
 #include "frmconst.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kMaterials = 100000;
+const int kMaterials = brief::sized(100000, 1000);
 
 QString quoted(const QString& text)
 {
@@ -128,7 +129,7 @@ void BM_PeriodCloseAgainstCopy(benchmark::State& state)
     state.counters["close/copy"] = copy > 0 ? close / copy : 0;
 }
 
-BENCHMARK(BM_PeriodCloseAgainstCopy)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PeriodCloseAgainstCopy)->Iterations(brief::iterations(2))->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -5,8 +5,11 @@
 // Baseline of form / plain: the form's own statement opened as one plain query on the same
 // connection, into memory: the same rows from the same engine, which the form then shows. It
 // is timed just before and just after each opening of the form (the mean of the two), so that
-// neither side has the other's warm caches alone; both run once before the timing.
+// neither side has the other's warm caches alone; both run once before the timing. Both
+// timings end with the rows in memory: the form's rows are freed with the form and the plain
+// query's after its timing, neither of them timed.
 // Reports large / small (a query linear in its rows gives about 100) and form / plain.
+#include "brief.h"
 #include "benchbooks.h"
 #include "grid/control/DBGridGxUnit.h"
 #include "qtbench_main.h"
@@ -53,16 +56,17 @@ struct Times {
     double plain = 0;
 };
 
-// The form's statement as one plain SELECT through a query on the same connection.
+// The form's statement as one plain SELECT through a query on the same connection. The timing
+// ends with the rows in memory and the query's rows are freed after it, as the form keeps its
+// rows past its own timing: neither side pays for freeing.
 double plainselect(TrmtDM& dm, const QString& sql, int lines, benchmark::State& state)
 {
-    return seconds([&] {
-        TADOQuery query(dm.ADOCon.get());
-        query.SQL().append(sql);
-        query.Open();
-        if (query.RecordCount() != lines)
-            state.SkipWithError("the plain SELECT lost rows");
-    });
+    TADOQuery query(dm.ADOCon.get());
+    query.SQL().append(sql);
+    const double s = seconds([&] { query.Open(); });
+    if (query.RecordCount() != lines)
+        state.SkipWithError("the plain SELECT lost rows");
+    return s;
 }
 
 // One opening of the query on a shown form, with the same statement as one plain SELECT
@@ -93,7 +97,7 @@ void BM_QueryResultGrowth(benchmark::State& state)
 {
     Folder folder;
     Books small(folder, QStringLiteral("small"), 1000);
-    Books large(folder, QStringLiteral("large"), 100000);
+    Books large(folder, QStringLiteral("large"), brief::sized(100000, 2000));
     auto dm = std::make_unique<TrmtDM>();
     // Once on each side before the timing: statements, caches and the grid's units warm.
     openquery(small, *dm, state);
@@ -115,7 +119,7 @@ void BM_QueryResultGrowth(benchmark::State& state)
     state.counters["form/plain"] = l.plain > 0 ? l.form / l.plain : 0;
 }
 
-BENCHMARK(BM_QueryResultGrowth)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_QueryResultGrowth)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -1,20 +1,27 @@
 // Auditing and un-auditing stock-in and stock-out bills through the data module.
 //   BM_AuditCycle:   one cycle of 100-line bills on the embedded engine (audit the stock-in
 //                    bill, audit the stock-out bill, un-audit both, each bill as its form holds
-//                    it) against the engine writing the same rows directly (the cycle's write
-//                    statements, recorded from the audit, replayed in one transaction per bill:
-//                    the same rows written into the same account set, so the same work less the
-//                    audit's reads and its own bookkeeping), the three runs of an iteration in
-//                    turning order. The three share the account set's log: the engine copies
-//                    the log into the database once it has grown past 1,000 pages, and that
-//                    copy would fall on whichever run crosses the mark, so the log is copied
-//                    before every run, untimed, and each run pays only for its own writes.
-//                    Reports audit / direct; and, as
-//                    same_ratio, audit / all the cycle's statements replayed (the bill read, the
-//                    lookups and the writes), with the counts of statements and of writes per
-//                    cycle. Only statements sent to the engine count: the data module reports a
-//                    "Use" of the logged-in account set before each step but sends it only when
-//                    the connection is in another database, which never happens in an audit.
+//                    it) against SQLite itself writing the same rows. Baseline: the rows the
+//                    cycle writes, caught as SQLite writes them when the cycle runs once before
+//                    the timing, written again into the same account set on a connection of
+//                    the baseline's own (write-ahead logging, every commit flushed to disk:
+//                    synchronous=FULL), each bill's rows in one transaction, every row by a
+//                    statement prepared once with its values bound (rawrows.h): the same rows
+//                    in the same transactions, without the program's reads, lookups and
+//                    bookkeeping. The three runs of an iteration (the audit, the baseline, and
+//                    the statements of the cycle through the T-SQL layer) go in turning order.
+//                    The three share the account set's log: the engine copies the log into the
+//                    database once it has grown past 1,000 pages, and that copy would fall on
+//                    whichever run crosses the mark, so the log is copied before every run,
+//                    untimed, and each run pays only for its own writes.
+//                    Reports audit / raw writes in processor time (ratio) and in elapsed time
+//                    (wall_ratio), the rows written per cycle, the engine's durability
+//                    (engine_synchronous, 2 for FULL) and, as same_ratio, audit / all the
+//                    cycle's statements sent through the T-SQL layer (the bill read, the lookups
+//                    and the writes), with their count. Only statements sent to the engine
+//                    count: the data module reports a "Use" of the logged-in account set before
+//                    each step but sends it only when the connection is in another database,
+//                    which never happens in an audit.
 //   BM_AuditServer:  the same cycle on the database server against the same cycle on the
 //                    embedded engine, both timed by the wall clock (the server's work is done in
 //                    its own processes), one after the other in each iteration, the order
@@ -34,6 +41,10 @@
 //                    the time over the line count between 10 and 100 and between 100 and 1,000
 //                    lines (1 is linear).
 // The server is the one at DPX_PG_ADDRESS, or a private one started for the run.
+#include "brief.h"
+// The rows a cycle writes are caught with SQLite's pre-update hook (rawrows.h), which the
+// system's library has and its header declares only when asked, before its first inclusion.
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include "DM.h"
 #include "benchserver.h"
 #include "cpuclock.h"
@@ -45,6 +56,8 @@
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/MessageSink.h"
 #include "platform/rtl/Program.h"
+#include "rawengines.h"
+#include "rawrows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,6 +79,7 @@ constexpr int kOpenPeriod = 100;
 constexpr int kBatchesPerLedgerRow = 2;    // one batch for every second ledger row
 constexpr int kIssuesPerLedgerRow = 10;    // one turnover issue row for every tenth
 using Clock = CpuClock;   // other work on the machine does not count
+using Wall = std::chrono::steady_clock;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -254,27 +268,34 @@ void BM_AuditCycle(benchmark::State& state)
     b.create(QStringLiteral("cycle"), 1000);
     b.login(QStringLiteral("cycle"));
     b.cycle();   // the batches exist from now on: every later cycle writes the same rows
-    // The statements of one cycle, grouped per bill as the posting runs them: its writes, and
-    // all of them (the reading of the bill and the lookups the posting makes line by line).
-    QList<QStringList> writes, all;
-    const QRegularExpression write(QStringLiteral("^\\s*(insert|update|delete)\\b"), QRegularExpression::CaseInsensitiveOption);
+    sqlite3* engine = dynamic_cast<sqlitedb::SqliteEngine&>(b.dm->ADOCon->Engine()).Handle();
+    // The statements of one cycle as the posting sends them to the engine, grouped per bill
+    // (the reading of the bill, the lookups the posting makes line by line and the writes), and
+    // the rows the cycle writes, per bill, as SQLite writes them.
+    QList<QStringList> all;
     const QRegularExpression use(QStringLiteral("^\\s*use\\s"), QRegularExpression::CaseInsensitiveOption);
     b.dm->OnSQL = [&](const QString& s) {
         if (use.match(s).hasMatch())   // reported, but not sent: the connection is in the account set
             return;
         all.last() << s;
-        if (write.match(s).hasMatch())
-            writes.last() << s;
     };
-    for (int i = 0; i < 4; ++i) {
-        writes.append(QStringList());
-        all.append(QStringList());
-        const bool ok = i == 0 ? b.audit(true, true) : i == 1 ? b.audit(false, true) : i == 2 ? b.audit(false, false)
-                                                                                                 : b.audit(true, false);
-        if (!ok)
-            std::abort();
+    QList<rawrows::Group> rows;
+    {
+        rawrows::RowRecorder recorder(engine);
+        for (int i = 0; i < 4; ++i) {
+            all.append(QStringList());
+            recorder.startGroup();
+            const bool ok = i == 0 ? b.audit(true, true) : i == 1 ? b.audit(false, true) : i == 2 ? b.audit(false, false)
+                                                                                                     : b.audit(true, false);
+            if (!ok)
+                std::abort();
+        }
+        rows = recorder.groups;
     }
     b.dm->OnSQL = nullptr;
+    sqlite3* raw = rawengines::openSqlite(rawengines::fileOf(engine));
+    auto writer = std::make_unique<rawrows::RowWriter>(raw);
+    writer->load(rows);
     const auto replay = [&](const QList<QStringList>& bills) {
         b.dm->OpenindicatinnDB(QStringLiteral("cycle"));
         for (const QStringList& bill : bills) {
@@ -288,37 +309,48 @@ void BM_AuditCycle(benchmark::State& state)
     // Each of the three leaves the account set as it found it but for the ledger; which of them
     // goes first turns with every iteration, so that none of them always finds the pages warm.
     Clock::duration audited{}, direct{}, same{};
-    const std::function<void()> runs[] = {[&] { b.cycle(); }, [&] { replay(writes); }, [&] { replay(all); }};
+    Wall::duration auditedWall{}, directWall{};
+    const std::function<void()> runs[] = {[&] { b.cycle(); }, [&] { writer->write(); }, [&] { replay(all); }};
     Clock::duration* const totals[] = {&audited, &direct, &same};
+    Wall::duration* const walls[] = {&auditedWall, &directWall, nullptr};
     int n = 0;
     for (auto _ : state) {
         for (int k = 0; k < 3; ++k) {
             const int which = (n + k) % 3;
             b.checkpoint();
+            const auto w0 = Wall::now();
             const auto t0 = Clock::now();
             runs[which]();
             *totals[which] += Clock::now() - t0;
+            if (walls[which])
+                *walls[which] += Wall::now() - w0;
         }
         ++n;
     }
-    qsizetype nwrites = 0, nall = 0;
-    for (int i = 0; i < writes.size(); ++i) {
-        nwrites += writes[i].size();
-        nall += all[i].size();
+    qsizetype nrows = 0, nall = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        nrows += rows.at(i).size();
+        nall += all.at(i).size();
     }
     state.counters["audit_ms"] = ms(audited) / std::max(1, n);
     state.counters["direct_ms"] = ms(direct) / std::max(1, n);
     state.counters["ratio"] = ms(direct) > 0 ? ms(audited) / ms(direct) : 0;
-    // The statements the posting is made of, run directly: what the audit costs beyond them.
+    state.counters["wall_ratio"] = ms(directWall) > 0 ? ms(auditedWall) / ms(directWall) : 0;
+    state.counters["rows"] = double(nrows);
+    // The statements the posting is made of, run through the T-SQL layer: what the audit costs
+    // beyond them.
     state.counters["statements"] = double(nall);
-    state.counters["writes"] = double(nwrites);
     state.counters["same_ms"] = ms(same) / std::max(1, n);
     state.counters["same_ratio"] = ms(same) > 0 ? ms(audited) / ms(same) : 0;
+    // Both sides' durability (2: every commit flushed to disk); the raw side sets its own.
+    state.counters["engine_synchronous"] =
+        rawengines::synchronousOf(dynamic_cast<sqlitedb::SqliteEngine&>(b.dm->ADOCon->Engine()).Handle());
+    writer.reset();
+    sqlite3_close(raw);
 }
 
 void BM_AuditServer(benchmark::State& state)
 {
-    using Wall = std::chrono::steady_clock;
     Bench served(benchserver::server().address() + QStringLiteral("/dpxbenchpost%1_").arg(QCoreApplication::applicationPid()));
     Bench embedded;
     Bench* const both[] = {&served, &embedded};
@@ -357,7 +389,7 @@ void BM_AuditHistory(benchmark::State& state)
 {
     Bench b;
     b.create(QStringLiteral("small"), 1000);
-    b.create(QStringLiteral("large"), 1000000);
+    b.create(QStringLiteral("large"), brief::sized(1000000, 2000));
     Clock::duration small{}, large{};
     int n = 0;
     // The short history goes first in every other iteration.
@@ -378,7 +410,7 @@ void BM_AuditHistory(benchmark::State& state)
 
 void BM_AuditLength(benchmark::State& state)
 {
-    const int lengths[] = {10, 100, 1000};
+    const int lengths[] = {10, brief::sized(100, 20), brief::sized(1000, 40)};
     Bench b;
     for (int n : lengths)
         b.create(QStringLiteral("len%1").arg(n), 1000, n);
@@ -405,8 +437,8 @@ void BM_AuditLength(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_AuditCycle)->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AuditServer)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AuditHistory)->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AuditLength)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditCycle)->Iterations(brief::iterations(30))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditServer)->Iterations(brief::iterations(20))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditHistory)->Iterations(brief::iterations(10))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditLength)->Iterations(brief::iterations(3))->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,7 +1,8 @@
 #pragma once
 // The database server a benchmark runs on: the one at DPX_PG_ADDRESS, or else a private one
 // started for the run with tests/pgserver.sh (PostgreSQL's server package must be installed)
-// and stopped at the end.
+// and stopped at the end. A server of its own runs with PostgreSQL's default durability (every
+// commit flushed to disk), as scripts/bench.sh starts it: the figures are those a user lives with.
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -26,7 +27,7 @@ public:
         if (m_address.isEmpty()) {
             m_folder = QDir::tempPath() + QStringLiteral("/dpxbenchpg.%1").arg(QCoreApplication::applicationPid());
             QProcess p;
-            p.start(sourceFile("tests/pgserver.sh"), {QStringLiteral("start"), m_folder});
+            p.start(sourceFile("tests/pgserver.sh"), {QStringLiteral("start"), m_folder, QStringLiteral("durable")});
             p.waitForFinished(120000);
             m_address = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
             if (p.exitCode() != 0 || m_address.isEmpty()) {

@@ -6,13 +6,18 @@
 set -euo pipefail
 out=${1:?folder of the benchmark JSON files}
 
+# Every ratio is against a baseline measured in the same run (each benchmark's opening comment
+# says what it is): the raw engines' own client libraries (SQLite, libpq) at the durability the
+# program's commits have (write-ahead log flushed at every commit; the server at PostgreSQL's
+# defaults, fsync and synchronous_commit on).
 # label | benchmark (a regular expression on its run name) | counter | <= or >= | limit | what
 goals=$(cat <<'EOF'
-paging|^BM_PagedLoadEmbedded|ratio|<=|1.5|paged load of 100,000 rows vs one SELECT, embedded
-paging|^BM_PagedLoadServer|ratio|<=|1.5|paged load of 100,000 rows vs one SELECT, server
-paging|^BM_PagedLoadServer|page_rows|<=|30|server: rows' worth of bytes received per 20-row page
-audit|^BM_AuditCycle|ratio|<=|1.3|audit of 100-line bills vs the engine writing the same rows
-audit|^BM_AuditServer|ratio|<=|3|audit on the server vs on the embedded engine
+paging|^BM_PagedLoadEmbedded|ratio|<=|1.5|paged load of 100,000 rows vs SQLite reading them, embedded
+paging|^BM_PagedLoadServer|ratio|<=|1.5|paged load of 100,000 rows vs libpq reading them, server
+paging|^BM_PagedLoadServer|round_trips_per_page|<=|1|server: round trips per 20-row page
+audit|^BM_AuditCycle|ratio|<=|1.3|audit of 100-line bills vs SQLite writing the same rows (CPU)
+audit|^BM_AuditCycle|wall_ratio|<=|1.3|audit of 100-line bills vs SQLite writing the same rows (wall)
+audit|^BM_AuditServer|ratio|<=|3|audit on the server vs on the embedded engine, both durable
 audit|^BM_AuditServer|round_trips_per_bill|<=|15|round trips to the server per 100-line bill
 audit|^BM_AuditLength|exp_10_100|<=|1.15|audit time vs bill length, 10 to 100 lines (exponent)
 audit|^BM_AuditLength|exp_100_1000|<=|1.15|audit time vs bill length, 100 to 1,000 lines (exponent)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Depotrix's benchmarks without sanitizers (Release, into build-bench/ or $DPX_BENCH_DIR)
 # and runs those that carry the program's performance goals, on the embedded engine and on a
-# private PostgreSQL server. Each benchmark reports ratios against a baseline measured in the same run;
+# private PostgreSQL server running with PostgreSQL's default durability (fsync and
+# synchronous_commit on, as a user's server runs; the tests' server does not flush). Each
+# benchmark reports ratios against a baseline measured in the same run;
 # this script keeps their JSON output in the build's artifacts/bench folder and ends with a table
 # of every goal: the figure's median, the goal, and whether it is met.
 #
@@ -30,7 +32,7 @@ mkdir -p "$out"
 pgdir=$(mktemp -d /tmp/dpxpg.XXXXXX)
 pgserver=$PWD/tests/pgserver.sh
 trap '"$pgserver" stop "$pgdir"' EXIT
-DPX_PG_ADDRESS=$("$pgserver" start "$pgdir")
+DPX_PG_ADDRESS=$("$pgserver" start "$pgdir" durable)
 export DPX_PG_ADDRESS
 export QT_QPA_PLATFORM=offscreen
 

@@ -3,11 +3,23 @@
 # temporary folder.
 #   tests/pgserver.sh start FOLDER   initialises and starts the server; prints its address
 #                                    (postgres://127.0.0.1:PORT) on standard output
+#   tests/pgserver.sh start FOLDER durable
+#                                    the same with PostgreSQL's own durability (every commit
+#                                    flushed to disk), as the benchmarks measure it; without
+#                                    it the server does not flush (fsync=off), which the tests
+#                                    do not need
 #   tests/pgserver.sh stop FOLDER    stops it and removes the folder
 # As root, the server runs as the system's postgres user (the server refuses to run as root).
 set -euo pipefail
 cmd=${1:?start or stop}
 dir=${2:?folder}
+durability="-c fsync=off"
+if [ "${3:-}" = durable ]; then
+  durability="-c fsync=on -c synchronous_commit=on -c full_page_writes=on"
+elif [ -n "${3:-}" ]; then
+  echo "usage: $0 start FOLDER [durable]" >&2
+  exit 2
+fi
 
 bindir=""
 for d in /usr/lib/postgresql/*/bin; do
@@ -36,7 +48,7 @@ start)
   for attempt in $(seq 1 20); do
     port=$(( 20000 + (RANDOM % 20000) ))
     if as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start \
-         -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=100" >/dev/null 2>&1; then
+         -o "-p $port -k $dir -c listen_addresses=127.0.0.1 $durability -c max_connections=100" >/dev/null 2>&1; then
       echo "postgres://dpx@127.0.0.1:$port"
       exit 0
     fi
@@ -52,7 +64,7 @@ stop)
   rm -rf "$dir"
   ;;
 *)
-  echo "usage: $0 start|stop FOLDER" >&2
+  echo "usage: $0 start FOLDER [durable] | stop FOLDER" >&2
   exit 2
   ;;
 esac

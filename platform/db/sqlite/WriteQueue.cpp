@@ -42,10 +42,6 @@ int clientOf(quint64 h) { return int((h >> 32) & 0xff); }
 quint32 generationOf(quint64 h) { return quint32(h >> 40) & kGenerationMask; }
 bool holds(quint64 h, quint64 ticket) { return generationOf(h) != 0 && ticketOf(h) == quint32(ticket); }
 
-// A waiter looks at its turn again after this long even when nobody woke it: a client whose
-// process ended lets go of its turn without ringing.
-constexpr int kLongestSleepMs = 250;
-
 template <class T>
 T load(const T* p) { return __atomic_load_n(p, __ATOMIC_SEQ_CST); }
 template <class T>
@@ -54,10 +50,12 @@ bool swapIf(T* p, T expected, T desired)
     return __atomic_compare_exchange_n(p, &expected, desired, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
 }
 
-void sleepOn(quint32* word, quint32 seen, int ms)
+// Sleeps on word while it holds seen, for ms at most; true when a wake-up ended the sleep (not
+// the time running out, the word found changed or a signal).
+bool sleepOn(quint32* word, quint32 seen, int ms)
 {
     timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
-    syscall(SYS_futex, word, FUTEX_WAIT, seen, &ts, nullptr, 0);
+    return syscall(SYS_futex, word, FUTEX_WAIT, seen, &ts, nullptr, 0) == 0;
 }
 
 void wakeAll(quint32* word)
@@ -136,6 +134,8 @@ void WriteQueue::Close()
     m_client = -1;
     m_refusal.clear();
 }
+
+const void* WriteQueue::SleepWord() const { return m_page ? word(kBell) : nullptr; }
 
 quint64* WriteQueue::counter(qint64 at) const { return reinterpret_cast<quint64*>(m_page + at); }
 quint32* WriteQueue::word(qint64 at) const { return reinterpret_cast<quint32*>(m_page + at); }
@@ -222,7 +222,8 @@ bool WriteQueue::waitForTurn(int timeoutMs)
             return false;
         }
         const int left = int(std::max<qint64>(1, timeoutMs - quiet.elapsed()));
-        sleepOn(bell, seen, std::min(left, kLongestSleepMs));
+        if (sleepOn(bell, seen, std::min(left, m_longestSleepMs)))
+            ++m_wakeups;
     }
 }
 

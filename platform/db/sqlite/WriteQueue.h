@@ -25,6 +25,9 @@ public:
     // The most clients of one file that queue at once; one more goes through unqueued, where
     // the engine's own lock orders it.
     static constexpr int kClients = 256;
+    // A waiter looks at its turn again after this long even when nobody woke it: a client whose
+    // process ended lets go of its turn without ringing.
+    static constexpr int kLongestSleepMs = 250;
 
     WriteQueue() = default;
     ~WriteQueue();
@@ -44,6 +47,16 @@ public:
     // Ends the turn (nothing when not in the queue).
     void Leave();
     bool Inside() const { return m_ticket >= 0; }
+
+    // A waiter's own record: how often its sleeps were ended by another client's ring (the end
+    // of a turn ahead of it), not by running out.
+    int Wakeups() const { return m_wakeups; }
+    // The longest a waiter sleeps unwoken before it looks at its turn again: kLongestSleepMs
+    // unless a test, which must see a waiter woken rather than looking again, makes it longer.
+    void SetLongestSleepMs(int ms) { m_longestSleepMs = ms; }
+    // The word a waiter sleeps on, where this client has the queue's page mapped (null when
+    // it has none).
+    const void* SleepWord() const;
 
 private:
     quint64* counter(qint64 at) const;
@@ -67,6 +80,8 @@ private:
     quint32 m_generation = 0; // how often that place was taken, this client's taking included
     qint64 m_ticket = -1;
     QString m_refusal;        // why the queue file was refused (Open)
+    int m_longestSleepMs = kLongestSleepMs;
+    int m_wakeups = 0;
 };
 
 } // namespace sqlitedb

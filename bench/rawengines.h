@@ -1,0 +1,66 @@
+#pragma once
+// The baselines' own connections: the engines' client libraries used directly, at the
+// durability a user's commits have. An embedded baseline opens the database file as the engine
+// does (its file layer and functions) and then sets write-ahead logging with every commit
+// flushed to disk (synchronous=FULL) itself, so that it never depends on what the engine sets;
+// the measured side's setting is read back (synchronousOf) for the benchmark to report. A
+// server baseline connects with libpq to the server database that holds an account set.
+#include "platform/db/postgres/PgEngine.h"
+#include "platform/db/sqlite/SqliteEngine.h"
+
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace rawengines {
+
+// A connection of its own to an embedded database file, WAL and synchronous=FULL.
+inline sqlite3* openSqlite(const QString& file)
+{
+    sqlite3* db = sqlitedb::SqliteEngine::OpenFile(file, 60000, false);
+    char* error = nullptr;
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "raw SQLite: %s\n", error ? error : "?");
+        std::abort();
+    }
+    return db;
+}
+
+// The file of the database a connection has open as "main".
+inline QString fileOf(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_db_filename(db, "main"));
+}
+
+// A connection's synchronous level (2 is FULL: every commit flushed), -1 when it cannot be read.
+inline int synchronousOf(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    int level = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA synchronous", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        level = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return level;
+}
+
+// A libpq connection to the server database that holds account set (or database) name, for
+// an engine opened at address; aborts when it cannot connect.
+inline PGconn* connectServer(const QString& address, const pgdb::PgEngine& engine, const QString& name)
+{
+    const pgdb::PgAddress a = pgdb::ParseAddress(address);
+    const QByteArray host = a.host.toUtf8(), port = QByteArray::number(a.port), user = a.user.toUtf8(),
+                     password = a.password.toUtf8(), db = engine.ServerName(name).toUtf8();
+    const char* keys[] = {"host", "port", "user", "password", "dbname", "client_encoding", nullptr};
+    const char* values[] = {host.constData(), port.constData(), user.isEmpty() ? nullptr : user.constData(),
+                            password.isEmpty() ? nullptr : password.constData(), db.constData(), "UTF8", nullptr};
+    PGconn* c = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::fprintf(stderr, "libpq: %s\n", PQerrorMessage(c));
+        std::abort();
+    }
+    return c;
+}
+
+} // namespace rawengines
