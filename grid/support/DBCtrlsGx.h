@@ -20,6 +20,7 @@
 #include "MRUListGx.h"
 #include "PopupOwnerGx.h"
 #include "platform/gui/ControlBase.h"
+#include "platform/gui/FieldInput.h"
 #include "platform/rtl/Exceptions.h"
 #include <QLineEdit>
 #include <QPointer>
@@ -441,6 +442,8 @@ protected:
     int MRUListItemIndex() const;
 
     bool FDataPosting = false;
+    // The text the field refused, while it is shown unchanged: not checked or written again.
+    TRejectedInput FRejected;
     bool FFocused = false;
     bool FUserTextChanged = false;
     QString FCompleteKeyPress;

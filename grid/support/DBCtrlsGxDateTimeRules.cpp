@@ -85,7 +85,7 @@ Variant TDateTimeEditRulesGx::ParseText(const QString& Text, const Variant& Curr
     ParseDateTimeElements(Text, MaskPos, e);
     Variant v = Current;
     if (!BuildDateTimeValue(e, MaskPos, v, false))
-        throw Exception(QStringLiteral("Invalid datetime: \"") + Text + u'"');
+        throw EConvertError(QStringLiteral("“%1”不是有效的日期时间").arg(Text));
     return v;
 }
 

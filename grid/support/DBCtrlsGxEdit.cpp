@@ -583,6 +583,9 @@ void TCustomDBEditGx::Undo()
 
 void TCustomDBEditGx::UpdateData()
 {
+    // A text the field refused is not written again by itself: only a new edit is.
+    if (FRejected.Holds(EditText()))
+        return;
     if (Focused())
         ValidateEdit();
     bool handled = false;
@@ -590,8 +593,21 @@ void TCustomDBEditGx::UpdateData()
         const QScopedValueRollback<bool> posting(FDataPosting, true);
         OnUpdateData(this, handled);
     }
-    if (!handled)
-        InternalUpdatePostData();
+    if (!handled) {
+        const QString typed = EditText();
+        TField* field = Field();
+        try {
+            WriteTypedText(field, field ? field->DisplayName() : QString(), Text(), [&] { InternalUpdatePostData(); });
+        } catch (const EFieldInputError&) {
+            // The field's value put back has been shown: the typed text comes back, selected.
+            if (EditText() != typed)
+                FEditWindow->setText(typed);
+            SetModified(true);
+            FRejected.Set(typed);
+            SelectAll();
+            throw;
+        }
+    }
     SetModified(false);
     if (FMRUList->AutoAdd() && FMRUList->Active() && isVisible())
         FMRUList->Add(Text());
@@ -738,7 +754,7 @@ void TCustomDBEditGx::ValidateEdit()
 {
     if (!IsMasked() || !Modified())
         return;
-    if (FEditWindow->hasAcceptableInput())
+    if (FEditWindow->hasAcceptableInput() || FRejected.Holds(EditText()))
         return;
     // The caret goes to the first place that is still blank.
     const QString shown = EditText();
@@ -746,7 +762,8 @@ void TCustomDBEditGx::ValidateEdit()
     const int pos = shown.indexOf(blank);
     if (pos >= 0)
         FEditWindow->setCursorPosition(pos);
-    throw EDBEditError(QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
+    FRejected.Set(shown);
+    throw EDBEditError(QStringLiteral("输入的“%1”不完整或无效，请改正，或按 Esc 键放弃修改").arg(shown));
 }
 
 bool TCustomDBEditGx::Modified() const { return FEditWindow->isModified(); }
@@ -820,6 +837,7 @@ void TCustomDBEditGx::Change()
     if (FCharCase != ecNormal)
         ApplyCharCase();
     FUserTextChanged = true;
+    FRejected.Clear();
     if (FDataLink)
         FDataLink->Modified();
     UpdateImageIndex();
@@ -1113,13 +1131,19 @@ void TCustomDBEditGx::DoExit()
 {
     if (FInplaceMode)
         return;
-    if (IsMasked() && !Designing()) {
+    // A text refused once is neither checked nor written again on leaving (that would only bring
+    // the same message back): the editor leaves it and shows the field's value again.
+    const bool refused = FRejected.Holds(EditText());
+    if (IsMasked() && !Designing() && !refused) {
         ValidateEdit();
         FEditWindow->setCursorPosition(FEditWindow->cursorPosition());
     }
     TCustomControl::DoExit();
     try {
-        FDataLink->UpdateRecord();
+        if (refused)
+            FDataLink->Reset();
+        else
+            FDataLink->UpdateRecord();
     } catch (...) {
         SelectAll();
         SetFocus();

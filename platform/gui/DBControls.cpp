@@ -89,9 +89,21 @@ TDBTextBinding::TDBTextBinding(QWidget* control, std::function<QString()> get,
     m_link.OnDataChange = [this] { DataChange(); };
     m_link.OnEditingChange = [this] { editingChange(); };
     m_link.OnUpdateData = [this] {
+        // A text the field refused is not written again by itself: only a new edit is.
+        const QString typed = m_get();
+        if (m_rejected.Holds(typed)) return;
         TField* f = m_link.Field();
-        if (m_multiLine) f->SetAsString(m_get());
-        else f->SetText(m_get());
+        try {
+            WriteTypedText(f, f->DisplayName(), typed, [&] {
+                if (m_multiLine) f->SetAsString(typed);
+                else f->SetText(typed);
+            });
+        } catch (const EFieldInputError&) {
+            // The field's value put back has been shown: the typed text comes back.
+            if (m_get() != typed) m_set(typed);
+            m_rejected.Set(typed);
+            throw;
+        }
     };
 }
 
@@ -151,7 +163,8 @@ static bool changesText(QKeyEvent* e)
 bool TDBTextBinding::BeforeKey(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
-        if (!m_link.IsModified()) return true;    // left to the form
+        if (!m_link.IsModified() && !m_rejected.Active()) return true;    // left to the form
+        m_rejected.Clear();
         bool ok = Application->Guard([&] { m_link.Reset(); });
         if (ok) {
             if (auto* le = qobject_cast<QLineEdit*>(m_control)) le->selectAll();
@@ -184,6 +197,7 @@ bool TDBTextBinding::BeforeInput(const QString& commit)
 void TDBTextBinding::AfterUserEdit()
 {
     if (m_loading || !m_link.Field()) return;
+    m_rejected.Clear();
     if (!m_link.Editing()) {
         // A change that came without a key (paste from the menu): enter edit
         // state, keeping the text the user made.
@@ -207,7 +221,8 @@ void TDBTextBinding::FocusIn()
 }
 
 // Leaving writes the text to the field; when that fails the control keeps
-// the focus, its text selected, and the error is shown.
+// the focus, its text selected, and the error is shown. Left again unchanged, the refused text
+// is not written again: the field's value shows.
 void TDBTextBinding::FocusOut()
 {
     if (!m_focused) return;

@@ -11,6 +11,7 @@
 //  - TDBLookupComboBox lists ListField of the ListSource's records and writes
 //    the chosen record's KeyField value into its own field.
 #include "CheckBox.h"
+#include "FieldInput.h"
 
 #include "platform/db/DataSource.h"
 
@@ -81,6 +82,7 @@ private:
     std::function<void(const QString&)> m_set;
     bool m_multiLine;
     TFieldDataLink m_link;
+    TRejectedInput m_rejected;   // the text the field refused, while shown unchanged
     bool m_readOnly = false;
     bool m_focused = false;
     bool m_loading = false;

@@ -1,4 +1,5 @@
 #include "Currency.h"
+#include "ErrorTexts.h"
 #include "Exceptions.h"
 #include "Format.h"
 #include <cmath>
@@ -6,12 +7,47 @@
 
 namespace {
 
-[[noreturn]] void overflow() { throw EOverflow(QStringLiteral("Floating point overflow")); }
+// The result that does not fit, for the message: plain digits while they stay readable (a
+// double approximation is enough there), else the general float text.
+[[noreturn]] void overflow(double value)
+{
+    QString text;
+    if (std::fabs(value) < 1e20) {
+        text = QString::number(value, 'f', 4);
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    } else {
+        text = FloatToStr(value);
+    }
+    throw EOverflow(CurrencyOverflowText(text));
+}
+
+// An exact result in units of 1/10,000 that does not fit: its decimal text.
+[[noreturn]] void overflowScaled(__int128 raw)
+{
+    const bool negative = raw < 0;
+    unsigned __int128 a = negative ? 0 - (unsigned __int128)raw : (unsigned __int128)raw;
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + int(a % 10)));
+        a /= 10;
+    } while (a);
+    digits = digits.rightJustified(5, u'0');
+    QString text = digits.left(digits.size() - 4);
+    QString frac = digits.right(4);
+    while (frac.endsWith(u'0'))
+        frac.chop(1);
+    if (!frac.isEmpty())
+        text += u'.' + frac;
+    throw EOverflow(CurrencyOverflowText(negative ? u'-' + text : text));
+}
 
 qint64 checked(__int128 v)
 {
     if (v > std::numeric_limits<qint64>::max() || v < std::numeric_limits<qint64>::min())
-        overflow();
+        overflowScaled(v);
     return qint64(v);
 }
 
@@ -35,10 +71,10 @@ __int128 divRoundEven(__int128 n, __int128 d)
 Currency Currency::FromDouble(double v)
 {
     if (std::isnan(v))
-        throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
+        throw EInvalidOp(QStringLiteral("无效的浮点运算：结果不是一个数"));
     double scaled = v * double(Scale);
     if (!(std::fabs(scaled) < 9223372036854775807.0))
-        overflow();
+        overflow(v);
     return FromRaw(qint64(std::nearbyint(scaled)));
 }
 
@@ -50,6 +86,14 @@ Currency Currency::FromInt(qint64 v)
 Currency Currency::FromString(const QString& s)
 {
     return StrToCurr(s);
+}
+
+QString CurrencyOverflowText(const QString& value)
+{
+    const QString range = QStringLiteral("-922337203685477.5808 至 922337203685477.5807");
+    if (value.isEmpty())
+        return QStringLiteral("数值溢出：超出允许的范围 %1").arg(range);
+    return QStringLiteral("数值溢出：%1 超出允许的范围 %2").arg(value, range);
 }
 
 QString Currency::ToString() const
@@ -79,6 +123,6 @@ Currency Currency::operator*(Currency o) const
 Currency Currency::operator/(Currency o) const
 {
     if (o.m_raw == 0)
-        throw EZeroDivide(QStringLiteral("Floating point division by zero"));
+        throw EZeroDivide(QStringLiteral("除数为零：%1 不能除以 0").arg(ToString()));
     return FromRaw(checked(divRoundEven(__int128(m_raw) * Scale, o.m_raw)));
 }

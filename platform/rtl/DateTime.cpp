@@ -1,4 +1,5 @@
 #include "DateTime.h"
+#include "ErrorTexts.h"
 #include "Exceptions.h"
 #include "Format.h"
 #include "FormatSettings.h"
@@ -415,11 +416,19 @@ bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& out)
     return true;
 }
 
+QString InvalidDateText(int year, int month, int day)
+{
+    return QStringLiteral("无效的日期：%1年%2月%3日，年应为 1 至 9999，月应为 1 至 12，日不超过该月的天数")
+        .arg(year)
+        .arg(month)
+        .arg(day);
+}
+
 TDateTime EncodeDate(int year, int month, int day)
 {
     TDateTime d;
     if (!TryEncodeDate(year, month, day, d))
-        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+        throw EConvertError(InvalidDateText(year, month, day));
     return d;
 }
 
@@ -427,7 +436,8 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec)
 {
     TDateTime d;
     if (!TryEncodeTime(hour, min, sec, msec, d))
-        throw EConvertError(QStringLiteral("Invalid argument to time encode"));
+        throw EConvertError(QStringLiteral("无效的时间：%1时%2分%3秒%4毫秒，时应为 0 至 23，分和秒应为 0 至 59，毫秒应为 0 至 999")
+                                .arg(hour).arg(min).arg(sec).arg(msec));
     return d;
 }
 
@@ -579,7 +589,7 @@ TDateTime StrToDate(const QString& s)
 {
     TDateTime d;
     if (!TryStrToDate(s, d))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(s));
+        throw EConvertError(QStringLiteral("“%1”不是有效的日期，应为 年-月-日，如 2024-11-30").arg(s));
     return d;
 }
 
@@ -592,14 +602,14 @@ TDateTime StrToTime(const QString& s)
         if (sc.atEnd())
             return TDateTime(v);
     }
-    throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(s));
+    throw EConvertError(QStringLiteral("“%1”不是有效的时间，应为 时:分:秒，如 08:30:00").arg(s));
 }
 
 TDateTime StrToDateTime(const QString& s)
 {
     TDateTime d;
     if (!TryStrToDateTime(s, d))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+        throw EConvertError(QStringLiteral("“%1”不是有效的日期时间，应为 年-月-日 时:分:秒，如 2024-11-30 08:30:00").arg(s));
     return d;
 }
 
@@ -615,7 +625,7 @@ TDateTime IncMonth(TDateTime d, int months)
     day = std::min(day, DaysInAMonth(year, month));
     TDateTime date;
     if (!TryEncodeDate(year, month, day, date))
-        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+        throw EConvertError(InvalidDateText(year, month, day));
     qint64 days = 0, ms = 0;
     splitValue(d, days, ms);
     return combine(date.Value, double(ms) / double(MSecsPerDay));

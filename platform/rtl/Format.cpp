@@ -1,4 +1,5 @@
 #include "Format.h"
+#include "ErrorTexts.h"
 #include "Exceptions.h"
 #include "FormatSettings.h"
 #include <algorithm>
@@ -447,12 +448,12 @@ bool scanNumber(const QString& raw, NumText& n)
 
 QString floatError(const QString& s)
 {
-    return QStringLiteral("'%1' is not a valid floating point value").arg(s);
+    return QStringLiteral("“%1”不是有效的数值，应为数字，如 12.5 或 -3").arg(s);
 }
 
 QString intError(const QString& s)
 {
-    return QStringLiteral("'%1' is not a valid integer value").arg(s);
+    return QStringLiteral("“%1”不是有效的整数，应为不带小数的数字，如 12 或 -3").arg(s);
 }
 
 template <typename T>
@@ -740,4 +741,14 @@ bool TryStrToCurr(const QString& s, Currency& out)
     return true;
 }
 
-Currency StrToCurr(const QString& s) { return parseOrRaise(TryStrToCurr, s, floatError); }
+Currency StrToCurr(const QString& s)
+{
+    Currency c;
+    if (TryStrToCurr(s, c))
+        return c;
+    // A number too large for the type is named as such, not as bad text.
+    double d = 0;
+    if (TryStrToFloat(s, d))
+        throw EOverflow(CurrencyOverflowText(s.trimmed()));
+    throw EConvertError(floatError(s));
+}

@@ -49,7 +49,7 @@ void save(const QString& fileName, const IniText& t)
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName));
+        throw EIniFileException(QStringLiteral("无法写入文件 %1").arg(fileName));
 }
 
 bool sectionOf(const QString& line, QString& name)

@@ -170,7 +170,7 @@ bool StrToBool(const QString& s)
 {
     bool b = false;
     if (!TryStrToBool(s, b))
-        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(s));
+        throw EConvertError(QStringLiteral("“%1”不是有效的逻辑值，应为 True 或 False").arg(s));
     return b;
 }
 

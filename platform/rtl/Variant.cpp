@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <utility>
 #include <limits>
 
 struct Variant::ArrayData {
@@ -14,10 +15,38 @@ struct Variant::ArrayData {
 
 namespace {
 
+// A type as the error texts name it.
+QString typeText(const QString& name)
+{
+    static const std::pair<const char*, const char16_t*> names[] = {
+        {"Empty", u"未赋值"}, {"Null", u"空值"},      {"Boolean", u"逻辑"}, {"Int64", u"整数"},
+        {"Integer", u"整数"}, {"Double", u"浮点数"},  {"Currency", u"定点数"}, {"Date", u"日期"},
+        {"String", u"文本"},  {"Array Variant", u"数组"}};
+    for (const auto& [from, to] : names)
+        if (name == QLatin1String(from))
+            return QString::fromUtf16(to);
+    return name;
+}
+
+// The value itself where it has one to show: “abc”, 12.
+QString valueText(const Variant& v)
+{
+    switch (v.Type()) {
+    case VarType::Unassigned:
+    case VarType::Null:
+    case VarType::Array:
+        return QString();
+    case VarType::String:
+        return QStringLiteral("“%1”").arg(v.AsStringRaw());
+    default:
+        return QStringLiteral(" %1 ").arg(v.ToString());
+    }
+}
+
 [[noreturn]] void castError(const Variant& v, const char* target)
 {
-    throw EVariantTypeCastError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
-                                    .arg(v.TypeName(), QLatin1String(target)));
+    throw EVariantTypeCastError(QStringLiteral("无法把%1类型的值%2转换为%3类型")
+                                    .arg(typeText(v.TypeName()), valueText(v), typeText(QLatin1String(target))));
 }
 
 bool boolText(const QString& s, bool& out) { return TryBoolNameToBool(s, out); }
@@ -40,7 +69,8 @@ qint64 roundToInt64(double d)
 {
     double r = std::nearbyint(d);
     if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
-        throw EVariantOverflowError(QStringLiteral("Arithmetic overflow"));
+        throw EVariantOverflowError(QStringLiteral("数值溢出：%1 超出整数允许的范围 -9223372036854775808 至 9223372036854775807")
+                                        .arg(FloatToStr(d)));
     return qint64(r);
 }
 
@@ -181,7 +211,7 @@ int Variant::ToInt() const
     }
     qint64 v = ToInt64();
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        throw EVariantOverflowError(QStringLiteral("Arithmetic overflow"));
+        throw EVariantOverflowError(QStringLiteral("数值溢出：%1 超出整数允许的范围 -2147483648 至 2147483647").arg(v));
     return int(v);
 }
 
@@ -340,7 +370,7 @@ Variant Variant::Array(std::vector<Variant> items, int lowBound)
 const Variant::ArrayData& Variant::arrayData() const
 {
     if (!IsArray())
-        throw EVariantError(QStringLiteral("Variant is not an array"));
+        throw EVariantError(QStringLiteral("该值不是数组"));
     return *std::get<std::shared_ptr<ArrayData>>(m_v);
 }
 
@@ -351,7 +381,7 @@ const Variant& Variant::ArrayItem(int index) const
 {
     const ArrayData& d = arrayData();
     if (index < d.low || index - d.low >= int(d.items.size()))
-        throw EVariantError(QStringLiteral("Variant or safe array index out of bounds"));
+        throw EVariantError(QStringLiteral("数组下标越界"));
     return d.items[size_t(index - d.low)];
 }
 

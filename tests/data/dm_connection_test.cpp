@@ -89,7 +89,7 @@ TEST_F(DMTest, CreationFromTheSettingsFile)
          OpenFailed, false, false, false},
         {"non-integer time-out",
          M{{"Server Name", server}, {"Security Info", "False"}, {"ConnectTimeOut", "5s"}},
-         QString(), QStringLiteral("'5s' is not a valid integer value"), false, false, false},
+         QString(), QStringLiteral("“5s”不是有效的整数，应为不带小数的数字，如 12 或 -3"), false, false, false},
     };
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(c.name);

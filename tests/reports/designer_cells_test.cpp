@@ -269,7 +269,7 @@ TEST_F(DesignerCells, CellDialogRefusals)
     });
     ASSERT_EQ(Kinds().size(), 2);
     EXPECT_EQ(Kinds()[1], QStringLiteral("Error"));
-    EXPECT_TRUE(DialogScript::Log()[1].Text.contains(QStringLiteral("is not a valid integer value")))
+    EXPECT_TRUE(DialogScript::Log()[1].Text.contains(QStringLiteral("不是有效的整数")))
         << DialogScript::Log()[1].Text.toStdString();
 }
 

@@ -454,7 +454,7 @@ TEST(DBDateTimeEdit, AnErrorOnLeavingKeepsTheFocus)
     h.Type(QStringLiteral("19990101"));
     h.Leave();
     ASSERT_EQ(h.errors.size(), 1);
-    EXPECT_EQ(h.errors.front(), QStringLiteral("日期不能早于2000年"));
+    EXPECT_EQ(h.errors.front(), QStringLiteral("“1999-01-01”不能存入“bdate”：日期不能早于2000年"));
     EXPECT_TRUE(h.edit->EditWindow()->hasFocus());
     EXPECT_EQ(h.edit->SelText(), QStringLiteral("1999-01-01"));
     EXPECT_EQ(Show(h.Date()->Value()), QStringLiteral("2024-05-06 08:15:30"));

@@ -109,7 +109,7 @@ TEST(DateTimeEditRules, TextFromCodeAndWritingToTheField)
         r.ParseText(QStringLiteral("2024-13-06"), field);
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Invalid datetime: \"2024-13-06\""));
+        EXPECT_EQ(e.Message(), QStringLiteral("“2024-13-06”不是有效的日期时间"));
     }
 
     // The field keeps what the format does not show: its time of day.

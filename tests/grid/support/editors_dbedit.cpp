@@ -319,7 +319,7 @@ TEST(DBEditGx, MaskedEditorValidatesOnLeaving)
     EXPECT_EQ(h.edit->EditText(), QStringLiteral("123-____"));
     h.Leave();   // incomplete: refused, the focus stays
     ASSERT_EQ(h.errors.size(), 1);
-    EXPECT_TRUE(h.errors.first().startsWith(QStringLiteral("Invalid input value")));
+    EXPECT_TRUE(h.errors.first().startsWith(QStringLiteral("输入的“123-____”不完整或无效"))) << h.errors.first().toStdString();
     EXPECT_TRUE(h.edit->Focused());
     EXPECT_EQ(h.edit->SelStart(), 4);   // the caret waits at the first blank
     QTest::keyClicks(h.Keys(), QStringLiteral("4567"));
@@ -446,4 +446,47 @@ TEST(DBEditGx, OnChangeFiresForTypingAndCode)
     QTest::keyClicks(h.Keys(), QStringLiteral("ab"));
     h.edit->SetText(QStringLiteral("x"));
     EXPECT_EQ(seen, QStringList({QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("x")}));
+}
+
+// A value the field cannot store is told once: the editor keeps the text selected, leaving it
+// again or Enter over it brings no second message and shows the last good value; Esc shows
+// it at once; a new attempt is a new message.
+TEST(DBEditGx, ARefusedValueIsToldOnceAndNotWrittenAgainByItself)
+{
+    EditHost h(true, "qty");
+    h.Enter();
+    h.edit->SelectAll();
+    QTest::keyClicks(h.Keys(), QStringLiteral("99999999999999999999"));
+    h.Leave();
+    ASSERT_EQ(h.errors.size(), 1);
+    EXPECT_EQ(h.errors.first(), QStringLiteral("“99999999999999999999”不能存入“qty”：数值溢出：99999999999999999999 超出允许的范围 "
+                                               "-922337203685477.5808 至 922337203685477.5807"));
+    EXPECT_TRUE(h.edit->Focused());
+    EXPECT_EQ(h.edit->Text(), QStringLiteral("99999999999999999999"));
+    EXPECT_EQ(h.edit->SelText(), h.edit->Text());
+    EXPECT_EQ(h.F("qty")->AsFloat(), 2.5);
+    QTest::keyClick(h.Keys(), Qt::Key_Return);
+    h.Leave();
+    EXPECT_EQ(h.errors.size(), 1);
+    EXPECT_FALSE(h.edit->Focused());
+    EXPECT_EQ(h.F("qty")->AsFloat(), 2.5);
+
+    // A conversion error names the value and what the field takes; Esc shows the last good value.
+    h.Enter();
+    h.edit->SelectAll();
+    QTest::keyClicks(h.Keys(), QStringLiteral("1e"));
+    h.Leave();
+    ASSERT_EQ(h.errors.size(), 2);
+    EXPECT_EQ(h.errors.last(), QStringLiteral("“1e”不能存入“qty”：“1e”不是有效的数值，应为数字，如 12.5 或 -3。"
+                                              "允许的值：-922337203685477.5808 至 922337203685477.5807 的数，最多 4 位小数"));
+    QTest::keyClick(h.Keys(), Qt::Key_Escape);
+    EXPECT_EQ(h.edit->Text(), QStringLiteral("2.5"));
+    h.Leave();
+    EXPECT_EQ(h.errors.size(), 2);
+    // Typed again, the same text is a new attempt.
+    h.Enter();
+    h.edit->SelectAll();
+    QTest::keyClicks(h.Keys(), QStringLiteral("1e"));
+    h.Leave();
+    EXPECT_EQ(h.errors.size(), 3);
 }

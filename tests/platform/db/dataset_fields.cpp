@@ -78,7 +78,7 @@ TEST(Fields, BadValuesRaiseTheClassLibraryErrors)
 {
     auto ds = AllTypes();
     ExpectError<EConvertError>([&] { ds->FieldByName("i")->SetAsString("abc"); },
-                               "'abc' is not a valid integer value");
+                               "“abc”不是有效的整数，应为不带小数的数字，如 12 或 -3");
     ExpectError<EDatabaseError>([&] { ds->FieldByName("si")->SetAsInteger(70000); },
                                 "70000 is not a valid value for field 'si'. The allowed range is -32768 to 32767");
     ExpectError<EDatabaseError>([&] { ds->FieldByName("b")->SetAsString("maybe"); },

@@ -114,6 +114,46 @@ TEST_F(DBFixture, EditThatCannotWriteKeepsTheFocus)
     items.Post();
 }
 
+// The refusal is told once, in Chinese, naming the value and what the field takes; leaving the
+// unchanged text again brings no second message and shows the field's value; Esc does the same.
+TEST_F(DBFixture, ARefusedTextIsToldOnceAndNotWrittenAgainByItself)
+{
+    TDialogScriptScope script;
+    auto* edit = new TDBEdit(&form);
+    edit->SetDataSource(&itemsSource);
+    edit->SetDataField(QStringLiteral("qty"));
+    showActive(&form);
+    items.Edit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("12.5"));
+    other->setFocus();
+    ASSERT_EQ(DialogScript::Texts().size(), 1);
+    EXPECT_EQ(DialogScript::Texts().first(),
+              QStringLiteral("“12.5”不能存入“qty”：“12.5”不是有效的整数，应为不带小数的数字，如 12 或 -3。"
+                             "允许的值：-2147483648 至 2147483647 的整数."));
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("12.5"));
+    focusOther();
+    focusOther();
+    EXPECT_EQ(DialogScript::Texts().size(), 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("5"));
+    EXPECT_EQ(items.FieldByName("qty")->AsInteger(), 5);
+    // Esc over a refused text shows the field's value and stays in the editor.
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("9999999999"));
+    other->setFocus();
+    ASSERT_EQ(DialogScript::Texts().size(), 2);
+    EXPECT_TRUE(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(edit->text(), QStringLiteral("5"));
+    focusOther();
+    EXPECT_EQ(DialogScript::Texts().size(), 2);
+    items.Cancel();
+}
+
 TEST_F(DBFixture, ReadOnlyEditDropsKeys)
 {
     auto* edit = new TDBEdit(&form);

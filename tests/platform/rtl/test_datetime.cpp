@@ -130,10 +130,10 @@ TEST(DateTime, ParseTable)
     EXPECT_EQ(StrToTime("08:30:15"), EncodeTime(8, 30, 15, 0));
     struct Err { std::function<void()> f; const char* msg; };
     const Err errors[] = {
-        {[] { StrToDate("2024-01-05 8:30"); }, "'2024-01-05 8:30' is not a valid date"},
-        {[] { StrToDate("x"); }, "'x' is not a valid date"},
-        {[] { StrToTime("8"); }, "'8' is not a valid time"},
-        {[] { StrToDateTime("2024-13-01"); }, "'2024-13-01' is not a valid date and time"},
+        {[] { StrToDate("2024-01-05 8:30"); }, "“2024-01-05 8:30”不是有效的日期，应为 年-月-日，如 2024-11-30"},
+        {[] { StrToDate("x"); }, "“x”不是有效的日期，应为 年-月-日，如 2024-11-30"},
+        {[] { StrToTime("8"); }, "“8”不是有效的时间，应为 时:分:秒，如 08:30:00"},
+        {[] { StrToDateTime("2024-13-01"); }, "“2024-13-01”不是有效的日期时间，应为 年-月-日 时:分:秒，如 2024-11-30 08:30:00"},
     };
     for (const Err& e : errors) {
         try {

@@ -160,12 +160,12 @@ TEST(Format, ParsingTable)
         StrToInt("abc");
         FAIL();
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'abc' is not a valid integer value"));
+        EXPECT_EQ(e.Message(), QStringLiteral("“abc”不是有效的整数，应为不带小数的数字，如 12 或 -3"));
     }
     try {
         StrToFloat("1,5");
         FAIL();
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'1,5' is not a valid floating point value"));
+        EXPECT_EQ(e.Message(), QStringLiteral("“1,5”不是有效的数值，应为数字，如 12.5 或 -3"));
     }
 }

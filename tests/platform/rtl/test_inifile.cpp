@@ -107,6 +107,6 @@ TEST(IniFile, UnwritableFileRaises)
         ini.WriteString("a", "b", "c");
         FAIL();
     } catch (const EIniFileException& e) {
-        EXPECT_EQ(e.Message(), "Unable to write to " + ini.FileName());
+        EXPECT_EQ(e.Message(), QStringLiteral("无法写入文件 ") + ini.FileName());
     }
 }

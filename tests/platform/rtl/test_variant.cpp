@@ -49,11 +49,11 @@ TEST(Variant, ConversionsTable)
         EXPECT_EQ(c.v.ToString(), c.text);
         if (c.v.Type() == VarType::String && c.text == QStringLiteral("中文")) {
             EXPECT_EQ(errorOf([&] { c.v.ToDouble(); }),
-                      "EVariantTypeCastError: Could not convert variant of type (String) into type (Double)");
+                      "EVariantTypeCastError: 无法把文本类型的值“中文”转换为浮点数类型");
             EXPECT_EQ(errorOf([&] { c.v.ToInt(); }),
-                      "EVariantTypeCastError: Could not convert variant of type (String) into type (Integer)");
+                      "EVariantTypeCastError: 无法把文本类型的值“中文”转换为整数类型");
             EXPECT_EQ(errorOf([&] { c.v.ToBool(); }),
-                      "EVariantTypeCastError: Could not convert variant of type (String) into type (Boolean)");
+                      "EVariantTypeCastError: 无法把文本类型的值“中文”转换为逻辑类型");
             continue;
         }
         EXPECT_DOUBLE_EQ(c.v.ToDouble(), c.dbl);
@@ -66,13 +66,13 @@ TEST(Variant, NullRaisesAndUnassignedIsEmpty)
 {
     const Variant null = Variant::Null();
     EXPECT_EQ(errorOf([&] { null.ToDouble(); }),
-              "EVariantTypeCastError: Could not convert variant of type (Null) into type (Double)");
+              "EVariantTypeCastError: 无法把空值类型的值转换为浮点数类型");
     EXPECT_EQ(errorOf([&] { null.ToString(); }),
-              "EVariantTypeCastError: Could not convert variant of type (Null) into type (String)");
+              "EVariantTypeCastError: 无法把空值类型的值转换为文本类型");
     EXPECT_EQ(errorOf([&] { null.ToInt(); }),
-              "EVariantTypeCastError: Could not convert variant of type (Null) into type (Integer)");
+              "EVariantTypeCastError: 无法把空值类型的值转换为整数类型");
     EXPECT_EQ(errorOf([&] { null.ToDateTime(); }),
-              "EVariantTypeCastError: Could not convert variant of type (Null) into type (Date)");
+              "EVariantTypeCastError: 无法把空值类型的值转换为日期类型");
     EXPECT_EQ(VarToStr(null), QString());
     EXPECT_EQ(VarToStr(Variant()), QString());
     EXPECT_TRUE(VarIsNull(null) && !VarIsEmpty(null));
@@ -169,12 +169,12 @@ TEST(Currency, ExactArithmeticTable)
 
 TEST(Currency, ErrorsTable)
 {
-    EXPECT_EQ(errorOf([] { cur("1,5"); }), "EConvertError: '1,5' is not a valid floating point value");
-    EXPECT_EQ(errorOf([] { cur("1") / Currency(); }), "EZeroDivide: Floating point division by zero");
-    EXPECT_EQ(errorOf([] { Currency::FromDouble(1e300); }), "EOverflow: Floating point overflow");
-    EXPECT_EQ(errorOf([] { Currency::FromRaw(INT64_MAX) + Currency::FromRaw(1); }), "EOverflow: Floating point overflow");
+    EXPECT_EQ(errorOf([] { cur("1,5"); }), "EConvertError: “1,5”不是有效的数值，应为数字，如 12.5 或 -3");
+    EXPECT_EQ(errorOf([] { cur("1") / Currency(); }), "EZeroDivide: 除数为零：1 不能除以 0");
+    EXPECT_EQ(errorOf([] { Currency::FromDouble(1e300); }), "EOverflow: 数值溢出：1E300 超出允许的范围 -922337203685477.5808 至 922337203685477.5807");
+    EXPECT_EQ(errorOf([] { Currency::FromRaw(INT64_MAX) + Currency::FromRaw(1); }), "EOverflow: 数值溢出：922337203685477.5808 超出允许的范围 -922337203685477.5808 至 922337203685477.5807");
     EXPECT_EQ(errorOf([] { Variant("abc").ToCurrency(); }),
-              "EVariantTypeCastError: Could not convert variant of type (String) into type (Currency)");
+              "EVariantTypeCastError: 无法把文本类型的值“abc”转换为定点数类型");
 }
 
 TEST(Variant, ArraysAreValues)
@@ -200,7 +200,7 @@ TEST(Variant, ArraysAreValues)
     EXPECT_THROW(c.ArrayItem(0), EVariantError);
     EXPECT_THROW(Variant(1).ArrayHighBound(), EVariantError);
     EXPECT_EQ(errorOf([&] { a.ToDouble(); }),
-              "EVariantTypeCastError: Could not convert variant of type (Array Variant) into type (Double)");
+              "EVariantTypeCastError: 无法把数组类型的值转换为浮点数类型");
 }
 
 TEST(Variant, ConstructsFromEveryIntegerKind)

@@ -1,0 +1,87 @@
+#include "FieldInput.h"
+
+#include "platform/db/Field.h"
+
+#include <limits>
+
+namespace {
+
+QString rangeText(qint64 low, qint64 high) { return QStringLiteral("%1 至 %2 的整数").arg(low).arg(high); }
+
+} // namespace
+
+QString FieldAllowedText(const TField* field)
+{
+    if (!field) return QString();
+    switch (field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        if (const auto* i = dynamic_cast<const TIntegerField*>(field))
+            if (i->MinValue() != 0 || i->MaxValue() != 0) return rangeText(i->MinValue(), i->MaxValue());
+        if (field->DataType() == ftSmallint) return rangeText(-32768, 32767);
+        if (field->DataType() == ftWord) return rangeText(0, 65535);
+        return rangeText(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+    case ftLargeint:
+        return rangeText(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    case ftBCD:
+    case ftFMTBcd:
+        return QStringLiteral("-922337203685477.5808 至 922337203685477.5807 的数，最多 4 位小数");
+    case ftFloat:
+    case ftCurrency:
+        return QStringLiteral("数字，如 12.5 或 -3");
+    case ftDate:
+        return QStringLiteral("日期，如 2024-11-30");
+    case ftTime:
+        return QStringLiteral("时间，如 08:30:00");
+    case ftDateTime:
+        return QStringLiteral("日期时间，如 2024-11-30 或 2024-11-30 08:30:00");
+    case ftBoolean:
+        return QStringLiteral("True 或 False");
+    case ftString:
+    case ftWideString:
+    case ftFixedChar:
+    case ftFixedWideChar:
+        return field->Size() > 0 ? QStringLiteral("最多 %1 个字符的文字").arg(field->Size()) : QString();
+    default:
+        return QString();
+    }
+}
+
+QString FieldInputErrorText(const QString& name, const TField* field, const QString& text, const std::exception& e)
+{
+    const auto* own = dynamic_cast<const Exception*>(&e);
+    const QString reason = own ? own->Message() : QString::fromUtf8(e.what());
+    // A text that is no value of the field's kind is told what the field takes. Other errors say
+    // what is allowed themselves: an overflow names the range (often of a value the field's
+    // handlers computed from the typed one, where the field's own range would mislead), and a
+    // check of the program's says what it wants.
+    const bool conversion = dynamic_cast<const EConvertError*>(&e) || dynamic_cast<const EVariantTypeCastError*>(&e);
+    const QString allowed = conversion ? FieldAllowedText(field) : QString();
+    QString out = QStringLiteral("“%1”不能存入“%2”").arg(text, name);
+    if (!reason.isEmpty()) out += QStringLiteral("：") + reason;
+    if (!allowed.isEmpty()) out += QStringLiteral("。允许的值：") + allowed;
+    return out;
+}
+
+void WriteTypedText(TField* field, const QString& name, const QString& text, const std::function<void()>& write)
+{
+    const Variant before = field ? field->Value() : Variant();
+    try {
+        write();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        const QString message = FieldInputErrorText(name, field, text, e);
+        // The value before, written again, also runs the change handlers again, which puts back
+        // what they had computed from it. A field that refuses even that keeps what it has.
+        if (field) {
+            try {
+                field->SetValue(before);
+            } catch (...) {
+            }
+        }
+        throw EFieldInputError(message);
+    }
+}
