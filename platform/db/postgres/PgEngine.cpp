@@ -399,8 +399,6 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     // sent as its text.
     const qsizetype dateAt = failedAt >= 0 && failedAt < all.size() ? emptyDateAt(failed, all[failedAt], starts[failedAt]) : -1;
     if (failedHeld >= 0 || failedHeld == -2) {
-        HeldError e{failedHeld, errorOf(c, failed), failedHeld == -2, emptyDate(failed), failedHeld >= 0 ? dateAt : -1};
-        PQclear(failed);
         HeldError e{failedHeld, errorOf(c, failed), failedHeld == -2, emptyDate(failed), failedHeld >= 0 ? dateAt : -1,
                     refused};
         PQclear(failed);
