@@ -159,18 +159,6 @@ bool TfrmCreateDB::createregistry()
                           + QStringLiteral(") ON [PRIMARY]"));
 }
 
-bool TfrmCreateDB::restoretemplate(const QString& name)
-{
-    const QString database = getappsubdir(QStringLiteral("Database"));
-    return rmtDM->execsql(QStringLiteral("Use Master ") + QStringLiteral(" RESTORE DATABASE ") + name
-                          + QStringLiteral(" FROM DISK =") + quotedsqltext(getappsubdir(QStringLiteral("dpxdata")) + QStringLiteral("materialdb"))
-                          + QStringLiteral(" with file=1,replace,") + QStringLiteral("MOVE ")
-                          + quotedsqltext(QStringLiteral("materialdb_data")) + QStringLiteral(" TO ")
-                          + quotedsqltext(database + name + QStringLiteral("_data.mdf")) + QStringLiteral(",")
-                          + QStringLiteral("MOVE ") + quotedsqltext(QStringLiteral("materialdB_Log")) + QStringLiteral(" TO ")
-                          + quotedsqltext(database + name + QStringLiteral("_log.ldf")));
-}
-
 void TfrmCreateDB::Button1Click(QObject* Sender)
 {
     TBusyCursor busy;
@@ -184,7 +172,7 @@ void TfrmCreateDB::Button1Click(QObject* Sender)
             MessageDlg(QStringLiteral("帐套数据库“") + name + QStringLiteral("”已经存在，请换一个数据库名！"), mtError, {mbOK});
             ok = false;
         }
-        ok = ok && restoretemplate(name)
+        ok = ok && rmtDM->restoretemplate(name)
              && rmtDM->execsql(QStringLiteral(" insert into Master..materialdblist(accname,dbname,remark) values(")
                                + vartosqlvalue(company) + QStringLiteral(",") + vartosqlvalue(name) + QStringLiteral(",")
                                + vartosqlvalue(remark) + QStringLiteral(")"));
@@ -289,8 +277,7 @@ void TfrmDBBackup::Button1Click(QObject* Sender)
         return;
     TBusyCursor busy;
     const bool ok = reported(QStringLiteral("帐套备份失败！"), mtWarning, [&] {
-        return rmtDM->execsql(QStringLiteral("BACKUP DATABASE ") + dbname.trimmed() + QStringLiteral(" TO DISK =")
-                              + vartosqlvalue(path) + QStringLiteral(" with init"));
+        return rmtDM->backupaccountset(dbname.trimmed(), path);
     });
     if (ok) {
         MessageDlg(QStringLiteral("备份成功，心里踏实了"), mtInformation, {mbOK});
@@ -320,11 +307,7 @@ void TfrmDBRestore::Button1Click(QObject* Sender)
     TBusyCursor busy;
     const QString db = dbname.trimmed();
     const bool ok = reported(QStringLiteral("帐套还原失败! "), mtError, [&] {
-        return rmtDM->execsql(QStringLiteral("use Master ALTER DATABASE ") + db
-                              + QStringLiteral(" set offline with rollback immediate ") + QStringLiteral(" RESTORE DATABASE ")
-                              + db + QStringLiteral(" FROM DISK =") + quotedsqltext(path)
-                              + QStringLiteral(" with file=1,replace ") + QStringLiteral(" alter database ") + db
-                              + QStringLiteral(" set online with rollback immediate ") + QStringLiteral(" Use ") + db);
+        return rmtDM->restoreaccountset(db, path);
     });
     if (ok) {
         MessageDlg(QStringLiteral("帐套还原成功！"), mtInformation, {mbOK});

@@ -29,7 +29,6 @@ private:
     // The checks before anything is written; false after showing the reason.
     bool checkinput(const QString& company, const QString& name, const QString& remark);
     bool createregistry();
-    bool restoretemplate(const QString& name);
 };
 
 // The common part of the backup and restore dialogs.

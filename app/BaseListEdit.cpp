@@ -169,8 +169,10 @@ Tfrmuserset::Tfrmuserset(QWidget* AOwner) : Tfrmbaselist(AOwner)
     ModifyForm = [this](QWidget*) -> TForm* { return new Tfrmuserset_m(this); };
     settiao(QStringLiteral("1=1"));
     acCancel->setVisible(false);
+    // The list's refresh place holds "权限", which has nothing to do yet: not shown.
     acrefrsh->setText(QStringLiteral("权限"));
     acrefrsh->setEnabled(false);
+    acrefrsh->setVisible(false);
 }
 
 void Tfrmuserset::acDeleteExecute(QObject* Sender)

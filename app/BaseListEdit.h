@@ -52,7 +52,6 @@ class Tfrmuserset : public Tfrmbaselist {
 public:
     explicit Tfrmuserset(QWidget* AOwner = nullptr);
     void acDeleteExecute(QObject* Sender) override;
-    void acrefrshExecute(QObject* Sender) override {}
 };
 
 class Tfrmuserset_m : public Tfrmbaselist_m {

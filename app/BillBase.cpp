@@ -259,15 +259,6 @@ void Tfrmbasicbill::showbill(int id)
     StatusBar1->SetPanelText(1, DateTimeToStr(Now()));
 }
 
-bool Tfrmbasicbill::removebill(const QString& detailtable, const QString& mastertable, int id)
-{
-    const QString key = vartosqlvalue(Variant(id));
-    if (!rmtDM->execsql(QStringLiteral("delete ") + detailtable + QStringLiteral(" where ") + fdfkey
-                        + QLatin1Char('=') + key))
-        return false;
-    return rmtDM->execsql(QStringLiteral("delete ") + mastertable + QStringLiteral(" where fid=") + key);
-}
-
 // ---------------------------------------------------------------- state machine
 
 void Tfrmbasicbill::SetbtnState(int state)
@@ -503,21 +494,12 @@ void Tfrmbasicbill::acDeleteExecute()
         MessageDlg(QStringLiteral("不被删除"), mtWarning, {mbYes});
         return;
     }
-    bool ok = false;
-    rmtDM->BeginTrans();
-    try {
-        rmtDM->ESCbillcodeid(cdsmaster.FieldByName(QStringLiteral("bcodeid"))->AsInteger(),
-                             cdsmaster.FieldByName(QStringLiteral("bcode"))->AsString());
-        ok = removebill(fdetailtable, fmastertable, BillID);
-    } catch (...) {
-        ok = false;
-    }
-    if (!ok) {
-        rmtDM->RollbackTrans();
+    if (!rmtDM->deletebill(fmastertable, fdetailtable, fdfkey, BillID,
+                           cdsmaster.FieldByName(QStringLiteral("bcodeid"))->AsInteger(),
+                           cdsmaster.FieldByName(QStringLiteral("bcode"))->AsString(), holdsbatches())) {
         MessageDlg(QStringLiteral("人品问题，删除失败!"), mtConfirmation, {mbYes});
         return;
     }
-    rmtDM->CommitTrans();
     SetbtnState(5);
     MessageDlg(QStringLiteral("按你的意思给删了!"), mtConfirmation, {mbYes});
     showbill(BillID);

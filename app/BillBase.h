@@ -61,7 +61,8 @@ public:
 
     void newbill();
     void showbill(int id);
-    virtual bool removebill(const QString& detailtable, const QString& mastertable, int id);
+    // Whether the bill's lines hold the price batches they draw on (stock-out bills).
+    virtual bool holdsbatches() const { return false; }
 
     int btnState() const { return FbtnState; }
     int prestate() const { return Fprestate; }

@@ -308,12 +308,6 @@ std::function<bool()> Tfrmbasicexbill::savesteps()
     return [id = BillID, drawn, held] { return rmtDM->holdbatches(id, drawn, held) && rmtDM->returnsfit(false, id); };
 }
 
-bool Tfrmbasicexbill::removebill(const QString& detailtable, const QString& mastertable, int id)
-{
-    // The batches the bill held are free again with the bill gone.
-    return rmtDM->freebillbatches(detailtable, id) && Tfrmbasicbill::removebill(detailtable, mastertable, id);
-}
-
 bool Tfrmbasicexbill::recordbill()
 {
     // Posted lines have drawn their quantities: what is left of each batch the bill held is

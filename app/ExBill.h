@@ -37,7 +37,7 @@ public:
     void acSaveExecute() override;
     void btlistaddClick() override;
     void cdsmasterAfterInsert() override;
-    bool removebill(const QString& detailtable, const QString& mastertable, int id) override;
+    bool holdsbatches() const override { return true; }
     void CDSdetailqtyChange();
     void CDSdetailspriceChange();
     void CDSdetaildpriceChange();

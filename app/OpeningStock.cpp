@@ -20,12 +20,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString kBillnum = QStringLiteral("初始倒入");
-
-} // namespace
-
 Tfrmexceltosrglist::Tfrmexceltosrglist(QWidget* AOwner) : TfrmBase_C(AOwner)
 {
     SetCaption(QStringLiteral("倒入初始材料库存数据"));
@@ -220,53 +214,16 @@ void Tfrmexceltosrglist::acinsertExecute(QObject*)
     }
 }
 
-bool Tfrmexceltosrglist::writerows()
+QVector<TrmtDM::OpeningStockRow> Tfrmexceltosrglist::stagedrows()
 {
-    if (cdsdetail.IsEmpty()) {
-        ShowMessage(QStringLiteral("空表，没有数据保存"));
-        return false;
-    }
-    const int pid = rmtDM->GetID(QStringLiteral("pid"));
-    const TDateTime today = datetoday();
+    QVector<TrmtDM::OpeningStockRow> rows;
     for (cdsdetail.First(); !cdsdetail.Eof(); cdsdetail.Next()) {
         auto text = [this](const char* name) { return cdsdetail.FieldByName(QString::fromLatin1(name))->AsString(); };
-        const int mid = rmtDM->GetnewID(QStringLiteral("mid"));
-        if (!rmtDM->addnewmtrlist(mid, FBid, fcode, text("Mname"), text("mtype"), text("Munit"), text("remark")))
-            return false;
-        // An empty amount or a zero quantity has no unit price: the import stops with an error.
-        const double qty = StrToFloat(text("Qty"));
-        const double amount = StrToFloat(text("dprice"));
-        if (qty == 0)
-            throw EZeroDivide(QStringLiteral("Floating point division by zero"));
-        const double price = roundtodigits(qint8(spricedots), amount / qty);
-        if (!rmtDM->imaddimexsrglist(pid, 0, mid, kBillnum, today, QString(), QString(), qty, price, amount, text("remark")))
-            return false;
-        if (!rmtDM->addnewstorage(mid, qty, amount))
-            return false;
-        auto batch = [&] {
-            return rmtDM->addpricelist(0, mid, kBillnum, today, 0, 0, qty, 0, 0, price, amount, 0, 0, 0,
-                                       QStringLiteral("初始帐本"));
-        };
-        switch (Fpricemodal) {
-        case pmBatches:
-            if (!batch())
-                return false;
-            break;
-        case pmMovingAverage:
-            if (!rmtDM->addnewavgprice(mid, price))
-                return false;
-            break;
-        case pmPlanned:
-            if (!batch() || !rmtDM->addnewplanprice(mid, price))
-                return false;
-            break;
-        default:
-            break;
-        }
-        if (FBreedtype == 1 && !rmtDM->addnewcycledatabase(mid, qty, amount))
-            return false;
+        // An empty amount is no number: the import stops with an error.
+        rows.append({text("Mname"), text("mtype"), text("Munit"), text("remark"), StrToFloat(text("Qty")),
+                     StrToFloat(text("dprice"))});
     }
-    return true;
+    return rows;
 }
 
 void Tfrmexceltosrglist::acSaveExecute(QObject*)
@@ -287,20 +244,20 @@ void Tfrmexceltosrglist::acSaveExecute(QObject*)
         return;
     if (cdsdetail.State() == dsInsert || cdsdetail.State() == dsEdit)
         cdsdetail.Post();
-    rmtDM->BeginTrans();
+    if (cdsdetail.IsEmpty()) {
+        ShowMessage(QStringLiteral("空表，没有数据保存"));
+        ShowMessage(QStringLiteral("倒入失败！！！"));
+        return;
+    }
     try {
-        if (writerows()) {
-            rmtDM->CommitTrans();
+        if (rmtDM->importopeningstock({FBid, fcode, FBreedtype, Fpricemodal}, stagedrows())) {
             // The rows are in the books now: a second save would import them twice.
             emptystaging();
             ShowMessage(QStringLiteral("倒入成功！！！"));
         } else {
-            rmtDM->RollbackTrans();
             ShowMessage(QStringLiteral("倒入失败！！！"));
         }
     } catch (...) {
-        if (rmtDM->IntransAction())
-            rmtDM->RollbackTrans();
         ShowMessage(QStringLiteral("倒入出错！！！"));
     }
 }

@@ -7,6 +7,7 @@
 #include "CategoryTree.h"
 #include "FormBase.h"
 
+#include "data/DM.h"
 #include "grid/control/DBGridGx.h"
 
 #include "platform/db/ClientDataSet.h"
@@ -55,8 +56,9 @@ public:
 
     // Reads the rows of a sheet into the staging list until the end rules stop it.
     void readsheet(TExcelWorksheet* sheet);
-    // Writes every staging row inside the caller's transaction; False at the first failure.
-    bool writerows();
+    // The staging rows as the data module imports them; a quantity or amount that is no
+    // number raises EConvertError.
+    QVector<TrmtDM::OpeningStockRow> stagedrows();
 
 private:
     void buildgrid();

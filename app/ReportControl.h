@@ -388,7 +388,6 @@ public:
     void selectreportline();
     void SetMargin(int nLeftMargin, int nTopMargin, int nRightMargin, int nBottomMargin);
     TRect GetMargin() const;
-    void savetoreportcontrol(TReportControl*& rptctrl) {}
 
     // ---- printing (ReportPrint.cpp) -------------------------------------
     void PrintIt();

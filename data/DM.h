@@ -229,6 +229,49 @@ public:
     bool exbillreverse(TClientDataSet* master, TClientDataSet* detail);
     bool billbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate);
 
+    // ----- units of work the forms start -----
+    // Each runs in a transaction of its own and ends it: committed when every step succeeded,
+    // rolled back otherwise, so that a failure part-way leaves the account set as it was.
+
+    // Deletes bill id, not yet posted: frees its number slot (pool column bcode, row bcodeid),
+    // then, for a stock-out bill (freesbatches), the price batches its lines hold, then deletes
+    // its lines (detailtable, by detailkey) and its head (mastertable, by fid). False when any
+    // step fails or raises.
+    bool deletebill(const QString& mastertable, const QString& detailtable, const QString& detailkey, int id,
+                    int bcodeid, const QString& bcode, bool freesbatches);
+    // The category an opening-stock import writes its materials into: a leaf of the material
+    // tree with its code, its kind (1: turnover materials) and its price model (0 price
+    // batches, 1 moving average, 2 planned price).
+    struct OpeningStockCategory {
+        int bid = 0;
+        QString code;
+        int breedtype = 0;
+        int pricemodal = 0;
+    };
+    struct OpeningStockRow {
+        QString mname, mtype, munit, remark;
+        double qty = 0;
+        double amount = 0;
+    };
+    // Writes the rows into the books of the open period, per row a material, a stock-in ledger
+    // row, the stock, the price data of the category's price model and, for turnover materials,
+    // the turnover stock. False when a statement fails; a row without a quantity has no unit
+    // price and raises EZeroDivide; an error is raised again after the rollback.
+    bool importopeningstock(const OpeningStockCategory& category, const QVector<OpeningStockRow>& rows);
+
+    // ----- account sets and their backups -----
+    // A failing statement gives False (lastexecsqlerror tells why); the database's errors
+    // that end a statement before it runs are raised.
+    // Creates account set name from the template dpxdata/materialdb, its files in the program
+    // folder's Database.
+    bool restoretemplate(const QString& name);
+    // Backs account set db up into backupfile, overwriting it.
+    bool backupaccountset(const QString& db, const QString& backupfile);
+    // Replaces account set db by the backup in backupfile: the set is taken offline, restored
+    // and brought online again in one batch, and becomes the current database. A refused backup
+    // leaves the set as it was.
+    bool restoreaccountset(const QString& db, const QString& backupfile);
+
     // ----- cost statistics and report-tree lists -----
     void Getmtrinitnumcost(double& prenum, double& Precost, int periodno, int materialno);
     void Getmtrendnumcost(double& num, double& cost, int periodno, int materialno);
@@ -332,6 +375,11 @@ private:
     int countrowswhere(const QString& table, const QString& field, int value);
     int countrowswheretwo(const QString& table, const QString& firstfield, const QString& secondfield,
                           int firstvalue, int secondvalue);
+
+    // Runs work in a transaction of its own on the logged-in account set: commits when it
+    // returns True, rolls back when it returns False or raises (the error is raised again).
+    bool inowntransaction(const std::function<bool()>& work);
+    bool writeopeningrow(const OpeningStockCategory& category, const OpeningStockRow& row, int pid, TDateTime today);
 
     // ----- stock engine: bill posting internals -----
     using billworker = bool (TrmtDM::*)(const PostingHead& head, const PostingLines& lines);

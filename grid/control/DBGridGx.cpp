@@ -200,7 +200,7 @@ void TCustomDBGridGx::CreateWnd()
     }
     if (FAutoFitColWidths || RowPanelActive())
         LayoutChanged();
-    else if (FLocks.LayoutLock() == 0 && !Loading()) {
+    else if (FLocks.LayoutLock() == 0) {
         SetColWidthsFromColumns();
         UpdateRowCount();
         UpdateActiveRow();
@@ -437,7 +437,7 @@ QMenu* TCustomDBGridGx::IndicatorTitleDropdownMenu() const
 
 void TCustomDBGridGx::TitleFontChanged()
 {
-    if (!FSelfChangingTitleFont && !Loading())
+    if (!FSelfChangingTitleFont)
         FParentFont = false;
     if (FOptions.Contains(dgTitles))
         LayoutChanged();
@@ -445,7 +445,7 @@ void TCustomDBGridGx::TitleFontChanged()
 
 void TCustomDBGridGx::FooterFontChanged()
 {
-    if (!FSelfChangingFooterFont && !Loading())
+    if (!FSelfChangingFooterFont)
         FParentFont = false;
     if (FFooterRowCount > 0)
         LayoutChanged();

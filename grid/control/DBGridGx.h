@@ -574,8 +574,6 @@ public:
     int InRowPanelCol() const { return FInRowPanelCol; }
     int GridMasterCellWidth() const { return FGridMasterCellWidth; }
     int GridMasterCellHeight() const { return FGridMasterCellHeight; }
-    // Assigning no row panel (a form that streams none while loading).
-    void SetRowPanelNone();
     void SetOriginCol(int Value);
     void OptimizeSelectedColsWidth(TColumnGx* WithColumn);
     void OptimizeColsWidth(TColumnsGxList& ColumnsList);
@@ -786,8 +784,6 @@ private:
     void SumListAfterRecalcAll();
     void ReconcileColumnOptions(TDBGridOptions O, TDBGridGxOptions E, bool FromOptionsGx);
     void UpdateGridLineColors();
-    bool Loading() const { return false; }
-    bool Designing() const { return false; }
     // Measures with the screen's metrics while the grid has no window.
     int MeasureTextHeight(const TFont& AFont, const QString& Text);
     // Row metrics of step 9 of the layout pass.

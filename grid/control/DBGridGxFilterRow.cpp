@@ -95,7 +95,7 @@ void TCustomDBGridGx::DrawFilterRowCell(int ACol, int ARow, const TRect& ARect, 
     int transparency = 80;
     if (FFilterEditMode)
         transparency = 0;
-    else if (Designing() || AState.contains(gdHotTrack))
+    else if (AState.contains(gdHotTrack))
         transparency = 30;
     PaintCellButton(column, canvas, ebsDropDownGx, b, ARect, false, false, Flat(), true, background, nullptr,
                     transparency);

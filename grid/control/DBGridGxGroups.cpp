@@ -297,8 +297,6 @@ void TCustomDBGridGx::UpdateAllGridDataRowHeights()
 
 void TCustomDBGridGx::UpdateAllDataRowHeights()
 {
-    if (Loading())
-        return;
     if (FDataGrouping->IsGroupingWorks())
         FDataGrouping->GroupDataTree()->UpdateAllDataRowHeights();
     UpdateAllGridDataRowHeights();

@@ -317,7 +317,7 @@ bool TCustomDBGridGx::GroupPanelMouseDown(TMouseButton Button, TShiftState Shift
     bool enabled = true;
     CheckTitleButton(column->Index() + FIndicatorOffset, enabled);
     FPressedDataGroupLevelIdx = index;
-    if (!enabled || Designing()) {
+    if (!enabled) {
         StartGroupPanelTitleMoving(index, X, Y);
     } else {
         SetMouseCapture(true);

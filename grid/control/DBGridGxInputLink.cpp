@@ -128,7 +128,7 @@ void TCustomDBGridGx::UpdateActiveRow()
     }
     if (!FInplaceSearchingInProcess)
         StopInplaceSearch();
-    if (!FDataLink->Active() || !HandleAllocated() || Loading())
+    if (!FDataLink->Active() || !HandleAllocated())
         return;
     const int row = FDataLink->ActiveRecord() + TopDataOffset();
     if (row != Row() && row < RowCount()) {

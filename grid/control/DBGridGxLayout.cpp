@@ -84,7 +84,7 @@ bool TCustomDBGridGx::IsUseMultiTitle() const
 void TCustomDBGridGx::PerformLayout()
 {
     // Nothing before the grid is complete (a request from the constructor) or while it goes.
-    if (Loading() || FDestroying || !FColumns || !FDataLink || !FSTFilter || !FGridRowPanel)
+    if (FDestroying || !FColumns || !FDataLink || !FSTFilter || !FGridRowPanel)
         return;
     ++FLayoutPassCount;
     FSizeChanged = false;   // the pass answers a waiting size change
@@ -157,7 +157,7 @@ void TCustomDBGridGx::PerformLayout()
 
     // 10. Scroll bars: the horizontal one belongs to the base grid unless the
     // columns fit the width; the grid drives the vertical one itself.
-    const bool horz = !(FAutoFitColWidths && !Designing()) && FHorzScrollBar->Visible() &&
+    const bool horz = !FAutoFitColWidths && FHorzScrollBar->Visible() &&
                       !FHorzScrollBar->ExtScrollBar();
     // The window always has room for the vertical bar; the grid fills it (UpdateScrollBar).
     const TScrollStyle style = horz ? TScrollStyle::ssBoth : TScrollStyle::ssVertical;
@@ -170,7 +170,7 @@ void TCustomDBGridGx::PerformLayout()
     SetColWidthsFromColumns();
 
     // 12.
-    if (FAutoFitColWidths && !Designing() && HandleAllocated()) {
+    if (FAutoFitColWidths && HandleAllocated()) {
         UpdateScrollBar();
         AutoFitColumns();
     }
@@ -502,7 +502,7 @@ void TCustomDBGridGx::ColWidthsChanged()
             if (col >= FullColCount())
                 break;
             const int newWidth = TCustomGridGx::ColWidths(col) - extra;
-            if (!FAutoFitColWidths || Designing()) {
+            if (!FAutoFitColWidths) {
                 c->SetWidth(newWidth);
                 continue;
             }
@@ -601,7 +601,7 @@ void TCustomDBGridGx::DataChanged()
     }
     const bool wasVisible = FVertScrollBar->IsScrollBarVisible();
     UpdateScrollBar();
-    if (wasVisible != FVertScrollBar->IsScrollBarVisible() && FAutoFitColWidths && !Designing()) {
+    if (wasVisible != FVertScrollBar->IsScrollBarVisible() && FAutoFitColWidths) {
         BeginLayoutGx();
         DeferLayoutGx();
     }
@@ -633,7 +633,7 @@ void TCustomDBGridGx::Loaded()
     FDataGrouping->ResolveColumnNames();
     if (FColumns->Count() > 0) {
         TCustomGridGx::SetColCount(FColumns->Count());
-        if (FAutoFitColWidths && !Designing()) {
+        if (FAutoFitColWidths) {
             FColumns->BeginUpdate();
             for (int i = 0; i < FColumns->Count(); ++i)
                 FColumns->GetColumn(i)->SetInitWidth(FColumns->GetColumn(i)->Width());
@@ -716,7 +716,7 @@ void TCustomDBGridGx::UpdateAfterResize()
     if (FDestroying)
         return;
     const bool indicatorChanged = FIndicatorOffset > 0 && TCustomGridGx::ColWidths(0) != CalcIndicatorColWidth();
-    if ((FAutoFitColWidths || indicatorChanged) && !Designing()) {
+    if (FAutoFitColWidths || indicatorChanged) {
         LayoutChanged();
         if (InplaceEditorVisible())
             InvalidateEditor();

@@ -48,8 +48,7 @@ void TCustomDBGridGx::SetOptions(TDBGridOptions Value)
         if (FSelection)
             FSelection->Clear();
     }
-    if (!Loading())
-        ReconcileColumnOptions(Value, FOptionsGx, false);
+    ReconcileColumnOptions(Value, FOptionsGx, false);
     const TDBGridOptions old = FOptions;
     // The reconciliation may have changed dgColumnResize of the stored set only
     // when the value did not change it.
@@ -76,8 +75,7 @@ void TCustomDBGridGx::SetOptionsGx(TDBGridGxOptions Value)
             if (c)
                 c->Title()->SetSortMarker(smNoneGx);
     }
-    if (!Loading())
-        ReconcileColumnOptions(FOptions, Value, true);
+    ReconcileColumnOptions(FOptions, Value, true);
     SetBaseOption(goExtendVertLines, Value.Contains(dghExtendVertLines));
     const bool autoFitRowHeightChanged =
         FOptionsGx.Contains(dghAutoFitRowHeight) != Value.Contains(dghAutoFitRowHeight);
@@ -220,8 +218,7 @@ void TCustomDBGridGx::SetFooterFont(const TFont& Value)
 
 void TCustomDBGridGx::SetFooterColor(TColor Value)
 {
-    if (!Loading())
-        TCustomControl::SetParentColor(false);
+    TCustomControl::SetParentColor(false);
     FFooterColor = Value;
     if (FFooterRowCount > 0)
         InvalidateWholeGrid();
@@ -232,12 +229,9 @@ void TCustomDBGridGx::SetAutoFitColWidths(bool Value)
     if (Value == FAutoFitColWidths)
         return;
     FAutoFitColWidths = Value;
-    if (Designing())
-        return;
     if (Value) {
-        if (!Loading())
-            for (int i = 0; i < FColumns->Count(); ++i)
-                FColumns->GetColumn(i)->SetInitWidth(FColumns->GetColumn(i)->Width());
+        for (int i = 0; i < FColumns->Count(); ++i)
+            FColumns->GetColumn(i)->SetInitWidth(FColumns->GetColumn(i)->Width());
         SetScrollBarsStyle(TScrollStyle::ssVertical);
     } else {
         FColumns->BeginUpdate();
@@ -304,8 +298,7 @@ void TCustomDBGridGx::SetReadOnly(bool Value)
         return;
     FReadOnly = Value;
     InvalidateWholeGrid();
-    if (!Loading())
-        SetColWidthsFromColumns();
+    SetColWidthsFromColumns();
 }
 
 void TCustomDBGridGx::SetContraColCount(int Value)

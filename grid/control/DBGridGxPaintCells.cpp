@@ -152,7 +152,7 @@ void TCustomDBGridGx::DrawDataCellArea(TGridCoord Cell, TGridCoord AreaCell, TCo
     if (!processed)
         DefaultDrawColumnDataCell(Cell, AreaCell, Column, rect, Params);
 
-    if (FDefaultDrawing && state.contains(gdFocused) && IsGridFocused() && !Designing() &&
+    if (FDefaultDrawing && state.contains(gdFocused) && IsGridFocused() &&
         !FOptions.Contains(dgRowSelect) && FLocks.UpdateLock() == 0 && IsActiveControl() && FStyle &&
         FStyle->IsDrawFocusRect()) {
         canvas->Brush()->SetColor(Params.Background);
@@ -324,7 +324,7 @@ void TCustomDBGridGx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
     // Incremental search: the text found so far over the start of the value.
     if (!Params.BlankCell && state.contains(gdFocused) && AreaCell.X == SelectedIndex() &&
         AreaCell.Y == FOldActiveRecord && FInplaceSearching &&
-        (IsGridFocused() || FOptions.Contains(dgAlwaysShowSelection)) && !Designing() &&
+        (IsGridFocused() || FOptions.Contains(dgAlwaysShowSelection)) &&
         FLocks.UpdateLock() == 0 && IsActiveControl() && !FInplaceSearchText.isEmpty())
         PaintIncSearchText(Column, area, Params, textOffset, topOffset);
 
@@ -400,10 +400,8 @@ void TCustomDBGridGx::PaintCellEditButtons(TColumnGx* Column, TGridCoord Cell, c
 {
     TCanvas* canvas = Canvas();
     int transparency;
-    if (Designing())
-        transparency = 30;
-    else if (!FilterEditActive() &&
-             (Cell == TGridCoord{Col(), Row()} || (FOptionsGx.Contains(dghRowHighlight) && Cell.Y == Row())))
+    if (!FilterEditActive() &&
+        (Cell == TGridCoord{Col(), Row()} || (FOptionsGx.Contains(dghRowHighlight) && Cell.Y == Row())))
         transparency = 0;
     else if (FHotTrackCell.X == Cell.X && FHotTrackCell.Y == Cell.Y)
         transparency = 30;

@@ -320,9 +320,7 @@ void TCustomDBGridGx::PaintColumnTitle(TColumnGx* Column, const TRect& ARect, co
             OffsetRect(b, shift, shift);
         int transparency = 80;
         bool hot = false;
-        if (Designing())
-            transparency = 30;
-        else if ((IsMouseInRect(b) && IsGridIdle()) ||
+        if ((IsMouseInRect(b) && IsGridIdle()) ||
                  (FInTitleFilterListboxVisible && FInTitleFilterListboxColumn == Column)) {
             transparency = 0;
             hot = true;

@@ -27,13 +27,6 @@ void TGridRowPanelGx::Assign(const TGridRowPanelGx& source)
     SetActive(source.FActive);
 }
 
-void TCustomDBGridGx::SetRowPanelNone()
-{
-    // A form that streams no row panel while it loads leaves the mode on.
-    if (Loading())
-        FGridRowPanel->SetActive(true);
-}
-
 void TCustomDBGridGx::SetOriginCol(int Value)
 {
     TCustomGridGx::SetCol(Value);

@@ -79,7 +79,7 @@ bool TCustomDBGridGx::IsCellSelected(int ACol, int ARow, const TBookmark& Bookma
 
 bool TCustomDBGridGx::ShowFocusHighlight()
 {
-    return !Designing() && FOptions.Contains(dgRowSelect) && FDefaultDrawing && IsGridFocused();
+    return FOptions.Contains(dgRowSelect) && FDefaultDrawing && IsGridFocused();
 }
 
 bool TCustomDBGridGx::IsGridFocused() const
@@ -312,8 +312,7 @@ bool TCustomDBGridGx::CanEditShow()
         params.Font = &FDummiFont;
         params.TextEditing = column->TextEditing();
         params.ReadOnly = column->ReadOnly();
-        if (!Loading())
-            column->GetColCellParams(true, params);
+        column->GetColCellParams(true, params);
         result = params.TextEditing;
     }
     if (result && SelectionType() != gstNon && FOptionsGx.Contains(dghClearSelection) &&
@@ -368,7 +367,7 @@ QString TCustomDBGridGx::GetEditText(int ACol, int)
 bool TCustomDBGridGx::AcquireFocus()
 {
     bool result = true;
-    if (FAcquireFocus && CanFocus() && !Designing()) {
+    if (FAcquireFocus && CanFocus()) {
         SetFocus();
         result = IsGridFocused();
     }

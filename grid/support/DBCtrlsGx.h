@@ -247,8 +247,6 @@ public:
     // True while the text is being painted into a copy of the control.
     bool PaintingCopy() const { return FPaintCopy; }
     void SetPaintingCopy(bool Value) { FPaintCopy = Value; }
-    bool Designing() const { return false; }
-    bool Loading() const { return false; }
 
     // ---- buttons, image and MRU list -----------------------------------------------------
     TEditButtonGx* EditButton() const { return FEditButton.get(); }

@@ -87,8 +87,6 @@ void TCustomDBComboBoxGx::ItemIndexFromText()
 
 void TCustomDBComboBoxGx::SetItemIndex(int Value)
 {
-    if (Designing() && IsDataBound())
-        return;
     if (!IsDataIndependent() && DataSource() && DataSource()->DataSet())
         DataSource()->DataSet()->Edit();
     SetItemIndexValue(Value);

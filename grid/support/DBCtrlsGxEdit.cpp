@@ -432,16 +432,14 @@ TDataSource* TCustomDBEditGx::GetDataSource() const { return FDataLink->DataSour
 
 void TCustomDBEditGx::SetDataSource(TDataSource* Value)
 {
-    if (!(Loading() && FDataLink->DataSourceFixed()))
-        FDataLink->SetDataSource(Value);
+    FDataLink->SetDataSource(Value);
     DataLinkDataChange();
     Invalidate();
 }
 
 void TCustomDBEditGx::SetDataField(const QString& Value)
 {
-    if (!Designing())
-        ResetMaxLength();
+    ResetMaxLength();
     FDataLink->SetFieldName(Value);
     UpdateEditButtonsState();
     Invalidate();
@@ -504,7 +502,7 @@ void TCustomDBEditGx::DataChanged()
             FEditMask = f->EditMask();
             ApplyEditMaskToWindow();
         }
-        if (!Designing() && IsStringField(f) && FMaxLength == 0)
+        if (IsStringField(f) && FMaxLength == 0)
             SetMaxLength(f->Size());
         if (FFocused && FDataLink->CanModify())
             InternalSetText(IsMemoField(f) ? f->AsString() : f->Text());
@@ -551,8 +549,6 @@ void TCustomDBEditGx::InternalUpdatePostData()
 // change is shown and written at once; a failing write shows the field again.
 void TCustomDBEditGx::WriteFromCode(const std::function<void()>& Show)
 {
-    if (Designing() && IsDataBound())
-        return;
     if (!IsDataIndependent() && DataSource() && DataSource()->DataSet())
         DataSource()->DataSet()->Edit();
     Show();
@@ -722,12 +718,9 @@ void TCustomDBEditGx::SetEditMask(const QString& Value)
 {
     if ((FAssignedValues & evEditMaskGx) && Value == FEditMask)
         return;
-    const QString kept = Loading() && IsDataIndependent() ? Text() : QString();
     FEditMask = Value;
     FAssignedValues |= evEditMaskGx;
     ApplyEditMaskToWindow();
-    if (!kept.isEmpty())
-        InternalSetText(kept);
     if (IsDataIndependent())
         FDataLink->SetText(EditText());
     else
@@ -852,8 +845,6 @@ bool TCustomDBEditGx::UseRightToLeftAlignment() const
 
 QString TCustomDBEditGx::GetDisplayTextForPaintCopy()
 {
-    if (Designing() && !FDataLink->Active())
-        return objectName();
     if (FPaintCopy && Field()) {
         const QString t = Field()->DisplayText();
         if (FCharCase == ecUpperCase)
@@ -1134,7 +1125,7 @@ void TCustomDBEditGx::DoExit()
     // A text refused once is neither checked nor written again on leaving (that would only bring
     // the same message back): the editor leaves it and shows the field's value again.
     const bool refused = FRejected.Holds(EditText());
-    if (IsMasked() && !Designing() && !refused) {
+    if (IsMasked() && !refused) {
         ValidateEdit();
         FEditWindow->setCursorPosition(FEditWindow->cursorPosition());
     }

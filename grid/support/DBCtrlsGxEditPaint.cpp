@@ -374,8 +374,8 @@ void TCustomDBEditGx::UpdateImageIndex()
 
 void TCustomDBEditGx::UpdateBorderActive()
 {
-    const bool active = Designing() || Focused() || FMouseAboveControl || FAlwaysShowBorder;
-    if (active == FBorderActive || Loading())
+    const bool active = Focused() || FMouseAboveControl || FAlwaysShowBorder;
+    if (active == FBorderActive)
         return;
     FBorderActive = active;
     UpdateEditButtonsState();

@@ -269,7 +269,7 @@ void TCustomDBNumberEditGx::SetMaxValue(double Value)
         return;
     FMaxValue = Value;
     FNumberAssignedValues |= evMaxValueGx;
-    if (IsDataIndependent() && !Loading())
+    if (IsDataIndependent())
         UpdateData();
 }
 
@@ -288,7 +288,7 @@ void TCustomDBNumberEditGx::SetMinValue(double Value)
         return;
     FMinValue = Value;
     FNumberAssignedValues |= evMinValueGx;
-    if (IsDataIndependent() && !Loading())
+    if (IsDataIndependent())
         UpdateData();
 }
 

@@ -226,8 +226,6 @@ void TTreeListGx::ExpandedChanged(TBaseTreeNodeGx* node)
         OnExpandedChanged(node);
 }
 
-int TTreeListGx::CompareTreeNodes(TBaseTreeNodeGx*, TBaseTreeNodeGx*, const QVariant&) { return 0; }
-
 TBaseTreeNodeGx* TTreeListGx::AddChild(const QString& text, TBaseTreeNodeGx* parent, void* data)
 {
     if (!parent)

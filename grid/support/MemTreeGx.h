@@ -101,7 +101,6 @@ public:
 
     virtual bool ExpandedChanging(TBaseTreeNodeGx* node);
     virtual void ExpandedChanged(TBaseTreeNodeGx* node);
-    virtual int CompareTreeNodes(TBaseTreeNodeGx* rec1, TBaseTreeNodeGx* rec2, const QVariant& paramSort);
     virtual void MoveTo(TBaseTreeNodeGx* node, TBaseTreeNodeGx* destination, TNodeAttachModeGx mode, bool reIndex);
     virtual void SortData(const TBaseTreeNodeGx::TCompareNodesGx& compareProg, const QVariant& paramSort, bool recurse);
 

@@ -76,7 +76,6 @@ public:
     TDataPacket Delta() const;
     void MergeChangeLog();
     void CancelUpdates();
-    bool HasAppliedUpdates() const { return false; }
 
     TDataSetProvider* Provider() const { return m_provider; }
     void SetProvider(TDataSetProvider* p) { m_provider = p; }

@@ -139,4 +139,10 @@ TEST_F(MasterLists, UsersKeepTheAdministratorAndCheckThePassword)
     Trigger(f, f.acSave);
     EXPECT_EQ(Q(QStringLiteral("select Uname, Password, visibled from userpw order by fid")),
               (QStringList{QStringLiteral("admin|tulip|1"), QStringLiteral("stock|a1|1")}));
+
+    // "权限" has nothing to do: its button is not shown, also in the states that enable it.
+    for (const int state : {1, 5, 6}) {
+        f.setbtnstate(state);
+        EXPECT_FALSE(f.ToolBar1->widgetForAction(f.acrefrsh)->isVisible()) << state;
+    }
 }

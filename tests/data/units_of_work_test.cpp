@@ -1,0 +1,205 @@
+// The units of work the data module runs for the forms: deleting a bill, importing the opening
+// stock and restoring an account set. A failure at any statement, or a statement the database
+// refuses, leaves every table as it was and no transaction open.
+#include "stock_fixture.h"
+#include "DataProcess.h"
+#include "Executesql.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QFile>
+
+using namespace stocktest;
+
+namespace {
+
+class UnitsOfWork : public StockTest {
+protected:
+    // Runs work with an error raised at the first statement the module sends, then at the
+    // second, and so on, until a run sends fewer statements than that: each failed run must
+    // leave tables() as it was before with no transaction open; the last run must succeed.
+    // The number of statements of the successful run.
+    int failateachstatement(const std::function<bool()>& work, const std::function<QStringList()>& tables)
+    {
+        const QStringList before = tables();
+        for (int k = 0;; ++k) {
+            int sent = 0;
+            dm->OnSQL = [&sent, k](const QString&) {
+                if (sent++ == k)
+                    throw Exception(QStringLiteral("injected"));
+            };
+            bool ok = false;
+            try {
+                ok = work();
+            } catch (const Exception&) {
+                ok = false;
+            }
+            dm->OnSQL = nullptr;
+            if (sent <= k) {
+                EXPECT_TRUE(ok) << messages.join(u'\n').toStdString();
+                return k;
+            }
+            EXPECT_FALSE(ok) << "error at statement " << k;
+            EXPECT_FALSE(dm->IntransAction()) << "error at statement " << k;
+            EXPECT_EQ(tables(), before) << "error at statement " << k;
+            if (HasFailure())
+                return k;
+        }
+    }
+
+    // The pool slot row of a bill, taken in column.
+    int takeslot(const char* column)
+    {
+        exec(QStringLiteral("insert into billtypelist (%1) values (1)").arg(QString::fromLatin1(column)));
+        return table("select max(fid) from billtypelist").toInt();
+    }
+};
+
+} // namespace
+
+TEST_F(UnitsOfWork, ABillDeleteIsWholeOrNothing)
+{
+    // A posted stock-in bill made the batch that the stock-out bill 3 holds; bills 2 and 3 are
+    // saved, not posted.
+    inhead(1);
+    inline_(11, 1, Rebar, 10, 5);
+    ASSERT_TRUE(apply(PostIn, 1));
+    const QString batch = table("select max(fid) from mrplist");
+    inhead(2);
+    inline_(21, 2, Cement, 4, 12);
+    inline_(22, 2, Timber, 2, 25);
+    outhead(3);
+    outline(31, 3, Rebar, 3, 5, batch.toInt());
+    outline(32, 3, Rebar, 1, 5, batch.toInt());
+    exec(QStringLiteral("update mrplist set block=1 where fid=") + batch);
+
+    const struct {
+        const char* master;
+        const char* detail;
+        const char* key;
+        int id;
+        const char* slotcolumn;
+        bool holdsbatches;
+    } bills[] = {
+        {"ibmaster", "ibdetail", "iid", 2, "imA3", false},
+        {"ebmaster", "ebdetail", "eid", 3, "exA3", true},
+    };
+    for (const auto& b : bills) {
+        SCOPED_TRACE(b.master);
+        const QString master = QString::fromLatin1(b.master);
+        const QString detail = QString::fromLatin1(b.detail);
+        const QString key = QString::fromLatin1(b.key);
+        const QString column = QString::fromLatin1(b.slotcolumn);
+        const int slot = takeslot(b.slotcolumn);
+        auto tables = [&] {
+            QStringList t = state();
+            t << table("select fid,block from mrplist order by fid") << table("select * from billtypelist order by fid")
+              << table("select fid from ibdetail order by fid") << table("select fid from ebdetail order by fid");
+            return t;
+        };
+        auto remove = [&](const QString& detailkey) {
+            return dm->deletebill(master, detail, detailkey, b.id, slot, column, b.holdsbatches);
+        };
+
+        // A statement the database refuses (a line key it does not know) after the slot and the
+        // batches were freed: nothing stays freed.
+        const QStringList before = tables();
+        messages.clear();
+        EXPECT_FALSE(remove(QStringLiteral("nosuchkey")));
+        EXPECT_FALSE(dm->IntransAction());
+        EXPECT_EQ(tables(), before);
+        EXPECT_TRUE(messages.value(0).startsWith(QStringLiteral("数据数据出错："))) << messages.join(u'\n').toStdString();
+
+        // An error at each statement in turn; then it runs through.
+        const int statements = failateachstatement([&] { return remove(key); }, tables);
+        EXPECT_GE(statements, b.holdsbatches ? 4 : 3);
+        EXPECT_EQ(table(QStringLiteral("select count(*) from %1 where fid=%2").arg(master).arg(b.id)), QStringLiteral("0"));
+        EXPECT_EQ(table(QStringLiteral("select count(*) from %1 where %2=%3").arg(detail, key).arg(b.id)), QStringLiteral("0"));
+        EXPECT_EQ(table(QStringLiteral("select %1 from billtypelist where fid=%2").arg(column).arg(slot)), QStringLiteral("0"));
+        EXPECT_EQ(table(QStringLiteral("select block from mrplist where fid=") + batch),
+                  b.holdsbatches ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+    // The posted bill stays.
+    EXPECT_EQ(table("select count(*) from ibdetail where iid=1"), QStringLiteral("1"));
+
+    // A bill whose pool column is gone (the category was removed and the pool rebuilt since)
+    // has no slot to free: it goes all the same.
+    inhead(4);
+    inline_(41, 4, Cement, 1, 12);
+    messages.clear();
+    EXPECT_TRUE(dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 4, 1,
+                               QStringLiteral("imZ9"), false));
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(table("select count(*) from ibdetail where iid=4"), QStringLiteral("0"));
+}
+
+TEST_F(UnitsOfWork, AnOpeningStockImportIsWholeOrNothing)
+{
+    exec("insert into breedlist (fid,pfid,code,tlevel,bparent,prtname,prtcode,remark,pricemodal,breedtype,adminrate) "
+         "values ('7','1','000007','1',0,'周转料','','','2','1','0')");
+    // The new materials get the keys after the master data's.
+    exec("update IDlist set ID=5 where IDname='MID'");
+    const TrmtDM::OpeningStockCategory category{7, QStringLiteral("000007"), 1, 2};
+    const QVector<TrmtDM::OpeningStockRow> rows = {
+        {QStringLiteral("钢模板"), QStringLiteral("P3015"), QStringLiteral("块"), QStringLiteral("旧帐"), 40, 1000},
+        {QStringLiteral("扣件"), QString(), QStringLiteral("个"), QString(), 300, 150},
+    };
+    auto tables = [&] {
+        QStringList t = state();
+        t << table("select fid,bid,code,mname,mtype,munit,remark from mtrlist order by fid")
+          << table("select IDname,ID from IDlist order by IDname");
+        return t;
+    };
+
+    // A row without a quantity has no unit price: the error ends the import after the first
+    // row was written, and nothing stays.
+    QVector<TrmtDM::OpeningStockRow> zero = rows;
+    zero[1].qty = 0;
+    const QStringList before = tables();
+    EXPECT_THROW(dm->importopeningstock(category, zero), EZeroDivide);
+    EXPECT_FALSE(dm->IntransAction());
+    EXPECT_EQ(tables(), before);
+
+    // A statement the database refuses (the second row's material key is taken): False after
+    // the first row was written, and nothing stays.
+    exec("insert into mtrlist (fid, bid,code, mname, mtype, munit,remark) values ('7','2','000002','盘条','Φ6','吨','')");
+    const QStringList taken = tables();
+    messages.clear();
+    EXPECT_FALSE(dm->importopeningstock(category, rows));
+    EXPECT_FALSE(dm->IntransAction());
+    EXPECT_EQ(tables(), taken);
+    EXPECT_TRUE(messages.value(0).startsWith(QStringLiteral("数据数据出错："))) << messages.join(u'\n').toStdString();
+    exec("delete mtrlist where fid=7");
+
+    const int statements = failateachstatement([&] { return dm->importopeningstock(category, rows); }, tables);
+    EXPECT_GE(statements, 2 * 7);
+    EXPECT_EQ(table("select code, mname, munit from mtrlist where bid=7 order by fid"),
+              QStringLiteral("000007|钢模板|块\n000007|扣件|个"));
+    EXPECT_EQ(table("select m.mname, s.qty, s.cost from msrglist s, mtrlist m where m.fid=s.mid and m.bid=7 order by s.mid"),
+              QStringLiteral("钢模板|40|1000\n扣件|300|150"));
+    EXPECT_EQ(table("select m.mname, p.pprice from mpplist p, mtrlist m where m.fid=p.mid and m.bid=7 order by p.mid"),
+              QStringLiteral("钢模板|25\n扣件|0.5"));
+    EXPECT_EQ(table("select count(*) from cyldb c, mtrlist m where m.fid=c.mid and m.bid=7"), QStringLiteral("2"));
+}
+
+TEST_F(UnitsOfWork, ARestoreBringsTheBackupBackOrLeavesTheSet)
+{
+    exec("update IDlist set ID=5 where IDname='MID'");
+    const QString backup = getappsubdir(QStringLiteral("backdata")) + QStringLiteral("acct monday");
+    ASSERT_TRUE(dm->backupaccountset(QStringLiteral("acct"), backup)) << lastexecsqlerror().toStdString();
+    ASSERT_TRUE(QFile::exists(backup));
+    exec("update IDlist set ID=9 where IDname='MID'");
+
+    // A file that is no backup is refused with the engine's reason; the set stays as it was.
+    const QString bad = getappsubdir(QStringLiteral("backdata")) + QStringLiteral("notes");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no backup");
+    }
+    EXPECT_FALSE(dm->restoreaccountset(QStringLiteral("acct"), bad));
+    EXPECT_FALSE(lastexecsqlerror().isEmpty());
+    EXPECT_EQ(dm->GetID(QStringLiteral("mid")), 9);
+
+    EXPECT_TRUE(dm->restoreaccountset(QStringLiteral("acct"), backup)) << lastexecsqlerror().toStdString();
+    EXPECT_EQ(dm->GetID(QStringLiteral("mid")), 5);
+}
