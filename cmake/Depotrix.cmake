@@ -1,8 +1,54 @@
-# dpx_library(<target> [DEPS <targets...>] [PCH])
+# Batches and precompiled headers. With sanitizers and debugging information most of a file's
+# compile time goes to the code of the inline functions and templates it uses (Qt's, the
+# standard library's, GoogleTest's), compiled again in every file: compiling the files of a
+# target in batches (a unity build) compiles them once per batch, which halves the CPU time of
+# the build. A precompiled header of the same headers, with debugging information several
+# hundred megabytes, costs more to load into each file than parsing the headers does, so it is
+# off by default. Where it is turned on it is compiled once per kind of target and shared
+# (REUSE_FROM): GCC takes a precompiled header only with the flags it was made with (the same
+# -fPIC or -fPIE, the same macros where the headers read them), hence the run-time library's
+# (Qt Core), the GUI library's (Qt Widgets) that every library above it shares, and the first
+# test program's that the other test programs share.
+set(DPX_UNITY_BATCH 8 CACHE STRING "Source files of a target compiled together in one batch (0: one by one)")
+option(DPX_PCH "Precompile the headers the targets share" OFF)
+
+set(DPX_PCH_STD <algorithm> <functional> <map> <memory> <optional> <set> <string> <unordered_map> <vector>)
+set(DPX_PCH_core ${DPX_PCH_STD} <QtCore>)
+set(DPX_PCH_widgets ${DPX_PCH_core} <QtGui> <QtWidgets>)
+set(DPX_PCH_tests ${DPX_PCH_widgets} <QtTest> <gtest/gtest.h> <gmock/gmock.h>)
+
+# dpx_precompiled_headers(<target> <core|widgets|tests>) makes <target> the host of that kind's
+# header; dpx_precompiled_headers(<target> FROM <host>) makes it share the host's.
+function(dpx_precompiled_headers target kind)
+  if(NOT DPX_PCH)
+    return()
+  endif()
+  if(kind STREQUAL "FROM")
+    target_precompile_headers(${target} REUSE_FROM ${ARGV2})
+  else()
+    target_precompile_headers(${target} PRIVATE ${DPX_PCH_${kind}})
+  endif()
+endfunction()
+
+# dpx_unity(<target> <files...>) compiles the target's sources in batches of DPX_UNITY_BATCH,
+# but for the named files (relative to the folder): those that define, outside any class, a
+# name another file of the target defines too, which one batch cannot hold twice.
+function(dpx_unity target not_unity)
+  if(DPX_UNITY_BATCH GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${DPX_UNITY_BATCH})
+    foreach(f ${not_unity})
+      set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
+endfunction()
+
+# dpx_library(<target> [DEPS <targets...>] [PCH core|widgets | PCH_FROM <host>] [NOT_UNITY <files...>])
 # One library per folder. Sources are every .cpp/.h of the folder (and of the
-# subfolders named in SUBDIRS), so new files need no edit here.
+# subfolders named in SUBDIRS), so new files need no edit here. PCH makes the library the
+# host of a precompiled header, PCH_FROM shares a host's. The sources are compiled in batches
+# but for the files named in NOT_UNITY (see dpx_unity).
 function(dpx_library target)
-  cmake_parse_arguments(A "PCH" "" "DEPS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(A "" "PCH;PCH_FROM" "DEPS;SUBDIRS;NOT_UNITY" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(sd ${A_SUBDIRS})
     list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sd}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sd}/*.h)
@@ -18,8 +64,11 @@ function(dpx_library target)
     set_property(TARGET ${target} PROPERTY AUTOGEN_TARGET_DEPENDS ${hdrs})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${A_DEPS})
+    dpx_unity(${target} "${A_NOT_UNITY}")
     if(A_PCH)
-      target_precompile_headers(${target} PRIVATE <QtCore> <QtGui> <QtWidgets>)
+      dpx_precompiled_headers(${target} ${A_PCH})
+    elseif(A_PCH_FROM)
+      dpx_precompiled_headers(${target} FROM ${A_PCH_FROM})
     endif()
   else()
     add_library(${target} INTERFACE)
@@ -28,10 +77,10 @@ function(dpx_library target)
   endif()
 endfunction()
 
-# dpx_test(<target> DIR <folder under tests/> DEPS <targets...>)
+# dpx_test(<target> DIR <folder under tests/> DEPS <targets...> [NOT_UNITY <files...>])
 # One GoogleTest executable per test folder, run by CTest from the program folder.
 function(dpx_test target)
-  cmake_parse_arguments(A "GUI" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "DIR" "DEPS;NOT_UNITY" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.h)
   if(NOT srcs)
     return()
@@ -43,6 +92,15 @@ function(dpx_test target)
   target_compile_definitions(${target} PRIVATE DPX_TEST_ARTIFACTS="${CMAKE_BINARY_DIR}/artifacts"
                                                DPX_PROGRAM_DIR="${DPX_PROGRAM_DIR}"
                                                DPX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  dpx_unity(${target} "${A_NOT_UNITY}")
+  # The first test program hosts the tests' precompiled header.
+  get_property(host GLOBAL PROPERTY DPX_TEST_PCH_HOST)
+  if(host)
+    dpx_precompiled_headers(${target} FROM ${host})
+  else()
+    dpx_precompiled_headers(${target} tests)
+    set_property(GLOBAL PROPERTY DPX_TEST_PCH_HOST ${target})
+  endif()
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"

@@ -491,6 +491,6 @@ int TCustomDBGridGx::CalcStdDefaultRowHeight()
 
 bool TCustomDBGridGx::IsMouseInRect(const TRect& ARect)
 {
-    const QPoint p = mapFromGlobal(QCursor::pos());
+    const QPoint p = mapFromGlobal(ScreenCursorPos());
     return PtInRect(ARect, TPoint{p.x(), p.y()});
 }

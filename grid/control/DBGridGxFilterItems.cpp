@@ -9,7 +9,6 @@
 #include "grid/support/EditButtonPaintGx.h"
 #include "grid/support/ToolCtrlsGxDraw.h"
 #include "platform/gui/ImageList.h"
-#include <QCursor>
 #include <QPointer>
 #include <memory>
 
@@ -189,7 +188,7 @@ void TPopupListboxItemGxData::DrawItem(TPopupListboxGx* Sender, int ItemIndex, c
     const bool ticked = f && ItemIndex < int(f->FListValuesCheckingState.size()) &&
                         f->FListValuesCheckingState[size_t(ItemIndex)];
     const bool pressed = f && f->FPopupListboxDownIndex == ItemIndex;
-    const QPoint mouse = Sender->mapFromGlobal(QCursor::pos());
+    const QPoint mouse = Sender->mapFromGlobal(TCustomControl::ScreenCursorPos());
     const bool hot = !QWidget::mouseGrabber() && Sender->ItemAtPos(TPoint(mouse.x(), mouse.y()), true) == ItemIndex;
     const int w = CheckBoxGlyphSize().cx;
     TRect glyph = box;

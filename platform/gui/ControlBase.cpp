@@ -493,7 +493,22 @@ TPoint TCustomControl::ClientToScreen(const TPoint& p) const
     return {q.x(), q.y()};
 }
 
-TPoint TCustomControl::CursorPos() const { return ScreenToClient(TPoint(QCursor::pos().x(), QCursor::pos().y())); }
+namespace {
+std::function<QPoint()> screenCursorSource;
+}
+
+QPoint TCustomControl::ScreenCursorPos() { return screenCursorSource ? screenCursorSource() : QCursor::pos(); }
+
+void TCustomControl::SetScreenCursorSourceForTesting(std::function<QPoint()> source)
+{
+    screenCursorSource = std::move(source);
+}
+
+TPoint TCustomControl::CursorPos() const
+{
+    const QPoint p = ScreenCursorPos();
+    return ScreenToClient(TPoint(p.x(), p.y()));
+}
 
 void TCustomControl::handleMouse(QMouseEvent* e)
 {
@@ -552,7 +567,7 @@ void TCustomControl::updateCursorAt(const QPoint& p)
 void TCustomControl::SetCursor(TCursor c)
 {
     m_cursor = c;
-    updateCursorAt(mapFromGlobal(QCursor::pos()));
+    updateCursorAt(mapFromGlobal(ScreenCursorPos()));
 }
 
 bool TCustomControl::HintAt(const TPoint&, QString& text, TRect& area)
@@ -1123,7 +1138,7 @@ bool TCustomControl::event(QEvent* e)
     }
     case QEvent::Enter:
         Application->Guard([&] { MouseEnter(); });
-        updateCursorAt(mapFromGlobal(QCursor::pos()));
+        updateCursorAt(mapFromGlobal(ScreenCursorPos()));
         return QWidget::event(e);
     case QEvent::Leave:
         Application->Guard([&] { MouseLeave(); });

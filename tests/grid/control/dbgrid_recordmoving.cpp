@@ -44,20 +44,31 @@ protected:
     };
     std::vector<Move> moves;
     QStringList order;
+    // The grid's auto-scroll timer, which runs while a record is dragged.
+    static constexpr UINT AutoScrollTimerId = 1;
+    void DragRecordTwoToFive(bool timerBetweenEvents);
 };
 
 } // namespace
 
-TEST_F(RecordMoving, DragByTheIndicator)
+// Press on record 2, the line follows the mouse down to record 5, released there. Between every
+// two mouse events the event loop runs, and with `timerBetweenEvents` the grid's auto-scroll
+// timer fires there too, as it does when the machine pauses longer than its interval.
+void RecordMoving::DragRecordTwoToFive(bool timerBetweenEvents)
 {
     const int first = grid->TopDataOffset();
-    // Press on record 2, the line follows the mouse down to record 5.
+    auto between = [&] {
+        QApplication::processEvents();
+        if (timerBetweenEvents)
+            grid->Timer(AutoScrollTimerId);
+    };
     QTest::mousePress(grid, Qt::LeftButton, Qt::NoModifier, IndicatorAt(grid, first + 1));
-    QApplication::processEvents();
+    between();
     ASSERT_EQ(grid->DBGridGxState(), dgsRowMoving);
     EXPECT_TRUE(grid->DataRowMoveLineVisible());
+    EXPECT_TRUE(grid->TimerActive());   // the auto-scroll timer runs while the record is dragged
     QTest::mouseMove(grid, IndicatorAt(grid, first + 4));
-    QApplication::processEvents();
+    between();
     EXPECT_EQ(grid->MoveRowDest(), first + 4);
     EXPECT_EQ(grid->MoveRowDestLevel(), -1);
     // The source lies above: the line is at the destination's bottom, from the left edge.
@@ -65,7 +76,7 @@ TEST_F(RecordMoving, DragByTheIndicator)
     EXPECT_EQ(grid->DataRowMoveLineRect().top(), dest.Bottom);
     EXPECT_EQ(grid->DataRowMoveLineRect().left(), 0);
     QTest::mouseRelease(grid, Qt::LeftButton, Qt::NoModifier, IndicatorAt(grid, first + 4));
-    QApplication::processEvents();
+    between();
     EXPECT_EQ(grid->DBGridGxState(), dgsNormal);
     EXPECT_FALSE(grid->DataRowMoveLineVisible());
     ASSERT_EQ(moves.size(), 1u);
@@ -75,6 +86,20 @@ TEST_F(RecordMoving, DragByTheIndicator)
     EXPECT_FALSE(moves[0].checkOnly);
     // The record now stands where it was dropped.
     EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "A01 B01 B02 C01 A02 C02 D01 D02");
+}
+
+TEST_F(RecordMoving, DragByTheIndicator)
+{
+    DragRecordTwoToFive(false);
+}
+
+// The auto-scroll timer reads where the mouse is: it finds the test's mouse, so the record still
+// lands on record 5 and the grid does not scroll.
+TEST_F(RecordMoving, DragByTheIndicatorWithTheTimerBetweenEveryTwoEvents)
+{
+    const int top = grid->TopRow();
+    DragRecordTwoToFive(true);
+    EXPECT_EQ(grid->TopRow(), top);
 }
 
 TEST_F(RecordMoving, CasesThatMoveNothing)

@@ -3,7 +3,8 @@
 // cell clicks.
 #include "gridsgx_probe.h"
 
-#include <QCursor>
+#include "grid/synthetic_cursor.h"
+
 #include <QAbstractEventDispatcher>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -112,7 +113,7 @@ TEST(GridMouse, SelectionDragAutoScrollsOnTheTimer)
     QTest::mouseMove(g, QPoint(150, 40));
     EXPECT_EQ(g->Anchor().X, 2);
     // Past the right edge each tick moves the anchor one column on.
-    QCursor::setPos(g->mapToGlobal(QPoint(320, 40)));
+    SyntheticCursor::Instance()->MoveTo(g->mapToGlobal(QPoint(320, 40)));
     ASSERT_GT(g->CursorPos().X, 300);
     g->Timer(1);
     EXPECT_EQ(g->Anchor().X, 3);
