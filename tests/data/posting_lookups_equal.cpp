@@ -20,6 +20,12 @@ protected:
         EXPECT_FALSE(names.isEmpty());
         for (const QString& name : names) {
             QStringList rowsof = table(QStringLiteral("select * from ") + name).split(u'\n', Qt::SkipEmptyParts);
+            // The close numbers the rows it carries over in the order the engine reads the
+            // stock rows, which a server keeps as its writes left them: those are compared
+            // without their number.
+            if (name.compare(QLatin1String("premsrglist"), Qt::CaseInsensitive) == 0)
+                for (QString& row : rowsof)
+                    row = row.section(u'|', 1);
             rowsof.sort();
             out << name + QStringLiteral(":\n") + rowsof.join(u'\n');
         }
