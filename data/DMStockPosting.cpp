@@ -216,7 +216,8 @@ bool TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDa
         detail->Last();
         detail->Next();
         // What the worker reads of the rows it changes holds for this transaction only.
-        m_lookups = std::make_unique<PostingLookups>();
+        if (m_postinglookups)
+            m_lookups = std::make_unique<PostingLookups>();
         m_heldserver = dynamic_cast<DbExchanges*>(&ADOCon->Engine());
         struct Drop {
             std::unique_ptr<PostingLookups>& p;
