@@ -18,7 +18,7 @@ Tfrmbalance::Tfrmbalance(QWidget* AOwner) : TfrmBaseform(AOwner)
     Button1->SetCaption(QStringLiteral("扎帐"));
     auto* box = new QVBoxLayout(panel3);
     auto* form = new QFormLayout;
-    DateTimePicker1 = new QDateTimeEdit(panel3);
+    DateTimePicker1 = new TDateTimePicker(panel3);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -5,14 +5,14 @@
 
 #include "platform/db/ClientDataSet.h"
 
-#include <QDateTimeEdit>
+#include "platform/gui/DateTimePicker.h"
 
 class Tfrmbalance : public TfrmBaseform {
     Q_OBJECT
 public:
     explicit Tfrmbalance(QWidget* AOwner = nullptr);
 
-    QDateTimeEdit* DateTimePicker1;
+    TDateTimePicker* DateTimePicker1;
     TClientDataSet cdstemp;
 
     void FormShow(QObject* Sender) override;

@@ -79,7 +79,7 @@ Tfrmsystemset::Tfrmsystemset(QWidget* AOwner) : TfrmBaseform(AOwner), dsbilltype
     formOf(dots)->addRow(QStringLiteral("单价小数点位数"), SpinEdit1);
     formOf(dots)->addRow(QStringLiteral("复价小数点位数"), SpinEdit2);
     QGroupBox* start = group(TabSheet1, QStringLiteral("初始票据日期设置"));
-    DateTimePicker1 = new QDateTimeEdit(start);
+    DateTimePicker1 = new TDateTimePicker(start);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

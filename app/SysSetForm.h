@@ -12,9 +12,9 @@
 #include "grid/control/DBGridGx.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/gui/DateTimePicker.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,7 +39,7 @@ public:
     QWidget* TabSheet3;         // 汇率设置
     QSpinBox* SpinEdit1;        // spricedots
     QSpinBox* SpinEdit2;        // dpricedots
-    QDateTimeEdit* DateTimePicker1;
+    TDateTimePicker* DateTimePicker1;
     QComboBox* ComboBox1;       // monthid
     QLineEdit* Edit2;           // stock-in template
     QPushButton* Button3;       // its browse button

@@ -1,5 +1,5 @@
 // The period close on a real account set: the first close records period 0, the month advances
-// and wraps, and a failed close leaves the month and says so.
+// and wraps, a failed close leaves the month and says so, and a date typed from Home is closed to.
 #include "app/CloseAccountForm.h"
 #include "app_fixture.h"
 
@@ -87,4 +87,19 @@ TEST_F(PeriodClose, AClosingDateBeforeTheOpenPeriodStartIsRefused)
     EXPECT_EQ(Close(g, QDate(2024, 11, 1)), QStringList{QStringLiteral("材料扎帐成功！")});
     EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select pid, crtdate, enddate from periodlist")),
               QStringList{QStringLiteral("0|2024-11-01|2024-11-01")});
+}
+
+TEST_F(PeriodClose, HomeAndTheDigitsOfADateCloseToThatDate)
+{
+    Tfrmbalance f;
+    apptest::showActive(&f);
+    f.DateTimePicker1->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(f.DateTimePicker1, Qt::Key_Home);
+    QTest::keyClicks(f.DateTimePicker1, QStringLiteral("20241130"));
+    EXPECT_EQ(f.DateTimePicker1->date(), QDate(2024, 11, 30));
+    f.Button1->Click();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("材料扎帐成功！")});
+    EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select pid, crtdate, enddate from periodlist")),
+              QStringList{QStringLiteral("0|2024-11-30|2024-11-30")});
 }
