@@ -2,6 +2,8 @@
 // their limits, the rubber band, the context press and the in-place editor.
 #include "prt_support.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QTest>
 #include <QTextEdit>
@@ -174,11 +176,14 @@ TEST_F(TemplateView, Screenshot)
     QApplication::processEvents();
     const QImage image = rc.grab().toImage();
     ASSERT_TRUE(image.save(Artifact(QStringLiteral("prt_view.png"))));
-    // The data line is grey, the selected cell inverted.
-    const TRect data = frame(2, 0);
-    EXPECT_EQ(image.pixelColor(data.Left + 30, data.Top + 3), QColor(0xC0, 0xC0, 0xC0));
-    const TRect sel = frame(0, 3);
-    EXPECT_EQ(image.pixelColor(sel.Left + 30, sel.Top + 3), QColor(Qt::black));
+    // The data line is grey, the selected cell inverted. The view draws the whole page in its
+    // window, keeping the page's proportions (so the printer's page size decides the scale).
+    const double scale = std::min(double(rc.width()) / rc.pagewidth(), double(rc.height()) / rc.pageheight());
+    const auto onImage = [scale](const TRect& r) {
+        return QPoint(int((r.Left + 30) * scale), int((r.Top + r.Bottom) / 2 * scale));
+    };
+    EXPECT_EQ(image.pixelColor(onImage(frame(2, 0))), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(image.pixelColor(onImage(frame(0, 3))), QColor(Qt::black));
 }
 
 } // namespace
