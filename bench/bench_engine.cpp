@@ -214,7 +214,7 @@ void BM_PostingMix(benchmark::State& state)
         layerTime += rawFirst ? t2 - t1 : t1 - t0;
     }
     rawStatements.clear();
-    sqlite3_close(raw);
+    sqlite3_close_v2(raw);   // closes once the begin and commit statements are finalized too
     const double rawUs = std::chrono::duration<double, std::micro>(rawTime).count() / std::max(1, n);
     const double layerUs = std::chrono::duration<double, std::micro>(layerTime).count() / std::max(1, n);
     state.counters["raw_us"] = rawUs;
