@@ -18,6 +18,7 @@
 //   chunk_kb     the largest chunk of rows the client held at once during a server restore, KiB
 //   growth_mb    how much the client's resident memory grew at most during a server restore
 #include "benchserver.h"
+#include "brief.h"
 #include "qtbench_main.h"
 #include "platform/db/Engine.h"
 #include "platform/db/postgres/PgEngine.h"
@@ -71,7 +72,7 @@ bool makeBackup(const QString& file, int rows)
 
 void BM_Restore(benchmark::State& state)
 {
-    const int rows = int(state.range(0));
+    const int rows = brief::sized(int(state.range(0)), 2000);
     QTemporaryDir dir;
     SetProgramDirForTesting(dir.path());
     QDir(dir.path()).mkpath(QStringLiteral("dpxdata"));
@@ -130,7 +131,7 @@ void BM_Restore(benchmark::State& state)
     state.counters["growth_mb"] = double(growth) / (1 << 20);
     SetProgramDirForTesting(QString());
 }
-BENCHMARK(BM_Restore)->Arg(2000000)->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Restore)->Arg(2000000)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond);
 
 } // namespace
 
