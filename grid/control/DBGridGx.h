@@ -28,6 +28,7 @@
 #include "DBGridGxSumList.h"
 #include "DBGridGxTypes.h"
 #include "GridsGx.h"
+#include "platform/gui/FieldInput.h"
 #include "grid/support/DBCtrlsGx.h"
 #include "platform/gui/Canvas.h"
 #include <QStringList>
@@ -245,6 +246,8 @@ public:
     void DataLayoutChanged() override;
     void RecordChanged(TField* Field) override;
     void UpdateData() override;
+    // The cell editor shows another value: a text refused before is written again when typed.
+    void ForgetRejectedText() { FRejectedText.Clear(); }
     void EditingChanged() override;
     TField* SelectedField() const override;
     void SetSelectedField(TField* Value) override;
@@ -740,6 +743,8 @@ public:
     virtual void UpdateExtHorzScrollBar();
     virtual void UpdateRowCount();
     virtual void UpdateScrollBar();
+    // Writes the cell editor's text into the current column's field (or the column's own value).
+    void WriteEditText(TColumnGx* column, TField* field);
     virtual void UpdateDataRowHeight(int DataRow);
     virtual void DrawRowPanelTitleCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
     virtual void DrawRowPanelDataCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
@@ -810,6 +815,7 @@ private:
     TDBGridGxEditActions FEditActions;
     Variant FEditKeyValue;
     QString FEditText;
+    TRejectedInput FRejectedText; // the cell's text the field refused, while the editor shows it
     TColor FFooterColor = clWindow;
     TFont FFooterFont;
     std::unique_ptr<TFont> FHintFont;

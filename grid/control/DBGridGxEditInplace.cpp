@@ -152,6 +152,8 @@ void TDBGridInplaceEdit::SetWordWrap(bool Value)
 
 void TDBGridInplaceEdit::LoadCellContents()
 {
+    if (FDBGrid)
+        FDBGrid->ForgetRejectedText();
     TColumnGx* column = EditColumn();
     if (!column || !FDBGrid) {
         TInplaceEdit::LoadCellContents();

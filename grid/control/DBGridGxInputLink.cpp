@@ -185,7 +185,31 @@ void TCustomDBGridGx::UpdateData()
     TColumnGx* column = CurrentColumnGx();
     if (!column)
         return;
+    // A text the field refused is not written again by itself: only a new edit is.
+    if (FRejectedText.Holds(FEditText))
+        return;
+    FRejectedText.Clear();
     TField* field = column->Field();
+    const QString typed = FEditText;
+    try {
+        WriteTypedText(field, column->Title()->Caption(), typed, [&] { WriteEditText(column, field); });
+    } catch (const EFieldInputError&) {
+        // The field and what its handlers computed are back as they were; the editor stays over
+        // the cell with the typed text selected for correcting.
+        FEditText = typed;
+        FRejectedText.Set(typed);
+        if (TInplaceEdit* editor = InplaceEditor(); editor && CanEditShow()) {
+            if (!editor->isVisible() || FInplaceCol != Col() || FInplaceRow != Row())
+                ShowEditor();
+            editor->setText(typed);
+            editor->SelectAll();
+        }
+        throw;
+    }
+}
+
+void TCustomDBGridGx::WriteEditText(TColumnGx* column, TField* field)
+{
     if (!field) {
         column->WriteFieldValue(FEditText, Variant(), true);
         return;

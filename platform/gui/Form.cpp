@@ -50,7 +50,7 @@ public:
         TShiftState shift = ShiftStateFromQt(k->modifiers(), QApplication::mouseButtons());
         bool consumed = false;
         QChar changed;
-        Application->Guard([&] {
+        const auto preview = [&] {
             if (e->type() == QEvent::KeyRelease) {
                 if (k->isAutoRepeat()) return;
                 form->DoKeyUp(key, shift);
@@ -70,7 +70,15 @@ public:
                 consumed = true;
             else if (ch != orig && ch.unicode() >= 32)
                 changed = ch;
+        };
+        // A key whose handler raised has been dealt with (the error shown): the control does
+        // not get it as well.
+        bool raised = true;
+        Application->Guard([&] {
+            preview();
+            raised = false;
         });
+        if (raised) return true;
         if (!changed.isNull() && !consumed) {
             // The handler replaced the character: the control gets the new one.
             QKeyEvent repl(QEvent::KeyPress, 0, k->modifiers() & Qt::ShiftModifier, QString(changed));

@@ -97,5 +97,27 @@ protected:
         d.FieldByName(QStringLiteral("sprice"))->SetAsFloat(sprice);
         d.Post();
     }
+    // A new line of 圆钢 with the grid focused on its quantity, as the clerk starts typing it.
+    static TDBGridGx* StartLineAtQuantity(Tfrmbasicimbill& bill)
+    {
+        TClientDataSet& d = bill.CDSdetail;
+        d.Append();
+        d.FieldByName(QStringLiteral("mid"))->SetAsInteger(7);
+        d.FieldByName(QStringLiteral("mname"))->SetAsString(QStringLiteral("圆钢"));
+        TDBGridGx* grid = bill.DBGridGx1;
+        QApplication::setActiveWindow(&bill);
+        grid->setFocus();
+        grid->SetSelectedIndex(ColumnOf(grid, "qty"));
+        QApplication::processEvents();
+        return grid;
+    }
+    // The index of the grid's column of a field, -1 when it has none.
+    static int ColumnOf(TDBGridGx* grid, const char* field)
+    {
+        for (int i = 0; i < grid->Columns()->Count(); ++i)
+            if (grid->Columns()->Items(i)->FieldName() == QLatin1String(field))
+                return i;
+        return -1;
+    }
     static QString Num(TField* f) { return f->IsNull() ? QString() : QString::number(f->AsFloat()); }
 };

@@ -19,15 +19,6 @@ QString Snapshot(Tfrmbasicimbill& b)
         .arg(b.dataReadOnly() ? QStringLiteral("ro") : QStringLiteral("rw"), b.acAuditing->text());
 }
 
-// The index of the grid's column of a field, -1 when it has none.
-int ColumnOf(TDBGridGx* grid, const char* field)
-{
-    for (int i = 0; i < grid->Columns()->Count(); ++i)
-        if (grid->Columns()->Items(i)->FieldName() == QLatin1String(field))
-            return i;
-    return -1;
-}
-
 } // namespace
 
 TEST_F(BillTest, StateMachineThroughTheLifeOfABill)
@@ -210,15 +201,8 @@ TEST_F(BillTest, EnterInAnEditedCellTakesTheValueAndMovesToTheNextColumn)
     auto bill = OpenBill();
     FillHead(*bill);
     TClientDataSet& d = bill->CDSdetail;
-    d.Append();
-    d.FieldByName(QStringLiteral("mid"))->SetAsInteger(7);
-    d.FieldByName(QStringLiteral("mname"))->SetAsString(QStringLiteral("圆钢"));
-    TDBGridGx* grid = bill->DBGridGx1;
+    TDBGridGx* grid = StartLineAtQuantity(*bill);
     auto column = [grid](const char* field) { return ColumnOf(grid, field); };
-    QApplication::setActiveWindow(bill.get());
-    grid->setFocus();
-    grid->SetSelectedIndex(column("qty"));
-    QApplication::processEvents();
     // The clerk types the quantity, Enter, the price, Enter.
     auto type = [](const QString& text) {
         QWidget* editor = QApplication::focusWidget();
