@@ -86,7 +86,7 @@ TPacketContentPtr TrmtDM::getonepage(TADOQuery* query, int Maxrec)
 void TrmtDM::appendpage(TPacketContentPtr& all, const TPacketContentPtr& page, int count)
 {
     if (!page)
-        DatabaseError(QString::fromLatin1(DBText::DataSetClosed));
+        DatabaseError(QString::fromUtf8(DBText::DataSetClosed));
     page->rows.resize(size_t(std::clamp<qsizetype>(count, 0, qsizetype(page->rows.size()))));
     if (!all) {
         all = page;   // the rows of the first page are the accumulator's own
@@ -300,7 +300,7 @@ bool TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName,
     TClientDataSetPtr dcds(NewClientDataSet());
     auto openside = [](TClientDataSet* cds, const TDataPacket& p, const QStringList& cols) {
         if (p.IsNull())
-            DatabaseError(QString::fromLatin1(DBText::MissingDataPacket));
+            DatabaseError(QString::fromUtf8(DBText::MissingDataPacket));
         return loaddelta(cds, p, cols);
     };
     DeltaWalk mwalk = openside(mcds.get(), Mdelta, mcolumns);

@@ -139,7 +139,7 @@ void shiftLeft1Or(Mag& m, bool low)
 void divModMag(const Mag& a, const Mag& b, Mag& q, Mag& r)
 {
     if (magZero(b))
-        throw EZeroDivide(QStringLiteral("Division by zero"));
+        throw EZeroDivide(QStringLiteral("除数为零：大整数不能除以 0"));
     if (cmpMag(a, b) < 0) {
         q = Mag{0};
         r = a;
@@ -369,7 +369,7 @@ void fgMulByInt(TFGInt& v, quint32 factor)
 void fgDivByInt(TFGInt& v, quint32 divisor, quint32& remainder)
 {
     if (divisor == 0)
-        throw EZeroDivide(QStringLiteral("Division by zero"));
+        throw EZeroDivide(QStringLiteral("除数为零：大整数不能除以 0"));
     Mag m = magOf(v);
     quint64 rem = 0;
     for (size_t i = m.size(); i-- > 0;) {

@@ -246,7 +246,7 @@ std::unique_ptr<TDBGridColumnsGx> TDBLookupGridGx::CreateColumns()
 void TDBLookupGridGx::CheckNotCircular()
 {
     if (FDataLink->Active() && ListDataSet() && FDataLink->DataSet() == ListDataSet())
-        RaiseDatabaseError(QString::fromLatin1(DBText::CircularDataLink));
+        RaiseDatabaseError(QString::fromUtf8(DBText::CircularDataLink));
 }
 
 void TDBLookupGridGx::CheckNotFixed()

@@ -56,7 +56,7 @@ int TBMListGx::IndexOf(const TBookmark& item)
 TBookmark TBMListGx::GetCurrentRow()
 {
     if (!FLinkActive)
-        RaiseBMListError(QString::fromLatin1(DBText::DataSetClosed));
+        RaiseBMListError(QString::fromUtf8(DBText::DataSetClosed));
     return GetDataSet()->GetBookmark();
 }
 

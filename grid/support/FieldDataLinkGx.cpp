@@ -148,7 +148,7 @@ void TFieldDataLinkGx::UpdateField()
         } else if (FControl) {
             TField* field = ds->FindField(FFieldName);
             if (!field) {
-                QString message = QString::fromLatin1(DBText::FieldNotFound).arg(FFieldName);
+                QString message = QString::fromUtf8(DBText::FieldNotFound).arg(FFieldName);
                 if (!FControl->objectName().isEmpty())
                     message = FControl->objectName() + QStringLiteral(": ") + message;
                 throw EDatabaseError(message);

@@ -36,7 +36,7 @@ void GetFieldsByNames(TFieldsArrGx* list, TDataSet* dataSet, const QObject* comp
     for (const QString& name : ExtractFieldNamesGx(names)) {
         TField* field = dataSet->FindField(name);
         if (!field) {
-            QString message = QString::fromLatin1(DBText::FieldNotFound).arg(name);
+            QString message = QString::fromUtf8(DBText::FieldNotFound).arg(name);
             if (component && !component->objectName().isEmpty())
                 message = component->objectName() + QStringLiteral(": ") + message;
             throw EDatabaseError(message);

@@ -124,7 +124,7 @@ void TADOQuery::LoadData()
 TPacketContentPtr TADOQuery::ReadContent(int count)
 {
     if (Active())
-        DatabaseError(QString::fromLatin1(DBText::DataSetOpen));
+        DatabaseError(QString::fromUtf8(DBText::DataSetOpen));
     DbResult r = runQuery();
     return contentOf(r, count);
 }
@@ -132,7 +132,7 @@ TPacketContentPtr TADOQuery::ReadContent(int count)
 void TADOQuery::OpenCursor(int firstRows)
 {
     if (Active())
-        DatabaseError(QString::fromLatin1(DBText::DataSetOpen));
+        DatabaseError(QString::fromUtf8(DBText::DataSetOpen));
     m_cursor.reset();
     m_cursor = engine().OpenCursor(SQLText(), firstRows);
 }
@@ -140,7 +140,7 @@ void TADOQuery::OpenCursor(int firstRows)
 TPacketContentPtr TADOQuery::ReadNext(int count)
 {
     if (!m_cursor)
-        DatabaseError(QString::fromLatin1(DBText::DataSetClosed));
+        DatabaseError(QString::fromUtf8(DBText::DataSetClosed));
     DbResult r;
     try {
         m_cursor->Fetch(count, r);

@@ -87,31 +87,31 @@ private:
     qint64 m_id = -1;
 };
 
-// English texts of the dataset layer's errors (all raised as EDatabaseError).
+// Texts of the dataset layer's errors (all raised as EDatabaseError); a clerk may read any of them.
 namespace DBText {
-inline const char* const DataSetClosed = "Cannot perform this operation on a closed dataset";
-inline const char* const DataSetOpen = "Cannot perform this operation on an open dataset";
-inline const char* const NotEditing = "Dataset not in edit or insert mode";
-inline const char* const FieldNotFound = "Field '%1' not found";
-inline const char* const FieldRequired = "Field '%1' must have a value";
-inline const char* const FieldReadOnly = "Field '%1' cannot be modified";
-inline const char* const DataSetReadOnly = "Cannot modify a read-only dataset";
-inline const char* const DataSetEmpty = "Cannot perform this operation on an empty dataset";
-inline const char* const RecordNotFound = "Record not found";
-inline const char* const BookmarkNotFound = "Bookmark not found";
-inline const char* const MissingDataPacket = "Missing data provider or data packet";
-inline const char* const NoFieldDefs = "No fields defined.  Cannot create dataset";
-inline const char* const DuplicateFieldName = "Duplicate field name '%1'";
-inline const char* const FieldTypeMismatch = "Type mismatch for field '%1', expecting: %2 actual: %3";
-inline const char* const FieldRange = "%1 is not a valid value for field '%2'. The allowed range is %3 to %4";
-inline const char* const NotBoolean = "'%1' is not a valid boolean value for field '%2'";
-inline const char* const FieldIndexOutOfRange = "Field index out of range";
-inline const char* const CircularDataLink = "Circular datalinks are not allowed";
-inline const char* const FilterParse = "Filter expression incorrectly terminated";
-inline const char* const FilterUnknownField = "Field '%1' not found";
-inline const char* const FilterSyntax = "Invalid filter expression: %1";
-inline const char* const NoProviderDataSet = "Missing data provider or data packet";
-inline const char* const NotDelta = "Not a valid delta packet";
+inline const char* const DataSetClosed = "数据集未打开，不能执行此操作";
+inline const char* const DataSetOpen = "数据集已打开，不能执行此操作";
+inline const char* const NotEditing = "数据集不在编辑或插入状态";
+inline const char* const FieldNotFound = "找不到字段“%1”";
+inline const char* const FieldRequired = "字段“%1”必须有值";
+inline const char* const FieldReadOnly = "字段“%1”不能修改";
+inline const char* const DataSetReadOnly = "数据集是只读的，不能修改";
+inline const char* const DataSetEmpty = "数据集没有记录，不能执行此操作";
+inline const char* const RecordNotFound = "找不到记录";
+inline const char* const BookmarkNotFound = "找不到书签所指的记录";
+inline const char* const MissingDataPacket = "缺少数据提供者或数据包";
+inline const char* const NoFieldDefs = "没有定义字段，不能创建数据集";
+inline const char* const DuplicateFieldName = "字段名“%1”重复";
+inline const char* const FieldTypeMismatch = "字段“%1”的类型不符，应为 %2，实为 %3";
+inline const char* const FieldRange = "%1 不是字段“%2”的有效值，允许的范围是 %3 至 %4";
+inline const char* const NotBoolean = "“%1”不是字段“%2”的有效逻辑值，应为 True 或 False";
+inline const char* const FieldIndexOutOfRange = "字段序号超出范围";
+inline const char* const CircularDataLink = "数据链接不能循环";
+inline const char* const FilterParse = "过滤表达式结尾不完整";
+inline const char* const FilterUnknownField = "找不到字段“%1”";
+inline const char* const FilterSyntax = "无效的过滤表达式：%1";
+inline const char* const NoProviderDataSet = "缺少数据提供者或数据包";
+inline const char* const NotDelta = "不是有效的更改数据包";
 } // namespace DBText
 
 // Raises EDatabaseError with the text (arguments fill %1, %2, ...).

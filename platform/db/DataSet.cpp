@@ -927,7 +927,7 @@ bool TDataSet::FindRecord(const std::vector<TField*>& fields, const std::vector<
                           TLocateOptions options, TRecordId& found)
 {
     if (fields.size() != keys.size())
-        DatabaseError(QStringLiteral("Field count and key value count differ"));
+        DatabaseError(QStringLiteral("字段个数与键值个数不一致"));
     std::vector<Variant> conv(keys.size());
     std::vector<bool> asText(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {

@@ -251,7 +251,7 @@ void TField::RaiseTypeMismatch(const QString& expected, const Variant& actual) c
 
 void TField::RaiseConvert(const QString& typeName) const
 {
-    DatabaseError(QStringLiteral("Cannot access field '%1' as type %2").arg(m_fieldName, typeName));
+    DatabaseError(QStringLiteral("字段“%1”不能按 %2 类型读写").arg(m_fieldName, typeName));
 }
 
 std::unique_ptr<TField> TField::Create(TFieldType type)

@@ -183,7 +183,7 @@ void TMemDataSet::InternalOpen()
     LoadData();
     m_columns = FieldDefs().Count();
     if (m_values.size() != m_meta.size() * size_t(m_columns))
-        DatabaseError(QStringLiteral("Record values do not match the field definitions"));
+        DatabaseError(QStringLiteral("记录的值与字段定义不一致"));
     m_converters.clear();
 }
 

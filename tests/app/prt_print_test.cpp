@@ -191,7 +191,7 @@ TEST_F(BillPrint, AFieldTheBillLacksEndsTheJobAndIsShown)
     EXPECT_TRUE(t->ended) << "the pages drawn so far go to the printer";
     EXPECT_EQ(t->Pages().size(), 1u);
     ASSERT_EQ(DialogScript::Texts().size(), 1);
-    EXPECT_EQ(DialogScript::Texts()[0], QStringLiteral("票据打印出错：Field 'cfname' not found"));
+    EXPECT_EQ(DialogScript::Texts()[0], QStringLiteral("票据打印出错：找不到字段“cfname”"));
     // The display of the lines is thawed again.
     EXPECT_FALSE(body->ControlsDisabled());
 }

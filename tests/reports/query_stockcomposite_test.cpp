@@ -78,7 +78,7 @@ TEST_F(QueryTest, PriceBatchesAndTheirWorkbook)
         opened.clear();
         form.acQueryEx->trigger();
         ASSERT_TRUE(querybycf);
-        EXPECT_EQ(DialogScript::Texts().filter(QStringLiteral("not found")), QStringList());
+        EXPECT_EQ(DialogScript::Texts().filter(QStringLiteral("找不到字段")), QStringList());
         EXPECT_TRUE(form.batchesshown());
         const QStringList batches = rows(form.adoqry, {QStringLiteral("bnum"), QStringLiteral("mname")});
         // The batches of source 3: the receipt's and what the issues drew from them.

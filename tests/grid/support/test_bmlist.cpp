@@ -92,7 +92,7 @@ TEST(BookmarkList, NotificationsAndErrors)
         list.CurrentRowSelected();
         ADD_FAILURE();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Cannot perform this operation on a closed dataset"));
+        EXPECT_EQ(e.Message(), QStringLiteral("数据集未打开，不能执行此操作"));
     }
     list.SetLinkActive(true);
     const int afterLink = list.listChanged;

@@ -139,7 +139,7 @@ TEST(FieldDataLink, MultiFieldsAndErrors)
         bound.SetFieldName("nosuch");
         ADD_FAILURE();
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("edQty: Field 'nosuch' not found"));
+        EXPECT_EQ(e.Message(), QStringLiteral("edQty: 找不到字段“nosuch”"));
     }
     TFieldDataLinkGx multi;
     multi.SetControl(&editor);
@@ -187,7 +187,7 @@ TEST(FieldLists, NamesAndValues)
         FieldsToArray(ds.get(), &owner, "id;nosuch");
         ADD_FAILURE();
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("grid1: Field 'nosuch' not found"));
+        EXPECT_EQ(e.Message(), QStringLiteral("grid1: 找不到字段“nosuch”"));
     }
     ds->Edit();
     SetFieldsValue(ds.get(), "id;qty", VarArrayOf({Variant(5), Variant(1.5)}));

@@ -274,17 +274,17 @@ TEST(Packets, ProviderHandsTheFirstRowsOfADataSet)
 TEST(Packets, ErrorsOfTheClientDataSet)
 {
     TClientDataSet cds;
-    ExpectError<EDatabaseError>([&] { cds.Open(); }, "Missing data provider or data packet");
-    ExpectError<EDatabaseError>([&] { (void)cds.RecordCount(); }, "Cannot perform this operation on a closed dataset");
-    ExpectError<EDatabaseError>([&] { cds.CreateDataSet(); }, "No fields defined.  Cannot create dataset");
+    ExpectError<EDatabaseError>([&] { cds.Open(); }, "缺少数据提供者或数据包");
+    ExpectError<EDatabaseError>([&] { (void)cds.RecordCount(); }, "数据集未打开，不能执行此操作");
+    ExpectError<EDatabaseError>([&] { cds.CreateDataSet(); }, "没有定义字段，不能创建数据集");
     EXPECT_TRUE(cds.Data().IsNull());
     auto ds = Numbers(2);
     ds->SetReadOnly(true);
-    ExpectError<EDatabaseError>([&] { ds->Edit(); }, "Cannot modify a read-only dataset");
-    ExpectError<EDatabaseError>([&] { ds->Append(); }, "Cannot modify a read-only dataset");
+    ExpectError<EDatabaseError>([&] { ds->Edit(); }, "数据集是只读的，不能修改");
+    ExpectError<EDatabaseError>([&] { ds->Append(); }, "数据集是只读的，不能修改");
     ds->SetReadOnly(false);
     ds->EmptyDataSet();
-    ExpectError<EDatabaseError>([&] { ds->Delete(); }, "Cannot perform this operation on an empty dataset");
+    ExpectError<EDatabaseError>([&] { ds->Delete(); }, "数据集没有记录，不能执行此操作");
     EXPECT_EQ(ds->RecordCount(), 0);
     EXPECT_EQ(ds->ChangeCount(), 0);
     EXPECT_TRUE(ds->IsEmpty());

@@ -80,14 +80,14 @@ TEST(Fields, BadValuesRaiseTheClassLibraryErrors)
     ExpectError<EConvertError>([&] { ds->FieldByName("i")->SetAsString("abc"); },
                                "“abc”不是有效的整数，应为不带小数的数字，如 12 或 -3");
     ExpectError<EDatabaseError>([&] { ds->FieldByName("si")->SetAsInteger(70000); },
-                                "70000 is not a valid value for field 'si'. The allowed range is -32768 to 32767");
+                                "70000 不是字段“si”的有效值，允许的范围是 -32768 至 32767");
     ExpectError<EDatabaseError>([&] { ds->FieldByName("b")->SetAsString("maybe"); },
-                                "'maybe' is not a valid boolean value for field 'b'");
+                                "“maybe”不是字段“b”的有效逻辑值，应为 True 或 False");
     auto* i = static_cast<TIntegerField*>(ds->FieldByName("i"));
     i->SetMinValue(1);
     i->SetMaxValue(10);
     ExpectError<EDatabaseError>([&] { i->SetAsInteger(11); },
-                                "11 is not a valid value for field 'i'. The allowed range is 1 to 10");
+                                "11 不是字段“i”的有效值，允许的范围是 1 至 10");
     EXPECT_TRUE(i->IsNull());
 }
 

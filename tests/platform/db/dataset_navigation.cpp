@@ -8,7 +8,7 @@ TEST(Navigation, FieldByNameIgnoresCaseAndNamesMissingFields)
     auto ds = Numbers(2);
     EXPECT_EQ(ds->FieldByName("NAME"), ds->FieldByName("name"));
     EXPECT_EQ(ds->FindField("nope"), nullptr);
-    ExpectError<EDatabaseError>([&] { ds->FieldByName("nope"); }, "Field 'nope' not found");
+    ExpectError<EDatabaseError>([&] { ds->FieldByName("nope"); }, "找不到字段“nope”");
     EXPECT_EQ(ds->FieldNames(), QStringList({"id", "name", "grp", "amount"}));
     std::vector<TField*> list = ds->GetFieldList("Id; AMOUNT");
     ASSERT_EQ(list.size(), 2u);
@@ -19,8 +19,8 @@ TEST(Navigation, StateRulesAndTheirErrors)
 {
     auto ds = Numbers(2);
     ExpectError<EDatabaseError>([&] { ds->FieldByName("name")->SetAsString("x"); },
-                                "Dataset not in edit or insert mode");
-    ExpectError<EDatabaseError>([&] { ds->Post(); }, "Dataset not in edit or insert mode");
+                                "数据集不在编辑或插入状态");
+    ExpectError<EDatabaseError>([&] { ds->Post(); }, "数据集不在编辑或插入状态");
     ds->Edit();
     ds->FieldByName("name")->SetAsString("changed");
     ds->Next();                               // leaving the record posts it
@@ -33,15 +33,15 @@ TEST(Navigation, StateRulesAndTheirErrors)
     ds->FieldByName("id")->SetRequired(true);
     ds->Append();
     ds->FieldByName("name")->SetAsString("no id");
-    ExpectError<EDatabaseError>([&] { ds->Post(); }, "Field 'id' must have a value");
+    ExpectError<EDatabaseError>([&] { ds->Post(); }, "字段“id”必须有值");
     EXPECT_EQ(ds->State(), dsInsert);
     ds->Cancel();
     ds->FieldByName("id")->SetReadOnly(true);
     ds->Edit();
-    ExpectError<EDatabaseError>([&] { ds->FieldByName("id")->SetAsInteger(3); }, "Field 'id' cannot be modified");
+    ExpectError<EDatabaseError>([&] { ds->FieldByName("id")->SetAsInteger(3); }, "字段“id”不能修改");
     ds->Cancel();
     ds->Close();
-    ExpectError<EDatabaseError>([&] { ds->First(); }, "Cannot perform this operation on a closed dataset");
+    ExpectError<EDatabaseError>([&] { ds->First(); }, "数据集未打开，不能执行此操作");
 }
 
 TEST(Navigation, InsertPlacesTheRecordBeforeTheCurrentOne)
@@ -119,7 +119,7 @@ TEST(Navigation, SortingByTwoFieldsWithOneDescendingKeepsBookmarks)
     EXPECT_EQ(Ids(*ds), std::vector<int>({9, 6, 3, 2, 7, 4, 1, 8, 5}));
     ds->SetIndexFieldNames("name");              // text ignores case, ascending
     EXPECT_EQ(Ids(*ds), std::vector<int>({1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    ExpectError<EDatabaseError>([&] { ds->SetIndexFieldNames("nope"); }, "Field 'nope' not found");
+    ExpectError<EDatabaseError>([&] { ds->SetIndexFieldNames("nope"); }, "找不到字段“nope”");
 }
 
 TEST(Navigation, FilterHidesRecordsFromNavigationAndRecordCount)
@@ -168,7 +168,7 @@ TEST(Navigation, FilterHidesRecordsFromNavigationAndRecordCount)
     ds->SetFilter("");
     ds->SetFiltered(true);
     EXPECT_EQ(Ids(*ds), std::vector<int>({9, 10}));
-    ExpectError<EDatabaseError>([&] { ds->SetFilter("grp = "); }, "Invalid filter expression: grp = ");
+    ExpectError<EDatabaseError>([&] { ds->SetFilter("grp = "); }, "无效的过滤表达式：grp = ");
 }
 
 TEST(Events, FieldChangesThenPostInTheClassLibraryOrder)
