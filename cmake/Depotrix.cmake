@@ -79,6 +79,15 @@ endfunction()
 
 # dpx_test(<target> DIR <folder under tests/> DEPS <targets...> [NOT_UNITY <files...>])
 # One GoogleTest executable per test folder, run by CTest from the program folder.
+# Code that checks the program (tests, benchmarks run as a check) is compiled without
+# optimisation in the sanitized build: it halves the compile time of a test batch, and the
+# tests spend their time in the libraries, which keep the build's optimisation.
+function(dpx_checking_code target)
+  if(DPX_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 function(dpx_test target)
   cmake_parse_arguments(A "GUI" "DIR" "DEPS;NOT_UNITY" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.h)
@@ -93,6 +102,7 @@ function(dpx_test target)
                                                DPX_PROGRAM_DIR="${DPX_PROGRAM_DIR}"
                                                DPX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   dpx_unity(${target} "${A_NOT_UNITY}")
+  dpx_checking_code(${target})
   # The first test program hosts the tests' precompiled header.
   get_property(host GLOBAL PROPERTY DPX_TEST_PCH_HOST)
   if(host)
