@@ -58,7 +58,8 @@ inline QByteArray keyOf(const rawrows::Table& t, const QByteArray& table)
 
 class PgRowWriter {
 public:
-    // recordedIn: the embedded database the groups were caught in (its tables' columns and keys).
+    // recordedIn: the embedded database the groups were caught in (its tables' columns and keys);
+    // the groups must outlive the writer.
     PgRowWriter(PGconn* c, sqlite3* recordedIn, const QList<rawrows::Group>& groups) : m_c(c)
     {
         QHash<QByteArray, rawrows::Table> tables;
