@@ -23,10 +23,30 @@
 //                    each step but sends it only when the connection is in another database,
 //                    which never happens in an audit.
 //   BM_AuditServer:  the same cycle on the database server against the same cycle on the
-//                    embedded engine, both timed by the wall clock (the server's work is done in
-//                    its own processes), one after the other in each iteration, the order
-//                    alternating. Reports server / embedded and the round trips to the server
-//                    per 100-line bill as the engine counts them.
+//                    embedded engine and against libpq writing the same rows, all timed by the
+//                    wall clock (the server's work is done in its own processes), one after the
+//                    other in each iteration, the order turning. Both account sets are made
+//                    alike. Baseline: the rows the cycle writes, caught on the embedded set as
+//                    SQLite writes them (rawrows.h) while the server runs the same bills, one
+//                    bill at a time before the timing; after each bill the tables it wrote must
+//                    hold the same rows, key for key and value for value, on both, or the run
+//                    aborts. They are written into the server set by libpq on a connection of
+//                    the baseline's own (rawpgrows.h), at the server's durability (every commit
+//                    flushed), each bill's rows in one transaction, every row by a statement
+//                    prepared once with its values bound, a row found by its table's key. Like
+//                    the audit's own cycle, the writes leave the set as they found it but for
+//                    the ledger, which a reversal adds to, and the key counters: the rows the
+//                    cycle inserts elsewhere it deletes again and its updates put the values
+//                    back (checked after the timing: the rows both sets held before it are the
+//                    same in both). The rows are written twice per iteration: a row at a time
+//                    (PQexecPrepared, a round trip a row) and pipelined (a bill's rows sent
+//                    without waiting, as the server engine sends its grouped writes; a round
+//                    trip at the bill's end, every 500 rows, and before a row that needs an
+//                    inserted row's number). Reports server / embedded (ratio), server / libpq
+//                    a row at a time (raw_ratio) and pipelined (pipelined_ratio), the rows per
+//                    cycle, the round trips to the server per 100-line bill as the engine
+//                    counts them (and as the pipelined baseline makes them), and the server's
+//                    durability (server_durable, 1 when every commit is flushed).
 //   BM_AuditHistory: the same cycle in an account set with a long history against one with a
 //                    short one: every table the posting reads grows together (ledger rows,
 //                    price batches, turnover issue rows), half of the rows on the bills' own
@@ -57,6 +77,7 @@
 #include "platform/rtl/MessageSink.h"
 #include "platform/rtl/Program.h"
 #include "rawengines.h"
+#include "rawpgrows.h"
 #include "rawrows.h"
 
 #include <QCoreApplication>
@@ -246,11 +267,16 @@ public:
             std::abort();
     }
 
+    // Step 0 to 3 of a cycle: audit the stock-in bill, audit the stock-out bill, un-audit the
+    // stock-out bill, un-audit the stock-in bill.
+    bool step(int i) { return i == 0 ? audit(true, true) : i == 1 ? audit(false, true) : audit(i == 3, false); }
+
     // Audit both bills, then un-audit both: the account set ends as it began but for the ledger.
     void cycle()
     {
-        if (!audit(true, true) || !audit(false, true) || !audit(false, false) || !audit(true, false))
-            std::abort();
+        for (int i = 0; i < 4; ++i)
+            if (!step(i))
+                std::abort();
     }
 
     std::unique_ptr<TrmtDM> dm;
@@ -285,9 +311,7 @@ void BM_AuditCycle(benchmark::State& state)
         for (int i = 0; i < 4; ++i) {
             all.append(QStringList());
             recorder.startGroup();
-            const bool ok = i == 0 ? b.audit(true, true) : i == 1 ? b.audit(false, true) : i == 2 ? b.audit(false, false)
-                                                                                                     : b.audit(true, false);
-            if (!ok)
+            if (!b.step(i))
                 std::abort();
         }
         rows = recorder.groups;
@@ -351,7 +375,9 @@ void BM_AuditCycle(benchmark::State& state)
 
 void BM_AuditServer(benchmark::State& state)
 {
-    Bench served(benchserver::server().address() + QStringLiteral("/dpxbenchpost%1_").arg(QCoreApplication::applicationPid()));
+    const QString address =
+        benchserver::server().address() + QStringLiteral("/dpxbenchpost%1_").arg(QCoreApplication::applicationPid());
+    Bench served(address);
     Bench embedded;
     Bench* const both[] = {&served, &embedded};
     for (Bench* b : both) {   // the batches exist from now on: every later cycle writes the same rows
@@ -360,29 +386,89 @@ void BM_AuditServer(benchmark::State& state)
         b->login(QStringLiteral("cycle"));
         b->cycle();
     }
-    Wall::duration spent[2]{};
+    // The baseline's own connection to the server account set, closed before the set is dropped.
+    const std::unique_ptr<PGconn, void (*)(PGconn*)> raw(
+        rawengines::connectServer(address, dynamic_cast<pgdb::PgEngine&>(served.dm->ADOCon->Engine()), QStringLiteral("cycle")),
+        PQfinish);
+    // The rows of one cycle, caught per bill on the embedded set while the server runs the same
+    // bill: after each bill the tables it wrote hold the same rows in both sets.
+    sqlite3* engine = dynamic_cast<sqlitedb::SqliteEngine&>(embedded.dm->ADOCon->Engine()).Handle();
+    const auto tablesOf = [](const rawrows::Group& changes) {
+        QList<QByteArray> tables;
+        for (const rawrows::Change& c : changes)
+            if (!tables.contains(c.table))
+                tables << c.table;
+        return tables;
+    };
+    const auto mustHoldSameRows = [&](const rawrows::Group& changes, const char* otherwise,
+                                      const QHash<QByteArray, qint64>& upTo = {}) {
+        const QString difference = rawpgrows::sameRows(engine, raw.get(), tablesOf(changes), upTo);
+        if (!difference.isEmpty()) {
+            std::fprintf(stderr, "%s: %s\n", otherwise, qPrintable(difference));
+            std::abort();
+        }
+    };
+    QList<rawrows::Group> rows;
+    {
+        rawrows::RowRecorder recorder(engine);
+        for (int i = 0; i < 4; ++i) {
+            recorder.startGroup();
+            for (Bench* b : both) {
+                b->activate();
+                if (!b->step(i))
+                    std::abort();
+            }
+            mustHoldSameRows(recorder.groups.last(), "the server's audit writes other rows than the embedded engine's");
+        }
+        rows = recorder.groups;
+    }
+    QList<rawrows::Change> written;
+    for (const rawrows::Group& g : std::as_const(rows))
+        written << g;
+    rawpgrows::PgRowWriter writer(raw.get(), engine, rows);
+    // The rows there are now: the timed runs leave them as they are and add to the ledger.
+    const QHash<QByteArray, qint64> before = rawpgrows::highestKeys(engine, tablesOf(written));
+
+    // Each of the four leaves the account sets as it found them but for the ledger (a reversal
+    // posts its own ledger rows) and the key counters; which goes first turns every iteration.
+    const auto audited = [&](Bench* b) {
+        b->activate();
+        b->login(QStringLiteral("cycle"));
+        b->cycle();
+    };
+    const std::function<void()> runs[] = {[&] { audited(&served); }, [&] { audited(&embedded); },
+                                          [&] { writer.write(false); }, [&] { writer.write(true); }};
+    constexpr int kRuns = std::size(runs);
+    auto* exchanges = dynamic_cast<DbExchanges*>(&served.dm->ADOCon->Engine());
+    Wall::duration spent[kRuns]{};
     qint64 trips = 0;
     int n = 0;
     for (auto _ : state) {
-        for (int k = 0; k < 2; ++k) {
-            const int i = (n + k) % 2;   // who goes first alternates
-            both[i]->activate();
-            both[i]->login(QStringLiteral("cycle"));
-            auto* exchanges = dynamic_cast<DbExchanges*>(&both[i]->dm->ADOCon->Engine());
+        for (int k = 0; k < kRuns; ++k) {
+            const int i = (n + k) % kRuns;
             const qint64 before = exchanges ? exchanges->Exchanges() : 0;
             const auto t0 = Wall::now();
-            both[i]->cycle();
+            runs[i]();
             spent[i] += Wall::now() - t0;
-            if (exchanges)
+            if (i == 0 && exchanges)
                 trips += exchanges->Exchanges() - before;
         }
         ++n;
     }
+    mustHoldSameRows(written, "the baseline left the server account set other than it found it", before);
     state.counters["server_ms"] = ms(spent[0]) / std::max(1, n);
     state.counters["embedded_ms"] = ms(spent[1]) / std::max(1, n);
     state.counters["ratio"] = ms(spent[1]) > 0 ? ms(spent[0]) / ms(spent[1]) : 0;
+    state.counters["raw_ms"] = ms(spent[2]) / std::max(1, n);
+    state.counters["raw_ratio"] = ms(spent[2]) > 0 ? ms(spent[0]) / ms(spent[2]) : 0;
+    state.counters["pipelined_ms"] = ms(spent[3]) / std::max(1, n);
+    state.counters["pipelined_ratio"] = ms(spent[3]) > 0 ? ms(spent[0]) / ms(spent[3]) : 0;
+    state.counters["rows"] = double(written.size());
+    state.counters["pipelined_trips_per_bill"] = double(writer.pipelineSyncs()) / std::max(1, 4 * n);
     // Four bills per cycle.
     state.counters["round_trips_per_bill"] = double(trips) / std::max(1, 4 * n);
+    // The server's durability as the baseline's connection has it (1: every commit flushed).
+    state.counters["server_durable"] = rawengines::durableOf(raw.get());
 }
 
 void BM_AuditHistory(benchmark::State& state)

@@ -4,7 +4,8 @@
 // does (its file layer and functions) and then sets write-ahead logging with every commit
 // flushed to disk (synchronous=FULL) itself, so that it never depends on what the engine sets;
 // the measured side's setting is read back (synchronousOf) for the benchmark to report. A
-// server baseline connects with libpq to the server database that holds an account set.
+// server baseline connects with libpq to the server database that holds an account set; its
+// durability is the server's, read back with durableOf.
 #include "platform/db/postgres/PgEngine.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 
@@ -43,6 +44,20 @@ inline int synchronousOf(sqlite3* db)
         level = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
     return level;
+}
+
+// Whether a server connection's commits are flushed to disk (fsync on, synchronous_commit not
+// off): 1 or 0, -1 when it cannot be read.
+inline int durableOf(PGconn* c)
+{
+    const auto setting = [c](const char* sql) {
+        PGresult* r = PQexec(c, sql);
+        const QByteArray value = PQresultStatus(r) == PGRES_TUPLES_OK ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
+        PQclear(r);
+        return value;
+    };
+    const QByteArray fsync = setting("SHOW fsync"), commit = setting("SHOW synchronous_commit");
+    return fsync.isEmpty() || commit.isEmpty() ? -1 : fsync == "on" && commit != "off";
 }
 
 // A libpq connection to the server database that holds account set (or database) name, for

@@ -72,6 +72,43 @@ struct Change {
 };
 using Group = QList<Change>;
 
+// A table's columns as SQLite holds them, with its identity column and its row id column.
+struct Table {
+    QList<QByteArray> names;
+    int identity = -1;   // the identity column (the row id, numbered by the table), or -1
+    int rowidKey = -1;   // the INTEGER PRIMARY KEY, which is the row id, or -1
+    int key = -1;        // the primary key when it is one column (the row id or another), or -1
+};
+
+inline Table tableOf(sqlite3* db, const QByteArray& name)
+{
+    Table t;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = "PRAGMA table_info(\"" + name + "\")";
+    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    int keys = 0, integerKey = -1;
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        if (sqlite3_column_int(st, 5) > 0) {
+            ++keys;
+            t.key = int(t.names.size());
+            if (QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).toUpper() == "INTEGER")
+                integerKey = int(t.names.size());
+        }
+        t.names << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    }
+    sqlite3_finalize(st);
+    t.rowidKey = keys == 1 ? integerKey : -1;
+    if (keys != 1)
+        t.key = -1;
+    for (int k = 0; k < t.names.size(); ++k) {
+        int notNull = 0, key = 0, autoincrement = 0;
+        if (sqlite3_table_column_metadata(db, "main", name.constData(), t.names[k].constData(), nullptr, nullptr,
+                                          &notNull, &key, &autoincrement) == SQLITE_OK && key && autoincrement)
+            t.identity = k;
+    }
+    return t;
+}
+
 class RowRecorder {
 public:
     explicit RowRecorder(sqlite3* db) : m_db(db) { sqlite3_preupdate_hook(m_db, &RowRecorder::hook, this); }
@@ -174,11 +211,6 @@ private:
         int skipped;   // the column not written (the row id's), or -1
         int rowidKey;  // the column that is the row id: a value not caught is the row's id
     };
-    struct Table {
-        QList<QByteArray> names;
-        int identity = -1;   // the identity column (the row id, numbered by the table), or -1
-        int rowidKey = -1;   // the INTEGER PRIMARY KEY, which is the row id, or -1
-    };
 
     sqlite3_stmt* prepare(const QByteArray& sql)
     {
@@ -201,30 +233,7 @@ private:
     const Table& table(const QByteArray& name)
     {
         auto it = m_tables.find(name);
-        if (it != m_tables.end())
-            return *it;
-        Table t;
-        sqlite3_stmt* st = nullptr;
-        const QByteArray sql = "PRAGMA table_info(\"" + name + "\")";
-        sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr);
-        int keys = 0, integerKey = -1;
-        while (st && sqlite3_step(st) == SQLITE_ROW) {
-            if (sqlite3_column_int(st, 5) > 0) {
-                ++keys;
-                if (QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).toUpper() == "INTEGER")
-                    integerKey = int(t.names.size());
-            }
-            t.names << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        }
-        sqlite3_finalize(st);
-        t.rowidKey = keys == 1 ? integerKey : -1;
-        for (int k = 0; k < t.names.size(); ++k) {
-            int notNull = 0, key = 0, autoincrement = 0;
-            if (sqlite3_table_column_metadata(m_db, "main", name.constData(), t.names[k].constData(), nullptr, nullptr,
-                                              &notNull, &key, &autoincrement) == SQLITE_OK && key && autoincrement)
-                t.identity = k;
-        }
-        return *m_tables.insert(name, t);
+        return it != m_tables.end() ? *it : *m_tables.insert(name, tableOf(m_db, name));
     }
     Step stepOf(const Change& c)
     {

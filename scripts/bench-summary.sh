@@ -10,6 +10,11 @@ out=${1:?folder of the benchmark JSON files}
 # says what it is): the raw engines' own client libraries (SQLite, libpq) at the durability the
 # program's commits have (write-ahead log flushed at every commit; the server at PostgreSQL's
 # defaults, fsync and synchronous_commit on).
+# The server audit against libpq writing the same rows is shown for information, with bounds
+# of our own: a row at a time, libpq waits a round trip for each of the cycle's 1,458 rows,
+# which the audit's grouped writes do not, so the audit must cost no more (<= 1); pipelined,
+# libpq pays for little more than the rows, and the bound is that of the server audit against
+# the embedded one (<= 3).
 # label | benchmark (a regular expression on its run name) | counter | <= or >= | limit | what
 goals=$(cat <<'EOF'
 paging|^BM_PagedLoadEmbedded|ratio|<=|1.5|paged load of 100,000 rows vs SQLite reading them, embedded
@@ -18,6 +23,8 @@ paging|^BM_PagedLoadServer|round_trips_per_page|<=|1|server: round trips per 20-
 audit|^BM_AuditCycle|ratio|<=|1.3|audit of 100-line bills vs SQLite writing the same rows (CPU)
 audit|^BM_AuditCycle|wall_ratio|<=|1.3|audit of 100-line bills vs SQLite writing the same rows (wall)
 audit|^BM_AuditServer|ratio|<=|3|audit on the server vs on the embedded engine, both durable
+audit|^BM_AuditServer|raw_ratio|<=|1|audit on the server vs libpq writing the same rows, a row at a time
+audit|^BM_AuditServer|pipelined_ratio|<=|3|audit on the server vs libpq writing the same rows, pipelined
 audit|^BM_AuditServer|round_trips_per_bill|<=|15|round trips to the server per 100-line bill
 audit|^BM_AuditLength|exp_10_100|<=|1.15|audit time vs bill length, 10 to 100 lines (exponent)
 audit|^BM_AuditLength|exp_100_1000|<=|1.15|audit time vs bill length, 100 to 1,000 lines (exponent)
