@@ -4,6 +4,7 @@
 #include "DataProcess.h"
 #include "frmconst.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/MessageSink.h"
 
 namespace {
 
@@ -41,6 +42,14 @@ bool TrmtDM::deletebill(const QString& mastertable, const QString& detailtable, 
 {
     try {
         return inowntransaction([&] {
+            const QString key = vartosqlvalue(Variant(id));
+            // The form's copy may be older than the bill: one audited meanwhile on another
+            // workstation has posted its rows, and deleting it would leave them without a bill.
+            if (getrecordcount(QStringLiteral("select fid from ") + mastertable + QStringLiteral(" where fid=") + key
+                               + QStringLiteral(" and brecorded=1")) > 0) {
+                MessageSink::Show(MsgKind::Warning, QStringLiteral("此票据已经记帐，不能删除！"));
+                return false;
+            }
             // A bill whose pool column is gone (its category was removed and the pool rebuilt
             // since) has no slot to free.
             const QStringList pool = tablecolumns(QStringLiteral("billtypelist"));
@@ -49,7 +58,6 @@ bool TrmtDM::deletebill(const QString& mastertable, const QString& detailtable, 
             // The batches the bill held are free again with the bill gone.
             if (freesbatches && !freebillbatches(detailtable, id))
                 return false;
-            const QString key = vartosqlvalue(Variant(id));
             return execsql(QStringLiteral("delete ") + detailtable + QStringLiteral(" where ") + detailkey
                            + QLatin1Char('=') + key)
                    && execsql(QStringLiteral("delete ") + mastertable + QStringLiteral(" where fid=") + key);
@@ -78,7 +86,7 @@ bool TrmtDM::writeopeningrow(const OpeningStockCategory& category, const Opening
     if (!addnewmtrlist(mid, category.bid, category.code, row.mname, row.mtype, row.munit, row.remark))
         return false;
     if (row.qty == 0)
-        throw EZeroDivide(QStringLiteral("Floating point division by zero"));
+        throw EZeroDivide(QStringLiteral("除数为零：材料“%1”的期初数量为 0，算不出单价").arg(row.mname));
     const double price = roundtodigits(qint8(spricedots), row.amount / row.qty);
     if (!imaddimexsrglist(pid, 0, mid, kOpeningBillnum, today, QString(), QString(), row.qty, price, row.amount,
                           row.remark))

@@ -120,6 +120,17 @@ TEST_F(UnitsOfWork, ABillDeleteIsWholeOrNothing)
     }
     // The posted bill stays.
     EXPECT_EQ(table("select count(*) from ibdetail where iid=1"), QStringLiteral("1"));
+    // So it does when a form that still shows it unaudited (it was audited on another
+    // workstation since) deletes it.
+    ASSERT_EQ(table("select brecorded from ibmaster where fid=1"), QStringLiteral("1"));
+    const QStringList posted = state();
+    messages.clear();
+    EXPECT_FALSE(dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 1, 1,
+                                QStringLiteral("imA3"), false));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("此票据已经记帐，不能删除！")});
+    EXPECT_FALSE(dm->IntransAction());
+    EXPECT_EQ(state(), posted);
+    EXPECT_EQ(table("select count(*) from ibdetail where iid=1"), QStringLiteral("1"));
 
     // A bill whose pool column is gone (the category was removed and the pool rebuilt since)
     // has no slot to free: it goes all the same.
