@@ -114,3 +114,37 @@ TEST(PostingLookups, AColumnIsFoundByItsNameWhereverTheNameLives)
     text[0] = u'x';
     EXPECT_EQ(kept->value(column), nullptr);
 }
+
+TEST(PostingLookups, KeyFieldsAreOneNameHoweverACallerSpellsOrOrdersThem)
+{
+    // Rows of (fid, mid, qty), read by the pair (fid, mid).
+    DbResult rows;
+    rows.columns = {DbColumn{QStringLiteral("fid")}, DbColumn{QStringLiteral("mid")}, DbColumn{QStringLiteral("qty")}};
+    rows.rows.append(DbRow{Variant(1), Variant(2), Variant(9)});
+    PostingLookups lookups;
+    const QString table = QStringLiteral("mtrglist");
+    lookups.take(table, {QStringLiteral("fid"), QStringLiteral("mid")}, {1, 2, 2, 1}, rows);
+    const struct {
+        const char16_t* table;
+        const char16_t* first;
+        const char16_t* second;
+        int a, b;
+        int qty;   // -1: nothing kept
+    } cases[] = {
+        {u"mtrglist", u"fid", u"mid", 1, 2, 9},
+        {u"MtrgList", u"FID", u"Mid", 1, 2, 9},
+        {u"mtrglist", u"mid", u"fid", 2, 1, 9},
+        {u"mtrglist", u"MID", u"fid", 2, 1, 9},
+        {u"mtrglist", u"mid", u"fid", 1, 2, -1},   // known to have no row: count 0
+        {u"mtrglist", u"fid", u"eid", 1, 2, -1},   // never read: nothing kept
+    };
+    for (const auto& c : cases) {
+        // Each spelling in a string of its own, gone before the next one is asked.
+        const PostingRows* kept = lookups.find(QString::fromUtf16(c.table), {QString::fromUtf16(c.first), QString::fromUtf16(c.second)}, {c.a, c.b});
+        EXPECT_EQ(qty(kept), c.qty) << QString::fromUtf16(c.first).toStdString() << ',' << QString::fromUtf16(c.second).toStdString();
+    }
+    const PostingRows* none = lookups.find(table, {QStringLiteral("mid"), QStringLiteral("fid")}, {1, 2});
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->count, 0);
+    EXPECT_EQ(lookups.find(table, {QStringLiteral("fid"), QStringLiteral("eid")}, {1, 2}), nullptr);
+}
