@@ -141,17 +141,19 @@ PostingLookups::Resolved PostingLookups::resolve(const QString& table, const QSt
 {
     if (n < 1 || n > 2)
         return Resolved{tableid(table), -1, false};
-    // Kept as the caller's text, copied: the caller may change or free it.
-    const auto own = [](const QString& s) { return QStringView(s).toString(); };
     const Spelling given{table, fields[0], n == 2 ? fields[1] : QString(), n == 2};
     if (const auto found = m_spellings.constFind(given); found != m_spellings.cend())
         return *found;
+    // A spelling not seen before, kept as a copy of its text: the caller's may change or be
+    // freed after the call (a string's toLower() may give back the same text, not a copy).
+    const auto own = [](const QString& s) { return QStringView(s).toString(); };
+    const Spelling spelling{own(table), own(fields[0]), n == 2 ? own(fields[1]) : QString(), n == 2};
     Resolved r;
     r.table = tableid(table);
-    r.swap = n == 2 && fields[1].compare(fields[0], Qt::CaseInsensitive) < 0;
-    const QString key = n == 1 ? fields[0].toLower()
-                        : r.swap ? fields[1].toLower() + u',' + fields[0].toLower()
-                                 : fields[0].toLower() + u',' + fields[1].toLower();
+    r.swap = n == 2 && spelling.second.compare(spelling.first, Qt::CaseInsensitive) < 0;
+    const QString key = n == 1 ? spelling.first.toLower()
+                        : r.swap ? spelling.second.toLower() + u',' + spelling.first.toLower()
+                                 : spelling.first.toLower() + u',' + spelling.second.toLower();
     for (size_t i = 0; i < m_specs.size() && r.spec < 0; ++i)
         if (m_specs[i].table == r.table && m_specs[i].fields == key)
             r.spec = int(i);
@@ -160,7 +162,7 @@ PostingLookups::Resolved PostingLookups::resolve(const QString& table, const QSt
         m_specs.push_back({r.table, key});
         m_empty.resize(m_specs.size());
     }
-    m_spellings.insert(Spelling{own(table), own(fields[0]), n == 2 ? own(fields[1]) : QString(), n == 2}, r);
+    m_spellings.insert(spelling, r);
     return r;
 }
 

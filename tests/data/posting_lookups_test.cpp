@@ -5,11 +5,11 @@
 
 namespace {
 
-// One row per material: mid, qty.
-DbResult stock(std::initializer_list<std::pair<int, int>> rows)
+// One row per material: mid (or another key column), qty.
+DbResult stock(std::initializer_list<std::pair<int, int>> rows, const QString& key = QStringLiteral("mid"))
 {
     DbResult r;
-    r.columns = {DbColumn{QStringLiteral("mid")}, DbColumn{QStringLiteral("QTY")}};
+    r.columns = {DbColumn{key}, DbColumn{QStringLiteral("QTY")}};
     for (const auto& [mid, qty] : rows)
         r.rows.append(DbRow{Variant(mid), Variant(qty)});
     return r;
@@ -40,6 +40,23 @@ TEST(PostingLookups, NamesAreReadByTheirTextWhereverItLives)
     const PostingRows* none = lookups.find(table, {QStringLiteral("mid")}, {2});
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->count, 0);
+}
+
+TEST(PostingLookups, ASpellingIsKeptByItsTextNotByTheCallersBuffer)
+{
+    PostingLookups lookups;
+    const QString table = QStringLiteral("msrglist");
+    // A field name in a buffer of the caller's, named once and then changed: what was kept of
+    // "xid" (its spelling, its key fields) stays "xid".
+    char16_t text[] = u"xid";
+    lookups.expect(table, {QString::fromRawData(reinterpret_cast<const QChar*>(text), 3)}, {1});
+    text[0] = u'b';
+    // Many names more: what the lookups keep of them grows and is laid out again.
+    for (int i = 0; i < 300; ++i)
+        lookups.expect(table, {QStringLiteral("f%1").arg(i)}, {1});
+    lookups.take(table, {QStringLiteral("bid")}, {1}, stock({{1, 5}}, QStringLiteral("bid")));
+    EXPECT_EQ(qty(lookups.find(table, {QStringLiteral("bid")}, {1})), 5);
+    EXPECT_EQ(lookups.find(table, {QStringLiteral("xid")}, {1}), nullptr);
 }
 
 TEST(PostingLookups, ARowForgottenByAWriteIsKeptAgainWhenReadAgain)
