@@ -1,6 +1,5 @@
 #include "PostingLookups.h"
 #include "platform/db/tsql/SqlLexer.h"
-#include <cstring>
 #include <algorithm>
 
 namespace {
@@ -37,15 +36,19 @@ bool sametable(QStringView name, bool ascii, const QString& lower, const QString
     return ascii ? asciiequal(name, known) : lower == known;
 }
 
-using Statement = PostingStatement;
+// What the lookups read of a statement's start: its verb and the table it writes.
+struct Statement {
+    bool select = false, insert = false, update = false, remove = false;
+    QStringView name;
+};
 
 // The words of a statement's start as the SQL scanner reads them: a word, or a quoted name's
 // text ("[dbo].[t]" reads as "dbo", "t"; the "." between them is passed over). next() reads the
-// next word, empty at a token that is neither, and is always true.
+// next word, empty at a token that is neither.
 class Words {
 public:
     explicit Words(const QString& s) : m_lex(s) {}
-    bool next()
+    void next()
     {
         tsql::SqlToken t = m_lex.next();
         while (t.kind == tsql::SqlKind::Op && m_lex.text(t) == u".")
@@ -56,11 +59,8 @@ public:
             m_word = m_lex.inner(t);
         else
             m_word = QStringView();
-        m_at = t.isName() ? t.to : t.from;
-        return true;
     }
     QStringView word() const { return m_word; }
-    qsizetype at() const { return m_at; }
     // The word is lower (an ASCII word in lower case) but for case.
     template <qsizetype N>
     bool is(const char (&lower)[N]) const { return tsql::SameWord(m_word, lower); }
@@ -68,20 +68,20 @@ public:
 private:
     tsql::SqlLexer m_lex;
     QStringView m_word;
-    qsizetype m_at = 0;
 };
 
 // The verb of a statement's start and the name of the table it writes, read word by word.
-void readstart(Words& words, Statement& st)
+Statement readstart(const QString& sql)
 {
+    Statement st;
+    Words words(sql);
     words.next();
-    st.verbsize = words.at();
     st.select = words.is("select");
     st.insert = words.is("insert");
     st.update = !st.insert && words.is("update");
     st.remove = !st.insert && !st.update && words.is("delete");
     if (st.select)
-        return;
+        return st;
     // The name after "into" or "from" and after the schema's "dbo".
     const auto name = [&] {
         words.next();
@@ -92,6 +92,7 @@ void readstart(Words& words, Statement& st)
         name();
     if (words.is("dbo"))
         name();
+    return st;
 }
 
 } // namespace
@@ -101,28 +102,15 @@ const Variant* PostingRows::value(QStringView column) const
     if (!columns || !row)
         return nullptr;
     const qsizetype n = std::min(columns->size(), row->size());
-    // The same spelling is found at the same column in every row of the result.
-    PostingColumns::Hint& hint = columns->hints[size_t(quint64(quintptr(column.data())) * 0x9e3779b97f4a7c15ULL >> 61)];
-    if (hint.size == column.size() && hint.column < n
-        && std::memcmp(hint.spelling, column.data(), size_t(column.size()) * sizeof(QChar)) == 0)
-        return &row->at(hint.column);
-    const auto found = [&](qsizetype i) {
-        if (column.size() <= qsizetype(std::size(hint.spelling))) {
-            std::memcpy(hint.spelling, column.data(), size_t(column.size()) * sizeof(QChar));
-            hint.size = column.size();
-            hint.column = i;
-        }
-        return &row->at(i);
-    };
     if (columns->ascii && isascii(column)) {
         for (qsizetype i = 0; i < n; ++i)
             if (asciiequal(column, columns->name(i)))
-                return found(i);
+                return &row->at(i);
         return nullptr;
     }
     for (qsizetype i = 0; i < n; ++i)
         if (column.compare(columns->name(i), Qt::CaseInsensitive) == 0)
-            return found(i);
+            return &row->at(i);
     return nullptr;
 }
 
@@ -153,39 +141,19 @@ PostingLookups::Resolved PostingLookups::resolve(const QString& table, const QSt
 {
     if (n < 1 || n > 2)
         return Resolved{tableid(table), -1, false};
-    const QStringView first = fields[0];
-    const QStringView second = n == 2 ? QStringView(fields[1]) : QStringView();
-    const std::array<const QChar*, 3> where{table.constData(), first.data(), second.data()};
-    const std::array<qsizetype, 3> sizes{table.size(), first.size(), n == 2 ? second.size() : -1};
-    const auto same = [&](const Spelling& s) {
-        if (s.sizes[0] != sizes[0] || s.sizes[1] != sizes[1] || s.sizes[2] != sizes[2])
-            return false;
-        const QChar* text = s.text.constData();
-        for (const QStringView name : {QStringView(table), first, second}) {
-            if (!name.isEmpty() && std::memcmp(text, name.data(), size_t(name.size()) * sizeof(QChar)) != 0)
-                return false;
-            text += name.size();
-        }
-        return true;
-    };
-    Hint& hint = m_hints[(quintptr(where[0]) * 3 + quintptr(where[1]) * 5 + quintptr(where[2]) * 7) / 8 % m_hints.size()];
-    if (hint.spelling >= 0 && hint.where[0] == where[0] && hint.where[1] == where[1] && hint.where[2] == where[2]
-        && same(m_spellings[size_t(hint.spelling)]))
-        return m_spellings[size_t(hint.spelling)].resolved;
-    size_t hash = size_t(n);
-    for (const QStringView s : {QStringView(table), first, second})
-        for (const QChar c : s)
-            hash = hash * 31 + c.unicode();
-    for (size_t i = 0; i < m_spellings.size(); ++i)
-        if (m_spellings[i].hash == hash && same(m_spellings[i])) {
-            hint = {where, int(i)};
-            return m_spellings[i].resolved;
-        }
+    const Spelling given{table, fields[0], n == 2 ? fields[1] : QString(), n == 2};
+    if (const auto found = m_spellings.constFind(given); found != m_spellings.cend())
+        return *found;
+    // A spelling not seen before, kept as a copy of its text: the caller's may change or be
+    // freed after the call (a string's toLower() may give back the same text, not a copy).
+    const auto own = [](const QString& s) { return QStringView(s).toString(); };
+    const Spelling spelling{own(table), own(fields[0]), n == 2 ? own(fields[1]) : QString(), n == 2};
     Resolved r;
     r.table = tableid(table);
-    r.swap = n == 2 && fields[1].compare(fields[0], Qt::CaseInsensitive) < 0;
-    const QString given = n == 1 ? fields[0] : fields[0] + u',' + fields[1];
-    const QString key = r.swap ? fields[1].toLower() + u',' + fields[0].toLower() : given.toLower();
+    r.swap = n == 2 && spelling.second.compare(spelling.first, Qt::CaseInsensitive) < 0;
+    const QString key = n == 1 ? spelling.first.toLower()
+                        : r.swap ? spelling.second.toLower() + u',' + spelling.first.toLower()
+                                 : spelling.first.toLower() + u',' + spelling.second.toLower();
     for (size_t i = 0; i < m_specs.size() && r.spec < 0; ++i)
         if (m_specs[i].table == r.table && m_specs[i].fields == key)
             r.spec = int(i);
@@ -194,10 +162,7 @@ PostingLookups::Resolved PostingLookups::resolve(const QString& table, const QSt
         m_specs.push_back({r.table, key});
         m_empty.resize(m_specs.size());
     }
-    QString text = table;
-    text.append(first).append(second);
-    m_spellings.push_back({hash, sizes, text, r});
-    hint = {where, int(m_spellings.size() - 1)};
+    m_spellings.insert(spelling, r);
     return r;
 }
 
@@ -300,23 +265,6 @@ void PostingLookups::forgettable(int table)
     m_bytable[table].clear();
 }
 
-size_t PostingLookups::startslot(const QString& sql)
-{
-    // The first characters tell the statements of a posting apart (their verbs and tables).
-    // Read four characters at a time.
-    constexpr qsizetype chunks = 6;
-    quint64 h = quint64(std::min<qsizetype>(sql.size(), chunks * 4));
-    const qsizetype whole = std::min<qsizetype>(sql.size() / 4, chunks);
-    for (qsizetype i = 0; i < whole; ++i) {
-        quint64 chunk;
-        std::memcpy(&chunk, sql.constData() + 4 * i, sizeof chunk);
-        h = (h ^ chunk) * 0x9e3779b97f4a7c15ULL;
-    }
-    for (qsizetype i = whole * 4; i < std::min<qsizetype>(sql.size(), chunks * 4); ++i)
-        h = (h ^ sql.constData()[i].unicode()) * 0x9e3779b97f4a7c15ULL;
-    return size_t(h >> 40) % std::tuple_size_v<decltype(m_starts)>;
-}
-
 void PostingLookups::write(const QString& sql)
 {
     m_haswritten = false;
@@ -324,33 +272,8 @@ void PostingLookups::write(const QString& sql)
         m_expected.clear();
         return;
     }
-    Statement st;
-    int table = -1;
-    // Mostly the start of a statement read before: only the name's table is looked up again
-    // when no posting call had named it then.
-    Start& start = m_starts[startslot(sql)];
-    const qsizetype size = start.text.size();
-    const char16_t after = sql.size() > size ? sql.at(size).unicode() : u' ';
-    if (size > 0 && sql.size() >= size && !tsql::IsWordChar(QChar(after))
-        && std::memcmp(sql.constData(), start.text.constData(), size_t(size) * sizeof(QChar)) == 0) {
-        st = start.statement;
-        st.name = QStringView(sql).mid(start.nameat, start.namesize);
-        table = start.table >= 0 || st.select ? start.table : knowntable(st.name);
-        start.table = table;
-    } else {
-        Words words(sql);
-        readstart(words, st);
-        table = st.select || st.name.isEmpty() ? -1 : knowntable(st.name);
-        // A start that ends before a name does not tell where the next word begins.
-        if (st.select || !st.name.isEmpty()) {
-            start.statement = st;
-            start.statement.name = QStringView();
-            start.nameat = st.select ? 0 : st.name.data() - sql.constData();
-            start.namesize = st.select ? 0 : st.name.size();
-            start.text = sql.left(st.select ? st.verbsize : start.nameat + start.namesize);
-            start.table = table;
-        }
-    }
+    const Statement st = readstart(sql);
+    const int table = st.select || st.name.isEmpty() ? -1 : knowntable(st.name);
     if (st.select)
         return;
     const bool insert = st.insert, update = st.update, remove = st.remove;

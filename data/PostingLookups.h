@@ -14,7 +14,6 @@
 #include "platform/db/Engine.h"
 #include <QHash>
 #include <algorithm>
-#include <array>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,25 +27,11 @@ struct PostingColumns {
     QList<qsizetype> ends;    // where each name ends in text
     bool ascii = true;        // all of them
     qsizetype size() const { return ends.size(); }
-    // Which column a caller's spelling of a name (of up to 15 characters) was last found at.
-    struct Hint {
-        char16_t spelling[15];
-        qsizetype size = -1;
-        qsizetype column = -1;
-    };
-    mutable std::array<Hint, 8> hints{};   // by the address of the spelling
     QStringView name(qsizetype i) const
     {
         const qsizetype from = i > 0 ? ends[i - 1] : 0;
         return QStringView(text).mid(from, ends[i] - from);
     }
-};
-
-// What the lookups read of a statement's start: its verb and the table it writes.
-struct PostingStatement {
-    bool select = false, insert = false, update = false, remove = false;
-    qsizetype verbsize = 0;   // where the verb ends
-    QStringView name;
 };
 
 // What is kept of the rows of one key.
@@ -190,17 +175,15 @@ private:
         int table;        // interned
         QString fields;   // lower case, sorted, joined by ","
     };
+    // A table and one or two key fields as a caller spells them.
     struct Spelling {
-        size_t hash;
-        std::array<qsizetype, 3> sizes;   // of table, first and second field (-1: no second)
-        QString text;                     // their text one after the other, as a caller spells them
-        Resolved resolved;
-    };
-    // Where a caller's names were last seen (a call site names them by the same text each
-    // time): a hint only, their text decides.
-    struct Hint {
-        std::array<const QChar*, 3> where{};
-        int spelling = -1;
+        QString table, first, second;
+        bool two = false;
+        friend bool operator==(const Spelling& x, const Spelling& y)
+        {
+            return x.two == y.two && x.table == y.table && x.first == y.first && x.second == y.second;
+        }
+        friend size_t qHash(const Spelling& s, size_t seed = 0) { return qHashMulti(seed, s.table, s.first, s.second, s.two); }
     };
     int tableid(QStringView name);
     // The id of a table named in a statement; -1 when no posting call named it.
@@ -240,9 +223,8 @@ private:
         int next;   // index, -1 at the end
     };
 
-    QList<QString> m_tables;                        // lower case, by id
-    std::vector<Spelling> m_spellings;
-    std::array<Hint, 64> m_hints;
+    QList<QString> m_tables;                       // lower case, by id
+    QHash<Spelling, Resolved> m_spellings;         // each spelling resolved once
     std::vector<Spec> m_specs;
     std::deque<Taken> m_taken;
     KeyTable<Rows> m_entries;                      // count -1: forgotten
@@ -253,15 +235,5 @@ private:
     std::vector<std::vector<Key>> m_bytable;       // by table: entries read from it
     std::vector<std::pair<int, Key>> m_expected;   // table, rows of the next write
     Written m_written;                             // by the last statement, when m_haswritten
-    // Starts of statements written before, up to the end of the name of their table, and what
-    // was read of them.
-    struct Start {
-        QString text;
-        PostingStatement statement;
-        qsizetype nameat = 0, namesize = 0;
-        int table = -1;   // the name's table when known
-    };
-    std::array<Start, 32> m_starts;
-    size_t startslot(const QString& sql);
     bool m_haswritten = false;
 };

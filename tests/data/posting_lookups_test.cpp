@@ -5,11 +5,11 @@
 
 namespace {
 
-// One row per material: mid, qty.
-DbResult stock(std::initializer_list<std::pair<int, int>> rows)
+// One row per material: mid (or another key column), qty.
+DbResult stock(std::initializer_list<std::pair<int, int>> rows, const QString& key = QStringLiteral("mid"))
 {
     DbResult r;
-    r.columns = {DbColumn{QStringLiteral("mid")}, DbColumn{QStringLiteral("QTY")}};
+    r.columns = {DbColumn{key}, DbColumn{QStringLiteral("QTY")}};
     for (const auto& [mid, qty] : rows)
         r.rows.append(DbRow{Variant(mid), Variant(qty)});
     return r;
@@ -40,6 +40,23 @@ TEST(PostingLookups, NamesAreReadByTheirTextWhereverItLives)
     const PostingRows* none = lookups.find(table, {QStringLiteral("mid")}, {2});
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->count, 0);
+}
+
+TEST(PostingLookups, ASpellingIsKeptByItsTextNotByTheCallersBuffer)
+{
+    PostingLookups lookups;
+    const QString table = QStringLiteral("msrglist");
+    // A field name in a buffer of the caller's, named once and then changed: what was kept of
+    // "xid" (its spelling, its key fields) stays "xid".
+    char16_t text[] = u"xid";
+    lookups.expect(table, {QString::fromRawData(reinterpret_cast<const QChar*>(text), 3)}, {1});
+    text[0] = u'b';
+    // Many names more: what the lookups keep of them grows and is laid out again.
+    for (int i = 0; i < 300; ++i)
+        lookups.expect(table, {QStringLiteral("f%1").arg(i)}, {1});
+    lookups.take(table, {QStringLiteral("bid")}, {1}, stock({{1, 5}}, QStringLiteral("bid")));
+    EXPECT_EQ(qty(lookups.find(table, {QStringLiteral("bid")}, {1})), 5);
+    EXPECT_EQ(lookups.find(table, {QStringLiteral("xid")}, {1}), nullptr);
 }
 
 TEST(PostingLookups, ARowForgottenByAWriteIsKeptAgainWhenReadAgain)
@@ -113,4 +130,38 @@ TEST(PostingLookups, AColumnIsFoundByItsNameWhereverTheNameLives)
     EXPECT_EQ(kept->value(column)->ToInt(), 1);
     text[0] = u'x';
     EXPECT_EQ(kept->value(column), nullptr);
+}
+
+TEST(PostingLookups, KeyFieldsAreOneNameHoweverACallerSpellsOrOrdersThem)
+{
+    // Rows of (fid, mid, qty), read by the pair (fid, mid).
+    DbResult rows;
+    rows.columns = {DbColumn{QStringLiteral("fid")}, DbColumn{QStringLiteral("mid")}, DbColumn{QStringLiteral("qty")}};
+    rows.rows.append(DbRow{Variant(1), Variant(2), Variant(9)});
+    PostingLookups lookups;
+    const QString table = QStringLiteral("mtrglist");
+    lookups.take(table, {QStringLiteral("fid"), QStringLiteral("mid")}, {1, 2, 2, 1}, rows);
+    const struct {
+        const char16_t* table;
+        const char16_t* first;
+        const char16_t* second;
+        int a, b;
+        int qty;   // -1: nothing kept
+    } cases[] = {
+        {u"mtrglist", u"fid", u"mid", 1, 2, 9},
+        {u"MtrgList", u"FID", u"Mid", 1, 2, 9},
+        {u"mtrglist", u"mid", u"fid", 2, 1, 9},
+        {u"mtrglist", u"MID", u"fid", 2, 1, 9},
+        {u"mtrglist", u"mid", u"fid", 1, 2, -1},   // known to have no row: count 0
+        {u"mtrglist", u"fid", u"eid", 1, 2, -1},   // never read: nothing kept
+    };
+    for (const auto& c : cases) {
+        // Each spelling in a string of its own, gone before the next one is asked.
+        const PostingRows* kept = lookups.find(QString::fromUtf16(c.table), {QString::fromUtf16(c.first), QString::fromUtf16(c.second)}, {c.a, c.b});
+        EXPECT_EQ(qty(kept), c.qty) << QString::fromUtf16(c.first).toStdString() << ',' << QString::fromUtf16(c.second).toStdString();
+    }
+    const PostingRows* none = lookups.find(table, {QStringLiteral("mid"), QStringLiteral("fid")}, {1, 2});
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->count, 0);
+    EXPECT_EQ(lookups.find(table, {QStringLiteral("fid"), QStringLiteral("eid")}, {1, 2}), nullptr);
 }
