@@ -2,6 +2,7 @@
 #include "SqlLexer.h"
 #include "platform/rtl/Exceptions.h"
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -750,7 +751,14 @@ constexpr auto kRuleWords = [] {
     for (const WordRule& r : kWordRules) words[k++] = r.word;
     for (const std::string_view& w : kStatementWords)
         if (w != "set") words[k++] = w;
+    // In order, for a binary search.
+    std::sort(words.begin(), words.end());
     return words;
+}();
+constexpr size_t kLongestRuleWord = [] {
+    size_t n = 0;
+    for (const std::string_view& w : kRuleWords) n = std::max(n, w.size());
+    return n;
 }();
 
 // The first words of a statement that may run as written.
@@ -767,9 +775,15 @@ QVector<QString> RuleWords()
 
 bool RewritesWord(QStringView w)
 {
-    for (const std::string_view& r : kRuleWords)
-        if (SameWord(w, QLatin1String(r.data(), qsizetype(r.size())))) return true;
-    return false;
+    // The rule words are ASCII in lower case: a word is looked up with its ASCII letters folded.
+    if (size_t(w.size()) > kLongestRuleWord) return false;
+    std::array<char, kLongestRuleWord> lower{};
+    for (qsizetype k = 0; k < w.size(); ++k) {
+        const char16_t u = w[k].unicode();
+        if (u >= 0x80) return false;
+        lower[size_t(k)] = char(u >= u'A' && u <= u'Z' ? u | 0x20 : u);
+    }
+    return std::binary_search(kRuleWords.begin(), kRuleWords.end(), std::string_view(lower.data(), size_t(w.size())));
 }
 
 bool IsPlainFirstWord(QStringView w)
