@@ -1,14 +1,10 @@
 // Depotrix: start-up of the warehouse client. The data module comes first (it reads the
 // connection settings and connects to master), then the main window; the event loop runs until
 // the main window closes.
-#include "app/FormRegistry.h"
+#include "main/ProgramForms.h"
 #include "app/MainForm.h"
 #include "data/DM.h"
-#include "grid/control/DBGridGxUnit.h"
 #include "platform/gui/Application.h"
-#include "reports/DesignerForm.h"
-#include "reports/QueryRegistry.h"
-#include "reports/StatRegistry.h"
 
 #include <memory>
 
@@ -18,11 +14,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Depotrix"));
     Application->SetTitle(QStringLiteral("Depotrix"));
     Application->Initialize();
-    InitDBGridGxUnits();
-    RegisterAppForms();
-    RegisterDesignerForms();
-    RegisterStatForms();
-    RegisterQueryForms();
+    RegisterProgramForms();
     auto dm = std::make_unique<TrmtDM>();
     int code = 0;
     {

@@ -196,14 +196,15 @@ void TCustomDBGridGx::UpdateData()
     } catch (const EFieldInputError&) {
         // The field and what its handlers computed are back as they were; the editor stays over
         // the cell with the typed text selected for correcting.
-        FEditText = typed;
-        FRejectedText.Set(typed);
+        // (Showing the editor loads the cell, which forgets a refused text: it is kept after.)
         if (TInplaceEdit* editor = InplaceEditor(); editor && CanEditShow()) {
             if (!editor->isVisible() || FInplaceCol != Col() || FInplaceRow != Row())
                 ShowEditor();
             editor->setText(typed);
             editor->SelectAll();
         }
+        FEditText = typed;
+        FRejectedText.Set(typed);
         throw;
     }
 }

@@ -7,7 +7,7 @@
 // is no printer, into a PDF file (bill_printed.pdf). Each picture is a grab of the whole
 // screen after the event loop has painted the form. Messages the forms raise are answered by
 // the scripted dialog service and listed on standard error.
-#include "app/FormRegistry.h"
+#include "main/ProgramForms.h"
 #include "app/ExBill.h"
 #include "app/ExPicker.h"
 #include "app/ImBill.h"
@@ -15,7 +15,6 @@
 #include "app/MainForm.h"
 #include "data/DM.h"
 #include "data/frmconst.h"
-#include "grid/control/DBGridGxUnit.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
@@ -25,9 +24,7 @@
 #include "reports/DesignerForm.h"
 #include "reports/LedgerForm.h"
 #include "reports/QueryBills.h"
-#include "reports/QueryRegistry.h"
 #include "reports/StatMaterialReport.h"
-#include "reports/StatRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,11 +103,7 @@ int main(int argc, char** argv)
     QDir().mkpath(g_out);
     Application->SetTitle(QStringLiteral("Depotrix"));
     Application->Initialize();
-    InitDBGridGxUnits();
-    RegisterAppForms();
-    RegisterDesignerForms();
-    RegisterStatForms();
-    RegisterQueryForms();
+    RegisterProgramForms();
     DialogScript::Start();
     int code = 0;
     {
