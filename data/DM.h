@@ -364,13 +364,11 @@ private:
     TDataPacket pagedread(const QString& sql, const QString& keyField, int Maxrec);
     // One fetch as packet content of its own (GetLargeData's rows, not yet shared).
     TPacketContentPtr fetchcontent(const QString& cmdstr, int Rcount);
-    // Opens the load's cursor on query (false when the statement fails); the next page of it
-    // (null when the read failed).
+    // Opens the load's cursor on query (false when the statement fails); reads the next page of
+    // it onto the rows of all (the first page gives all its fields; a later page's columns are
+    // matched to them by name) and returns its rows (-1 when the read failed).
     bool openpages(TADOQuery* query, const QString& sql, int Maxrec);
-    TPacketContentPtr getonepage(TADOQuery* query, int Maxrec);
-    // Moves the first count rows of a page into the accumulated rows (the first page becomes
-    // them); a page whose fetch failed raises the dataset layer's closed-dataset error.
-    static void appendpage(TPacketContentPtr& all, const TPacketContentPtr& page, int count);
+    int getonepage(TADOQuery* query, TPacketContent& all, int Maxrec);
     // The column names of a table, from an empty SELECT of it.
     QStringList tablecolumns(const QString& table);
     bool readcolumns(const QString& table, QStringList& columns);

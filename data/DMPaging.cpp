@@ -9,7 +9,6 @@
 #include "platform/rtl/Exceptions.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <algorithm>
 
 namespace {
 
@@ -62,7 +61,7 @@ TDataPacket TrmtDM::GetLargeData(const QString& cmdstr, int Rcount) { return TDa
 
 bool TrmtDM::openpages(TADOQuery* query, const QString& sql, int Maxrec)
 {
-    // A statement that fails gives no pages; appendpage then reports the closed dataset.
+    // A statement that fails gives no pages.
     try {
         query->SQL().append(sql);
         trace(sql);
@@ -73,74 +72,36 @@ bool TrmtDM::openpages(TADOQuery* query, const QString& sql, int Maxrec)
     return false;
 }
 
-TPacketContentPtr TrmtDM::getonepage(TADOQuery* query, int Maxrec)
+int TrmtDM::getonepage(TADOQuery* query, TPacketContent& all, int Maxrec)
 {
-    // A failing read gives no page; appendpage then reports the closed dataset.
+    // A failing read gives no page (-1).
     try {
-        return query->ReadNext(Maxrec);
+        return query->ReadNext(Maxrec, all);
     } catch (const Exception&) {
     }
-    return {};
-}
-
-void TrmtDM::appendpage(TPacketContentPtr& all, const TPacketContentPtr& page, int count)
-{
-    if (!page)
-        DatabaseError(QString::fromUtf8(DBText::DataSetClosed));
-    page->rows.resize(size_t(std::clamp<qsizetype>(count, 0, qsizetype(page->rows.size()))));
-    if (!all) {
-        all = page;   // the rows of the first page are the accumulator's own
-        return;
-    }
-    // Later pages have the first page's columns; their rows move over without being copied.
-    // A text column computed by the SELECT is as wide as the widest value of any page.
-    std::vector<int> source;
-    bool same = page->fieldDefs.Count() == all->fieldDefs.Count();
-    for (int i = 0; i < all->fieldDefs.Count(); ++i) {
-        TFieldDef& d = all->fieldDefs[i];
-        const int at = page->fieldDefs.IndexOf(d.Name());
-        source.push_back(at);
-        same = same && at == i;
-        if (at >= 0 && page->fieldDefs[at].DataType() == d.DataType() && d.Size() > 0)
-            d.SetSize(std::max(d.Size(), page->fieldDefs[at].Size()));
-    }
-    // The rows grow by four times at a time: fewer fresh pages of memory are touched on the way.
-    const size_t needed = all->rows.size() + page->rows.size();
-    if (all->rows.capacity() < needed)
-        all->rows.reserve(std::max(needed, all->rows.capacity() * 4));
-    for (TPacketRow& r : page->rows) {
-        if (same) {
-            all->rows.push_back(std::move(r));
-            continue;
-        }
-        TPacketRow row;
-        row.values.reserve(source.size());
-        for (int i : source)
-            row.values.push_back(i >= 0 && size_t(i) < r.values.size() ? std::move(r.values[size_t(i)]) : Variant::Null());
-        all->rows.push_back(std::move(row));
-    }
+    return -1;
 }
 
 TDataPacket TrmtDM::pagedread(const QString& sql, const QString& keyField, int Maxrec)
 {
-    // One cursor over the ordered statement; each page is the next Maxrec rows of it. No row
-    // is lost or read twice at a page boundary, whatever the key, and the engine reads ahead
-    // as it sees fit. Whatever runs on the connection between pages (a window message's
-    // statement, a transaction) first takes the cursor's remaining rows into memory, and the
-    // pages go on from there.
+    // One cursor over the ordered statement; each page is the next Maxrec rows of it, read
+    // straight onto the rows before it. No row is lost or read twice at a page boundary,
+    // whatever the key, and the engine reads ahead as it sees fit. Whatever runs on the
+    // connection between pages (a window message's statement, a transaction) first takes the
+    // cursor's remaining rows into memory, and the pages go on from there.
     TQueryPtr query(NewQuery());
     OpenindicatinnDB(dbname);
     const bool open = openpages(query.get(), sql, Maxrec);
-    TPacketContentPtr all;
+    auto all = std::make_shared<TPacketContent>();
     QElapsedTimer events;
     for (;;) {
-        const TPacketContentPtr page = open ? getonepage(query.get(), Maxrec) : TPacketContentPtr();
-        const int rows = page ? int(page->rows.size()) : 0;
-        if (page && OnPage)
+        const int rows = open ? getonepage(query.get(), *all, Maxrec) : -1;
+        // A statement or a page that cannot be read ends the load as a closed dataset.
+        if (rows < 0)
+            DatabaseError(QString::fromUtf8(DBText::DataSetClosed));
+        if (OnPage)
             OnPage(rows);
-        const bool full = page && Maxrec > 0 && rows >= Maxrec;
-        appendpage(all, page, rows);
-        if (!full)
+        if (Maxrec <= 0 || rows < Maxrec)
             break;
         // A full page's last row gives the key text of the page after it: the key field must
         // be a field of the result.
@@ -152,7 +113,7 @@ TDataPacket TrmtDM::pagedread(const QString& sql, const QString& keyField, int M
             events.start();
         }
     }
-    return TDataPacket(all);
+    return TDataPacket(std::move(all));
 }
 
 TDataPacket TrmtDM::gettabledata(const QString& TableName, const QString& keyField, const QString& ssql, int Maxrec)

@@ -117,8 +117,14 @@ void TADOQuery::LoadData()
 {
     DbResult r = runQuery();
     defineFields(r, FieldDefs());
-    ReserveRecords(r.rows.size());
-    for (DbRow& row : r.rows) AddLoadedRecord(std::vector<Variant>(row.begin(), row.end()));
+    const int columns = FieldDefs().Count();
+    TRowStore values(columns);
+    for (DbRow& row : r.rows) {
+        Variant* to = values.AddRow();
+        for (int c = 0; c < columns; ++c)
+            to[c] = c < row.size() ? std::move(row[c]) : Variant::Null();
+    }
+    AddLoadedValues(std::move(values));
 }
 
 TPacketContentPtr TADOQuery::ReadContent(int count)
@@ -126,7 +132,9 @@ TPacketContentPtr TADOQuery::ReadContent(int count)
     if (Active())
         DatabaseError(QString::fromUtf8(DBText::DataSetOpen));
     DbResult r = runQuery();
-    return contentOf(r, count);
+    auto c = std::make_shared<TPacketContent>();
+    addRows(r, count, *c);
+    return c;
 }
 
 void TADOQuery::OpenCursor(int firstRows)
@@ -137,7 +145,7 @@ void TADOQuery::OpenCursor(int firstRows)
     m_cursor = engine().OpenCursor(SQLText(), firstRows);
 }
 
-TPacketContentPtr TADOQuery::ReadNext(int count)
+int TADOQuery::ReadNext(int count, TPacketContent& content)
 {
     if (!m_cursor)
         DatabaseError(QString::fromUtf8(DBText::DataSetClosed));
@@ -152,12 +160,11 @@ TPacketContentPtr TADOQuery::ReadNext(int count)
         m_cursor.reset();
         throw EOleException(QStringLiteral("CommandText does not return a result set"));
     }
-    return contentOf(r, -1);
+    return addRows(r, -1, content);
 }
 
-TPacketContentPtr TADOQuery::contentOf(DbResult& r, int count)
+const TFieldDefs& TADOQuery::resultFields(const DbResult& r)
 {
-    auto c = std::make_shared<TPacketContent>();
     // The pages of a cursor have the columns of the page before: their fields are those of the
     // page before, unless a text column takes its width from its values.
     bool same = r.columns.size() == m_contentColumns.size();
@@ -167,27 +174,36 @@ TPacketContentPtr TADOQuery::contentOf(DbResult& r, int count)
         same = a.name == b.name && a.type == b.type && a.size == b.size
                && (a.size > 0 || (a.type != DbColumnType::String && a.type != DbColumnType::FixedChar));
     }
-    if (same) {
-        c->fieldDefs = m_contentDefs;
-    } else {
-        defineFields(r, c->fieldDefs);
+    if (!same) {
+        TFieldDefs defs;
+        defineFields(r, defs);
         m_contentColumns = r.columns;
-        if (!(m_contentDefs == c->fieldDefs)) {
-            m_contentConverters = ValueConverters(c->fieldDefs);
-            m_contentDefs = c->fieldDefs;
+        if (!(m_contentDefs == defs)) {
+            m_contentConverters = ValueConverters(defs);
+            m_contentDefs = std::move(defs);
         }
     }
-    const TValueConverters& converters = m_contentConverters;
+    return m_contentDefs;
+}
+
+int TADOQuery::addRows(DbResult& r, int count, TPacketContent& content)
+{
+    const TFieldDefs& fields = resultFields(r);
+    if (content.Columns() == 0 && content.RowCount() == 0)
+        content = TPacketContent(fields);
+    const std::vector<int> source = content.MatchColumns(fields);
     const qsizetype n = count < 0 ? r.rows.size() : std::min<qsizetype>(count, r.rows.size());
-    c->rows.resize(size_t(n));
     for (qsizetype i = 0; i < n; ++i) {
         DbRow& row = r.rows[i];
-        std::vector<Variant>& values = c->rows[size_t(i)].values;
-        values.assign(std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
-        ConvertValues(converters, values);
-        for (Variant& v : values)
+        Variant* to = content.values.AddRow();
+        for (const int s : source) {
+            Variant& v = *to++;
+            v = s >= 0 && s < row.size() ? std::move(row[s]) : Variant::Null();
             if (v.IsUnassigned())
                 v = Variant::Null();   // as a field reads it
+            else if (s >= 0)
+                ConvertValue(*m_contentConverters[size_t(s)], v);
+        }
     }
-    return c;
+    return int(n);
 }

@@ -60,11 +60,14 @@ public:
 
     // A forward-only cursor over the statement of a closed query (DbEngine::OpenCursor):
     // OpenCursor runs the statement, firstRows being what the first ReadNext takes; ReadNext
-    // gives the next count rows (count < 0: all that are left) as packet content, as
-    // ReadContent gives a whole result's, fewer than count only at the end. CloseCursor, a new
-    // connection or destroying the query closes it; so does closing the connection.
+    // adds the next count rows (count < 0: all that are left) to the rows of content, as
+    // ReadContent gives a whole result's, and returns how many it added, fewer than count only
+    // at the end. Content without fields takes the result's; otherwise each of its fields takes
+    // the result's column of its name (Null when there is none; TPacketContent::MatchColumns).
+    // CloseCursor, a new connection or destroying the query closes the cursor; so does closing
+    // the connection.
     void OpenCursor(int firstRows);
-    TPacketContentPtr ReadNext(int count);
+    int ReadNext(int count, TPacketContent& content);
     void CloseCursor() { m_cursor.reset(); }
     bool CursorOpen() const { return m_cursor != nullptr; }
 
@@ -77,11 +80,13 @@ private:
     // The statement's result and the field definitions of its columns.
     DbResult runQuery();
     static void defineFields(const DbResult& r, TFieldDefs& defs);
-    // The first count rows of r (count < 0: all) as packet content.
-    TPacketContentPtr contentOf(DbResult& r, int count);
+    // Adds the first count rows of r (count < 0: all) to content; returns how many.
+    int addRows(DbResult& r, int count, TPacketContent& content);
+    // The fields of r's columns, with the converters of their values.
+    const TFieldDefs& resultFields(const DbResult& r);
 
-    // The converters of the last ReadContent, kept while its columns stay the same (the
-    // pages of a paged load).
+    // The fields and converters of the last result read into content, kept while its columns
+    // stay the same (the pages of a paged load).
     QList<DbColumn> m_contentColumns;
     TFieldDefs m_contentDefs;
     TValueConverters m_contentConverters;

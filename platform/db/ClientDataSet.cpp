@@ -1,5 +1,6 @@
 #include "ClientDataSet.h"
 #include "Provider.h"
+#include <algorithm>
 
 namespace {
 
@@ -12,6 +13,36 @@ bool SameValue(const Variant& a, const Variant& b)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- TPacketContent
+
+TUpdateStatus TPacketContent::Status(int row) const
+{
+    const auto it = log.find(row);
+    return it == log.end() ? usUnmodified : it->second.status;
+}
+
+void TPacketContent::AddRow(std::vector<Variant>&& rowValues, TUpdateStatus status)
+{
+    if (status != usUnmodified)
+        log[RowCount()].status = status;
+    values.AddRow(std::move(rowValues));
+}
+
+std::vector<int> TPacketContent::MatchColumns(const TFieldDefs& source)
+{
+    std::vector<int> at;
+    at.reserve(size_t(Columns()));
+    for (int i = 0; i < fieldDefs.Count(); ++i) {
+        TFieldDef& d = fieldDefs[i];
+        const int s = source.IndexOf(d.Name());
+        at.push_back(s);
+        // A text column computed by a SELECT is as wide as its widest value in any of the results.
+        if (s >= 0 && source[s].DataType() == d.DataType() && d.Size() > 0)
+            d.SetSize(std::max(d.Size(), source[s].Size()));
+    }
+    return at;
+}
 
 // ---------------------------------------------------------------- TDataPacket
 
@@ -26,12 +57,9 @@ int TDataPacket::RecordCount() const
     if (!m_c)
         return 0;
     if (m_c->isDelta)
-        return int(m_c->rows.size());
-    int n = 0;
-    for (const TPacketRow& r : m_c->rows)
-        if (r.status != usDeleted)
-            ++n;
-    return n;
+        return m_c->RowCount();
+    return m_c->RowCount() - int(std::count_if(m_c->log.begin(), m_c->log.end(),
+                                               [](const auto& r) { return r.second.status == usDeleted; }));
 }
 
 // ---------------------------------------------------------------- TClientDataSet
@@ -55,7 +83,7 @@ void TClientDataSet::LoadData()
         TDataPacket p = m_provider->GetRecords(m_packetRecords);
         if (p.IsNull())
             DatabaseError(QString::fromUtf8(DBText::MissingDataPacket));
-        LoadPacket(*p.Content());
+        LoadPacket(*p.Content(), p.SoleOwner());
         return;
     }
     DatabaseError(QString::fromUtf8(DBText::MissingDataPacket));
@@ -64,33 +92,31 @@ void TClientDataSet::LoadData()
 void TClientDataSet::LoadPacket(const TPacketContent& c, bool take)
 {
     FieldDefs() = c.fieldDefs;
-    ReserveRecords(qsizetype(c.rows.size()));
-    std::vector<TRecordId> ids;
-    ids.reserve(c.rows.size());
-    for (const TPacketRow& r : c.rows) {
-        if (take)
-            AddLoadedValues(std::move(const_cast<std::vector<Variant>&>(r.values)));
-        else
-            AddLoadedValues(r.values);
-        TRecordId id = TRecordId(StoreSize() - 1);
-        ids.push_back(id);
-        RecordMeta& m = Meta(id);
+    const TRecordId first = TRecordId(StoreSize());
+    const int rows = c.RowCount();
+    // The content was made as a modifiable value; a packet that nothing else holds gives its
+    // store over, any other is copied.
+    auto& own = const_cast<TPacketContent&>(c);
+    AddLoadedValues(take ? std::move(own.values) : TRowStore(c.values));
+    if (c.isDelta) {
+        for (int row = 0; row < rows; ++row)
+            Meta(first + row).flags = FlagDeltaRow;
+        for (const auto& [row, r] : c.log)
+            Meta(first + row).status = r.status;
+        return;
+    }
+    for (auto& [row, r] : own.log) {
+        RecordMeta& m = Meta(first + row);
         m.status = r.status;
         m.changes = r.changes;
-        if (c.isDelta) {
-            m.flags = FlagDeltaRow;
-            m.changes = 0;
-            continue;
-        }
         if (r.status == usDeleted)
             m.flags = FlagDeleted;
-        if (!r.original.empty())
-            Originals()[id] = r.original;
         ChangeCounter() += m.changes;
+        if (!r.original.empty())
+            Originals()[first + row] = take ? std::move(r.original) : r.original;
     }
-    if (!c.isDelta)
-        for (int row : c.logOrder)
-            LogOrder().push_back(ids[size_t(row)]);
+    for (int row : c.logOrder)
+        LogOrder().push_back(first + row);
 }
 
 void TClientDataSet::CreateDataSet()
@@ -128,8 +154,7 @@ TDataPacket TClientDataSet::Data() const
 {
     if (!Active())
         return {};
-    auto c = std::make_shared<TPacketContent>();
-    c->fieldDefs = FieldDefs();
+    auto c = std::make_shared<TPacketContent>(FieldDefs());
     const int cols = DataFieldCount();
     std::vector<int> rowOf(size_t(StoreSize()), -1);
     for (TRecordId id : NaturalOrder()) {
@@ -138,16 +163,12 @@ TDataPacket TClientDataSet::Data() const
             continue;
         if (m.flags & FlagDeltaRow)
             c->isDelta = true;
-        TPacketRow r;
-        r.values.reserve(size_t(cols));
-        for (int col = 0; col < cols; ++col)
-            r.values.push_back(Cell(id, col));
-        if (const auto* o = Original(id))
-            r.original = *o;
-        r.status = m.status;
-        r.changes = m.changes;
-        rowOf[size_t(id)] = int(c->rows.size());
-        c->rows.push_back(std::move(r));
+        const int row = c->RowCount();
+        std::copy_n(Values(id), cols, c->values.AddRow());
+        const std::vector<Variant>* o = Original(id);
+        if (m.status != usUnmodified || m.changes != 0 || o)
+            c->log[row] = {m.status, m.changes, o ? *o : std::vector<Variant>()};
+        rowOf[size_t(id)] = row;
     }
     for (TRecordId id : LogOrder())
         if (Meta(id).changes > 0 && rowOf[size_t(id)] >= 0)
@@ -193,18 +214,16 @@ void TClientDataSet::AppendData(const TDataPacket& packet, bool /*eof*/)
     std::vector<int> src;
     for (const TFieldDef& d : FieldDefs())
         src.push_back(c.fieldDefs.IndexOf(d.Name()));
-    std::vector<std::vector<Variant>> rows;
-    rows.reserve(c.rows.size());
-    for (const TPacketRow& r : c.rows) {
-        if (r.status == usDeleted && !c.isDelta)
+    TRowStore values(int(src.size()));
+    for (int row = 0; row < c.RowCount(); ++row) {
+        if (!c.isDelta && c.Status(row) == usDeleted)
             continue;
-        std::vector<Variant> v;
-        v.reserve(src.size());
+        const Variant* from = c.Row(row);
+        Variant* to = values.AddRow();
         for (int s : src)
-            v.push_back(s >= 0 && size_t(s) < r.values.size() ? r.values[size_t(s)] : Variant::Null());
-        rows.push_back(std::move(v));
+            *to++ = s >= 0 ? from[s] : Variant::Null();
     }
-    AppendLoadedRecords(rows);
+    AppendLoadedRecords(std::move(values));
 }
 
 int TClientDataSet::ChangeCount() const
@@ -215,8 +234,7 @@ int TClientDataSet::ChangeCount() const
 TDataPacket TClientDataSet::Delta() const
 {
     CheckActive();
-    auto c = std::make_shared<TPacketContent>();
-    c->fieldDefs = FieldDefs();
+    auto c = std::make_shared<TPacketContent>(FieldDefs());
     c->isDelta = true;
     const int cols = DataFieldCount();
     for (TRecordId id : LogOrder()) {
@@ -229,22 +247,19 @@ TDataPacket TClientDataSet::Delta() const
             cur[size_t(col)] = Cell(id, col);
         switch (m.status) {
         case usModified: {
-            TPacketRow before{*o, {}, usUnmodified, 0};
-            TPacketRow after;
-            after.status = usModified;
-            after.values.resize(size_t(cols));
+            std::vector<Variant> after(static_cast<size_t>(cols));   // Unassigned where unchanged
             for (int col = 0; col < cols; ++col)
                 if (!SameValue(cur[size_t(col)], (*o)[size_t(col)]))
-                    after.values[size_t(col)] = cur[size_t(col)];
-            c->rows.push_back(std::move(before));
-            c->rows.push_back(std::move(after));
+                    after[size_t(col)] = cur[size_t(col)];
+            c->AddRow(std::vector<Variant>(*o), usUnmodified);
+            c->AddRow(std::move(after), usModified);
             break;
         }
         case usInserted:
-            c->rows.push_back(TPacketRow{std::move(cur), {}, usInserted, 0});
+            c->AddRow(std::move(cur), usInserted);
             break;
         case usDeleted:
-            c->rows.push_back(TPacketRow{o ? *o : std::move(cur), {}, usDeleted, 0});
+            c->AddRow(o ? std::vector<Variant>(*o) : std::move(cur), usDeleted);
             break;
         case usUnmodified:
             break;

@@ -21,22 +21,41 @@
 // Open() without a packet reads one from the provider (SetProvider), PacketRecords rows
 // (-1 = all); with neither it raises "Missing data provider or data packet".
 #include "MemDataSet.h"
+#include "RowStore.h"
+#include <map>
 #include <memory>
 
 class TDataSetProvider;
 
-struct TPacketRow {
-    std::vector<Variant> values;      // current values (old values for a deleted record)
-    std::vector<Variant> original;    // old values of a modified record, else empty
+// A packet row's place in the change log, for a row that is not a plain unmodified one.
+struct TPacketRowLog {
     TUpdateStatus status = usUnmodified;
     int changes = 0;
+    std::vector<Variant> original;    // old values of a modified record, else empty
 };
 
+// A packet's records: the values of every row in one row store as wide as the field
+// definitions (a dataset loading a packet that nothing else holds takes the store over whole),
+// and the change-log state of the rows that have one.
 struct TPacketContent {
+    TPacketContent() = default;
+    explicit TPacketContent(const TFieldDefs& defs) : fieldDefs(defs), values(defs.Count()) {}
+
     TFieldDefs fieldDefs;
-    std::vector<TPacketRow> rows;
+    TRowStore values;                 // current values (old values for a deleted record)
+    std::map<int, TPacketRowLog> log; // by row: changed records, and the rows of a delta
     bool isDelta = false;             // rows are change-log rows to show as they are
     std::vector<int> logOrder;        // rows with pending changes, in the order first changed
+
+    int Columns() const { return fieldDefs.Count(); }
+    int RowCount() const { return int(values.Rows()); }
+    const Variant* Row(int row) const { return values.Row(row); }
+    TUpdateStatus Status(int row) const;
+    // Adds a row; missing values at its end are Null.
+    void AddRow(std::vector<Variant>&& rowValues, TUpdateStatus status = usUnmodified);
+    // For rows of another result with the fields source: the column of source each field takes
+    // its values from (-1: source lacks it); a text field widens to the width it has in source.
+    std::vector<int> MatchColumns(const TFieldDefs& source);
 };
 using TPacketContentPtr = std::shared_ptr<TPacketContent>;
 
@@ -48,7 +67,7 @@ public:
     const TPacketContent* Content() const { return m_c.get(); }
     const TFieldDefs& FieldDefs() const;
     int RecordCount() const;                       // rows that are records (not deleted)
-    int RowCount() const { return m_c ? int(m_c->rows.size()) : 0; }
+    int RowCount() const { return m_c ? m_c->RowCount() : 0; }
     bool IsDelta() const { return m_c && m_c->isDelta; }
     bool operator==(const TDataPacket& o) const { return m_c == o.m_c; }
     // No other packet shares the content: a client dataset loading it may take its values.

@@ -44,6 +44,11 @@ void convert(const TField& f, Variant& v)
         v = f.ConvertValue(v);
 }
 
+[[noreturn]] void inconsistentValues()
+{
+    DatabaseError(QStringLiteral("记录的值与字段定义不一致"));
+}
+
 } // namespace
 
 TMemDataSet::TMemDataSet() = default;
@@ -54,15 +59,6 @@ TMemDataSet::~TMemDataSet()
 }
 
 // ---------------------------------------------------------------- loading
-
-void TMemDataSet::ReserveRecords(qsizetype n)
-{
-    size_t cols = size_t(std::max(1, FieldDefs().Count()));
-    m_values.reserve(size_t(n) * cols);
-    m_meta.reserve(size_t(n));
-    m_order.reserve(size_t(n));
-    m_posOf.reserve(size_t(n));
-}
 
 TMemDataSet::TValueConverters TMemDataSet::ValueConverters(const TFieldDefs& defs)
 {
@@ -76,86 +72,59 @@ TMemDataSet::TValueConverters TMemDataSet::ValueConverters(const TFieldDefs& def
     return converters;
 }
 
-void TMemDataSet::ConvertValues(const TValueConverters& converters, std::vector<Variant>& values)
+void TMemDataSet::ConvertValue(const TField& converter, Variant& value)
 {
-    values.resize(converters.size(), Variant::Null());
-    for (size_t c = 0; c < converters.size(); ++c)
-        convert(*converters[c], values[c]);
+    convert(converter, value);
 }
 
-std::vector<Variant> TMemDataSet::ConvertRow(std::vector<Variant>&& values)
+void TMemDataSet::ConvertLoaded(Variant& v, const TFieldDef& d, int col)
 {
     // The converter fields are made only for a value that needs one: the engine hands most
     // columns in their own types (a one-row lookup then makes none).
-    const TFieldDefs& defs = FieldDefs();
-    values.resize(size_t(defs.Count()), Variant::Null());
-    for (int c = 0; c < defs.Count(); ++c) {
-        Variant& v = values[size_t(c)];
-        if (v.IsEmptyOrNull() || converted(defs[c].DataType(), defs[c].Size(), v))
-            continue;
-        if (int(m_converters.size()) != defs.Count())
-            m_converters = ValueConverters(defs);
-        convert(*m_converters[size_t(c)], v);
-    }
-    return std::move(values);
-}
-
-void TMemDataSet::AddLoadedRecord(std::vector<Variant> values)
-{
-    m_columns = FieldDefs().Count();
-    TRecordId id = NewStoreRecord(ConvertRow(std::move(values)), usUnmodified, 0);
-    m_order.push_back(id);
-}
-
-void TMemDataSet::AddLoadedValues(const std::vector<Variant>& values)
-{
-    // As AddLoadedRecord, the converted values going straight into the store.
-    m_columns = FieldDefs().Count();
-    if (int(m_converters.size()) != m_columns)
+    if (v.IsEmptyOrNull() || converted(d.DataType(), d.Size(), v))
+        return;
+    if (int(m_converters.size()) != FieldDefs().Count())
         m_converters = ValueConverters(FieldDefs());
-    for (size_t c = 0; c < size_t(m_columns); ++c) {
-        if (c >= values.size())
-            m_values.push_back(Variant::Null());
-        else if (values[c].IsEmptyOrNull() || converted(*m_converters[c], values[c]))
-            m_values.push_back(values[c]);
-        else
-            m_values.push_back(m_converters[c]->ConvertValue(values[c]));
-    }
-    m_order.push_back(NewStoreRecord({}, usUnmodified, 0, false));
+    ConvertValue(*m_converters[size_t(col)], v);
 }
 
-void TMemDataSet::AddLoadedValues(std::vector<Variant>&& values)
+void TMemDataSet::AddLoadedValues(TRowStore&& values)
 {
     m_columns = FieldDefs().Count();
-    if (int(m_converters.size()) != m_columns)
-        m_converters = ValueConverters(FieldDefs());
-    values.resize(size_t(m_columns), Variant::Null());
-    for (size_t c = 0; c < size_t(m_columns); ++c) {
-        m_values.push_back(std::move(values[c]));
-        convert(*m_converters[c], m_values.back());
+    if (values.Columns() != m_columns)
+        inconsistentValues();
+    const qsizetype first = m_values.Rows();
+    if (first == 0)
+        m_values = TRowStore(m_columns);   // the store a closed dataset kept may have other columns
+    m_values.Append(std::move(values));
+    std::vector<const TFieldDef*> defs;
+    for (int c = 0; c < m_columns; ++c)
+        defs.push_back(&FieldDefs()[c]);
+    for (qsizetype id = first; id < m_values.Rows(); ++id) {
+        Variant* row = m_values.Row(id);
+        for (int c = 0; c < m_columns; ++c)
+            ConvertLoaded(row[c], *defs[size_t(c)], c);
     }
-    m_order.push_back(NewStoreRecord({}, usUnmodified, 0, false));
+    m_meta.resize(size_t(m_values.Rows()));
+    m_posOf.resize(size_t(m_values.Rows()), -1);
+    m_order.reserve(size_t(m_values.Rows()));
+    for (qsizetype id = first; id < m_values.Rows(); ++id)
+        m_order.push_back(TRecordId(id));
 }
 
-void TMemDataSet::AppendLoadedRecords(const std::vector<std::vector<Variant>>& rows)
+void TMemDataSet::AppendLoadedRecords(TRowStore&& values)
 {
     CheckActive();
     CheckBrowseMode();
     TRecordId keep = CurrentRecordId();
-    ReserveRecords(StoreSize() + qsizetype(rows.size()));
-    for (const auto& r : rows)
-        AddLoadedRecord(r);
+    AddLoadedValues(std::move(values));
     RebuildView();
     Resync(keep);
 }
 
-TRecordId TMemDataSet::NewStoreRecord(std::vector<Variant>&& values, TUpdateStatus status, quint8 flags, bool withValues)
+TRecordId TMemDataSet::NewStoreRecord(std::vector<Variant>&& values, TUpdateStatus status, quint8 flags)
 {
-    if (withValues) {
-        values.resize(size_t(m_columns), Variant::Null());
-        for (Variant& v : values)
-            m_values.push_back(std::move(v));
-    }
+    m_values.AddRow(std::move(values));
     RecordMeta m;
     m.status = status;
     m.flags = flags;
@@ -166,7 +135,7 @@ TRecordId TMemDataSet::NewStoreRecord(std::vector<Variant>&& values, TUpdateStat
 
 void TMemDataSet::ClearStore()
 {
-    m_values.clear();
+    m_values = TRowStore(m_columns);
     m_meta.clear();
     m_original.clear();
     m_order.clear();
@@ -182,8 +151,10 @@ void TMemDataSet::InternalOpen()
     m_converters.clear();
     LoadData();
     m_columns = FieldDefs().Count();
-    if (m_values.size() != m_meta.size() * size_t(m_columns))
-        DatabaseError(QStringLiteral("记录的值与字段定义不一致"));
+    if (m_values.Rows() == 0)
+        m_values = TRowStore(m_columns);   // the store of the records inserted from now on
+    if (m_values.Columns() != m_columns || m_values.Rows() != StoreSize())
+        inconsistentValues();
     m_converters.clear();
 }
 
@@ -194,12 +165,9 @@ void TMemDataSet::InternalClose()
 
 qint64 TMemDataSet::RecordMemoryBytes() const
 {
-    qint64 bytes = qint64(m_values.capacity() * sizeof(Variant) + m_meta.capacity() * sizeof(RecordMeta)
+    qint64 bytes = qint64(m_values.MemoryBytes() + m_meta.capacity() * sizeof(RecordMeta)
                           + m_order.capacity() * sizeof(TRecordId) + m_view.capacity() * sizeof(TRecordId)
                           + m_posOf.capacity() * sizeof(int) + m_logOrder.capacity() * sizeof(TRecordId));
-    for (const Variant& v : m_values)
-        if (v.Type() == VarType::String && !v.AsStringRaw().isEmpty())
-            bytes += qint64(v.AsStringRaw().capacity()) * 2 + 24;   // character data and its header
     for (const auto& [id, vals] : m_original)
         bytes += qint64(vals.capacity() * sizeof(Variant)) + 32;
     return bytes;
@@ -313,6 +281,7 @@ void TMemDataSet::RebuildView()
 {
     ParseIndex();
     m_view.clear();
+    m_view.reserve(m_order.size());
     std::fill(m_posOf.begin(), m_posOf.end(), -1);
     bool filtering = FilterActive();
     for (TRecordId id : m_order)

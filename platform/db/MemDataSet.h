@@ -4,27 +4,30 @@
 // engine result).
 //
 // Filling a subclass: override LoadData(). Open calls it with the dataset empty; it fills
-// FieldDefs() and adds the rows with AddLoadedRecord() (values in FieldDefs order; each value
-// is converted to its field's type, so an engine may hand integers for a BCD column, text for
-// a date, and so on). Loaded rows are "unmodified": they are the baseline of the change log.
+// FieldDefs() and adds the rows with AddLoadedValues(), all of them in one row store (values
+// in FieldDefs order; each value is converted to its field's type, so an engine may hand
+// integers for a BCD column, text for a date, and so on). Loaded rows are "unmodified": they
+// are the baseline of the change log.
 //
 //     class TADOQuery : public TMemDataSet {
 //     protected:
 //         void LoadData() override {
 //             FieldDefs().Clear();
 //             for (const DbColumn& c : result.columns) FieldDefs().Add(c.name, ftInteger /*...*/, c.size);
-//             ReserveRecords(result.rows.size());
-//             for (const DbRow& r : result.rows) AddLoadedRecord(std::vector<Variant>(r.begin(), r.end()));
+//             TRowStore values(FieldDefs().Count());
+//             for (const DbRow& r : result.rows) std::copy(r.begin(), r.end(), values.AddRow());
+//             AddLoadedValues(std::move(values));
 //         }
 //     };
 //
 // A read-only subclass (a static cursor) calls SetReadOnly(true) or overrides CanModify().
 // Records can also be added to an open dataset later with AppendLoadedRecords() (packets
-// appended page by page); the current record stays current.
+// appended); the current record stays current.
 //
 // Sorting: IndexFieldNames "a;b DESC" (each name optionally followed by ASC or DESC; text
 // compares ignoring case). Bookmarks stay valid across sorting and filtering.
 #include "DataSet.h"
+#include "RowStore.h"
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -51,19 +54,18 @@ public:
     qint64 RecordMemoryBytes() const;
 
     // The conversion of loaded values to their fields' types: one converter field per
-    // definition; a row is filled up with Null to the definitions' count.
+    // definition; a value that is Null or of its field's type already stays as it is.
     using TValueConverters = std::vector<std::unique_ptr<TField>>;
     static TValueConverters ValueConverters(const TFieldDefs& defs);
-    static void ConvertValues(const TValueConverters& converters, std::vector<Variant>& values);
+    static void ConvertValue(const TField& converter, Variant& value);
 
 protected:
     virtual void LoadData() = 0;
-    void ReserveRecords(qsizetype n);
-    void AddLoadedRecord(std::vector<Variant> values);
-    void AddLoadedValues(const std::vector<Variant>& values);   // the same without a copy of the row
-    void AddLoadedValues(std::vector<Variant>&& values);        // the values moved into the store
-    // Appends rows to the open dataset as unmodified records; the current record stays.
-    void AppendLoadedRecords(const std::vector<std::vector<Variant>>& rows);
+    // Adds the rows of a store as wide as FieldDefs as unmodified records: an empty dataset
+    // takes the store over whole; the values are converted in place.
+    void AddLoadedValues(TRowStore&& values);
+    // The same for the open dataset; the current record stays.
+    void AppendLoadedRecords(TRowStore&& values);
 
     // ----- record store -----
     enum : quint8 { FlagDeleted = 1, FlagDead = 2, FlagDeltaRow = 4 };
@@ -76,8 +78,9 @@ protected:
     qsizetype StoreSize() const { return qsizetype(m_meta.size()); }
     const RecordMeta& Meta(TRecordId id) const { return m_meta[size_t(id)]; }
     RecordMeta& Meta(TRecordId id) { return m_meta[size_t(id)]; }
-    const Variant& Cell(TRecordId id, int col) const { return m_values[size_t(id) * size_t(m_columns) + size_t(col)]; }
-    Variant& Cell(TRecordId id, int col) { return m_values[size_t(id) * size_t(m_columns) + size_t(col)]; }
+    const Variant& Cell(TRecordId id, int col) const { return m_values.Row(id)[col]; }
+    Variant& Cell(TRecordId id, int col) { return m_values.Row(id)[col]; }
+    const Variant* Values(TRecordId id) const { return m_values.Row(id); }
     // Original values of a changed record (empty when it has none).
     const std::vector<Variant>* Original(TRecordId id) const;
     std::unordered_map<TRecordId, std::vector<Variant>>& Originals() { return m_original; }
@@ -86,8 +89,7 @@ protected:
     const std::vector<TRecordId>& LogOrder() const { return m_logOrder; }
     int& ChangeCounter() { return m_changeCount; }
     int ChangeCounter() const { return m_changeCount; }
-    // withValues false: the record's values were pushed onto the store already.
-    TRecordId NewStoreRecord(std::vector<Variant>&& values, TUpdateStatus status, quint8 flags, bool withValues = true);
+    TRecordId NewStoreRecord(std::vector<Variant>&& values, TUpdateStatus status, quint8 flags);
     void ClearStore();
     // Visible in views: not deleted, not dead (delta rows are always visible).
     bool IsLive(TRecordId id) const;
@@ -113,13 +115,13 @@ private:
     bool Less(TRecordId a, TRecordId b) const;
     int SortedInsertPos(TRecordId id) const;
     void RebuildPositions(size_t from);
-    std::vector<Variant> ConvertRow(std::vector<Variant>&& values);
+    void ConvertLoaded(Variant& v, const TFieldDef& d, int col);
     void RemoveFromView(TRecordId id);
     void PlaceInView(TRecordId id, TRecordId before);
     std::vector<std::unique_ptr<TField>> m_converters;   // convert loaded values per column
 
     int m_columns = 0;
-    std::vector<Variant> m_values;            // row-major, m_columns per record
+    TRowStore m_values;                       // m_columns per record
     std::vector<RecordMeta> m_meta;
     std::unordered_map<TRecordId, std::vector<Variant>> m_original;
     std::vector<TRecordId> m_order;           // natural order of all records

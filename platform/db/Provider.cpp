@@ -20,25 +20,24 @@ TDataPacket TDataSetProvider::PacketFromDataSet(TDataSet* ds, int count) { retur
 
 TPacketContentPtr TDataSetProvider::ContentFromDataSet(TDataSet* ds, int count)
 {
-    auto c = std::make_shared<TPacketContent>();
+    TFieldDefs defs;
     std::vector<TField*> fields;
     for (TField* f : ds->Fields()) {
         if (f->FieldKind() != fkData)
             continue;
         fields.push_back(f);
-        TFieldDef& d = c->fieldDefs.Add(f->FieldName(), f->DataType(), f->Size(), f->Required());
+        TFieldDef& d = defs.Add(f->FieldName(), f->DataType(), f->Size(), f->Required());
         if (const TFieldDef* src = ds->FieldDefs().Find(f->FieldName()))
             d.SetPrecision(src->Precision());
     }
+    auto c = std::make_shared<TPacketContent>(defs);
     ds->DisableControls();
     try {
         int n = 0;
         while (!ds->Eof() && (count < 0 || n < count)) {
-            TPacketRow r;
-            r.values.reserve(fields.size());
+            Variant* to = c->values.AddRow();
             for (TField* f : fields)
-                r.values.push_back(f->Value());
-            c->rows.push_back(std::move(r));
+                *to++ = f->Value();
             ++n;
             ds->Next();
         }

@@ -225,9 +225,10 @@ TEST(Packets, APacketHandedOverWholeGivesItsValuesAndASharedOneKeepsThem)
     EXPECT_EQ(again.FieldByName("amount")->Value(), ds->FieldByName("amount")->Value());
 
     // Values of another type are still converted to their fields' types.
-    auto raw = std::make_shared<TPacketContent>();
-    raw->fieldDefs.Add("amount", ftBCD);
-    raw->rows.push_back(TPacketRow{{Variant(7)}, {}, usUnmodified, 0});
+    TFieldDefs amount;
+    amount.Add("amount", ftBCD);
+    auto raw = std::make_shared<TPacketContent>(amount);
+    raw->AddRow({Variant(7)});
     TClientDataSet converted;
     converted.SetData(TDataPacket(std::move(raw)));
     EXPECT_EQ(converted.FieldByName("amount")->Value().Type(), VarType::Currency);

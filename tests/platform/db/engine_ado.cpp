@@ -104,6 +104,54 @@ TEST_F(AdoTest, QueryFieldsAreTyped)
     q.Close();
 }
 
+// The pages of a query's cursor go onto the rows of packet content: content without fields
+// takes the result's; otherwise each field takes the column of its name (Null where the result
+// has none) and a text field widens to the result's text.
+TEST_F(AdoTest, CursorPagesAddToContentByColumnName)
+{
+    TADOConnection con;
+    Connect(con);
+    TADOQuery q(&con);
+    q.SQL() << QStringLiteral("Use acc");
+    q.ExecSQL();
+    for (int i = 1; i <= 5; ++i) {
+        q.SQL().clear();
+        q.SQL() << QStringLiteral("insert into msrglist (mid, qty) values (%1, %1)").arg(i);
+        q.ExecSQL();
+    }
+    const QString select = QStringLiteral("select mid, 'abc' as t, qty from msrglist order by mid");
+    TFieldDefs defs;
+    defs.Add(QStringLiteral("QTY"), ftBCD);
+    defs.Add(QStringLiteral("gone"), ftInteger);
+    defs.Add(QStringLiteral("mid"), ftInteger);
+    defs.Add(QStringLiteral("t"), ftString, 2);
+    TPacketContent content(defs);
+    q.SQL().clear();
+    q.SQL() << select;
+    q.OpenCursor(2);
+    EXPECT_EQ(q.ReadNext(2, content), 2);
+    EXPECT_EQ(q.ReadNext(2, content), 2);
+    EXPECT_EQ(q.ReadNext(2, content), 1);
+    q.CloseCursor();
+    EXPECT_EQ(content.fieldDefs.Names(), (QStringList{QStringLiteral("QTY"), QStringLiteral("gone"), QStringLiteral("mid"), QStringLiteral("t")}));
+    EXPECT_EQ(content.fieldDefs[3].Size(), 50);
+    ASSERT_EQ(content.RowCount(), 5);
+    for (int r = 0; r < 5; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(content.Row(r)[0], Variant(Currency::FromRaw((r + 1) * 10000)));
+        EXPECT_TRUE(content.Row(r)[1].IsNull());
+        EXPECT_EQ(content.Row(r)[2], Variant(r + 1));
+        EXPECT_EQ(content.Row(r)[3], Variant("abc"));
+    }
+
+    TPacketContent fresh;
+    q.OpenCursor(-1);
+    EXPECT_EQ(q.ReadNext(-1, fresh), 5);
+    EXPECT_EQ(fresh.fieldDefs.Names(), (QStringList{QStringLiteral("mid"), QStringLiteral("t"), QStringLiteral("qty")}));
+    ASSERT_EQ(fresh.RowCount(), 5);
+    EXPECT_EQ(fresh.Row(4)[0], Variant(5));
+}
+
 TEST_F(AdoTest, ErrorsAndTransactions)
 {
     TADOConnection con;

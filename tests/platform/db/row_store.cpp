@@ -1,0 +1,68 @@
+// The row store: rows kept in blocks as they are added, copied, appended and handed over whole.
+#include "platform/db/RowStore.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+Variant valueAt(qsizetype row, int col)
+{
+    const qint64 n = row * 10000 + col;
+    return col % 2 ? Variant(QString::number(n)) : Variant(n);
+}
+
+void addRows(TRowStore& s, qsizetype from, qsizetype to)
+{
+    for (qsizetype r = from; r < to; ++r) {
+        Variant* row = s.AddRow();
+        for (int c = 0; c < s.Columns(); ++c)
+            row[c] = valueAt(r, c);
+    }
+}
+
+// The store's rows are rows from..from+Rows() of valueAt.
+void expectRows(const TRowStore& s, qsizetype from)
+{
+    for (qsizetype r = 0; r < s.Rows(); ++r)
+        for (int c = 0; c < s.Columns(); ++c)
+            ASSERT_EQ(s.Row(r)[c], valueAt(from + r, c)) << "row " << r << " column " << c;
+}
+
+} // namespace
+
+TEST(RowStore, RowsKeepTheirValuesAcrossBlocks)
+{
+    // Widths that give blocks of many rows, of a few and of one row; enough rows for the first
+    // block's doubling and several whole blocks after it.
+    for (const int columns : {1, 3, 300, 3000}) {
+        SCOPED_TRACE(columns);
+        const qsizetype rows = 3 * TRowStore::BlockValues / columns + 21;
+        TRowStore s(columns);
+        addRows(s, 0, rows);
+        ASSERT_EQ(s.Rows(), rows);
+        expectRows(s, 0);
+
+        const TRowStore copy(s);
+        addRows(s, rows, rows + 5);   // the copy is a value of its own
+        EXPECT_EQ(copy.Rows(), rows);
+        expectRows(copy, 0);
+
+        // Appended rows go on from the store's last row; an empty store takes the rows whole.
+        TRowStore head(columns), tail(columns);
+        addRows(head, 0, 7);
+        addRows(tail, 7, rows);
+        head.Append(std::move(tail));
+        EXPECT_EQ(tail.Rows(), 0);
+        ASSERT_EQ(head.Rows(), rows);
+        expectRows(head, 0);
+        TRowStore empty(columns);
+        empty.Append(std::move(head));
+        ASSERT_EQ(empty.Rows(), rows);
+        expectRows(empty, 0);
+    }
+    // A row given as values is filled up with Null.
+    TRowStore s(3);
+    s.AddRow({Variant(1)});
+    EXPECT_EQ(s.Row(0)[0], Variant(1));
+    EXPECT_TRUE(s.Row(0)[1].IsNull());
+    EXPECT_TRUE(s.Row(0)[2].IsNull());
+}
