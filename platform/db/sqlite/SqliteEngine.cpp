@@ -449,6 +449,15 @@ void SqliteEngine::syncLogs()
 
 void SqliteEngine::leaveQueue()
 {
+    // SQLite starts the log again at a writer that finds all of it copied into the database.
+    // The copies made after the turns (below) never get that far while writers follow each
+    // other without a pause, as the next one appends to the log during the copy, and the log
+    // would grow for as long as they keep coming. Past kLongestLogFrames the writer copies the
+    // log before it ends its turn, so that the next writer starts it again.
+    if (m_walFrames >= kLongestLogFrames && m_db && sqlite3_get_autocommit(m_db)) {
+        m_walFrames = 0;
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
     m_queue.Leave();
     syncLogs();
     // The log goes into the database file once the next client has its turn: the copy and its

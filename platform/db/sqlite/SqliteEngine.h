@@ -40,6 +40,10 @@ public:
 
     // Opens an SQLite connection on a file with the engine's functions and settings.
     static sqlite3* OpenFile(const QString& file, int timeoutMs, bool create);
+    // The longest a database's log grows (in pages) under writers that follow each other
+    // without a pause, before one of them starts it again (leaveQueue); a single commit may
+    // write more.
+    static constexpr int kLongestLogFrames = 4000;
 
 private:
     friend class SqliteCursor;

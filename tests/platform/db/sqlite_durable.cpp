@@ -2,8 +2,9 @@
 // account set and on master, every log it wrote has been synced since its last write, with no
 // frame left gathered in memory, on a freshly opened engine too; the connections the engine
 // opens for other work (a new database, a restore, a backup) sync every commit themselves
-// (synchronous FULL). The engine syncs a commit's log itself once the next writer may have its turn: the write
-// queue is free when the log is synced.
+// (synchronous FULL). The engine syncs a commit's log itself once the next writer may have its
+// turn: the write queue is free when the log is synced. The log starts again even when every
+// turn's end finds another writer appending to it.
 #include "platform/db/sqlite/LogFiles.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/sqlite/WriteQueue.h"
@@ -231,4 +232,56 @@ TEST_F(SqliteDurable, ACommitSyncsItsLogsAfterItHasLetTheNextWriterGo)
             EXPECT_FALSE(e.unsynced) << e.path;
     }
     EXPECT_EQ(Run(QStringLiteral("select count(*) from t")).rows.value(0).value(0).ToInt(), 3);
+}
+
+TEST_F(SqliteDurable, TheLogStartsAgainUnderWritersThatFollowEachOtherWithoutAPause)
+{
+    Run(QStringLiteral("Use acct"));
+    Run(QStringLiteral("create table t (id int, pad varchar(1000))"));
+    Run(QStringLiteral("create table other (id int)"));
+    // Rows of about a kilobyte: each commit below rewrites some 500 pages.
+    DbResult r;
+    engine->ExecuteNative(QStringLiteral("insert into t (id, pad) select x, printf('%.900d', x) from (with recursive "
+                                         "c(x) as (select 1 union all select x + 1 from c where x < 1600) select x from c)"),
+                          r);
+    const QString log = LogOf(QStringLiteral("acct"));
+    // Another client writes whenever the log is synced with nothing written since its last sync
+    // (a copy of the log into the database begins so, after the commit's own sync) and the
+    // write queue would let it in at once: its writes start while the copy has not reached the
+    // end of the log, and its own copy finds the log being copied already.
+    SqliteEngine other(DataFolder(), 5);
+    other.UseDatabase(QStringLiteral("acct"));
+    sqlitedb::WriteQueue probe;
+    probe.Open(FileOf(QStringLiteral("acct")));
+    bool inside = false;
+    int interleaved = 0;
+    const auto written = [&] {
+        for (const sqlitedb::LogFileRecord& e : sqlitedb::RecordedLogFiles())
+            if (e.unsynced && QFileInfo(QString::fromStdString(e.path)).canonicalFilePath() == log) return true;
+        return false;
+    };
+    sqlitedb::OnLogSync([&](const std::string&) {
+        if (inside || written() || !probe.Enter(0)) return;
+        probe.Leave();
+        inside = true;
+        DbResult w;
+        other.Execute(QStringLiteral("insert into other (id) values (1)"), w);
+        inside = false;
+        ++interleaved;
+    });
+    sqlitedb::RecordLogFiles(true);
+    // Far more pages than the longest log holds.
+    const int commits = 4 * SqliteEngine::kLongestLogFrames / 500;
+    qint64 longest = 0;
+    for (int i = 0; i < commits; ++i) {
+        engine->ExecuteNative(QStringLiteral("update t set pad = printf('%.900d', id + %1)").arg(i), r);
+        longest = std::max(longest, QFileInfo(log).size());
+    }
+    sqlitedb::OnLogSync({});
+    EXPECT_GE(interleaved, commits / 2) << "the other client did not write while the log was copied";
+    // A page in the log takes its header besides; the longest log, the commit that passes it and
+    // the other client's writes.
+    const qint64 frame = 4096 + 24;
+    EXPECT_LE(longest, (SqliteEngine::kLongestLogFrames + 2 * 600) * frame) << "the log grew to " << longest / frame << " pages";
+    EXPECT_EQ(Run(QStringLiteral("select count(*) from other")).rows.value(0).value(0).ToInt(), interleaved);
 }
