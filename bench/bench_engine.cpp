@@ -220,9 +220,9 @@ void BM_PostingMix(benchmark::State& state)
     state.counters["raw_us"] = rawUs;
     state.counters["layer_us"] = layerUs;
     state.counters["ratio"] = rawUs > 0 ? layerUs / rawUs : 0;
-    // Both sides' durability (2: every commit flushed to disk); the raw side sets its own.
-    if (auto* engine = dynamic_cast<sqlitedb::SqliteEngine*>(&con.Engine()))
-        state.counters["layer_synchronous"] = rawengines::synchronousOf(engine->Handle());
+    // The layer's durability (1: every commit on disk when it returned), from one more line,
+    // untimed; the raw side sets its own.
+    state.counters["layer_synced"] = rawengines::syncedAfter([&] { runLayer(postingLine(n, n + 1)); });
     SetProgramDirForTesting(QString());
 }
 

@@ -16,7 +16,8 @@
 //                    untimed, and each run pays only for its own writes.
 //                    Reports audit / raw writes in processor time (ratio) and in elapsed time
 //                    (wall_ratio), the rows written per cycle, the engine's durability
-//                    (engine_synchronous, 2 for FULL) and, as same_ratio, audit / all the
+//                    (engine_synced, 1 when every log a cycle wrote was synced before the
+//                    cycle's last commit returned) and, as same_ratio, audit / all the
 //                    cycle's statements sent through the T-SQL layer (the bill read, the lookups
 //                    and the writes), with their count. Only statements sent to the engine
 //                    count: the data module reports a "Use" of the logged-in account set before
@@ -293,7 +294,8 @@ void BM_AuditCycle(benchmark::State& state)
     Bench b;
     b.create(QStringLiteral("cycle"), 1000);
     b.login(QStringLiteral("cycle"));
-    b.cycle();   // the batches exist from now on: every later cycle writes the same rows
+    // The batches exist from now on: every later cycle writes the same rows.
+    const int synced = rawengines::syncedAfter([&] { b.cycle(); });
     sqlite3* engine = dynamic_cast<sqlitedb::SqliteEngine&>(b.dm->ADOCon->Engine()).Handle();
     // The statements of one cycle as the posting sends them to the engine, grouped per bill
     // (the reading of the bill, the lookups the posting makes line by line and the writes), and
@@ -366,9 +368,8 @@ void BM_AuditCycle(benchmark::State& state)
     state.counters["statements"] = double(nall);
     state.counters["same_ms"] = ms(same) / std::max(1, n);
     state.counters["same_ratio"] = ms(same) > 0 ? ms(audited) / ms(same) : 0;
-    // Both sides' durability (2: every commit flushed to disk); the raw side sets its own.
-    state.counters["engine_synchronous"] =
-        rawengines::synchronousOf(dynamic_cast<sqlitedb::SqliteEngine&>(b.dm->ADOCon->Engine()).Handle());
+    // The engine's durability (1: every commit on disk when it returned); the raw side sets its own.
+    state.counters["engine_synced"] = synced;
     writer.reset();
     sqlite3_close(raw);
 }

@@ -3,15 +3,18 @@
 // durability a user's commits have. An embedded baseline opens the database file as the engine
 // does (its file layer and functions) and then sets write-ahead logging with every commit
 // flushed to disk (synchronous=FULL) itself, so that it never depends on what the engine sets;
-// the measured side's setting is read back (synchronousOf) for the benchmark to report. A
+// whether the measured side's commits were on disk when they returned is recorded
+// (syncedAfter) for the benchmark to report. A
 // server baseline connects with libpq to the server database that holds an account set; its
 // durability is the server's, read back with durableOf.
 #include "platform/db/postgres/PgEngine.h"
+#include "platform/db/sqlite/LogFiles.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -35,15 +38,17 @@ inline QString fileOf(sqlite3* db)
     return QString::fromUtf8(sqlite3_db_filename(db, "main"));
 }
 
-// A connection's synchronous level (2 is FULL: every commit flushed), -1 when it cannot be read.
-inline int synchronousOf(sqlite3* db)
+// Whether every log that work wrote on the embedded engine had been synced since its last write
+// when work returned: 1 or 0, as the engine's file layer records it.
+inline int syncedAfter(const std::function<void()>& work)
 {
-    sqlite3_stmt* st = nullptr;
-    int level = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA synchronous", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        level = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    return level;
+    sqlitedb::RecordLogFiles(true);
+    work();
+    int synced = 1;
+    for (const sqlitedb::LogFileRecord& e : sqlitedb::RecordedLogFiles())
+        if (e.unsynced) synced = 0;
+    sqlitedb::RecordLogFiles(false);
+    return synced;
 }
 
 // Whether a server connection's commits are flushed to disk (fsync on, synchronous_commit not

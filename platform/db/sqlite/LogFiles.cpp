@@ -43,6 +43,7 @@ std::atomic<bool> g_recording{false};
 
 struct Recorder {
     std::mutex lock;
+    std::function<void(const std::string&)> onSync;
     std::map<std::string, LogFileRecord> files;
     // Per open log, as its last event left it: its path and the bytes it has gathered.
     std::map<const LogFile*, std::pair<std::string, long>> gathered;
@@ -114,6 +115,14 @@ int logSync(sqlite3_file* file, int flags)
 {
     LogFile* f = logOf(file);
     if (const int rc = send(f); rc != SQLITE_OK) return rc;
+    if (g_recording.load(std::memory_order_relaxed)) {
+        std::function<void(const std::string&)> observer;
+        {
+            const std::lock_guard<std::mutex> hold(recorder().lock);
+            observer = recorder().onSync;
+        }
+        if (observer) observer(f->path);
+    }
     const int rc = f->real->pMethods->xSync(f->real, flags);
     record(f, [rc, left = !f->gathered.empty()](LogFileRecord& e) {
         ++e.syncs;
@@ -278,6 +287,13 @@ void RecordLogFiles(bool on)
     r.files.clear();
     r.gathered.clear();
     g_recording.store(on);
+}
+
+void OnLogSync(std::function<void(const std::string& path)> observer)
+{
+    Recorder& r = recorder();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    r.onSync = std::move(observer);
 }
 
 std::vector<LogFileRecord> RecordedLogFiles()

@@ -8,6 +8,7 @@
 // truncation, closing it) first sends what is gathered, so the log reads as if written frame
 // by frame, and a sync makes durable everything SQLite wrote before it. Databases and their
 // other files are SQLite's own files, untouched.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,8 @@ struct LogFileRecord {
 void RecordLogFiles(bool on);
 // What was recorded, one entry per log file written or synced since recording started.
 std::vector<LogFileRecord> RecordedLogFiles();
+// While recording, observer is called with a log file's path just before each sync of it (on
+// the syncing thread): for tests that look at what else holds at that moment. Empty: none.
+void OnLogSync(std::function<void(const std::string& path)> observer);
 
 } // namespace sqlitedb

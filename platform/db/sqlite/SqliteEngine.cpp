@@ -201,9 +201,10 @@ void SqliteEngine::open(const QString& name, const QString& file)
                                            "the database cannot be opened.").arg(file, name));
     sqlite3* db = OpenFile(file, m_timeoutMs, false);
     // Reading the catalogue finds a damaged file now, not at the first statement.
-    // The attached master commits as durably as the account set.
+    // The attached master commits as durably as the account set: the engine syncs its log after
+    // each commit too (watchLog).
     const QByteArray attach =
-        "ATTACH DATABASE " + tsql::QuoteString(MasterFile()).toUtf8() + " AS master; PRAGMA master.synchronous=FULL";
+        "ATTACH DATABASE " + tsql::QuoteString(MasterFile()).toUtf8() + " AS master; PRAGMA master.synchronous=NORMAL";
     if (sqlite3_exec(db, "select count(*) from main.sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK
         || sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         const QString msg = errText(db);
@@ -240,7 +241,15 @@ void SqliteEngine::watchLog()
 {
     // The engine checkpoints the log itself (leaveQueue), in place of SQLite's checkpoint at
     // the end of a commit, which would run while this client still holds the write queue.
+    // For the same reason it syncs each commit's log itself: SQLite appends the commit's frames
+    // to the log without syncing them (synchronous NORMAL; its checkpoints still sync the log
+    // before they copy it and the database after), and the engine syncs the log once the next
+    // writer has its turn, before the commit returns. The next writer's statements then run
+    // while this client waits for the disk, and one sync may carry the commits of several
+    // clients; a commit that has returned is on disk all the same.
     m_walFrames = 0;
+    m_logsToSync.clear();
+    sqlite3_exec(m_db, "PRAGMA main.synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_wal_hook(m_db, &SqliteEngine::walCommitted, this);
 }
 
@@ -413,16 +422,44 @@ void SqliteEngine::endWrite(const char* sql)
     leaveQueue();
 }
 
-int SqliteEngine::walCommitted(void* engine, sqlite3*, const char*, int frames)
+int SqliteEngine::walCommitted(void* engine, sqlite3*, const char* name, int frames)
 {
     auto* self = static_cast<SqliteEngine*>(engine);
     self->m_walFrames = std::max(self->m_walFrames, frames);
+    if (!self->m_logsToSync.contains(name)) self->m_logsToSync << QByteArray(name);
     return SQLITE_OK;
+}
+
+void SqliteEngine::syncLogs()
+{
+    QByteArrayList logs;
+    logs.swap(m_logsToSync);
+    for (const QByteArray& name : std::as_const(logs)) {
+        // The commit is visible to the other clients already; what fails here is its place on disk.
+        sqlite3_file* log = nullptr;
+        int rc = m_db ? sqlite3_file_control(m_db, name.constData(), SQLITE_FCNTL_JOURNAL_POINTER, &log) : SQLITE_MISUSE;
+        if (rc == SQLITE_OK) rc = log && log->pMethods ? log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) : SQLITE_IOERR_FSYNC;
+        if (rc != SQLITE_OK)
+            throw EOleException(QStringLiteral("The log of database '%1' could not be written to disk (%2): the last "
+                                               "transaction may be lost if the system stops.")
+                                    .arg(name == "main" ? m_current : QString::fromUtf8(name),
+                                         QString::fromUtf8(sqlite3_errstr(rc))));
+    }
 }
 
 void SqliteEngine::leaveQueue()
 {
+    // SQLite starts the log again at a writer that finds all of it copied into the database.
+    // The copies made after the turns (below) never get that far while writers follow each
+    // other without a pause, as the next one appends to the log during the copy, and the log
+    // would grow for as long as they keep coming. Past kLongestLogFrames the writer copies the
+    // log before it ends its turn, so that the next writer starts it again.
+    if (m_walFrames >= kLongestLogFrames && m_db && sqlite3_get_autocommit(m_db)) {
+        m_walFrames = 0;
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
     m_queue.Leave();
+    syncLogs();
     // The log goes into the database file once the next client has its turn: the copy and its
     // flushes to disk do not hold up the writers queued behind this one. A passive checkpoint
     // takes no write lock and waits for nobody; one that finds another client checkpointing
@@ -742,6 +779,11 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
         src = OpenFile(work, m_timeoutMs, false);
         dst = intoCurrent ? m_db : OpenFile(target, m_timeoutMs, true);
         copyDatabase(dst, src, m_timeoutMs, QStringLiteral("RESTORE DATABASE"));
+        // The copy commits on this client's connection without a statement: its log is synced here.
+        if (dst == m_db) {
+            m_logsToSync << QByteArrayLiteral("main");
+            syncLogs();
+        }
     } catch (...) {
         if (src) sqlite3_close(src);
         if (dst && dst != m_db) sqlite3_close(dst);

@@ -40,6 +40,10 @@ public:
 
     // Opens an SQLite connection on a file with the engine's functions and settings.
     static sqlite3* OpenFile(const QString& file, int timeoutMs, bool create);
+    // The longest a database's log grows (in pages) under writers that follow each other
+    // without a pause, before one of them starts it again (leaveQueue); a single commit may
+    // write more.
+    static constexpr int kLongestLogFrames = 4000;
 
 private:
     friend class SqliteCursor;
@@ -78,8 +82,11 @@ private:
     void lockMaster();
     // Runs BEGIN IMMEDIATE, COMMIT or ROLLBACK (any other text as it stands); SQLite's code.
     int execTxn(const char* sql);
-    // Ends this client's turn in the write queue, then checkpoints the log when it has grown.
+    // Ends this client's turn in the write queue, syncs the logs its commit wrote, then
+    // checkpoints the log when it has grown. Raises when a log cannot be synced.
     void leaveQueue();
+    // Syncs the logs that commits wrote since the last sync (m_logsToSync).
+    void syncLogs();
     void watchLog();
     static int walCommitted(void* engine, sqlite3* db, const char* name, int frames);
     // SQLite's own threshold for its automatic checkpoint.
@@ -105,6 +112,7 @@ private:
     sqlite3_stmt* m_lockMain = nullptr;
     bool m_masterLocked = false;   // lockMaster called in this transaction
     int m_walFrames = 0;       // the longest log a commit since the last checkpoint left
+    QByteArrayList m_logsToSync;   // the databases ("main", "master") whose log a commit wrote, not yet synced
 };
 
 } // namespace sqlitedb

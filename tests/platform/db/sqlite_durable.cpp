@@ -1,13 +1,21 @@
 // The embedded engine's commits are durable: when a write transaction's commit returns, on an
 // account set and on master, every log it wrote has been synced since its last write, with no
-// frame left gathered in memory; and a freshly opened database runs with synchronous FULL.
+// frame left gathered in memory, on a freshly opened engine too; the connections the engine
+// opens for other work (a new database, a restore, a backup) sync every commit themselves
+// (synchronous FULL). The engine syncs a commit's log itself once the next writer may have its
+// turn: the write queue is free when the log is synced. The log starts again even when every
+// turn's end finds another writer appending to it.
 #include "platform/db/sqlite/LogFiles.h"
 #include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/db/sqlite/WriteQueue.h"
 #include <QFileInfo>
+#include <sqlite3.h>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using sqlitedb::SqliteEngine;
 
@@ -23,6 +31,7 @@ protected:
     }
     void TearDown() override
     {
+        sqlitedb::OnLogSync({});
         sqlitedb::RecordLogFiles(false);
         engine.reset();
     }
@@ -33,21 +42,16 @@ protected:
         engine->Execute(sql, r);
         return r;
     }
-    // The value of a pragma on the engine's connection.
-    int Pragma(SqliteEngine& e, const char* pragma)
-    {
-        DbResult r;
-        e.ExecuteNative(QString::fromLatin1(pragma), r);
-        return r.rows.isEmpty() ? -1 : r.rows.first().value(0).ToInt();
-    }
-    // The log file of a database of the engine, as the file layer names it.
-    QString LogOf(const QString& name)
+    // The data file of a database of the engine.
+    QString FileOf(const QString& name)
     {
         QString file = engine->MasterFile();
         for (const DbDatabaseInfo& d : engine->Databases())
             if (d.name.compare(name, Qt::CaseInsensitive) == 0) file = d.file;
-        return QFileInfo(file).canonicalFilePath() + QStringLiteral("-wal");
+        return file;
     }
+    // The log file of a database of the engine, as the file layer names it.
+    QString LogOf(const QString& name) { return QFileInfo(FileOf(name)).canonicalFilePath() + QStringLiteral("-wal"); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<SqliteEngine> engine;
@@ -57,12 +61,44 @@ protected:
 
 TEST_F(SqliteDurable, FreshlyOpenedDatabasesSyncEveryCommit)
 {
-    // 2: FULL.
+    Run(QStringLiteral("create table kv (k int)"));
+    Run(QStringLiteral("Use acct"));
+    Run(QStringLiteral("create table t (id int)"));
+    Run(QStringLiteral("Use master"));
+    const QString masterLog = LogOf(QStringLiteral("master"));
+    const QString acctLog = LogOf(QStringLiteral("acct"));
+    const QString acctFile = FileOf(QStringLiteral("acct"));
+    engine.reset();
     SqliteEngine fresh(DataFolder(), 5);
-    EXPECT_EQ(Pragma(fresh, "PRAGMA synchronous"), 2) << "master";
+    const auto logsSynced = [](const char* what, const QString& log) {
+        SCOPED_TRACE(what);
+        bool written = false;
+        for (const sqlitedb::LogFileRecord& e : sqlitedb::RecordedLogFiles()) {
+            EXPECT_FALSE(e.unsynced) << e.path;
+            written = written || QFileInfo(QString::fromStdString(e.path)).canonicalFilePath() == log;
+        }
+        EXPECT_TRUE(written) << log.toStdString() << " not written";
+    };
+    DbResult r;
+    sqlitedb::RecordLogFiles(true);
+    fresh.Execute(QStringLiteral("insert into kv (k) values (1)"), r);
+    logsSynced("master", masterLog);
     fresh.UseDatabase(QStringLiteral("acct"));
-    EXPECT_EQ(Pragma(fresh, "PRAGMA main.synchronous"), 2) << "the account set";
-    EXPECT_EQ(Pragma(fresh, "PRAGMA master.synchronous"), 2) << "master beside the account set";
+    sqlitedb::RecordLogFiles(true);
+    fresh.Execute(QStringLiteral("insert into t (id) values (1)"), r);
+    logsSynced("the account set", acctLog);
+    sqlitedb::RecordLogFiles(true);
+    fresh.Execute(QStringLiteral("insert into master..kv (k) values (2)"), r);
+    logsSynced("master beside the account set", masterLog);
+    // 2: FULL.
+    sqlite3* other = SqliteEngine::OpenFile(acctFile, 1000, false);
+    sqlite3_stmt* st = nullptr;
+    int synchronous = -1;
+    if (sqlite3_prepare_v2(other, "PRAGMA synchronous", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        synchronous = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(other);
+    EXPECT_EQ(synchronous, 2) << "a connection for other work";
 }
 
 TEST_F(SqliteDurable, EveryCommitHasSyncedTheLogsItWroteWhenItReturns)
@@ -141,4 +177,111 @@ TEST_F(SqliteDurable, EveryCommitHasSyncedTheLogsItWroteWhenItReturns)
     Run(QStringLiteral("Use acct"));
     EXPECT_EQ(Run(QStringLiteral("select count(*) from t")).rows.value(0).value(0).ToInt(), 3001);
     EXPECT_EQ(Run(QStringLiteral("select count(*) from master..kv")).rows.value(0).value(0).ToInt(), 2);
+}
+
+TEST_F(SqliteDurable, ACommitSyncsItsLogsAfterItHasLetTheNextWriterGo)
+{
+    const QString masterLog = LogOf(QStringLiteral("master"));
+    const QString acctLog = LogOf(QStringLiteral("acct"));
+    Run(QStringLiteral("create table kv (k int, v varchar(20))"));
+    Run(QStringLiteral("Use acct"));
+    Run(QStringLiteral("create table t (id int, pad varchar(100))"));
+    // Another client of the account set, looking at the write queue whenever a log is synced:
+    // whether it would have its turn at once (a time-out of none gives up at once otherwise).
+    sqlitedb::WriteQueue next;
+    next.Open(FileOf(QStringLiteral("acct")));
+    struct Sync {
+        QString log;
+        bool queueFree;
+    };
+    std::vector<Sync> syncs;
+    sqlitedb::OnLogSync([&](const std::string& path) {
+        const bool free = next.Enter(0);
+        if (free) next.Leave();
+        syncs.push_back({QFileInfo(QString::fromStdString(path)).canonicalFilePath(), free});
+    });
+    const struct {
+        const char* what;
+        QStringList sql;   // in one transaction when more than one
+        QStringList logs;  // the logs the commit writes
+    } commits[] = {
+        {"a statement", {QStringLiteral("insert into t (id, pad) values (1, 'a')")}, {acctLog}},
+        {"a transaction",
+         {QStringLiteral("insert into t (id, pad) values (2, 'b')"), QStringLiteral("update t set pad='c' where id=1")},
+         {acctLog}},
+        {"a transaction writing the account set and master",
+         {QStringLiteral("insert into t (id, pad) values (3, 'd')"), QStringLiteral("insert into master..kv (k, v) values (1, 'e')")},
+         {acctLog, masterLog}},
+    };
+    for (const auto& c : commits) {
+        SCOPED_TRACE(c.what);
+        sqlitedb::RecordLogFiles(true);
+        syncs.clear();
+        if (c.sql.size() > 1) engine->BeginTransaction();
+        for (const QString& s : c.sql) Run(s);
+        if (c.sql.size() > 1) engine->CommitTransaction();
+        for (const QString& log : c.logs) {
+            SCOPED_TRACE(log.toStdString());
+            // The last sync of the log before the commit returned is the engine's, with the queue
+            // free; SQLite's own syncs of a new log's header come before it, inside the turn.
+            const auto last = std::find_if(syncs.rbegin(), syncs.rend(), [&](const Sync& s) { return s.log == log; });
+            ASSERT_NE(last, syncs.rend()) << "the log was not synced";
+            EXPECT_TRUE(last->queueFree) << "the log was synced while the commit still held the write queue";
+        }
+        for (const sqlitedb::LogFileRecord& e : sqlitedb::RecordedLogFiles())
+            EXPECT_FALSE(e.unsynced) << e.path;
+    }
+    EXPECT_EQ(Run(QStringLiteral("select count(*) from t")).rows.value(0).value(0).ToInt(), 3);
+}
+
+TEST_F(SqliteDurable, TheLogStartsAgainUnderWritersThatFollowEachOtherWithoutAPause)
+{
+    Run(QStringLiteral("Use acct"));
+    Run(QStringLiteral("create table t (id int, pad varchar(1000))"));
+    Run(QStringLiteral("create table other (id int)"));
+    // Rows of about a kilobyte: each commit below rewrites some 500 pages.
+    DbResult r;
+    engine->ExecuteNative(QStringLiteral("insert into t (id, pad) select x, printf('%.900d', x) from (with recursive "
+                                         "c(x) as (select 1 union all select x + 1 from c where x < 1600) select x from c)"),
+                          r);
+    const QString log = LogOf(QStringLiteral("acct"));
+    // Another client writes whenever the log is synced with nothing written since its last sync
+    // (a copy of the log into the database begins so, after the commit's own sync) and the
+    // write queue would let it in at once: its writes start while the copy has not reached the
+    // end of the log, and its own copy finds the log being copied already.
+    SqliteEngine other(DataFolder(), 5);
+    other.UseDatabase(QStringLiteral("acct"));
+    sqlitedb::WriteQueue probe;
+    probe.Open(FileOf(QStringLiteral("acct")));
+    bool inside = false;
+    int interleaved = 0;
+    const auto written = [&] {
+        for (const sqlitedb::LogFileRecord& e : sqlitedb::RecordedLogFiles())
+            if (e.unsynced && QFileInfo(QString::fromStdString(e.path)).canonicalFilePath() == log) return true;
+        return false;
+    };
+    sqlitedb::OnLogSync([&](const std::string&) {
+        if (inside || written() || !probe.Enter(0)) return;
+        probe.Leave();
+        inside = true;
+        DbResult w;
+        other.Execute(QStringLiteral("insert into other (id) values (1)"), w);
+        inside = false;
+        ++interleaved;
+    });
+    sqlitedb::RecordLogFiles(true);
+    // Far more pages than the longest log holds.
+    const int commits = 4 * SqliteEngine::kLongestLogFrames / 500;
+    qint64 longest = 0;
+    for (int i = 0; i < commits; ++i) {
+        engine->ExecuteNative(QStringLiteral("update t set pad = printf('%.900d', id + %1)").arg(i), r);
+        longest = std::max(longest, QFileInfo(log).size());
+    }
+    sqlitedb::OnLogSync({});
+    EXPECT_GE(interleaved, commits / 2) << "the other client did not write while the log was copied";
+    // A page in the log takes its header besides; the longest log, the commit that passes it and
+    // the other client's writes.
+    const qint64 frame = 4096 + 24;
+    EXPECT_LE(longest, (SqliteEngine::kLongestLogFrames + 2 * 600) * frame) << "the log grew to " << longest / frame << " pages";
+    EXPECT_EQ(Run(QStringLiteral("select count(*) from other")).rows.value(0).value(0).ToInt(), interleaved);
 }
