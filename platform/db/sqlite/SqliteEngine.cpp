@@ -454,17 +454,19 @@ void SqliteEngine::leaveQueue()
     // other without a pause, as the next one appends to the log during the copy, and the log
     // would grow for as long as they keep coming. Past kLongestLogFrames the writer copies the
     // log before it ends its turn, so that the next writer starts it again.
-    if (m_walFrames >= kLongestLogFrames && m_db && sqlite3_get_autocommit(m_db)) {
-        m_walFrames = 0;
-        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    }
+    checkpointFrom(kLongestLogFrames);
     m_queue.Leave();
     syncLogs();
     // The log goes into the database file once the next client has its turn: the copy and its
     // flushes to disk do not hold up the writers queued behind this one. A passive checkpoint
     // takes no write lock and waits for nobody; one that finds another client checkpointing
     // leaves the log to it, or to the next commit here.
-    if (m_walFrames < kCheckpointFrames || !m_db || !sqlite3_get_autocommit(m_db)) return;
+    checkpointFrom(kCheckpointFrames);
+}
+
+void SqliteEngine::checkpointFrom(int frames)
+{
+    if (m_walFrames < frames || !m_db || !sqlite3_get_autocommit(m_db)) return;
     m_walFrames = 0;
     sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }

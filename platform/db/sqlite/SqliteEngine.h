@@ -87,6 +87,9 @@ private:
     void leaveQueue();
     // Syncs the logs that commits wrote since the last sync (m_logsToSync).
     void syncLogs();
+    // Copies the log into the database (a passive checkpoint) when it holds at least frames
+    // frames and no transaction is open.
+    void checkpointFrom(int frames);
     void watchLog();
     static int walCommitted(void* engine, sqlite3* db, const char* name, int frames);
     // SQLite's own threshold for its automatic checkpoint.
