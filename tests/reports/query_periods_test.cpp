@@ -24,6 +24,10 @@ protected:
         QueryTest::SetUp();
         if (HasFatalFailure())
             return;
+        // The close refuses while bills of the period are unposted: the two of the fixture go.
+        for (const char* sql : {"delete ibdetail where iid=4", "delete ibmaster where fid=4", "delete ebdetail where eid=4",
+                                "delete ebmaster where fid=4"})
+            exec(sql);
         close("2024-12-01", "2024-12-31", "2025-01-01");
         ASSERT_EQ(curpid, 2);
         inbill(5, "2025-01-06", 2, 3, {{Cement, 10, 410}});
