@@ -15,6 +15,11 @@ out=${1:?folder of the benchmark JSON files}
 # which the audit's grouped writes do not, so the audit must cost no more (<= 1); pipelined,
 # libpq pays for little more than the rows, and the bound is that of the server audit against
 # the embedded one (<= 3).
+# The peak memory of a query is against the rows' data (8 bytes a number, a text's UTF-8 bytes).
+# Held once, a row of its table takes about 165 bytes (three values of 32 bytes, the text's own
+# block, the dataset's few bytes a record), 6.2 times its 26.6 bytes of data; the bound, 7,
+# leaves a little for the statement's buffers, and a figure well above it means the rows are
+# held more than once while the query opens.
 # label | benchmark (a regular expression on its run name) | counter | <= or >= | limit | what
 goals=$(cat <<'EOF'
 paging|^BM_PagedLoadEmbedded|ratio|<=|1.5|paged load of 100,000 rows vs SQLite reading them, embedded
@@ -38,6 +43,7 @@ clients|^BM_EmbeddedClients/8/separate:1|x_1client|>=|0.9|8 embedded clients, se
 clients|^BM_ServerClients/8/separate:1|x_1client|>=|3|8 server clients, separate materials, vs 1
 engine|^BM_PostingMix|ratio|<=|1.3|T-SQL layer vs SQLite with prepared statements
 query|^BM_QueryResultGrowth|form/plain|<=|1.5|query form over 100,000 rows vs the plain SELECT
+memory|^BM_QueryPeakMemory|ratio|<=|7|peak memory of a 1,000,000-row query vs the rows' data
 export|^BM_ExportDataSet|ratio|<=|1.5|spreadsheet export vs libxlsxwriter writing the same cells
 close|^BM_PeriodCloseAgainstCopy|close/copy|<=|2|period close of 100,000 materials vs copying the rows
 restore|^BM_Restore|ratio|<=|2|restore of 2,000,000 ledger rows, server vs embedded engine

@@ -12,14 +12,15 @@
 # the script.
 #   scripts/bench.sh            every benchmark below
 #   scripts/bench.sh paging     only the runs whose label contains "paging" (labels: paging,
-#                               audit, history, clients, engine, query, export, close, report)
+#                               audit, history, clients, engine, query, memory, export, close,
+#                               report)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 only=${1:-}
 ./scripts/install-deps.sh
 dir=${DPX_BENCH_DIR:-build-bench}
 benches=(bench_data_paging bench_stock_posting bench_concurrent_audit bench_engine bench_query_results
-         bench_excel_export bench_period_close bench_material_report)
+         bench_query_memory bench_excel_export bench_period_close bench_material_report)
 benches+=(bench_restore)
 gen=()
 command -v ninja >/dev/null && [ ! -f "$dir/CMakeCache.txt" ] && gen=(-G Ninja)
@@ -57,6 +58,7 @@ run history bench_stock_posting --benchmark_filter=BM_AuditHistory
 run clients bench_concurrent_audit
 run engine bench_engine --benchmark_repetitions=3
 run query bench_query_results --benchmark_repetitions=3
+run memory bench_query_memory --benchmark_repetitions=3
 run export bench_excel_export --benchmark_repetitions=3
 run close bench_period_close --benchmark_repetitions=3
 run report bench_material_report --benchmark_repetitions=3

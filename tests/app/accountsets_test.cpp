@@ -192,7 +192,7 @@ TEST_F(AccountSets, ARefusedRestoreSaysWhyAndKeepsTheSet)
     f.Button1->Click();
     ASSERT_EQ(Texts().size(), 1);
     EXPECT_TRUE(Texts()[0].startsWith(QStringLiteral("帐套还原失败！\n\r"))) << Texts()[0].toStdString();
-    EXPECT_TRUE(Texts()[0].contains(QStringLiteral("table notes is not in the account set"))) << Texts()[0].toStdString();
+    EXPECT_TRUE(Texts()[0].contains(QStringLiteral("表 notes 不在账套中"))) << Texts()[0].toStdString();
     EXPECT_EQ(f.ModalResult(), mrNone);
     EXPECT_EQ(Rows(QStringLiteral("site1"), QStringLiteral("select ID from IDlist where IDname='MID'")), QStringList{QStringLiteral("5")});
     EXPECT_EQ(dm->GetID(QStringLiteral("mid")), 5);

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <charconv>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -17,6 +18,13 @@ namespace sqlitedb {
 namespace {
 
 const char* const kTerminating = " RESTORE DATABASE is terminating abnormally.";
+
+// The restore is refused for what the file is (it cannot be read, is damaged, or is not an
+// account set of this program): the message names the file and why.
+[[noreturn]] void refuseFile(const QString& file, const QString& why)
+{
+    throw EOleException(QStringLiteral("备份文件 '%1' %2，还原已取消。").arg(file, why));
+}
 
 struct Table {
     QString name;            // as declared
@@ -39,8 +47,9 @@ sqlite3* openForReading(const QString& file)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close(db);
-        throw EOleException(QStringLiteral("Cannot open backup device '%1'.").arg(file) + QLatin1String(kTerminating));
+        refuseFile(file, QStringLiteral("无法打开（%1）").arg(why));
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -71,9 +80,7 @@ void checkWhole(sqlite3* db, const QString& backupFile)
         verdict = text(st.st, 0);
     else
         verdict = errorOf(db);
-    if (verdict != QLatin1String("ok"))
-        throw EOleException(QStringLiteral("The backup set on device '%1' is damaged (%2).").arg(backupFile, verdict)
-                            + QLatin1String(kTerminating));
+    if (verdict != QLatin1String("ok")) refuseFile(backupFile, QStringLiteral("已损坏（%1）").arg(verdict));
 }
 
 Tables readTables(sqlite3* db, const QString& file)
@@ -82,8 +89,7 @@ Tables readTables(sqlite3* db, const QString& file)
     Finalizer st;
     if (sqlite3_prepare_v2(db, "select name, type, sql from main.sqlite_master where type in ('table', 'view') "
                                "and name not like 'sqlite%'", -1, &st.st, nullptr) != SQLITE_OK)
-        throw EOleException(QStringLiteral("The backup set on device '%1' is damaged (%2).").arg(file, errorOf(db))
-                            + QLatin1String(kTerminating));
+        refuseFile(file, QStringLiteral("已损坏（%1）").arg(errorOf(db)));
     while (sqlite3_step(st.st) == SQLITE_ROW) {
         Table t;
         t.name = text(st.st, 0);
@@ -97,8 +103,7 @@ Tables readTables(sqlite3* db, const QString& file)
         if (t.type != QLatin1String("table") || !t.plain) continue;
         Finalizer c;
         if (sqlite3_prepare_v2(db, "select name, hidden from pragma_table_xinfo(?1, 'main')", -1, &c.st, nullptr) != SQLITE_OK)
-            throw EOleException(QStringLiteral("The backup set on device '%1' is damaged (%2).").arg(file, errorOf(db))
-                                + QLatin1String(kTerminating));
+            refuseFile(file, QStringLiteral("已损坏（%1）").arg(errorOf(db)));
         const QByteArray name = t.name.toUtf8();
         sqlite3_bind_text(c.st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         while (sqlite3_step(c.st) == SQLITE_ROW)
@@ -135,11 +140,11 @@ QStringList differences(const Tables& tpl, const Tables& backup)
         if (t.type != QLatin1String("table")) continue;
         const auto b = backup.constFind(t.name.toLower());
         if (b == backup.constEnd()) {
-            out << QStringLiteral("table %1 is missing").arg(t.name);
+            out << QStringLiteral("缺少表 %1").arg(t.name);
             continue;
         }
         if (b->type != QLatin1String("table") || !b->plain) {
-            out << QStringLiteral("%1 is not a table").arg(b->name);
+            out << QStringLiteral("%1 不是表").arg(b->name);
             continue;
         }
         const bool pool = t.name.compare(QLatin1String(kPool), Qt::CaseInsensitive) == 0;
@@ -151,17 +156,17 @@ QStringList differences(const Tables& tpl, const Tables& backup)
         for (const QString& c : b->columns)
             if (!want.contains(c.toLower()) && (!pool || !isPoolFlag(c))) extra << c;
         QStringList parts;
-        if (!missing.isEmpty()) parts << QStringLiteral("no column %1").arg(missing.join(QLatin1String(", ")));
-        if (!extra.isEmpty()) parts << QStringLiteral("column %1 not in the account set").arg(extra.join(QLatin1String(", ")));
-        if (!b->computed.isEmpty()) parts << QStringLiteral("computed column %1").arg(b->computed.join(QLatin1String(", ")));
-        if (!parts.isEmpty()) out << QStringLiteral("table %1: %2").arg(t.name, parts.join(QLatin1String("; ")));
+        if (!missing.isEmpty()) parts << QStringLiteral("缺少列 %1").arg(missing.join(QLatin1String(", ")));
+        if (!extra.isEmpty()) parts << QStringLiteral("列 %1 不在账套中").arg(extra.join(QLatin1String(", ")));
+        if (!b->computed.isEmpty()) parts << QStringLiteral("有计算列 %1").arg(b->computed.join(QLatin1String(", ")));
+        if (!parts.isEmpty()) out << QStringLiteral("表 %1：%2").arg(t.name, parts.join(QStringLiteral("，")));
     }
     // Tables of another program come first: they say most plainly what the file is.
     QStringList foreign;
     for (const Table& b : backup) {
         const auto t = tpl.constFind(b.name.toLower());
         if (b.type == QLatin1String("table") && (t == tpl.constEnd() || t->type != QLatin1String("table")))
-            foreign << QStringLiteral("table %1 is not in the account set").arg(b.name);
+            foreign << QStringLiteral("表 %1 不在账套中").arg(b.name);
     }
     return foreign + out;
 }
@@ -195,7 +200,7 @@ ColumnRule ruleOf(const QString& declared, bool notNull)
     const int first = m.captured(2).toInt(), second = m.captured(3).toInt();
     const struct { const char* name; qint64 lowest, highest; } integers[] = {
         {"int", INT32_MIN, INT32_MAX}, {"integer", INT32_MIN, INT32_MAX}, {"smallint", INT16_MIN, INT16_MAX},
-        {"bit", INT16_MIN, INT16_MAX}, {"tinyint", 0, 255}, {"bigint", INT64_MIN, INT64_MAX}};
+        {"bit", 0, 1}, {"tinyint", 0, 255}, {"bigint", INT64_MIN, INT64_MAX}};
     for (const auto& i : integers)
         if (base == QLatin1String(i.name)) {
             r.kind = ColumnRule::Integer;
@@ -226,6 +231,59 @@ qint64 power10(int n)
     qint64 p = 1;
     while (n-- > 0) p *= 10;
     return p;
+}
+
+// The decimals a number's text holds: those after the point less its trailing zeros, and less
+// or more by its exponent ("2.50" holds 1, "125e-4" holds 4, "1.5e3" none). The text is one
+// that DecimalTextToScaled reads.
+int decimalsOf(const QByteArray& number)
+{
+    int end = int(number.size()), exponent = 0;
+    const int e = int(std::max(number.indexOf('e'), number.indexOf('E')));
+    if (e >= 0) {
+        const char* from = number.constData() + e + 1;
+        if (*from == '+') ++from;
+        std::from_chars(from, number.constData() + end, exponent);
+        end = e;
+    }
+    // The value is digits * 10^(exponent - fraction); each trailing zero of the digits moves
+    // that power up by one.
+    int digits = 0, fraction = 0, zeros = 0;
+    bool afterPoint = false;
+    for (int i = 0; i < end; ++i) {
+        const char c = number[i];
+        if (c == '.') {
+            afterPoint = true;
+        } else if (c >= '0' && c <= '9') {
+            ++digits;
+            fraction += afterPoint;
+            zeros = c == '0' ? zeros + 1 : 0;
+        }
+    }
+    if (zeros == digits) return 0;   // a zero
+    return std::max(0, fraction - exponent - zeros);
+}
+
+// Whether a real number is what a decimal column of scale decimals keeps of it: the value the
+// column's rounding gives back (a whole number, or the double nearest the rounded decimal) is
+// the number itself.
+bool keptWhole(double d, int scale)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);   // shortest text that reads back as d
+    qint64 scaled;
+    if (!DecimalTextToScaled(buf, int(r.ptr - buf), scale, scaled)) return false;
+    const qint64 p = power10(scale);
+    return scaled % p == 0 ? double(scaled / p) == d : double(scaled) / double(p) == d;
+}
+
+// A day count (from 1900-01-01, as a number in a date column is read) that falls within the
+// years 1 to 9999, the dates a text can spell.
+bool dayCountInRange(double days)
+{
+    constexpr double first = -693595;   // 0001-01-01
+    constexpr double last = 2958464;    // the day after 9999-12-31
+    return days >= first && days < last;   // false for infinities and NaN too
 }
 
 // Characters of UTF-8 text: its bytes less the continuation bytes.
@@ -261,23 +319,35 @@ QString misfit(const ColumnRule& r, sqlite3_value* v, qint64& integer)
             integer = valueText().trimmed().toLongLong(&whole);
         }
         if (!whole) return QStringLiteral("值 %1 不是整数（列类型 %2）").arg(shown(valueText()), r.type);
+        if (r.lowest == 0 && r.highest == 1 && (integer < 0 || integer > 1))
+            return QStringLiteral("值 %1 不是 0 或 1（列类型 %2）").arg(integer).arg(r.type);
         if (integer < r.lowest || integer > r.highest) return QStringLiteral("值 %1 超出列类型 %2 的范围").arg(integer).arg(r.type);
         return QString();
     }
     case ColumnRule::Decimal: {
+        // A column of fixed decimals keeps a value only when it holds no more decimals than
+        // the column: the restore does not round what the backup says.
+        bool excess = false;
         if (type == SQLITE_TEXT) {
             qint64 scaled;
             const QByteArray b = valueText().trimmed().toUtf8();
             if (!DecimalTextToScaled(b.constData(), int(b.size()), r.scale, scaled))
                 return QStringLiteral("值 %1 不是数字（列类型 %2）").arg(shown(valueText()), r.type);
+            excess = decimalsOf(b) > r.scale;
         }
         const double d = type == SQLITE_TEXT ? valueText().trimmed().toDouble() : sqlite3_value_double(v);
         if (!std::isfinite(d) || (r.precision > 0 && std::fabs(d) >= double(power10(r.precision - r.scale))))
             return QStringLiteral("值 %1 超出列类型 %2 的范围").arg(shown(valueText()), r.type);
+        if (type == SQLITE_FLOAT) excess = !keptWhole(d, r.scale);
+        if (r.precision > 0 && excess)
+            return QStringLiteral("值 %1 的小数位多于列类型 %2 的 %3 位").arg(shown(valueText()), r.type).arg(r.scale);
         return QString();
     }
     case ColumnRule::Date: {
-        if (type != SQLITE_TEXT) return QString();   // a number is a day count
+        if (type != SQLITE_TEXT) {   // a number is a day count
+            if (dayCountInRange(sqlite3_value_double(v))) return QString();
+            return QStringLiteral("值 %1 作为日期超出列类型 %2 的范围").arg(shown(valueText()), r.type);
+        }
         const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
         const int bytes = sqlite3_value_bytes(v);
         int first = 0;
@@ -342,13 +412,14 @@ QStringList repeatedColumns(const QString& message)
 }
 
 // The row of the backup that a value of it does not fit: the restore is refused, naming the
-// table, the column and the row (its number in the table and its key).
+// table, the column (where one is to blame) and the row (its number in the table and its key).
 [[noreturn]] void refuseRow(const QString& backupFile, const QString& table, qint64 row, const QString& key,
                             const QString& column, const QString& why)
 {
-    throw EOleException(QStringLiteral("备份文件 '%1' 的数据与账套不符，还原已取消：表 %2 第 %3 行%4的列 %5：%6。")
+    throw EOleException(QStringLiteral("备份文件 '%1' 的数据与账套不符，还原已取消：表 %2 第 %3 行%4%5：%6。")
                             .arg(backupFile, table).arg(row)
-                            .arg(key.isEmpty() ? QString() : QStringLiteral("（%1）").arg(key), column, why));
+                            .arg(key.isEmpty() ? QString() : QStringLiteral("（%1）").arg(key),
+                                 column.isEmpty() ? QString() : QStringLiteral("的列 ") + column, why));
 }
 
 // The rows of table t, column by column as the template names them, each value checked against
@@ -366,8 +437,7 @@ void copyRows(sqlite3* src, sqlite3* dst, const Table& t, const QString& backupF
     const QByteArray insert = QStringLiteral("insert into main.%1 (%2) values (%3)")
                                   .arg(table, cols.join(u','), marks.join(u',')).toUtf8();
     if (sqlite3_prepare_v2(src, select.constData(), -1, &read.st, nullptr) != SQLITE_OK)
-        throw EOleException(QStringLiteral("The backup set on device '%1' cannot be read (table %2: %3).")
-                                .arg(backupFile, t.name, errorOf(src)) + QLatin1String(kTerminating));
+        refuseFile(backupFile, QStringLiteral("无法读取（表 %1：%2）").arg(t.name, errorOf(src)));
     if (sqlite3_prepare_v2(dst, insert.constData(), -1, &write.st, nullptr) != SQLITE_OK)
         throw EOleException(QStringLiteral("Table %1: %2.").arg(t.name, errorOf(dst)) + QLatin1String(kTerminating));
     QStringList keys;
@@ -393,8 +463,8 @@ void copyRows(sqlite3* src, sqlite3* dst, const Table& t, const QString& backupF
         for (int i = 0; i < n; ++i) {
             sqlite3_value* v = sqlite3_column_value(read.st, i);
             if (sqlite3_value_type(v) == SQLITE_BLOB)
-                throw EOleException(QStringLiteral("The backup set on device '%1' holds binary data in column %2 of table %3.")
-                                        .arg(backupFile, t.columns[i], t.name) + QLatin1String(kTerminating));
+                refuseRow(backupFile, t.name, row, keyOf(), t.columns[i],
+                          QStringLiteral("值是二进制数据，账套的列不存二进制数据（列类型 %1）").arg(rules[i].type));
             qint64 integer = 0;
             const QString why = misfit(rules[i], v, integer);
             if (!why.isEmpty()) refuseRow(backupFile, t.name, row, keyOf(), t.columns[i], why);
@@ -417,15 +487,13 @@ void copyRows(sqlite3* src, sqlite3* dst, const Table& t, const QString& backupF
                           QStringLiteral("值 %1 与前面的行重复").arg(values.join(QLatin1String(", "))));
             }
             const QString truncation = tsql::TruncationMessage(error);
-            throw EOleException(QStringLiteral("The backup set on device '%1' holds a row that table %2 refuses (row %3: %4)")
-                                    .arg(backupFile, t.name).arg(row).arg(truncation.isEmpty() ? error : truncation)
-                                + QLatin1String(kTerminating));
+            refuseRow(backupFile, t.name, row, keyOf(), QString(),
+                      QStringLiteral("账套的表不收这一行（%1）").arg(truncation.isEmpty() ? error : truncation));
         }
         sqlite3_reset(write.st);
     }
     if (rc != SQLITE_DONE)
-        throw EOleException(QStringLiteral("The backup set on device '%1' is damaged (table %2: %3).")
-                                .arg(backupFile, t.name, errorOf(src)) + QLatin1String(kTerminating));
+        refuseFile(backupFile, QStringLiteral("已损坏（表 %1：%2）").arg(t.name, errorOf(src)));
 }
 
 // The pool with the backup's flag columns, as the data module creates it.
@@ -485,8 +553,7 @@ QString PoolCreateStatement(const QStringList& columns)
 void BuildFromBackup(const QString& templateFile, const QString& backupFile, const QString& workFile, int timeoutMs)
 {
     if (!QFile::exists(templateFile))
-        throw EOleException(QStringLiteral("The account-set template '%1' is missing; no backup can be restored without it.")
-                                .arg(templateFile) + QLatin1String(kTerminating));
+        throw EOleException(QStringLiteral("账套模板 '%1' 不存在，没有它不能还原备份，还原已取消。").arg(templateFile));
     const Closer src{openForReading(backupFile)};
     checkWhole(src.db, backupFile);
     const Tables backup = readTables(src.db, backupFile);
@@ -495,14 +562,12 @@ void BuildFromBackup(const QString& templateFile, const QString& backupFile, con
     bool anyTable = false;
     for (const Table& b : backup) anyTable = anyTable || b.type == QLatin1String("table");
     if (!anyTable)
-        throw EOleException(QStringLiteral("The backup set on device '%1' holds no database.").arg(backupFile)
-                            + QLatin1String(kTerminating));
+        refuseFile(backupFile, QStringLiteral("中没有数据库"));
     const QStringList diff = differences(tpl, backup);
     if (!diff.isEmpty()) {
         QStringList shown = diff.mid(0, 8);
-        if (diff.size() > shown.size()) shown << QStringLiteral("%1 more").arg(diff.size() - shown.size());
-        throw EOleException(QStringLiteral("The backup set on device '%1' does not hold an account set of this program (%2).")
-                                .arg(backupFile, shown.join(QLatin1String("; "))) + QLatin1String(kTerminating));
+        if (diff.size() > shown.size()) shown << QStringLiteral("另有 %1 处不符").arg(diff.size() - shown.size());
+        refuseFile(backupFile, QStringLiteral("不是本程序的账套（%1）").arg(shown.join(QStringLiteral("；"))));
     }
 
     // The template's pages make the schema; its rows go, the backup's come.

@@ -118,7 +118,18 @@ sqlite3* SqliteEngine::OpenFile(const QString& file, int timeoutMs, bool create)
     // leaves more than the trim threshold free at the top of the heap, the C library hands the
     // memory back to the system each time (a system call and a flush of every processor's
     // address cache); a few MiB kept at the top spare that.
-    static const bool heapKept = [] { return mallopt(M_TRIM_THRESHOLD, 16 << 20) == 1; }();
+    // Setting the trim threshold also ends the C library's own raising of its threshold for
+    // mapping a block of its own (from 128 KiB, as freed mapped blocks show the program's sizes),
+    // so every block of 128 KiB or more would be mapped fresh and unmapped again: a paged load
+    // of 100,000 rows, whose dataset keeps arrays of a few bytes a record (order, view,
+    // positions: 0.4 to 1.6 MiB, and their doublings while it grows), would fault in new pages
+    // at every load. At 4 MiB those arrays, like the 64 KiB row-store blocks and the page
+    // buffers, come from the heap that the next load reuses; larger blocks (the arrays of a
+    // million rows) still get a mapping of their own, which grows without copying and goes
+    // back to the system as soon as it is freed.
+    static const bool heapKept = [] {
+        return mallopt(M_TRIM_THRESHOLD, 16 << 20) == 1 && mallopt(M_MMAP_THRESHOLD, 4 << 20) == 1;
+    }();
     Q_UNUSED(heapKept);
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);

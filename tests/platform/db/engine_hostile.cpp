@@ -55,23 +55,23 @@ TEST_F(EngineHostileBackup, NothingFromTheFileRuns)
          ""},
         {"a view in a table's place",
          [&](const QString& f) { Edit(f, QStringLiteral("drop table msrglist; create view msrglist as select 1 as mid, 666 as qty, 1 as cost")); },
-         "msrglist is not a table"},
+         "msrglist 不是表"},
         {"a computed column calling a function",
          [&](const QString& f) { Edit(f, QStringLiteral("alter table ibmaster add column evil text generated always as (upper(billnum)) virtual")); },
-         "computed column evil"},
+         "有计算列 evil"},
         {"an extra column",
          [&](const QString& f) { Edit(f, QStringLiteral("alter table ibmaster add column evil text")); },
-         "column evil not in the account set"},
+         "列 evil 不在账套中"},
         {"another schema",
          [&](const QString& f) { Edit(f, QStringLiteral("drop table msrglist; drop table ibmaster; create table notes (x int)")); },
-         "table notes is not in the account set"},
+         "表 notes 不在账套中"},
         {"a truncated file",
          [&](const QString& f) {
              QFile file(f);
              ASSERT_TRUE(file.open(QIODevice::ReadWrite));
              ASSERT_TRUE(file.resize(file.size() / 2));
          },
-         "damaged"},
+         "已损坏"},
         {"a server dump",
          [&](const QString& f) {
              QFile file(f);

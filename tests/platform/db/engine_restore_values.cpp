@@ -1,8 +1,11 @@
 // A restore checks every value it loads against the template's column: a backup with a value
 // that does not fit (text in a number or date column, NULL where the column takes none, a
-// repeated key, a text longer than its column) is refused as a new account set and over one,
-// on both engines, naming the table, the column and the row; the existing set stays as it was.
+// repeated key, a text longer than its column, a bit other than 0 or 1, more decimals than the
+// column keeps, a date no calendar spells, binary data) or with columns that are not the
+// account set's is refused as a new account set and over one, on both engines, in Chinese,
+// naming the table, the column and the row; the existing set stays as it was.
 #include "restore_support.h"
+#include <QRegularExpression>
 
 namespace {
 
@@ -55,7 +58,35 @@ TEST_F(EngineRestoreValues, AValueThatDoesNotFitItsColumnRefusesTheRestore)
           QStringLiteral("不是数字")}},
         {"a number out of its column's range", QStringLiteral("update ibmaster set fid=4294967296 where fid=2"),
          {QStringLiteral("ibmaster"), QStringLiteral("列 fid"), QStringLiteral("第 2 行"), QStringLiteral("超出")}},
+        {"a bit of 5", QStringLiteral("update ibmaster set brecorded=5 where fid=2"),
+         {QStringLiteral("ibmaster"), QStringLiteral("列 brecorded"), QStringLiteral("第 2 行"), QStringLiteral("fid = '2'"),
+          QStringLiteral("值 5 不是 0 或 1")}},
+        {"a bit of -1", QStringLiteral("update ibmaster set breverse=-1 where fid=1"),
+         {QStringLiteral("ibmaster"), QStringLiteral("列 breverse"), QStringLiteral("第 1 行"), QStringLiteral("fid = '1'"),
+          QStringLiteral("值 -1 不是 0 或 1")}},
+        {"an infinite date", QStringLiteral("update ibmaster set bdate=9e999 where fid=2"),
+         {QStringLiteral("ibmaster"), QStringLiteral("列 bdate"), QStringLiteral("第 2 行"), QStringLiteral("fid = '2'"),
+          QStringLiteral("作为日期超出")}},
+        {"a yyyymmdd date as a number of days", QStringLiteral("update ibmaster set bdate=20240105 where fid=1"),
+         {QStringLiteral("ibmaster"), QStringLiteral("列 bdate"), QStringLiteral("第 1 行"), QStringLiteral("20240105"),
+          QStringLiteral("作为日期超出")}},
+        {"a missing column", QStringLiteral("alter table ibmaster drop column breverse"),
+         {QStringLiteral("不是本程序的账套"), QStringLiteral("表 ibmaster"), QStringLiteral("缺少列 breverse")}},
+        {"an extra column", QStringLiteral("alter table msrglist add column extra int"),
+         {QStringLiteral("不是本程序的账套"), QStringLiteral("表 msrglist"), QStringLiteral("列 extra 不在账套中")}},
+        {"binary data", QStringLiteral("update msrglist set cost=x'0102' where mid=1"),
+         {QStringLiteral("msrglist"), QStringLiteral("列 cost"), QStringLiteral("第 1 行"), QStringLiteral("mid = '1'"),
+          QStringLiteral("二进制数据")}},
+        {"more decimals than the column keeps", QStringLiteral("update msrglist set qty=1.23456 where mid=1"),
+         {QStringLiteral("msrglist"), QStringLiteral("列 qty"), QStringLiteral("第 1 行"), QStringLiteral("mid = '1'"),
+          QStringLiteral("小数位多于列类型 numeric(18,4) 的 4 位")}},
+        {"more decimals than the column keeps, as text",
+         Loosen(QStringLiteral("msrglist")) + QStringLiteral("update msrglist set cost='10.25001' where mid=1"),
+         {QStringLiteral("msrglist"), QStringLiteral("列 cost"), QStringLiteral("第 1 行"), QStringLiteral("'10.25001'"),
+          QStringLiteral("小数位多于")}},
     };
+    // a refusal says why in Chinese: no English sentence in it
+    const QRegularExpression english(QStringLiteral("[A-Za-z]+ [A-Za-z]+ [A-Za-z]+"));
     const QStringList before = Contents(QStringLiteral("acc"));
     const QStringList names = Names();
     ASSERT_EQ(before.size(), 2);
@@ -80,6 +111,8 @@ TEST_F(EngineRestoreValues, AValueThatDoesNotFitItsColumnRefusesTheRestore)
                 message = e.Message();
             }
             for (const QString& n : c.named) EXPECT_TRUE(message.contains(n)) << what << ": " << message.toStdString() << " names no " << n.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("还原已取消"))) << what << ": " << message.toStdString();
+            EXPECT_FALSE(message.contains(english)) << what << ": " << message.toStdString();
             Run(QStringLiteral("Use Master"));
             EXPECT_EQ(Names(), names) << what;
             EXPECT_EQ(Contents(QStringLiteral("acc")), before) << what;
@@ -91,17 +124,21 @@ TEST_F(EngineRestoreValues, AValueThatDoesNotFitItsColumnRefusesTheRestore)
 }
 
 // Values of another storage class that hold what the column takes are restored as the column's
-// values: an integer key written as text or as a whole real, a number as text, blanks as a date.
+// values: an integer key written as text or as a whole real, a number as text, blanks as a date,
+// decimals with trailing zeros beyond the column's, a bit of 1.
 TEST_F(EngineRestoreValues, ValuesThatFitTheirColumnAreRestoredAsItsValues)
 {
     const QString file = Backup(QStringLiteral("loose"));
     ASSERT_TRUE(QFile::copy(Backup(QStringLiteral("good")), file));
     Edit(file, Loosen(QStringLiteral("ibmaster")) + Loosen(QStringLiteral("msrglist"))
                    + QStringLiteral("update ibmaster set fid=' 7 ', bdate='' where fid=2; update ibmaster set fid=3.0 where fid=1; "
-                                    "update msrglist set qty='2.50'"));
+                                    "update msrglist set qty='2.50', cost='10.250000'; "
+                                    "update ibmaster set brecorded=1 where fid=3"));
     Run(QStringLiteral("RESTORE DATABASE acc FROM DISK ='%1' with file=1,replace").arg(QDir::toNativeSeparators(file)));
     Run(QStringLiteral("Use acc"));
     EXPECT_EQ(Rows(QStringLiteral("select fid, bdate from ibmaster order by fid")),
               (QStringList{QStringLiteral("3|2024-01-05"), QStringLiteral("7|1900-01-01")}));
-    EXPECT_EQ(Rows(QStringLiteral("select mid, qty from msrglist where qty = 2.5")), QStringList{QStringLiteral("1|2.5")});
+    EXPECT_EQ(Rows(QStringLiteral("select fid from ibmaster where brecorded=1")), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(Rows(QStringLiteral("select mid, qty, cost from msrglist where qty = 2.5 and cost = 10.25")),
+              QStringList{QStringLiteral("1|2.5|10.25")});
 }
