@@ -242,6 +242,15 @@ bool TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDa
                 return true;
             }
         }
+    } catch (const ENotDurable&) {
+        // Not known whether the posting is on disk, or the account set takes no more writes:
+        // the clerk is told so, not that the posting failed.
+        try {
+            if (IntransAction())
+                RollbackTrans();
+        } catch (...) {
+        }
+        throw;
     } catch (...) {
     }
     // A held write that failed when it went to the server is named as a write that fails at
