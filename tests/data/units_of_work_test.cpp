@@ -284,3 +284,10 @@ TEST_F(UnitsOfWork, APostingWhoseCommitMayNotBeOnDiskSaysSo)
         GTEST_SKIP() << "the embedded engine's own log";
     syncfailsunder([&] { return apply(PostIn, 2); });
 }
+
+TEST_F(UnitsOfWork, APeriodCloseWhoseCommitMayNotBeOnDiskSaysSo)
+{
+    if (dpxtest::onServer())
+        GTEST_SKIP() << "the embedded engine's own log";
+    syncfailsunder([&] { return dm->billbalance(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31), EncodeDate(2024, 4, 1)); });
+}

@@ -1,7 +1,9 @@
 // The write queue's file cut short, or replaced, while clients use it: no client dies. A client
 // in another process and one in this process carry on, each with its turn, in a queue made anew
 // (or stop with the message when a link has taken the file's place); a touch of the page past
-// the end of a file cut under it is caught.
+// the end of a file cut under it is caught. Two engines writing one account set carry on the
+// same way.
+#include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/sqlite/WriteQueue.h"
 #include "platform/rtl/Exceptions.h"
 #include "testmain/testsupport.h"
@@ -204,5 +206,41 @@ TEST(DamagedWriteQueue, ATouchPastTheEndOfAFileCutUnderItIsCaught)
         q.Leave();
         EXPECT_TRUE(other.Enter(1000));
         other.Leave();
+    }
+}
+
+TEST(DamagedWriteQueue, TwoEnginesCarryOnOrStopWithTheMessage)
+{
+    for (const Damage& d : kDamages) {
+        SCOPED_TRACE(d.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.path() + QStringLiteral("/Database");
+        sqlitedb::SqliteEngine one(folder, 5), two(folder, 5);
+        DbResult r;
+        one.Execute(QStringLiteral("create database acct"), r);
+        one.UseDatabase(QStringLiteral("acct"));
+        one.Execute(QStringLiteral("create table t (k int)"), r);
+        two.UseDatabase(QStringLiteral("acct"));
+        const auto write = [&r](sqlitedb::SqliteEngine& e, int k) {
+            e.Execute(QStringLiteral("insert into t (k) values (%1)").arg(k), r);
+        };
+        write(one, 1);
+        write(two, 2);
+        ASSERT_TRUE(d.make(folder + QStringLiteral("/acct_data.mdf-queue"), dir.path()));
+        int written = 2;
+        for (sqlitedb::SqliteEngine* e : {&one, &two, &one}) {
+            try {
+                write(*e, ++written);
+                EXPECT_FALSE(d.refused) << "written through a queue file that is a link";
+            } catch (const EOleException& x) {
+                EXPECT_TRUE(d.refused) << x.Message().toStdString();
+                EXPECT_TRUE(x.Message().contains(QStringLiteral("不是普通文件"))) << x.Message().toStdString();
+                --written;
+            }
+        }
+        one.Execute(QStringLiteral("select count(*) from t"), r);
+        EXPECT_EQ(r.rows.value(0).value(0).ToInt(), written);
+        EXPECT_EQ(written, d.refused ? 2 : 5);
     }
 }
