@@ -64,7 +64,16 @@ void Refuse(const QString& construct)
     throw EOleException(QStringLiteral("数据库层不能按 T-SQL 的意思执行 %1，这条语句没有执行。").arg(construct));
 }
 
-QString LikeToRegex(QStringView p)
+bool HasLikeClass(QStringView p, QChar escape)
+{
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        if (!escape.isNull() && p[i] == escape) ++i;
+        else if (p[i] == u'[' && p.indexOf(u']', i + 2) > 0) return true;
+    }
+    return false;
+}
+
+QString LikeToRegex(QStringView p, QChar escape)
 {
     // A character stands for itself: letters, digits and other scripts as they are, any other
     // character escaped (a backslash before a character that is no letter or digit makes it
@@ -76,7 +85,9 @@ QString LikeToRegex(QStringView p)
     QString out = QStringLiteral("^");
     for (qsizetype i = 0; i < p.size(); ++i) {
         const QChar c = p[i];
-        if (c == u'%') {
+        if (!escape.isNull() && c == escape && i + 1 < p.size()) {
+            literal(out, p[++i]);
+        } else if (c == u'%') {
             out += QLatin1String(".*");
         } else if (c == u'_') {
             out += u'.';

@@ -27,9 +27,13 @@ bool IsTranslatedFunction(QStringView word);
 // Raises the refusal of a construct: a Chinese message that names it; the statement does not run.
 [[noreturn]] void Refuse(const QString& construct);
 
+// Whether a LIKE pattern has a character class ("[a-c]", "[^a]"); escape: the character of its
+// ESCAPE clause (none: QChar()), which makes the character after it itself.
+bool HasLikeClass(QStringView pattern, QChar escape = QChar());
+
 // A LIKE pattern with character classes ("[a-c]%", "[^a]_") as the regular expression that
 // matches the same texts, anchored at both ends ("^[a-c].*$"): % any text, _ any character,
-// [..] and [^..] classes, every other character itself.
-QString LikeToRegex(QStringView pattern);
+// [..] and [^..] classes, the escape character's next character and every other one itself.
+QString LikeToRegex(QStringView pattern, QChar escape = QChar());
 
 } // namespace tsql

@@ -285,6 +285,8 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
     int concatDepth = -1;   // a + at this depth concatenated texts: the + that follow do too
     Toks betweenColumn;     // the datetime column of a BETWEEN whose first bound was a date
     int setDepth = -1;      // in the SET list of an UPDATE at this depth
+    Toks inColumn;          // the column of "c in (...)", a list of values at inDepth
+    int inDepth = -1;
     for (int i = 0; i < in.size(); ++i) {
         const Token& t = in[i];
         if (t.isWord("set")) setDepth = depth;
@@ -292,8 +294,15 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
         if (concatDepth == depth && ((t.kind == TokKind::Op && !t.isOp("+") && !t.isOp(".") && !t.isOp("("))
                                      || (t.kind == TokKind::Word && isClauseWord(t))))
             concatDepth = -1;
+        if (t.isWord("in") && i + 2 < in.size() && in[i + 1].isOp("(") && !in[i + 2].isWord("select")) {
+            const int end = int(out.size()) - (!out.isEmpty() && out.last().isWord("not") ? 2 : 1);
+            const int n = columnBefore(out, end);
+            inColumn = out.mid(end + 1 - n, n);
+            inDepth = depth + 1;
+        }
         if (t.isOp("(")) { ++depth; out.push_back(t); continue; }
         if (t.isOp(")")) {
+            if (depth == inDepth) inDepth = -1;
             closeLimits(depth);
             if (concatDepth >= depth) concatDepth = -1;
             --depth;
@@ -320,6 +329,8 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
                     column = betweenColumn = out.mid(last - n, n);
                 } else if (last >= 0 && out[last].isWord("and") && !betweenColumn.isEmpty()) {
                     column = betweenColumn;
+                } else if (depth == inDepth && last >= 0 && (out[last].isOp("(") || out[last].isOp(","))) {
+                    column = inColumn;
                 } else if (i + 1 < in.size() && isComparison(in[i + 1])) {
                     column = in.mid(i + 2, columnAt(in, i + 2));
                 }
@@ -363,14 +374,20 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
         }
         if (t.isWord("like") && i + 1 < in.size() && in[i + 1].kind == TokKind::String && in[i + 1].text.contains(u'[')) {
             // Character classes: T-SQL's [a-c] and [^a] as a regular expression (REGEXP, a
-            // function of the embedded engine, the server's ~*), ignoring case as LIKE does.
-            if (i + 2 < in.size() && in[i + 2].isWord("escape")) Refuse(QStringLiteral("带 ESCAPE 的 LIKE 字符类"));
-            out.push_back(word(QStringLiteral("regexp"), t.spaceBefore));
-            Token re = str(LikeToRegex(in[i + 1].text));
-            re.spaceBefore = true;
-            out.push_back(re);
-            ++i;
-            continue;
+            // function of the embedded engine, the server's ~*), ignoring case as LIKE does. A
+            // '[' that the ESCAPE character makes itself leaves the LIKE as it is.
+            const bool escaped = i + 3 < in.size() && in[i + 2].isWord("escape");
+            if (escaped && !(in[i + 3].kind == TokKind::String && in[i + 3].text.size() == 1))
+                Refuse(QStringLiteral("ESCAPE 不是一个字符的 LIKE"));
+            const QChar escape = escaped ? in[i + 3].text[0] : QChar();
+            if (HasLikeClass(in[i + 1].text, escape)) {
+                out.push_back(word(QStringLiteral("regexp"), t.spaceBefore));
+                Token re = str(LikeToRegex(in[i + 1].text, escape));
+                re.spaceBefore = true;
+                out.push_back(re);
+                i += escaped ? 3 : 1;
+                continue;
+            }
         }
         switch (RuleOf(t)) {
         case Rule::Dbo:
@@ -979,7 +996,7 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         // A date against a column, LIKE's classes, + with a text: the translation reads them.
         m_prevDate = IsDateShaped(v);
         m_prevText = !LooksNumeric(v);
-        return !(m_prevDate && prevCompares) && !(prevPlus && m_prevText) && !v.contains(u'[');
+        return !(m_prevDate && (prevCompares || m_inList)) && !(prevPlus && m_prevText) && !v.contains(u'[');
     }
     case SqlKind::Number: return !t.exponent;
     case SqlKind::Op: {
@@ -989,6 +1006,7 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         m_prevPlus = c == u'+';
         m_prevCompares = c == u'=' || c == u'<' || c == u'>' || (c == u'!' && o.size() == 2);
         if (m_prevCompares && prevDate) return false;
+        if (c == u'(' || c == u')') m_inList = c == u'(' && SameWord(prevWord, "in");   // "c in ('...', ...)"
         if (m_prevPlus && prevText) return false;
         return !(c == u'(' && !prevWord.isEmpty() && IsTranslatedFunction(prevWord));
     }

@@ -89,6 +89,7 @@ private:
     bool m_prevPlus = false;         // the last token is +
     bool m_prevText = false;         // the last token is a text that is no number
     QStringView m_prevWord;          // the last token, a word
+    bool m_inList = false;           // in the list of values after IN
 };
 
 // A bounded cache of translations.

@@ -50,6 +50,8 @@ TEST_F(EngineTsqlMeaning, ConstructsMeanWhatTheyMeanInTsqlOrAreRefused)
         {"select fid from ibmaster where bdate >= '20240301' order by fid", "2;3;4"},
         {"select fid from ibmaster where bdate between '20240301' and '20240314' order by fid", "2"},
         {"select fid from ibmaster where '20240301' = bdate", "2"},
+        {"select fid from ibmaster where bdate in ('20240228', '2024-03-15') order by fid", "1;4"},
+        {"select fid from ibmaster where fid in ('00000001', 2) and bdate not in ('20240301') order by fid", "1"},
         {"select a.fid from ibmaster a where a.bdate = '2024-3-1'", "2"},
         {"select count(*) from ibmaster where bdate < '2024-03-15 10:30'", "3"},
         {"select fid from ibmaster where bdate > '20240315 10:00' order by fid", "3"},

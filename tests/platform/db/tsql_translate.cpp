@@ -283,6 +283,10 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
          "select a.fid from ibmaster a where a.bdate between '2024-03-01' and '20240331 12:00'"},
         {"select fid from ibmaster where '20240301'<bdate", "select fid from ibmaster where dpx_date(bdate,'20240301')<bdate",
          "select fid from ibmaster where '20240301'<bdate"},
+        {"select fid from ibmaster where a.bdate in ('20240301', '2024-3-2') and fid in (select fid from u where b='20240303')",
+         "select fid from ibmaster where a.bdate in (dpx_date(a.bdate,'20240301'), dpx_date(a.bdate,'2024-3-2')) and fid in "
+         "(select fid from u where b=dpx_date(b,'20240303'))",
+         "select fid from ibmaster where a.bdate in ('20240301', '2024-3-2') and fid in (select fid from u where b='20240303')"},
         {"insert into ibmaster (fid, bdate) values (1, '20240301')", "insert into ibmaster (fid, bdate) values (1, '20240301')",
          "insert into ibmaster (fid, bdate) values (1, '20240301')"},
         {"update ibmaster set bdate='20240301', a = 2 where bdate<>'20240302'",
@@ -301,6 +305,11 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
         {"select a from t where b not like '[^a]_.x'", "select a from t where b not regexp '^[^a].\\.x$'",
          "select a from t where b not regexp '^[^a].\\.x$'"},
         {"select a from t where b like 'a%'", "select a from t where b like 'a%'", "select a from t where b like 'a%'"},
+        // the ESCAPE character makes the character after it itself, '[' too
+        {"select a from t where b like 'x![1]%' escape '!'", "select a from t where b like 'x![1]%' escape '!'",
+         "select a from t where b like 'x![1]%' escape '!'"},
+        {"select a from t where b like '[xy]!%!!%' escape '!' and c=1", "select a from t where b regexp '^[xy]\\%\\!.*$' and c=1",
+         "select a from t where b regexp '^[xy]\\%\\!.*$' and c=1"},
     };
     for (const MeaningCase& c : cases) {
         SCOPED_TRACE(c.tsql);
@@ -322,7 +331,7 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
         {"select convert(varchar(10), bdate, 120) from t", "带样式参数的 CONVERT()"},
         {"select convert(varchar(10), bdate) from t", "CONVERT() 转换为 varchar(10)"},
         {"select 'x' + 1 from t", "文字与数字用 + 相加"},
-        {"select a from t where b like '[a]%' escape '!'", "带 ESCAPE 的 LIKE 字符类"},
+        {"select a from t where b like '[a]%' escape '!!'", "ESCAPE 不是一个字符的 LIKE"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.tsql);
