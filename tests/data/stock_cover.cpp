@@ -81,6 +81,8 @@ const Refusal kRefusals[] = {
      "材料“水泥”的库存量(0)不足本单出库量(4)，票据不能反记帐！"},
 };
 
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
 class StockRefusal : public StockTest, public ::testing::WithParamInterface<Refusal> {};
 
 } // namespace
