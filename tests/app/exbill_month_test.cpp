@@ -114,7 +114,8 @@ void ClerksMonthTest::ThroughTheForms()
         back->acAuditingExecute();
         EXPECT_EQ(back->btnState(), 7);
     }
-    // The supplier takes back the cement of the third receipt.
+    // The supplier would take back the cement of the third receipt: all of it has gone out, so
+    // the return stays unaudited.
     {
         auto back = OpenBill();
         FillHead(*back);
@@ -128,8 +129,11 @@ void ClerksMonthTest::ThroughTheForms()
         });
         back->btlistaddClick();
         back->acSaveExecute();
+        DialogScript::ClearLog();
         back->acAuditingExecute();
-        EXPECT_EQ(back->btnState(), 7);
+        EXPECT_EQ(Texts(), (QStringList{QStringLiteral("材料“水泥”的库存量(0)不足本单冲减量(8)，票据不能记帐！"),
+                                        QStringLiteral("数据记帐失败！")}));
+        EXPECT_EQ(back->btnState(), 6);
     }
     Tfrmbalance close;
     close.show();
@@ -147,7 +151,7 @@ void ClerksMonthTest::ThroughTheModule(const QString& db)
     const QString today = vartosqlvalue(Variant(datetoday()));
     auto value = [&](const QString& sql) { return Rows(db, sql).value(0); };
     // A bill as the forms store it (%1 its key), posted by the module with what it reads back.
-    auto bill = [&](bool in, const QString& head, const QStringList& lines) {
+    auto bill = [&](bool in, const QString& head, const QStringList& lines, bool posts = true) {
         const int fid = dm->GetnewID(in ? QStringLiteral("iid") : QStringLiteral("eid"));
         const QString key = QString::number(fid);
         ASSERT_TRUE(dm->execsql(head.arg(key)));
@@ -158,16 +162,16 @@ void ClerksMonthTest::ThroughTheModule(const QString& db)
                                    QStringLiteral("fid=") + key, 20));
         d.SetData(dm->gettabledata(in ? QStringLiteral("vibdetail") : QStringLiteral("vebdetail"), QStringLiteral("fid"),
                                    (in ? QStringLiteral("iid=") : QStringLiteral("eid=")) + key, 20));
-        EXPECT_TRUE(in ? dm->imbillrecord(&h, &d) : dm->exbillrecord(&h, &d)) << head.toStdString();
+        EXPECT_EQ(in ? dm->imbillrecord(&h, &d) : dm->exbillrecord(&h, &d), posts) << head.toStdString();
     };
-    auto receipt = [&](const char* num, bool reverse, const QStringList& lines) {
+    auto receipt = [&](const char* num, bool reverse, const QStringList& lines, bool posts = true) {
         bill(true,
              QStringLiteral("insert into ibmaster (fid,pid,billnum,bdate,cfid,supid,lister,brecorded,breverse,cfcode,"
                             "supcode) values (%1,")
                  + pid + QStringLiteral(",'") + QString::fromUtf8(num) + QStringLiteral("',") + today
                  + QStringLiteral(",2,2,'admin',0,") + (reverse ? QStringLiteral("1") : QStringLiteral("0"))
                  + QStringLiteral(",'000002','000002')"),
-             lines);
+             lines, posts);
     };
     auto issue = [&](const char* num, bool reverse, const QStringList& lines) {
         bill(false,
@@ -220,9 +224,11 @@ void ClerksMonthTest::ThroughTheModule(const QString& db)
            + QStringLiteral(",'退库或冲帐')")});
     const QString received = value(QStringLiteral("select d.fid from ibdetail d,ibmaster m where m.fid=d.iid and "
                                                   "m.billnum='A 11-3'"));
+    // Refused: the cement has all gone out.
     receipt("A 11-4", true,
             {QStringLiteral("insert into ibdetail (iid,idid,mid,qty,sprice,dprice,remark) values (%1,") + received
-             + QStringLiteral(",8,-8,3,-24,'冲帐或退货')")});
+             + QStringLiteral(",8,-8,3,-24,'冲帐或退货')")},
+            false);
 
     // The period closed from the first period's start, as the close dialog does.
     TClientDataSet current;
@@ -244,13 +250,13 @@ TEST_F(ClerksMonthTest, TheFormsPostAsTheDataModuleDoes)
     ThroughTheForms();
 
     // Steel: 16 received at 59, 10 issued at 38, 4 back at 14: 10 at 35, all in the first batch.
-    // Cement: 20 received at 54, all issued, 8 sent back at 24.
+    // Cement: 20 received at 54, all issued; the 8 to send back are no longer there.
     EXPECT_EQ(Q(QStringLiteral("select mid,qty,cost from msrglist order by mid")),
-              (QStringList{QStringLiteral("7|10|35"), QStringLiteral("8|-8|-24")}));
+              (QStringList{QStringLiteral("7|10|35"), QStringLiteral("8|0|0")}));
     EXPECT_EQ(Q(QStringLiteral("select mid,bnum,qty,dprice,block from mrplist where mid=7 order by fid")),
               (QStringList{QStringLiteral("7|A 11-1|10|35|0"), QStringLiteral("7|A 11-2|0|0|0")}));
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ebmaster where brecorded=1")), QStringList{QStringLiteral("3")});
-    EXPECT_EQ(Q(QStringLiteral("select count(*) from ibmaster where brecorded=1")), QStringList{QStringLiteral("4")});
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from ibmaster where brecorded=1")), QStringList{QStringLiteral("3")});
 
     const QString other = QStringLiteral("acct2");
     ASSERT_TRUE(CreateAccountSet(other)) << lastCreation.toStdString();
