@@ -1,4 +1,5 @@
 #include "AccountSetForm.h"
+#include "SessionContext.h"
 
 #include "data/DM.h"
 #include "data/DataProcess.h"
@@ -312,6 +313,8 @@ void TfrmDBRestore::Button1Click(QObject* Sender)
     if (ok) {
         MessageDlg(QStringLiteral("帐套还原成功！"), mtInformation, {mbOK});
         SetModalResult(mrOk);
+        // The restore replaced the set the session works on: its settings are those of the backup.
+        restartsession();
     } else {
         MessageDlg(withreason(QStringLiteral("帐套还原失败！")), mtError, {mbOK});
     }

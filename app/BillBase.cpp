@@ -440,7 +440,12 @@ void Tfrmbasicbill::acSaveExecute()
         CDSdetail.Post();
     const bool lines = CDSdetail.Active() && CDSdetail.ChangeCount() > 0;
     const bool head = cdsmaster.Active() && cdsmaster.ChangeCount() > 0;
-    const std::function<bool()> steps = lines || head ? savesteps() : std::function<bool()>();
+    // The bill's number is checked with its rows written, in the save's transaction.
+    std::function<bool()> steps;
+    if (lines || head)
+        steps = [table = fmastertable, id = BillID, own = savesteps()] {
+            return rmtDM->billnumfree(table, id) && (!own || own());
+        };
     bool ok = true;
     if (lines && !head)
         ok = rmtDM->ApplyUpdateDelta(CDSdetail.Delta(), fdetailtable, Fdkey, {}, steps);

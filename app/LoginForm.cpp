@@ -1,4 +1,5 @@
 #include "LoginForm.h"
+#include "SessionContext.h"
 
 #include "data/DM.h"
 #include "data/DataProcess.h"
@@ -156,15 +157,7 @@ void TfrmLogin::fillcontext(const QString& typedname)
     username = typedname;
     userid = ClientDataSet1.FieldByName(QStringLiteral("fid"))->AsInteger();
     userisadmin = ClientDataSet1.FieldByName(QStringLiteral("isadmin"))->AsBoolean();
-    imbilltype = quint8(rmtDM->getsystemvalue(QStringLiteral("imbilltype")));
-    systype = TSystype(rmtDM->getsystemvalue(QStringLiteral("systype")));
-    monthid = rmtDM->getsystemvalue(QStringLiteral("monthid"));
-    spricedots = rmtDM->getsystemvalue(QStringLiteral("spricedots"));
-    dpricedots = rmtDM->getsystemvalue(QStringLiteral("dpricedots"));
-    defaultcryid = rmtDM->getsystemvalue(QStringLiteral("defaultcryid"));
-    curpid = rmtDM->GetID(QStringLiteral("pid"));
+    readaccountsetparameters();
     loggedin = true;
-    TIniFile ini(getappsubdir(QStringLiteral("log")) + QStringLiteral("printsetting.ini"));
-    imbillprintfile = ini.ReadString(dbname, QStringLiteral("imbillprint"), QString());
-    exbillprintfile = ini.ReadString(dbname, QStringLiteral("exbillprint"), QString());
+    readprinttemplates();
 }

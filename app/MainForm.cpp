@@ -387,6 +387,8 @@ void TCMainform::N6Click(QObject* Sender)
         return;
     }
     showModalForm<TfrmDBRestore>(this);
+    if (!loggedin)   // the restored set ended the session
+        Label8->clear();
 }
 
 void TCMainform::N2Click(QObject* Sender)

@@ -176,6 +176,10 @@ public:
     // that their numbers are not issued again. Bills whose column the pool no longer has are
     // left out. False when a statement fails.
     bool markbillcodeids(int pid);
+    // Inside the save of bill billid of mastertable (ibmaster: stock-in, ebmaster: stock-out and
+    // return bills): no other bill of that table carries its number in its period or the eleven
+    // before it. Otherwise the number is named in a message and False returned.
+    bool billnumfree(const QString& mastertable, int billid);
 
     // ----- stock ledger primitives, posting, period close, statistics -----
     // (the stock engine; built in the stock-engine files of this folder)
@@ -328,6 +332,9 @@ protected:
 
     // ----- period close steps (each False ends the close) -----
     bool dobillbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate);
+    // No bill of period pid is left unposted: they could be neither posted nor moved to the next
+    // period once it is closed. Otherwise they are listed (kind, number, date) and False returned.
+    bool balancenounposted(int pid);
     bool balancenewperiod(int oldid, int newid, TDateTime pbdate, TDateTime pedate, TDateTime newbdate);
     bool balancecarryledger(int newid);
     bool balancesnapshotstorage(int oldid);

@@ -74,6 +74,8 @@ bool TrmtDM::dobillbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdat
                                                     + QStringLiteral(")，不能扎帐！"));
         return false;
     }
+    if (!balancenounposted(oldid))
+        return false;
     const int newid = GetnewID(QStringLiteral("pid"));
 
     if (!balancenewperiod(oldid, newid, pbdate, pedate, newbdate))
@@ -96,6 +98,41 @@ bool TrmtDM::dobillbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdat
         return false;
     curpid = newid;
     return true;
+}
+
+bool TrmtDM::balancenounposted(int pid)
+{
+    // At most this many bills are listed by name; the message counts the others.
+    constexpr int kListed = 20;
+    struct Kind {
+        const char* table;
+        const char* name;
+    };
+    QStringList listed;
+    int count = 0;
+    for (const Kind& kind : {Kind{"ibmaster", "入库单"}, Kind{"ebmaster", "出库单"}}) {
+        const DbResult bills = fetch(QStringLiteral("select billnum, bdate from ") + QLatin1String(kind.table)
+                                         + QStringLiteral(" where pid=") + q(pid)
+                                         + QStringLiteral(" and (brecorded=0 or brecorded is null) order by bdate, fid"),
+                                     0, false);
+        for (const DbRow& row : bills.rows) {
+            if (++count > kListed)
+                continue;
+            const QString number = VarToStr(row.value(0)).trimmed();
+            const Variant date = row.value(1);
+            listed << QString::fromUtf8(kind.name) + QStringLiteral("  ")
+                          + (number.isEmpty() ? QStringLiteral("（无编号）") : number) + QStringLiteral("  ")
+                          + (date.IsEmptyOrNull() ? QStringLiteral("（无日期）") : DateToStr(date.ToDateTime()));
+        }
+    }
+    if (count == 0)
+        return true;
+    QString text = QStringLiteral("本期还有%1张票据没有记帐，扎帐后这些票据就不能再记帐了。请先记帐或删除后再扎帐：\n").arg(count)
+                   + listed.join(QLatin1Char('\n'));
+    if (count > kListed)
+        text += QStringLiteral("\n……等共%1张").arg(count);
+    MessageSink::Show(MsgKind::Warning, text);
+    return false;
 }
 
 bool TrmtDM::balancenewperiod(int oldid, int newid, TDateTime pbdate, TDateTime pedate, TDateTime newbdate)

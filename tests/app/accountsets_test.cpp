@@ -3,10 +3,57 @@
 // another registered set.
 #include "app_fixture.h"
 
+#include "app/DropDownPicker.h"
+#include "app/ImBill.h"
+#include "data/DataProcess.h"
+#include "platform/rtl/IniFile.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
-class AccountSets : public AppTest {};
+class AccountSets : public AppTest {
+protected:
+    // The books of a site, backed up to backdata/<file>: a domestic set whose stock-in bills
+    // carry a unit price and an amount, in month 3, with the category 主材 whose posted bill
+    // 主材 3-1 holds the first slot of the number pool. Its user is user.
+    void BackUpASite(const QString& file, const QString& user = QStringLiteral("admin"))
+    {
+        ASSERT_TRUE(CreateAccountSet(QStringLiteral("donor"))) << lastCreation.toStdString();
+        for (const char* sql : {"update systemset set ivalue=0 where name='systype'",
+                                "update systemset set ivalue=0 where name='imbilltype'",
+                                "update systemset set ivalue=3 where name='monthid'",
+                                "insert into billtype (typename,code,ibnum,ebnum) values ('主材','A1',1,1)",
+                                "insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded,bcodeid,bcode) "
+                                "values (1,0,1,'主材 3-1','2024-03-05',1,1,'imA1')",
+                                "update IDlist set ID=1 where IDname='IID'"})
+            Exec(QStringLiteral("donor"), QString::fromUtf8(sql));
+        Exec(QStringLiteral("donor"), QStringLiteral("update userpw set Uname=") + vartosqlvalue(user));
+        const QString logged = dbname;
+        dbname = QStringLiteral("donor");
+        ASSERT_TRUE(dm->deletebilltypelist());
+        ASSERT_TRUE(dm->createnewbilltypelist({QStringLiteral("A1")}));
+        ASSERT_TRUE(dm->Addnewcodeidline(QStringLiteral("imA1")));
+        ASSERT_EQ(dm->getbillcodeid(QStringLiteral("imA1")), 1);
+        dbname = logged;
+        ASSERT_TRUE(dm->backupaccountset(QStringLiteral("donor"), Path(QStringLiteral("backdata/")) + file));
+    }
+    // Restores backdata/<file> into the logged-in set through the dialog.
+    void Restore(const QString& file)
+    {
+        TfrmDBRestore f;
+        f.show();
+        DialogScript::ClearLog();
+        f.Edit4->setText(file);
+        f.Button1->Click();
+    }
+    static QStringList Fields(TDBGridGx* grid)
+    {
+        QStringList out;
+        for (int i = 0; i < grid->Columns()->Count(); ++i)
+            out << grid->Columns()->Items(i)->FieldName();
+        return out;
+    }
+};
 
 TEST_F(AccountSets, CreateRegistersTheSetAndRestoresTheTemplate)
 {
@@ -249,4 +296,72 @@ TEST_F(AccountSets, DeleteReportsAFailedDrop)
     EXPECT_EQ(Texts().last(), QStringLiteral("帐套数据库***ghost***没有删除成功！"));
     EXPECT_EQ(Rows(QStringLiteral("master"), QStringLiteral("select dbname from materialdblist order by fid")),
               (QStringList{QStringLiteral("site1"), QStringLiteral("ghost")}));
+}
+
+// A restore into the logged-in set replaces the books the session works on: the session reads
+// the restored set's settings again, so the next stock-in bill has the restored layout and a
+// number that follows the restored bills, and the set gets the print templates that fit it.
+TEST_F(AccountSets, ARestoreIntoTheLoggedInSetWorksOnTheRestoredSettings)
+{
+    BackUpASite(QStringLiteral("site friday"));
+    for (const char* name : {"材料入库单（成品型）.prt", "材料出库单（普通型）.prt"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(DPX_PROGRAM_DIR "/dpxprt/") + QString::fromUtf8(name),
+                                Path(QStringLiteral("dpxprt/")) + QString::fromUtf8(name)));
+    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
+    ASSERT_TRUE(Login(QStringLiteral("site1"), QStringLiteral("admin"), QStringLiteral("tulip")));
+    // The new set's own settings: overseas, month 11, no templates chosen.
+    ASSERT_EQ(systype, TSystype::overseas);
+    ASSERT_EQ(monthid, 11);
+    ASSERT_EQ(imbillprintfile, QString());
+
+    Restore(QStringLiteral("site friday"));
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("帐套还原成功！")});
+    EXPECT_TRUE(loggedin);
+    EXPECT_TRUE(userisadmin);
+    EXPECT_EQ(dbname, QStringLiteral("site1"));
+    EXPECT_EQ(systype, TSystype::local);
+    EXPECT_EQ(int(imbilltype), 0);
+    EXPECT_EQ(monthid, 3);
+    EXPECT_EQ(curpid, 0);
+    EXPECT_EQ(imbillprintfile, QStringLiteral("材料入库单（成品型）.prt"));
+    EXPECT_EQ(exbillprintfile, QStringLiteral("材料出库单（普通型）.prt"));
+    const TIniFile ini(Path(QStringLiteral("log/printsetting.ini")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("site1"), QStringLiteral("imbillprint"), QString()), imbillprintfile);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("site1"), QStringLiteral("exbillprint"), QString()), exbillprintfile);
+
+    // The next stock-in bill: the restored layout, its template, and the number after 主材 3-1.
+    DialogScript::ClearLog();
+    Tfrmbasicimbill bill;
+    apptest::showActive(&bill);
+    bill.newbill();
+    EXPECT_EQ(Fields(bill.DBGridGx1), (QStringList{QStringLiteral("mname"), QStringLiteral("mtype"), QStringLiteral("munit"),
+                                                   QStringLiteral("qty"), QStringLiteral("sprice"), QStringLiteral("dprice"),
+                                                   QStringLiteral("remark")}));
+    DialogScript::AnswerForm([](TForm& f) {
+        auto& p = dynamic_cast<Tfrmbilltypelistbox&>(f);
+        p.CDSlist.Locate(QStringLiteral("typename"), Variant(QStringLiteral("主材")), {});
+        p.DBGridGx1CellClick(nullptr);
+        return mrOk;
+    });
+    bill.SpeedButton1Click();
+    EXPECT_EQ(bill.DBEdit2->text(), QStringLiteral("主材 3-2"));
+    // The category picker alone was shown: no reminder to choose a print template.
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Tfrmbilltypelistbox")});
+}
+
+// When the restored set does not know the logged-in user, the session ends and says why.
+TEST_F(AccountSets, ARestoreWithoutTheLoggedInUserEndsTheSession)
+{
+    BackUpASite(QStringLiteral("site friday"), QStringLiteral("boss"));
+    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
+    ASSERT_TRUE(Login(QStringLiteral("site1"), QStringLiteral("admin"), QStringLiteral("tulip")));
+    Restore(QStringLiteral("site friday"));
+    EXPECT_EQ(Texts(), (QStringList{QStringLiteral("帐套还原成功！"),
+                                    QStringLiteral("还原后的帐套里没有用户“admin”，请重新登录！")}));
+    EXPECT_FALSE(loggedin);
+    EXPECT_FALSE(userisadmin);
+    // A new login into the restored set works on its settings.
+    ASSERT_TRUE(Login(QStringLiteral("site1"), QStringLiteral("boss"), QStringLiteral("tulip")));
+    EXPECT_EQ(monthid, 3);
+    EXPECT_EQ(systype, TSystype::local);
 }

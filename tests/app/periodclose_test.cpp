@@ -103,3 +103,22 @@ TEST_F(PeriodClose, HomeAndTheDigitsOfADateCloseToThatDate)
     EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select pid, crtdate, enddate from periodlist")),
               QStringList{QStringLiteral("0|2024-11-30|2024-11-30")});
 }
+
+// A bill of the open period that is not posted stops the close: the form shows the bill and the
+// failure, and the books stay in their period until it is posted or deleted.
+TEST_F(PeriodClose, AnUnpostedBillOfThePeriodIsNamedAndNothingIsClosed)
+{
+    Exec(QStringLiteral("acct"), QStringLiteral("insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded) "
+                                                "values (1,0,1,'主材 11-1','2024-11-05',0)"));
+    Tfrmbalance f;
+    EXPECT_EQ(Close(f, QDate(2024, 11, 30)),
+              (QStringList{QStringLiteral("本期还有1张票据没有记帐，扎帐后这些票据就不能再记帐了。请先记帐或删除后再扎帐：\n"
+                                          "入库单  主材 11-1  2024-11-05"),
+                           QStringLiteral("材料扎帐失败！")}));
+    ExpectNothingClosed(f);
+    // Deleted, the close goes through.
+    Exec(QStringLiteral("acct"), QStringLiteral("delete ibmaster where fid=1"));
+    Tfrmbalance g;
+    DialogScript::ClearLog();
+    EXPECT_EQ(Close(g, QDate(2024, 11, 30)), QStringList{QStringLiteral("材料扎帐成功！")});
+}

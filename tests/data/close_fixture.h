@@ -62,6 +62,12 @@ inline const char* const kBooks[] = {
     "insert into ebdetail (eid,mid,qty,dprice) values (1,4,3,30)",
 };
 
+// The clerk deletes the one bill of kBooks left unposted in period 0, as the close asks.
+inline const char* const kUnpostedDeleted[] = {
+    "delete ibdetail where iid=2",
+    "delete ibmaster where fid=2",
+};
+
 // Every table the close reads or writes, each in a fixed order.
 inline const char* const kCloseTables[] = {
     "select IDname,ID from IDlist order by IDname",

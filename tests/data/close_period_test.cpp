@@ -17,6 +17,7 @@ QString today() { return QDate::currentDate().toString(Qt::ISODate); }
 TEST_F(CloseTest, ClosingWritesSnapshotsCarryOverAndOpensTheNextPeriod)
 {
     exec(kBooks);
+    exec(kUnpostedDeleted);
     ASSERT_TRUE(closeperiod());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     EXPECT_EQ(curpid, 1);
@@ -62,6 +63,7 @@ TEST_F(CloseTest, ClosingWritesSnapshotsCarryOverAndOpensTheNextPeriod)
 TEST_F(CloseTest, SecondCloseRegroupsTheCarriedRowsAgain)
 {
     exec(kBooks);
+    exec(kUnpostedDeleted);
     ASSERT_TRUE(closeperiod());
     ASSERT_EQ(run(QStringLiteral("insert into cyldetaillist (eid,pid,mid,dptid,crtdate,qty,cost,remark) "
                                  "values (21,1,3,2,'2024-12-03',1,50,'d')")),
@@ -89,6 +91,7 @@ TEST_F(CloseTest, AccountSetWithoutStockOrTurnoverRowsCloses)
 TEST_F(CloseTest, FormSequenceWrapsTheMonthAndRestartsBillNumbers)
 {
     exec(kBooks);
+    exec(kUnpostedDeleted);
     ASSERT_EQ(run(QStringLiteral("update systemset set ivalue=12 where name='monthid'")), QString());
     monthid = dm->getsystemvalue(QStringLiteral("monthid"));
     ASSERT_EQ(monthid, 12);
@@ -121,6 +124,7 @@ TEST_F(CloseTest, FormSequenceWrapsTheMonthAndRestartsBillNumbers)
 TEST_F(CloseTest, FailureAtEveryStepLeavesEveryTableAsItWas)
 {
     exec(kBooks);
+    exec(kUnpostedDeleted);
     const QStringList before = books();
     int failures = 0;
     QStringList failed;
@@ -161,6 +165,7 @@ TEST_F(CloseTest, FailureAtEveryStepLeavesEveryTableAsItWas)
 TEST_F(CloseTest, RefusedStatementShowsItAndRollsBack)
 {
     exec(kBooks);
+    exec(kUnpostedDeleted);
     ASSERT_EQ(run(QStringLiteral("drop table precyldptlist")), QString());
     const QStringList before = books();
     EXPECT_FALSE(closeperiod());
@@ -176,6 +181,7 @@ TEST_F(CloseTest, RefusedStatementShowsItAndRollsBack)
 TEST_F(CloseTest, ClientWithAStalePeriodIsRefused)
 {
     exec(kBooks);
+    exec(kUnpostedDeleted);
     ASSERT_TRUE(closeperiod());
     curpid = 0; // as another client still logged in to period 0
     const QStringList before = books();
@@ -191,6 +197,7 @@ TEST_F(CloseTest, ClientWithAStalePeriodIsRefused)
 TEST_F(CloseTest, ClosingDateBeforeThePeriodStartIsRefused)
 {
     exec(kBooks);
+    exec(kUnpostedDeleted);
     const QStringList before = books();
     EXPECT_FALSE(closeperiod("2024-11-01", "2024-10-31", "2024-11-01"));
     EXPECT_EQ(messages, QStringList{QStringLiteral("扎帐截止日期(2024-10-31)早于本期开始日期(2024-11-01)，不能扎帐！")});
@@ -219,6 +226,10 @@ TEST_F(CloseTest, StatementsOfAClose)
     EXPECT_EQ(sent, QStringList({
                         "select * from billtype where fid>0 order by fid",
                         "select id from IDlist with(Xlock) where IDname='pid'",
+                        "select billnum, bdate from ibmaster where pid='0' and (brecorded=0 or brecorded is null) "
+                        "order by bdate, fid",
+                        "select billnum, bdate from ebmaster where pid='0' and (brecorded=0 or brecorded is null) "
+                        "order by bdate, fid",
                         "select id from IDlist  with(Xlock) where IDname='pid'",
                         "update idlist set id=1 where idname='pid'",
                         "insert into periodlist (pid,crtdate,enddate) values ('0','2024-11-01','2024-11-30')",
@@ -243,4 +254,56 @@ TEST_F(CloseTest, StatementsOfAClose)
                         "default 0,[exA3] [bit] NULL default 0,[imA4] [bit] NULL default 0,[exA4] [bit] NULL default 0) "
                         "ON [PRIMARY]",
                     }));
+}
+
+// Bills of the period being closed that are not posted yet would be left in a closed period,
+// where they can be neither posted nor moved: the close is refused and lists them (kind, number,
+// date) until they are posted or deleted. Unposted bills of older periods do not stop it.
+TEST_F(CloseTest, UnpostedBillsOfThePeriodStopTheCloseAndAreListed)
+{
+    exec(kBooks);
+    for (const char* s : {"insert into ebmaster (fid,pid,billnum,bdate,dptid,pjtid,brecorded,dptcode,pjtcode) "
+                          "values (2,0,'材料 11-1','2024-11-20',2,2,0,'000002','000002')",
+                          "insert into ebdetail (eid,mid,qty,dprice) values (2,1,1,12.5)",
+                          "insert into ebmaster (fid,pid,billnum,bdate,dptid,pjtid,dptcode,pjtcode) "
+                          "values (3,0,NULL,'2024-11-21',2,2,'000002','000002')",
+                          "insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded) values (3,7,1,'材料 1-1','2024-01-03',0)"})
+        ASSERT_EQ(run(QString::fromUtf8(s)), QString()) << s;
+    const QStringList before = books();
+    EXPECT_FALSE(closeperiod());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("本期还有3张票据没有记帐，扎帐后这些票据就不能再记帐了。请先记帐或删除后再扎帐：\n"
+                                                   "入库单  材料 11-2  2024-11-03\n"
+                                                   "出库单  材料 11-1  2024-11-20\n"
+                                                   "出库单  （无编号）  2024-11-21")});
+    EXPECT_EQ(books(), before);
+    EXPECT_EQ(curpid, 0);
+
+    // Posting one and deleting the others lets the close run.
+    messages.clear();
+    for (const char* s : {"update ebmaster set brecorded=1 where fid=2", "delete ebmaster where fid=3"})
+        ASSERT_EQ(run(QString::fromUtf8(s)), QString()) << s;
+    exec(kUnpostedDeleted);
+    EXPECT_TRUE(closeperiod());
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(curpid, 1);
+}
+
+// Past twenty bills the list stops and the message gives the count.
+TEST_F(CloseTest, ALongListOfUnpostedBillsIsCut)
+{
+    for (int i = 1; i <= 23; ++i)
+        ASSERT_EQ(run(QStringLiteral("insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded) values (%1,0,1,'材料 11-%1',"
+                                     "'2024-11-%2',0)")
+                          .arg(i)
+                          .arg(i + 1, 2, 10, QLatin1Char('0'))),
+                  QString());
+    EXPECT_FALSE(closeperiod());
+    ASSERT_EQ(messages.size(), 1);
+    const QStringList lines = messages[0].split(u'\n');
+    ASSERT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines.first(), QStringLiteral("本期还有23张票据没有记帐，扎帐后这些票据就不能再记帐了。请先记帐或删除后再扎帐："));
+    EXPECT_EQ(lines[1], QStringLiteral("入库单  材料 11-1  2024-11-02"));
+    EXPECT_EQ(lines[20], QStringLiteral("入库单  材料 11-20  2024-11-21"));
+    EXPECT_EQ(lines.last(), QStringLiteral("……等共23张"));
+    EXPECT_EQ(curpid, 0);
 }

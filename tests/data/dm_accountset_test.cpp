@@ -174,3 +174,72 @@ TEST_F(DMAccountSet, PoolOfANewAccountSetAndAfterCategoriesAreSaved)
     EXPECT_EQ(start + slot - 1, 100);
     EXPECT_EQ(dm->getbillcodeid(QStringLiteral("imA1")) + start - 1, 101);
 }
+
+// A bill is saved only while no other bill of its direction carries its number in its period or
+// in the eleven before it (the month numbers of a cycle): checked with the bill's rows written,
+// in the save's transaction, so a refused save writes nothing.
+TEST_F(DMAccountSet, ABillNumberInUseIsRefusedAtSave)
+{
+    struct Case {
+        const char* what;
+        const char* othertable;   // where the other bill with the number is
+        int otherpid;
+        const char* table;        // the bill being saved
+        int pid;
+        bool saved;
+    } const cases[] = {
+        {"stock-in, same period", "ibmaster", 0, "ibmaster", 0, false},
+        {"stock-out, same period", "ebmaster", 3, "ebmaster", 3, false},
+        {"stock-in, eleven periods later", "ibmaster", 0, "ibmaster", 11, false},
+        {"stock-in, a cycle later", "ibmaster", 0, "ibmaster", 12, true},
+        {"other direction", "ebmaster", 0, "ibmaster", 0, true},
+        {"no other bill", nullptr, 0, "ibmaster", 0, true},
+    };
+    const QString number = QStringLiteral("主材 11-1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run(QStringLiteral("Use acct"));
+        for (const char* t : {"ibmaster", "ebmaster"})
+            Run(QStringLiteral("delete from ") + QLatin1String(t));
+        messages.clear();
+        if (c.othertable) {
+            const bool stockin = QLatin1String(c.othertable) == QLatin1String("ibmaster");
+            Run(QStringLiteral("insert into %1 (fid,pid,billnum,bdate,brecorded%2) values (7,%3,%4,'2024-11-02',1%5)")
+                    .arg(QLatin1String(c.othertable), stockin ? QString() : QStringLiteral(",dptid,pjtid"))
+                    .arg(c.otherpid)
+                    .arg(Quoted(number), stockin ? QString() : QStringLiteral(",2,2")));
+        }
+        const QString table = QLatin1String(c.table);
+        const QString view = table == QLatin1String("ibmaster") ? QStringLiteral("vibmaster") : QStringLiteral("vebmaster");
+        TClientDataSet head;
+        Load(head, view, QStringLiteral("fid"), QStringLiteral("1=0"));
+        head.Append();
+        head.FieldByName(QStringLiteral("fid"))->SetValue(c.othertable ? 8 : 7);
+        head.FieldByName(QStringLiteral("pid"))->SetValue(c.pid);
+        head.FieldByName(QStringLiteral("billnum"))->SetAsString(number);
+        head.FieldByName(QStringLiteral("bdate"))->SetValue(EncodeDate(2024, 11, 5));
+        if (table == QLatin1String("ebmaster")) {
+            head.FieldByName(QStringLiteral("dptid"))->SetValue(2);
+            head.FieldByName(QStringLiteral("pjtid"))->SetValue(2);
+        }
+        head.FieldByName(QStringLiteral("brecorded"))->SetValue(false);
+        head.Post();
+        const int id = c.othertable ? 8 : 7;
+        EXPECT_EQ(dm->ApplyUpdateDelta(head.Delta(), table, QStringLiteral("fid"), {},
+                                       [&] { return dm->billnumfree(table, id); }),
+                  c.saved);
+        EXPECT_FALSE(dm->IntransAction());
+        EXPECT_EQ(Rows(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where fid=")
+                       + QString::number(id)),
+                  QStringList{c.saved ? QStringLiteral("1") : QStringLiteral("0")});
+        if (c.saved) {
+            EXPECT_TRUE(messages.isEmpty());
+        } else {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_EQ(messages[0].text,
+                      QStringLiteral("票据编号“主材 11-1”已经被另一张")
+                          + (table == QLatin1String("ibmaster") ? QStringLiteral("入库单") : QStringLiteral("出库单"))
+                          + QStringLiteral("使用，不能保存！请检查“系统参数”中的本期票据月份和编号分类的起始编号。"));
+        }
+    }
+}

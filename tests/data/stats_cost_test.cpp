@@ -117,6 +117,7 @@ TEST_F(CloseTest, StatisticsOfTheOpenPeriod)
 TEST_F(CloseTest, ClosedPeriodStatisticsAgreeWithTheOpenPeriodBeforeTheClose)
 {
     exec(kBooks);
+    exec(kUnpostedDeleted);
     const auto open = allfigures(*dm, 0);
     ASSERT_TRUE(closeperiod());
     // The current tables change after the close; the closed period must not.

@@ -138,6 +138,16 @@ protected:
                 // Close the month: the carry-over rows keep every invariant, the bills so far
                 // belong to the closed period, and the new period's bills start from here.
                 const double pbdate = 45352 + 30.0 * (step / 20);
+                // The close refuses while bills of the period are unposted: the reversed ones
+                // are posted again first.
+                for (Bill& b : bills) {
+                    if (b.closed || b.audited)
+                        continue;
+                    messages.clear();
+                    ASSERT_TRUE(apply(b.in ? PostIn : PostOut, b.fid)) << where << " " << messages.join(u'\n').toStdString();
+                    b.audited = true;
+                }
+                checkinvariants(where + " before the close");
                 messages.clear();
                 const int before = curpid;
                 ASSERT_TRUE(dm->billbalance(TDateTime(pbdate), TDateTime(pbdate + 29), TDateTime(pbdate + 30)))

@@ -173,7 +173,9 @@ TEST_F(ServerLocks, TheServerLocksForPostingsAndTheyForIt)
         GTEST_SKIP() << "the embedded engine runs one writing transaction at a time";
     inhead(1);
     inline_(11, 1, Rebar, 10, 5);
-    inhead(2);
+    // Bill 2 is dated in the next period: an unposted bill of the period being closed would stop
+    // the close.
+    inhead(2, 1);
     inline_(21, 2, Cement, 4, 12);
     const QString dir = programDir();
     Client first(dir + QStringLiteral(";1;stop")), closer(dir + QStringLiteral(";close")), second(dir + QStringLiteral(";2"));
@@ -197,12 +199,12 @@ TEST_F(ServerLocks, TheServerLocksForPostingsAndTheyForIt)
     ASSERT_TRUE(untilwaiting("ShareLock"));
     closer.tell("on");
     EXPECT_EQ(closer.outcome(), QStringLiteral("closed"));
-    // ... and then finds its bill in the period the close ended.
-    EXPECT_EQ(second.outcome(), QStringLiteral("不允许审核非本期的票据！！！"));
+    // ... and then finds its bill in the period the close opened.
+    EXPECT_EQ(second.outcome(), QStringLiteral("posted"));
 
     // The close took in the first posting and nothing of the second.
     EXPECT_EQ(table("select pid,mid,qty,cost from premsrglist order by mid"), QStringLiteral("0|1|10|50"));
-    EXPECT_EQ(table("select fid,brecorded from ibmaster order by fid"), QStringLiteral("1|1\n2|0"));
+    EXPECT_EQ(table("select fid,brecorded from ibmaster order by fid"), QStringLiteral("1|1\n2|1"));
     EXPECT_EQ(table("select id from IDlist where IDname='pid'"), QStringLiteral("1"));
 }
 

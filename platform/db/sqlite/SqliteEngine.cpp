@@ -1,6 +1,7 @@
 #include "SqliteEngine.h"
 #include "BackupRows.h"
 #include "LogFiles.h"
+#include "RegistryPaths.h"
 #include "SqliteFunctions.h"
 #include "SqliteShape.h"
 #include "SqliteValues.h"
@@ -158,6 +159,7 @@ SqliteEngine::SqliteEngine(const QString& dataFolder, int timeoutSeconds)
         "create table if not exists dpx_databases (name text primary key collate nocase, "
         "file text not null, online integer not null default 1)", nullptr, nullptr, nullptr);
     const QString msg = errText(db);
+    if (rc == SQLITE_OK) RelativizeRegistry(db, m_dataFolder);
     sqlite3_close(db);
     if (rc != SQLITE_OK) throw EOleException(msg);
     open(QLatin1String(kMaster), QString());
@@ -568,7 +570,7 @@ void SqliteEngine::createDatabase(const QString& name)
     sqlite3_close(OpenFile(file, m_timeoutMs, true));
     DbResult r;
     runSql(QStringLiteral("insert into %1.dpx_databases (name, file, online) values (%2, %3, 1)")
-               .arg(catalog(), tsql::QuoteString(name), tsql::QuoteString(file)), r, 0, true);
+               .arg(catalog(), tsql::QuoteString(name), tsql::QuoteString(RegistryPath(m_dataFolder, file))), r, 0, true);
 }
 
 bool SqliteEngine::queryExists(const QString& sql)
@@ -731,7 +733,7 @@ bool SqliteEngine::lookup(const QString& name, DbDatabaseInfo& info)
                .arg(catalog(), tsql::QuoteString(name)), r, 1, true);
     if (r.rows.isEmpty()) return false;
     info.name = r.rows[0][0].AsStringRaw();
-    info.file = r.rows[0][1].AsStringRaw();
+    info.file = RegistryFile(m_dataFolder, r.rows[0][1].AsStringRaw());
     info.online = r.rows[0][2].AsIntRaw() != 0;
     return true;
 }
@@ -744,7 +746,7 @@ QList<DbDatabaseInfo> SqliteEngine::Databases()
     DbResult r;
     runSql(QStringLiteral("select name, file, online from %1.dpx_databases order by name").arg(catalog()), r, 0, true);
     for (const DbRow& row : r.rows)
-        out.push_back({row[0].AsStringRaw(), row[1].AsStringRaw(), row[2].AsIntRaw() != 0});
+        out.push_back({row[0].AsStringRaw(), RegistryFile(m_dataFolder, row[1].AsStringRaw()), row[2].AsIntRaw() != 0});
     return out;
 }
 
@@ -816,7 +818,7 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
     if (!exists) {
         DbResult r;
         runSql(QStringLiteral("insert into %1.dpx_databases (name, file, online) values (%2, %3, 1)")
-                   .arg(catalog(), tsql::QuoteString(name), tsql::QuoteString(QFileInfo(target).absoluteFilePath())), r, 0, true);
+                   .arg(catalog(), tsql::QuoteString(name), tsql::QuoteString(RegistryPath(m_dataFolder, target))), r, 0, true);
     } else if (!info.online) {
         setOnline(info, true);   // a restored database is online
     }
