@@ -327,6 +327,10 @@ bool TrmtDM::execsql(const QString& sql)
         lastexecerrortext = runner.LastException() ? errortext(runner.LastException()) : e.Message();
         if (ADOCon->InTransaction())
             RollbackTrans();
+        // Not known whether the statement is on disk, or the database takes no more writes:
+        // the caller is told so, not answered False.
+        if (dynamic_cast<const ENotDurable*>(&e))
+            throw;
         return false;
     }
 }

@@ -6,7 +6,9 @@
 #include "DM.h"
 #include "DataProcess.h"
 #include "frmconst.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MessageSink.h"
+#include <exception>
 
 namespace {
 
@@ -32,11 +34,16 @@ bool TrmtDM::billbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate)
     } catch (...) {
         return false;
     }
+    std::exception_ptr notdurable;
     try {
         if (dobillbalance(pbdate, pedate, newbdate)) {
             CommitTrans();
             return true;
         }
+    } catch (const ENotDurable&) {
+        // Not known whether the close is on disk, or the account set takes no more writes: the
+        // user is told so, not that the close failed.
+        notdurable = std::current_exception();
     } catch (...) {
     }
     try {
@@ -44,6 +51,8 @@ bool TrmtDM::billbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate)
             RollbackTrans();
     } catch (...) {
     }
+    if (notdurable)
+        std::rethrow_exception(notdurable);
     return false;
 }
 

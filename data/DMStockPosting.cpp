@@ -14,6 +14,7 @@
 #include "platform/rtl/MessageSink.h"
 #include <algorithm>
 #include <charconv>
+#include <exception>
 #include <optional>
 
 namespace {
@@ -162,6 +163,7 @@ bool TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDa
                       + QStringLiteral(" and idid>0)")
                 : QStringLiteral("select distinct mid from mrplist where fid in (select rpid from ebdetail where eid=") + fid
                       + QStringLiteral(" and rpid<>0)");
+    std::exception_ptr notdurable;
     try {
         std::optional<PostingHead> head;
         PostingLines lines;
@@ -242,6 +244,10 @@ bool TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDa
                 return true;
             }
         }
+    } catch (const ENotDurable&) {
+        // Not known whether the posting is on disk, or the account set takes no more writes:
+        // the clerk is told so, not that the posting failed.
+        notdurable = std::current_exception();
     } catch (...) {
     }
     // A held write that failed when it went to the server is named as a write that fails at
@@ -255,6 +261,8 @@ bool TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDa
             RollbackTrans();
     } catch (...) {
     }
+    if (notdurable)
+        std::rethrow_exception(notdurable);
     return false;
 }
 

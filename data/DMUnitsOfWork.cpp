@@ -62,6 +62,8 @@ bool TrmtDM::deletebill(const QString& mastertable, const QString& detailtable, 
                            + QLatin1Char('=') + key)
                    && execsql(QStringLiteral("delete ") + mastertable + QStringLiteral(" where fid=") + key);
         });
+    } catch (const ENotDurable&) {
+        throw;   // the bill may be gone or not: the clerk is told so, not that the delete failed
     } catch (...) {
         return false;
     }

@@ -13,6 +13,11 @@ void Texecsql::Execute()
         Fadoquery->ExecSQL();
         if (FexecsqlEvent)
             FexecsqlEvent(this, Fadoquery);
+    } catch (const ENotDurable&) {
+        // Not a statement's failure to abort silently: the database may not hold its last
+        // commit, or takes no more writes, and the user is told so.
+        FexecsqlException = std::current_exception();
+        throw;
     } catch (...) {
         FexecsqlException = std::current_exception();
         Abort();

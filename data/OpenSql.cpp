@@ -13,6 +13,11 @@ void Topensql::Execute()
         Fadoquery->Open();
         if (FopensqlEvent)
             FopensqlEvent(this, Fadoquery);
+    } catch (const ENotDurable&) {
+        // Not a statement's failure to abort silently: the database may not hold its last
+        // commit, or takes no more writes, and the user is told so.
+        FopensqlException = std::current_exception();
+        throw;
     } catch (...) {
         FopensqlException = std::current_exception();
         Abort();

@@ -49,6 +49,10 @@ DPX_EXCEPTION(EInvalidPointer, Exception)
 DPX_EXCEPTION(EOutOfResources, Exception)
 DPX_EXCEPTION(EDatabaseError, Exception)    // dataset and field errors
 DPX_EXCEPTION(EOleException, Exception)     // engine errors, message = engine text
+// The engine could not make a commit durable (its log failed to reach the disk), so whether the
+// change is saved is not known, or it refuses to write a database after such a failure; the
+// message says which, in Chinese. Whoever catches engine errors passes this one on unchanged.
+DPX_EXCEPTION(ENotDurable, EOleException)
 DPX_EXCEPTION(EPrinter, Exception)
 DPX_EXCEPTION(EIniFileException, Exception) // "Unable to write to <file>"
 

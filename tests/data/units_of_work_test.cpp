@@ -4,9 +4,11 @@
 #include "stock_fixture.h"
 #include "DataProcess.h"
 #include "Executesql.h"
+#include "platform/db/sqlite/LogFiles.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QFile>
+#include <string>
 
 using namespace stocktest;
 
@@ -44,6 +46,56 @@ protected:
             if (HasFailure())
                 return k;
         }
+    }
+
+    // Saves the unposted stock-in bills 2 and 5, then runs unit (on bill 2) with the first sync
+    // of the account set's log failing as on a disk that cannot write. The unit must raise ENotDurable saying that whether it is saved is not known, with
+    // no transaction left open and no message of failure; the units after it are refused with
+    // the reason (raised, not answered with False).
+    void syncfailsunder(const std::function<bool()>& unit)
+    {
+        inhead(2);
+        inline_(21, 2, Cement, 4, 12);
+        inhead(5);
+        inline_(51, 5, Timber, 2, 25);
+        int failing = 1;
+        sqlitedb::FailLogSyncs([&failing](const std::string& path) {
+            return path.find("acct_data.mdf-wal") != std::string::npos && failing-- > 0;
+        });
+        messages.clear();
+        try {
+            unit();
+            ADD_FAILURE() << "the unit did not say that it may not be saved";
+        } catch (const ENotDurable& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("无法确定是否已保存"))) << e.Message().toStdString();
+        }
+        sqlitedb::FailLogSyncs({});
+        EXPECT_EQ(failing, 0) << "the account set's log was not synced";
+        EXPECT_FALSE(dm->IntransAction());
+        EXPECT_FALSE(messages.join(u'\n').contains(QStringLiteral("失败"))) << messages.join(u'\n').toStdString();
+        const struct {
+            const char* what;
+            std::function<bool()> unit;
+        } later[] = {
+            {"a statement", [this] { return dm->execsql(QStringLiteral("update ibmaster set lister='赵六' where fid=5")); }},
+            {"a delete",
+             [this] {
+                 return dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 5, 0,
+                                       QStringLiteral("imA3"), false);
+             }},
+            {"a posting", [this] { return apply(PostIn, 5); }},
+        };
+        for (const auto& l : later) {
+            SCOPED_TRACE(l.what);
+            try {
+                l.unit();
+                ADD_FAILURE() << "not refused: " << messages.join(u'\n').toStdString();
+            } catch (const ENotDurable& e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("已停止向该数据库写入"))) << e.Message().toStdString();
+            }
+            EXPECT_FALSE(dm->IntransAction());
+        }
+        EXPECT_EQ(table("select count(*) from ibdetail where iid=5"), QStringLiteral("1"));
     }
 
     // The pool slot row of a bill, taken in column.
@@ -213,4 +265,29 @@ TEST_F(UnitsOfWork, ARestoreBringsTheBackupBackOrLeavesTheSet)
 
     EXPECT_TRUE(dm->restoreaccountset(QStringLiteral("acct"), backup)) << lastexecsqlerror().toStdString();
     EXPECT_EQ(dm->GetID(QStringLiteral("mid")), 5);
+}
+
+TEST_F(UnitsOfWork, AUnitWhoseCommitMayNotBeOnDiskSaysSo)
+{
+    if (dpxtest::onServer())
+        GTEST_SKIP() << "the embedded engine's own log";
+    const int slot = takeslot("imA3");
+    syncfailsunder([&] {
+        return dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 2, slot,
+                              QStringLiteral("imA3"), false);
+    });
+}
+
+TEST_F(UnitsOfWork, APostingWhoseCommitMayNotBeOnDiskSaysSo)
+{
+    if (dpxtest::onServer())
+        GTEST_SKIP() << "the embedded engine's own log";
+    syncfailsunder([&] { return apply(PostIn, 2); });
+}
+
+TEST_F(UnitsOfWork, APeriodCloseWhoseCommitMayNotBeOnDiskSaysSo)
+{
+    if (dpxtest::onServer())
+        GTEST_SKIP() << "the embedded engine's own log";
+    syncfailsunder([&] { return dm->billbalance(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31), EncodeDate(2024, 4, 1)); });
 }

@@ -21,11 +21,50 @@ constexpr size_t kMaxWrite = 120 << 10;    // the most one write hands to SQLite
 
 sqlite3_vfs* g_real = nullptr;   // SQLite's default file layer, which does the file work
 
+// A log as this process has it open, whichever connections have it: how many of them, and
+// whether a sync of it failed since the first of them opened it. After a failed sync the system
+// may have dropped the pages it could not write and report the next sync as a success, so the
+// log is no longer written, synced or cut at all (SQLite's checkpoints sync the log before they
+// copy it, so they stop too) until every connection of the process has closed it and it is
+// opened again from the file.
+struct LogPath {
+    int open = 0;
+    std::atomic<bool> failed{false};
+};
+
+struct LogPaths {
+    std::mutex lock;
+    std::map<std::string, LogPath> paths;   // nodes stay where they are: open logs point at them
+};
+
+LogPaths& logPaths()
+{
+    static LogPaths p;
+    return p;
+}
+
+std::atomic<long> g_failedSyncs{0};
+
+// For the tests: whether a sync of a log fails as on a disk that cannot write.
+std::atomic<bool> g_injecting{false};
+std::mutex g_injectLock;
+std::function<bool(const std::string&)> g_inject;
+
+bool injectedFailure(const std::string& path)
+{
+    if (!g_injecting.load()) return false;
+    const std::lock_guard<std::mutex> hold(g_injectLock);
+    return g_inject && g_inject(path);
+}
+
 // A log file: our state, then SQLite's own file object for the same file.
 struct LogFile {
     sqlite3_file base;   // first, so that SQLite's pointer is ours
     sqlite3_file* real = nullptr;
     std::string path;
+    LogPath* shared = nullptr;       // the log as the process has it open
+    sqlite3_int64 handed = 0;        // bytes SQLite asked this file to write
+    sqlite3_int64 written = 0;       // of those, bytes the real file took
     std::string gathered;            // frames not yet written
     sqlite3_int64 gatheredAt = 0;    // where they go in the file
     sqlite3_int64 lastEnd = -1;      // where this file's last write ended
@@ -70,13 +109,18 @@ void record(const LogFile* f, Change change)
 
 // ----- the file work
 
+bool stopped(const LogFile* f) { return f->shared->failed.load(); }
+
 int writeToFile(LogFile* f, const void* buf, int amt, sqlite3_int64 off)
 {
+    if (stopped(f)) return SQLITE_IOERR_WRITE;
     record(f, [](LogFileRecord& e) {
         ++e.writes;
         e.unsynced = true;
     });
-    return f->real->pMethods->xWrite(f->real, buf, amt, off);
+    const int rc = f->real->pMethods->xWrite(f->real, buf, amt, off);
+    if (rc == SQLITE_OK) f->written += amt;
+    return rc;
 }
 
 int send(LogFile* f)
@@ -100,6 +144,10 @@ int logClose(sqlite3_file* file)
     LogFile* f = logOf(file);
     const int sent = send(f);
     const int rc = f->real->pMethods->xClose(f->real);
+    {
+        const std::lock_guard<std::mutex> hold(logPaths().lock);
+        --f->shared->open;
+    }
     if (g_recording.load(std::memory_order_relaxed)) {
         Recorder& r = recorder();
         const std::lock_guard<std::mutex> hold(r.lock);
@@ -110,10 +158,11 @@ int logClose(sqlite3_file* file)
 }
 
 // A sync makes durable what SQLite wrote before it, the frames gathered included: they go to
-// the file first.
+// the file first. A failed sync stops the log (LogPath).
 int logSync(sqlite3_file* file, int flags)
 {
     LogFile* f = logOf(file);
+    if (stopped(f)) return SQLITE_IOERR_FSYNC;
     if (const int rc = send(f); rc != SQLITE_OK) return rc;
     if (g_recording.load(std::memory_order_relaxed)) {
         std::function<void(const std::string&)> observer;
@@ -123,8 +172,14 @@ int logSync(sqlite3_file* file, int flags)
         }
         if (observer) observer(f->path);
     }
-    const int rc = f->real->pMethods->xSync(f->real, flags);
-    record(f, [rc, left = !f->gathered.empty()](LogFileRecord& e) {
+    // Whatever SQLite handed this file before the sync must have reached the file by now.
+    const bool left = f->written != f->handed;
+    const int rc = injectedFailure(f->path) ? SQLITE_IOERR_FSYNC : f->real->pMethods->xSync(f->real, flags);
+    if (rc != SQLITE_OK) {
+        f->shared->failed.store(true);
+        ++g_failedSyncs;
+    }
+    record(f, [rc, left](LogFileRecord& e) {
         ++e.syncs;
         if (left) ++e.syncsLeavingFrames;
         if (rc == SQLITE_OK) e.unsynced = false;
@@ -146,6 +201,8 @@ R byReal(sqlite3_file* file, A... a)
 int logWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
 {
     LogFile* f = logOf(file);
+    if (stopped(f)) return SQLITE_IOERR_WRITE;
+    f->handed += amt;
     const sqlite3_int64 end = f->gatheredAt + sqlite3_int64(f->gathered.size());
     // Gathered are the log's header, a frame header that follows this file's last write (a frame
     // appended; SQLite also rewrites the headers of frames already written, which go out at
@@ -179,6 +236,7 @@ int logWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
 int logTruncate(sqlite3_file* file, sqlite3_int64 size)
 {
     LogFile* f = logOf(file);
+    if (stopped(f)) return SQLITE_IOERR_TRUNCATE;
     if (const int rc = send(f); rc != SQLITE_OK) return rc;
     f->lastEnd = -1;
     return f->real->pMethods->xTruncate(f->real, size);
@@ -226,8 +284,17 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
     f->path = name ? name : "";
     f->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + realOffset());
     f->real->pMethods = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(logPaths().lock);
+        f->shared = &logPaths().paths[f->path];
+        if (f->shared->open++ == 0) f->shared->failed.store(false);   // opened again from the file
+    }
     const int rc = g_real->xOpen(g_real, name, f->real, flags, outFlags);
     if (rc != SQLITE_OK) {
+        {
+            const std::lock_guard<std::mutex> hold(logPaths().lock);
+            --f->shared->open;
+        }
         if (f->real->pMethods) f->real->pMethods->xClose(f->real);
         f->~LogFile();
         file->pMethods = nullptr;
@@ -278,6 +345,22 @@ const char* LogFilesName()
 {
     const sqlite3_vfs* v = registered();
     return v ? v->zName : nullptr;   // nullptr: SQLite's default layer
+}
+
+bool LogStopped(const std::string& logPath)
+{
+    const std::lock_guard<std::mutex> hold(logPaths().lock);
+    const auto it = logPaths().paths.find(logPath);
+    return it != logPaths().paths.end() && it->second.open > 0 && it->second.failed.load();
+}
+
+long FailedLogSyncs() { return g_failedSyncs.load(); }
+
+void FailLogSyncs(std::function<bool(const std::string& path)> fail)
+{
+    const std::lock_guard<std::mutex> hold(g_injectLock);
+    g_inject = std::move(fail);
+    g_injecting.store(bool(g_inject));
 }
 
 void RecordLogFiles(bool on)

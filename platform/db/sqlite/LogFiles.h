@@ -8,6 +8,8 @@
 // truncation, closing it) first sends what is gathered, so the log reads as if written frame
 // by frame, and a sync makes durable everything SQLite wrote before it. Databases and their
 // other files are SQLite's own files, untouched.
+// A log whose sync failed is stopped: the layer refuses every later write, sync and truncation
+// of it (reads go on), on every connection of the process, until all of them have closed it.
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,10 +25,20 @@ struct LogFileRecord {
     std::string path;
     long writes = 0;             // writes handed to the file
     long syncs = 0;              // syncs of the file
-    long syncsLeavingFrames = 0; // syncs made while frames were still gathered in memory
+    long syncsLeavingFrames = 0; // syncs made before the file took everything SQLite wrote to it
     bool unsynced = false;       // a write handed to the file since its last sync
     long gathered = 0;           // bytes of frames gathered and not yet written
 };
+
+// Whether the log at logPath ("<database file>-wal", as SQLite names it) is stopped: open in
+// this process, and a sync of it failed since it was opened from the file.
+bool LogStopped(const std::string& logPath);
+// How many syncs of a log have failed in this process.
+long FailedLogSyncs();
+// For tests: fail is asked just before each sync of a log (by its path, on the syncing thread)
+// whether the sync fails as on a disk that cannot write; it then does not reach the disk.
+// Empty: none fails so.
+void FailLogSyncs(std::function<bool(const std::string& path)> fail);
 
 // Starts recording afresh (on) or stops it; the layer records nothing unless asked.
 void RecordLogFiles(bool on);

@@ -26,6 +26,20 @@ const char* const kMaster = "master";
 const char* const kLockMain = "PRAGMA main.incremental_vacuum";
 const char* const kLockMaster = "PRAGMA master.incremental_vacuum";
 
+// The log of database schema of the connection as the file layer knows it; empty when the
+// database has no file.
+std::string logPathOf(sqlite3* db, const char* schema)
+{
+    const char* file = db ? sqlite3_db_filename(db, schema) : nullptr;
+    return file && *file ? std::string(file) + "-wal" : std::string();
+}
+
+QString notDurableText(const QString& db)
+{
+    return QStringLiteral("数据库“%1”的日志未能写入磁盘：刚才提交的更改可能不在磁盘上，无法确定是否已保存。"
+                          "请检查磁盘，然后重新启动程序，再核对这次的数据。").arg(db);
+}
+
 QString errText(sqlite3* db)
 {
     const int code = sqlite3_errcode(db);
@@ -324,6 +338,8 @@ void SqliteEngine::addLengthChecks(const QString& file)
     }
     try {
         endWrite("COMMIT");
+    } catch (const ENotDurable&) {
+        throw;   // not known whether the checks are on disk: the caller is told
     } catch (const EOleException&) {
     }
 }
@@ -367,6 +383,8 @@ int SqliteEngine::execTxn(const char* sql)
 
 void SqliteEngine::beginWrite()
 {
+    requireWritable("main");
+    m_failedSyncsAtBegin = FailedLogSyncs();
     // Writers take turns in the order they came; then the engine's own lock.
     if (!m_queue.Enter(m_timeoutMs))
         throw EOleException(QStringLiteral("Lock request time out period exceeded. (the writes of other clients "
@@ -418,6 +436,7 @@ void SqliteEngine::lockMaster()
     // The write lock of master for the rest of the transaction, as BEGIN IMMEDIATE took it: a
     // statement that reads master and one that writes it later in the transaction see the same.
     if (!m_lockMainOnly || !m_physical || m_masterLocked) return;
+    requireWritable(kMaster);
     if (execTxn(kLockMaster) != SQLITE_OK) fail();
     m_masterLocked = true;
 }
@@ -430,9 +449,34 @@ void SqliteEngine::endWrite(const char* sql)
         // A commit that cannot finish leaves nothing half done.
         execTxn("ROLLBACK");
         leaveQueue();
-        throw EOleException(msg);
+        commitFailed(msg);
     }
     leaveQueue();
+}
+
+QString SqliteEngine::nameOf(const QByteArray& schema) const
+{
+    return schema == "main" ? m_current : QString::fromUtf8(schema);
+}
+
+void SqliteEngine::requireWritable(const char* schema) const
+{
+    if (!LogStopped(logPathOf(m_db, schema))) return;
+    throw ENotDurable(QStringLiteral("数据库“%1”的日志曾经未能写入磁盘。为免数据丢失或损坏，本程序已停止向该数据库写入，"
+                                     "这次的更改没有保存（查询不受影响）。请检查磁盘，然后重新启动程序。")
+                          .arg(nameOf(schema)));
+}
+
+void SqliteEngine::commitFailed(const QString& msg) const
+{
+    const char* const schemas[] = {"main", kMaster};
+    // A sync that failed during the commit (SQLite's own, of a log it started): the commit's
+    // frames may be in the log all the same.
+    if (FailedLogSyncs() != m_failedSyncsAtBegin)
+        for (const char* schema : schemas)
+            if (LogStopped(logPathOf(m_db, schema))) throw ENotDurable(notDurableText(nameOf(schema)));
+    for (const char* schema : schemas) requireWritable(schema);
+    throw EOleException(msg);
 }
 
 int SqliteEngine::walCommitted(void* engine, sqlite3*, const char* name, int frames)
@@ -452,11 +496,9 @@ void SqliteEngine::syncLogs()
         sqlite3_file* log = nullptr;
         int rc = m_db ? sqlite3_file_control(m_db, name.constData(), SQLITE_FCNTL_JOURNAL_POINTER, &log) : SQLITE_MISUSE;
         if (rc == SQLITE_OK) rc = log && log->pMethods ? log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) : SQLITE_IOERR_FSYNC;
-        if (rc != SQLITE_OK)
-            throw EOleException(QStringLiteral("The log of database '%1' could not be written to disk (%2): the last "
-                                               "transaction may be lost if the system stops.")
-                                    .arg(name == "main" ? m_current : QString::fromUtf8(name),
-                                         QString::fromUtf8(sqlite3_errstr(rc))));
+        // The file layer stops the log (requireWritable): the database is not written again
+        // before it is opened anew.
+        if (rc != SQLITE_OK) throw ENotDurable(notDurableText(nameOf(name)));
     }
 }
 
@@ -480,6 +522,8 @@ void SqliteEngine::leaveQueue()
 void SqliteEngine::checkpointFrom(int frames)
 {
     if (m_walFrames < frames || !m_db || !sqlite3_get_autocommit(m_db)) return;
+    // A stopped log is not copied: what the system holds of it may not be what the file holds.
+    if (LogStopped(logPathOf(m_db, "main"))) return;
     m_walFrames = 0;
     sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
@@ -692,7 +736,7 @@ void SqliteEngine::CommitTransaction()
         // A commit that cannot finish leaves nothing half done.
         endWrite("ROLLBACK");
         m_inTrans = m_physical = false;
-        throw EOleException(msg);
+        commitFailed(msg);
     }
     m_inTrans = m_physical = false;
     leaveQueue();
@@ -787,6 +831,7 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
     const QString work = target + QStringLiteral(".restore");
     removeDbFiles(work);
     const bool intoCurrent = exists && info.name.compare(m_current, Qt::CaseInsensitive) == 0;
+    if (intoCurrent) requireWritable("main");
     sqlite3* src = nullptr;
     sqlite3* dst = nullptr;
     try {

@@ -85,8 +85,19 @@ private:
     // Ends this client's turn in the write queue, syncs the logs its commit wrote, then
     // checkpoints the log when it has grown. Raises when a log cannot be synced.
     void leaveQueue();
-    // Syncs the logs that commits wrote since the last sync (m_logsToSync).
+    // Syncs the logs that commits wrote since the last sync (m_logsToSync). A log that cannot
+    // be synced raises ENotDurable: whether the commit is on disk is not known.
     void syncLogs();
+    // Raises ENotDurable when the log of database schema ("main", "master") is stopped (a sync
+    // of it failed, LogFiles.h): nothing more is written to that database in this process until
+    // it is opened again from its files. Reads go on.
+    void requireWritable(const char* schema) const;
+    // Raises the error of a COMMIT that SQLite could not finish, msg being SQLite's own:
+    // ENotDurable when a log failed to sync since the write began, or when a stopped log
+    // refused the commit's writes.
+    [[noreturn]] void commitFailed(const QString& msg) const;
+    // The name of database schema ("main", "master") of the connection.
+    QString nameOf(const QByteArray& schema) const;
     // Copies the log into the database (a passive checkpoint) when it holds at least frames
     // frames and no transaction is open.
     void checkpointFrom(int frames);
@@ -116,6 +127,7 @@ private:
     bool m_masterLocked = false;   // lockMaster called in this transaction
     int m_walFrames = 0;       // the longest log a commit since the last checkpoint left
     QByteArrayList m_logsToSync;   // the databases ("main", "master") whose log a commit wrote, not yet synced
+    long m_failedSyncsAtBegin = 0; // FailedLogSyncs() when the current write began
 };
 
 } // namespace sqlitedb

@@ -3,10 +3,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdint>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <linux/futex.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -81,6 +85,79 @@ bool byteLock(int fd, qint64 start, int cmd, short type, short* found = nullptr)
     }
 }
 
+// ----- pages whose file is cut short under them
+// A touch of a mapped page past the end of its file raises SIGBUS, which ends the process. The
+// queue looks at its file before it touches the page, but another program may cut the file in
+// between. The handler puts memory of the process's own in place of such a mapping, marks it
+// lost and lets the touch go on; the queue opens its file again at its next use. A SIGBUS
+// elsewhere goes to the handler there was before.
+
+struct Guarded {
+    std::atomic<bool> taken{false};
+    std::atomic<std::uintptr_t> start{0};   // 0: no mapping guarded here
+    std::atomic<std::uintptr_t> end{0};
+    std::atomic<bool> lost{false};
+};
+constexpr int kGuarded = 1024;
+Guarded g_guarded[kGuarded];
+struct sigaction g_previousBus {};
+
+void onBus(int sig, siginfo_t* info, void* context)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (Guarded& g : g_guarded) {
+        const std::uintptr_t start = g.start.load();
+        if (start == 0 || at < start || at >= g.end.load()) continue;
+        // Straight to the system: nothing in a signal handler that is not safe there.
+        syscall(SYS_mmap, start, g.end.load() - start, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        g.lost.store(true);
+        return;
+    }
+    if (g_previousBus.sa_flags & SA_SIGINFO) {
+        if (g_previousBus.sa_sigaction) g_previousBus.sa_sigaction(sig, info, context);
+        return;
+    }
+    if (g_previousBus.sa_handler != SIG_DFL && g_previousBus.sa_handler != SIG_IGN) {
+        g_previousBus.sa_handler(sig);
+        return;
+    }
+    // The fault comes again on return and ends the process, as without this handler.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigaction(sig, &dfl, nullptr);
+}
+
+// The place of a mapping among the guarded ones; -1 when every place is taken (the mapping
+// goes unguarded, its file still looked at before each use).
+int guard(void* map, size_t size)
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction sa {};
+        sa.sa_sigaction = onBus;
+        sa.sa_flags = SA_SIGINFO;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGBUS, &sa, &g_previousBus);
+    });
+    for (int i = 0; i < kGuarded; ++i) {
+        bool free = false;
+        if (!g_guarded[i].taken.compare_exchange_strong(free, true)) continue;
+        g_guarded[i].lost.store(false);
+        g_guarded[i].end.store(reinterpret_cast<std::uintptr_t>(map) + size);
+        g_guarded[i].start.store(reinterpret_cast<std::uintptr_t>(map));
+        return i;
+    }
+    return -1;
+}
+
+void unguard(int place)
+{
+    if (place < 0) return;
+    g_guarded[place].start.store(0);
+    g_guarded[place].end.store(0);
+    g_guarded[place].taken.store(false);
+}
+
 } // namespace
 
 WriteQueue::~WriteQueue() { Close(); }
@@ -89,11 +166,13 @@ void WriteQueue::Open(const QString& dbFile)
 {
     Close();
     if (dbFile.isEmpty()) return;
+    m_dbFile = dbFile;
     // The counters are written into the queue's own file only: a link of that name is not
     // followed (its target, whatever it is, stays untouched), and anything but a regular file
     // is refused.
     const QString name = dbFile + QStringLiteral("-queue");
     const QByteArray path = QFile::encodeName(name);
+    m_path = path;
     m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
     struct stat st {};
     if (m_fd < 0 ? ::lstat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode)
@@ -109,6 +188,7 @@ void WriteQueue::Open(const QString& dbFile)
     if (::fstat(m_fd, &st) != 0 || (st.st_size < size && ::ftruncate(m_fd, size) != 0)) return;
     void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
     if (map == MAP_FAILED) return;
+    m_guard = guard(map, size_t(size));
     m_page = static_cast<char*>(map) + kPageAt;
     // The first place no other open client holds is this client's until it closes.
     for (int c = 0; c < kClients; ++c) {
@@ -127,12 +207,39 @@ void WriteQueue::Open(const QString& dbFile)
 void WriteQueue::Close()
 {
     Leave();
+    unmap();
+    m_dbFile.clear();
+    m_reopen = false;
+    m_refusal.clear();
+}
+
+void WriteQueue::unmap()
+{
+    m_ticket = -1;
+    unguard(m_guard);
+    m_guard = -1;
     if (m_page) ::munmap(m_page - kPageAt, kPageAt + kPage);
     m_page = nullptr;
     if (m_fd >= 0) ::close(m_fd);   // gives back the client's byte
     m_fd = -1;
     m_client = -1;
-    m_refusal.clear();
+}
+
+void WriteQueue::detach()
+{
+    unmap();
+    m_reopen = !m_dbFile.isEmpty();
+}
+
+bool WriteQueue::intact() const
+{
+    if (m_guard >= 0 && g_guarded[m_guard].lost.load()) return false;
+    struct stat st {}, named {};
+    if (::fstat(m_fd, &st) != 0 || st.st_size < kPageAt + kPage) return false;
+    if (::lstat(m_path.constData(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) return false;
+    // The file is long enough: the page may be read. A page made anew has lost the count of
+    // this client's place.
+    return m_client < 0 || (load(word(kGenerations + 4 * m_client)) & kGenerationMask) == m_generation;
 }
 
 const void* WriteQueue::SleepWord() const { return m_page ? word(kBell) : nullptr; }
@@ -172,12 +279,21 @@ qint64 WriteQueue::takeTicket()
 bool WriteQueue::Enter(int timeoutMs)
 {
     if (!m_refusal.isEmpty()) throw EOleException(m_refusal);
-    if (!m_page || m_client < 0 || m_ticket >= 0) return true;
+    if (m_ticket >= 0) return true;
+    if (m_page && !intact()) detach();
+    if (m_reopen) Open(QString(m_dbFile));   // raises for a file that is no longer a regular file
+    if (!m_page || m_client < 0) return true;
     const qint64 ticket = takeTicket();
     if (ticket < 0) return true;   // more clients waiting than places: no order to keep
     m_ticket = ticket;
     if (load(counter(kServedAt)) == quint64(ticket)) return true;   // nobody ahead
-    return waitForTurn(timeoutMs);
+    const bool turn = waitForTurn(timeoutMs);
+    // The file went wrong during the wait: this turn has no order to keep.
+    if (m_ticket >= 0 && !intact()) {
+        detach();
+        return true;
+    }
+    return turn;
 }
 
 bool WriteQueue::waitForTurn(int timeoutMs)
@@ -197,6 +313,7 @@ bool WriteQueue::waitForTurn(int timeoutMs)
     quiet.start();
     quint64 last = load(served);
     for (;;) {
+        if (!intact()) return true;   // Enter lets go of the file
         // The bell is read before the turn is looked at, so a turn that ends in between makes
         // the sleep return at once.
         const quint32 seen = load(bell);
@@ -261,6 +378,12 @@ void WriteQueue::Leave()
     if (!m_page || m_ticket < 0) return;
     const quint64 ticket = quint64(m_ticket);
     m_ticket = -1;
+    // A file gone wrong is let go of, and with it this client's byte: a client waiting in the
+    // file that was replaced passes over the ticket.
+    if (!intact()) {
+        detach();
+        return;
+    }
     passOver(ticket);
 }
 

@@ -3,12 +3,20 @@
 // client of the file (any process) through "<file>-queue", mapped into each of them.
 // A client takes the next ticket and sleeps until the ticket before it has ended its turn,
 // which wakes it; when nobody is ahead, taking the ticket and ending the turn are a few atomic
-// steps on the mapped page, with no call to the system.
+// steps on the mapped page, after a look at the file (below), with no other call to the system.
 // A client whose process ends lets go too: each client holds a lock on a byte of the file of its
 // own for as long as it is open (the system drops it with the process), and a waiter that finds
 // the ticket ahead of it held by a client without that lock passes over it. A wait times out
 // only when the queue ahead has not moved for the whole time-out, so it is bounded by the work
 // ahead of it, not by a fixed time.
+// The file may be cut short, removed or replaced by another file while clients use it. Each
+// entry to the queue and each end of a turn first looks at the file (its size and that its name
+// still names it, two calls to the system) and at this client's place in the page; a queue found
+// so is opened again, made anew where it was cut short, and the turn at hand goes on without an
+// order to keep. A file cut between that look and a touch of the page is caught as well: the
+// touch goes on, on memory of the process's own, and the queue is opened again at its next use.
+// No client touches the page past the end of the file.
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -63,6 +71,13 @@ private:
     quint32* word(qint64 at) const;
     quint64* holderOf(quint64 ticket) const;
     quint64 mark(quint64 ticket) const;
+    // Whether the queue's file is as this client opened it: long enough for the page, still
+    // under its name, the page not made anew since (this client's place counts its taking).
+    bool intact() const;
+    // Lets go of the file and its page (and of a ticket held); the queue is opened again at its
+    // next use.
+    void detach();
+    void unmap();
     // The next ticket, its holder written before the ticket counts as taken; -1 when the
     // tickets not yet served fill every place in the page.
     qint64 takeTicket();
@@ -74,8 +89,12 @@ private:
     void passOver(quint64 ticket);
     void ring();
 
+    QString m_dbFile;         // the database file whose queue this is (Open)
+    QByteArray m_path;        // the queue's file, as the system names it
+    bool m_reopen = false;    // the file was found gone wrong: opened again at the next Enter
     int m_fd = -1;
     char* m_page = nullptr;   // the queue's page, mapped
+    int m_guard = -1;         // the mapping's place among the guarded ones (-1: none)
     int m_client = -1;        // the byte this client holds, and its place in the page
     quint32 m_generation = 0; // how often that place was taken, this client's taking included
     qint64 m_ticket = -1;

@@ -5,9 +5,13 @@
 // (synchronous FULL). The engine syncs a commit's log itself once the next writer may have its
 // turn: the write queue is free when the log is synced. The log starts again even when every
 // turn's end finds another writer appending to it.
+// A commit whose log cannot be synced is reported as not known to be saved; its database then
+// takes no write in the process until it is opened again from its files, which hold every
+// commit reported saved before.
 #include "platform/db/sqlite/LogFiles.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/sqlite/WriteQueue.h"
+#include "platform/rtl/Exceptions.h"
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <QTemporaryDir>
@@ -284,4 +288,102 @@ TEST_F(SqliteDurable, TheLogStartsAgainUnderWritersThatFollowEachOtherWithoutAPa
     const qint64 frame = 4096 + 24;
     EXPECT_LE(longest, (SqliteEngine::kLongestLogFrames + 2 * 600) * frame) << "the log grew to " << longest / frame << " pages";
     EXPECT_EQ(Run(QStringLiteral("select count(*) from other")).rows.value(0).value(0).ToInt(), interleaved);
+}
+
+TEST_F(SqliteDurable, AFailedLogSyncStopsTheWritesOfItsDatabaseUntilItIsOpenedAgain)
+{
+    Run(QStringLiteral("create table kv (k int)"));
+    Run(QStringLiteral("Use acct"));
+    Run(QStringLiteral("create table t (k int)"));
+    const struct {
+        const char* db;          // whose log fails
+        const char* table;       // a table of it, as the account set names it
+        const char* otherDb;     // the other database, which goes on taking writes
+        const char* otherTable;  // a table of it
+    } cases[] = {
+        {"acct", "t", "master", "kv"},
+        {"master", "master..kv", "acct", "t"},
+    };
+    int base = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.db);
+        const QString table = QString::fromLatin1(c.table);
+        const QString log = LogOf(QString::fromLatin1(c.db));
+        engine = std::make_unique<SqliteEngine>(DataFolder(), 5);
+        Run(QStringLiteral("Use acct"));
+        const auto insert = [&](SqliteEngine& e, const QString& into, int k) {
+            DbResult r;
+            e.Execute(QStringLiteral("insert into %1 (k) values (%2)").arg(into).arg(k), r);
+        };
+        // Saved, each reported so.
+        for (int k = base + 1; k <= base + 3; ++k) insert(*engine, table, k);
+
+        int failing = 1;
+        sqlitedb::FailLogSyncs([&](const std::string& path) {
+            return QFileInfo(QString::fromStdString(path)).canonicalFilePath() == log && failing-- > 0;
+        });
+        try {
+            insert(*engine, table, base + 4);
+            ADD_FAILURE() << "a commit whose log was not synced was reported saved";
+        } catch (const ENotDurable& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("无法确定是否已保存"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.db))) << e.Message().toStdString();
+        }
+        sqlitedb::FailLogSyncs({});
+        EXPECT_EQ(failing, 0) << "the log was not synced";
+
+        // Every later write to the database is refused, before it is made: a statement, a
+        // transaction, another engine of the process.
+        auto other = std::make_unique<SqliteEngine>(DataFolder(), 5);
+        other->UseDatabase(QStringLiteral("acct"));
+        const struct {
+            const char* what;
+            std::function<void()> write;
+        } writes[] = {
+            {"a statement", [&] { insert(*engine, table, base + 5); }},
+            {"a transaction",
+             [&] {
+                 engine->BeginTransaction();
+                 try {
+                     insert(*engine, table, base + 6);
+                 } catch (...) {
+                     engine->RollbackTransaction();
+                     throw;
+                 }
+                 engine->CommitTransaction();
+             }},
+            {"another engine", [&] { insert(*other, table, base + 7); }},
+        };
+        for (const auto& w : writes) {
+            SCOPED_TRACE(w.what);
+            try {
+                w.write();
+                ADD_FAILURE() << "written after the log failed to sync";
+            } catch (const ENotDurable& e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("已停止向该数据库写入"))) << e.Message().toStdString();
+            }
+            EXPECT_FALSE(engine->InTransaction());
+        }
+        // Reads go on, and so do the writes of the other database.
+        EXPECT_GE(Run(QStringLiteral("select count(*) from %1").arg(table)).rows.value(0).value(0).ToInt(), 3);
+        other->UseDatabase(QString::fromLatin1(c.otherDb));
+        insert(*other, QString::fromLatin1(c.otherTable), base + 8);
+
+        // Opened again from its files, once no engine of the process has it open: whole, with
+        // every commit reported saved, and written again.
+        engine.reset();
+        other.reset();
+        engine = std::make_unique<SqliteEngine>(DataFolder(), 5);
+        Run(QStringLiteral("Use acct"));
+        for (const char* check : {"PRAGMA main.integrity_check", "PRAGMA master.integrity_check"}) {
+            DbResult r;
+            engine->ExecuteNative(QString::fromLatin1(check), r);
+            EXPECT_EQ(r.rows.value(0).value(0).ToString(), QStringLiteral("ok")) << check;
+        }
+        EXPECT_EQ(Run(QStringLiteral("select count(*) from %1 where k between %2 and %3").arg(table).arg(base + 1).arg(base + 3))
+                      .rows.value(0).value(0).ToInt(),
+                  3);
+        insert(*engine, table, base + 10);
+        base += 100;
+    }
 }
