@@ -2,6 +2,32 @@
 // The SQL engine interface under TADOConnection and TADOQuery. Statements arrive as the
 // SQL Server text the program composes; each engine runs them on its own database system.
 // Every error is raised as EOleException carrying the engine's message.
+//
+// The way of a statement, from the data module to an engine:
+//  1. The data module (TrmtDM) composes T-SQL text and hands it to a TADOQuery or to
+//     TADOConnection::Execute, which call DbEngine::Execute (or OpenCursor for a paged read).
+//  2. Lexing. Every reader of the text takes its tokens from one scanner, tsql::SqlLexer
+//     (platform/db/tsql/SqlLexer.h): words, strings, quoted names, numbers, comments.
+//  3. Plain or translated. tsql::PlainCheck decides in one scan whether the text runs as it is
+//     written (a single SELECT, INSERT or UPDATE with nothing a rule rewrites and none of the
+//     constructs of tsql/Meanings.h). Anything else goes through tsql::TranslateBatch
+//     (Translator.cpp): the batch is split into statements; USE, BACKUP, RESTORE, ALTER
+//     DATABASE and the like become administration steps (EngineBase.cpp); the others are
+//     rewritten token by token into SQLite text by a table of rules (owner prefixes, TOP, table
+//     hints, DELETE without FROM, ISNULL, date units, the object catalogue, CREATE TABLE with
+//     its normalising triggers, + with a text, CONVERT, LIKE's classes, date literals).
+//     What cannot keep T-SQL's meaning is refused there with a Chinese message. Translations are
+//     cached per text (TranslationCache), one cache per engine.
+//  4. The embedded engine (sqlite/SqliteEngine.cpp) runs the SQLite text; its functions and
+//     collations (SqliteFunctions.cpp) give dates, exact numerics and case-insensitive text the
+//     server's meaning. The server engine (postgres/PgEngine.cpp) turns each translated statement
+//     into its own dialect (PgDialect.cpp) first.
+//  5. Shaping. Before a statement is prepared, its literal values are lifted into parameters
+//     (sqlite/SqliteShape.cpp, postgres/PgShape.cpp, both placed by tsql::LiteralPlaces), so
+//     that statements that differ only by their values share one prepared statement.
+//  6. Fallback. A shape the engine refuses to prepare runs as the text it came from, and is
+//     remembered so that it is not tried again, until the connection changes database or runs
+//     DDL; a failing statement raises EOleException, and inside a transaction fails alone.
 #include "platform/rtl/Variant.h"
 #include <QList>
 #include <QString>

@@ -64,7 +64,7 @@ bool needsNothing(const QString& sql)
                 if (!data) return false;
                 first = false;
             }
-            for (const char* special : {"collate", "ifnull", "sqlite_master"})
+            for (const char* special : {"collate", "ifnull", "sqlite_master", "regexp", "cast"})
                 if (is(QLatin1String(special))) return false;
             i = j;
             continue;
@@ -143,6 +143,35 @@ QString PgDialect(const QString& sql)
         if (t.kind != TokKind::Word) { out.push_back(t); continue; }
         if (t.isWord("collate") && i + 1 < in.size()) { ++i; continue; }   // dpxci, dpxdate: the types answer
         if (t.isWord("ifnull")) { t.text = QStringLiteral("coalesce"); out.push_back(t); continue; }
+        // LIKE's character classes arrive as REGEXP: the server's ~*, which ignores case as well.
+        if (t.isWord("regexp")) {
+            const bool negated = !out.isEmpty() && out.last().isWord("not");
+            if (negated) out.removeLast();
+            Token o;
+            o.kind = TokKind::Op;
+            o.text = negated ? QStringLiteral("!~*") : QStringLiteral("~*");
+            o.spaceBefore = true;
+            out.push_back(o);
+            continue;
+        }
+        // CAST to an integer truncates toward zero, as T-SQL's does; the server's would round.
+        if (t.isWord("cast") && i + 1 < in.size() && in[i + 1].isOp("(")) {
+            int close = i + 1, as = -1;
+            for (int d = 0; close < in.size(); ++close) {
+                if (in[close].isOp("(")) ++d;
+                else if (in[close].isOp(")") && --d == 0) break;
+                else if (d == 1 && in[close].isWord("as")) as = close;
+            }
+            if (as > 0 && as + 1 < close && close < in.size()
+                && (at(in, as + 1, "int") || at(in, as + 1, "integer") || at(in, as + 1, "smallint") || at(in, as + 1, "bigint")
+                    || at(in, as + 1, "tinyint"))) {
+                const QString expr = PgDialect(QStringLiteral("select ") + tsql::Render(in, i + 2, as)).mid(7);
+                const QString type = at(in, as + 1, "tinyint") ? QStringLiteral("smallint") : in[as + 1].text;
+                out.push_back(word(QStringLiteral("cast(trunc((%1)::numeric) as %2)").arg(expr, type), t.spaceBefore));
+                i = close;
+                continue;
+            }
+        }
         if (t.isWord("sqlite_master")) {
             t.text = QStringLiteral("dpx_objects");
             out.push_back(t);

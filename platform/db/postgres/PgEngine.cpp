@@ -46,6 +46,12 @@ QString errorOf(pg_conn* c, PGresult* r)
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const QString truncation = tsql::TruncationMessage(msg);
     if (!truncation.isEmpty()) return truncation;
+    // A text that is no date where the server needs one: the message the embedded engine gives.
+    if (state && (qstrcmp(state, "22008") == 0 || qstrcmp(state, "22007") == 0)) {
+        static const QRegularExpression quoted(QStringLiteral("(?:timestamp|date|range): \"([^\"]*)\""));
+        const auto m = quoted.match(msg);
+        if (m.hasMatch() && !m.captured(1).isEmpty()) return tsql::DateError(m.captured(1));
+    }
     if (state && qstrcmp(state, "22001") == 0)
         return QStringLiteral("String or binary data would be truncated. The statement has been terminated. (%1)").arg(msg);
     if (state && (qstrcmp(state, "55P03") == 0 || qstrcmp(state, "40P01") == 0))
@@ -1053,7 +1059,7 @@ void PgEngine::Execute(const QString& text, DbResult& result, int maxRows)
     for (const tsql::Statement& s : *batch) {
         if (s.kind == tsql::StmtKind::Sql && s.mentionsMaster && !isMaster(m_current)) {
             // master..t from an account set: the registry lives in its own database.
-            const tsql::Batch again = tsql::TranslateBatch(s.source, true);
+            const tsql::Batch again = tsql::TranslateBatch(s.source, true, tsql::Target::Server);
             for (const tsql::Statement& a : again)
                 for (const QString& q : a.sql) {
                     const QString pg = PgDialect(q);
@@ -1062,7 +1068,7 @@ void PgEngine::Execute(const QString& text, DbResult& result, int maxRows)
             continue;
         }
         if (s.kind == tsql::StmtKind::Sql && s.mentionsMaster && translatedForMaster != isMaster(m_current)) {
-            const tsql::Batch again = tsql::TranslateBatch(s.source, isMaster(m_current));
+            const tsql::Batch again = tsql::TranslateBatch(s.source, isMaster(m_current), tsql::Target::Server);
             for (const tsql::Statement& a : again) runStatement(a, result, maxRows);
             continue;
         }
@@ -1074,8 +1080,16 @@ void PgEngine::ExecuteNative(const QString& sql, DbResult& result, int maxRows)
 {
     settleCursor();
     result = DbResult();
-    m_columnTypes.clear();   // the schema may change
+    schemaMayChange();
     runSqlInTrans(sql, result, maxRows);
+}
+
+void PgEngine::schemaMayChange()
+{
+    // What was learnt of the tables goes: the column types, and the shapes the server refused
+    // (a table made or changed now may take them).
+    m_columnTypes.clear();
+    m_refused.clear();
 }
 
 void PgEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows)
@@ -1088,10 +1102,9 @@ void PgEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int m
         pg = tsql::WithRowLimit(pg, maxRows);
         if (m_lockRows && pg.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) pg += QStringLiteral(" for update");
         withClientClock(pg);
-        if (!m_columnTypes.isEmpty() && !pg.startsWith(QLatin1String("select"), Qt::CaseInsensitive)
-            && !pg.startsWith(QLatin1String("insert"), Qt::CaseInsensitive) && !pg.startsWith(QLatin1String("update"), Qt::CaseInsensitive)
-            && !pg.startsWith(QLatin1String("delete"), Qt::CaseInsensitive))
-            m_columnTypes.clear();   // the schema may change
+        if (!pg.startsWith(QLatin1String("select"), Qt::CaseInsensitive) && !pg.startsWith(QLatin1String("insert"), Qt::CaseInsensitive)
+            && !pg.startsWith(QLatin1String("update"), Qt::CaseInsensitive) && !pg.startsWith(QLatin1String("delete"), Qt::CaseInsensitive))
+            schemaMayChange();
         runSqlInTrans(pg, result, maxRows);
         if (pg.startsWith(QLatin1String("create view"), Qt::CaseInsensitive)) declareView(m_conn, q, pg);
     }
@@ -1179,6 +1192,7 @@ void PgEngine::UseDatabase(const QString& name)
     PQfinish(m_conn);
     m_conn = c;
     m_prepared.clear();
+    m_refused.clear();   // another database: its tables may take the shapes refused here
     m_columnTypes.clear();
     if (m_watch) PQfinish(m_watch);
     m_watch = nullptr;

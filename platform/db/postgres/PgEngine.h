@@ -72,6 +72,8 @@ public:
     // The bytes of result values the server has sent this client so far (every row of every
     // result, whether the caller kept it or not).
     qint64 BytesReceived() const { return m_bytesReceived; }
+    // How many shapes the engine has prepared on the server so far.
+    qint64 PreparedShapes() const { return m_preparedCount; }
 
 private:
     friend class PgCursor;
@@ -88,6 +90,8 @@ private:
     QString newServerName(const QString& name, const char* what) const;
     pg_conn* connect(const QString& serverDb) const;
     static void withClientClock(QString& sql);
+    // A statement that may change the schema ran: forgets what depends on it.
+    void schemaMayChange();
     // before: statements sent ahead of sql in the same round trip (their results are skipped).
     void runSql(pg_conn* c, const QString& sql, DbResult& result, int maxRows, const QStringList& before = {});
     // Statements (one each) in one round trip, results[i] taking the result of sqls[i]. A
@@ -183,7 +187,7 @@ private:
     QString m_heldFailure;
     mutable qint64 m_exchanges = 0;
     qint64 m_bytesReceived = 0;
-    tsql::TranslationCache m_cache;
+    tsql::TranslationCache m_cache{tsql::Target::Server};
     // The shapes of held writes prepared on m_conn (shape text and value types -> statement name).
     static constexpr int kMaxPrepared = 500;
     QHash<QString, QByteArray> m_prepared;

@@ -44,21 +44,35 @@ void appendParameter(QString& text, qsizetype number)
     text += QLatin1String(digits, end - digits);
 }
 
-// The end of a list "(1, -2, 3)" of whole numbers that begins at from, or -1.
-qsizetype inList(QStringView text, qsizetype from)
+// The list "(1, -2, 3)" of whole numbers that begins at from: its end (or -1 when there is no
+// such list), the server's array text of its numbers ("{1,-2,3}", read from the tokens, so that
+// a comment inside stays out of it) and whether one of them needs 64 bits.
+qsizetype inList(QStringView text, qsizetype from, QByteArray& array, bool& wide)
 {
     tsql::SqlLexer lex(text);
     lex.seek(from);
     SqlToken t = lex.next();
     if (t.kind != SqlKind::Op || lex.text(t) != u"(") return -1;
+    array = "{";
+    wide = false;
     for (;;) {
         t = lex.next();
-        if (t.kind == SqlKind::Op && lex.text(t) == u"-") t = lex.next();
+        const qsizetype item = array.size();
+        if (t.kind == SqlKind::Op && lex.text(t) == u"-") {
+            array += '-';
+            t = lex.next();
+        }
         if (t.kind != SqlKind::Number || t.real || t.size() > 18 || lex.glued(t)) return -1;
+        for (const QChar d : lex.text(t)) array += char(d.unicode());
+        wide = wide || numberType(QByteArrayView(array).sliced(item), false) != kInt4;
         t = lex.next();
         if (t.kind != SqlKind::Op) return -1;
-        if (lex.text(t) == u")") return t.to;
+        if (lex.text(t) == u")") {
+            array += '}';
+            return t.to;
+        }
         if (lex.text(t) != u",") return -1;
+        array += ',';
     }
 }
 
@@ -149,22 +163,13 @@ PgShape scan(const QString& sql, tsql::LiteralPlaces& places)
             // array, so that one statement serves lists of any length.
             if (places.prev() == Prev::Word && !afterNot && places.prev2() != Prev::Comparison && places.prev2() != Prev::Minus
                 && tsql::SameWord(raw, "in")) {
-                const qsizetype end = inList(text, t.to);
-                if (end > 0) {
-                    QByteArray array = "{";
-                    bool wide = false;
-                    for (qsizetype k = t.to; k < end; ++k) {
-                        const QChar d = text[k];
-                        if (d == u',') array += ',';
-                        else if (IsDigit(d) || d == u'-') array += char(d.unicode());
-                    }
-                    array += '}';
-                    for (qsizetype from = 1; from < array.size();) {
-                        qsizetype to = array.indexOf(',', from);
-                        if (to < 0) to = array.size() - 1;
-                        wide = wide || numberType(QByteArrayView(array).sliced(from, to - from), false) != kInt4;
-                        from = to + 1;
-                    }
+                QByteArray array;
+                bool wide = false;
+                const qsizetype end = inList(text, t.to, array, wide);
+                // The list as written: one that a GROUP BY, ORDER BY or PARTITION BY repeats
+                // stays in the text (LiteralPlaces).
+                const QStringView list = end > 0 ? text.mid(t.to, end - t.to).trimmed() : QStringView();
+                if (end > 0 && !places.keeps(list)) {
                     begin();
                     out.text += text.mid(copied, t.from - copied);
                     out.text += QLatin1String("= any(");
@@ -173,7 +178,7 @@ PgShape scan(const QString& sql, tsql::LiteralPlaces& places)
                     copied = end;
                     out.values.push_back(std::move(array));
                     out.types.push_back(wide ? kInt8Array : kInt4Array);
-                    places.literal(QStringView(), false);
+                    places.literal(list, true);
                     afterNot = false;
                     lex.seek(end);
                     continue;

@@ -203,6 +203,7 @@ void SqliteEngine::closeDb()
     m_lockMainSql.clear();
     qDeleteAll(m_stmts);
     m_stmts.clear();
+    m_refusedShapes.clear();   // another database's tables may take them
     if (m_db) sqlite3_close(m_db);
     m_db = nullptr;
 }
@@ -582,6 +583,7 @@ void SqliteEngine::ExecuteNative(const QString& sql, DbResult& result, int maxRo
 
 void SqliteEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows)
 {
+    if (!s.sql.isEmpty() && ChangesSchema(s.sql.first())) m_refusedShapes.clear();   // the tables may take them now
     if (s.mentionsMaster && m_inTrans) {
         ensurePhysicalTransaction();
         lockMaster();

@@ -1,5 +1,7 @@
 #include "SqliteFunctions.h"
 #include <QByteArray>
+#include <QRegularExpression>
+#include "platform/db/tsql/Translator.h"
 #include "platform/rtl/DateTime.h"
 #include <charconv>
 #include <cmath>
@@ -13,6 +15,7 @@ namespace {
 constexpr qint64 kMsPerDay = 86400000;
 constexpr qint64 kDays1900 = -25567;   // 1900-01-01 in days since 1970-01-01
 constexpr qint64 kDays1899 = -25569;   // 1899-12-30
+constexpr double kLastDay = 2958463;   // 9999-12-31 in days since 1900-01-01
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
 qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
@@ -158,11 +161,25 @@ void fnNum(sqlite3_context* ctx, int, sqlite3_value** argv)
 bool valueToMsecs(sqlite3_value* v, qint64& ms)
 {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        // A number is a day count from 1900-01-01, as the server converts it.
-        ms = (kDays1900 * kMsPerDay) + qint64(std::llround(sqlite3_value_double(v) * kMsPerDay));
+    case SQLITE_INTEGER: {
+        // The text 'yyyymmdd' written into a datetime column arrives as a number (the column's
+        // numeric affinity): no day count is that large, so such a number is that date.
+        const qint64 n = sqlite3_value_int64(v);
+        if (n >= 10000101 && n <= 99991231) {
+            const int y = int(n / 10000), m = int(n / 100 % 100), d = int(n % 100);
+            if (m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return false;
+            ms = daysFromCivil(y, unsigned(m), unsigned(d)) * kMsPerDay;
+            return true;
+        }
+        [[fallthrough]];
+    }
+    case SQLITE_FLOAT: {
+        // A number is a day count from 1900-01-01, as the server converts it, up to 9999-12-31.
+        const double days = sqlite3_value_double(v);
+        if (!(std::fabs(days) <= kLastDay)) return false;
+        ms = (kDays1900 * kMsPerDay) + qint64(std::llround(days * kMsPerDay));
         return true;
+    }
     case SQLITE_TEXT: {
         const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
         const int n = sqlite3_value_bytes(v);
@@ -176,7 +193,23 @@ bool valueToMsecs(sqlite3_value* v, qint64& ms)
     }
 }
 
-const char* const kDateError = "Conversion failed when converting date and/or time from character string.";
+// The error of a value that is no date.
+void dateError(sqlite3_context* ctx, sqlite3_value* v)
+{
+    const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const QByteArray msg = tsql::DateError(QString::fromUtf8(s ? s : "")).toUtf8();
+    sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
+}
+
+// Whether v is a datetime column's value: the canonical text "yyyy-mm-dd...".
+bool isCanonicalDate(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT || sqlite3_value_bytes(v) < 10) return false;
+    const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    for (int k : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (s[k] < '0' || s[k] > '9') return false;
+    return s[4] == '-' && s[7] == '-';
+}
 
 void resultDate(sqlite3_context* ctx, qint64 ms)
 {
@@ -188,8 +221,47 @@ void fnDt(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
     qint64 ms;
-    if (!valueToMsecs(argv[0], ms)) { sqlite3_result_error(ctx, kDateError, -1); return; }
+    if (!valueToMsecs(argv[0], ms)) { dateError(ctx, argv[0]); return; }
     resultDate(ctx, ms);
+}
+
+// dpx_date(column, literal): a date literal compared with a column. Where the column holds a
+// date, the literal as the date it names (its canonical text, so that text order is time order),
+// an error when it names none; elsewhere the literal as written.
+void fnDate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (!isCanonicalDate(argv[0])) { sqlite3_result_value(ctx, argv[1]); return; }
+    qint64 ms;
+    if (sqlite3_value_type(argv[1]) != SQLITE_TEXT || !valueToMsecs(argv[1], ms)) { dateError(ctx, argv[1]); return; }
+    resultDate(ctx, ms);
+}
+
+// regexp(pattern, value), SQLite's "value REGEXP pattern": LIKE's character classes, translated
+// into a pattern anchored with ^ and $; case is ignored, as LIKE ignores it.
+void fnRegexp(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto* re = static_cast<QRegularExpression*>(sqlite3_get_auxdata(ctx, 0));
+    const bool fresh = !re;
+    if (fresh) {
+        QString p = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+        if (p.startsWith(u'^')) p.remove(0, 1);
+        if (p.endsWith(u'$') && !p.endsWith(QLatin1String("\\$"))) p.chop(1);
+        re = new QRegularExpression(QRegularExpression::anchoredPattern(p),
+                                    QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        if (!re->isValid()) {
+            delete re;
+            sqlite3_result_error(ctx, "Invalid LIKE pattern.", -1);
+            return;
+        }
+    }
+    const QString value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])));
+    sqlite3_result_int(ctx, re->match(value).hasMatch() ? 1 : 0);
+    // Kept for the next row (SQLite may free it at once).
+    if (fresh) sqlite3_set_auxdata(ctx, 0, re, [](void* p) { delete static_cast<QRegularExpression*>(p); });
 }
 
 void fnPad(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -233,7 +305,8 @@ void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     qint64 a, b;
-    if (!valueToMsecs(argv[1], a) || !valueToMsecs(argv[2], b)) { sqlite3_result_error(ctx, kDateError, -1); return; }
+    if (!valueToMsecs(argv[1], a)) { dateError(ctx, argv[1]); return; }
+    if (!valueToMsecs(argv[2], b)) { dateError(ctx, argv[2]); return; }
     // The number of unit boundaries crossed between a and b, as the server counts.
     const qint64 da = floorDiv(a, kMsPerDay), db = floorDiv(b, kMsPerDay);
     int ya, ma, dda, yb, mb, ddb;
@@ -262,7 +335,7 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     qint64 d;
-    if (!valueToMsecs(argv[2], d)) { sqlite3_result_error(ctx, kDateError, -1); return; }
+    if (!valueToMsecs(argv[2], d)) { dateError(ctx, argv[2]); return; }
     const qint64 n = sqlite3_value_int64(argv[1]);
     auto addMonths = [&](qint64 months) {
         const qint64 day = floorDiv(d, kMsPerDay);
@@ -417,7 +490,7 @@ bool ParseDateTime(const char* s, int len, qint64& msecs)
     while (len > i && s[len - 1] == ' ') --len;
     int y, m, d;
     const int ny = readInt(s, len, i, 8, y);
-    if (ny == 8 && i == len) {   // yyyymmdd
+    if (ny == 8 && (i == len || s[i] == ' ' || s[i] == 'T')) {   // yyyymmdd
         d = y % 100; m = (y / 100) % 100; y /= 10000;
     } else {
         if (ny != 4 || i >= len || (s[i] != '-' && s[i] != '/' && s[i] != '.')) return false;
@@ -497,6 +570,8 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "dpx_num", 2, f, nullptr, fnNum, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_dt", 1, f, nullptr, fnDt, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_pad", 2, f, nullptr, fnPad, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_date", 2, f, nullptr, fnDate, nullptr, nullptr);
+    sqlite3_create_function(db, "regexp", 2, f, nullptr, fnRegexp, nullptr, nullptr);
     sqlite3_create_function(db, "datediff", 3, f, nullptr, fnDateDiff, nullptr, nullptr);
     sqlite3_create_function(db, "dateadd", 3, f, nullptr, fnDateAdd, nullptr, nullptr);
     sqlite3_create_function(db, "getdate", 0, SQLITE_UTF8, nullptr, fnGetDate, nullptr, nullptr);

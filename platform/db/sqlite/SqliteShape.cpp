@@ -230,6 +230,13 @@ StatementShape ShapeOf(const QString& sql)
     return shapeOf(sql, nullptr);
 }
 
+bool ChangesSchema(const QString& sql)
+{
+    tsql::SqlLexer lex(sql);
+    const SqlToken t = lex.next();
+    return t.kind == SqlKind::Word && isSchemaWord(lex.text(t));
+}
+
 StatementShape ShapeOfPlain(const QString& tsql, bool& plain)
 {
     return shapeOf(tsql, &plain);

@@ -35,6 +35,9 @@ StatementShape ShapeOf(const QString& sql);
 // result is empty and the statement takes the way through the translation.
 StatementShape ShapeOfPlain(const QString& tsql, bool& plain);
 
+// Whether sql defines or manages the schema (CREATE, DROP, ALTER, ...): its first word says so.
+bool ChangesSchema(const QString& sql);
+
 // How bound texts are held: copied by SQLite, or referring to the shape's own texts (the
 // caller then clears the bindings before the shape goes).
 enum class ShapeBinding { Copied, Referenced };

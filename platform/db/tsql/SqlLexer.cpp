@@ -36,15 +36,27 @@ SqlToken SqlLexer::next()
             t.gap |= GapComment;
             while (i < n && p[i] != u'\n') ++i;
         } else if (u == u'/' && i + 1 < n && p[i + 1] == u'*') {
+            // Block comments nest: "/* a /* b */ c */" is one comment.
             t.gap |= GapComment;
-            const qsizetype e = m_s.indexOf(QLatin1String("*/"), i + 2);
-            if (e < 0) {
+            const qsizetype open = i;
+            int depth = 0;
+            do {
+                if (i + 1 < n && p[i] == u'/' && p[i + 1] == u'*') {
+                    ++depth;
+                    i += 2;
+                } else if (i + 1 < n && p[i] == u'*' && p[i + 1] == u'/') {
+                    --depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            } while (depth > 0 && i < n);
+            if (depth > 0) {
                 t.kind = SqlKind::Unclosed;
-                t.from = i;
+                t.from = open;
                 t.to = m_at = n;
                 return t;
             }
-            i = e + 2;
         } else {
             break;
         }

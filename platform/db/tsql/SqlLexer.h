@@ -13,7 +13,7 @@
 //               word ("340.5where") ends before the word, which is a token of its own
 //   parameter   ?, ?3, $3, :name, $name
 //   operator    one character, or one of <> != >= <= !< !> || == << >> :: =>
-// Blanks and comments (-- to the end of the line, /* ... */) are no tokens: the token after
+// Blanks and comments (-- to the end of the line, /* ... */, nested) are no tokens: the token after
 // them tells that they stood before it.
 #include <QString>
 #include <QStringView>

@@ -1,4 +1,5 @@
 #include "Translator.h"
+#include "Meanings.h"
 #include "SqlLexer.h"
 #include "platform/rtl/Exceptions.h"
 #include <QRegularExpression>
@@ -190,8 +191,80 @@ const char* const kSysObjects =
 
 struct Pending { int depth; QString limit; };
 
+bool isComparison(const Token& t)
+{
+    if (t.kind != TokKind::Op) return false;
+    for (const char* o : {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"})
+        if (t.text == QLatin1String(o)) return true;
+    return false;
+}
+
+// Words that end or join expressions: never a column's name.
+bool isClauseWord(const Token& t)
+{
+    return oneOf(t, {"select", "from", "where", "and", "or", "not", "as", "on", "join", "then", "else", "end", "when",
+                     "case", "like", "is", "in", "between", "null", "order", "group", "by", "having", "union", "set",
+                     "values", "exists", "all", "any", "some", "distinct", "top", "into", "escape"});
+}
+
+bool isColumnPart(const Token& t) { return t.isName() && !(t.kind == TokKind::Word && isClauseWord(t)); }
+
+// The length of the column reference ("c", "a.c") that ends at last; 0 when none does.
+int columnBefore(const Toks& t, int last)
+{
+    if (last < 0 || !isColumnPart(t[last])) return 0;
+    if (last >= 2 && t[last - 1].isOp(".") && isColumnPart(t[last - 2])) return last >= 3 && t[last - 3].isOp(".") ? 0 : 3;
+    return last >= 1 && t[last - 1].isOp(".") ? 0 : 1;
+}
+
+// The length of the column reference that begins at first (not a function's name); 0 when none.
+int columnAt(const Toks& t, int first)
+{
+    if (first >= t.size() || !isColumnPart(t[first])) return 0;
+    int n = 1;
+    if (first + 2 < t.size() && t[first + 1].isOp(".") && isColumnPart(t[first + 2])) n = 3;
+    if (first + n < t.size() && (t[first + n].isOp("(") || t[first + n].isOp("."))) return 0;
+    return n;
+}
+
+// A text literal and its neighbour of +: a text that is no number makes + a concatenation.
+bool isTextOperand(const Token& t) { return t.kind == TokKind::String && !LooksNumeric(t.text); }
+
+// CONVERT(type, expr) as CAST(expr AS type) at i (the word CONVERT); the index of its ')'.
+// Only numeric types keep their meaning that way; a style or another type is refused.
+int convertToCast(const Toks& in, int i, Toks& out)
+{
+    const int open = i + 1, close = matchParen(in, open);
+    int comma = -1, depth = 0, commas = 0;
+    for (int k = open + 1; k < close; ++k) {
+        if (in[k].isOp("(")) ++depth;
+        else if (in[k].isOp(")")) --depth;
+        else if (depth == 0 && in[k].isOp(",")) {
+            if (comma < 0) comma = k;
+            ++commas;
+        }
+    }
+    if (commas > 1) Refuse(QStringLiteral("带样式参数的 CONVERT()"));
+    if (comma < 0 || comma == open + 1) syntaxError(in, comma < 0 ? close : comma);
+    const Token& type = in[open + 1];
+    if (!oneOf(type, {"int", "integer", "smallint", "bigint", "tinyint", "numeric", "decimal", "float", "real", "money"}))
+        Refuse(QStringLiteral("CONVERT() 转换为 %1").arg(Render(in, open + 1, comma)));
+    Token cast = word(QStringLiteral("cast"), in[i].spaceBefore);
+    out.push_back(cast);
+    out.push_back(op(QStringLiteral("(")));
+    Toks expr = in.mid(comma + 1, close - comma - 1);
+    expr[0].spaceBefore = false;
+    out += expr;
+    out.push_back(word(QStringLiteral("as")));
+    Toks typeToks = in.mid(open + 1, comma - open - 1);
+    typeToks[0].spaceBefore = true;
+    out += typeToks;
+    out.push_back(op(QStringLiteral(")")));
+    return close;
+}
+
 // Translates an ordinary statement (SELECT, INSERT, UPDATE, DELETE, DROP TABLE, ...).
-Toks translateTokens(const Toks& input, bool currentIsMaster)
+Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Target::Embedded)
 {
     Toks in = input;
     Toks out;
@@ -209,14 +282,94 @@ Toks translateTokens(const Toks& input, bool currentIsMaster)
             limits.removeLast();
         }
     };
+    int concatDepth = -1;   // a + at this depth concatenated texts: the + that follow do too
+    Toks betweenColumn;     // the datetime column of a BETWEEN whose first bound was a date
+    int setDepth = -1;      // in the SET list of an UPDATE at this depth
     for (int i = 0; i < in.size(); ++i) {
         const Token& t = in[i];
+        if (t.isWord("set")) setDepth = depth;
+        else if (setDepth == depth && (t.isWord("where") || t.isWord("from"))) setDepth = -1;
+        if (concatDepth == depth && ((t.kind == TokKind::Op && !t.isOp("+") && !t.isOp(".") && !t.isOp("("))
+                                     || (t.kind == TokKind::Word && isClauseWord(t))))
+            concatDepth = -1;
         if (t.isOp("(")) { ++depth; out.push_back(t); continue; }
-        if (t.isOp(")")) { closeLimits(depth); --depth; out.push_back(t); continue; }
+        if (t.isOp(")")) {
+            closeLimits(depth);
+            if (concatDepth >= depth) concatDepth = -1;
+            --depth;
+            out.push_back(t);
+            continue;
+        }
         if (t.kind == TokKind::String) {
             Token s = t;
             s.national = false;
+            // A date literal against a column: the embedded engine keeps datetime columns as
+            // ISO text, so the literal is read as the server reads it where the column holds
+            // dates (dpx_date), and stays as written where it holds anything else.
+            if (target == Target::Embedded && IsDateShaped(t.text)) {
+                Toks column;
+                const int last = int(out.size()) - 1;
+                if (last >= 0 && isComparison(out[last])) {
+                    const int n = columnBefore(out, last - 1);
+                    // "set c = '...'" assigns: the column's own rules store the date.
+                    const bool assigns = setDepth == depth && n > 0 && last - n - 1 >= 0
+                                         && (out[last - n - 1].isWord("set") || out[last - n - 1].isOp(","));
+                    if (!assigns) column = out.mid(last - n, n);
+                } else if (last >= 0 && out[last].isWord("between")) {
+                    const int n = columnBefore(out, last - 1);
+                    column = betweenColumn = out.mid(last - n, n);
+                } else if (last >= 0 && out[last].isWord("and") && !betweenColumn.isEmpty()) {
+                    column = betweenColumn;
+                } else if (i + 1 < in.size() && isComparison(in[i + 1])) {
+                    column = in.mid(i + 2, columnAt(in, i + 2));
+                }
+                if (!out.isEmpty() && !out.last().isWord("between")) betweenColumn.clear();
+                if (!column.isEmpty()) {
+                    column[0].spaceBefore = false;
+                    out.push_back(word(QStringLiteral("dpx_date"), t.spaceBefore));
+                    out.push_back(op(QStringLiteral("(")));
+                    out += column;
+                    out.push_back(op(QStringLiteral(",")));
+                    s.spaceBefore = false;
+                    out.push_back(s);
+                    out.push_back(op(QStringLiteral(")")));
+                    continue;
+                }
+            }
             out.push_back(s);
+            continue;
+        }
+        if (t.isOp("+")) {
+            // + with a text that is no number concatenates, as T-SQL does; so does every +
+            // that follows in the same expression ("'No.' + a + b").
+            const bool prevText = !out.isEmpty() && isTextOperand(out.last());
+            const bool nextText = i + 1 < in.size() && isTextOperand(in[i + 1]);
+            if (prevText || nextText || concatDepth == depth) {
+                if ((prevText && i + 1 < in.size() && in[i + 1].kind == TokKind::Number)
+                    || (nextText && !out.isEmpty() && out.last().kind == TokKind::Number))
+                    Refuse(QStringLiteral("文字与数字用 + 相加"));
+                out.push_back(op(QStringLiteral("||"), t.spaceBefore));
+                concatDepth = depth;
+                continue;
+            }
+        }
+        if (t.kind == TokKind::Word && i + 1 < in.size() && in[i + 1].isOp("(")) {
+            if (t.isWord("convert")) {
+                i = convertToCast(in, i, out);
+                continue;
+            }
+            const QString refused = RefusedFunction(t.text);
+            if (!refused.isEmpty()) Refuse(refused + QStringLiteral("()"));
+        }
+        if (t.isWord("like") && i + 1 < in.size() && in[i + 1].kind == TokKind::String && in[i + 1].text.contains(u'[')) {
+            // Character classes: T-SQL's [a-c] and [^a] as a regular expression (REGEXP, a
+            // function of the embedded engine, the server's ~*), ignoring case as LIKE does.
+            if (i + 2 < in.size() && in[i + 2].isWord("escape")) Refuse(QStringLiteral("带 ESCAPE 的 LIKE 字符类"));
+            out.push_back(word(QStringLiteral("regexp"), t.spaceBefore));
+            Token re = str(LikeToRegex(in[i + 1].text));
+            re.spaceBefore = true;
+            out.push_back(re);
+            ++i;
             continue;
         }
         switch (RuleOf(t)) {
@@ -569,7 +722,7 @@ QStringList translateCreateIndex(const Toks& t, int i, bool unique, bool current
                      QuoteAlways(tn.name), Render(t, i + 1, e))};
 }
 
-QStringList translateCreate(const Toks& t, bool currentIsMaster)
+QStringList translateCreate(const Toks& t, bool currentIsMaster, Target target)
 {
     int i = 1;
     bool unique = false;
@@ -591,7 +744,7 @@ QStringList translateCreate(const Toks& t, bool currentIsMaster)
         }
         if (j >= t.size() || !t[j].isWord("as")) syntaxError(t, j);
         return {QStringLiteral("create view ") + renderName(vn, currentIsMaster) + columns + QStringLiteral(" as ") +
-                Render(translateTokens(t.mid(j + 1), currentIsMaster))};
+                Render(translateTokens(t.mid(j + 1), currentIsMaster, target))};
     }
     syntaxError(t, i);
 }
@@ -685,9 +838,9 @@ Statement parseAdmin(const Toks& t)
     return s;
 }
 
-Statement translateOne(const Toks& t, bool currentIsMaster);
+Statement translateOne(const Toks& t, bool currentIsMaster, Target target);
 
-Statement translateIf(const Toks& t, bool currentIsMaster)
+Statement translateIf(const Toks& t, bool currentIsMaster, Target target)
 {
     Statement s;
     s.kind = StmtKind::IfExists;
@@ -697,13 +850,13 @@ Statement translateIf(const Toks& t, bool currentIsMaster)
     ++i;
     if (i >= t.size() || !t[i].isOp("(")) syntaxError(t, i);
     const int e = matchParen(t, i);
-    s.condition = Render(translateTokens(t.mid(i + 1, e - i - 1), currentIsMaster));
+    s.condition = Render(translateTokens(t.mid(i + 1, e - i - 1), currentIsMaster, target));
     if (e + 1 >= t.size()) syntaxError(t, e + 1);
-    s.body = std::make_shared<Statement>(translateOne(t.mid(e + 1), currentIsMaster));
+    s.body = std::make_shared<Statement>(translateOne(t.mid(e + 1), currentIsMaster, target));
     return s;
 }
 
-Statement translateOne(const Toks& t, bool currentIsMaster)
+Statement translateOne(const Toks& t, bool currentIsMaster, Target target)
 {
     const Token& first = t[0];
     Statement s;
@@ -713,11 +866,11 @@ Statement translateOne(const Toks& t, bool currentIsMaster)
         s.name = t[1].text;
         return s;
     }
-    if (first.isWord("if")) return translateIf(t, currentIsMaster);
+    if (first.isWord("if")) return translateIf(t, currentIsMaster, target);
     if (first.isWord("set") || first.isWord("go")) { s.kind = StmtKind::Nothing; return s; }
     if (t.size() > 1 && t[1].isWord("database") && oneOf(first, {"create", "drop", "backup", "restore", "alter"}))
         return parseAdmin(t);
-    if (first.isWord("create")) { s.sql = translateCreate(t, currentIsMaster); return s; }
+    if (first.isWord("create")) { s.sql = translateCreate(t, currentIsMaster, target); return s; }
     if (first.isWord("alter") && t.size() > 1 && t[1].isWord("table")) { s.sql = translateAlterTable(t, currentIsMaster); return s; }
     if (first.isWord("drop") && t.size() > 1 && oneOf(t[1], {"table", "view", "index"})) {
         // DROP INDEX t.n names the index by its table, as it was created.
@@ -726,7 +879,7 @@ Statement translateOne(const Toks& t, bool currentIsMaster)
             return s;
         }
     }
-    s.sql << Render(translateTokens(t, currentIsMaster));
+    s.sql << Render(translateTokens(t, currentIsMaster, target));
     return s;
 }
 
@@ -801,6 +954,12 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     const bool touches = t.gap == GapNone && wordLike && m_prev != SqlKind::Op && m_prev != SqlKind::End && !keywordString;
     m_prev = t.kind;
     m_prevSize = t.size();
+    // What the token before was, as far as the constructs with a meaning of their own (Meanings.h)
+    // need to know.
+    const bool prevCompares = m_prevCompares, prevDate = m_prevDate, prevPlus = m_prevPlus, prevText = m_prevText;
+    const QStringView prevWord = m_prevWord;
+    m_prevCompares = m_prevDate = m_prevPlus = m_prevText = false;
+    m_prevWord = QStringView();
     if ((t.gap & (GapComment | GapWideBlank)) || touches) return false;
     if (m_first) {
         if (t.kind == SqlKind::End) return false;
@@ -810,13 +969,28 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     switch (t.kind) {
     case SqlKind::Word: {
         const QStringView w = lex.text(t);
+        m_prevWord = w;
+        m_prevCompares = SameWord(w, "between") || SameWord(w, "and");
         return w[0] != u'@' && w[0] != u'#' && !RewritesWord(w);
     }
-    case SqlKind::String: return !t.national;
+    case SqlKind::String: {
+        if (t.national) return false;
+        const QStringView v = lex.inner(t);
+        // A date against a column, LIKE's classes, + with a text: the translation reads them.
+        m_prevDate = IsDateShaped(v);
+        m_prevText = !LooksNumeric(v);
+        return !(m_prevDate && prevCompares) && !(prevPlus && m_prevText) && !v.contains(u'[');
+    }
     case SqlKind::Number: return !t.exponent;
     case SqlKind::Op: {
-        const QChar c = lex.source()[t.from];
-        return c != u';' && c.unicode() < 0x80;
+        const QStringView o = lex.text(t);
+        const QChar c = o[0];
+        if (c == u';' || c.unicode() >= 0x80) return false;
+        m_prevPlus = c == u'+';
+        m_prevCompares = c == u'=' || c == u'<' || c == u'>' || (c == u'!' && o.size() == 2);
+        if (m_prevCompares && prevDate) return false;
+        if (m_prevPlus && prevText) return false;
+        return !(c == u'(' && !prevWord.isEmpty() && IsTranslatedFunction(prevWord));
     }
     case SqlKind::End: return true;
     default: return false;   // quoted names, parameters, an unclosed string
@@ -840,6 +1014,11 @@ bool isPlainStatement(const QString& text)
 
 } // namespace
 
+QString DateError(const QString& text)
+{
+    return QStringLiteral("“%1”不是日期：没有这一天，或者写法不对（请写成 yyyymmdd 或 yyyy-mm-dd）。").arg(text);
+}
+
 QString TruncationMessage(const QString& engineMessage)
 {
     const int at = engineMessage.indexOf(QLatin1String(kLengthCheck));
@@ -851,7 +1030,7 @@ QString TruncationMessage(const QString& engineMessage)
         .arg(column);
 }
 
-Batch TranslateBatch(const QString& tsqlText, bool currentIsMaster)
+Batch TranslateBatch(const QString& tsqlText, bool currentIsMaster, Target target)
 {
     if (isPlainStatement(tsqlText)) {
         Statement st;
@@ -877,7 +1056,7 @@ Batch TranslateBatch(const QString& tsqlText, bool currentIsMaster)
         } else
             end = statementEnd(toks, i);
         const Toks part = toks.mid(i, end - i);
-        Statement st = translateOne(part, currentIsMaster);
+        Statement st = translateOne(part, currentIsMaster, target);
         for (int k = 0; k + 1 < part.size(); ++k)
             if (part[k].isName("master") && part[k + 1].isOp(".")) st.mentionsMaster = true;
         if (st.mentionsMaster) st.source = Render(part);
@@ -900,7 +1079,7 @@ std::shared_ptr<const Batch> TranslationCache::Get(const QString& text, bool cur
     auto& map = m_map[currentIsMaster ? 1 : 0];
     auto it = map.constFind(text);
     if (it != map.constEnd()) return it.value();
-    auto b = std::make_shared<const Batch>(TranslateBatch(text, currentIsMaster));
+    auto b = std::make_shared<const Batch>(TranslateBatch(text, currentIsMaster, m_target));
     if (map.size() >= 4096) map.clear();   // composed texts vary by value; keep the cache bounded
     map.insert(text, b);
     return b;

@@ -43,6 +43,14 @@ struct Statement {
 
 using Batch = QVector<Statement>;
 
+// Which engine a translation is for. The embedded engine keeps dates as text and needs help to
+// read a date literal against a datetime column (dpx_date); the server reads it natively.
+enum class Target { Embedded, Server };
+
+// The message of a text that is no date where a date is needed (an impossible day, a wrong
+// spelling), the same on both engines.
+QString DateError(const QString& text);
+
 // The name of a text column's length check starts with this, followed by the column's name.
 inline constexpr const char* kLengthCheck = "dpx_len$";
 // The server's message for a text too long for its column, when an engine's message names the
@@ -51,7 +59,9 @@ QString TruncationMessage(const QString& engineMessage);
 
 // currentIsMaster: the connection's current database is master, so "master..t" is the plain t.
 // Raises EOleException ("Incorrect syntax near ...") for text it cannot translate.
-Batch TranslateBatch(const QString& tsql, bool currentIsMaster);
+// T-SQL the layer cannot give the same meaning (LEFT(), YEAR(), CONVERT() with a style, text
+// added to a number, ...) raises EOleException with a Chinese message naming the construct.
+Batch TranslateBatch(const QString& tsql, bool currentIsMaster, Target target = Target::Embedded);
 
 // Whether the translation rewrites a statement because of the word w (any case), such as "top",
 // "isnull" or "delete"; and whether w may begin a statement that runs as written (SELECT, INSERT,
@@ -74,16 +84,23 @@ private:
     bool m_first = true;
     SqlKind m_prev = SqlKind::End;   // the last token's kind and size
     qsizetype m_prevSize = 0;
+    bool m_prevCompares = false;     // the last token compares (=, <, BETWEEN, AND, ...)
+    bool m_prevDate = false;         // the last token is a text in the shape of a date
+    bool m_prevPlus = false;         // the last token is +
+    bool m_prevText = false;         // the last token is a text that is no number
+    QStringView m_prevWord;          // the last token, a word
 };
 
 // A bounded cache of translations.
 class TranslationCache {
 public:
+    explicit TranslationCache(Target target = Target::Embedded) : m_target(target) {}
     std::shared_ptr<const Batch> Get(const QString& tsql, bool currentIsMaster);
     int Size() const { return int(m_map[0].size() + m_map[1].size()); }
 private:
     // By the text, one map for each current database kind (another than master, master).
     QHash<QString, std::shared_ptr<const Batch>> m_map[2];
+    Target m_target;
 };
 
 // A Windows path as the program composes it ("C:\prog\backdata\x", "/opt/prog\Database\y.mdf")

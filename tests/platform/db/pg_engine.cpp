@@ -5,6 +5,7 @@
 #include "platform/db/EngineExchanges.h"
 #include "platform/db/postgres/PgEngine.h"
 #include <QTemporaryDir>
+#include <functional>
 #include <thread>
 
 // The embedded engine's fixture with the engine swapped for the server's.
@@ -161,6 +162,34 @@ TEST_F(PgEngineTest, HeldWritesOfOneShapeKeepTheirValues)
     engine->CommitTransaction();
     EXPECT_EQ(Rows(QStringLiteral("select mid, qty, cost from msrglist order by mid")),
               (QStringList{QStringLiteral("1|7|100"), QStringLiteral("2|4|9")}));
+}
+
+// A shape the server refused to prepare is tried again once the tables may take it: after a
+// change of the schema and in another database.
+TEST_F(PgEngineTest, RefusedShapesAreTriedAgainAfterDdlAndDatabaseSwitch)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    auto& held = dynamic_cast<DbExchanges&>(*engine);
+    const auto& pg = dynamic_cast<const pgdb::PgEngine&>(*engine);
+    const auto refusedThen = [&](const char* table, const std::function<void()>& change) {
+        SCOPED_TRACE(table);
+        engine->BeginTransaction();
+        held.ExecuteHeld(QStringLiteral("update %1 set a=1 where b=1").arg(QLatin1String(table)));
+        EXPECT_ANY_THROW(held.SendHeld());
+        engine->RollbackTransaction();
+        change();
+        const qint64 before = pg.PreparedShapes();
+        engine->BeginTransaction();
+        held.ExecuteHeld(QStringLiteral("update %1 set a=2 where b=2").arg(QLatin1String(table)));
+        held.SendHeld();
+        engine->CommitTransaction();
+        EXPECT_EQ(pg.PreparedShapes(), before + 1);   // prepared, not sent as written
+    };
+    refusedThen("later", [&] { Run(QStringLiteral("create table later (a int, b int)")); });
+    Run(QStringLiteral("create database other"));
+    Run(QStringLiteral("create table elsewhere (a int, b int)"));
+    Run(QStringLiteral("Use other"));
+    refusedThen("elsewhere", [&] { Run(QStringLiteral("Use acc")); });
 }
 
 // Held writes of one shape go as one statement per group: the rows come out as written one by

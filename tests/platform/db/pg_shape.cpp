@@ -31,6 +31,15 @@ const ShapeCase kCases[] = {
     {"select a from t where f in (1, -2,3) and g in (4,3000000000)", "select a from t where f = any($1) and g = any($2)",
      {"{1,-2,3}", "{4,3000000000}"}, {1007, 1016}},
     {"select a from t where f not in (1,2) and g in (select h from u) and k = b in (3)", "", {}, {}},
+    // the array is made of the list's numbers, whatever comments stand between them
+    {"select a from t where f in (1 /* 2 */, 3) and g in (-- 4\n 5, - 6)", "select a from t where f = any($1) and g = any($2)",
+     {"{1,3}", "{5,-6}"}, {1007, 1007}},
+    // a list that a GROUP BY, ORDER BY or PARTITION BY repeats stays, there and everywhere
+    {"select case when f in (1,2) then 1 else 0 end, count(*) from t group by case when f in (1,2) then 1 else 0 end", "", {}, {}},
+    {"select f, rank() over (partition by f in (7,8) order by g) from t where h = 3",
+     "select f, rank() over (partition by f in (7,8) order by g) from t where h = $1", {"3"}, {23}},
+    {"select f, count(*) from t where f in (1,2) group by f", "select f, count(*) from t where f = any($1) group by f",
+     {"{1,2}"}, {1007}},
     {"select a.x from t a where a.f in (7) and x = 'y'", "select a.x from t a where a.f = any($1) and x = $2",
      {"{7}", "y"}, {1007, 0}},
     {"insert into t (a) values (1), (2)", "insert into t (a) values ($1), (2)", {"1"}, {23}},
@@ -88,6 +97,26 @@ TEST(PgDialect, SendsPlainStatementsAsTheyStand)
         {"select [Fid] from t", "select \"fid\" from t"},
         {"select ifnull(a,0) from t", "select coalesce(a,0) from t"},
         {"select a from t where b = 'x' collate dpxci", "select a from t where b = 'x'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(pgdb::PgDialect(QString::fromUtf8(c.sql)).toStdString(), std::string(c.pg));
+    }
+}
+
+// The translation's words for T-SQL's own meanings in the server's: REGEXP (LIKE's classes) as
+// ~*, a CAST to an integer truncating as T-SQL's does.
+TEST(PgDialect, SaysTsqlMeaningsInTheServersWords)
+{
+    const struct {
+        const char* sql;
+        const char* pg;
+    } cases[] = {
+        {"select a from t where b regexp '^[a-c].*$'", "select a from t where b ~* '^[a-c].*$'"},
+        {"select a from t where b not regexp '^[^a]$' and c=1", "select a from t where b !~* '^[^a]$' and c=1"},
+        {"select cast(12.5 as int), cast(-q as bigint), cast(q as numeric(18,4)) from t",
+         "select cast(trunc((12.5)::numeric) as int), cast(trunc((-q)::numeric) as bigint), cast(q as numeric(18,4)) from t"},
+        {"select cast(ifnull(q, 0) / 2 as int) from t", "select cast(trunc((coalesce(q, 0) / 2)::numeric) as int) from t"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);

@@ -51,6 +51,8 @@ TEST(SqliteShape, LiftsTheValuesThatVaryBetweenComposedStatements)
         {"select substr(a,1,2) from t where b in (1,2)", "select substr(a,1,2) from t where b in (1,2)", ""},
         {"select 2*a from t", "select 2*a from t", ""},
         {"select a from t /* 1+1 */ where b=2", "select a from t /* 1+1 */ where b=?", "2"},
+        {"select a from t where b in (1 /* 2 */, 3) and c=4", "select a from t where b in (1 /* 2 */, 3) and c=?", "4"},
+        {"select a from t where b='x' -- c='y'\n and d=-- 5\n6", "select a from t where b=? -- c='y'\n and d=-- 5\n?", "'x',6"},
         // a literal whose text also stands in a GROUP BY, ORDER BY or PARTITION BY stays in the
         // text everywhere (the engine matches those by text); the clause ends with its select
         {"select case when qty > 0 then 1 else 0 end, count(*) from t group by case when qty > 0 then 1 else 0 end",

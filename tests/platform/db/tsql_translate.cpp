@@ -269,3 +269,70 @@ TEST(TsqlTranslate, TheTokenizerReadsWhatTheScannerReads)
     for (const char* bad : {"select 'abc", "select [abc", "select a /* note"})
         EXPECT_THROW(Tokenize(QString::fromUtf8(bad)), EOleException) << bad;
 }
+
+TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
+{
+    struct MeaningCase { const char* tsql; const char* embedded; const char* server; };
+    const MeaningCase cases[] = {
+        // a date literal against a column: read as a date where the column holds dates (the
+        // embedded engine's dpx_date); the server reads it so itself
+        {"select fid from ibmaster where bdate >= '20240301'", "select fid from ibmaster where bdate >= dpx_date(bdate,'20240301')",
+         "select fid from ibmaster where bdate >= '20240301'"},
+        {"select a.fid from ibmaster a where a.bdate between '2024-03-01' and '20240331 12:00'",
+         "select a.fid from ibmaster a where a.bdate between dpx_date(a.bdate,'2024-03-01') and dpx_date(a.bdate,'20240331 12:00')",
+         "select a.fid from ibmaster a where a.bdate between '2024-03-01' and '20240331 12:00'"},
+        {"select fid from ibmaster where '20240301'<bdate", "select fid from ibmaster where dpx_date(bdate,'20240301')<bdate",
+         "select fid from ibmaster where '20240301'<bdate"},
+        {"insert into ibmaster (fid, bdate) values (1, '20240301')", "insert into ibmaster (fid, bdate) values (1, '20240301')",
+         "insert into ibmaster (fid, bdate) values (1, '20240301')"},
+        {"update ibmaster set bdate='20240301', a = 2 where bdate<>'20240302'",
+         "update ibmaster set bdate='20240301', a = 2 where bdate<>dpx_date(bdate,'20240302')",
+         "update ibmaster set bdate='20240301', a = 2 where bdate<>'20240302'"},
+        // + with a text concatenates, all along the expression
+        {"select 'No.' + billnum + remark, qty + 1 from t", "select 'No.' || billnum || remark, qty + 1 from t",
+         "select 'No.' || billnum || remark, qty + 1 from t"},
+        {"select qty + '1' from t", "select qty + '1' from t", "select qty + '1' from t"},
+        // CONVERT to a number is a CAST
+        {"select convert(int, qty) from t", "select cast(qty as int) from t", "select cast(qty as int) from t"},
+        {"select convert(numeric(18,4), '1.5') from t", "select cast('1.5' as numeric(18,4)) from t",
+         "select cast('1.5' as numeric(18,4)) from t"},
+        // LIKE's character classes as a regular expression
+        {"select a from t where b like '[a-c]%'", "select a from t where b regexp '^[a-c].*$'", "select a from t where b regexp '^[a-c].*$'"},
+        {"select a from t where b not like '[^a]_.x'", "select a from t where b not regexp '^[^a].\\.x$'",
+         "select a from t where b not regexp '^[^a].\\.x$'"},
+        {"select a from t where b like 'a%'", "select a from t where b like 'a%'", "select a from t where b like 'a%'"},
+    };
+    for (const MeaningCase& c : cases) {
+        SCOPED_TRACE(c.tsql);
+        const QString text = QString::fromUtf8(c.tsql);
+        EXPECT_EQ(sqlOf(text).toStdString(), c.embedded);
+        const Batch server = TranslateBatch(text, false, Target::Server);
+        ASSERT_EQ(server.size(), 1);
+        EXPECT_EQ(server[0].sql.join(QStringLiteral(" ;; ")).toStdString(), c.server);
+        // The plain check lets through only what runs as written.
+        if (QByteArray(c.tsql) != QByteArray(c.embedded)) {
+            TranslationCache cache;
+            EXPECT_EQ(cache.Get(text, false)->first().sql.join(QStringLiteral(" ;; ")).toStdString(), c.embedded);
+        }
+    }
+    // What cannot keep its meaning is refused, naming it.
+    const struct { const char* tsql; const char* construct; } refused[] = {
+        {"select left(billnum, 2) from t", "LEFT()"},
+        {"select a from t where Year(bdate) = 2024", "YEAR()"},
+        {"select convert(varchar(10), bdate, 120) from t", "带样式参数的 CONVERT()"},
+        {"select convert(varchar(10), bdate) from t", "CONVERT() 转换为 varchar(10)"},
+        {"select 'x' + 1 from t", "文字与数字用 + 相加"},
+        {"select a from t where b like '[a]%' escape '!'", "带 ESCAPE 的 LIKE 字符类"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.tsql);
+        try {
+            TranslateBatch(QString::fromUtf8(r.tsql), false);
+            ADD_FAILURE() << "not refused";
+        } catch (const EOleException& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("数据库层不能按 T-SQL 的意思执行 %1，这条语句没有执行。").arg(QString::fromUtf8(r.construct)));
+        }
+    }
+    // "left join" is no function
+    EXPECT_EQ(sqlOf(QStringLiteral("select a from t left join u on t.k=u.k")).toStdString(), "select a from t left join u on t.k=u.k");
+}

@@ -1,0 +1,109 @@
+#include "Meanings.h"
+#include "SqlLexer.h"
+#include "platform/rtl/Exceptions.h"
+#include <string_view>
+
+namespace tsql {
+
+namespace {
+
+// Functions of T-SQL that neither engine runs with T-SQL's meaning (missing there, or of
+// another meaning: SQLite's replace() minds case, its substr() counts otherwise for a start
+// before 1, ...). The program composes none of them; a statement that names one is refused.
+constexpr std::string_view kRefused[] = {
+    "left",    "right",   "year",      "month",    "day",      "len",      "datalength", "charindex",
+    "patindex", "stuff",  "replicate", "space",    "str",      "datename", "isnumeric",  "isdate",
+    "newid",   "iif",     "choose",    "format",   "concat",   "reverse",  "replace",    "quotename",
+    "eomonth", "datefromparts", "sysdatetime", "getutcdate", "try_convert", "try_cast", "parse",
+    "substring", "soundex", "difference",
+};
+
+bool isDigit(QChar c) { return IsDigit(c); }
+
+} // namespace
+
+bool IsDateShaped(QStringView s)
+{
+    const qsizetype n = s.size();
+    if (n < 8 || n > 30) return false;
+    for (int k = 0; k < 4; ++k)
+        if (!isDigit(s[k])) return false;
+    if (s[4] == u'-' || s[4] == u'/' || s[4] == u'.') return isDigit(s[5]);
+    for (int k = 4; k < 8; ++k)
+        if (!isDigit(s[k])) return false;
+    return n == 8 || (n > 9 && (s[8] == u' ' || s[8] == u'T') && isDigit(s[9]));   // yyyymmdd[ hh:mm...]
+}
+
+bool LooksNumeric(QStringView s)
+{
+    s = s.trimmed();
+    if (s.startsWith(u'-') || s.startsWith(u'+')) s = s.mid(1);
+    bool digits = false, point = false;
+    for (const QChar c : s) {
+        if (isDigit(c)) digits = true;
+        else if (c == u'.' && !point) point = true;
+        else return false;
+    }
+    return digits;
+}
+
+QString RefusedFunction(QStringView word)
+{
+    for (const std::string_view& r : kRefused)
+        if (SameWord(word, QLatin1String(r.data(), qsizetype(r.size())))) return word.toString().toUpper();
+    return QString();
+}
+
+bool IsTranslatedFunction(QStringView word)
+{
+    return SameWord(word, "convert") || !RefusedFunction(word).isEmpty();
+}
+
+void Refuse(const QString& construct)
+{
+    throw EOleException(QStringLiteral("数据库层不能按 T-SQL 的意思执行 %1，这条语句没有执行。").arg(construct));
+}
+
+QString LikeToRegex(QStringView p)
+{
+    // A character stands for itself: letters, digits and other scripts as they are, any other
+    // character escaped (a backslash before a character that is no letter or digit makes it
+    // itself in both engines' regular expressions).
+    const auto literal = [](QString& out, QChar c) {
+        if (!c.isLetterOrNumber() && c.unicode() < 0x80) out += u'\\';
+        out += c;
+    };
+    QString out = QStringLiteral("^");
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const QChar c = p[i];
+        if (c == u'%') {
+            out += QLatin1String(".*");
+        } else if (c == u'_') {
+            out += u'.';
+        } else if (c == u'[') {
+            const qsizetype close = p.indexOf(u']', i + 2);   // "[]]" holds a ']'
+            if (close < 0) {
+                literal(out, c);
+                continue;
+            }
+            QStringView body = p.mid(i + 1, close - i - 1);
+            out += u'[';
+            if (body.startsWith(u'^') && body.size() > 1) {
+                out += u'^';
+                body = body.mid(1);
+            }
+            for (const QChar b : body) {
+                if (b == u'\\' || b == u'[' || b == u']' || b == u'^') out += u'\\';
+                out += b;
+            }
+            out += u']';
+            i = close;
+        } else {
+            literal(out, c);
+        }
+    }
+    out += u'$';
+    return out;
+}
+
+} // namespace tsql

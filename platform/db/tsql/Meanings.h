@@ -1,0 +1,35 @@
+#pragma once
+// What T-SQL means by the constructs whose meaning the engines' own SQL gives otherwise: a
+// date literal, + with a text, LIKE's character classes, the functions the layer cannot give
+// the same meaning (refused, never run with another). The translation (Translator.cpp) and the
+// check that a statement runs as written (PlainCheck) both ask here.
+#include <QString>
+#include <QStringView>
+
+namespace tsql {
+
+// Whether a text literal has the shape of a date: "20240315" (yyyymmdd, the one spelling T-SQL
+// never reads another way) or "2024-03-15", "2024/3/15", "2024.03.15", with or without a time.
+bool IsDateShaped(QStringView text);
+
+// Whether a text literal reads as a number ("12", "-1.5", " 3 "), as T-SQL converts it when it
+// meets a number.
+bool LooksNumeric(QStringView text);
+
+// The T-SQL function named by word (any case) that the layer cannot run with T-SQL's meaning,
+// in capitals ("LEFT"); empty when it is no such function.
+QString RefusedFunction(QStringView word);
+
+// Whether word (any case), followed by "(", is a function the translation reads itself: a
+// refused one or CONVERT.
+bool IsTranslatedFunction(QStringView word);
+
+// Raises the refusal of a construct: a Chinese message that names it; the statement does not run.
+[[noreturn]] void Refuse(const QString& construct);
+
+// A LIKE pattern with character classes ("[a-c]%", "[^a]_") as the regular expression that
+// matches the same texts, anchored at both ends ("^[a-c].*$"): % any text, _ any character,
+// [..] and [^..] classes, every other character itself.
+QString LikeToRegex(QStringView pattern);
+
+} // namespace tsql
