@@ -221,8 +221,19 @@ void Tfrmexdetail::ClientDataSet1AfterScroll()
     FQty = qty ? qty->AsFloat() : 0;
     // The batch panel follows the material list: another material made current shows its own
     // batches, never the previous material's under the new one's name.
-    if (rows && batchview() && ClientDataSet1.FieldByName(QStringLiteral("fid"))->AsInteger() != mid)
-        showbatches();
+    if (rows && batchview() && ClientDataSet1.FieldByName(QStringLiteral("fid"))->AsInteger() != mid) {
+        if (averaged())
+            materialview();
+        else
+            showbatches();
+    }
+}
+
+bool Tfrmexdetail::averaged()
+{
+    // The material's own price model, not the chosen category's: a category's list holds the
+    // materials of its sub-categories, and the list before any category holds every kind.
+    return rmtDM->getpricemodal(ClientDataSet1.FieldByName(QStringLiteral("fid"))->AsInteger()) == 1;
 }
 
 void Tfrmexdetail::materialview()
@@ -242,7 +253,7 @@ void Tfrmexdetail::DBGridGx1DblClick()
         return;
     ClientDataSet1AfterScroll();
     auto row = [this](const char* name) { return ClientDataSet1.FieldByName(QString::fromLatin1(name)); };
-    if (pricemodal == 1) {
+    if (averaged()) {
         materialview();
         TDataSet* detail = dsdetail ? dsdetail->DataSet() : nullptr;
         if (!detail)
@@ -254,7 +265,11 @@ void Tfrmexdetail::DBGridGx1DblClick()
         line("mid")->SetAsInteger(row("fid")->AsInteger());
         for (const char* f : {"mname", "mtype", "munit"})
             line(f)->SetAsString(row(f)->AsString());
-        line("sprice")->SetAsFloat(row("maprice")->AsFloat());
+        // A list of another price model has no average price column.
+        const TField* maprice = ClientDataSet1.FindField(QStringLiteral("maprice"));
+        line("sprice")->SetAsFloat(maprice ? maprice->AsFloat()
+                                           : rmtDM->gettablevalue(QStringLiteral("maplist"), QStringLiteral("mid"),
+                                                                  row("fid")->AsInteger(), QStringLiteral("maprice")));
         line("tempqty")->SetAsFloat(row("qty")->AsFloat());
         line("tempdprice")->SetAsFloat(row("cost")->AsFloat());
         line("qty")->SetAsFloat(row("qty")->AsFloat());

@@ -52,6 +52,8 @@ private:
     void showbatches();
     // Back to the material list.
     void materialview();
+    // The current material is priced by moving average: it becomes a line at once.
+    bool averaged();
     QString categorycondition() const;
     // The current condition narrowed to material names that contain a text.
     QString searchcondition(const QString& text) const;

@@ -408,15 +408,23 @@ private:
     // A price batch the line names must exist; shows the refusal and returns False otherwise.
     bool batchexists(const QString& keyfield, int key);
     bool batchfound(bool found);
-    // Inside a stock-out posting: every price batch the lines draw on holds what they draw
-    // (audit: the issued quantities; reversal: what return lines put back). Shows the refusal
-    // naming the batch, what is left and what is drawn, and returns False otherwise.
-    bool batchescover(const PostingLines& lines, bool audit);
+    // Inside a posting, before it writes anything: afterwards no material the lines touch has a
+    // stock quantity below zero where the posting lowers it, and no price batch they touch
+    // (stock-in: by line and by the line a return names; stock-out, batch-priced lines: the
+    // chosen batch, or the one an issue without a batch makes) holds below zero where the
+    // posting takes from it, or more than it received where the posting puts into it. Shows the
+    // refusal naming the material (and batch), what there is and what the bill takes, and
+    // returns False otherwise.
+    // Its rows are read with those the lines look up (prereadlines), which it reads for the
+    // posting.
+    bool stockcovers(const PostingLines& lines, bool stockin, bool audit, int dptid = 0);
     // At the start of a posting: the rows its lines look up, read for all lines at once
     // (stock-in: batches by line and by the line a return names; stock-out: batches by line and
     // those the lines draw on, the department's turnover rows). Only an audit asks whether a
     // material has its average or planned price.
-    void prereadlines(const PostingLines& lines, bool stockin, bool audit, int dptid = 0);
+    // also: further statements read in the same exchange, each with where its rows go.
+    void prereadlines(const PostingLines& lines, bool stockin, bool audit, int dptid = 0,
+                      const std::vector<std::pair<QString, DbResult*>>& also = {});
     // What a posting has read of the rows of table whose keyfields hold keys (nullptr when
     // no posting runs or it has not read them).
     const PostingRows* postedrows(const QString& table, std::initializer_list<QString> keyfields,

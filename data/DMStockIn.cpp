@@ -61,10 +61,9 @@ bool postedoverseas(TrmtDM& dm, int batchiid, double localp, double overseasp)
 
 bool TrmtDM::doimbillrecord(const PostingHead& h, const PostingLines& lines)
 {
-    if (!billpostable(h, true))
+    if (!billpostable(h, true) || !stockcovers(lines, true, true))
         return false;
     const QString iid = QStringLiteral("iid");
-    prereadlines(lines, true, true);
     for (const PostingLine& line : lines) {
         const ImLine l = readline(line);
         const int model = line.model;
@@ -127,10 +126,9 @@ bool TrmtDM::doimbillreverse(const PostingHead& h, const PostingLines& lines)
     if (!billpostable(h, false))
         return false;
     // A bill without lines has nothing to take back; it stays audited.
-    if (lines.empty())
+    if (lines.empty() || !stockcovers(lines, true, false))
         return false;
     const QString iid = QStringLiteral("iid");
-    prereadlines(lines, true, false);
     for (const PostingLine& line : lines) {
         ImLine l = readline(line);
         // The batch takes back the pair it was given.

@@ -334,10 +334,23 @@ QString inlist(QStringView column, QList<int> keys)
 
 } // namespace
 
-void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, int dptid)
+void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, int dptid,
+                          const std::vector<std::pair<QString, DbResult*>>& also)
 {
-    if (!m_lookups || lines.empty())
+    QStringList alsosqls;
+    for (const auto& [sql, into] : also)
+        alsosqls << sql;
+    const auto keepalso = [&also](QList<DbResult>& results, qsizetype from) {
+        for (size_t i = 0; i < also.size(); ++i)
+            *also[i].second = from + qsizetype(i) < results.size() ? std::move(results[from + qsizetype(i)]) : DbResult();
+    };
+    if (!m_lookups || lines.empty()) {
+        if (!also.empty()) {
+            QList<DbResult> results = fetchtogether(*this, alsosqls, true);
+            keepalso(results, 0);
+        }
         return;
+    }
     QList<int> mids, linekeys, drawn, averaged, planned, turnover;
     mids.reserve(qsizetype(lines.size()));
     linekeys.reserve(qsizetype(lines.size()));
@@ -401,7 +414,8 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
                  + QStringLiteral(" and ") + inlist(mid, turnover),
              mid);
     }
-    QList<DbResult> results = fetchtogether(*this, sqls, true);
+    QList<DbResult> results = fetchtogether(*this, sqls + alsosqls, true);
+    keepalso(results, qsizetype(kept.size()));
     for (size_t i = 0; i < kept.size(); ++i) {
         const Read& r = kept[i];
         DbResult result = i < size_t(results.size()) ? std::move(results[qsizetype(i)]) : DbResult();

@@ -255,6 +255,43 @@ TEST_F(ExPickerTest, SearchAndRefreshListTheMaterials)
     });
 }
 
+// A material's own price model decides between the batch panel and a line at once, whatever list
+// it is chosen from: the list before any category, or a batch-priced category's list holding a
+// moving-average sub-category. The receipts of a moving-average material leave batches that
+// nothing draws on.
+TEST_F(ExPickerTest, AMovingAverageMaterialBecomesALineAtOnceFromAnyList)
+{
+    const char* rows[] = {
+        "insert into mrplist (mid,bnum,orgqty,qty,sprice,dprice,rsprice,rdprice,block,pid,cid,cfid,supid) values (8,'S1',260,260,2,520,2,520,0,1,0,2,2)",
+        "insert into breedlist (FID,Pfid,code,tlevel,bparent,prtname,pricemodal,breedtype,adminrate,visibled) values (105,101,'000101002',2,0,'钢管',1,0,0,1)",
+        "insert into mtrlist (FID,bID,code,mname,mtype,munit) values (14,105,'000101002','焊管','DN50','米')",
+        "insert into maplist (mid,maprice) values (14,8)",
+        "insert into msrglist (mid,qty,cost) values (14,5,40)",
+        "insert into mrplist (mid,bnum,orgqty,qty,sprice,dprice,rsprice,rdprice,block,pid,cid,cfid,supid) values (14,'S2',30,30,8,240,8,240,0,1,0,2,2)",
+    };
+    for (const char* s : rows)
+        X(QString::fromUtf8(s));
+    auto bill = OpenExBill();
+    RunPicker<Tfrmexdetail>(*bill, [&](Tfrmexdetail& p) {
+        DialogScript::AnswerText(QStringLiteral("泥"));
+        p.acQueryExecute();
+        ASSERT_EQ(Column(p.ClientDataSet1, "mname"), QStringList{QStringLiteral("水泥")});
+        DialogScript::ClearLog();
+        Material(p, "水泥");
+        EXPECT_FALSE(p.batchview());
+        EXPECT_TRUE(Texts().isEmpty());
+        Category(p, "钢材");
+        ASSERT_TRUE(Column(p.ClientDataSet1, "mname").contains(QStringLiteral("焊管")));
+        Material(p, "焊管");
+        EXPECT_FALSE(p.batchview());
+        EXPECT_TRUE(Texts().isEmpty());
+        // A batch-priced material of the same list still opens its batches.
+        Material(p, "圆钢");
+        EXPECT_TRUE(p.batchview());
+    });
+    EXPECT_EQ(Lines(*bill), (QStringList{QStringLiteral("8||12|2.5|30|12|30||"), QStringLiteral("14||5|8|40|5|40||")}));
+}
+
 TEST_F(ExPickerTest, ReturnPickerListsTheUnitsLinesOfExactlyTheCategory)
 {
     // An audited bill of the unit with a steel line and a sub-category line.

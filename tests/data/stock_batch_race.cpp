@@ -112,11 +112,13 @@ TEST_F(StockTest, AnAuditOrReversalThatWouldOverdrawABatchIsRefusedWhole)
     outhead(1);
     outline(11, 1, Rebar, 6, 5, batch);
     outline(12, 1, Rebar, 6, 5, batch);
-    // A return of 3 into the batch, and a bill that then draws all 13.
+    // An issue of 5, a return of 3 of it into the batch, and a bill that then draws the 8 left.
+    outhead(4);
+    outline(41, 4, Rebar, 5, 5, batch);
     outhead(2);
     outline(21, 2, Rebar, -3, 5, batch);
     outhead(3);
-    outline(31, 3, Rebar, 13, 5, batch);
+    outline(31, 3, Rebar, 8, 5, batch);
 
     const QStringList before = state();
     messages.clear();
@@ -124,6 +126,7 @@ TEST_F(StockTest, AnAuditOrReversalThatWouldOverdrawABatchIsRefusedWhole)
     EXPECT_EQ(messages, QStringList{QStringLiteral("材料“螺纹钢”价格批次“RK900”的库存量(10)不足本单出库量(12)，票据不能记帐！")});
     EXPECT_EQ(state(), before);
 
+    ASSERT_TRUE(apply(PostOut, 4));
     ASSERT_TRUE(apply(PostOut, 2));
     ASSERT_TRUE(apply(PostOut, 3));
     EXPECT_EQ(table(QStringLiteral("select qty from mrplist where fid=%1").arg(batch)), QStringLiteral("0"));

@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 #include <vector>
 
 using namespace stocktest;
@@ -22,9 +24,10 @@ constexpr int kClients = 8;
 
 // Bills every client tries: S1..S4 to audit (S3 clients 0-3, S4 clients 4-7), U1 and U2,
 // audited before the clients start, to un-audit.
-enum Shared { S1 = 901, S2 = 902, S3 = 903, S4 = 904, U1 = 911, U2 = 912, Opening = 900 };
+enum Shared { S1 = 901, S2 = 902, S3 = 903, S4 = 904, U1 = 911, U2 = 912, Opening = 900, OwnOpening = 899 };
 
-// Client c's own bills: stock-in A and B, stock-out C and D, and E returning part of A's rebar.
+// Client c's own bills: stock-in A and B, stock-out C and D, and E returning part of the opening
+// rebar.
 int own(int c, char bill) { return 100 * (c + 1) + (bill - 'A' + 1); }
 
 // Client c's own material, batch-priced like rebar: only its own bills post it.
@@ -54,19 +57,30 @@ struct Bill {
 // formwork and moving-average scaffold tubes (both turnover materials). Prices are quarters, so
 // every sum is exact whatever the order. Scaffold tubes are never issued by a bill that is later
 // un-audited: that reversal keeps the average from before it, which would depend on the order.
-// The opening bill comes first; the others draw on its rebar batch where they choose one.
+// The opening bills come first; the others' batch-priced and planned-price lines draw on their
+// batches (batch gives the batch a receipt line made), and the returns go back to them.
 const Bill kOpening{
     Opening, true, {{Rebar, 1000, 5}, {Cement, 1000, 12}, {Timber, 1000, 25}, {Formwork, 1000, 30}, {Scaffold, 1000, 2}}};
 
-std::vector<Bill> bills(int rebarBatch)
+Bill ownopening()
 {
+    Bill b{OwnOpening, true, {}};
+    for (int c = 0; c < kClients; ++c)
+        b.lines.push_back({ownmaterial(c), 10, 3});
+    return b;
+}
+
+std::vector<Bill> bills(const std::function<int(int receiptline)>& batch)
+{
+    const int rebarBatch = batch(line(Opening, 1)), timberBatch = batch(line(Opening, 3)),
+              formworkBatch = batch(line(Opening, 4));
     std::vector<Bill> all{
         {S1, true, {{Rebar, 7, 6}, {Scaffold, 5, 2.5}}},
-        {S2, false, {{Cement, 3, 12}, {Formwork, 2, 30}, {Rebar, 2, 5}}, 3},
+        {S2, false, {{Cement, 3, 12}, {Formwork, 2, 30, formworkBatch}, {Rebar, 2, 5, rebarBatch}}, 3},
         {S3, true, {{Timber, 2, 26}, {Formwork, 1, 31}}},
-        {S4, false, {{Formwork, 1, 30}, {Scaffold, 2, 2}}, 2, true},
+        {S4, false, {{Formwork, 1, 30, formworkBatch}, {Scaffold, 2, 2}}, 2, true},
         {U1, true, {{Rebar, 4, 5.5}, {Formwork, 3, 29}}},
-        {U2, false, {{Rebar, 1, 5, rebarBatch}, {Formwork, 1, 30}, {Cement, 1, 12}}},
+        {U2, false, {{Rebar, 1, 5, rebarBatch}, {Formwork, 1, 30, formworkBatch}, {Cement, 1, 12}}},
     };
     for (int c = 0; c < kClients; ++c) {
         const double rebar = 5 + 0.25 * c;
@@ -76,10 +90,14 @@ std::vector<Bill> bills(int rebarBatch)
                         {ownmaterial(c), 5, 3}}});
         all.push_back({own(c, 'B'), true, {{Formwork, 2, 30}, {Rebar, 1, 6}}});
         all.push_back({own(c, 'C'), false,
-                       {{Rebar, 1, 5, rebarBatch}, {Cement, 2, 12}, {Formwork, 1, 30}, {Timber, 1, 25}, {ownmaterial(c), 2, 3}},
+                       {{Rebar, 1, 5, rebarBatch},
+                        {Cement, 2, 12},
+                        {Formwork, 1, 30, formworkBatch},
+                        {Timber, 1, 25, timberBatch},
+                        {ownmaterial(c), 2, 3, batch(line(OwnOpening, c + 1))}},
                        dpt});
-        all.push_back({own(c, 'D'), false, {{Scaffold, 1, 2}, {Formwork, 1, 30}}, dpt, c % 2 == 1});
-        all.push_back({own(c, 'E'), true, {{Rebar, -1, rebar, line(own(c, 'A'), 1)}}});
+        all.push_back({own(c, 'D'), false, {{Scaffold, 1, 2}, {Formwork, 1, 30, formworkBatch}}, dpt, c % 2 == 1});
+        all.push_back({own(c, 'E'), true, {{Rebar, -1, rebar, line(Opening, 1)}}});
     }
     return all;
 }
@@ -230,9 +248,12 @@ TEST_F(StockConcurrency, EightClientsAtOnceEqualOneAfterAnother)
         exec(QStringLiteral("insert into mtrlist (fid, bid,code, mname, mtype, munit,remark) values ('%1','2','000002',"
                             "'盘圆%1','Φ8','吨','')")
                  .arg(ownmaterial(c)));
-    writebills(*this, {kOpening});
+    writebills(*this, {kOpening, ownopening()});
     ASSERT_TRUE(apply(PostIn, Opening));
-    writebills(*this, bills(table(QStringLiteral("select fid from mrplist where iid=%1").arg(line(Opening, 1))).toInt()));
+    ASSERT_TRUE(apply(PostIn, OwnOpening));
+    writebills(*this, bills([this](int receiptline) {
+                   return table(QStringLiteral("select fid from mrplist where iid=%1").arg(receiptline)).toInt();
+               }));
     ASSERT_TRUE(apply(PostIn, U1));
     ASSERT_TRUE(apply(PostOut, U2));
     ASSERT_TRUE(dm->Addnewcodeidline(QStringLiteral("imA3")));

@@ -33,14 +33,13 @@ TEST_F(StockTest, LinesBuildOnTheLinesBeforeThem)
     outline(22, 2, Formwork, 2, 30, 1);
     outline(23, 2, Scaffold, 4, 2);
     outline(24, 2, Scaffold, 1, 3);
-    outline(25, 2, Rebar, 2, 5);
-    outline(26, 2, Rebar, 1, 5);
+    outline(25, 2, Rebar, 2, 5, 3);
+    outline(26, 2, Rebar, 1, 5, 3);
     ASSERT_TRUE(apply(PostOut, 2)) << messages.join(u'\n').toStdString();
     EXPECT_EQ(table(kStock), QStringLiteral("1|7|35\n4|10|300\n5|5|9"));
     EXPECT_EQ(table(kCycle), QStringLiteral("4|15|450|10|300|5|150\n5|10|20|5|9|5|11"));
     EXPECT_EQ(table(kDepartment), QStringLiteral("2|4|5|150\n2|5|5|11"));
-    EXPECT_EQ(table(kBatches), received.section(u'\n', 0, 0).replace(QStringLiteral("|10|300"), QStringLiteral("|5|150"))
-                                   + u'\n' + received.section(u'\n', 1) + QStringLiteral("\n5|0|25|-2|-10\n6|0|26|-1|-5"));
+    EXPECT_EQ(table(kBatches), QStringLiteral("1|11|0|5|150\n2|12|0|10|20\n3|13|0|7|35\n4|14|0|5|150"));
     // (20 - 8) / (10 - 4) = 2, then (12 - 3) / (6 - 1) = 1.8.
     EXPECT_EQ(table(kAverage), QStringLiteral("5|1.8"));
     EXPECT_EQ(table(kLedgerChain), QString());
@@ -49,6 +48,6 @@ TEST_F(StockTest, LinesBuildOnTheLinesBeforeThem)
     EXPECT_EQ(table(kStock), QStringLiteral("1|10|50\n4|15|450\n5|10|20"));
     EXPECT_EQ(table(kCycle), QStringLiteral("4|15|450|15|450|0|0\n5|10|20|10|20|0|0"));
     EXPECT_EQ(table(kDepartment), QStringLiteral("2|4|0|0\n2|5|0|0"));
-    EXPECT_EQ(table(kBatches), received + QStringLiteral("\n5|0|25|0|0\n6|0|26|0|0"));
+    EXPECT_EQ(table(kBatches), received);
     EXPECT_EQ(table(kLedgerChain), QString());
 }

@@ -39,12 +39,12 @@ protected:
         outline(41, 4, Formwork, 2, 30);
     }
 
-    // The lot picker: lines 31, 34 and 41 draw from the price lots that lines 11 and 14 of
+    // The lot picker: lines 31, 32, 34 and 41 draw from the price lots that lines 11 and 14 of
     // stock-in bill 1 made, whatever keys the lots got (a key drawn by a transaction that was
     // rolled back is not handed out again on a server).
     void picklots()
     {
-        for (const auto& [line, from] : {std::pair{31, 11}, std::pair{34, 14}, std::pair{41, 14}})
+        for (const auto& [line, from] : {std::pair{31, 11}, std::pair{32, 11}, std::pair{34, 14}, std::pair{41, 14}})
             exec(QStringLiteral("update ebdetail set rpid=isnull((select max(fid) from mrplist where iid=%1),0) where fid=%2")
                      .arg(from)
                      .arg(line));

@@ -29,6 +29,9 @@ TEST_F(StockTest, APostingTakesAHandfulOfRoundTripsOnTheServer)
     for (int round = 0; round < 2; ++round)
         for (const auto& [op, fid] : {std::pair{PostIn, 1}, std::pair{PostOut, 2}, std::pair{ReverseOut, 2},
                                       std::pair{ReverseIn, 1}}) {
+            // Each issue line draws on the batch its material's receipt line made.
+            if (round == 0 && op == PostOut)
+                exec("update ebdetail set rpid=(select fid from mrplist where iid=ebdetail.fid-100) where eid=2");
             qint64 before = 0;
             ASSERT_TRUE(audit(*dm, op, fid, [&] { before = server.Exchanges(); })) << messages.join(u'\n').toStdString();
             if (op == PostIn || op == PostOut) {

@@ -135,15 +135,8 @@ inline const Scenario kScenarios[] = {
      TSystype::overseas},
 
     {"IssueWithoutStockOrBatch", {}, {{false, 2, {{21, Rebar, 4, 5}}}},
-     {{PostOut, 2, true, nullptr, nullptr,
-       {{STOCK, "1|-4|-20"}, {BATCH, "1|0|21|CK002|-4|-20|-20|-4|5|-20|5|-20|出21"},
-        {LEDGEROUT, "1|21|出库|一工区→一号楼|4|5|20|-4|-20"}, {EBM, "2|1|李会计"}}},
-      {ReverseOut, 2, true, nullptr, nullptr,
-       {{STOCK, "1|0|0"}, {BATCH, "1|0|21|CK002|-4|-20|-20|0|5|0|5|0|出21"},
-        {LEDGEROUT, "1|21|出库|一工区→一号楼|4|5|20|-4|-20\n1|21|取消出库|一工区→一号楼|-4|5|-20|0|0"},
-        {EBM, "2|0|"}}},
-      {PostOut, 2, true, nullptr, nullptr,
-       {{STOCK, "1|-4|-20"}, {BATCH, "1|0|21|CK002|-4|-20|-20|-4|5|-20|5|-20|出21"}}}}},
+     {{PostOut, 2, false, "材料“螺纹钢”的明细行没有选择价格批次，本单出库量(4)无从扣减，票据不能记帐！", nullptr,
+       {{STOCK, ""}, {BATCH, ""}, {LEDGEROUT, ""}, {EBM, "2|0|"}}}}},
 
     {"IssueFromTheChosenBatch", {}, {{true, 1, {{11, Rebar, 10, 5}}}, {false, 2, {{21, Rebar, 4, 5, 1}}}},
      {{PostIn, 1},
@@ -186,10 +179,15 @@ inline const Scenario kScenarios[] = {
       {PostOut, 2, true, nullptr, nullptr, {{CYL, "4|15|450|15|450|0|0"}, {CYLDPT, ""}, {CYLDET, ""}}},
       {ReverseOut, 2, true, nullptr, nullptr, {{CYL, "4|20|600|20|600|0|0"}, {CYLDPT, ""}, {CYLDET, ""}}}}},
 
-    {"TurnoverIssueWithoutATurnoverRow", {}, {{false, 2, {{21, Formwork, 5, 30}}}},
+    // Stock and a batch as the opening-stock import may leave them, without a turnover row.
+    {"TurnoverIssueWithoutATurnoverRow",
+     {"insert into msrglist (mid,qty,cost,preqty,precost) values (4,5,150,0,0)",
+      "insert into mrplist (pid,mid,bnum,iid,eid,orgqty,orgrdprice,orgdprice,qty,sprice,dprice,rsprice,rdprice,cid,cfid,"
+      "supid,block) values (0,4,'QC',0,0,5,150,150,5,30,150,30,150,1,3,2,0)"},
+     {{false, 2, {{21, Formwork, 5, 30, 1}}}},
      {{PostOut, 2, true, nullptr, nullptr,
        {{CYL, "4|0|0|-5|-150|5|150"}, {CYLDPT, "2|4|5|150"}, {CYLDET, "21|0|4|2|2024-03-06|5|150|出21"},
-        {STOCK, "4|-5|-150"}}},
+        {STOCK, "4|0|0"}}},
       {ReverseOut, 2, true, nullptr, nullptr, {{CYL, "4|0|0|0|0|0|0"}, {CYLDPT, "2|4|0|0"}, {CYLDET, ""}}}}},
 
     {"RefusedInsideTheTransaction", {}, {{true, 1, {{11, Rebar, 10, 5}}}, {false, 2, {{21, Rebar, 4, 5}}}},
@@ -202,7 +200,7 @@ inline const Scenario kScenarios[] = {
       {ReverseIn, 1, false, "不允许反审核结转过的票据！！！", nullptr, {{STOCK, "1|10|50"}, {IBM, "1|1|李会计"}}},
       {PostOut, 2, false, "不允许审核非本期的票据！！！", nullptr, {{STOCK, "1|10|50"}, {EBM, "2|0|"}}}}},
 
-    {"ReversalWithoutItsBatchFails", {}, {{true, 1, {{11, Rebar, 10, 5}}}, {false, 2, {{21, Rebar, 4, 5}}}},
+    {"ReversalWithoutItsBatchFails", {}, {{true, 1, {{11, Rebar, 10, 5}}}, {false, 2, {{21, Rebar, 4, 5, 1}}}},
      {{PostIn, 1},
       {PostOut, 2},
       sql("delete from mrplist"),
@@ -225,6 +223,17 @@ inline const Scenario kScenarios[] = {
 
 inline void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
+// Saves bills on the fixture's account set as the bill forms save them.
+inline void savebills(StockTest& t, const std::vector<Bill>& bills)
+{
+    for (const Bill& b : bills) {
+        b.in ? t.inhead(b.fid) : t.outhead(b.fid, b.bcylm);
+        for (const Line& l : b.lines)
+            b.in ? t.inline_(l.fid, b.fid, l.mid, l.qty, l.price, l.ref)
+                 : t.outline(l.fid, b.fid, l.mid, l.qty, l.price, l.ref);
+    }
+}
+
 // Plays scenario sc on the fixture's account set: its statements, its bills, then its steps;
 // after each audit step, done gets the step, where it is ("step n") and what the audit answered.
 inline void play(StockTest& t, const Scenario& sc,
@@ -233,12 +242,7 @@ inline void play(StockTest& t, const Scenario& sc,
     systype = sc.type;
     for (const char* s : sc.seed)
         t.exec(s);
-    for (const Bill& b : sc.bills) {
-        b.in ? t.inhead(b.fid) : t.outhead(b.fid, b.bcylm);
-        for (const Line& l : b.lines)
-            b.in ? t.inline_(l.fid, b.fid, l.mid, l.qty, l.price, l.ref)
-                 : t.outline(l.fid, b.fid, l.mid, l.qty, l.price, l.ref);
-    }
+    savebills(t, sc.bills);
     int n = 0;
     for (const Step& st : sc.steps) {
         const std::string where = "step " + std::to_string(++n);

@@ -118,6 +118,23 @@ protected:
             ASSERT_EQ(table(q), QString()) << where << "\n" << q;
     }
 
+    // Runs op on bill fid: whether it went through. A posting may only be refused for leaving the
+    // books below zero (or a batch above what it received), and then leaves every table as it was.
+    bool posted(Op op, int fid, const std::string& where)
+    {
+        const QStringList before = state();
+        messages.clear();
+        if (apply(op, fid))
+            return true;
+        const QString told = messages.value(messages.size() - 1);
+        EXPECT_EQ(messages.size(), 1) << where << " " << messages.join(u'\n').toStdString();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("材料“")) && (told.endsWith(QStringLiteral("，票据不能记帐！"))
+                                                                   || told.endsWith(QStringLiteral("，票据不能反记帐！"))))
+            << where << " " << told.toStdString();
+        EXPECT_EQ(state(), before) << where;
+        return false;
+    }
+
     const Opening& pick(std::mt19937& rng) { return kOpening[rng() % std::size(kOpening)]; }
     double price(std::mt19937& rng, const Opening& o)
     {
@@ -188,7 +205,9 @@ protected:
                     const Opening& o = pick(rng);
                     const double qty = 1 + rng() % 10;
                     int rpid = 0;
-                    if (dm->getpricemodal(o.mid) != 1 && rng() % 2 == 0) {
+                    // A batch-priced line draws on a batch that held its quantity when the bill was
+                    // written, as the batch picker offers them.
+                    if (dm->getpricemodal(o.mid) != 1) {
                         const QString batch = table(QStringLiteral("select fid from mrplist where mid=%1 and qty>=%2 "
                                                                    "order by fid")
                                                         .arg(o.mid)
@@ -215,18 +234,27 @@ protected:
                 bill = &bills.back();
                 op = bill->in ? PostIn : PostOut;
             }
-            messages.clear();
-            ASSERT_TRUE(apply(op, bill->fid)) << where << " " << messages.join(u'\n').toStdString();
-            bill->audited = op == PostIn || op == PostOut;
+            if (posted(op, bill->fid, where))
+                bill->audited = op == PostIn || op == PostOut;
+            if (HasFatalFailure())
+                return;
             checkinvariants(where);
         }
-        // Reverse every audited bill, in random order.
+        // Reverse every audited bill, in random order; a reversal that would take out what later
+        // bills have drawn waits until they are reversed.
         std::shuffle(bills.begin(), bills.end(), rng);
-        for (const Bill& b : bills) {
-            if (b.audited && !b.closed) {
-                ASSERT_TRUE(apply(b.in ? ReverseIn : ReverseOut, b.fid)) << messages.join(u'\n').toStdString();
-            }
+        for (bool progress = true; progress;) {
+            progress = false;
+            for (Bill& b : bills)
+                if (b.audited && !b.closed && posted(b.in ? ReverseIn : ReverseOut, b.fid, "reversing everything")) {
+                    b.audited = false;
+                    progress = true;
+                }
+            if (HasFatalFailure())
+                return;
         }
+        for (const Bill& b : bills)
+            EXPECT_FALSE(b.audited && !b.closed) << (b.in ? "stock-in " : "stock-out ") << b.fid;
         checkinvariants("after reversing everything");
         EXPECT_EQ(tables(kRestored, std::size(kRestored)), start);
     }

@@ -19,7 +19,8 @@ QStringList Tables(StockTest& t)
 }
 
 // A stock-in bill of 15 lines over every material, each material three times, and a stock-out
-// bill of 10 lines, two of them from the batches the first two receipt lines make.
+// bill of 10 lines, each from the batch of its material's last receipt line (a moving-average
+// line names one too, which its posting leaves alone).
 void Bills(StockTest& t)
 {
     t.inhead(1);
@@ -27,7 +28,7 @@ void Bills(StockTest& t)
         t.inline_(11 + i, 1, Rebar + i % 5, 2 + i, 3 + i % 4);
     t.outhead(2);
     for (int i = 0; i < 10; ++i)
-        t.outline(31 + i, 2, Rebar + i % 5, 1 + i % 3, 3 + i % 4, i < 2 ? 1 + i : 0);
+        t.outline(31 + i, 2, Rebar + i % 5, 1 + i % 3, 3 + i % 4, 11 + i % 5);
 }
 
 const std::pair<Op, int> kSteps[] = {{PostIn, 1}, {PostOut, 2}, {ReverseOut, 2}, {PostOut, 2}, {ReverseOut, 2}, {ReverseIn, 1}};

@@ -27,7 +27,7 @@ TEST_F(StockTest, AuditPostsTheBillAsStoredNotAsLoaded)
          [](StockTest& t) {
              t.inhead(1); t.inline_(11, 1, Rebar, 10, 5);
              ASSERT_TRUE(t.apply(PostIn, 1));
-             t.outhead(2); t.outline(21, 2, Rebar, 4, 5);
+             t.outhead(2); t.outline(21, 2, Rebar, 4, 5, t.table("select fid from mrplist where iid=11").toInt());
          },
          [](StockTest& t) { t.exec("update ebdetail set qty=3, dprice=15, rdprice=15 where fid=21"); }, "1|7|35"},
     };
@@ -130,7 +130,7 @@ TEST_F(StockTest, LongNamesAreFittedIntoTheLedgersCounterpart)
     inline_(11, 1, Rebar, 10, 5);
     ASSERT_TRUE(apply(PostIn, 1)) << messages.join(u'\n').toStdString();
     outhead(2);
-    outline(21, 2, Rebar, 4, 5);
+    outline(21, 2, Rebar, 4, 5, 1);
     ASSERT_TRUE(apply(PostOut, 2)) << messages.join(u'\n').toStdString();
     // 50 bytes: the arrow takes 2; a short first name leaves the rest to the second
     EXPECT_EQ(table("select dptprj from imexsrglist order by fid"),
