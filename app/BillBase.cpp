@@ -440,6 +440,7 @@ void Tfrmbasicbill::acSaveExecute()
         CDSdetail.Post();
     const bool lines = CDSdetail.Active() && CDSdetail.ChangeCount() > 0;
     const bool head = cdsmaster.Active() && cdsmaster.ChangeCount() > 0;
+    const int told = ShownMessageCount();
     const std::function<bool()> steps = lines || head ? savesteps() : std::function<bool()>();
     bool ok = true;
     if (lines && !head)
@@ -450,7 +451,10 @@ void Tfrmbasicbill::acSaveExecute()
         ok = rmtDM->ApplyUpdateMD(cdsmaster.Delta(), fmastertable, Fmkey, CDSdetail.Delta(), fdetailtable, Fdkey, {},
                                   steps);
     if (!ok) {
-        MessageDlg(QStringLiteral("咋回事？保存失败！"), mtError, {mbOK});
+        // A check that refused the bill has said why; only a failure nobody explained gets the
+        // form's own message.
+        if (ShownMessageCount() == told)
+            MessageDlg(QStringLiteral("咋回事？保存失败！"), mtError, {mbOK});
         return;
     }
     // The bill now names its new slot: the one it named before is free.
