@@ -440,6 +440,7 @@ void Tfrmbasicbill::acSaveExecute()
         CDSdetail.Post();
     const bool lines = CDSdetail.Active() && CDSdetail.ChangeCount() > 0;
     const bool head = cdsmaster.Active() && cdsmaster.ChangeCount() > 0;
+    const int told = ShownMessageCount();
     // The bill's number is checked with its rows written, in the save's transaction.
     std::function<bool()> steps;
     if (lines || head)
@@ -455,7 +456,10 @@ void Tfrmbasicbill::acSaveExecute()
         ok = rmtDM->ApplyUpdateMD(cdsmaster.Delta(), fmastertable, Fmkey, CDSdetail.Delta(), fdetailtable, Fdkey, {},
                                   steps);
     if (!ok) {
-        MessageDlg(QStringLiteral("咋回事？保存失败！"), mtError, {mbOK});
+        // A check that refused the bill has said why; only a failure nobody explained gets the
+        // form's own message.
+        if (ShownMessageCount() == told)
+            MessageDlg(QStringLiteral("咋回事？保存失败！"), mtError, {mbOK});
         return;
     }
     // The bill now names its new slot: the one it named before is free.

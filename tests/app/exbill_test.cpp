@@ -121,8 +121,8 @@ TEST_F(ExBillTest, ASecondBillDrawingAHeldBatchIsNotSaved)
     EXPECT_EQ(Texts(), QStringList{QStringLiteral("哈哈，保存成功！")});
     DialogScript::ClearLog();
     second->acSaveExecute();
-    EXPECT_EQ(Texts(), (QStringList{QStringLiteral("材料“圆钢”价格批次“A 11-1”已被票据“A 11-1”选用，请删除这一行后重新选择！"),
-                                    QStringLiteral("咋回事？保存失败！")}));
+    // One message: the refusal says why, no generic box follows.
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("材料“圆钢”价格批次“A 11-1”已被票据“A 11-1”选用，请删除这一行后重新选择！")});
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ebmaster")), QStringList{QStringLiteral("1")});
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ebdetail")), QStringList{QStringLiteral("1")});
     EXPECT_EQ(Q(QStringLiteral("select fid,block from mrplist order by fid")),
@@ -326,4 +326,35 @@ TEST_F(ExBillTest, AClickThatClosesADropDownNeverReachesTheControlBeneath)
     send(bill.get(), QEvent::MouseButtonPress, start + 5000);
     send(bill.get(), QEvent::MouseButtonRelease, start + 5060);
     EXPECT_TRUE(box->isChecked());
+}
+
+// A domestic bill shows no purchase-price columns, but posting draws the line's rdprice from the
+// batch: the line carries its share of the batch's amount, the whole of it for the whole batch.
+TEST_F(ExBillTest, ADomesticIssueLineCarriesItsShareOfTheBatchSettlementAmount)
+{
+    ASSERT_EQ(systype, TSystype::local);
+    auto bill = OpenExBill();
+    FillExHead(*bill);
+    AddBatchLine(*bill, 1);
+    TClientDataSet& d = bill->CDSdetail;
+    struct Case {
+        double qty;
+        const char* rdprice;
+        const char* dprice;
+    };
+    for (const Case& c : {Case{4, "14", "14"}, Case{10, "35", "35"}, Case{3, "10.5", "10.5"}, Case{5, "17.5", "17.5"}}) {
+        SCOPED_TRACE(c.qty);
+        d.Edit();
+        d.FieldByName(QStringLiteral("qty"))->SetAsFloat(c.qty);
+        d.Post();
+        EXPECT_EQ(Num(d.FieldByName(QStringLiteral("rdprice"))), QString::fromLatin1(c.rdprice));
+        EXPECT_EQ(Num(d.FieldByName(QStringLiteral("dprice"))), QString::fromLatin1(c.dprice));
+    }
+    DialogScript::ClearLog();
+    bill->acSaveExecute();
+    bill->acAuditingExecute();
+    EXPECT_EQ(Texts(), (QStringList{QStringLiteral("哈哈，保存成功！"), QStringLiteral("数据记帐成功！")}));
+    // The batch keeps the rest of both amounts for the 5 t still in it.
+    EXPECT_EQ(Q(QStringLiteral("select qty,dprice,rdprice from mrplist where fid=1")), QStringList{QStringLiteral("5|17.5|17.5")});
+    EXPECT_EQ(Q(QStringLiteral("select qty,dprice,rdprice from ebdetail")), QStringList{QStringLiteral("5|17.5|17.5")});
 }
