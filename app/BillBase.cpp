@@ -479,9 +479,13 @@ void Tfrmbasicbill::acAuditingExecute()
         TDBGridGx* g;
         ~Unlock() { g->EndUpdateGx(); }
     } unlock{DBGridGx1};
-    auto finish = [this](bool ok, const char* done, const char* failed, int state) {
+    // A posting that refused the bill has said why; only a failure nobody explained gets the
+    // form's own message.
+    const int told = ShownMessageCount();
+    auto finish = [this, told](bool ok, const char* done, const char* failed, int state) {
         if (!ok) {
-            MessageDlg(QString::fromUtf8(failed), mtError, {mbOK});
+            if (ShownMessageCount() == told)
+                MessageDlg(QString::fromUtf8(failed), mtError, {mbOK});
             return;
         }
         MessageDlg(QString::fromUtf8(done), mtInformation, {mbOK});
@@ -503,10 +507,12 @@ void Tfrmbasicbill::acDeleteExecute()
         MessageDlg(QStringLiteral("不被删除"), mtWarning, {mbYes});
         return;
     }
+    const int told = ShownMessageCount();
     if (!rmtDM->deletebill(fmastertable, fdetailtable, fdfkey, BillID,
                            cdsmaster.FieldByName(QStringLiteral("bcodeid"))->AsInteger(),
                            cdsmaster.FieldByName(QStringLiteral("bcode"))->AsString(), holdsbatches())) {
-        MessageDlg(QStringLiteral("人品问题，删除失败!"), mtConfirmation, {mbYes});
+        if (ShownMessageCount() == told)
+            MessageDlg(QStringLiteral("人品问题，删除失败!"), mtConfirmation, {mbYes});
         return;
     }
     SetbtnState(5);

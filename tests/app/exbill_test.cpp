@@ -71,8 +71,7 @@ TEST_F(ExBillTest, AuditRefusedWhenABatchRanShortAndDeletedLinesFreeTheirBatches
     X(QStringLiteral("update mrplist set qty=4 where fid=1"));
     DialogScript::ClearLog();
     bill->acAuditingExecute();
-    EXPECT_EQ(Texts(), (QStringList{QStringLiteral("材料“圆钢”价格批次“A 11-1”的库存量(4)不足本单出库量(10)，票据不能记帐！"),
-                                    QStringLiteral("数据记帐失败！")}));
+    EXPECT_EQ(Texts(), (QStringList{QStringLiteral("材料“圆钢”价格批次“A 11-1”的库存量(4)不足本单出库量(10)，票据不能记帐！")}));
     EXPECT_EQ(Q(QStringLiteral("select brecorded from ebmaster")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(Q(QStringLiteral("select fid,qty,block from mrplist order by fid")),
               (QStringList{QStringLiteral("1|4|1"), QStringLiteral("2|6|1")}));
@@ -193,8 +192,7 @@ TEST_F(ExBillTest, APostingWhoseBatchesCannotBeFreedIsUndoneWhole)
     EXPECT_EQ(Texts(), (QStringList{QStringLiteral("数据数据出错：update mrplist set block=0 where fid=2 and not exists "
                                                    "(select d.fid from ebdetail d inner join ebmaster m on d.eid=m.fid "
                                                    "where d.rpid=2 and d.qty>=0 and isnull(m.brecorded,0)=0 and d.eid<>")
-                                        + QString::number(bill->billid()) + QLatin1Char(')'),
-                                    QStringLiteral("数据记帐失败！")}));
+                                        + QString::number(bill->billid()) + QLatin1Char(')')}));
     EXPECT_EQ(bill->btnState(), 6);
     // Neither the posting nor the freeing is kept.
     EXPECT_EQ(Q(QStringLiteral("select brecorded,assessor from ebmaster")), QStringList{QStringLiteral("0|NULL")});
