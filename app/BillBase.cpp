@@ -440,7 +440,13 @@ void Tfrmbasicbill::acSaveExecute()
         CDSdetail.Post();
     const bool lines = CDSdetail.Active() && CDSdetail.ChangeCount() > 0;
     const bool head = cdsmaster.Active() && cdsmaster.ChangeCount() > 0;
-    const std::function<bool()> steps = lines || head ? savesteps() : std::function<bool()>();
+    // Lines that give back belong on return bills only, checked on the bill as saved; then the
+    // kind's own steps.
+    std::function<bool()> steps;
+    if (lines || head)
+        steps = [stockin = !billtype, id = BillID, own = savesteps()] {
+            return rmtDM->quantitiessigned(stockin, id) && (!own || own());
+        };
     bool ok = true;
     if (lines && !head)
         ok = rmtDM->ApplyUpdateDelta(CDSdetail.Delta(), fdetailtable, Fdkey, {}, steps);

@@ -118,6 +118,16 @@ protected:
             ASSERT_EQ(table(q), QString()) << where << "\n" << q;
     }
 
+    // Whether a posted return of another bill gives back one of the bill's lines.
+    bool givenback(const Bill& b)
+    {
+        return b.in
+            && table(QStringLiteral("select count(*) from ibdetail c inner join ibmaster r on c.iid=r.fid inner join "
+                                    "ibdetail d on c.idid=d.fid where d.iid=%1 and c.iid<>%1 and r.brecorded=1")
+                         .arg(b.fid))
+                   != QLatin1String("0");
+    }
+
     const Opening& pick(std::mt19937& rng) { return kOpening[rng() % std::size(kOpening)]; }
     double price(std::mt19937& rng, const Opening& o)
     {
@@ -205,16 +215,24 @@ protected:
                 bill = &bills.back();
                 op = bill->in ? PostIn : PostOut;
             }
+            // A receipt that a posted return gives back is not reversed before the return.
+            const bool kept = (op == ReverseIn || op == ReverseOut) && givenback(*bill);
             messages.clear();
-            ASSERT_TRUE(apply(op, bill->fid)) << where << " " << messages.join(u'\n').toStdString();
-            bill->audited = op == PostIn || op == PostOut;
+            const bool ok = apply(op, bill->fid);
+            ASSERT_EQ(ok, !kept) << where << " " << messages.join(u'\n').toStdString();
+            if (ok)
+                bill->audited = op == PostIn || op == PostOut;
             checkinvariants(where);
         }
-        // Reverse every audited bill, in random order.
+        // Reverse every audited bill, in random order: those that no posted return gives back
+        // first (the returns among them), then the others.
         std::shuffle(bills.begin(), bills.end(), rng);
-        for (const Bill& b : bills) {
-            if (b.audited && !b.closed) {
-                ASSERT_TRUE(apply(b.in ? ReverseIn : ReverseOut, b.fid)) << messages.join(u'\n').toStdString();
+        for (const bool last : {false, true}) {
+            for (Bill& b : bills) {
+                if (b.audited && !b.closed && (last || !givenback(b))) {
+                    ASSERT_TRUE(apply(b.in ? ReverseIn : ReverseOut, b.fid)) << messages.join(u'\n').toStdString();
+                    b.audited = false;
+                }
             }
         }
         checkinvariants("after reversing everything");
