@@ -441,11 +441,12 @@ void Tfrmbasicbill::acSaveExecute()
     const bool lines = CDSdetail.Active() && CDSdetail.ChangeCount() > 0;
     const bool head = cdsmaster.Active() && cdsmaster.ChangeCount() > 0;
     const int told = ShownMessageCount();
-    // The bill's number is checked with its rows written, in the save's transaction.
+    // With the bill's rows written, in the save's transaction: its number is free, lines that give
+    // back belong on return bills only; then the kind's own steps.
     std::function<bool()> steps;
     if (lines || head)
-        steps = [table = fmastertable, id = BillID, own = savesteps()] {
-            return rmtDM->billnumfree(table, id) && (!own || own());
+        steps = [table = fmastertable, stockin = !billtype, id = BillID, own = savesteps()] {
+            return rmtDM->billnumfree(table, id) && rmtDM->quantitiessigned(stockin, id) && (!own || own());
         };
     bool ok = true;
     if (lines && !head)

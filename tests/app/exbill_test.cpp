@@ -143,9 +143,10 @@ TEST_F(ExBillTest, ASecondBillDrawingAHeldBatchIsNotSaved)
     EXPECT_EQ(Q(QStringLiteral("select fid,block from mrplist order by fid")),
               (QStringList{QStringLiteral("1|1"), QStringLiteral("2|1")}));
 
-    // A return line names a held batch and takes nothing from it.
+    // A return line (on a return bill) names a held batch and takes nothing from it.
     auto back = OpenExBill();
     FillExHead(*back);
+    back->cdsmaster.FieldByName(QStringLiteral("breverse"))->SetAsBoolean(true);
     AddBatchLine(*back, 1);
     back->CDSdetail.Edit();
     back->CDSdetail.FieldByName(QStringLiteral("qty"))->SetAsFloat(-2);
