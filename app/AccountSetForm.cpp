@@ -239,7 +239,7 @@ void TfrmDBFileDialog::BrowseClick(QObject* Sender)
     TOpenDialog dialog;
     dialog.Title = QStringLiteral("选择备份文件");
     dialog.InitialDir = getappsubdir(QStringLiteral("backdata"));
-    dialog.Filter = QStringLiteral("All files(*.*)|*.*");
+    dialog.Filter = AllFilesFilter();
     if (dialog.Execute())
         Edit4->setText(QFileInfo(dialog.FileName).fileName());
 }

@@ -440,11 +440,13 @@ void Tfrmbasicbill::acSaveExecute()
         CDSdetail.Post();
     const bool lines = CDSdetail.Active() && CDSdetail.ChangeCount() > 0;
     const bool head = cdsmaster.Active() && cdsmaster.ChangeCount() > 0;
-    // The bill's number is checked with its rows written, in the save's transaction.
+    const int told = ShownMessageCount();
+    // With the bill's rows written, in the save's transaction: its number is free, lines that give
+    // back belong on return bills only; then the kind's own steps.
     std::function<bool()> steps;
     if (lines || head)
-        steps = [table = fmastertable, id = BillID, own = savesteps()] {
-            return rmtDM->billnumfree(table, id) && (!own || own());
+        steps = [table = fmastertable, stockin = !billtype, id = BillID, own = savesteps()] {
+            return rmtDM->billnumfree(table, id) && rmtDM->quantitiessigned(stockin, id) && (!own || own());
         };
     bool ok = true;
     if (lines && !head)
@@ -455,7 +457,10 @@ void Tfrmbasicbill::acSaveExecute()
         ok = rmtDM->ApplyUpdateMD(cdsmaster.Delta(), fmastertable, Fmkey, CDSdetail.Delta(), fdetailtable, Fdkey, {},
                                   steps);
     if (!ok) {
-        MessageDlg(QStringLiteral("咋回事？保存失败！"), mtError, {mbOK});
+        // A check that refused the bill has said why; only a failure nobody explained gets the
+        // form's own message.
+        if (ShownMessageCount() == told)
+            MessageDlg(QStringLiteral("咋回事？保存失败！"), mtError, {mbOK});
         return;
     }
     // The bill now names its new slot: the one it named before is free.
@@ -475,9 +480,13 @@ void Tfrmbasicbill::acAuditingExecute()
         TDBGridGx* g;
         ~Unlock() { g->EndUpdateGx(); }
     } unlock{DBGridGx1};
-    auto finish = [this](bool ok, const char* done, const char* failed, int state) {
+    // A posting that refused the bill has said why; only a failure nobody explained gets the
+    // form's own message.
+    const int told = ShownMessageCount();
+    auto finish = [this, told](bool ok, const char* done, const char* failed, int state) {
         if (!ok) {
-            MessageDlg(QString::fromUtf8(failed), mtError, {mbOK});
+            if (ShownMessageCount() == told)
+                MessageDlg(QString::fromUtf8(failed), mtError, {mbOK});
             return;
         }
         MessageDlg(QString::fromUtf8(done), mtInformation, {mbOK});
@@ -499,10 +508,12 @@ void Tfrmbasicbill::acDeleteExecute()
         MessageDlg(QStringLiteral("不被删除"), mtWarning, {mbYes});
         return;
     }
+    const int told = ShownMessageCount();
     if (!rmtDM->deletebill(fmastertable, fdetailtable, fdfkey, BillID,
                            cdsmaster.FieldByName(QStringLiteral("bcodeid"))->AsInteger(),
                            cdsmaster.FieldByName(QStringLiteral("bcode"))->AsString(), holdsbatches())) {
-        MessageDlg(QStringLiteral("人品问题，删除失败!"), mtConfirmation, {mbYes});
+        if (ShownMessageCount() == told)
+            MessageDlg(QStringLiteral("人品问题，删除失败!"), mtConfirmation, {mbYes});
         return;
     }
     SetbtnState(5);

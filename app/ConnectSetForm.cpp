@@ -4,6 +4,7 @@
 #include "data/DataProcess.h"
 #include "data/PasswordCipher.h"
 #include "platform/db/ADOConnection.h"
+#include "platform/db/Engine.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/CheckBox.h"
 #include "platform/gui/Dialogs.h"
@@ -43,7 +44,7 @@ void readcheck(TCheckBox* box, const QString& value)
 TfrmDBlinkset::TfrmDBlinkset(QWidget* AOwner) : TfrmBaseform(AOwner)
 {
     SetCaption(QStringLiteral("与数据库连接设置"));
-    resize(Scaled(QSize(480, 330)));
+    resize(Scaled(QSize(480, 400)));
     Button1->SetCaption(QStringLiteral("保存"));
     auto* box = new QVBoxLayout(panel3);
     GroupBox1 = new QGroupBox(QStringLiteral("数据库连接设置"), panel3);
@@ -54,16 +55,31 @@ TfrmDBlinkset::TfrmDBlinkset(QWidget* AOwner) : TfrmBaseform(AOwner)
         e->setObjectName(QString::fromLatin1(name));
         return e;
     };
+    // Two choices on two rows of their own; the first is the default.
+    auto choice = [this, grid](QRadioButton*& first, const char* firstname, const QString& firsttext,
+                               QRadioButton*& second, const char* secondname, const QString& secondtext, int row) {
+        first = new QRadioButton(firsttext, GroupBox1);
+        first->setObjectName(QString::fromLatin1(firstname));
+        second = new QRadioButton(secondtext, GroupBox1);
+        second->setObjectName(QString::fromLatin1(secondname));
+        first->setChecked(true);
+        auto* group = new QButtonGroup(this);
+        group->addButton(first);
+        group->addButton(second);
+        grid->addWidget(first, row, 0, 1, 2);
+        grid->addWidget(second, row + 1, 0, 1, 2);
+        return group;
+    };
+    Fengines = choice(RadioButton3, "RadioButton3", QStringLiteral("本机帐套（内置数据库，帐套存放在程序的 Database 文件夹）"),
+                      RadioButton4, "RadioButton4", QStringLiteral("PostgreSQL 数据库服务器"), 0);
+    Label1 = new QLabel(QStringLiteral("服务器地址"), GroupBox1);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Edit1 = edit("Edit1");
-    grid->addWidget(new QLabel(QStringLiteral("数据库服务器名"), GroupBox1), 0, 0);
-    grid->addWidget(Edit1, 0, 1);
-    RadioButton1 = new QRadioButton(QStringLiteral("仅Windows身份验证"), GroupBox1);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton2 = new QRadioButton(QStringLiteral("SQL Serve和Windows身份验证"), GroupBox1);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    RadioButton1->setChecked(true);
-    grid->addWidget(RadioButton1, 1, 0, 1, 2);
-    grid->addWidget(RadioButton2, 2, 0, 1, 2);
+    Edit1->setPlaceholderText(QStringLiteral("postgres://主机:端口"));
+    grid->addWidget(Label1, 2, 0);
+    grid->addWidget(Edit1, 2, 1);
+    Flogins = choice(RadioButton1, "RadioButton1", QStringLiteral("以本机系统用户登录服务器"), RadioButton2,
+                     "RadioButton2", QStringLiteral("以用户名和密码登录服务器"), 3);
     Label2 = new QLabel(QStringLiteral("用户名"), GroupBox1);
     Label2->setObjectName(QStringLiteral("Label2"));
     Edit3 = edit("Edit3");
@@ -71,23 +87,23 @@ TfrmDBlinkset::TfrmDBlinkset(QWidget* AOwner) : TfrmBaseform(AOwner)
     Label3->setObjectName(QStringLiteral("Label3"));
     Edit4 = edit("Edit4");
     Edit4->setEchoMode(QLineEdit::Password);
-    grid->addWidget(Label2, 3, 0);
-    grid->addWidget(Edit3, 3, 1);
-    grid->addWidget(Label3, 4, 0);
-    grid->addWidget(Edit4, 4, 1);
+    grid->addWidget(Label2, 5, 0);
+    grid->addWidget(Edit3, 5, 1);
+    grid->addWidget(Label3, 6, 0);
+    grid->addWidget(Edit4, 6, 1);
     CheckBox1 = new TCheckBox(QStringLiteral("总是提示登陆用户名和密码"), GroupBox1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox2 = new TCheckBox(QStringLiteral("总是保持连接"), GroupBox1);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     CheckBox2->SetChecked(true);
-    grid->addWidget(CheckBox1, 5, 0, 1, 2);
-    grid->addWidget(CheckBox2, 6, 0, 1, 2);
+    grid->addWidget(CheckBox1, 7, 0, 1, 2);
+    grid->addWidget(CheckBox2, 8, 0, 1, 2);
     Label4 = new QLabel(QStringLiteral("连接数"), GroupBox1);
     Label4->setObjectName(QStringLiteral("Label4"));
     Edit5 = edit("Edit5");
     Edit5->setText(QStringLiteral("5"));
-    grid->addWidget(Label4, 7, 0);
-    grid->addWidget(Edit5, 7, 1);
+    grid->addWidget(Label4, 9, 0);
+    grid->addWidget(Edit5, 9, 1);
     box->addWidget(GroupBox1);
     box->addStretch(1);
 
@@ -100,7 +116,7 @@ TfrmDBlinkset::TfrmDBlinkset(QWidget* AOwner) : TfrmBaseform(AOwner)
 
     Button1->OnClick = [this](QObject* s) { Button1Click(s); };
     Button3->OnClick = [this](QObject* s) { Button3Click(s); };
-    for (QRadioButton* r : {RadioButton1, RadioButton2})
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3, RadioButton4})
         connect(r, &QRadioButton::clicked, this, Application->Guarded([this, r] { RadioButton1Click(r); }));
     CheckBox2->OnClick = [this](QObject* s) { RadioButton1Click(s); };
     loadsettings();
@@ -110,7 +126,17 @@ void TfrmDBlinkset::loadsettings()
 {
     TIniFile ini(settingsfile());
     auto read = [&](const char* key) { return ini.ReadString(Section, QString::fromLatin1(key), QString()); };
-    Edit1->setText(read("Server Name"));
+    // This computer's instance name (or none) is the embedded engine; anything else is shown as
+    // the server's address, so that the clerk sees what the file holds.
+    const QString server = read("Server Name").trimmed();
+    if (server.isEmpty() || IsEmbeddedInstance(server)) {
+        RadioButton3->setChecked(true);
+        if (!server.isEmpty())
+            Flocalname = server;
+    } else {
+        RadioButton4->setChecked(true);
+        Edit1->setText(server);
+    }
     const QString security = read("Security Info");
     if (security == QLatin1String("False")) {
         RadioButton1->setChecked(true);
@@ -128,18 +154,27 @@ void TfrmDBlinkset::loadsettings()
 
 void TfrmDBlinkset::RadioButton1Click(QObject* Sender)
 {
-    const bool sqllogin = !RadioButton1->isChecked();
+    // The embedded engine has no login: the login controls belong to the server.
+    const bool server = RadioButton4->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Edit1, RadioButton1, RadioButton2})
+        w->setEnabled(server);
+    const bool sqllogin = server && !RadioButton1->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{Edit3, Edit4, CheckBox1, Label2, Label3})
         w->setEnabled(sqllogin);
     Edit5->setEnabled(CheckBox2->Checked());
     Label4->setEnabled(CheckBox2->Checked());
 }
 
+QString TfrmDBlinkset::ServerName() const
+{
+    return RadioButton3->isChecked() ? Flocalname : Edit1->text().trimmed();
+}
+
 QString TfrmDBlinkset::ConnectionString() const
 {
     if (RadioButton1->isChecked())
-        return TrmtDM::windowsconnectstring(Edit1->text());
-    return TrmtDM::sqlloginconnectstring(Edit1->text(), Edit3->text(), Edit4->text());
+        return TrmtDM::windowsconnectstring(ServerName());
+    return TrmtDM::sqlloginconnectstring(ServerName(), Edit3->text(), Edit4->text());
 }
 
 void TfrmDBlinkset::Button3Click(QObject* Sender)
@@ -174,10 +209,14 @@ void TfrmDBlinkset::Button1Click(QObject* Sender)
         MessageDlg(QStringLiteral("ADO ConnectTime Can Not Emply "), mtError, {mbOK});
         return;
     }
+    if (RadioButton4->isChecked() && !IsServerAddress(ServerName())) {
+        MessageDlg(QStringLiteral("请填写 PostgreSQL 服务器的地址，如 postgres://192.168.1.10:5432"), mtError, {mbOK});
+        return;
+    }
     // Enciphered first: a password the cipher cannot carry stops the save before anything is written.
     const QString password = RadioButton1->isChecked() ? QString() : scrambletext(cipherseeda, cipherseedb, Edit4->text());
     TIniFile ini(settingsfile());
-    ini.WriteString(Section, QStringLiteral("Server Name"), Edit1->text());
+    ini.WriteString(Section, QStringLiteral("Server Name"), ServerName());
     ini.WriteString(Section, QStringLiteral("ConnectTimeOut"), Edit5->text());
     ini.WriteString(Section, QStringLiteral("KeepConnection"), booltext(CheckBox2->Checked()));
     if (RadioButton1->isChecked()) {

@@ -214,6 +214,11 @@ void Tfrmbasicexbill::CDSdetailqtyChange()
         f("dprice")->SetAsFloat(amount(qty * f("sprice")->AsFloat()));
     if (systype == TSystype::overseas)
         f("rdprice")->SetAsFloat(amount(f("rsprice")->AsFloat() * qty));
+    else
+        // The grid does not show it here, but posting takes it from the batch: the line carries
+        // its share, the whole snapshot exactly when it issues the whole snapshot.
+        f("rdprice")->SetAsFloat(qty == f("tempqty")->AsFloat() ? amount(f("temprdprice")->AsFloat())
+                                                                : amount(qty * f("rsprice")->AsFloat()));
 }
 
 void Tfrmbasicexbill::CDSdetailspriceChange()

@@ -216,7 +216,7 @@ void Tfrmsystemset::browse(QLineEdit* edit, const QString& title)
     TOpenDialog dialog;
     dialog.Title = title;
     dialog.InitialDir = getappsubdir(QStringLiteral("dpxprt"));
-    dialog.Filter = QStringLiteral("票据打印样式(*.prt)|*.prt|All files(*.*)|*.*");
+    dialog.Filter = QStringLiteral("票据打印样式(*.prt)|*.prt|") + AllFilesFilter();
     dialog.FilterIndex = 0;
     if (dialog.Execute())
         edit->setText(QFileInfo(dialog.FileName).fileName());

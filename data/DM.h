@@ -145,7 +145,7 @@ public:
     bool setmrplistlock(int fid, bool value);
     // Inside the save of stock-out bill eid: the price batches its lines draw on are held for
     // it, each only where no other bill not yet posted draws on it and where what is left of it
-    // after the other open bills' lines covers the bill's lines (a batch failing either is named
+    // covers the bill's lines (a batch failing either is named
     // in a message and False returned); those of held that no line draws on any more are freed. A
     // failing statement gives False without a message.
     bool holdbatches(int eid, const QList<int>& drawn, const QList<int>& held);
@@ -159,6 +159,14 @@ public:
     // more of any line they name than is left of it (returnableqty); otherwise the line is named
     // in a message and False returned.
     bool returnsfit(bool stockin, int billid);
+    // Inside the save of a stock-in (stockin) or stock-out bill, as the save has written it: only a
+    // return bill (breverse; a stock-out bill also breb) has lines with a quantity of 0 or less.
+    // Otherwise the first such line is named in a message and False returned.
+    bool quantitiessigned(bool stockin, int billid);
+    // Inside the reversal (deleting False) or the deletion of a stock-in or stock-out bill: no
+    // return line of another bill gives back one of its lines (a reversal minds posted returns
+    // only). Otherwise the return bill is named in a message and False returned.
+    bool originalskept(bool stockin, int billid, bool deleting);
     bool addnewmtrlist(int fid, int bid, const QString& code, const QString& mname, const QString& mtype,
                        const QString& munit, const QString& remark);
 
@@ -429,6 +437,10 @@ private:
     // no posting runs or it has not read them).
     const PostingRows* postedrows(const QString& table, std::initializer_list<QString> keyfields,
                                   std::initializer_list<int> keys) const;
+    // Inside an audit: quantitiessigned of the bill as the posting has read it.
+    bool quantitiessigned(bool stockin, const PostingHead& head, const PostingLines& lines);
+    // Shows the refusal of line n (from 0) of a bill that is not a return bill.
+    void refuseline(bool stockin, qsizetype n, const QString& mname, double qty, bool posting);
     bool doimbillrecord(const PostingHead& head, const PostingLines& lines);
     bool doimbillreverse(const PostingHead& head, const PostingLines& lines);
     bool doexbillrecord(const PostingHead& head, const PostingLines& lines);

@@ -1,10 +1,10 @@
 // What a bill's save checks and takes inside its own transaction, which waits for the write lock
 // behind every other workstation's: the holds (mrplist.block) of the price batches a saved
 // stock-out bill draws on, taken only where no other open bill draws on the batch and only while
-// the batch has what the bill draws on it left after what other open bills draw, freed when no
-// line of the bill draws on it any more, when the bill is deleted and when it is posted (a hold
-// is a conditional update: the statement itself says whether the batch was free); and that the
-// return lines of a bill give back no more of a line than is left of it.
+// the batch has what the bill draws on it left, freed when no line of the bill draws on it any
+// more, when the bill is deleted and when it is posted (a hold is a conditional update: the
+// statement itself says whether the batch was free); and that the return lines of a bill give
+// back no more of a line than is left of it.
 #include "DM.h"
 #include "DataProcess.h"
 #include "frmconst.h"
@@ -62,13 +62,13 @@ bool TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& hel
         return rows;
     };
     const QString bill = QString::number(eid);
-    // Whether the batch has what the bill's issue lines draw on it, after what the issue lines
-    // of other open bills draw (bills saved before holds were kept, or with a batch of their
-    // own); read under the save's write lock, with the bill's rows as the save wrote them.
+    // Whether the batch has what the bill's issue lines draw on it; read under the save's write
+    // lock, with the bill's rows as the save wrote them. Only a batch just held for the bill is
+    // asked, and the hold is taken only where no other open bill draws on it: what is left of the
+    // batch is all the bill's.
     const auto covers = [&](const QString& key) {
         const DbResult batch =
-            fetch(QStringLiteral("select a.bnum,t.mname,a.qty,(select sum(d.qty)") + otheropenlines(QStringLiteral("a.fid"), bill)
-                      + QStringLiteral("),(select sum(d.qty) from ebdetail d where d.eid=") + bill
+            fetch(QStringLiteral("select a.bnum,t.mname,a.qty,(select sum(d.qty) from ebdetail d where d.eid=") + bill
                       + QStringLiteral(" and d.rpid=a.fid and d.qty>=0) from mrplist a left outer join mtrlist t "
                                        "on a.mid=t.fid where a.fid=")
                       + key,
@@ -76,8 +76,8 @@ bool TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& hel
         if (batch.rows.isEmpty())
             return true;   // the hold has found it gone
         const DbRow& row = batch.rows[0];
-        const double left = roundtodigits(6, doublevalue(row[2]) - doublevalue(row[3]));
-        const double asked = roundtodigits(6, doublevalue(row[4]));
+        const double left = roundtodigits(6, doublevalue(row[2]));
+        const double asked = roundtodigits(6, doublevalue(row[3]));
         // Quantities are compared at the precision they are kept with.
         if (roundtodigits(6, left - asked) >= 0)
             return true;

@@ -63,6 +63,8 @@ bool TrmtDM::doimbillrecord(const PostingHead& h, const PostingLines& lines)
 {
     if (!billpostable(h, true) || !stockcovers(lines, true, true))
         return false;
+    if (!quantitiessigned(true, h, lines))
+        return false;
     const QString iid = QStringLiteral("iid");
     for (const PostingLine& line : lines) {
         const ImLine l = readline(line);
@@ -124,6 +126,8 @@ bool TrmtDM::doimbillrecord(const PostingHead& h, const PostingLines& lines)
 bool TrmtDM::doimbillreverse(const PostingHead& h, const PostingLines& lines)
 {
     if (!billpostable(h, false))
+        return false;
+    if (!originalskept(true, h.fid, false))
         return false;
     // A bill without lines has nothing to take back; it stays audited.
     if (lines.empty() || !stockcovers(lines, true, false))

@@ -41,6 +41,8 @@ bool TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& lines)
 {
     if (!billpostable(h, true))
         return false;
+    if (!quantitiessigned(false, h, lines))
+        return false;
     // A bill without lines posts nothing and stays open.
     if (lines.empty())
         return false;
@@ -112,6 +114,8 @@ bool TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& lines)
 bool TrmtDM::doexbillreverse(const PostingHead& h, const PostingLines& lines)
 {
     if (!billpostable(h, false))
+        return false;
+    if (!originalskept(false, h.fid, false))
         return false;
     if (lines.empty())
         return false;

@@ -85,10 +85,12 @@ std::optional<PostingHead> postinghead(const DbResult& r, bool stockin)
         h.cfid = intvalue(row[6]);
         h.supid = intvalue(row[7]);
         h.counterpart = stocksql::counterpart(VarToStr(row[8]), VarToStr(row[9]));
+        h.returns = flag(row[10]);
     } else {
         h.dptid = intvalue(row[5]);
         h.counterpart = stocksql::counterpart(VarToStr(row[6]), VarToStr(row[7]));
         h.bcylm = flag(row[8]);
+        h.returns = flag(row[9]) || flag(row[10]);
     }
     return h;
 }
@@ -144,10 +146,10 @@ bool TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDa
     // in line order, each with the kind of its material), in one exchange; the first
     // statement waits for the write lock, in turn behind the other workstations.
     const QStringList reads{
-        stockin ? QStringLiteral("select pid,fid,bdate,billnum,brecorded,cid,cfid,supid,cfname,supname "
-                                 "from vibmaster where fid=") + fid
-                : QStringLiteral("select pid,fid,bdate,billnum,brecorded,dptid,dptname,pjtname,bcylm "
-                                 "from vebmaster where fid=") + fid,
+        stockin ? QStringLiteral("select pid,fid,bdate,billnum,brecorded,cid,cfid,supid,cfname,supname,"
+                                 "breverse from vibmaster where fid=") + fid
+                : QStringLiteral("select pid,fid,bdate,billnum,brecorded,dptid,dptname,pjtname,bcylm,"
+                                 "breverse,breb from vebmaster where fid=") + fid,
         stockin ? QStringLiteral("select a.fid,a.mid,a.idid,a.qty,a.sprice,a.dprice,a.rsprice,a.rdprice,a.remark,"
                                  "b.pricemodal,b.breedtype from ibdetail a inner join mtrlist m on a.mid=m.fid "
                                  "left outer join breedlist b on m.bid=b.fid where a.iid=")

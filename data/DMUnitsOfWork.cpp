@@ -50,6 +50,8 @@ bool TrmtDM::deletebill(const QString& mastertable, const QString& detailtable, 
                 MessageSink::Show(MsgKind::Warning, QStringLiteral("此票据已经记帐，不能删除！"));
                 return false;
             }
+            if (!originalskept(mastertable.compare(QLatin1String("ibmaster"), Qt::CaseInsensitive) == 0, id, true))
+                return false;
             // A bill whose pool column is gone (its category was removed and the pool rebuilt
             // since) has no slot to free.
             const QStringList pool = tablecolumns(QStringLiteral("billtypelist"));

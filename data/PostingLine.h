@@ -14,6 +14,7 @@ struct PostingHead {
     QString counterpart;                // the ledger's counterpart text
     bool bcylm = false;                 // stock-out: turnover materials issued as consumables
     bool recorded = false;              // audited
+    bool returns = false;               // a return bill (stock-out: or a temporary return)
 };
 
 struct PostingLine {

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-const QString TfrmPrintSet::TemplateFilter = QStringLiteral("票据打印样式(*.prt)|*.prt|All files(*.*)|*.*");
+const QString TfrmPrintSet::TemplateFilter = QStringLiteral("票据打印样式(*.prt)|*.prt|所有文件 (*)|*");
 
 QString TfrmPrintSet::TemplateDir() { return getappsubdir(QStringLiteral("dpxprt")); }
 

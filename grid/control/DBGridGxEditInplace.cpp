@@ -686,7 +686,14 @@ void TDBGridInplaceEdit::PasteFromClipboard()
     if (!listStyle) {
         if (!EditCanModify() || clip.isEmpty())
             return;
-        const QString accepted = column->GetAcceptableEditText(clip);
+        // Characters the cell cannot take are dropped, but only from around the value (a line
+        // break copied with a spreadsheet cell). A text that is no value of the field is not
+        // cut down to one: it goes in whole, and committing it refuses it as typed text is
+        // refused, the cell keeping its value.
+        const QString pasted = clip.trimmed();
+        const QString accepted = column->GetAcceptableEditText(pasted) == pasted
+                                     ? column->GetAcceptableEditText(clip)
+                                     : pasted;
         FDBGrid->DataLink()->Edit();
         if (!FDBGrid->DataLink()->Editing())
             return;

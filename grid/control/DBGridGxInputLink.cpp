@@ -152,6 +152,9 @@ void TCustomDBGridGx::RecordChanged(TField* Field)
         for (int i = 0; i < FColumns->Count(); ++i)
             if (FColumns->GetColumn(i)->Field() == Field)
                 InvalidateRow(Row());
+        // The footers count the record being edited with its present values.
+        if (FooterRowCount() > 0)
+            InvalidateFooter();
     } else {
         Invalidate();
     }

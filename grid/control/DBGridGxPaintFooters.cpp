@@ -93,13 +93,13 @@ QString TCustomDBGridGx::GetFooterValue(int Row, TColumnGx* Column)
                                                                     field->FieldName());
         if (!sum)
             return QStringLiteral("0");
-        return FormatFooterSumGx(field, footer->DisplayFormat(), sum->SumValue);
+        return FormatFooterSumGx(field, footer->DisplayFormat(), FSumList->ShownValue(*sum));
     }
     case fvtCount: {
         TDBSum* sum = FSumList->SumCollection()->GetSumByOpAndFName(goCount, QString());
         if (!sum)
             return QString();
-        const double count = sum->SumValue.ToDouble();
+        const double count = FSumList->ShownValue(*sum).ToDouble();
         return footer->DisplayFormat().isEmpty() ? FloatToStr(count) : FormatFloat(footer->DisplayFormat(), count);
     }
     case fvtFieldValue: {

@@ -626,6 +626,34 @@ void TDBSumListProducer::RecalcAll()
     leave();
 }
 
+Currency TDBSumListProducer::ShownValue(const TDBSum& item)
+{
+    if (!FActive || FExternalRecalc || FChanging || !FEventsOverloaded || !FDataSet || !FDataSet->Active()
+        || !item.Counts() || (FDataSet->State() != dsEdit && FDataSet->State() != dsInsert))
+        return item.SumValue;
+    TField* field = item.FieldName().isEmpty() ? nullptr : FDataSet->FindField(item.FieldName());
+    if (!item.FieldName().isEmpty() && !field)
+        return item.SumValue;
+    // Value and VarValue hold what the record counted with before the edit (nothing when inserted).
+    const bool isNull = !field || field->IsNull();
+    switch (item.GroupOperation()) {
+    case goSum:
+        return isNull ? item.SumValue - item.Value : AddFloatLess(item.SumValue, field->AsFloat(), item.Value);
+    case goAvg: {
+        int count = item.FNotNullRecordCount - (item.VarValue.IsNull() ? 0 : 1);
+        Currency sum = item.FSumValueAsSum - item.Value;
+        if (!isNull) {
+            ++count;
+            sum = AddFloat(sum, field->AsFloat());
+        }
+        return Average(sum, count);
+    }
+    case goCount:
+        return item.SumValue - item.Value + (field && isNull ? Currency() : kOne);
+    }
+    return item.SumValue;
+}
+
 void TDBSumListProducer::CaptureValues()
 {
     for (int i = 0; i < FSumCollection->Count(); ++i) {
@@ -787,6 +815,9 @@ void TDBSumListProducer::DataSetAfterCancel(TDataSet* dataSet)
 {
     CallSaved(heAfterCancel, dataSet);
     FTryedInsert = false;
+    // The record's edited values no longer count.
+    if (FActive)
+        NotifyChanged();
 }
 
 void TDBSumListProducer::DataSetAfterScroll(TDataSet* dataSet)

@@ -135,6 +135,10 @@ public:
     virtual int RecordCount();
     virtual void ClearSumValues();
     virtual void RecalcAll();
+    // The aggregate as a footer shows it: SumValue, except while the current record is being
+    // edited or inserted, when the record counts with the values it holds now (a committed
+    // cell shows at once; cancelling the record shows SumValue again).
+    Currency ShownValue(const TDBSum& item);
     virtual void SetDataSetEvents();
 
 protected:

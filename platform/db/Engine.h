@@ -140,3 +140,7 @@ public:
 // another client's write lock. Raises EOleException when the engine cannot open.
 std::unique_ptr<DbEngine> OpenDbEngine(const QString& dataSource, int timeoutSeconds,
                                        const QString& dataFolder = QString());
+// True for the instance names that mean the embedded engine ("\sqlexpress", ".\sqlexpress", ...).
+bool IsEmbeddedInstance(const QString& dataSource);
+// True for the address of a PostgreSQL server ("postgres://host:port").
+bool IsServerAddress(const QString& dataSource);

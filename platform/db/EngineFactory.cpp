@@ -11,16 +11,26 @@ QString SchemaTemplateFile()
     return ProgramDir() + QStringLiteral("/dpxdata/materialdb");
 }
 
+bool IsEmbeddedInstance(const QString& dataSource)
+{
+    // An instance of this computer (\sqlexpress, .\sqlexpress, (local)\sqlexpress, localhost\sqlexpress).
+    static const QRegularExpression instance(QStringLiteral("^(\\.|\\(local\\)|localhost)?\\\\[A-Za-z_][A-Za-z0-9_$#]*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return instance.match(dataSource.trimmed()).hasMatch();
+}
+
+bool IsServerAddress(const QString& dataSource)
+{
+    return pgdb::IsPgAddress(dataSource);
+}
+
 std::unique_ptr<DbEngine> OpenDbEngine(const QString& dataSource, int timeoutSeconds, const QString& dataFolder)
 {
     const QString ds = dataSource.trimmed();
     if (pgdb::IsPgAddress(ds)) return pgdb::OpenPgEngine(ds, timeoutSeconds);
-    // An instance of this computer (\sqlexpress, .\sqlexpress, (local)\sqlexpress, localhost\sqlexpress)
-    // is the embedded engine. Anything else names a server this program cannot reach; it is
-    // refused rather than taken for this computer's (empty) registry.
-    static const QRegularExpression instance(QStringLiteral("^(\\.|\\(local\\)|localhost)?\\\\[A-Za-z_][A-Za-z0-9_$#]*$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    if (!instance.match(ds).hasMatch())
+    // An instance of this computer is the embedded engine. Anything else names a server this
+    // program cannot reach; it is refused rather than taken for this computer's (empty) registry.
+    if (!IsEmbeddedInstance(ds))
         throw EOleException(QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]The server name '%1' is not understood. "
                                            "Use \\sqlexpress for the account sets of this computer, or "
                                            "postgres://[user@]host[:port][/prefix] for a database server.").arg(ds));

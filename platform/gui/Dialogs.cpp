@@ -71,9 +71,12 @@ QString buttonText(TModalResult r)
 
 // One question with buttons (modal results), a default and an escape button.
 // Scripted: logged and answered from the script; otherwise a real box.
+int shownMessages = 0;
+
 int ask(const QString& kind, const QString& caption, const QString& text, int icon,
         const QList<int>& buttons, int defResult, int escResult)
 {
+    ++shownMessages;
     TShownDialog d{kind, caption, text, icon, buttons, 0, QString(), false};
     if (DialogScript::Active()) {
         if (buttons.size() <= 1) {
@@ -221,6 +224,10 @@ bool InputQuery(const QString& ACaption, const QString& APrompt, QString& Value)
 {
     return inputDialog(QStringLiteral("InputQuery"), ACaption, APrompt, Value);
 }
+
+int ShownMessageCount() { return shownMessages; }
+
+QString AllFilesFilter() { return QStringLiteral("所有文件 (*)|*"); }
 
 // ---------------------------------------------------------------- message sink
 

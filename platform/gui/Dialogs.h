@@ -69,6 +69,14 @@ bool InputQuery(const QString& ACaption, const QString& APrompt, QString& Value)
 // Makes the dialog service the run-time layer's message sink.
 void InstallDialogMessageSink();
 
+// The number of message dialogs and boxes shown so far (answered from a script included). An
+// operation that reads it before and after a step knows whether the step has told the clerk
+// something itself.
+int ShownMessageCount();
+
+// The file dialogs' filter for every file, names with and without an extension alike.
+QString AllFilesFilter();
+
 // ---------------------------------------------------------------- file and font dialogs
 
 enum TOpenOption {

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -158,14 +159,24 @@ void TExcelWorkbook::SaveAs(const QString& path)
     if (!wb)
         throw EOleException(QStringLiteral("Cannot create the file ") + path);
     try {
-        int index = 0;
-        for (const auto& sheet : m_sheets) {
-            const QByteArray sheetName = sheet->Name().toUtf8();
+        // A new workbook comes with sheets the program may never write into: the file holds the
+        // sheets that were written, and the first one when none was.
+        auto written = [](const TExcelWorksheet& sheet) { return sheet.RowCount() > 0 || !sheet.MergedAreas().isEmpty(); };
+        std::vector<int> kept;
+        for (int i = 0; i < int(m_sheets.size()); ++i)
+            if (written(*m_sheets[size_t(i)]))
+                kept.push_back(i);
+        if (kept.empty() && !m_sheets.empty())
+            kept.push_back(0);
+        const bool activeKept = std::find(kept.begin(), kept.end(), m_active - 1) != kept.end();
+        for (int i : kept) {
+            const TExcelWorksheet& sheet = *m_sheets[size_t(i)];
+            const QByteArray sheetName = sheet.Name().toUtf8();
             lxw_worksheet* ws = workbook_add_worksheet(wb, sheetName.constData());
             if (!ws)
-                throw EOleException(QStringLiteral("Cannot add the worksheet ") + sheet->Name());
-            writeSheet(wb, ws, *sheet);
-            if (++index == m_active)
+                throw EOleException(QStringLiteral("Cannot add the worksheet ") + sheet.Name());
+            writeSheet(wb, ws, sheet);
+            if (activeKept ? i == m_active - 1 : i == kept.front())
                 worksheet_activate(ws);
         }
     } catch (...) {

@@ -252,3 +252,29 @@ TEST_F(BillTest, AfterAnAuditTheCellEditorShowsItsOwnRowsValue)
     EXPECT_EQ(at.X, dprice + grid->FixedCols());
     EXPECT_EQ(shown, amounts.value(at.Y - grid->TopRow())) << amounts.join(QLatin1Char(',')).toStdString();
 }
+
+// A line of 0 or less is saved only on a bill marked "冲帐或退货": without the mark the save names
+// the line and writes nothing; marked, the bill saves as it is.
+TEST_F(BillTest, LinesThatGiveBackAreSavedOnlyOnAReturnBill)
+{
+    auto bill = OpenBill();
+    FillHead(*bill);
+    AddLine(*bill, 7, 10, 3.5);
+    AddLine(*bill, 8, -5, 2.25);
+    DialogScript::ClearLog();
+    bill->acSaveExecute();
+    EXPECT_EQ(Texts(), (QStringList{QStringLiteral("第2行材料“水泥”的数量(-5)不大于0：只有标明“冲帐或退货”的票据才能"
+                                                   "有这样的行，票据不能保存！"),
+                                    QStringLiteral("咋回事？保存失败！")}));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from ibmaster")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from ibdetail")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(bill->btnState(), 1);
+
+    bill->cdsmaster.Edit();
+    bill->cdsmaster.FieldByName(QStringLiteral("breverse"))->SetAsBoolean(true);
+    DialogScript::ClearLog();
+    bill->acSaveExecute();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("哈哈，保存成功！")});
+    EXPECT_EQ(Q(QStringLiteral("select mid,qty from ibdetail order by fid")),
+              (QStringList{QStringLiteral("7|10"), QStringLiteral("8|-5")}));
+}

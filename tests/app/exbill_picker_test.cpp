@@ -403,8 +403,7 @@ TEST_F(ExPickerTest, ReturnPickerOffersWhatIsLeftOfAuditedIssues)
         second->acSaveExecute();
         return Texts();
     };
-    EXPECT_EQ(setqty(-7), (QStringList{QStringLiteral("材料“圆钢”退回的数量(7)超过原单尚未退回的数量(6)，票据不能保存！"),
-                                       QStringLiteral("咋回事？保存失败！")}));
+    EXPECT_EQ(setqty(-7), QStringList{QStringLiteral("材料“圆钢”退回的数量(7)超过原单尚未退回的数量(6)，票据不能保存！")});
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ebdetail where qty<0")), QStringList{QStringLiteral("1")});
     EXPECT_EQ(setqty(-6), QStringList{QStringLiteral("哈哈，保存成功！")});
     giveback([](Tfrmexdetail_R&) {});

@@ -71,8 +71,7 @@ TEST_F(ExBillTest, AuditRefusedWhenABatchRanShortAndDeletedLinesFreeTheirBatches
     X(QStringLiteral("update mrplist set qty=4 where fid=1"));
     DialogScript::ClearLog();
     bill->acAuditingExecute();
-    EXPECT_EQ(Texts(), (QStringList{QStringLiteral("材料“圆钢”价格批次“A 11-1”的库存量(4)不足本单出库量(10)，票据不能记帐！"),
-                                    QStringLiteral("数据记帐失败！")}));
+    EXPECT_EQ(Texts(), (QStringList{QStringLiteral("材料“圆钢”价格批次“A 11-1”的库存量(4)不足本单出库量(10)，票据不能记帐！")}));
     EXPECT_EQ(Q(QStringLiteral("select brecorded from ebmaster")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(Q(QStringLiteral("select fid,qty,block from mrplist order by fid")),
               (QStringList{QStringLiteral("1|4|1"), QStringLiteral("2|6|1")}));
@@ -121,8 +120,8 @@ TEST_F(ExBillTest, ASecondBillDrawingAHeldBatchIsNotSaved)
     EXPECT_EQ(Texts(), QStringList{QStringLiteral("哈哈，保存成功！")});
     DialogScript::ClearLog();
     second->acSaveExecute();
-    EXPECT_EQ(Texts(), (QStringList{QStringLiteral("材料“圆钢”价格批次“A 11-1”已被票据“A 11-1”选用，请删除这一行后重新选择！"),
-                                    QStringLiteral("咋回事？保存失败！")}));
+    // One message: the refusal says why, no generic box follows.
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("材料“圆钢”价格批次“A 11-1”已被票据“A 11-1”选用，请删除这一行后重新选择！")});
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ebmaster")), QStringList{QStringLiteral("1")});
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ebdetail")), QStringList{QStringLiteral("1")});
     EXPECT_EQ(Q(QStringLiteral("select fid,block from mrplist order by fid")),
@@ -144,9 +143,10 @@ TEST_F(ExBillTest, ASecondBillDrawingAHeldBatchIsNotSaved)
     EXPECT_EQ(Q(QStringLiteral("select fid,block from mrplist order by fid")),
               (QStringList{QStringLiteral("1|1"), QStringLiteral("2|1")}));
 
-    // A return line names a held batch and takes nothing from it.
+    // A return line (on a return bill) names a held batch and takes nothing from it.
     auto back = OpenExBill();
     FillExHead(*back);
+    back->cdsmaster.FieldByName(QStringLiteral("breverse"))->SetAsBoolean(true);
     AddBatchLine(*back, 1);
     back->CDSdetail.Edit();
     back->CDSdetail.FieldByName(QStringLiteral("qty"))->SetAsFloat(-2);
@@ -193,8 +193,7 @@ TEST_F(ExBillTest, APostingWhoseBatchesCannotBeFreedIsUndoneWhole)
     EXPECT_EQ(Texts(), (QStringList{QStringLiteral("数据数据出错：update mrplist set block=0 where fid=2 and not exists "
                                                    "(select d.fid from ebdetail d inner join ebmaster m on d.eid=m.fid "
                                                    "where d.rpid=2 and d.qty>=0 and isnull(m.brecorded,0)=0 and d.eid<>")
-                                        + QString::number(bill->billid()) + QLatin1Char(')'),
-                                    QStringLiteral("数据记帐失败！")}));
+                                        + QString::number(bill->billid()) + QLatin1Char(')')}));
     EXPECT_EQ(bill->btnState(), 6);
     // Neither the posting nor the freeing is kept.
     EXPECT_EQ(Q(QStringLiteral("select brecorded,assessor from ebmaster")), QStringList{QStringLiteral("0|NULL")});
@@ -326,4 +325,35 @@ TEST_F(ExBillTest, AClickThatClosesADropDownNeverReachesTheControlBeneath)
     send(bill.get(), QEvent::MouseButtonPress, start + 5000);
     send(bill.get(), QEvent::MouseButtonRelease, start + 5060);
     EXPECT_TRUE(box->isChecked());
+}
+
+// A domestic bill shows no purchase-price columns, but posting draws the line's rdprice from the
+// batch: the line carries its share of the batch's amount, the whole of it for the whole batch.
+TEST_F(ExBillTest, ADomesticIssueLineCarriesItsShareOfTheBatchSettlementAmount)
+{
+    ASSERT_EQ(systype, TSystype::local);
+    auto bill = OpenExBill();
+    FillExHead(*bill);
+    AddBatchLine(*bill, 1);
+    TClientDataSet& d = bill->CDSdetail;
+    struct Case {
+        double qty;
+        const char* rdprice;
+        const char* dprice;
+    };
+    for (const Case& c : {Case{4, "14", "14"}, Case{10, "35", "35"}, Case{3, "10.5", "10.5"}, Case{5, "17.5", "17.5"}}) {
+        SCOPED_TRACE(c.qty);
+        d.Edit();
+        d.FieldByName(QStringLiteral("qty"))->SetAsFloat(c.qty);
+        d.Post();
+        EXPECT_EQ(Num(d.FieldByName(QStringLiteral("rdprice"))), QString::fromLatin1(c.rdprice));
+        EXPECT_EQ(Num(d.FieldByName(QStringLiteral("dprice"))), QString::fromLatin1(c.dprice));
+    }
+    DialogScript::ClearLog();
+    bill->acSaveExecute();
+    bill->acAuditingExecute();
+    EXPECT_EQ(Texts(), (QStringList{QStringLiteral("哈哈，保存成功！"), QStringLiteral("数据记帐成功！")}));
+    // The batch keeps the rest of both amounts for the 5 t still in it.
+    EXPECT_EQ(Q(QStringLiteral("select qty,dprice,rdprice from mrplist where fid=1")), QStringList{QStringLiteral("5|17.5|17.5")});
+    EXPECT_EQ(Q(QStringLiteral("select qty,dprice,rdprice from ebdetail")), QStringList{QStringLiteral("5|17.5|17.5")});
 }

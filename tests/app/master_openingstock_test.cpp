@@ -190,8 +190,11 @@ TEST_F(MasterOpeningStock, AFailureLeavesNothingBehind)
     Trigger(form->acSave);
     EXPECT_EQ(Texts().size(), 1);
     const int counter = Q(QStringLiteral("select ID from IDlist where IDname='MID'")).value(0).toInt();
-    // The second row's zero quantity ends the save with the error; the first row goes too.
-    EXPECT_EQ(Save().last(), QStringLiteral("倒入出错！！！"));
+    // The second row's zero quantity ends the save with the data module's own message, once;
+    // the first row goes too.
+    const QStringList zero = Save();
+    EXPECT_EQ(zero.last(), QStringLiteral("除数为零：材料“砂”的期初数量为 0，算不出单价"));
+    EXPECT_FALSE(zero.contains(QStringLiteral("倒入出错！！！")));
     for (const char* t : {"mtrlist", "imexsrglist", "msrglist", "mrplist"})
         EXPECT_EQ(Count(t), 0) << t;
     EXPECT_EQ(Q(QStringLiteral("select ID from IDlist where IDname='MID'")).value(0).toInt(), counter);

@@ -129,8 +129,8 @@ QStringList clientwork(int c)
     const QString key = QStringLiteral("k"), slot = QStringLiteral("n");
     QStringList w{item('i', S1),   mine('i', 'A'), key,           mine('o', 'C'),  mine('i', 'B'), slot,
                   mine('O', 'C'),  item('O', U2),  mine('o', 'D'), item('o', S2),  mine('I', 'B'), key,
-                  mine('i', 'E'),  item('I', U1),  slot,           mine('i', 'B'), mine('o', 'C'), mine('I', 'A'),
-                  key,             mine('i', 'A'), slot};
+                  mine('i', 'E'),  item('I', U1),  slot,           mine('i', 'B'), mine('o', 'C'), mine('I', 'E'),
+                  mine('I', 'A'),  key,            mine('i', 'A'), slot};
     w.insert(c % 7 + 1, c < 4 ? item('i', S3) : item('o', S4));
     return w;
 }

@@ -269,6 +269,7 @@ public:
                  .arg(amount)
                  .arg(2 * price)
                  .arg(2 * amount));
+        returnbill(QStringLiteral("ibmaster"), iid, qty);
     }
     // Stock-out head: unit 一工区 (2), project 一号楼 (2).
     void outhead(int fid, bool bcylm = false, int pid = 0, int dptid = 2)
@@ -293,6 +294,13 @@ public:
                  .arg(qty)
                  .arg(price)
                  .arg(amount));
+        returnbill(QStringLiteral("ebmaster"), eid, qty);
+    }
+    // A line that gives back makes its bill a return bill: only those carry such lines.
+    void returnbill(const QString& head, int fid, double qty)
+    {
+        if (qty < 0)
+            exec(QStringLiteral("update %1 set breverse=1 where fid=%2").arg(head).arg(fid));
     }
 
     bool apply(Op op, int fid) { return audit(*dm, op, fid); }

@@ -40,6 +40,7 @@ TEST_F(StockTest, OverseasBatchMovesByEachCurrencysOwnAmount)
     issueline(*this, 21, 2, batch, 4);   // 4 issued: 20 settled, 40 in the purchase currency
     outhead(3);
     issueline(*this, 31, 3, batch, -1);  // 1 returned: 5 settled, 10 in the purchase currency
+    returnbill(QStringLiteral("ebmaster"), 3, -1);
 
     struct Step {
         Op op;

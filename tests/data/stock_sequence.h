@@ -118,8 +118,19 @@ protected:
             ASSERT_EQ(table(q), QString()) << where << "\n" << q;
     }
 
+    // Whether a posted return of another bill gives back one of the bill's lines.
+    bool givenback(const Bill& b)
+    {
+        return b.in
+            && table(QStringLiteral("select count(*) from ibdetail c inner join ibmaster r on c.iid=r.fid inner join "
+                                    "ibdetail d on c.idid=d.fid where d.iid=%1 and c.iid<>%1 and r.brecorded=1")
+                         .arg(b.fid))
+                   != QLatin1String("0");
+    }
+
     // Runs op on bill fid: whether it went through. A posting may only be refused for leaving the
-    // books below zero (or a batch above what it received), and then leaves every table as it was.
+    // books below zero (or a batch above what it received), or, for a reversal, while a posted
+    // return gives back one of its lines; a refusal leaves every table as it was.
     bool posted(Op op, int fid, const std::string& where)
     {
         const QStringList before = state();
@@ -128,9 +139,11 @@ protected:
             return true;
         const QString told = messages.value(messages.size() - 1);
         EXPECT_EQ(messages.size(), 1) << where << " " << messages.join(u'\n').toStdString();
-        EXPECT_TRUE(told.startsWith(QStringLiteral("材料“")) && (told.endsWith(QStringLiteral("，票据不能记帐！"))
-                                                                   || told.endsWith(QStringLiteral("，票据不能反记帐！"))))
-            << where << " " << told.toStdString();
+        const bool stock = told.startsWith(QStringLiteral("材料“"))
+                        && (told.endsWith(QStringLiteral("，票据不能记帐！")) || told.endsWith(QStringLiteral("，票据不能反记帐！")));
+        const bool returned = (op == ReverseIn || op == ReverseOut) && told.startsWith(QStringLiteral("本单的材料已由"))
+                           && told.endsWith(QStringLiteral("，本单不能反记帐！"));
+        EXPECT_TRUE(stock || returned) << where << " " << told.toStdString();
         EXPECT_EQ(state(), before) << where;
         return false;
     }
@@ -234,14 +247,19 @@ protected:
                 bill = &bills.back();
                 op = bill->in ? PostIn : PostOut;
             }
-            if (posted(op, bill->fid, where))
+            // A receipt that a posted return gives back is not reversed before the return.
+            const bool kept = (op == ReverseIn || op == ReverseOut) && givenback(*bill);
+            const bool ok = posted(op, bill->fid, where);
+            if (kept)
+                EXPECT_FALSE(ok) << where;
+            if (ok)
                 bill->audited = op == PostIn || op == PostOut;
             if (HasFatalFailure())
                 return;
             checkinvariants(where);
         }
         // Reverse every audited bill, in random order; a reversal that would take out what later
-        // bills have drawn waits until they are reversed.
+        // bills have drawn, or whose lines a posted return gives back, waits until they are reversed.
         std::shuffle(bills.begin(), bills.end(), rng);
         for (bool progress = true; progress;) {
             progress = false;

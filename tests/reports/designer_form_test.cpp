@@ -55,7 +55,7 @@ TEST_F(DesignerForm, NewThreeByTwentyFiveSavesAndReopensByteForByte)
     EXPECT_EQ(TfrmPrintSet::TemplateDir(), dir.path() + QStringLiteral("/dpxprt/"));
     ASSERT_EQ(DialogScript::Log().size(), 1);
     EXPECT_EQ(DialogScript::Log()[0].Kind, QStringLiteral("SaveDialog"));
-    EXPECT_EQ(DialogScript::Log()[0].Text, QStringLiteral("票据打印样式(*.prt)|*.prt|All files(*.*)|*.*"));
+    EXPECT_EQ(DialogScript::Log()[0].Text, QStringLiteral("票据打印样式(*.prt)|*.prt|所有文件 (*)|*"));
 
     Save(InDir(QStringLiteral("a.prt")));
     Open(InDir(QStringLiteral("a.prt")));

@@ -67,10 +67,10 @@ TEST_F(StatTest, StockInExportAndPictures)
     ASSERT_EQ(opened.size(), 1);
     const dpxtest::XlsxBook x = lastbook();
     ASSERT_TRUE(x.ok);
-    // A local account set writes two sheets; the third stays as the workbook gave it.
+    // A local account set writes two sheets, and the file holds just those two.
+    ASSERT_EQ(x.sheets.size(), 2);
     EXPECT_EQ(x.sheets[0].name, QStringLiteral("材料来源统计"));
     EXPECT_EQ(x.sheets[1].name, QStringLiteral("供应商统计"));
-    EXPECT_EQ(x.sheets[2].name, QStringLiteral("Sheet3"));
     EXPECT_EQ(x.text(0, "A1"), QStringLiteral("华北建设入库材料（按材料来源）统计报表"));
     EXPECT_EQ(x.text(1, "A1"), QStringLiteral("华北建设入库材料（按供应厂商）统计报表"));
     EXPECT_EQ(x.text(0, "E3"), QStringLiteral("甲供"));

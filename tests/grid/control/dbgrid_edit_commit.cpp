@@ -1,7 +1,7 @@
 // Editing in the data grid's cell editor on an account set's material list: the
 // typed text reaches the field on Enter and on a move, Esc reverts, an untouched
 // new record goes when the grid is left, Esc in a dialog cancels the edit and
-// not the dialog, and pasted text keeps only what the field accepts.
+// not the dialog, and pasted text is taken whole or refused as typed text is.
 #include "dbgrid_input_fixture.h"
 #include "platform/gui/Clipboard.h"
 
@@ -61,14 +61,26 @@ TEST_F(GridEditCommit, LeavingTheGridDropsAnUntouchedNewRecord)
     EXPECT_EQ(cds.RecordCount(), count);
 }
 
-TEST_F(GridEditCommit, PasteKeepsTheCharactersTheFieldAccepts)
+TEST_F(GridEditCommit, PasteTakesANumberWholeOrRefusesItAsTyped)
 {
     GoTo(6, "FID");
+    const QString before = Field("FID");
     Key(Qt::Key_F2);
     ASSERT_TRUE(grid->InplaceEditorVisible());
     auto* editor = static_cast<QLineEdit*>(grid->InplaceEditor());
+    // Text that is no number is not cut down to another number: it is refused on commit.
     editor->selectAll();
     Clipboard()->SetAsText(QStringLiteral("4a2 b7"));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(grid->InplaceEditorText(), QStringLiteral("4a2 b7"));
+    DialogScript::ClearLog();
+    Key(Qt::Key_Return);
+    ASSERT_EQ(DialogScript::Log().size(), 1);
+    EXPECT_TRUE(DialogScript::Log()[0].Text.startsWith(QStringLiteral("“4a2 b7”不能存入"))) << DialogScript::Log()[0].Text.toStdString();
+    EXPECT_EQ(Field("FID"), before);
+    // A number copied from a spreadsheet cell loses only its line break.
+    editor->selectAll();
+    Clipboard()->SetAsText(QStringLiteral(" 427\r\n"));
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(grid->InplaceEditorText(), QStringLiteral("427"));
     Key(Qt::Key_Return);

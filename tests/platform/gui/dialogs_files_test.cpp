@@ -131,8 +131,12 @@ TEST_F(DialogsFiles, AllFilesListsNamesWithoutADot)
         int index;
         QStringList captions, shown;
     };
+    const QString allFiles = QStringLiteral("所有文件 (*)");
     const Case cases[] = {
-        {"the restore dialog's filter", QStringLiteral("All files(*.*)|*.*"), 1, {kAllFiles}, every},
+        {"the program's filter for every file", AllFilesFilter(), 1, {allFiles}, every},
+        {"the templates' filter, every file chosen", QStringLiteral("票据打印样式(*.prt)|*.prt|") + AllFilesFilter(), 2,
+         {kTemplates, allFiles}, every},
+        {"a Windows filter for every file", QStringLiteral("All files(*.*)|*.*"), 1, {kAllFiles}, every},
         {"the templates' filter, all files chosen", QStringLiteral("票据打印样式(*.prt)|*.prt|All files(*.*)|*.*"), 2,
          {kTemplates, kAllFiles}, every},
         {"the templates' filter, templates chosen", QStringLiteral("票据打印样式(*.prt)|*.prt|All files(*.*)|*.*"), 1,

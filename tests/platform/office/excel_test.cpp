@@ -146,15 +146,19 @@ TEST(ExcelFile, WrittenWorkbookReadsBack)
     sheet->Range(QStringLiteral("A2:C2")).Borders().SetLineStyle(1);
     sheet->Columns(2).SetColumnWidth(13.88);
     sheet->Columns(2).SetHorizontalAlignment(3);
+    // The third sheet gets a cell; the second is never written and stays out of the file.
+    book->Worksheets(3)->Cells(1, 1).SetValue(QStringLiteral("第三页"));
     const QString path = dir.filePath(QStringLiteral("out.xlsx"));
     book->SaveAs(path);
     EXPECT_TRUE(book->Saved());
+    EXPECT_EQ(book->WorksheetCount(), 3);
 
     const XlsxBook x = readXlsx(path);
     ASSERT_TRUE(x.ok);
-    ASSERT_EQ(x.sheets.size(), 3);
+    ASSERT_EQ(x.sheets.size(), 2);
     EXPECT_EQ(x.sheets[0].name, QStringLiteral("库存明细表"));
-    EXPECT_EQ(x.sheets[1].name, QStringLiteral("Sheet2"));
+    EXPECT_EQ(x.sheets[1].name, QStringLiteral("Sheet3"));
+    EXPECT_EQ(x.text(1, QStringLiteral("A1")), QStringLiteral("第三页"));
     EXPECT_EQ(x.text(0, QStringLiteral("A1")), QStringLiteral("材料库存明细表"));
     EXPECT_EQ(x.text(0, QStringLiteral("B2")), QStringLiteral("12.5"));
     EXPECT_FALSE(x.sheets[0].cells[QStringLiteral("B2")].isString);
@@ -174,6 +178,20 @@ TEST(ExcelFile, WrittenWorkbookReadsBack)
     EXPECT_EQ(x.style(0, QStringLiteral("C2")).halign, QString());
 
     EXPECT_THROW(book->SaveAs(dir.filePath(QStringLiteral("missing/folder/out.xlsx"))), EOleException);
+}
+
+TEST(ExcelFile, AWorkbookNothingWasWrittenIntoKeepsOneSheet)
+{
+    QTemporaryDir dir;
+    ExcelApp app = CreateExcelApplication();
+    TExcelWorkbook* book = app->WorkbooksAdd();
+    book->SetActiveSheet(2);
+    const QString path = dir.filePath(QStringLiteral("empty.xlsx"));
+    book->SaveAs(path);
+    const XlsxBook x = readXlsx(path);
+    ASSERT_TRUE(x.ok);
+    ASSERT_EQ(x.sheets.size(), 1);
+    EXPECT_EQ(x.sheets[0].name, QStringLiteral("Sheet1"));
 }
 
 TEST(ExcelDesktopHandOver, VisibleWorkbookGoesToTheDesktopOnRelease)

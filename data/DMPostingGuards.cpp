@@ -1,0 +1,103 @@
+// What a bill's save, deletion, audit and reversal refuse before they change the books, each read
+// inside the operation's own transaction from the bill as it is stored there:
+// - only return bills carry lines that give back (a quantity of 0 or less);
+// - a line that a return line of another bill gives back stays as long as that return does.
+#include "DM.h"
+#include "DataProcess.h"
+#include "PostingLine.h"
+#include "frmconst.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/MessageSink.h"
+
+namespace {
+
+// The tables of a bill kind: head, lines, the lines' bill column and the column by which a return
+// line names the line it gives back.
+struct BillTables {
+    QString head, lines, bill, returned;
+};
+
+BillTables billtables(bool stockin)
+{
+    if (stockin)
+        return {QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), QStringLiteral("idid")};
+    return {QStringLiteral("ebmaster"), QStringLiteral("ebdetail"), QStringLiteral("eid"), QStringLiteral("edid")};
+}
+
+} // namespace
+
+bool TrmtDM::quantitiessigned(bool stockin, int billid)
+{
+    const BillTables t = billtables(stockin);
+    // A return bill gives back with its lines; a stock-out bill for a temporary return does too.
+    const QString returnbill = stockin ? QStringLiteral("coalesce(h.breverse,0)")
+                                       : QStringLiteral("coalesce(h.breverse,0)+coalesce(h.breb,0)");
+    // The lines a posting posts (those whose material exists), in the bill's order. A failing
+    // read is raised to the save, which then rolls back.
+    const DbResult r = fetch(QStringLiteral("select ") + returnbill + QStringLiteral(",m.mname,coalesce(d.qty,0) from ")
+                                 + t.lines + QStringLiteral(" d inner join ") + t.head + QStringLiteral(" h on d.") + t.bill
+                                 + QStringLiteral("=h.fid inner join mtrlist m on d.mid=m.fid where d.") + t.bill
+                                 + QStringLiteral("=") + QString::number(billid) + QStringLiteral(" order by d.fid"),
+                             0, false);
+    for (qsizetype n = 0; n < r.rows.size(); ++n) {
+        const DbRow& row = r.rows[n];
+        if (intvalue(row[0]) != 0)
+            return true;
+        if (doublevalue(row[2]) <= 0) {
+            refuseline(stockin, n, VarToStr(row[1]), doublevalue(row[2]), false);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TrmtDM::quantitiessigned(bool stockin, const PostingHead& head, const PostingLines& lines)
+{
+    if (head.returns)
+        return true;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        if (lines[n].qty > 0)
+            continue;
+        const DbResult m = fetch(QStringLiteral("select mname from mtrlist where fid=") + QString::number(lines[n].mid), 1, false);
+        refuseline(stockin, qsizetype(n), VarToStr(m.rows.value(0).value(0)), lines[n].qty, true);
+        return false;
+    }
+    return true;
+}
+
+void TrmtDM::refuseline(bool stockin, qsizetype n, const QString& mname, double qty, bool posting)
+{
+    MessageSink::Show(MsgKind::Error,
+                      QStringLiteral("第%1行材料“%2”的数量(%3)不大于0：只有标明“%4”的票据才能有这样的行，")
+                              .arg(n + 1)
+                              .arg(mname, FloatToStr(qty), stockin ? QStringLiteral("冲帐或退货") : QStringLiteral("退库或冲帐"))
+                          + (posting ? QStringLiteral("票据不能记帐！") : QStringLiteral("票据不能保存！")));
+}
+
+bool TrmtDM::originalskept(bool stockin, int billid, bool deleting)
+{
+    const BillTables t = billtables(stockin);
+    const QString id = QString::number(billid);
+    // The first bill other than this one whose return lines give back one of its lines; a
+    // reversal minds only posted ones, which have put the quantities back already.
+    const DbResult r = fetch(QStringLiteral("select r.billnum,coalesce(r.brecorded,0) from ") + t.head
+                                 + QStringLiteral(" r where r.fid<>") + id + QStringLiteral(" and exists (select c.fid from ")
+                                 + t.lines + QStringLiteral(" c inner join ") + t.lines + QStringLiteral(" d on c.")
+                                 + t.returned + QStringLiteral("=d.fid where c.") + t.bill + QStringLiteral("=r.fid and d.")
+                                 + t.bill + QStringLiteral("=") + id + QStringLiteral(")")
+                                 + (deleting ? QString() : QStringLiteral(" and r.brecorded=1"))
+                                 + QStringLiteral(" order by r.fid"),
+                             1, false);
+    if (r.rows.isEmpty())
+        return true;
+    const QString bill = QStringLiteral("票据“") + VarToStr(r.rows[0][0]) + QStringLiteral("”");
+    QString told = QStringLiteral("本单的材料已由") + bill + QStringLiteral("退回：请先");
+    if (!deleting)
+        told += QStringLiteral("反记帐") + bill + QStringLiteral("，本单不能反记帐！");
+    else if (intvalue(r.rows[0][1]) != 0)
+        told += QStringLiteral("反记帐") + bill + QStringLiteral("并从中删去退回本单的材料行，本单不能删除！");
+    else
+        told += QStringLiteral("从") + bill + QStringLiteral("中删去退回本单的材料行，本单不能删除！");
+    MessageSink::Show(MsgKind::Error, told);
+    return false;
+}

@@ -1,0 +1,282 @@
+// What a bill's save, audit, reversal and deletion refuse before they change anything: lines that
+// give back on a bill that is not a return bill; the reversal or deletion of a bill whose lines a
+// return gives back; a save that draws more on a price batch than is left of it.
+#include "stock_fixture.h"
+
+using namespace stocktest;
+
+namespace {
+
+class StockGuards : public StockTest {
+protected:
+    // The rows of a bill written as the bill form's save writes them, then the save's check, in one
+    // transaction; a refusal rolls it back. Whether it was saved.
+    bool save(const QStringList& rows, const std::function<bool()>& check)
+    {
+        dm->BeginTrans();
+        bool ok = true;
+        for (const QString& sql : rows)
+            ok = ok && dm->execsql(sql);
+        ok = ok && check();
+        if (ok)
+            dm->CommitTrans();
+        else
+            dm->RollbackTrans();
+        return ok;
+    }
+
+    static QString inheadrow(int fid, int breverse)
+    {
+        return QStringLiteral("insert into ibmaster (fid,pid,cid,billnum,bdate,cfid,supid,ckid,lister,assessor,brecorded,"
+                              "breverse) values (%1,0,1,'RK%1','2024-03-05',3,2,0,'王五','',0,%2)")
+            .arg(fid)
+            .arg(breverse);
+    }
+    static QString inlinerow(int fid, int iid, int mid, double qty, int idid = 0)
+    {
+        return QStringLiteral("insert into ibdetail (Fid,iid,pfid,idid,mid,qty,rprice,amount,rsprice,rdprice,sprice,"
+                              "dprice,remark) values (%1,%2,0,%3,%4,%5,5,%6,5,%6,5,%6,'')")
+            .arg(fid)
+            .arg(iid)
+            .arg(idid)
+            .arg(mid)
+            .arg(qty)
+            .arg(5 * qty);
+    }
+    // A stock-out head; kind "breverse" or "breb" marks the bill as that kind of return.
+    static QString outheadrow(int fid, const char* kind = nullptr)
+    {
+        const QString k = QString::fromLatin1(kind ? kind : "");
+        return QStringLiteral("insert into ebmaster (fid,pid,bdate,dptid,pjtid,billnum,rcid,lister,assessor,brecorded,"
+                              "breverse,bcylm,breb) values (%1,0,'2024-03-06',2,2,'CK%1',0,'王五','',0,%2,0,%3)")
+            .arg(fid)
+            .arg(k == u"breverse" ? 1 : 0)
+            .arg(k == u"breb" ? 1 : 0);
+    }
+    static QString outlinerow(int fid, int eid, int mid, double qty, int rpid = 0, int edid = 0)
+    {
+        return QStringLiteral("insert into ebdetail (fid,eid,rpid,edid,mid,qty,rsprice,rdprice,sprice,dprice,remark,cid,"
+                              "cfid,supid) values (%1,%2,%3,%4,%5,%6,5,%7,5,%7,'',1,3,2)")
+            .arg(fid)
+            .arg(eid)
+            .arg(rpid)
+            .arg(edid)
+            .arg(mid)
+            .arg(qty)
+            .arg(5 * qty);
+    }
+
+    bool remove(bool stockin, int id)
+    {
+        return stockin ? dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), id,
+                                        0, QStringLiteral("imZ9"), false)
+                       : dm->deletebill(QStringLiteral("ebmaster"), QStringLiteral("ebdetail"), QStringLiteral("eid"), id,
+                                        0, QStringLiteral("exZ9"), true);
+    }
+
+    // Every table a save, posting or deletion writes.
+    QStringList everything()
+    {
+        return state() << table("select fid,block from mrplist order by fid")
+                       << table("select fid,iid,idid,qty from ibdetail order by fid")
+                       << table("select fid,eid,edid,rpid,qty from ebdetail order by fid");
+    }
+};
+
+} // namespace
+
+// 12 t of rebar received (bill 1); 5 t of it issued (bill 3) and 3 t of that returned by the
+// unit (return bill 4); 2 t returned to the supplier (return bill 2). A bill whose lines a
+// return gives back is neither reversed while the return is posted nor deleted while a return
+// names it, posted or not, and the books stay as they are; reversed and deleted in order, the
+// return first, everything goes.
+TEST_F(StockGuards, ReturnsKeepTheirOriginals)
+{
+    inhead(1);
+    inline_(11, 1, Rebar, 12, 5);
+    ASSERT_TRUE(apply(PostIn, 1));
+    const int batch = table("select fid from mrplist where iid=11").toInt();
+    inhead(2);
+    inline_(21, 2, Rebar, -2, 5, 11);
+    outhead(3);
+    outline(31, 3, Rebar, 5, 5, batch);
+    outhead(4);
+    outline(41, 4, Rebar, -3, 5, batch);
+    exec("update ebdetail set edid=31 where fid=41");
+    ASSERT_TRUE(apply(PostOut, 3));
+
+    const QString reverseout = QStringLiteral("本单的材料已由票据“CK004”退回：请先反记帐票据“CK004”，本单不能反记帐！");
+    const QString reversein = QStringLiteral("本单的材料已由票据“RK002”退回：请先反记帐票据“RK002”，本单不能反记帐！");
+    const QString deleteout = QStringLiteral("本单的材料已由票据“CK004”退回：请先从票据“CK004”中删去退回本单的材料行，本单不能删除！");
+    const QString deletein = QStringLiteral("本单的材料已由票据“RK002”退回：请先从票据“RK002”中删去退回本单的材料行，本单不能删除！");
+    const QString deleteposted =
+        QStringLiteral("本单的材料已由票据“CK004”退回：请先反记帐票据“CK004”并从中删去退回本单的材料行，本单不能删除！");
+    enum Do { Post, Reverse, Delete, Sql };
+    const struct Step {
+        const char* what;
+        Do op;
+        bool stockin;
+        int bill;
+        QString message;   // empty: done
+        const char* rebar = nullptr;   // the stock and the batch afterwards
+        const char* sql = nullptr;
+    } steps[] = {
+        {"the unit's return is posted", Post, false, 4, {}, "10|10"},
+        {"the issue is not reversed under it", Reverse, false, 3, reverseout, "10|10"},
+        {"the supplier's return is posted", Post, true, 2, {}, "8|8"},
+        {"the receipt is not reversed under it", Reverse, true, 1, reversein, "8|8"},
+        {"the unit's return is reversed", Reverse, false, 4, {}, "5|5"},
+        {"then the issue is", Reverse, false, 3, {}, "10|10"},
+        {"but not deleted while the return names it", Delete, false, 3, deleteout, "10|10"},
+        {"a return left posted by an older version", Sql, false, 0, {}, nullptr,
+         "update ebmaster set brecorded=1 where fid=4"},
+        {"is named to be reversed first", Delete, false, 3, deleteposted, "10|10"},
+        {"the return is taken back", Sql, false, 0, {}, nullptr, "update ebmaster set brecorded=0 where fid=4"},
+        {"the supplier's return is reversed", Reverse, true, 2, {}, "12|12"},
+        {"then the receipt is", Reverse, true, 1, {}, "0|0"},
+        {"but not deleted while the return names it", Delete, true, 1, deletein, "0|0"},
+        {"the unit's return goes", Delete, false, 4, {}, "0|0"},
+        {"then the issue", Delete, false, 3, {}, "0|0"},
+        {"the supplier's return goes", Delete, true, 2, {}, "0|0"},
+        {"then the receipt", Delete, true, 1, {}, "0|0"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.op == Sql) {
+            exec(s.sql);
+            continue;
+        }
+        const QStringList before = everything();
+        messages.clear();
+        bool ok = false;
+        switch (s.op) {
+        case Post: ok = apply(s.stockin ? PostIn : PostOut, s.bill); break;
+        case Reverse: ok = apply(s.stockin ? ReverseIn : ReverseOut, s.bill); break;
+        default: ok = remove(s.stockin, s.bill); break;
+        }
+        EXPECT_EQ(ok, s.message.isEmpty());
+        EXPECT_EQ(messages, s.message.isEmpty() ? QStringList() : QStringList{s.message});
+        EXPECT_FALSE(dm->IntransAction());
+        if (!ok)
+            EXPECT_EQ(everything(), before);
+        // No batch holds more than it received.
+        EXPECT_EQ(table(QStringLiteral("select s.qty,b.qty from msrglist s,mrplist b where s.mid=1 and b.fid=%1").arg(batch)),
+                  QString::fromLatin1(s.rebar));
+    }
+    EXPECT_EQ(table("select count(*) from ibdetail"), QStringLiteral("0"));
+    EXPECT_EQ(table("select count(*) from ebdetail"), QStringLiteral("0"));
+}
+
+// Lines with a quantity of 0 or less belong on return bills only: on any other bill the save
+// refuses them, and so does the audit of a bill written straight into the tables, naming the
+// line, with nothing written. Stock-in and stock-out return bills, and stock-out bills for a
+// temporary return, save and post them.
+TEST_F(StockGuards, QuantitiesOfZeroOrLessOnlyOnReturnBills)
+{
+    inhead(1);
+    inline_(11, 1, Rebar, 10, 5);
+    ASSERT_TRUE(apply(PostIn, 1));
+    const int batch = table("select fid from mrplist where iid=11").toInt();
+    const auto refusal = [](int line, const char* qty, const char* kind, const char* what) {
+        return QStringLiteral("第%1行材料“螺纹钢”的数量(%2)不大于0：只有标明“%3”的票据才能有这样的行，票据不能%4！")
+            .arg(line)
+            .arg(QString::fromLatin1(qty), QString::fromUtf8(kind), QString::fromUtf8(what));
+    };
+    const struct Case {
+        const char* what;
+        bool stockin;
+        int bill;
+        QStringList rows;
+        int line = 0;   // the refused line, 0 when the bill goes through
+        const char* qty = "";
+    } cases[] = {
+        {"a receipt of minus 5", true, 2, {inheadrow(2, 0), inlinerow(21, 2, Cement, 3), inlinerow(22, 2, Rebar, -5)}, 2, "-5"},
+        {"a receipt of 0", true, 3, {inheadrow(3, 0), inlinerow(31, 3, Rebar, 0)}, 1, "0"},
+        {"a return to the supplier", true, 4, {inheadrow(4, 1), inlinerow(41, 4, Rebar, -5, 11)}},
+        {"an issue of minus 5", false, 5, {outheadrow(5), outlinerow(51, 5, Rebar, -5)}, 1, "-5"},
+        {"an issue of 0 from the batch", false, 6, {outheadrow(6), outlinerow(61, 6, Rebar, 0, batch)}, 1, "0"},
+        {"a return from the unit", false, 7, {outheadrow(7, "breverse"), outlinerow(71, 7, Rebar, -2, batch)}},
+        {"a temporary return", false, 8, {outheadrow(8, "breb"), outlinerow(81, 8, Rebar, -1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const char* kind = c.stockin ? "冲帐或退货" : "退库或冲帐";
+        // The save.
+        QStringList before = everything();
+        messages.clear();
+        const bool saved = save(c.rows, [&] { return dm->quantitiessigned(c.stockin, c.bill); });
+        EXPECT_EQ(saved, c.line == 0);
+        if (c.line != 0) {
+            EXPECT_EQ(messages, QStringList{refusal(c.line, c.qty, kind, "保存")});
+            EXPECT_EQ(everything(), before);
+            // The same bill as an older version saved it, straight into the tables.
+            for (const QString& sql : c.rows)
+                exec(sql);
+        } else {
+            EXPECT_EQ(messages, QStringList());
+        }
+        // The audit.
+        before = everything();
+        messages.clear();
+        const bool posted = apply(c.stockin ? PostIn : PostOut, c.bill);
+        EXPECT_EQ(posted, c.line == 0) << messages.join(u'\n').toStdString();
+        if (c.line != 0) {
+            EXPECT_EQ(messages, QStringList{refusal(c.line, c.qty, kind, "记帐")});
+            EXPECT_EQ(everything(), before);
+        }
+    }
+    // Received 10, 5 back to the supplier, 2 back from the unit, 1 back for a transfer.
+    EXPECT_EQ(table("select qty from msrglist where mid=1"), QStringLiteral("8"));
+    EXPECT_EQ(table("select count(*) from mrplist where qty<0"), QStringLiteral("0"));
+}
+
+// The batch check of a stock-out bill's save: each batch the bill holds must have what the
+// bill's issue lines draw on it. What other bills drew is in the batch already; a return line of
+// the bill makes no room for its issue lines.
+TEST_F(StockGuards, ASaveDrawsNoMoreOfABatchThanIsLeft)
+{
+    inhead(900);
+    inline_(9001, 900, Rebar, 10, 5);
+    inline_(9002, 900, Rebar, 4, 5);
+    ASSERT_TRUE(apply(PostIn, 900));
+    const int a = table("select fid from mrplist where iid=9001").toInt();
+    const int b = table("select fid from mrplist where iid=9002").toInt();
+    // A posted issue of 6 from the first batch: 4 left in each.
+    outhead(1);
+    outline(11, 1, Rebar, 6, 5, a);
+    ASSERT_TRUE(apply(PostOut, 1));
+    const auto shortof = [](const char* asked) {
+        return QStringLiteral("材料“螺纹钢”价格批次“RK900”尚余的数量(4)不足本单出库量(%1)，票据不能保存！")
+            .arg(QString::fromLatin1(asked));
+    };
+    const struct Case {
+        const char* what;
+        QStringList rows;
+        QList<int> drawn;
+        const char* asked = nullptr;   // refused: what the message says the bill asks
+    } cases[] = {
+        {"what is left is drawn whole", {outheadrow(2), outlinerow(21, 2, Rebar, 4, a)}, {a}},
+        {"a little more is not", {outheadrow(2), outlinerow(21, 2, Rebar, 4.5, a)}, {a}, "4.5"},
+        {"two lines on one batch count together",
+         {outheadrow(2), outlinerow(21, 2, Rebar, 2, a), outlinerow(22, 2, Rebar, 3, a)}, {a, a}, "5"},
+        {"each batch answers for its own lines",
+         {outheadrow(2), outlinerow(21, 2, Rebar, 4, a), outlinerow(22, 2, Rebar, 4, b)}, {a, b}},
+        {"a return line makes no room",
+         {outheadrow(2, "breverse"), outlinerow(21, 2, Rebar, 5, a), outlinerow(22, 2, Rebar, -2, a)}, {a}, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = everything();
+        messages.clear();
+        const bool saved = save(c.rows, [&] { return dm->holdbatches(2, c.drawn, {}); });
+        EXPECT_EQ(saved, c.asked == nullptr);
+        EXPECT_EQ(messages, c.asked ? QStringList{shortof(c.asked)} : QStringList());
+        if (!saved) {
+            EXPECT_EQ(everything(), before);
+            continue;
+        }
+        // The next case starts from the same books.
+        ASSERT_TRUE(remove(false, 2));
+        EXPECT_EQ(everything(), before);
+    }
+}
