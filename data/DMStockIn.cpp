@@ -61,9 +61,7 @@ bool postedoverseas(TrmtDM& dm, int batchiid, double localp, double overseasp)
 
 bool TrmtDM::doimbillrecord(const PostingHead& h, const PostingLines& lines)
 {
-    if (!billpostable(h, true) || !stockcovers(lines, true, true))
-        return false;
-    if (!quantitiessigned(true, h, lines))
+    if (!billpostable(h, true) || !quantitiessigned(true, h, lines) || !stockcovers(lines, true, true))
         return false;
     const QString iid = QStringLiteral("iid");
     for (const PostingLine& line : lines) {

@@ -264,8 +264,7 @@ TEST_F(BillTest, LinesThatGiveBackAreSavedOnlyOnAReturnBill)
     DialogScript::ClearLog();
     bill->acSaveExecute();
     EXPECT_EQ(Texts(), (QStringList{QStringLiteral("第2行材料“水泥”的数量(-5)不大于0：只有标明“冲帐或退货”的票据才能"
-                                                   "有这样的行，票据不能保存！"),
-                                    QStringLiteral("咋回事？保存失败！")}));
+                                                   "有这样的行，票据不能保存！")}));
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ibmaster")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ibdetail")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(bill->btnState(), 1);

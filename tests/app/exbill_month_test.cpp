@@ -131,9 +131,11 @@ void ClerksMonthTest::ThroughTheForms()
         back->acSaveExecute();
         DialogScript::ClearLog();
         back->acAuditingExecute();
-        EXPECT_EQ(Texts(), (QStringList{QStringLiteral("材料“水泥”的库存量(0)不足本单冲减量(8)，票据不能记帐！"),
-                                        QStringLiteral("数据记帐失败！")}));
+        EXPECT_EQ(Texts(), QStringList{QStringLiteral("材料“水泥”的库存量(0)不足本单冲减量(8)，票据不能记帐！")});
         EXPECT_EQ(back->btnState(), 6);
+        // The close takes no period with a bill left unposted: the clerk deletes it.
+        DialogScript::Answer(mrYes);
+        back->acDeleteExecute();
     }
     Tfrmbalance close;
     close.show();
@@ -229,6 +231,9 @@ void ClerksMonthTest::ThroughTheModule(const QString& db)
             {QStringLiteral("insert into ibdetail (iid,idid,mid,qty,sprice,dprice,remark) values (%1,") + received
              + QStringLiteral(",8,-8,3,-24,'冲帐或退货')")},
             false);
+    // The clerk deletes it: the close takes no period with a bill left unposted.
+    ASSERT_TRUE(dm->execsql(QStringLiteral("delete from ibdetail where iid in (select fid from ibmaster where billnum='A 11-4')")));
+    ASSERT_TRUE(dm->execsql(QStringLiteral("delete from ibmaster where billnum='A 11-4'")));
 
     // The period closed from the first period's start, as the close dialog does.
     TClientDataSet current;

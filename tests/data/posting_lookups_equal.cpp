@@ -21,9 +21,10 @@ protected:
         for (const QString& name : names) {
             QStringList rowsof = table(QStringLiteral("select * from ") + name).split(u'\n', Qt::SkipEmptyParts);
             // The close numbers the rows it carries over in the order the engine reads the
-            // stock rows, which a server keeps as its writes left them: those are compared
-            // without their number.
-            if (name.compare(QLatin1String("premsrglist"), Qt::CaseInsensitive) == 0)
+            // stock and turnover rows, which a server keeps as its writes left them: those are
+            // compared without their number.
+            if (name.compare(QLatin1String("premsrglist"), Qt::CaseInsensitive) == 0
+                || name.compare(QLatin1String("precyldb"), Qt::CaseInsensitive) == 0)
                 for (QString& row : rowsof)
                     row = row.section(u'|', 1);
             rowsof.sort();

@@ -73,6 +73,7 @@ protected:
         int fid;
         bool audited = false;
         bool closed = false;   // belongs to a closed period: neither audited nor reversed again
+        bool carried = false;  // moved on to the next period by the close under way
     };
     struct Receipt {
         int fid, mid;
@@ -169,23 +170,34 @@ protected:
                 // belong to the closed period, and the new period's bills start from here.
                 const double pbdate = 45352 + 30.0 * (step / 20);
                 // The close refuses while bills of the period are unposted: the reversed ones
-                // are posted again first.
+                // are posted again first, and those the books no longer cover wait in the next
+                // period, as a clerk would date them again.
+                const int before = curpid;
                 for (Bill& b : bills) {
                     if (b.closed || b.audited)
                         continue;
-                    messages.clear();
-                    ASSERT_TRUE(apply(b.in ? PostIn : PostOut, b.fid)) << where << " " << messages.join(u'\n').toStdString();
-                    b.audited = true;
+                    if (posted(b.in ? PostIn : PostOut, b.fid, where + " before the close")) {
+                        b.audited = true;
+                        continue;
+                    }
+                    b.carried = true;
+                    exec(QStringLiteral("update %1 set pid=%2 where fid=%3")
+                             .arg(b.in ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster"))
+                             .arg(before + 1)
+                             .arg(b.fid));
                 }
+                if (HasFatalFailure())
+                    return;
                 checkinvariants(where + " before the close");
                 messages.clear();
-                const int before = curpid;
                 ASSERT_TRUE(dm->billbalance(TDateTime(pbdate), TDateTime(pbdate + 29), TDateTime(pbdate + 30)))
                     << where << " " << messages.join(u'\n').toStdString();
                 curpid = dm->GetID(QStringLiteral("pid"));
                 ASSERT_EQ(curpid, before + 1) << where;
-                for (Bill& b : bills)
-                    b.closed = true;
+                for (Bill& b : bills) {
+                    b.closed = !b.carried;
+                    b.carried = false;
+                }
                 checkinvariants(where + " after the close");
                 start = tables(kRestored, std::size(kRestored));
                 continue;

@@ -49,15 +49,19 @@ protected:
     }
 
     // Saves the unposted stock-in bills 2 and 5, then runs unit (on bill 2) with the first sync
-    // of the account set's log failing as on a disk that cannot write. The unit must raise ENotDurable saying that whether it is saved is not known, with
+    // of the account set's log failing as on a disk that cannot write. The unit must raise
+    // ENotDurable saying that whether it is saved is not known, with
     // no transaction left open and no message of failure; the units after it are refused with
     // the reason (raised, not answered with False).
-    void syncfailsunder(const std::function<bool()>& unit)
+    void syncfailsunder(const std::function<bool()>& unit, bool nextperiod = false)
     {
         inhead(2);
         inline_(21, 2, Cement, 4, 12);
         inhead(5);
         inline_(51, 5, Timber, 2, 25);
+        // A close refuses while bills of its period are unposted: these then belong to the next.
+        if (nextperiod)
+            exec(QStringLiteral("update ibmaster set pid=pid+1"));
         int failing = 1;
         sqlitedb::FailLogSyncs([&failing](const std::string& path) {
             return path.find("acct_data.mdf-wal") != std::string::npos && failing-- > 0;
@@ -289,5 +293,6 @@ TEST_F(UnitsOfWork, APeriodCloseWhoseCommitMayNotBeOnDiskSaysSo)
 {
     if (dpxtest::onServer())
         GTEST_SKIP() << "the embedded engine's own log";
-    syncfailsunder([&] { return dm->billbalance(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31), EncodeDate(2024, 4, 1)); });
+    syncfailsunder([&] { return dm->billbalance(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31), EncodeDate(2024, 4, 1)); },
+                   true);
 }

@@ -81,9 +81,8 @@ TEST_F(QueryTest, PriceBatchesAndTheirWorkbook)
         EXPECT_EQ(DialogScript::Texts().filter(QStringLiteral("找不到字段")), QStringList());
         EXPECT_TRUE(form.batchesshown());
         const QStringList batches = rows(form.adoqry, {QStringLiteral("bnum"), QStringLiteral("mname")});
-        // The batches of source 3: the receipt's and what the issues drew from them.
-        EXPECT_EQ(batches, sorted({"RK1|螺纹钢", "RK1|盘圆", "RK1|钢模板", "RK1|钢管", "CK1|螺纹钢", "CK1|钢模板", "CK2|盘圆",
-                                   "CK2|钢管", "CK3|钢模板"}));
+        // The batches of source 3: the receipt's, which the issues drew from.
+        EXPECT_EQ(batches, sorted({"RK1|螺纹钢", "RK1|盘圆", "RK1|钢模板", "RK1|钢管"}));
         // The first row's values, as the sheet reads them back.
         form.adoqry.First();
         QMap<QString, QString> first;

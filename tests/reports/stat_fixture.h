@@ -155,7 +155,8 @@ protected:
         ASSERT_TRUE(stocktest::audit(*dm, stocktest::PostIn, fid)) << DialogScript::Texts().join(u'\n').toStdString();
     }
 
-    // A stock-out bill to unit dpt for project pjt, saved and audited.
+    // A stock-out bill to unit dpt for project pjt, saved and audited; each line draws on the first
+    // batch of its material that holds it.
     void outbill(int fid, const char* date, int dpt, int pjt, std::initializer_list<Line> lines)
     {
         exec(QStringLiteral("insert into ebmaster (fid,pid,bdate,dptid,pjtid,billnum,rcid,lister,assessor,brecorded,"
@@ -169,7 +170,8 @@ protected:
                  .arg(code(dpt), code(pjt)));
         for (const Line& l : lines) {
             exec(QStringLiteral("insert into ebdetail (eid,rpid,edid,mid,qty,rsprice,rdprice,sprice,dprice,remark,cid,"
-                                "cfid,supid) values (%1,0,0,%2,%3,%4,%5,%4,%5,'',1,3,2)")
+                                "cfid,supid) values (%1,coalesce((select min(b.fid) from mrplist b where b.mid=%2 and b.qty>=%3),0),0,%2,%3,"
+                                "%4,%5,%4,%5,'',1,3,2)")
                      .arg(fid)
                      .arg(l.mid)
                      .arg(l.qty)
