@@ -222,6 +222,25 @@ int worker(const QString& spec)
     TrmtDM dm;
     login();
     dm.OpenindicatinnDB(dbname);
+    const QString key = QString::number(client);
+    auto post = [&](bool in, bool record) {
+        TClientDataSet head, lines;
+        head.SetData(dm.gettabledata(in ? QStringLiteral("vibmaster") : QStringLiteral("vebmaster"), QStringLiteral("fid"),
+                                     QStringLiteral("fid=") + key, 20));
+        lines.SetData(dm.gettabledata(in ? QStringLiteral("vibdetail") : QStringLiteral("vebdetail"), QStringLiteral("fid"),
+                                      (in ? QStringLiteral("iid=") : QStringLiteral("eid=")) + key, 2 * kLines));
+        return in ? (record ? dm.imbillrecord(&head, &lines) : dm.imbillreverse(&head, &lines))
+                  : (record ? dm.exbillrecord(&head, &lines) : dm.exbillreverse(&head, &lines));
+    };
+    // The issue lines draw on the batches of the receipt, which its first audit makes: audited
+    // and un-audited once before the clock starts, it leaves them for the issue lines to name.
+    if (!post(true, true))
+        return 1;
+    dm.ADOCon->Execute(QStringLiteral("update ebdetail set rpid=(select b.fid from mrplist b inner join ibdetail d on "
+                                      "b.iid=d.fid where d.iid=%1 and d.mid=ebdetail.mid) where eid=%1")
+                           .arg(key));
+    if (!post(true, false))
+        return 1;
     std::printf("ready\n");
     std::fflush(stdout);
     char go[8];
@@ -232,17 +251,8 @@ int worker(const QString& spec)
     // Audit the stock-in bill, then the stock-out bill; un-audit them in the opposite order.
     const std::pair<bool, bool> steps[] = {{true, true}, {false, true}, {false, false}, {true, false}};
     for (int cycle = 0; cycle < cycles; ++cycle)
-        for (const auto& [in, post] : steps) {
-            TClientDataSet head, lines;
-            const QString key = QString::number(client);
-            head.SetData(dm.gettabledata(in ? QStringLiteral("vibmaster") : QStringLiteral("vebmaster"),
-                                         QStringLiteral("fid"), QStringLiteral("fid=") + key, 20));
-            lines.SetData(dm.gettabledata(in ? QStringLiteral("vibdetail") : QStringLiteral("vebdetail"),
-                                          QStringLiteral("fid"), (in ? QStringLiteral("iid=") : QStringLiteral("eid=")) + key,
-                                          2 * kLines));
-            const bool ok = in ? (post ? dm.imbillrecord(&head, &lines) : dm.imbillreverse(&head, &lines))
-                               : (post ? dm.exbillrecord(&head, &lines) : dm.exbillreverse(&head, &lines));
-            if (!ok)
+        for (const auto& [in, record] : steps) {
+            if (!post(in, record))
                 return 1;
             ++bills;
         }

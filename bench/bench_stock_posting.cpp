@@ -230,6 +230,15 @@ public:
         fill(QStringLiteral("INSERT INTO cyldetaillist (eid,pid,mid,dptid,crtdate,qty,cost,remark) "
                             "SELECT 10000 + x, MONTH, MATERIAL, 2, '2024-01-01', 1, 1, '' FROM c"),
              std::max(1, history / kIssuesPerLedgerRow));
+        // The issue lines draw on the batches of the receipt, which its first audit makes:
+        // audited and un-audited once, it leaves them for the issue lines to name.
+        login(name, lines);
+        if (!audit(true, true))
+            std::abort();
+        exec(QStringLiteral("update ebdetail set rpid=(select b.fid from mrplist b inner join ibdetail d on b.iid=d.fid "
+                            "where d.iid=1 and d.mid=ebdetail.mid) where eid=1"));
+        if (!audit(true, false))
+            std::abort();
         exec(QStringLiteral("Use Master"));
     }
 
