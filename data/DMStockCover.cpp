@@ -4,6 +4,7 @@
 #include "DM.h"
 #include "DataProcess.h"
 #include "PostingLine.h"
+#include "StockSql.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageSink.h"
 
@@ -41,14 +42,6 @@ struct CoverRow {
 double coverkept(double v)
 {
     return roundtodigits(6, v);
-}
-
-QString coverkeys(const QList<int>& keys)
-{
-    QString s;
-    for (int k : keys)
-        s += (s.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(k);
-    return s;
 }
 
 } // namespace
@@ -95,19 +88,18 @@ bool TrmtDM::stockcovers(const PostingLines& lines, bool stockin, bool audit, in
     for (const auto& [key, move] : batches)
         (key.field == 'f' ? byfid : key.field == 'i' ? byiid : byeid) << key.key;
     QString where;
-    const auto either = [&where](const char* column, const QList<int>& keys) {
+    const auto either = [&where](QStringView column, const QList<int>& keys) {
         if (!keys.isEmpty())
-            where += (where.isEmpty() ? QString() : QStringLiteral(" or ")) + QLatin1String(column)
-                     + QStringLiteral(" in (") + coverkeys(keys) + u')';
+            where += (where.isEmpty() ? QString() : QStringLiteral(" or ")) + stocksql::inlist(column, keys);
     };
-    either("a.fid", byfid);
-    either("a.iid", byiid);
-    either("a.eid", byeid);
+    either(u"a.fid", byfid);
+    either(u"a.iid", byiid);
+    either(u"a.eid", byeid);
     DbResult stockrows, batchrows;
     std::vector<std::pair<QString, DbResult*>> reads{
         {QStringLiteral("select m.fid,m.mname,s.qty from mtrlist m left outer join msrglist s on s.mid=m.fid "
-                        "where m.fid in (")
-             + coverkeys(mids) + QStringLiteral(") order by m.fid"),
+                        "where ")
+             + stocksql::inlist(u"m.fid", mids) + QStringLiteral(" order by m.fid"),
          &stockrows}};
     if (!where.isEmpty())
         reads.push_back({QStringLiteral("select a.fid,a.iid,a.eid,a.qty,a.orgqty,a.bnum,m.mname from mrplist a "

@@ -316,23 +316,6 @@ bool TrmtDM::batchfound(bool found)
 
 namespace {
 
-// "a in (k1,k2,...)" of the distinct keys, in ascending order.
-QString inlist(QStringView column, QList<int> keys)
-{
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    QString s;
-    s.reserve(column.size() + 6 + keys.size() * 12);
-    s.append(column).append(QLatin1String(" in ("));
-    char digits[16];
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        if (i > 0)
-            s += u',';
-        const auto end = std::to_chars(digits, digits + sizeof digits, keys[i]).ptr;
-        s.append(QLatin1String(digits, end - digits));
-    }
-    return s + u')';
-}
 
 } // namespace
 
@@ -385,20 +368,20 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
         sqls << sql;
     };
     const QString mid = QStringLiteral("mid");
-    read(QStringLiteral("msrglist"), mid, mids, QStringLiteral("select mid,qty,cost from msrglist where ") + inlist(mid, mids));
+    read(QStringLiteral("msrglist"), mid, mids, QStringLiteral("select mid,qty,cost from msrglist where ") + stocksql::inlist(mid, mids));
     if (audit && !averaged.isEmpty())
-        read(QStringLiteral("maplist"), mid, averaged, QStringLiteral("select mid from maplist where ") + inlist(mid, averaged));
+        read(QStringLiteral("maplist"), mid, averaged, QStringLiteral("select mid from maplist where ") + stocksql::inlist(mid, averaged));
     if (stockin && audit && !planned.isEmpty())
-        read(QStringLiteral("mpplist"), mid, planned, QStringLiteral("select mid from mpplist where ") + inlist(mid, planned));
+        read(QStringLiteral("mpplist"), mid, planned, QStringLiteral("select mid from mpplist where ") + stocksql::inlist(mid, planned));
     if (!turnover.isEmpty())
         read(QStringLiteral("cyldb"), mid, turnover,
-             QStringLiteral("select mid,qty,cost,srgqty,srgcost,eqty,ecost from cyldb where ") + inlist(mid, turnover));
+             QStringLiteral("select mid,qty,cost,srgqty,srgcost,eqty,ecost from cyldb where ") + stocksql::inlist(mid, turnover));
     // The batches with every key the writes name them by.
     const auto batches = [&](const char* key, const char* others, const QList<int>& keys) {
         const QString k = QString::fromLatin1(key);
         read(QStringLiteral("mrplist"), k, keys,
              QStringLiteral("select ") + k + QLatin1Char(',') + QLatin1String(others)
-                 + QStringLiteral(",qty,dprice,rdprice,rsprice from mrplist where ") + inlist(k, keys));
+                 + QStringLiteral(",qty,dprice,rdprice,rsprice from mrplist where ") + stocksql::inlist(k, keys));
     };
     if (stockin)
         batches("iid", "fid,eid", linekeys);
@@ -413,7 +396,7 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
             pairs << dptid << m;
         read(QStringLiteral("cyldptlist"), QStringLiteral("dptid"), pairs,
              QStringLiteral("select dptid,mid,qty,cost from cyldptlist where dptid=") + QString::number(dptid)
-                 + QStringLiteral(" and ") + inlist(mid, turnover),
+                 + QStringLiteral(" and ") + stocksql::inlist(mid, turnover),
              mid);
     }
     QList<DbResult> results = fetchtogether(*this, sqls + alsosqls, true);
@@ -453,3 +436,25 @@ bool TrmtDM::exbillreverse(TClientDataSet* master, TClientDataSet* detail)
 {
     return runbillposting(&TrmtDM::doexbillreverse, master, detail, false);
 }
+
+namespace stocksql {
+
+// "a in (k1,k2,...)" of the distinct keys, in ascending order.
+QString inlist(QStringView column, QList<int> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    QString s;
+    s.reserve(column.size() + 6 + keys.size() * 12);
+    s.append(column).append(QLatin1String(" in ("));
+    char digits[16];
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (i > 0)
+            s += u',';
+        const auto end = std::to_chars(digits, digits + sizeof digits, keys[i]).ptr;
+        s.append(QLatin1String(digits, end - digits));
+    }
+    return s + u')';
+}
+
+} // namespace stocksql

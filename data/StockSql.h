@@ -11,6 +11,9 @@
 
 namespace stocksql {
 
+// "a in (k1,k2,...)" of the distinct keys, in ascending order.
+QString inlist(QStringView column, QList<int> keys);
+
 // A value's text in a buffer of its own, so that a statement text built in one piece takes
 // it without a string of its own for every value.
 struct ValueText {
