@@ -3,12 +3,13 @@
 # end: one iteration over small data (DPX_BENCH_BRIEF, bench/brief.h), on the embedded engine and
 # on a private PostgreSQL server started for the check (with the tests' settings: the figures
 # are not looked at). Meant for the test build, where the benchmarks are built beside the tests
-# (sanitizers on). Exits non-zero when a program fails or does not finish within its time;
+# (sanitizers on), which builds them here first (they are not part of its default target). Exits non-zero when a program fails or does not finish within its time;
 # scripts/bench.sh gives the figures.
 #   scripts/bench-check.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?the build folder (e.g. build)}" && pwd)
 cd "$(dirname "$0")/.."
+cmake --build "$build" -j "$(nproc)" --target benchmarks
 shopt -s nullglob
 progs=()
 for f in "$build"/bench/bench_*; do   # the programs, not the build's folders beside them
