@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 runs=${1:-3}
 ./scripts/install-deps.sh
 export DPX_BUILD_DIR=${DPX_BUILD_DIR:-build}
-./scripts/build.sh -DDPX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+./scripts/build.sh -DDPX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 build=$(cd "$DPX_BUILD_DIR" && pwd)
 
 pgdir=$(mktemp -d /tmp/dpxpg.XXXXXX)

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 export DPX_BUILD_DIR=${DPX_BUILD_DIR:-build}
-./scripts/build.sh -DDPX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+./scripts/build.sh -DDPX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 # A private PostgreSQL server for the server engine's tests; a server that does not start fails the run.
 pgdir=$(mktemp -d /tmp/dpxpg.XXXXXX)
 pgserver=$PWD/tests/pgserver.sh
