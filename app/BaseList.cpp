@@ -249,15 +249,16 @@ bool Tfrmbaselist::savechanges()
         setbtnstate(3);
         return true;
     }
-    if (rmtDM->ApplyUpdateDelta(CDSbaseinfo.Delta(), MainTable, KeyField)) {
-        CDSbaseinfo.MergeChangeLog();
+    const UnitOutcome saved = rmtDM->ApplyUpdateDelta(CDSbaseinfo.Delta(), MainTable, KeyField);
+    saved.tell(QStringLiteral("数据保存失败！"));
+    // Refused, the edits stay in the change log for another try; committed, they are in the table.
+    if (!saved.committed())
+        return false;
+    CDSbaseinfo.MergeChangeLog();
+    if (saved.done())
         MessageDlg(QStringLiteral("数据保存成功！"), mtInformation, {mbOK});
-        setbtnstate(6);
-        return true;
-    }
-    // The edits stay in the change log for another try.
-    MessageDlg(QStringLiteral("数据保存失败！"), mtError, {mbOK});
-    return false;
+    setbtnstate(6);
+    return true;
 }
 
 void Tfrmbaselist::acSaveExecute(QObject*)

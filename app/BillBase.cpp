@@ -440,7 +440,6 @@ void Tfrmbasicbill::acSaveExecute()
         CDSdetail.Post();
     const bool lines = CDSdetail.Active() && CDSdetail.ChangeCount() > 0;
     const bool head = cdsmaster.Active() && cdsmaster.ChangeCount() > 0;
-    const int told = ShownMessageCount();
     // With the bill's rows written, in the save's transaction: its number is free, lines that give
     // back belong on return bills only; then the kind's own steps.
     std::function<bool()> steps;
@@ -448,27 +447,26 @@ void Tfrmbasicbill::acSaveExecute()
         steps = [table = fmastertable, stockin = !billtype, id = BillID, own = savesteps()] {
             return rmtDM->billnumfree(table, id) && rmtDM->quantitiessigned(stockin, id) && (!own || own());
         };
-    bool ok = true;
+    UnitOutcome saved;
     if (lines && !head)
-        ok = rmtDM->ApplyUpdateDelta(CDSdetail.Delta(), fdetailtable, Fdkey, {}, steps);
+        saved = rmtDM->ApplyUpdateDelta(CDSdetail.Delta(), fdetailtable, Fdkey, {}, steps);
     else if (head && !lines)
-        ok = rmtDM->ApplyUpdateDelta(cdsmaster.Delta(), fmastertable, Fmkey, {}, steps);
+        saved = rmtDM->ApplyUpdateDelta(cdsmaster.Delta(), fmastertable, Fmkey, {}, steps);
     else if (head && lines)
-        ok = rmtDM->ApplyUpdateMD(cdsmaster.Delta(), fmastertable, Fmkey, CDSdetail.Delta(), fdetailtable, Fdkey, {},
-                                  steps);
-    if (!ok) {
-        // A check that refused the bill has said why; only a failure nobody explained gets the
-        // form's own message.
-        if (ShownMessageCount() == told)
-            MessageDlg(QStringLiteral("咋回事？保存失败！"), mtError, {mbOK});
+        saved = rmtDM->ApplyUpdateMD(cdsmaster.Delta(), fmastertable, Fmkey, CDSdetail.Delta(), fdetailtable, Fdkey, {},
+                                     steps);
+    saved.tell(QStringLiteral("咋回事？保存失败！"));
+    if (!saved.committed())
         return;
-    }
-    // The bill now names its new slot: the one it named before is free.
-    if (!Fstoredcode.isEmpty() && !(code == Fstoredcode && fid == Fstoredfid))
+    // The bill now names its new slot: the one it named before is free. (A commit not known to
+    // be on disk leaves the database taking no more writes: the slot is freed by the next close.)
+    if (saved.done() && !Fstoredcode.isEmpty() && !(code == Fstoredcode && fid == Fstoredfid))
         rmtDM->ESCbillcodeid(Fstoredfid, Fstoredcode);
     Fstoredcode = code;
     Fstoredfid = fid;
-    MessageDlg(QStringLiteral("哈哈，保存成功！"), mtInformation, {mbOK});
+    if (saved.done())
+        MessageDlg(QStringLiteral("哈哈，保存成功！"), mtInformation, {mbOK});
+    // The rows are in the table: the bill is shown as stored, with nothing left to send.
     showbill(BillID);
     SetbtnState(6);
 }
@@ -480,16 +478,12 @@ void Tfrmbasicbill::acAuditingExecute()
         TDBGridGx* g;
         ~Unlock() { g->EndUpdateGx(); }
     } unlock{DBGridGx1};
-    // A posting that refused the bill has said why; only a failure nobody explained gets the
-    // form's own message.
-    const int told = ShownMessageCount();
-    auto finish = [this, told](bool ok, const char* done, const char* failed, int state) {
-        if (!ok) {
-            if (ShownMessageCount() == told)
-                MessageDlg(QString::fromUtf8(failed), mtError, {mbOK});
+    auto finish = [this](const UnitOutcome& posted, const char* done, const char* failed, int state) {
+        posted.tell(QString::fromUtf8(failed));
+        if (!posted.committed())
             return;
-        }
-        MessageDlg(QString::fromUtf8(done), mtInformation, {mbOK});
+        if (posted.done())
+            MessageDlg(QString::fromUtf8(done), mtInformation, {mbOK});
         showbill(BillID);
         SetbtnState(state);
     };
@@ -508,16 +502,16 @@ void Tfrmbasicbill::acDeleteExecute()
         MessageDlg(QStringLiteral("不被删除"), mtWarning, {mbYes});
         return;
     }
-    const int told = ShownMessageCount();
-    if (!rmtDM->deletebill(fmastertable, fdetailtable, fdfkey, BillID,
-                           cdsmaster.FieldByName(QStringLiteral("bcodeid"))->AsInteger(),
-                           cdsmaster.FieldByName(QStringLiteral("bcode"))->AsString(), holdsbatches())) {
-        if (ShownMessageCount() == told)
-            MessageDlg(QStringLiteral("人品问题，删除失败!"), mtConfirmation, {mbYes});
+    const UnitOutcome deleted = rmtDM->deletebill(fmastertable, fdetailtable, fdfkey, BillID,
+                                                  cdsmaster.FieldByName(QStringLiteral("bcodeid"))->AsInteger(),
+                                                  cdsmaster.FieldByName(QStringLiteral("bcode"))->AsString(),
+                                                  holdsbatches());
+    deleted.tell(QStringLiteral("人品问题，删除失败!"));
+    if (!deleted.committed())
         return;
-    }
     SetbtnState(5);
-    MessageDlg(QStringLiteral("按你的意思给删了!"), mtConfirmation, {mbYes});
+    if (deleted.done())
+        MessageDlg(QStringLiteral("按你的意思给删了!"), mtConfirmation, {mbYes});
     showbill(BillID);
 }
 

@@ -7,6 +7,7 @@
 // tables, keys, the picker and the grid layout in their constructors, add their head fields
 // and audit.
 #include "FormBase.h"
+#include "data/DM.h"
 
 #include "grid/control/DBGridGx.h"
 #include "platform/db/ClientDataSet.h"
@@ -107,9 +108,9 @@ public:
     void DBGridGx1GetCellParams(TColumnGx* Column, TFont* AFont, TColor& Background);
 
 protected:
-    // The kind's posting and reversal through the data module (true when done).
-    virtual bool recordbill() { return false; }
-    virtual bool reversebill() { return false; }
+    // The kind's posting and reversal through the data module.
+    virtual UnitOutcome recordbill() { return {UnitOutcome::Refused}; }
+    virtual UnitOutcome reversebill() { return {UnitOutcome::Refused}; }
 
     // A line column of the bill grid: field, title, width, read-only, and what its footer shows.
     enum class TFoot { none, sum, total };

@@ -65,12 +65,17 @@ void Tfrmbalance::Button1Click(QObject* Sender)
         }
     }
     const TDateTime next(closing.Value + 1);
-    if (!rmtDM->billbalance(start, closing, next)) {
-        MessageDlg(QStringLiteral("材料扎帐失败！"), mtError, {mbOK});
+    // One box for the outcome: the reason the close was refused for, or the form's own text
+    // when nobody said why; for a close not known to be on disk, the engine's reason.
+    const UnitOutcome closed = rmtDM->billbalance(start, closing, next);
+    closed.tell(QStringLiteral("材料扎帐失败！"));
+    if (!closed.committed())
         return;
-    }
     // The books are closed: the dialog closes whatever becomes of the month.
     SetModalResult(mrOk);
+    // After a commit not known to be on disk the database takes no more writes: the month stays.
+    if (!closed.done())
+        return;
     ShowMessage(QStringLiteral("材料扎帐成功！"));
     const int month = monthid % 12 + 1;
     if (rmtDM->setsystemid(QStringLiteral("monthid"), month)) {

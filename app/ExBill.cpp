@@ -313,7 +313,7 @@ std::function<bool()> Tfrmbasicexbill::savesteps()
     return [id = BillID, drawn, held] { return rmtDM->holdbatches(id, drawn, held) && rmtDM->returnsfit(false, id); };
 }
 
-bool Tfrmbasicexbill::recordbill()
+UnitOutcome Tfrmbasicexbill::recordbill()
 {
     // Posted lines have drawn their quantities: what is left of each batch the bill held is
     // free, with the posting or not at all.
@@ -321,7 +321,7 @@ bool Tfrmbasicexbill::recordbill()
                                TrmtDM::freebatches(BillID, QList<int>(Floadedbatches.begin(), Floadedbatches.end())));
 }
 
-bool Tfrmbasicexbill::reversebill()
+UnitOutcome Tfrmbasicexbill::reversebill()
 {
     return rmtDM->exbillreverse(&cdsmaster, &CDSdetail);
 }

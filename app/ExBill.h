@@ -51,8 +51,8 @@ public:
 protected:
     void dataloaded() override;
     std::function<bool()> savesteps() override;
-    bool recordbill() override;
-    bool reversebill() override;
+    UnitOutcome recordbill() override;
+    UnitOutcome reversebill() override;
     enum class Layout { local, overseas, ret };
     void buildgrid(Layout layout);
 

@@ -243,12 +243,12 @@ std::function<bool()> Tfrmbasicimbill::savesteps()
     return [id = BillID] { return rmtDM->returnsfit(true, id); };
 }
 
-bool Tfrmbasicimbill::recordbill()
+UnitOutcome Tfrmbasicimbill::recordbill()
 {
     return rmtDM->imbillrecord(&cdsmaster, &CDSdetail);
 }
 
-bool Tfrmbasicimbill::reversebill()
+UnitOutcome Tfrmbasicimbill::reversebill()
 {
     return rmtDM->imbillreverse(&cdsmaster, &CDSdetail);
 }

@@ -48,8 +48,8 @@ public:
 protected:
     void dataloaded() override;
     std::function<bool()> savesteps() override;
-    bool recordbill() override;
-    bool reversebill() override;
+    UnitOutcome recordbill() override;
+    UnitOutcome reversebill() override;
 
 private:
     void buildgrid();

@@ -227,13 +227,14 @@ void TfrmBasicdetail::acSaveExecute()
         MessageDlg(QStringLiteral("你数据压根就没修改！"), mtError, {mbOK});
         return;
     }
-    if (rmtDM->ApplyUpdateDelta(cdsbaseinfo.Delta(), MainTable, KeyField)) {
-        cdsbaseinfo.MergeChangeLog();
+    const UnitOutcome saved = rmtDM->ApplyUpdateDelta(cdsbaseinfo.Delta(), MainTable, KeyField);
+    saved.tell(QStringLiteral("唉，保存失败！"));
+    if (!saved.committed())
+        return;
+    cdsbaseinfo.MergeChangeLog();
+    if (saved.done())
         MessageDlg(QStringLiteral("保存成功啊！"), mtInformation, {mbOK});
-        SetbtnState(6);
-    } else {
-        MessageDlg(QStringLiteral("唉，保存失败！"), mtError, {mbOK});
-    }
+    SetbtnState(6);
 }
 
 void TfrmBasicdetail::acExitExecute()

@@ -256,21 +256,14 @@ void Tfrmexceltosrglist::acSaveExecute(QObject*)
         ShowMessage(QStringLiteral("倒入出错！！！"));
         return;
     }
-    try {
-        if (rmtDM->importopeningstock({FBid, fcode, FBreedtype, Fpricemodal}, rows)) {
-            // The rows are in the books now: a second save would import them twice.
-            emptystaging();
-            ShowMessage(QStringLiteral("倒入成功！！！"));
-        } else {
-            ShowMessage(QStringLiteral("倒入失败！！！"));
-        }
-    } catch (const EAbort&) {
-        ShowMessage(QStringLiteral("倒入出错！！！"));
-    } catch (const Exception& e) {
-        // The data module says which row it could not write and why (a zero quantity has no
-        // unit price); that tells the clerk more than the generic text.
-        ShowMessage(e.Message().isEmpty() ? QStringLiteral("倒入出错！！！") : e.Message());
-    } catch (...) {
-        ShowMessage(QStringLiteral("倒入出错！！！"));
-    }
+    // The data module says which row it could not write and why (a zero quantity has no unit
+    // price); that tells the clerk more than the generic text.
+    const UnitOutcome imported = rmtDM->importopeningstock({FBid, fcode, FBreedtype, Fpricemodal}, rows);
+    imported.tell(QStringLiteral("倒入失败！！！"), MsgKind::Information);
+    if (!imported.committed())
+        return;
+    // The rows are in the books now: a second save would import them twice.
+    emptystaging();
+    if (imported.done())
+        ShowMessage(QStringLiteral("倒入成功！！！"));
 }

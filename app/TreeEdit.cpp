@@ -112,10 +112,10 @@ void TfrmTreeEditor::delClick(QObject*)
 
 void TfrmTreeEditor::Button1Click(QObject*)
 {
-    if (model()->saversnode())
+    const UnitOutcome saved = model()->saversnode();
+    if (saved.done())
         ShowMessage(QStringLiteral("数据保存成功！"));
-    else
-        ShowMessage(QStringLiteral("数据保存失败！"));
+    saved.tell(QStringLiteral("数据保存失败！"), MsgKind::Information);
 }
 
 // ------------------------------------------------------------------ Tfrmbreedtree

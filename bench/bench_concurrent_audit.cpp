@@ -229,8 +229,9 @@ int worker(const QString& spec)
                                      QStringLiteral("fid=") + key, 20));
         lines.SetData(dm.gettabledata(in ? QStringLiteral("vibdetail") : QStringLiteral("vebdetail"), QStringLiteral("fid"),
                                       (in ? QStringLiteral("iid=") : QStringLiteral("eid=")) + key, 2 * kLines));
-        return in ? (record ? dm.imbillrecord(&head, &lines) : dm.imbillreverse(&head, &lines))
-                  : (record ? dm.exbillrecord(&head, &lines) : dm.exbillreverse(&head, &lines));
+        return (in ? (record ? dm.imbillrecord(&head, &lines) : dm.imbillreverse(&head, &lines))
+                   : (record ? dm.exbillrecord(&head, &lines) : dm.exbillreverse(&head, &lines)))
+            .orraise();
     };
     // The issue lines draw on the batches of the receipt, which its first audit makes: audited
     // and un-audited once before the clock starts, it leaves them for the issue lines to name.

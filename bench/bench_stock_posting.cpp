@@ -265,8 +265,8 @@ public:
         TClientDataSet* head = &m_head[in ? 1 : 0];
         TClientDataSet* lines = &m_lines[in ? 1 : 0];
         if (in)
-            return post ? dm->imbillrecord(head, lines) : dm->imbillreverse(head, lines);
-        return post ? dm->exbillrecord(head, lines) : dm->exbillreverse(head, lines);
+            return (post ? dm->imbillrecord(head, lines) : dm->imbillreverse(head, lines)).orraise();
+        return (post ? dm->exbillrecord(head, lines) : dm->exbillreverse(head, lines)).orraise();
     }
 
     // Copies the log into the embedded account set and starts it again from its beginning.

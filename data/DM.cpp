@@ -318,21 +318,17 @@ bool TrmtDM::execsql(const QString& sql)
             return false;
         }
     }
-    BeginTrans();
-    try {
-        runner.Execute();
-        CommitTrans();
-        return true;
-    } catch (const Exception& e) {
-        lastexecerrortext = runner.LastException() ? errortext(runner.LastException()) : e.Message();
-        if (ADOCon->InTransaction())
-            RollbackTrans();
-        // Not known whether the statement is on disk, or the database takes no more writes:
-        // the caller is told so, not answered False.
-        if (dynamic_cast<const ENotDurable*>(&e))
-            throw;
-        return false;
-    }
+    const UnitOutcome outcome = rununit(
+        [&runner] {
+            runner.Execute();
+            return true;
+        },
+        false);
+    if (outcome.error)
+        lastexecerrortext = runner.LastException() ? errortext(runner.LastException()) : outcome.errortext();
+    // Not known whether the statement is on disk, or the database takes no more writes: the
+    // caller is told so, not answered False.
+    return outcome.orraise();
 }
 
 void TrmtDM::writesrows(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys)

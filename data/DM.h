@@ -17,12 +17,14 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Engine.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/MessageSink.h"
 #include "platform/rtl/Variant.h"
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <array>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -39,6 +41,44 @@ class TADOConnection;
 class TADOQuery;
 class Topensql;
 class Texecsql;
+
+// What became of a unit of work the data module ran in a transaction of its own (see
+// TrmtDM::rununit): done, refused with its reason, or committed without the engine knowing
+// whether the commit reached the disk.
+struct UnitOutcome {
+    enum Kind : quint8 {
+        Done,       // committed
+        Refused,    // rolled back: nothing of it stays
+        NotKnown,   // committed (its rows are in the tables and other workstations see them), but
+                    // the engine could not make it durable: a power cut may still take it
+    };
+    UnitOutcome() = default;
+    UnitOutcome(Kind k, const QString& why = QString(), bool shown = false, std::exception_ptr e = nullptr)
+        : kind(k), reason(why), told(shown), error(std::move(e))
+    {
+    }
+
+    Kind kind = Done;
+    // Refused and NotKnown: why, in the words the user is (or was) shown; empty when nobody said.
+    QString reason;
+    // The reason was shown while the unit ran (a step that refused said why itself).
+    bool told = false;
+    // The error that ended the unit, if one did.
+    std::exception_ptr error;
+
+    bool done() const { return kind == Done; }
+    // What the unit wrote is in the tables: it is saved, and is not to be sent again.
+    bool committed() const { return kind != Refused; }
+    explicit operator bool() const { return done(); }
+    // Shows the user what became of a unit that is not done, once: its reason unless that was
+    // shown already, or `failed` when nobody said why. Nothing for a done unit.
+    void tell(const QString& failed, MsgKind kind = MsgKind::Error) const;
+    // For callers that answer True or False: done(), except that an unknown commit, or the
+    // engine's refusal to write after one, is raised again (ENotDurable).
+    bool orraise() const;
+    // The text of the error, if one ended the unit.
+    QString errortext() const;
+};
 
 class TrmtDM {
 public:
@@ -94,11 +134,11 @@ public:
                            const QString& strcon, int maxrec);
     // `extra`: statements run after the rows, before the commit, in the same transaction;
     // one that fails undoes the rows too. `within`: then run in the same transaction; False
-    // undoes everything.
-    bool ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
+    // undoes everything. Refused without a reason when there is nothing to write.
+    UnitOutcome ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
                           const QStringList& extra = {}, const std::function<bool()>& within = {});
     // Head and lines in one transaction, `extra` and `within` as above.
-    bool ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
+    UnitOutcome ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
                        const TDataPacket& Ddelta, const QString& DtableName, const QString& DkeyField,
                        const QStringList& extra = {}, const std::function<bool()>& within = {});
     // The paged SELECT texts: the caller's condition, ordered by the key.
@@ -237,24 +277,31 @@ public:
     bool reverseexcycledetaillist(int exdetailid);
 
     // ----- posting, reversal, period close -----
-    bool imbillrecord(TClientDataSet* master, TClientDataSet* detail);
-    bool imbillreverse(TClientDataSet* master, TClientDataSet* detail);
+    UnitOutcome imbillrecord(TClientDataSet* master, TClientDataSet* detail);
+    UnitOutcome imbillreverse(TClientDataSet* master, TClientDataSet* detail);
     // `extra`: statements run after the posting, before the commit, in the same transaction;
     // one that fails undoes the posting too.
-    bool exbillrecord(TClientDataSet* master, TClientDataSet* detail, const QStringList& extra = {});
-    bool exbillreverse(TClientDataSet* master, TClientDataSet* detail);
-    bool billbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate);
+    UnitOutcome exbillrecord(TClientDataSet* master, TClientDataSet* detail, const QStringList& extra = {});
+    UnitOutcome exbillreverse(TClientDataSet* master, TClientDataSet* detail);
+    UnitOutcome billbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate);
 
     // ----- units of work the forms start -----
     // Each runs in a transaction of its own and ends it: committed when every step succeeded,
     // rolled back otherwise, so that a failure part-way leaves the account set as it was.
 
+    // The one way a unit of work runs: begins a transaction, runs work, commits when it returns
+    // True, rolls back when it returns False or raises. Refused: with the text a step showed
+    // meanwhile (told), else with the error's text (an engine's own text excepted, and a silent
+    // abort), else with none. A commit that the engine could not make durable is NotKnown with
+    // the engine's text. Raises nothing. usedb: first switch to the logged-in account set.
+    UnitOutcome rununit(const std::function<bool()>& work, bool usedb = true);
+
     // Deletes bill id, not yet posted: frees its number slot (pool column bcode, row bcodeid),
     // then, for a stock-out bill (freesbatches), the price batches its lines hold, then deletes
-    // its lines (detailtable, by detailkey) and its head (mastertable, by fid). False when any
+    // its lines (detailtable, by detailkey) and its head (mastertable, by fid). Refused when any
     // step fails or raises.
-    bool deletebill(const QString& mastertable, const QString& detailtable, const QString& detailkey, int id,
-                    int bcodeid, const QString& bcode, bool freesbatches);
+    UnitOutcome deletebill(const QString& mastertable, const QString& detailtable, const QString& detailkey, int id,
+                           int bcodeid, const QString& bcode, bool freesbatches);
     // The category an opening-stock import writes its materials into: a leaf of the material
     // tree with its code, its kind (1: turnover materials) and its price model (0 price
     // batches, 1 moving average, 2 planned price).
@@ -271,9 +318,9 @@ public:
     };
     // Writes the rows into the books of the open period, per row a material, a stock-in ledger
     // row, the stock, the price data of the category's price model and, for turnover materials,
-    // the turnover stock. False when a statement fails; a row without a quantity has no unit
-    // price and raises EZeroDivide; an error is raised again after the rollback.
-    bool importopeningstock(const OpeningStockCategory& category, const QVector<OpeningStockRow>& rows);
+    // the turnover stock. Refused when a statement fails; a row without a quantity has no unit
+    // price, and the refusal says so.
+    UnitOutcome importopeningstock(const OpeningStockCategory& category, const QVector<OpeningStockRow>& rows);
 
     // ----- account sets and their backups -----
     // A failing statement gives False (lastexecsqlerror tells why); the database's errors
@@ -393,22 +440,18 @@ private:
     int countrowswheretwo(const QString& table, const QString& firstfield, const QString& secondfield,
                           int firstvalue, int secondvalue);
 
-    // Runs work in a transaction of its own on the logged-in account set: commits when it
-    // returns True, rolls back when it returns False or raises (the error is raised again).
-    bool inowntransaction(const std::function<bool()>& work);
     bool writeopeningrow(const OpeningStockCategory& category, const OpeningStockRow& row, int pid, TDateTime today);
 
     // ----- stock engine: bill posting internals -----
     using billworker = bool (TrmtDM::*)(const PostingHead& head, const PostingLines& lines);
-    // Runs worker in one transaction: commit when it returns True, otherwise (or on any
-    // error) roll back and return False.
+    // Runs worker as a unit of work (rununit).
     // The worker posts the bill as it is stored, read inside the transaction (the head, from its
     // view, by the fid of master; the lines whose material exists, in line order, each with its
     // material's kind): another workstation may have changed and saved it since the form
     // loaded it.
     // extra: statements run after a successful worker, before the commit.
-    bool runbillposting(billworker worker, TClientDataSet* master, TClientDataSet* detail, bool stockin,
-                        const QStringList& extra = {});
+    UnitOutcome runbillposting(billworker worker, TClientDataSet* master, TClientDataSet* detail, bool stockin,
+                               const QStringList& extra = {});
     // Inside the posting transaction: the bill's period is the open period (read now, not at
     // login) and the bill, as read in the transaction, is in the state the operation needs
     // (audit: not yet audited; reversal: audited). Shows the refusal and returns False otherwise.

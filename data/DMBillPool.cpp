@@ -44,31 +44,23 @@ int TrmtDM::getbillcodeid(const QString& column)
     // Finding the lowest free slot and marking it taken run in one transaction (the
     // caller's, or one of their own), so two clients never take the same slot.
     OpenindicatinnDB(dbname);
-    const bool own = !ADOCon->InTransaction();
-    if (own)
-        BeginTrans();
-    try {
+    int fid = 0;
+    auto work = [&] {
         TQueryPtr query = lookup(QStringLiteral("select  top 1  fid  from billtypelist where ") + column
                                  + QStringLiteral("=0") + QStringLiteral(" order by fid"));
-        int fid = 0;
         if (!query->IsEmpty()) {
             query->First();
             fid = query->FieldByName(QStringLiteral("fid"))->AsInteger();
         }
-        if (fid != 0 && !execsql(QStringLiteral("update billtypelist set ") + column
-                                 + QStringLiteral("= 1 where fid =") + vartosqlvalue(fid))) {
-            if (own && ADOCon->InTransaction())
-                RollbackTrans();
-            return 0;
-        }
-        if (own)
-            CommitTrans();
-        return fid;
-    } catch (...) {
-        if (own && ADOCon->InTransaction())
-            RollbackTrans();
-        throw;
-    }
+        return fid == 0 || execsql(QStringLiteral("update billtypelist set ") + column
+                                   + QStringLiteral("= 1 where fid =") + vartosqlvalue(fid));
+    };
+    if (ADOCon->InTransaction())
+        return work() ? fid : 0;
+    const UnitOutcome outcome = rununit(work, false);
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    return outcome.done() ? fid : 0;
 }
 
 bool TrmtDM::Addnewcodeidline(const QString& column)

@@ -80,10 +80,8 @@ int TrmtDM::GetnewID(const QString& iDname)
     OpenindicatinnDB(dbname);
     // The read (with the lock hint) and the write back belong together: without a caller's
     // transaction they get one of their own, so two clients never get the same value.
-    const bool own = !ADOCon->InTransaction();
-    if (own)
-        BeginTrans();
-    try {
+    int n = 0;
+    auto work = [&] {
         TQueryPtr query(NewQuery());
         const QString select = QStringLiteral("select id from IDlist  with(Xlock) where IDname=") + q(iDname);
         query->SQL().append(select);
@@ -91,7 +89,7 @@ int TrmtDM::GetnewID(const QString& iDname)
         query->Open();
         if (query->IsEmpty())
             throw EDatabaseError(QStringLiteral("计数器“%1”不存在，无法取得新编号！").arg(iDname));
-        const int n = intvalue(query->FieldByName(QStringLiteral("id"))->Value()) + 1;
+        n = intvalue(query->FieldByName(QStringLiteral("id"))->Value()) + 1;
         query->Close();
         query->SQL().clear();
         const QString update = QStringLiteral("update idlist set id=") + QString::number(n)
@@ -99,14 +97,13 @@ int TrmtDM::GetnewID(const QString& iDname)
         query->SQL().append(update);
         trace(update);
         query->ExecSQL();
-        if (own)
-            CommitTrans();
-        return n;
-    } catch (...) {
-        if (own && ADOCon->InTransaction())
-            RollbackTrans();
-        throw;
-    }
+        return true;
+    };
+    if (ADOCon->InTransaction())
+        work();
+    else if (const UnitOutcome outcome = rununit(work, false); outcome.error)
+        std::rethrow_exception(outcome.error);
+    return n;
 }
 
 int TrmtDM::GetID(const QString& idname)

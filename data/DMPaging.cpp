@@ -157,6 +157,8 @@ bool TrmtDM::rundeltastatement(TADOQuery* query, const QString& sql)
         query->SQL().append(sql);
         query->ExecSQL();
         return true;
+    } catch (const ENotDurable&) {
+        throw;   // the database takes no more writes: the save says why
     } catch (const Exception&) {
         return false;
     }
@@ -198,23 +200,23 @@ QString rowstatement(TDeltaSqlBuilder& builder, const DeltaWalk& w)
 
 } // namespace
 
-bool TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
-                              const QStringList& extra, const std::function<bool()>& within)
+UnitOutcome TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
+                                     const QStringList& extra, const std::function<bool()>& within)
 {
+    const UnitOutcome nothing{UnitOutcome::Refused};
     if (delta.IsNull())
-        return false;
+        return nothing;
     OpenindicatinnDB(dbname);
     QStringList columns;
     if (!readcolumns(TableName, columns))
-        return false;
+        return nothing;
     TQueryPtr query(NewQuery());
     TClientDataSetPtr cds(NewClientDataSet());
     DeltaWalk walk = loaddelta(cds.get(), delta, columns);
     if (cds->IsEmpty())
-        return false;
-    BeginTrans();
-    bool ok = false;
-    try {
+        return nothing;
+    return rununit([&] {
+        bool ok = false;
         TDeltaSqlBuilder builder(TableName, KeyField, TDeltaStyle::SingleTable);
         for (cds->First(); !cds->Eof(); cds->Next()) {
             const QString sql = rowstatement(builder, walk);
@@ -231,30 +233,22 @@ bool TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName
         }
         if (ok && within)
             ok = within();
-    } catch (const Exception&) {
-        ok = false;
-    }
-    if (ok) {
-        if (ADOCon->InTransaction())
-            CommitTrans();
-        return true;
-    }
-    if (ADOCon->InTransaction())
-        RollbackTrans();
-    return false;
+        return ok;
+    }, false);
 }
 
-bool TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
-                           const TDataPacket& Ddelta, const QString& DtableName, const QString& DkeyField,
-                           const QStringList& extra, const std::function<bool()>& within)
+UnitOutcome TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
+                                  const TDataPacket& Ddelta, const QString& DtableName, const QString& DkeyField,
+                                  const QStringList& extra, const std::function<bool()>& within)
 {
+    const UnitOutcome nothing{UnitOutcome::Refused};
     if (Mdelta.IsNull() && Ddelta.IsNull())
-        return false;
+        return nothing;
     OpenindicatinnDB(dbname);
     QStringList mcolumns;
     QStringList dcolumns;
     if (!readcolumns(MtableName, mcolumns) || !readcolumns(DtableName, dcolumns))
-        return false;
+        return nothing;
     TQueryPtr mquery(NewQuery());
     TQueryPtr dquery(NewQuery());
     TClientDataSetPtr mcds(NewClientDataSet());
@@ -266,19 +260,13 @@ bool TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName,
     };
     DeltaWalk mwalk = openside(mcds.get(), Mdelta, mcolumns);
     DeltaWalk dwalk = openside(dcds.get(), Ddelta, dcolumns);
-    BeginTrans();
-    auto fail = [&] {
-        if (ADOCon->InTransaction())
-            RollbackTrans();
-        return false;
-    };
-    bool lines = false;
-    try {
+    return rununit([&] {
+        bool lines = false;
         TDeltaSqlBuilder head(MtableName, MkeyField, TDeltaStyle::HeadAndLines);
         for (mcds->First(); !mcds->Eof(); mcds->Next()) {
             const QString sql = rowstatement(head, mwalk);
             if (!sql.isEmpty() && !rundeltastatement(mquery.get(), sql))
-                return fail();
+                return false;
         }
         TDeltaSqlBuilder detail(DtableName, DkeyField, TDeltaStyle::HeadAndLines);
         for (dcds->First(); !dcds->Eof(); dcds->Next()) {
@@ -294,12 +282,6 @@ bool TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName,
         }
         if (lines && within)
             lines = within();
-    } catch (const Exception&) {
-        return fail();
-    }
-    if (!lines)
-        return fail();
-    if (ADOCon->InTransaction())
-        CommitTrans();
-    return true;
+        return lines;
+    }, false);
 }

@@ -8,7 +8,6 @@
 #include "frmconst.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MessageSink.h"
-#include <exception>
 
 namespace {
 
@@ -26,34 +25,14 @@ TClientDataSetPtr opened(const TDataPacket& packet)
 
 } // namespace
 
-bool TrmtDM::billbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate)
+UnitOutcome TrmtDM::billbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate)
 {
-    try {
-        OpenindicatinnDB(dbname);
-        BeginTrans();
-    } catch (...) {
-        return false;
-    }
-    std::exception_ptr notdurable;
-    try {
-        if (dobillbalance(pbdate, pedate, newbdate)) {
-            CommitTrans();
-            return true;
-        }
-    } catch (const ENotDurable&) {
-        // Not known whether the close is on disk, or the account set takes no more writes: the
-        // user is told so, not that the close failed.
-        notdurable = std::current_exception();
-    } catch (...) {
-    }
-    try {
-        if (IntransAction())
-            RollbackTrans();
-    } catch (...) {
-    }
-    if (notdurable)
-        std::rethrow_exception(notdurable);
-    return false;
+    // The open period moves on with the close, or not at all.
+    const int open = curpid;
+    UnitOutcome outcome = rununit([&] { return dobillbalance(pbdate, pedate, newbdate); });
+    if (!outcome.committed())
+        curpid = open;
+    return outcome;
 }
 
 bool TrmtDM::dobillbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate)

@@ -125,8 +125,8 @@ PostingLines postinglines(const DbResult& r, bool stockin)
 
 } // namespace
 
-bool TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDataSet* detail, bool stockin,
-                            const QStringList& extra)
+UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDataSet* detail, bool stockin,
+                                   const QStringList& extra)
 {
     DbKeyLocks* keyed = nullptr;
     int billid = 0;
@@ -135,7 +135,7 @@ bool TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDa
         OpenindicatinnDB(dbname);
         keyed = keylocks(*this);
     } catch (...) {
-        return false;
+        return {UnitOutcome::Refused};
     }
     const auto timedout = [](const EOleException& e) {
         if (e.Message().startsWith(QLatin1String("Lock request time out period exceeded")))
@@ -165,20 +165,11 @@ bool TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDa
                       + QStringLiteral(" and idid>0)")
                 : QStringLiteral("select distinct mid from mrplist where fid in (select rpid from ebdetail where eid=") + fid
                       + QStringLiteral(" and rpid<>0)");
-    std::exception_ptr notdurable;
-    try {
+    bool again = false;
+    auto work = [&] {
         std::optional<PostingHead> head;
         PostingLines lines;
-        for (bool again = true; again;) {
-            again = false;
-            // A transaction that cannot begin (one is open already) is not this posting's to end.
-            try {
-                if (keyed)
-                    keyed->KeyNextTransaction({stockin ? StockInBillKeys : StockOutBillKeys, billid});
-                BeginTrans();
-            } catch (...) {
-                return false;
-            }
+        {
             QList<DbResult> read;
             try {
                 read = fetchtogether(*this, keyed ? reads + QStringList{batchmaterials} : reads, false);
@@ -203,10 +194,9 @@ bool TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDa
                 // the posting begins again, before it has written anything, under the account set's
                 // whole lock.
                 if (keys.size() > kMostKeyedMaterials) {
-                    RollbackTrans();
                     keyed = nullptr;
                     again = true;
-                    continue;
+                    return false;
                 }
                 try {
                     keyed->LockKeys(keys);
@@ -241,31 +231,27 @@ bool TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDa
             if (!extra.isEmpty())
                 if (DbExchanges* server = exchanges(*this))
                     server->SendHeld();
-            if (std::all_of(extra.begin(), extra.end(), [this](const QString& sql) { return execsql(sql); })) {
-                CommitTrans();
-                return true;
-            }
+            return std::all_of(extra.begin(), extra.end(), [this](const QString& sql) { return execsql(sql); });
         }
-    } catch (const ENotDurable&) {
-        // Not known whether the posting is on disk, or the account set takes no more writes:
-        // the clerk is told so, not that the posting failed.
-        notdurable = std::current_exception();
-    } catch (...) {
-    }
+        return false;
+    };
+    UnitOutcome outcome;
+    do {
+        again = false;
+        if (keyed)
+            keyed->KeyNextTransaction({stockin ? StockInBillKeys : StockOutBillKeys, billid});
+        outcome = rununit(work, false);
+    } while (again);
     // A held write that failed when it went to the server is named as a write that fails at
     // once would be.
-    const DbExchanges* server = exchanges(*this);
+    const DbExchanges* server = outcome.committed() ? nullptr : exchanges(*this);
     const QString failed = server ? server->HeldFailure() : QString();
-    if (!failed.isEmpty())
-        MessageSink::Show(MsgKind::Information, QStringLiteral("数据数据出错：") + failed);
-    try {
-        if (IntransAction())
-            RollbackTrans();
-    } catch (...) {
+    if (!failed.isEmpty()) {
+        outcome.reason = QStringLiteral("数据数据出错：") + failed;
+        outcome.told = true;
+        MessageSink::Show(MsgKind::Information, outcome.reason);
     }
-    if (notdurable)
-        std::rethrow_exception(notdurable);
-    return false;
+    return outcome;
 }
 
 bool TrmtDM::billpostable(const PostingHead& head, bool audit)
@@ -417,22 +403,22 @@ const PostingRows* TrmtDM::postedrows(const QString& table, std::initializer_lis
     return m_lookups ? m_lookups->find(table, keyfields, keys) : nullptr;
 }
 
-bool TrmtDM::imbillrecord(TClientDataSet* master, TClientDataSet* detail)
+UnitOutcome TrmtDM::imbillrecord(TClientDataSet* master, TClientDataSet* detail)
 {
     return runbillposting(&TrmtDM::doimbillrecord, master, detail, true);
 }
 
-bool TrmtDM::imbillreverse(TClientDataSet* master, TClientDataSet* detail)
+UnitOutcome TrmtDM::imbillreverse(TClientDataSet* master, TClientDataSet* detail)
 {
     return runbillposting(&TrmtDM::doimbillreverse, master, detail, true);
 }
 
-bool TrmtDM::exbillrecord(TClientDataSet* master, TClientDataSet* detail, const QStringList& extra)
+UnitOutcome TrmtDM::exbillrecord(TClientDataSet* master, TClientDataSet* detail, const QStringList& extra)
 {
     return runbillposting(&TrmtDM::doexbillrecord, master, detail, false, extra);
 }
 
-bool TrmtDM::exbillreverse(TClientDataSet* master, TClientDataSet* detail)
+UnitOutcome TrmtDM::exbillreverse(TClientDataSet* master, TClientDataSet* detail)
 {
     return runbillposting(&TrmtDM::doexbillreverse, master, detail, false);
 }

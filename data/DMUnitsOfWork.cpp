@@ -1,5 +1,5 @@
-// The units of work the forms start and the data module ends: deleting a bill and importing the
-// opening stock, each in one transaction of its own.
+// The units of work: the one runner of a transaction of its own, what it answers, and the units
+// the forms start and the data module ends: deleting a bill and importing the opening stock.
 #include "DM.h"
 #include "DataProcess.h"
 #include "frmconst.h"
@@ -15,65 +15,134 @@ enum : int { pmBatches = 0, pmMovingAverage = 1, pmPlanned = 2 };
 
 } // namespace
 
-bool TrmtDM::inowntransaction(const std::function<bool()>& work)
+void UnitOutcome::tell(const QString& failed, MsgKind kind) const
 {
-    OpenindicatinnDB(dbname);
-    BeginTrans();
+    if (done() || told)
+        return;
+    MessageSink::Show(kind, reason.isEmpty() ? failed : reason);
+}
+
+bool UnitOutcome::orraise() const
+{
+    if (error && !done()) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const ENotDurable&) {
+            throw;
+        } catch (...) {
+        }
+    }
+    return done();
+}
+
+QString UnitOutcome::errortext() const
+{
+    if (!error)
+        return QString();
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QString();
+}
+
+namespace {
+
+// A unit that was rolled back (or never began): the text shown since `shown` texts had been, or
+// else the error's own words. An engine's text is no reason to show the user, nor a silent abort.
+UnitOutcome refused(int shown, std::exception_ptr error)
+{
+    UnitOutcome out{UnitOutcome::Refused, QString(), false, error};
+    if (MessageSink::Shown() != shown) {
+        out.told = true;
+        out.reason = MessageSink::LastShown();
+        return out;
+    }
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ENotDurable& e) {
+        out.reason = e.Message();
+    } catch (const EOleException&) {
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        out.reason = e.Message();
+    } catch (...) {
+    }
+    return out;
+}
+
+} // namespace
+
+UnitOutcome TrmtDM::rununit(const std::function<bool()>& work, bool usedb)
+{
+    const int shown = MessageSink::Shown();
+    // A transaction that cannot begin (one is open already) is not this unit's to end.
+    try {
+        if (usedb)
+            OpenindicatinnDB(dbname);
+        BeginTrans();
+    } catch (...) {
+        return refused(shown, std::current_exception());
+    }
+    std::exception_ptr error;
     try {
         if (work()) {
             CommitTrans();
-            return true;
+            return {};
         }
+    } catch (const ENotDurable& e) {
+        // Raised by the commit: its rows are in the tables, whether they are on disk is not known.
+        // Raised before it: the engine takes no more writes, and nothing was committed.
+        if (!IntransAction())
+            return {UnitOutcome::NotKnown, e.Message(), false, std::current_exception()};
+        error = std::current_exception();
     } catch (...) {
-        if (IntransAction()) {
-            try {
-                RollbackTrans();
-            } catch (...) {
-            }
-        }
-        throw;
+        error = std::current_exception();
     }
-    RollbackTrans();
-    return false;
-}
-
-bool TrmtDM::deletebill(const QString& mastertable, const QString& detailtable, const QString& detailkey, int id,
-                        int bcodeid, const QString& bcode, bool freesbatches)
-{
     try {
-        return inowntransaction([&] {
-            const QString key = vartosqlvalue(Variant(id));
-            // The form's copy may be older than the bill: one audited meanwhile on another
-            // workstation has posted its rows, and deleting it would leave them without a bill.
-            if (getrecordcount(QStringLiteral("select fid from ") + mastertable + QStringLiteral(" where fid=") + key
-                               + QStringLiteral(" and brecorded=1")) > 0) {
-                MessageSink::Show(MsgKind::Warning, QStringLiteral("此票据已经记帐，不能删除！"));
-                return false;
-            }
-            if (!originalskept(mastertable.compare(QLatin1String("ibmaster"), Qt::CaseInsensitive) == 0, id, true))
-                return false;
-            // A bill whose pool column is gone (its category was removed and the pool rebuilt
-            // since) has no slot to free.
-            const QStringList pool = tablecolumns(QStringLiteral("billtypelist"));
-            if (pool.contains(bcode, Qt::CaseInsensitive) && !ESCbillcodeid(bcodeid, bcode))
-                return false;
-            // The batches the bill held are free again with the bill gone.
-            if (freesbatches && !freebillbatches(detailtable, id))
-                return false;
-            return execsql(QStringLiteral("delete ") + detailtable + QStringLiteral(" where ") + detailkey
-                           + QLatin1Char('=') + key)
-                   && execsql(QStringLiteral("delete ") + mastertable + QStringLiteral(" where fid=") + key);
-        });
-    } catch (const ENotDurable&) {
-        throw;   // the bill may be gone or not: the clerk is told so, not that the delete failed
+        if (IntransAction())
+            RollbackTrans();
     } catch (...) {
-        return false;
     }
+    return refused(shown, error);
 }
 
-bool TrmtDM::importopeningstock(const OpeningStockCategory& category, const QVector<OpeningStockRow>& rows)
+UnitOutcome TrmtDM::deletebill(const QString& mastertable, const QString& detailtable, const QString& detailkey, int id,
+                               int bcodeid, const QString& bcode, bool freesbatches)
 {
-    return inowntransaction([&] {
+    return rununit([&] {
+        const QString key = vartosqlvalue(Variant(id));
+        // The form's copy may be older than the bill: one audited meanwhile on another
+        // workstation has posted its rows, and deleting it would leave them without a bill.
+        if (getrecordcount(QStringLiteral("select fid from ") + mastertable + QStringLiteral(" where fid=") + key
+                           + QStringLiteral(" and brecorded=1")) > 0) {
+            MessageSink::Show(MsgKind::Warning, QStringLiteral("此票据已经记帐，不能删除！"));
+            return false;
+        }
+        if (!originalskept(mastertable.compare(QLatin1String("ibmaster"), Qt::CaseInsensitive) == 0, id, true))
+            return false;
+        // A bill whose pool column is gone (its category was removed and the pool rebuilt
+        // since) has no slot to free.
+        const QStringList pool = tablecolumns(QStringLiteral("billtypelist"));
+        if (pool.contains(bcode, Qt::CaseInsensitive) && !ESCbillcodeid(bcodeid, bcode))
+            return false;
+        // The batches the bill held are free again with the bill gone.
+        if (freesbatches && !freebillbatches(detailtable, id))
+            return false;
+        return execsql(QStringLiteral("delete ") + detailtable + QStringLiteral(" where ") + detailkey
+                       + QLatin1Char('=') + key)
+               && execsql(QStringLiteral("delete ") + mastertable + QStringLiteral(" where fid=") + key);
+    });
+}
+
+UnitOutcome TrmtDM::importopeningstock(const OpeningStockCategory& category, const QVector<OpeningStockRow>& rows)
+{
+    return rununit([&] {
         const int pid = GetID(QStringLiteral("pid"));
         const TDateTime today = datetoday();
         for (const OpeningStockRow& row : rows)

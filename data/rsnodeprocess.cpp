@@ -317,27 +317,20 @@ bool TRSNodes::savealltodb()
     return true;
 }
 
-bool TRSNodes::saversnode()
+UnitOutcome TRSNodes::saversnode()
 {
-    try {
-        rmtDM->BeginTrans();
-        if (!savealltodb()) {
-            rmtDM->RollbackTrans();
-            return false;
-        }
-        rmtDM->CommitTrans();
-    } catch (...) {
-        if (rmtDM->IntransAction())
-            rmtDM->RollbackTrans();
-        return false;
-    }
-    // Saved: deleted records are gone for good, the others match their rows.
+    const UnitOutcome saved = rmtDM->rununit([this] { return savealltodb(); }, false);
+    if (!saved.committed())
+        return saved;
+    // Saved (also when the commit is not known to be on disk: its rows are in the table, and
+    // sending them again would insert them twice): deleted records are gone for good, the
+    // others match their rows.
     Frsnodes.erase(std::remove_if(Frsnodes.begin(), Frsnodes.end(),
                                   [](const auto& r) { return r->rnstate == rndeleted; }),
                    Frsnodes.end());
     for (const auto& r : Frsnodes)
         r->rnstate = rnsaved;
-    return true;
+    return saved;
 }
 
 bool TRSNodes::setselectnode(int fid)

@@ -3,6 +3,7 @@
 // read-only). The tree loads level by level; each loaded row is a Trsnode with an edit state;
 // a form adds, changes and deletes nodes in memory and saves every change in one transaction.
 #include "ComponentFactory.h"
+#include "DM.h"
 #include "platform/gui/TreeView.h"
 
 #include <QString>
@@ -86,9 +87,9 @@ public:
     // below the node: the delete of the node's stored subtree covers them.
     void deletersnode(TTreeNode* treenode);
     void updatersnode(TTreeNode* treenode, const Trsnode* rsnode);
-    // Every change in one transaction; False (and everything rolled back, states unchanged)
-    // when a statement fails or anything raises.
-    bool saversnode();
+    // Every change in one unit of work (TrmtDM::rununit); refused: everything rolled back,
+    // states unchanged. Once committed, the states are reset.
+    UnitOutcome saversnode();
     bool setselectnode(int fid);
 
     void onTreeViewChange(QObject* Sender, TTreeNode* Node);

@@ -310,7 +310,7 @@ public:
             lines.SetData(dm.gettabledata(p.in ? QStringLiteral("vibdetail") : QStringLiteral("vebdetail"),
                                           QStringLiteral("fid"),
                                           (p.in ? QStringLiteral("iid=%1") : QStringLiteral("eid=%1")).arg(p.fid), 20));
-            const bool ok = p.in ? dm.imbillrecord(&head, &lines) : dm.exbillrecord(&head, &lines);
+            const bool ok = (p.in ? dm.imbillrecord(&head, &lines) : dm.exbillrecord(&head, &lines)).orraise();
             if (!ok)
                 fail(QStringLiteral("the audit of %1 bill %2 failed").arg(p.in ? "stock-in" : "stock-out").arg(p.fid));
         }

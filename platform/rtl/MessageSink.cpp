@@ -9,6 +9,8 @@ MessageSink::Handler& handler()
     static MessageSink::Handler h;
     return h;
 }
+int shown = 0;
+QString lastShown;
 
 bool defaultHandler(MsgKind kind, const QString& text, const QString& caption)
 {
@@ -34,6 +36,20 @@ bool MessageSink::Show(MsgKind kind, const QString& text, const QString& caption
     {
         std::lock_guard<std::mutex> lock(sinkMutex);
         h = handler();
+        ++shown;
+        lastShown = text;
     }
     return h ? h(kind, text, caption) : defaultHandler(kind, text, caption);
+}
+
+int MessageSink::Shown()
+{
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    return shown;
+}
+
+QString MessageSink::LastShown()
+{
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    return lastShown;
 }

@@ -11,6 +11,10 @@ struct MessageSink {
     using Handler = std::function<bool(MsgKind kind, const QString& text, const QString& caption)>;
     static void Set(Handler h);          // empty restores the default
     static bool Show(MsgKind kind, const QString& text, const QString& caption = QString());
+    // How many texts were shown so far, and the last of them: code that reads them before and
+    // after a step knows whether the step told the user something itself, and what.
+    static int Shown();
+    static QString LastShown();
 };
 
 // ShowMessage as the class library's: an information box with the application's title.

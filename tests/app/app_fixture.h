@@ -14,6 +14,7 @@
 #include "data/schema_accountset.h"
 #include "grid/control/DBGridGxUnit.h"
 #include "platform/db/ADOConnection.h"
+#include "platform/db/sqlite/LogFiles.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/Program.h"
@@ -65,6 +66,15 @@ inline void showActive(QWidget* w)
 inline QString artifact(const QString& name)
 {
     return dpxtest::artifactsDir() + QLatin1Char('/') + name;
+}
+
+// The next `failing` syncs of the log of account set "acct" fail as on a disk that cannot write
+// (the embedded engine's own log); sqlitedb::FailLogSyncs({}) lets every sync through again.
+inline void failsyncs(int& failing)
+{
+    sqlitedb::FailLogSyncs([&failing](const std::string& path) {
+        return path.find("/acct") != std::string::npos && path.ends_with("-wal") && failing-- > 0;
+    });
 }
 
 } // namespace apptest

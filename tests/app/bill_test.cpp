@@ -277,3 +277,38 @@ TEST_F(BillTest, LinesThatGiveBackAreSavedOnlyOnAReturnBill)
     EXPECT_EQ(Q(QStringLiteral("select mid,qty from ibdetail order by fid")),
               (QStringList{QStringLiteral("7|10"), QStringLiteral("8|-5")}));
 }
+
+// A save refused for a reason says that reason once, and nothing else; one whose commit cannot be
+// synced says that whether it is on disk is not known, not that it failed, and leaves nothing to
+// send again: the rows are in the tables and the form shows the bill as stored.
+TEST_F(BillTest, ASaveSaysWhatBecameOfItOnce)
+{
+    Exec(QStringLiteral("acct"), QStringLiteral("insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded) "
+                                                "values (99,0,1,'A 11-1','2024-11-05',0)"));
+    auto bill = OpenBill();
+    FillHead(*bill);
+    AddLine(*bill, 7, 10, 3.5);
+    DialogScript::ClearLog();
+    bill->acSaveExecute();
+    ASSERT_EQ(Texts().size(), 1) << Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(Texts()[0].startsWith(QStringLiteral("票据编号“A 11-1”已经被另一张入库单使用，不能保存！")))
+        << Texts()[0].toStdString();
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from ibdetail")), QStringList{QStringLiteral("0")});
+    EXPECT_GT(bill->CDSdetail.ChangeCount(), 0);
+
+    Exec(QStringLiteral("acct"), QStringLiteral("delete ibmaster where fid=99"));
+    int failing = 1;
+    apptest::failsyncs(failing);
+    DialogScript::ClearLog();
+    bill->acSaveExecute();
+    sqlitedb::FailLogSyncs({});
+    EXPECT_EQ(failing, 0);
+    ASSERT_EQ(Texts().size(), 1) << Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(Texts()[0].contains(QStringLiteral("无法确定是否已保存"))) << Texts()[0].toStdString();
+    EXPECT_EQ(Q(QStringLiteral("select billnum from ibmaster")), QStringList{QStringLiteral("A 11-1")});
+    EXPECT_EQ(Q(QStringLiteral("select mid,qty from ibdetail")), QStringList{QStringLiteral("7|10")});
+    EXPECT_EQ(bill->cdsmaster.ChangeCount(), 0);
+    EXPECT_EQ(bill->CDSdetail.ChangeCount(), 0);
+    EXPECT_EQ(bill->CDSdetail.RecordCount(), 1);
+    EXPECT_FALSE(bill->acSave->isEnabled());
+}

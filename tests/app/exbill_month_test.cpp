@@ -164,7 +164,7 @@ void ClerksMonthTest::ThroughTheModule(const QString& db)
                                    QStringLiteral("fid=") + key, 20));
         d.SetData(dm->gettabledata(in ? QStringLiteral("vibdetail") : QStringLiteral("vebdetail"), QStringLiteral("fid"),
                                    (in ? QStringLiteral("iid=") : QStringLiteral("eid=")) + key, 20));
-        EXPECT_EQ(in ? dm->imbillrecord(&h, &d) : dm->exbillrecord(&h, &d), posts) << head.toStdString();
+        EXPECT_EQ((in ? dm->imbillrecord(&h, &d) : dm->exbillrecord(&h, &d)).done(), posts) << head.toStdString();
     };
     auto receipt = [&](const char* num, bool reverse, const QStringList& lines, bool posts = true) {
         bill(true,

@@ -41,7 +41,7 @@ protected:
         TClientDataSet head, lines;
         head.SetData(dm->gettabledata(QStringLiteral("vibmaster"), QStringLiteral("fid"), QStringLiteral("fid=%1").arg(fid), 20));
         lines.SetData(dm->gettabledata(QStringLiteral("vibdetail"), QStringLiteral("fid"), QStringLiteral("iid=%1").arg(fid), 20));
-        return dm->imbillrecord(&head, &lines);
+        return dm->imbillrecord(&head, &lines).orraise();
     }
 
     const QString db = QStringLiteral("round");

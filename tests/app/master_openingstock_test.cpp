@@ -202,14 +202,14 @@ TEST_F(MasterOpeningStock, AFailureLeavesNothingBehind)
     // An empty amount: the same error.
     Import(QStringLiteral("水泥\t\t吨\t4\t\t\n"));
     EXPECT_EQ(Save().last(), QStringLiteral("倒入出错！！！"));
-    // A failing statement: the data module's message, then the failure; nothing stays.
+    // A failing statement: the data module's message, once; nothing stays.
     X(QStringLiteral("update breedlist set pricemodal=1 where FID=21"));
     Choose(QStringLiteral("螺纹钢"));
     X(QStringLiteral("drop table maplist"));
     Import(QStringLiteral("水泥\t\t吨\t4\t10\t\n"));
     const QStringList texts = Save();
-    EXPECT_EQ(texts.last(), QStringLiteral("倒入失败！！！"));
-    EXPECT_TRUE(texts.value(texts.size() - 2).startsWith(QStringLiteral("数据数据出错：")));
+    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("数据数据出错："))) << texts.last().toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("倒入失败！！！")));
     for (const char* t : {"mtrlist", "imexsrglist", "msrglist"})
         EXPECT_EQ(Count(t), 0) << t;
 }

@@ -292,6 +292,33 @@ TEST_F(MasterTrees, DeletingKeepsToTheSubtreeAndNoItemSharesTheRootCode)
     EXPECT_EQ(Q(QStringLiteral("select count(*) from breedlist")), QStringList{QStringLiteral("2")});
 }
 
+// A save whose commit cannot be synced says so, once, and leaves nothing to send again: the rows
+// are in the table.
+TEST_F(MasterTrees, ASaveWhoseCommitMayNotBeOnDiskSaysSoOnce)
+{
+    if (dpxtest::onServer())
+        GTEST_SKIP() << "the embedded engine's own log";
+    Tfrmdptlist f;
+    f.show();
+    QApplication::processEvents();
+    AddItems({QStringLiteral("甲")});
+    QTest::mouseClick(f.add, Qt::LeftButton);
+    int failing = 1;
+    apptest::failsyncs(failing);
+    DialogScript::ClearLog();
+    QTest::mouseClick(f.Button1, Qt::LeftButton);
+    sqlitedb::FailLogSyncs({});
+    EXPECT_EQ(failing, 0);
+    ASSERT_EQ(Texts().size(), 1) << Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(Texts()[0].contains(QStringLiteral("无法确定是否已保存"))) << Texts()[0].toStdString();
+    EXPECT_EQ(Q(QStringLiteral("select prtname from dptlist where fid>1")), QStringList{QStringLiteral("甲")});
+    sent.clear();
+    DialogScript::ClearLog();
+    QTest::mouseClick(f.Button1, Qt::LeftButton);
+    EXPECT_TRUE(Writes().isEmpty()) << Writes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("数据保存成功！")});
+}
+
 // The category model by itself: codes and levels, no statement without changes, a failing
 // statement leaves the table and the records as they were.
 TEST_F(MasterTrees, CategoryModelSavesAllOrNothing)

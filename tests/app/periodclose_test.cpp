@@ -1,5 +1,6 @@
 // The period close on a real account set: the first close records period 0, the month advances
-// and wraps, a failed close leaves the month and says so, and a date typed from Home is closed to.
+// and wraps, a failed close leaves the month and says so in one box, and a date typed from Home is
+// closed to.
 #include "app/CloseAccountForm.h"
 #include "app_fixture.h"
 
@@ -63,12 +64,38 @@ TEST_F(PeriodClose, FirstCloseRecordsPeriodZeroAndAdvancesTheMonth)
 
 TEST_F(PeriodClose, AFailedCloseKeepsTheMonthAndSaysSo)
 {
+    // The failing statement is named, once.
     Exec(QStringLiteral("acct"), QStringLiteral("drop table premsrglist"));
     Tfrmbalance f;
     const QStringList said = Close(f, QDate(2024, 11, 30));
-    ASSERT_FALSE(said.isEmpty());
-    EXPECT_EQ(said.last(), QStringLiteral("材料扎帐失败！"));
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("数据数据出错："))) << said[0].toStdString();
     ExpectNothingClosed(f);
+    // A close that ends on an error with its own reason: that reason, once.
+    Exec(QStringLiteral("acct"), QStringLiteral("update IDlist set IDname='nopid' where IDname='pid'"));
+    Tfrmbalance g;
+    DialogScript::ClearLog();
+    EXPECT_EQ(Close(g, QDate(2024, 11, 30)), QStringList{QStringLiteral("计数器“pid”不存在，无法取得新编号！")});
+    ExpectNothingClosed(g);
+}
+
+// A close whose commit cannot be synced is in the books: the one box says that whether it is on
+// disk is not known, not that it failed; the dialog closes, the month stays for the next start.
+TEST_F(PeriodClose, ACloseWhoseCommitMayNotBeOnDiskSaysSoOnce)
+{
+    Exec(QStringLiteral("acct"), QStringLiteral("insert into currentpid (periodid,crtdate) values (0,'2024-11-01')"));
+    int failing = 1;
+    apptest::failsyncs(failing);
+    Tfrmbalance f;
+    const QStringList said = Close(f, QDate(2024, 11, 30));
+    sqlitedb::FailLogSyncs({});
+    EXPECT_EQ(failing, 0);
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("无法确定是否已保存"))) << said[0].toStdString();
+    EXPECT_EQ(f.ModalResult(), mrOk);
+    EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select pid, crtdate, enddate from periodlist")),
+              QStringList{QStringLiteral("0|2024-11-01|2024-11-30")});
+    EXPECT_EQ(monthid, 11);
 }
 
 TEST_F(PeriodClose, AClosingDateBeforeTheOpenPeriodStartIsRefused)
@@ -76,8 +103,7 @@ TEST_F(PeriodClose, AClosingDateBeforeTheOpenPeriodStartIsRefused)
     Exec(QStringLiteral("acct"), QStringLiteral("insert into currentpid (periodid,crtdate) values (0,'2024-11-01')"));
     Tfrmbalance f;
     EXPECT_EQ(Close(f, QDate(2024, 10, 31)),
-              (QStringList{QStringLiteral("扎帐截止日期(2024-10-31)早于本期开始日期(2024-11-01)，不能扎帐！"),
-                           QStringLiteral("材料扎帐失败！")}));
+              QStringList{QStringLiteral("扎帐截止日期(2024-10-31)早于本期开始日期(2024-11-01)，不能扎帐！")});
     ExpectNothingClosed(f);
     EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select periodid, crtdate from currentpid")),
               QStringList{QStringLiteral("0|2024-11-01")});
@@ -104,17 +130,16 @@ TEST_F(PeriodClose, HomeAndTheDigitsOfADateCloseToThatDate)
               QStringList{QStringLiteral("0|2024-11-30|2024-11-30")});
 }
 
-// A bill of the open period that is not posted stops the close: the form shows the bill and the
-// failure, and the books stay in their period until it is posted or deleted.
+// A bill of the open period that is not posted stops the close: the form shows the bill, once,
+// and the books stay in their period until it is posted or deleted.
 TEST_F(PeriodClose, AnUnpostedBillOfThePeriodIsNamedAndNothingIsClosed)
 {
     Exec(QStringLiteral("acct"), QStringLiteral("insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded) "
                                                 "values (1,0,1,'主材 11-1','2024-11-05',0)"));
     Tfrmbalance f;
     EXPECT_EQ(Close(f, QDate(2024, 11, 30)),
-              (QStringList{QStringLiteral("本期还有1张票据没有记帐，扎帐后这些票据就不能再记帐了。请先记帐或删除后再扎帐：\n"
-                                          "入库单  主材 11-1  2024-11-05"),
-                           QStringLiteral("材料扎帐失败！")}));
+              QStringList{QStringLiteral("本期还有1张票据没有记帐，扎帐后这些票据就不能再记帐了。请先记帐或删除后再扎帐：\n"
+                                         "入库单  主材 11-1  2024-11-05")});
     ExpectNothingClosed(f);
     // Deleted, the close goes through.
     Exec(QStringLiteral("acct"), QStringLiteral("delete ibmaster where fid=1"));

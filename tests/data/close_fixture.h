@@ -139,7 +139,7 @@ protected:
             const QDate d = QDate::fromString(QString::fromLatin1(s), Qt::ISODate);
             return TDateTime(double(QDate(1899, 12, 30).daysTo(d)));
         };
-        return dm->billbalance(day(pbdate), day(pedate), day(newbdate));
+        return dm->billbalance(day(pbdate), day(pedate), day(newbdate)).orraise();
     }
 
     std::unique_ptr<TrmtDM> dm;

@@ -226,7 +226,8 @@ TEST_F(DMAccountSet, ABillNumberInUseIsRefusedAtSave)
         head.Post();
         const int id = c.othertable ? 8 : 7;
         EXPECT_EQ(dm->ApplyUpdateDelta(head.Delta(), table, QStringLiteral("fid"), {},
-                                       [&] { return dm->billnumfree(table, id); }),
+                                       [&] { return dm->billnumfree(table, id); })
+                      .done(),
                   c.saved);
         EXPECT_FALSE(dm->IntransAction());
         EXPECT_EQ(Rows(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where fid=")

@@ -1,6 +1,7 @@
 // Paged loading into client datasets and the writing of change logs.
 #include "dmfixture.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/rtl/Exceptions.h"
 #include <algorithm>
 #include <functional>
 
@@ -391,13 +392,15 @@ TEST_F(DMDelta, ATableWhoseColumnsCannotBeReadIsAFailedSave)
     lines.FieldByName(QStringLiteral("qty"))->SetAsString(QStringLiteral("9"));
     lines.Post();
     bool ok = true;
-    EXPECT_NO_THROW(ok = dm->ApplyUpdateDelta(heads.Delta(), QStringLiteral("nosuch"), QStringLiteral("fid")));
+    EXPECT_NO_THROW(ok = dm->ApplyUpdateDelta(heads.Delta(), QStringLiteral("nosuch"), QStringLiteral("fid")).done());
     EXPECT_FALSE(ok);
     EXPECT_NO_THROW(ok = dm->ApplyUpdateMD(heads.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"), lines.Delta(),
-                                           QStringLiteral("nosuch"), QStringLiteral("fid")));
+                                           QStringLiteral("nosuch"), QStringLiteral("fid"))
+                             .done());
     EXPECT_FALSE(ok);
     EXPECT_NO_THROW(ok = dm->ApplyUpdateMD(heads.Delta(), QStringLiteral("no such"), QStringLiteral("fid"), lines.Delta(),
-                                           QStringLiteral("ibd"), QStringLiteral("fid")));
+                                           QStringLiteral("ibd"), QStringLiteral("fid"))
+                             .done());
     EXPECT_FALSE(ok);
     EXPECT_FALSE(dm->IntransAction());
     EXPECT_EQ(Rows(QStringLiteral("select remark from ibm where fid=1")), QStringList{QStringLiteral("one")});
@@ -547,10 +550,10 @@ TEST_F(DMDelta, ExtraStatementsShareTheSaveTransaction)
         lines.FieldByName(QStringLiteral("mid"))->SetValue(9);
         lines.Post();
         const QStringList extra{QStringLiteral("update ibm set qty=8 where fid=1"), QString::fromLatin1(c.extra)};
-        const bool ok = c.both ? dm->ApplyUpdateMD(head.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"), lines.Delta(),
+        const UnitOutcome ok = c.both ? dm->ApplyUpdateMD(head.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"), lines.Delta(),
                                                    QStringLiteral("ibd"), QStringLiteral("fid"), extra)
                                : dm->ApplyUpdateDelta(lines.Delta(), QStringLiteral("ibd"), QStringLiteral("fid"), extra);
-        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(ok.done(), c.ok);
         EXPECT_FALSE(dm->IntransAction());
         const QString remark = c.both && c.ok ? QStringLiteral("h") : QStringLiteral("one");
         EXPECT_EQ(Rows(QStringLiteral("select remark, qty from ibm where fid in (1,2) order by fid")),
@@ -558,5 +561,52 @@ TEST_F(DMDelta, ExtraStatementsShareTheSaveTransaction)
                        : (QStringList{QStringLiteral("one|0"), QStringLiteral("one|0")}));
         EXPECT_EQ(Rows(QStringLiteral("select count(*) from ibd where mid=9")),
                   QStringList{c.ok ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+}
+
+TEST_F(DMDelta, ARefusedSaveSaysWhyOnce)
+{
+    // Told, a refused save shows the reason a step showed (not again), the reason a step raised,
+    // or the form's own text when nobody said why (an engine's text is no reason for the user).
+    const QString numbered = QStringLiteral("票据编号“A 11-1”已经被另一张入库单使用，不能保存！");
+    const QString counter = QStringLiteral("计数器“IID”不存在，无法取得新编号！");
+    const QString failed = QStringLiteral("咋回事？保存失败！");
+    const struct {
+        const char* what;
+        std::function<bool()> within;
+        QString reason;
+        QStringList shown;   // while saving, then when told
+    } cases[] = {
+        {"a step that says why",
+         [&] {
+             MessageSink::Show(MsgKind::Warning, numbered);
+             return false;
+         },
+         numbered, {numbered}},
+        {"a step that raises its reason", [&]() -> bool { throw EDatabaseError(counter); }, counter, {counter}},
+        {"an engine's error", []() -> bool { throw EOleException(QStringLiteral("Invalid object name 'x'.")); }, QString(),
+         {failed}},
+        {"nobody says why", [] { return false; }, QString(), {failed}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TClientDataSet head;
+        LoadHeads(head);
+        ASSERT_TRUE(Locate(head, 1));
+        head.Edit();
+        head.FieldByName(QStringLiteral("remark"))->SetAsString(QStringLiteral("h"));
+        head.Post();
+        messages.clear();
+        const UnitOutcome saved = dm->ApplyUpdateDelta(head.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"), {}, c.within);
+        EXPECT_EQ(saved.kind, UnitOutcome::Refused);
+        EXPECT_FALSE(saved.committed());
+        EXPECT_EQ(saved.reason, c.reason);
+        EXPECT_FALSE(dm->IntransAction());
+        saved.tell(failed);
+        QStringList shown;
+        for (const ShownMessage& m : messages)
+            shown << m.text;
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(Rows(QStringLiteral("select remark from ibm where fid=1")), QStringList{QStringLiteral("one")});
     }
 }

@@ -2,6 +2,7 @@
 // and saves in one transaction (keys past 999 included).
 #include "dmfixture.h"
 #include "rsnodeprocess.h"
+#include "platform/db/sqlite/LogFiles.h"
 
 #include <QTreeWidget>
 
@@ -304,4 +305,34 @@ TEST_F(RSNodesTest, MovingALeafIsADeleteAndAnAddInOneSave)
     nodes->addrsnode(NodeOf(2), NewNode(1, 2, QStringLiteral("000002001"), 2, QStringLiteral("重复")));
     EXPECT_FALSE(nodes->saversnode());
     EXPECT_EQ(Rows(QStringLiteral("select pfid from dptlist where fid=3")), QStringList{"1000"});
+}
+
+TEST_F(RSNodesTest, ASaveWhoseCommitMayNotBeOnDiskSaysSoAndKeepsNothingToSendAgain)
+{
+    if (dpxtest::onServer())
+        GTEST_SKIP() << "the embedded engine's own log";
+    Wide();
+    nodes->showrschildren(nullptr);
+    nodes->addrsnode(NodeOf(2), NewNode(2000, 2, QStringLiteral("0000022000"), 2, QStringLiteral("新")));
+    TRSNodes::recordof(NodeOf(3))->prtname = QStringLiteral("改");
+    TRSNodes::recordof(NodeOf(3))->rnstate = rnchanged;
+    nodes->deletersnode(NodeOf(1000));
+    int failing = 1;
+    sqlitedb::FailLogSyncs([&failing](const std::string& path) {
+        return path.find("acc_data.mdf-wal") != std::string::npos && failing-- > 0;
+    });
+    const UnitOutcome saved = nodes->saversnode();
+    sqlitedb::FailLogSyncs({});
+    EXPECT_EQ(failing, 0) << "the table's log was not synced";
+    EXPECT_EQ(saved.kind, UnitOutcome::NotKnown);
+    EXPECT_TRUE(saved.reason.contains(QStringLiteral("无法确定是否已保存"))) << saved.reason.toStdString();
+    EXPECT_TRUE(messages.isEmpty());
+    // The rows are in the table: every record matches its row, and a second save sends nothing.
+    EXPECT_EQ(Keys(), (QStringList{"1", "2", "3", "100", "101", "2000"}));
+    EXPECT_EQ(Rows(QStringLiteral("select prtname from dptlist where fid=3")), QStringList{QStringLiteral("改")});
+    for (int i = 0; i < nodes->count(); ++i)
+        EXPECT_EQ(nodes->item(i)->rnstate, rnsaved) << nodes->item(i)->fid;
+    sqls.clear();
+    EXPECT_TRUE(nodes->saversnode());
+    EXPECT_TRUE(Statements().isEmpty()) << Statements().join(u'\n').toStdString();
 }

@@ -80,7 +80,7 @@ enum Op { PostIn, ReverseIn, PostOut, ReverseOut };
 
 // Audits or un-audits bill fid through the module, with the head and line datasets the bill
 // forms load from the bill views; armed runs after the loading, just before the audit.
-inline bool audit(TrmtDM& m, Op op, int fid, const std::function<void()>& armed = {})
+inline UnitOutcome posting(TrmtDM& m, Op op, int fid, const std::function<void()>& armed = {})
 {
     const bool in = op == PostIn || op == ReverseIn;
     TClientDataSet head, lines;
@@ -96,7 +96,13 @@ inline bool audit(TrmtDM& m, Op op, int fid, const std::function<void()>& armed 
     case PostOut: return m.exbillrecord(&head, &lines);
     case ReverseOut: return m.exbillreverse(&head, &lines);
     }
-    return false;
+    return {UnitOutcome::Refused};
+}
+
+// The same as True or False: an unknown commit, or the refusal to write after one, is raised.
+inline bool audit(TrmtDM& m, Op op, int fid, const std::function<void()>& armed = {})
+{
+    return posting(m, op, fid, armed).orraise();
 }
 
 // A stock-out bill fid of one rebar line drawing qty on batch rpid, saved on the session m as the

@@ -55,17 +55,9 @@ protected:
     // the reason (raised, not answered with False).
     void syncfailsunder(const std::function<bool()>& unit, bool nextperiod = false)
     {
-        inhead(2);
-        inline_(21, 2, Cement, 4, 12);
-        inhead(5);
-        inline_(51, 5, Timber, 2, 25);
-        // A close refuses while bills of its period are unposted: these then belong to the next.
-        if (nextperiod)
-            exec(QStringLiteral("update ibmaster set pid=pid+1"));
+        twobills(nextperiod);
         int failing = 1;
-        sqlitedb::FailLogSyncs([&failing](const std::string& path) {
-            return path.find("acct_data.mdf-wal") != std::string::npos && failing-- > 0;
-        });
+        failsyncs(failing);
         messages.clear();
         try {
             unit();
@@ -85,7 +77,8 @@ protected:
             {"a delete",
              [this] {
                  return dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 5, 0,
-                                       QStringLiteral("imA3"), false);
+                                       QStringLiteral("imA3"), false)
+                     .orraise();
              }},
             {"a posting", [this] { return apply(PostIn, 5); }},
         };
@@ -99,6 +92,59 @@ protected:
             }
             EXPECT_FALSE(dm->IntransAction());
         }
+        EXPECT_EQ(table("select count(*) from ibdetail where iid=5"), QStringLiteral("1"));
+    }
+
+    // The unsaved stock-in bills 2 and 5; in the next period for a close, which refuses while
+    // bills of its period are unposted.
+    void twobills(bool nextperiod)
+    {
+        inhead(2);
+        inline_(21, 2, Cement, 4, 12);
+        inhead(5);
+        inline_(51, 5, Timber, 2, 25);
+        if (nextperiod)
+            exec(QStringLiteral("update ibmaster set pid=pid+1"));
+    }
+
+    // The next `failing` syncs of the account set's log fail as on a disk that cannot write.
+    static void failsyncs(int& failing)
+    {
+        sqlitedb::FailLogSyncs([&failing](const std::string& path) {
+            return path.find("acct_data.mdf-wal") != std::string::npos && failing-- > 0;
+        });
+    }
+
+    // Runs unit (on bill 2, with bill 5 saved too) with the first sync of the account set's log
+    // failing. Its answer: not known whether it is on disk, with the engine's reason; nothing
+    // shown while it ran, no transaction open, and told, the reason shown once. The unit after
+    // it (deleting bill 5) is refused, with the reason that the engine takes no more writes,
+    // shown once, and bill 5 stays.
+    void unknowncommit(const std::function<UnitOutcome()>& unit, bool nextperiod = false)
+    {
+        twobills(nextperiod);
+        int failing = 1;
+        failsyncs(failing);
+        messages.clear();
+        const UnitOutcome outcome = unit();
+        sqlitedb::FailLogSyncs({});
+        EXPECT_EQ(failing, 0) << "the account set's log was not synced";
+        EXPECT_EQ(outcome.kind, UnitOutcome::NotKnown) << outcome.reason.toStdString();
+        EXPECT_TRUE(outcome.committed());
+        EXPECT_TRUE(outcome.reason.contains(QStringLiteral("无法确定是否已保存"))) << outcome.reason.toStdString();
+        EXPECT_FALSE(dm->IntransAction());
+        EXPECT_EQ(messages, QStringList());
+        outcome.tell(QStringLiteral("保存失败！"));
+        EXPECT_EQ(messages, QStringList{outcome.reason});
+
+        messages.clear();
+        const UnitOutcome next = dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"),
+                                                5, 0, QStringLiteral("imA3"), false);
+        EXPECT_EQ(next.kind, UnitOutcome::Refused);
+        EXPECT_TRUE(next.reason.contains(QStringLiteral("已停止向该数据库写入"))) << next.reason.toStdString();
+        EXPECT_FALSE(dm->IntransAction());
+        next.tell(QStringLiteral("删除失败！"));
+        EXPECT_EQ(messages, QStringList{next.reason});
         EXPECT_EQ(table("select count(*) from ibdetail where iid=5"), QStringLiteral("1"));
     }
 
@@ -153,7 +199,7 @@ TEST_F(UnitsOfWork, ABillDeleteIsWholeOrNothing)
             return t;
         };
         auto remove = [&](const QString& detailkey) {
-            return dm->deletebill(master, detail, detailkey, b.id, slot, column, b.holdsbatches);
+            return dm->deletebill(master, detail, detailkey, b.id, slot, column, b.holdsbatches).done();
         };
 
         // A statement the database refuses (a line key it does not know) after the slot and the
@@ -222,7 +268,10 @@ TEST_F(UnitsOfWork, AnOpeningStockImportIsWholeOrNothing)
     QVector<TrmtDM::OpeningStockRow> zero = rows;
     zero[1].qty = 0;
     const QStringList before = tables();
-    EXPECT_THROW(dm->importopeningstock(category, zero), EZeroDivide);
+    const UnitOutcome refused = dm->importopeningstock(category, zero);
+    EXPECT_EQ(refused.kind, UnitOutcome::Refused);
+    EXPECT_EQ(refused.reason, QStringLiteral("除数为零：材料“扣件”的期初数量为 0，算不出单价"));
+    EXPECT_FALSE(refused.told);
     EXPECT_FALSE(dm->IntransAction());
     EXPECT_EQ(tables(), before);
 
@@ -237,7 +286,7 @@ TEST_F(UnitsOfWork, AnOpeningStockImportIsWholeOrNothing)
     EXPECT_TRUE(messages.value(0).startsWith(QStringLiteral("数据数据出错："))) << messages.join(u'\n').toStdString();
     exec("delete mtrlist where fid=7");
 
-    const int statements = failateachstatement([&] { return dm->importopeningstock(category, rows); }, tables);
+    const int statements = failateachstatement([&] { return dm->importopeningstock(category, rows).done(); }, tables);
     EXPECT_GE(statements, 2 * 7);
     EXPECT_EQ(table("select code, mname, munit from mtrlist where bid=7 order by fid"),
               QStringLiteral("000007|钢模板|块\n000007|扣件|个"));
@@ -278,7 +327,8 @@ TEST_F(UnitsOfWork, AUnitWhoseCommitMayNotBeOnDiskSaysSo)
     const int slot = takeslot("imA3");
     syncfailsunder([&] {
         return dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 2, slot,
-                              QStringLiteral("imA3"), false);
+                              QStringLiteral("imA3"), false)
+            .orraise();
     });
 }
 
@@ -293,6 +343,46 @@ TEST_F(UnitsOfWork, APeriodCloseWhoseCommitMayNotBeOnDiskSaysSo)
 {
     if (dpxtest::onServer())
         GTEST_SKIP() << "the embedded engine's own log";
-    syncfailsunder([&] { return dm->billbalance(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31), EncodeDate(2024, 4, 1)); },
+    syncfailsunder([&] { return dm->billbalance(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31), EncodeDate(2024, 4, 1)).orraise(); },
                    true);
+}
+
+TEST_F(UnitsOfWork, ABillSaveWhoseCommitMayNotBeOnDiskSaysSoAndItsRowsAreStored)
+{
+    if (dpxtest::onServer())
+        GTEST_SKIP() << "the embedded engine's own log";
+    TClientDataSet head, lines;
+    unknowncommit([&] {
+        head.SetData(dm->gettabledata(QStringLiteral("ibmaster"), QStringLiteral("fid"), QStringLiteral("fid=2"), 20));
+        lines.SetData(dm->gettabledata(QStringLiteral("ibdetail"), QStringLiteral("fid"), QStringLiteral("iid=2"), 20));
+        head.Edit();
+        head.FieldByName(QStringLiteral("remark"))->SetAsString(QStringLiteral("补"));
+        head.Post();
+        lines.Edit();
+        lines.FieldByName(QStringLiteral("qty"))->SetAsString(QStringLiteral("6"));
+        lines.Post();
+        return dm->ApplyUpdateMD(head.Delta(), QStringLiteral("ibmaster"), QStringLiteral("fid"), lines.Delta(),
+                                 QStringLiteral("ibdetail"), QStringLiteral("fid"));
+    });
+    EXPECT_EQ(table("select h.remark, d.qty from ibmaster h, ibdetail d where h.fid=2 and d.iid=2"),
+              QStringLiteral("补|6"));
+}
+
+TEST_F(UnitsOfWork, APostingWhoseCommitMayNotBeOnDiskAnswersSo)
+{
+    if (dpxtest::onServer())
+        GTEST_SKIP() << "the embedded engine's own log";
+    unknowncommit([&] { return posting(*dm, PostIn, 2); });
+    EXPECT_EQ(table("select brecorded from ibmaster where fid=2"), QStringLiteral("1"));
+}
+
+TEST_F(UnitsOfWork, ACloseWhoseCommitMayNotBeOnDiskAnswersSo)
+{
+    if (dpxtest::onServer())
+        GTEST_SKIP() << "the embedded engine's own log";
+    const int open = curpid;
+    unknowncommit([&] { return dm->billbalance(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31), EncodeDate(2024, 4, 1)); },
+                  true);
+    EXPECT_EQ(curpid, open + 1);
+    EXPECT_EQ(table("select count(*) from periodlist"), QStringLiteral("1"));
 }
