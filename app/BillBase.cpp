@@ -223,6 +223,8 @@ void Tfrmbasicbill::newbill()
     code.clear();
     Fstoredcode.clear();
     Fstoredfid = 0;
+    Floadedhead = TDataPacket();
+    Floadedlines = TDataPacket();
     cdsmaster.SetReadOnly(false);
     CDSdetail.SetReadOnly(false);
     cdsmaster.SetData(rmtDM->gettabledata(vmastertable, Fmkey, QStringLiteral("1=0"), 20));
@@ -239,8 +241,11 @@ void Tfrmbasicbill::showbill(int id)
 {
     cdsmaster.SetReadOnly(false);
     CDSdetail.SetReadOnly(false);
-    cdsmaster.SetData(rmtDM->gettabledata(vmastertable, Fmkey, Fmfkey + QLatin1Char('=') + vartosqlvalue(Variant(id)), 20));
-    CDSdetail.SetData(rmtDM->gettabledata(vdetailtable, Fdkey, fdfkey + QLatin1Char('=') + vartosqlvalue(Variant(id)), 20));
+    // What was read is kept: a save writes only over the bill as it was loaded here.
+    Floadedhead = rmtDM->gettabledata(vmastertable, Fmkey, Fmfkey + QLatin1Char('=') + vartosqlvalue(Variant(id)), 20);
+    Floadedlines = rmtDM->gettabledata(vdetailtable, Fdkey, fdfkey + QLatin1Char('=') + vartosqlvalue(Variant(id)), 20);
+    cdsmaster.SetData(Floadedhead);
+    CDSdetail.SetData(Floadedlines);
     dataloaded();
     BillID = id;
     const bool found = cdsmaster.Active() && !cdsmaster.IsEmpty();
@@ -448,14 +453,18 @@ void Tfrmbasicbill::acSaveExecute()
         steps = [table = fmastertable, stockin = !billtype, id = BillID, own = savesteps()] {
             return rmtDM->billnumfree(table, id) && rmtDM->quantitiessigned(stockin, id) && (!own || own());
         };
+    // Before the rows are written: the bill as stored is still the one loaded here.
+    const auto asloaded = [bill = TrmtDM::LoadedBill{!billtype, BillID, Floadedhead, Floadedlines}] {
+        return rmtDM->billasloaded(bill);
+    };
     bool ok = true;
     if (lines && !head)
-        ok = rmtDM->ApplyUpdateDelta(CDSdetail.Delta(), fdetailtable, Fdkey, {}, steps);
+        ok = rmtDM->ApplyUpdateDelta(CDSdetail.Delta(), fdetailtable, Fdkey, {}, steps, asloaded);
     else if (head && !lines)
-        ok = rmtDM->ApplyUpdateDelta(cdsmaster.Delta(), fmastertable, Fmkey, {}, steps);
+        ok = rmtDM->ApplyUpdateDelta(cdsmaster.Delta(), fmastertable, Fmkey, {}, steps, asloaded);
     else if (head && lines)
         ok = rmtDM->ApplyUpdateMD(cdsmaster.Delta(), fmastertable, Fmkey, CDSdetail.Delta(), fdetailtable, Fdkey, {},
-                                  steps);
+                                  steps, asloaded);
     if (!ok) {
         // A check that refused the bill has said why; only a failure nobody explained gets the
         // form's own message.
@@ -509,9 +518,7 @@ void Tfrmbasicbill::acDeleteExecute()
         return;
     }
     const int told = ShownMessageCount();
-    if (!rmtDM->deletebill(fmastertable, fdetailtable, fdfkey, BillID,
-                           cdsmaster.FieldByName(QStringLiteral("bcodeid"))->AsInteger(),
-                           cdsmaster.FieldByName(QStringLiteral("bcode"))->AsString(), holdsbatches())) {
+    if (!rmtDM->deletebill(fmastertable, fdetailtable, fdfkey, BillID, holdsbatches())) {
         if (ShownMessageCount() == told)
             MessageDlg(QStringLiteral("人品问题，删除失败!"), mtConfirmation, {mbYes});
         return;

@@ -199,7 +199,8 @@ QString rowstatement(TDeltaSqlBuilder& builder, const DeltaWalk& w)
 } // namespace
 
 bool TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
-                              const QStringList& extra, const std::function<bool()>& within)
+                              const QStringList& extra, const std::function<bool()>& within,
+                              const std::function<bool()>& first)
 {
     if (delta.IsNull())
         return false;
@@ -216,7 +217,8 @@ bool TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName
     bool ok = false;
     try {
         TDeltaSqlBuilder builder(TableName, KeyField, TDeltaStyle::SingleTable);
-        for (cds->First(); !cds->Eof(); cds->Next()) {
+        const bool checked = !first || first();
+        for (cds->First(); checked && !cds->Eof(); cds->Next()) {
             const QString sql = rowstatement(builder, walk);
             if (sql.isEmpty())
                 continue;
@@ -246,7 +248,8 @@ bool TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName
 
 bool TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
                            const TDataPacket& Ddelta, const QString& DtableName, const QString& DkeyField,
-                           const QStringList& extra, const std::function<bool()>& within)
+                           const QStringList& extra, const std::function<bool()>& within,
+                           const std::function<bool()>& first)
 {
     if (Mdelta.IsNull() && Ddelta.IsNull())
         return false;
@@ -274,6 +277,8 @@ bool TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName,
     };
     bool lines = false;
     try {
+        if (first && !first())
+            return fail();
         TDeltaSqlBuilder head(MtableName, MkeyField, TDeltaStyle::HeadAndLines);
         for (mcds->First(); !mcds->Eof(); mcds->Next()) {
             const QString sql = rowstatement(head, mwalk);
