@@ -223,6 +223,8 @@ void Tfrmbasicbill::newbill()
     code.clear();
     Fstoredcode.clear();
     Fstoredfid = 0;
+    Floadedhead = TDataPacket();
+    Floadedlines = TDataPacket();
     cdsmaster.SetReadOnly(false);
     CDSdetail.SetReadOnly(false);
     cdsmaster.SetData(rmtDM->gettabledata(vmastertable, Fmkey, QStringLiteral("1=0"), 20));
@@ -239,8 +241,11 @@ void Tfrmbasicbill::showbill(int id)
 {
     cdsmaster.SetReadOnly(false);
     CDSdetail.SetReadOnly(false);
-    cdsmaster.SetData(rmtDM->gettabledata(vmastertable, Fmkey, Fmfkey + QLatin1Char('=') + vartosqlvalue(Variant(id)), 20));
-    CDSdetail.SetData(rmtDM->gettabledata(vdetailtable, Fdkey, fdfkey + QLatin1Char('=') + vartosqlvalue(Variant(id)), 20));
+    // What was read is kept: a save writes only over the bill as it was loaded here.
+    Floadedhead = rmtDM->gettabledata(vmastertable, Fmkey, Fmfkey + QLatin1Char('=') + vartosqlvalue(Variant(id)), 20);
+    Floadedlines = rmtDM->gettabledata(vdetailtable, Fdkey, fdfkey + QLatin1Char('=') + vartosqlvalue(Variant(id)), 20);
+    cdsmaster.SetData(Floadedhead);
+    CDSdetail.SetData(Floadedlines);
     dataloaded();
     BillID = id;
     const bool found = cdsmaster.Active() && !cdsmaster.IsEmpty();
@@ -447,14 +452,18 @@ void Tfrmbasicbill::acSaveExecute()
         steps = [table = fmastertable, stockin = !billtype, id = BillID, own = savesteps()] {
             return rmtDM->billnumfree(table, id) && rmtDM->quantitiessigned(stockin, id) && (!own || own());
         };
+    // Before the rows are written: the bill as stored is still the one loaded here.
+    const auto asloaded = [bill = TrmtDM::LoadedBill{!billtype, BillID, Floadedhead, Floadedlines}] {
+        return rmtDM->billasloaded(bill);
+    };
     UnitOutcome saved;
     if (lines && !head)
-        saved = rmtDM->ApplyUpdateDelta(CDSdetail.Delta(), fdetailtable, Fdkey, {}, steps);
+        saved = rmtDM->ApplyUpdateDelta(CDSdetail.Delta(), fdetailtable, Fdkey, {}, steps, asloaded);
     else if (head && !lines)
-        saved = rmtDM->ApplyUpdateDelta(cdsmaster.Delta(), fmastertable, Fmkey, {}, steps);
+        saved = rmtDM->ApplyUpdateDelta(cdsmaster.Delta(), fmastertable, Fmkey, {}, steps, asloaded);
     else if (head && lines)
         saved = rmtDM->ApplyUpdateMD(cdsmaster.Delta(), fmastertable, Fmkey, CDSdetail.Delta(), fdetailtable, Fdkey, {},
-                                     steps);
+                                     steps, asloaded);
     saved.tell(QStringLiteral("咋回事？保存失败！"));
     if (!saved.committed())
         return;
@@ -502,10 +511,7 @@ void Tfrmbasicbill::acDeleteExecute()
         MessageDlg(QStringLiteral("不被删除"), mtWarning, {mbYes});
         return;
     }
-    const UnitOutcome deleted = rmtDM->deletebill(fmastertable, fdetailtable, fdfkey, BillID,
-                                                  cdsmaster.FieldByName(QStringLiteral("bcodeid"))->AsInteger(),
-                                                  cdsmaster.FieldByName(QStringLiteral("bcode"))->AsString(),
-                                                  holdsbatches());
+    const UnitOutcome deleted = rmtDM->deletebill(fmastertable, fdetailtable, fdfkey, BillID, holdsbatches());
     deleted.tell(QStringLiteral("人品问题，删除失败!"));
     if (!deleted.committed())
         return;

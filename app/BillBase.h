@@ -177,6 +177,8 @@ private:
     QString Fstoredcode;
     int Fstoredfid = 0;
     QString billnum;
+    // The head and lines as showbill read them (null for a bill begun in the form).
+    TDataPacket Floadedhead, Floadedlines;
     int Fauditimage = 5;
     bool Fclosing = false;
 };

@@ -72,6 +72,10 @@ TrmtDM::~TrmtDM()
     m_execquery.reset();
     if (ADOCon)
         ADOCon->Close();
+    if (m_holdsmessages) {
+        m_holdsmessages = false;
+        MessageSink::Release();
+    }
     if (rmtDM == this)
         rmtDM = nullptr;
 }
@@ -238,9 +242,40 @@ void TrmtDM::ensureindexes(const QString& name)
     }
 }
 
-void TrmtDM::BeginTrans() { ADOCon->BeginTrans(); }
-void TrmtDM::CommitTrans() { ADOCon->CommitTrans(); }
-void TrmtDM::RollbackTrans() { ADOCon->RollbackTrans(); }
+// What is shown while a transaction runs (a refusal, a failing statement) is shown once it has
+// ended: a message box waits for the clerk, and the transaction would keep the account set's
+// write lock from every other workstation meanwhile, each of their writes waiting it out until
+// the lock's time-out.
+void TrmtDM::BeginTrans()
+{
+    ADOCon->BeginTrans();
+    if (!m_holdsmessages) {
+        MessageSink::Hold();
+        m_holdsmessages = true;
+    }
+}
+
+void TrmtDM::CommitTrans() { endtransaction(&TADOConnection::CommitTrans); }
+void TrmtDM::RollbackTrans() { endtransaction(&TADOConnection::RollbackTrans); }
+
+void TrmtDM::endtransaction(void (TADOConnection::*end)())
+{
+    // A transaction that stays open after a failed end holds its messages until it does end.
+    const auto release = [this] {
+        if (m_holdsmessages && !ADOCon->InTransaction()) {
+            m_holdsmessages = false;
+            MessageSink::Release();
+        }
+    };
+    try {
+        (ADOCon.get()->*end)();
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+}
+
 bool TrmtDM::IntransAction() const { return ADOCon->InTransaction(); }
 
 namespace {

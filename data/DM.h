@@ -135,12 +135,15 @@ public:
     // `extra`: statements run after the rows, before the commit, in the same transaction;
     // one that fails undoes the rows too. `within`: then run in the same transaction; False
     // undoes everything. Refused without a reason when there is nothing to write.
+    // `first`: runs in the transaction before the rows are written; False undoes everything.
     UnitOutcome ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
-                          const QStringList& extra = {}, const std::function<bool()>& within = {});
-    // Head and lines in one transaction, `extra` and `within` as above.
+                                 const QStringList& extra = {}, const std::function<bool()>& within = {},
+                                 const std::function<bool()>& first = {});
+    // Head and lines in one transaction, `extra`, `within` and `first` as above.
     UnitOutcome ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
                        const TDataPacket& Ddelta, const QString& DtableName, const QString& DkeyField,
-                       const QStringList& extra = {}, const std::function<bool()>& within = {});
+                       const QStringList& extra = {}, const std::function<bool()>& within = {},
+                       const std::function<bool()>& first = {});
     // The paged SELECT texts: the caller's condition, ordered by the key.
     static QString buildpagedselect(const QString& TableName, const QString& keyField, const QString& condition);
     static QString buildpagedsqlselect(const QString& strSql, const QString& orderkeyfield, const QString& condition);
@@ -296,12 +299,30 @@ public:
     // the engine's text. Raises nothing. usedb: first switch to the logged-in account set.
     UnitOutcome rununit(const std::function<bool()>& work, bool usedb = true);
 
-    // Deletes bill id, not yet posted: frees its number slot (pool column bcode, row bcodeid),
-    // then, for a stock-out bill (freesbatches), the price batches its lines hold, then deletes
-    // its lines (detailtable, by detailkey) and its head (mastertable, by fid). Refused when any
-    // step fails or raises.
+    // Deletes bill id, not yet posted, as it is stored: frees the number slot the stored head
+    // names, then, for a stock-out bill (freesbatches), the price batches its lines hold, then
+    // deletes its lines (detailtable, by detailkey) and its head (mastertable, by fid). Refused when
+    // the bill is gone or posted (with the refusal shown) or when any step fails or raises.
     UnitOutcome deletebill(const QString& mastertable, const QString& detailtable, const QString& detailkey, int id,
-                           int bcodeid, const QString& bcode, bool freesbatches);
+                           bool freesbatches);
+
+    // ----- the bill as stored, read by its save and deletion -----
+    // What a bill form loaded of a stored bill: the head and line packets it read from the bill
+    // views. A head packet without a row is a bill the form began, not stored yet.
+    struct LoadedBill {
+        bool stockin = true;
+        int id = 0;
+        TDataPacket head;
+        TDataPacket lines;
+    };
+    // Inside the save of a bill, before its rows are written: the bill as stored is the one the
+    // form loaded, still there, not posted and not changed by another workstation since (every
+    // column of its head and lines that the form read holds what it read, and it has the same
+    // lines). Otherwise what happened is shown and False returned.
+    bool billasloaded(const LoadedBill& bill);
+    // Inside the deletion of bill id of mastertable: the bill as stored is there and not posted
+    // (the refusal shown and False otherwise); its number slot (pool column bcode, row bcodeid).
+    bool billdeletable(const QString& mastertable, int id, int& bcodeid, QString& bcode);
     // The category an opening-stock import writes its materials into: a leaf of the material
     // tree with its code, its kind (1: turnover materials) and its price model (0 price
     // batches, 1 moving average, 2 planned price).
@@ -415,6 +436,9 @@ protected:
 
 private:
     void trace(const QString& sql) const;
+    // Ends the transaction (commit or rollback) and shows what it held back (see BeginTrans).
+    void endtransaction(void (TADOConnection::*end)());
+    bool m_holdsmessages = false;   // MessageSink is held for the transaction
     // Adds the lookup indexes of the current template to an account set that lacks them.
     void ensureindexes(const QString& name);
     QSet<QString> m_indexedsets;   // account sets whose indexes were looked at (lower case)

@@ -201,7 +201,8 @@ QString rowstatement(TDeltaSqlBuilder& builder, const DeltaWalk& w)
 } // namespace
 
 UnitOutcome TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
-                                     const QStringList& extra, const std::function<bool()>& within)
+                                     const QStringList& extra, const std::function<bool()>& within,
+                                     const std::function<bool()>& first)
 {
     const UnitOutcome nothing{UnitOutcome::Refused};
     if (delta.IsNull())
@@ -218,7 +219,8 @@ UnitOutcome TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& Ta
     return rununit([&] {
         bool ok = false;
         TDeltaSqlBuilder builder(TableName, KeyField, TDeltaStyle::SingleTable);
-        for (cds->First(); !cds->Eof(); cds->Next()) {
+        const bool checked = !first || first();
+        for (cds->First(); checked && !cds->Eof(); cds->Next()) {
             const QString sql = rowstatement(builder, walk);
             if (sql.isEmpty())
                 continue;
@@ -239,7 +241,8 @@ UnitOutcome TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& Ta
 
 UnitOutcome TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
                                   const TDataPacket& Ddelta, const QString& DtableName, const QString& DkeyField,
-                                  const QStringList& extra, const std::function<bool()>& within)
+                                  const QStringList& extra, const std::function<bool()>& within,
+                                  const std::function<bool()>& first)
 {
     const UnitOutcome nothing{UnitOutcome::Refused};
     if (Mdelta.IsNull() && Ddelta.IsNull())
@@ -262,6 +265,8 @@ UnitOutcome TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& Mtab
     DeltaWalk dwalk = openside(dcds.get(), Ddelta, dcolumns);
     return rununit([&] {
         bool lines = false;
+        if (first && !first())
+            return false;
         TDeltaSqlBuilder head(MtableName, MkeyField, TDeltaStyle::HeadAndLines);
         for (mcds->First(); !mcds->Eof(); mcds->Next()) {
             const QString sql = rowstatement(head, mwalk);

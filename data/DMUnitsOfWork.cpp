@@ -4,7 +4,6 @@
 #include "DataProcess.h"
 #include "frmconst.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/MessageSink.h"
 
 namespace {
 
@@ -113,17 +112,16 @@ UnitOutcome TrmtDM::rununit(const std::function<bool()>& work, bool usedb)
 }
 
 UnitOutcome TrmtDM::deletebill(const QString& mastertable, const QString& detailtable, const QString& detailkey, int id,
-                               int bcodeid, const QString& bcode, bool freesbatches)
+                               bool freesbatches)
 {
     return rununit([&] {
         const QString key = vartosqlvalue(Variant(id));
-        // The form's copy may be older than the bill: one audited meanwhile on another
-        // workstation has posted its rows, and deleting it would leave them without a bill.
-        if (getrecordcount(QStringLiteral("select fid from ") + mastertable + QStringLiteral(" where fid=") + key
-                           + QStringLiteral(" and brecorded=1")) > 0) {
-            MessageSink::Show(MsgKind::Warning, QStringLiteral("此票据已经记帐，不能删除！"));
+        // The bill as stored, not the form's copy: one deleted or audited meanwhile on another
+        // workstation is refused, and the number slot freed is the one the stored bill names.
+        int bcodeid = 0;
+        QString bcode;
+        if (!billdeletable(mastertable, id, bcodeid, bcode))
             return false;
-        }
         if (!originalskept(mastertable.compare(QLatin1String("ibmaster"), Qt::CaseInsensitive) == 0, id, true))
             return false;
         // A bill whose pool column is gone (its category was removed and the pool rebuilt

@@ -1,9 +1,18 @@
 #include "MessageSink.h"
 #include <QTextStream>
 #include <mutex>
+#include <vector>
 
 namespace {
 std::mutex sinkMutex;
+
+struct HeldMessage {
+    MsgKind kind;
+    QString text, caption;
+};
+int holds = 0;                    // Hold calls not yet released
+std::vector<HeldMessage> held;    // shown while held, in order
+
 MessageSink::Handler& handler()
 {
     static MessageSink::Handler h;
@@ -35,6 +44,10 @@ bool MessageSink::Show(MsgKind kind, const QString& text, const QString& caption
     Handler h;
     {
         std::lock_guard<std::mutex> lock(sinkMutex);
+        if (holds > 0 && kind != MsgKind::Confirmation) {
+            held.push_back({kind, text, caption});
+            return true;
+        }
         h = handler();
         ++shown;
         lastShown = text;
@@ -52,4 +65,23 @@ QString MessageSink::LastShown()
 {
     std::lock_guard<std::mutex> lock(sinkMutex);
     return lastShown;
+}
+
+void MessageSink::Hold()
+{
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    ++holds;
+}
+
+void MessageSink::Release()
+{
+    std::vector<HeldMessage> out;
+    {
+        std::lock_guard<std::mutex> lock(sinkMutex);
+        if (holds == 0 || --holds > 0)
+            return;
+        out.swap(held);
+    }
+    for (const HeldMessage& m : out)
+        Show(m.kind, m.text, m.caption);
 }

@@ -15,6 +15,11 @@ struct MessageSink {
     // after a step knows whether the step told the user something itself, and what.
     static int Shown();
     static QString LastShown();
+    // While held (more Hold calls than Release calls so far), what is shown waits, in order, and
+    // goes out with the Release that ends the last hold; a confirmation, whose answer is needed,
+    // goes out at once.
+    static void Hold();
+    static void Release();
 };
 
 // ShowMessage as the class library's: an information box with the application's title.

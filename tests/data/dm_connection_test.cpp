@@ -292,16 +292,18 @@ TEST_F(DMTest, ExecsqlInsideAndOutsideATransaction)
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(Rows(QStringLiteral("select remark from ibm where fid=1")), QStringList{QStringLiteral("new")});
 
-    // Inside: the caller's transaction stays open; a failure is shown with the statement.
+    // Inside: the caller's transaction stays open; a failure is shown with the statement once
+    // the transaction has ended (a message box must not keep the write lock from others).
     dm->BeginTrans();
     EXPECT_TRUE(dm->execsql(QStringLiteral("update ibm set remark='inside' where fid=1")));
     EXPECT_FALSE(dm->execsql(bad));
     EXPECT_TRUE(dm->IntransAction());
+    EXPECT_TRUE(messages.isEmpty());
+    dm->RollbackTrans();
+    EXPECT_FALSE(dm->IntransAction());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].text, QStringLiteral("数据数据出错：") + bad);
     EXPECT_EQ(messages[0].kind, MsgKind::Information);
-    dm->RollbackTrans();
-    EXPECT_FALSE(dm->IntransAction());
     EXPECT_EQ(Rows(QStringLiteral("select remark from ibm where fid=1")), QStringList{QStringLiteral("new")});
 }
 

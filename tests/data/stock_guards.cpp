@@ -68,10 +68,8 @@ protected:
 
     bool remove(bool stockin, int id)
     {
-        return (stockin ? dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), id,
-                                         0, QStringLiteral("imZ9"), false)
-                        : dm->deletebill(QStringLiteral("ebmaster"), QStringLiteral("ebdetail"), QStringLiteral("eid"), id,
-                                         0, QStringLiteral("exZ9"), true))
+        return (stockin ? dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), id, false)
+                        : dm->deletebill(QStringLiteral("ebmaster"), QStringLiteral("ebdetail"), QStringLiteral("eid"), id, true))
             .done();
     }
 

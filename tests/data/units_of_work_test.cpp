@@ -76,8 +76,8 @@ protected:
             {"a statement", [this] { return dm->execsql(QStringLiteral("update ibmaster set lister='赵六' where fid=5")); }},
             {"a delete",
              [this] {
-                 return dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 5, 0,
-                                       QStringLiteral("imA3"), false)
+                 return dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 5,
+                                       false)
                      .orraise();
              }},
             {"a posting", [this] { return apply(PostIn, 5); }},
@@ -139,7 +139,7 @@ protected:
 
         messages.clear();
         const UnitOutcome next = dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"),
-                                                5, 0, QStringLiteral("imA3"), false);
+                                                5, false);
         EXPECT_EQ(next.kind, UnitOutcome::Refused);
         EXPECT_TRUE(next.reason.contains(QStringLiteral("已停止向该数据库写入"))) << next.reason.toStdString();
         EXPECT_FALSE(dm->IntransAction());
@@ -192,6 +192,8 @@ TEST_F(UnitsOfWork, ABillDeleteIsWholeOrNothing)
         const QString key = QString::fromLatin1(b.key);
         const QString column = QString::fromLatin1(b.slotcolumn);
         const int slot = takeslot(b.slotcolumn);
+        // The bill names its slot as the bill form saves it.
+        exec(QStringLiteral("update %1 set bcode='%2', bcodeid=%3 where fid=%4").arg(master, column).arg(slot).arg(b.id));
         auto tables = [&] {
             QStringList t = state();
             t << table("select fid,block from mrplist order by fid") << table("select * from billtypelist order by fid")
@@ -199,7 +201,7 @@ TEST_F(UnitsOfWork, ABillDeleteIsWholeOrNothing)
             return t;
         };
         auto remove = [&](const QString& detailkey) {
-            return dm->deletebill(master, detail, detailkey, b.id, slot, column, b.holdsbatches).done();
+            return dm->deletebill(master, detail, detailkey, b.id, b.holdsbatches).done();
         };
 
         // A statement the database refuses (a line key it does not know) after the slot and the
@@ -227,8 +229,7 @@ TEST_F(UnitsOfWork, ABillDeleteIsWholeOrNothing)
     ASSERT_EQ(table("select brecorded from ibmaster where fid=1"), QStringLiteral("1"));
     const QStringList posted = state();
     messages.clear();
-    EXPECT_FALSE(dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 1, 1,
-                                QStringLiteral("imA3"), false));
+    EXPECT_FALSE(dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 1, false));
     EXPECT_EQ(messages, QStringList{QStringLiteral("此票据已经记帐，不能删除！")});
     EXPECT_FALSE(dm->IntransAction());
     EXPECT_EQ(state(), posted);
@@ -238,9 +239,9 @@ TEST_F(UnitsOfWork, ABillDeleteIsWholeOrNothing)
     // has no slot to free: it goes all the same.
     inhead(4);
     inline_(41, 4, Cement, 1, 12);
+    exec("update ibmaster set bcode='imZ9', bcodeid=1 where fid=4");
     messages.clear();
-    EXPECT_TRUE(dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 4, 1,
-                               QStringLiteral("imZ9"), false));
+    EXPECT_TRUE(dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 4, false));
     EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(table("select count(*) from ibdetail where iid=4"), QStringLiteral("0"));
 }
@@ -325,9 +326,10 @@ TEST_F(UnitsOfWork, AUnitWhoseCommitMayNotBeOnDiskSaysSo)
     if (dpxtest::onServer())
         GTEST_SKIP() << "the embedded engine's own log";
     const int slot = takeslot("imA3");
+    // The bill names its slot as the bill form saves it.
+    exec(QStringLiteral("update ibmaster set bcode='imA3', bcodeid=%1 where fid=2").arg(slot));
     syncfailsunder([&] {
-        return dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 2, slot,
-                              QStringLiteral("imA3"), false)
+        return dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 2, false)
             .orraise();
     });
 }

@@ -1,0 +1,141 @@
+// What a bill's save and deletion read of the bill as it is stored, inside their own transaction
+// (the account set's write lock held, the head row locked on the server), before they change it:
+// - a save writes only over the bill its form loaded: still there, not posted, and not changed
+//   by another workstation since (its head and lines as stored hold what the form read);
+// - a deletion deletes a bill that is still there and not posted, and frees the number slot the
+//   stored bill names, not the one a form may still show.
+#include "DM.h"
+#include "DataProcess.h"
+#include "platform/rtl/MessageSink.h"
+
+#include <QHash>
+
+namespace {
+
+// A value as the comparison sees it: Null and an empty text alike, a bit as 0 or 1, numbers and
+// dates by their value at the precision the tables keep.
+QString comparable(const Variant& v)
+{
+    switch (v.Type()) {
+    case VarType::Unassigned:
+    case VarType::Null:
+        return QString();
+    case VarType::Boolean:
+        return v.AsBoolRaw() ? QStringLiteral("1") : QStringLiteral("0");
+    case VarType::Integer:
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::Date:
+        return QString::number(roundtodigits(6, v.ToDouble()), 'f', 6);
+    default:
+        return v.ToString().trimmed();
+    }
+}
+
+// Rows by the value of their key column, each its columns by lower-case name.
+using Rows = QHash<QString, QHash<QString, QString>>;
+
+Rows loadedrows(const TDataPacket& packet, const QString& key)
+{
+    Rows rows;
+    TClientDataSet cds;
+    cds.SetData(packet);
+    for (cds.First(); !cds.Eof(); cds.Next()) {
+        QHash<QString, QString> row;
+        for (TField* f : cds.Fields())
+            row.insert(f->FieldName().trimmed().toLower(), comparable(f->IsNull() ? Variant::Null() : f->Value()));
+        rows.insert(row.value(key), row);
+    }
+    return rows;
+}
+
+Rows storedrows(const DbResult& r, const QString& key)
+{
+    Rows rows;
+    for (const DbRow& values : r.rows) {
+        QHash<QString, QString> row;
+        for (qsizetype i = 0; i < r.columns.size() && i < values.size(); ++i)
+            row.insert(r.columns[i].name.trimmed().toLower(), comparable(values[i]));
+        rows.insert(row.value(key), row);
+    }
+    return rows;
+}
+
+// Whether the rows hold the same keys and, in every column both sides have, the same values.
+bool samerows(const Rows& loaded, const Rows& stored)
+{
+    if (loaded.size() != stored.size())
+        return false;
+    for (auto row = loaded.cbegin(); row != loaded.cend(); ++row) {
+        const auto other = stored.constFind(row.key());
+        if (other == stored.cend())
+            return false;
+        for (auto column = row->cbegin(); column != row->cend(); ++column) {
+            const auto value = other->constFind(column.key());
+            if (value != other->cend() && *value != *column)
+                return false;
+        }
+    }
+    return true;
+}
+
+void refuse(const char* text)
+{
+    MessageSink::Show(MsgKind::Information, QString::fromUtf8(text));
+}
+
+} // namespace
+
+bool TrmtDM::billasloaded(const LoadedBill& bill)
+{
+    // A bill the form began itself is not stored yet: its rows go in as new ones.
+    if (bill.head.IsNull() || bill.head.RecordCount() == 0)
+        return true;
+    const QString id = QString::number(bill.id);
+    const QString head = bill.stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster");
+    const QString lines = bill.stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail");
+    const QString billcolumn = bill.stockin ? QStringLiteral("iid") : QStringLiteral("eid");
+    // The head locked first, as the deletion and the posting take it; the lines the bill view
+    // shows (those whose material exists).
+    const DbResult storedhead =
+        fetch(QStringLiteral("select * from ") + head + QStringLiteral(" with (updlock) where fid=") + id, 1, false);
+    if (storedhead.rows.isEmpty()) {
+        refuse("此票据已被其他工作站删除，本次修改没有保存！");
+        return false;
+    }
+    const Rows stored = storedrows(storedhead, QStringLiteral("fid"));
+    if (stored.cbegin()->value(QStringLiteral("brecorded")) == QLatin1String("1")) {
+        refuse("此票据已被其他工作站记帐，不能再修改，本次修改没有保存！");
+        return false;
+    }
+    const DbResult storedlines = fetch(QStringLiteral("select d.* from ") + lines
+                                           + QStringLiteral(" d inner join mtrlist m on d.mid=m.fid where d.")
+                                           + billcolumn + QStringLiteral("=") + id,
+                                       0, false);
+    if (!samerows(loadedrows(bill.head, QStringLiteral("fid")), stored)
+        || !samerows(loadedrows(bill.lines, QStringLiteral("fid")), storedrows(storedlines, QStringLiteral("fid")))) {
+        refuse("此票据已被其他工作站修改，本次修改没有保存！请退出后重新打开此票据再修改。");
+        return false;
+    }
+    return true;
+}
+
+bool TrmtDM::billdeletable(const QString& mastertable, int id, int& bcodeid, QString& bcode)
+{
+    const DbResult r = fetch(QStringLiteral("select brecorded,bcodeid,bcode from ") + mastertable
+                                 + QStringLiteral(" with (updlock) where fid=") + QString::number(id),
+                             1, false);
+    if (r.rows.isEmpty()) {
+        refuse("此票据已被其他工作站删除！");
+        return false;
+    }
+    // The form's copy may be older than the bill: one audited meanwhile on another workstation
+    // has posted its rows, and deleting it would leave them without a bill.
+    if (comparable(r.rows[0][0]) == QLatin1String("1")) {
+        MessageSink::Show(MsgKind::Warning, QStringLiteral("此票据已经记帐，不能删除！"));
+        return false;
+    }
+    bcodeid = intvalue(r.rows[0][1]);
+    bcode = VarToStr(r.rows[0][2]);
+    return true;
+}

@@ -1,0 +1,239 @@
+// Two workstations on one account set, each its own session: a bill form's save writes only over
+// the bill it loaded, and a deletion or a reversal works on the bill as it is stored. One clerk
+// opens an unposted stock-out bill of 1 t cement and changes it while the other posts, deletes or
+// saves it; the first clerk's save is then refused with what happened, writes nothing, and the
+// stock, the ledger and the bills agree afterwards.
+#include "stock_fixture.h"
+
+using namespace stocktest;
+
+namespace {
+
+// What a stock-out bill form holds of bill id on session m: the head and lines as it loaded them
+// from the bill views, and the lines as the clerk changes them.
+struct BillForm {
+    BillForm(TrmtDM& session, int bill) : m(session), id(bill)
+    {
+        rmtDM = &m;
+        head = m.gettabledata(QStringLiteral("vebmaster"), QStringLiteral("fid"), QStringLiteral("fid=%1").arg(id), 20);
+        lines = m.gettabledata(QStringLiteral("vebdetail"), QStringLiteral("fid"), QStringLiteral("eid=%1").arg(id), 20);
+        edited.SetData(lines);
+    }
+    void setqty(double qty)
+    {
+        edited.First();
+        edited.Edit();
+        edited.FieldByName(QStringLiteral("qty"))->SetAsFloat(qty);
+        edited.Post();
+    }
+    // The lines' changes written as the bill form writes them, after the check that the bill is
+    // still the one loaded.
+    bool save()
+    {
+        rmtDM = &m;
+        const TrmtDM::LoadedBill loaded{false, id, head, lines};
+        return m.ApplyUpdateDelta(edited.Delta(), QStringLiteral("ebdetail"), QStringLiteral("fid"), {}, {},
+                                  [&] { return m.billasloaded(loaded); });
+    }
+
+    TrmtDM& m;
+    int id;
+    TDataPacket head, lines;
+    TClientDataSet edited;
+};
+
+class SaveGuards : public StockTest {
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // 10 t of cement in stock; bill 1 issues 1 t of it, saved and not posted.
+        inhead(900);
+        inline_(9001, 900, Cement, 10, 12);
+        ASSERT_TRUE(apply(PostIn, 900));
+        outhead(1);
+        outline(11, 1, Cement, 1, 12);
+        exec("update ebmaster set bcode='exA3', bcodeid=1 where fid=1");
+        exec("insert into billtypelist (exA3) values (1)");
+        second = std::make_unique<TrmtDM>();
+        ASSERT_TRUE(dbconnected);
+        login(*second, QStringLiteral("acct"));
+        rmtDM = dm.get();
+    }
+    void TearDown() override
+    {
+        second.reset();
+        rmtDM = dm.get();
+        StockTest::TearDown();
+    }
+
+    // The cement's stock, its ledger's last balance, and the line and posting of bill id as stored.
+    QString books(int id = 1)
+    {
+        return table("select qty,cost from msrglist where mid=2") + u'/'
+               + table("select srgqty from imexsrglist where fid=(select max(fid) from imexsrglist where Mid=2)") + u'/'
+               + table(QStringLiteral("select qty from ebdetail where eid=%1").arg(id)) + u'/'
+               + table(QStringLiteral("select brecorded from ebmaster where fid=%1").arg(id));
+    }
+
+public:
+    bool post(TrmtDM& m, Op op, int id)
+    {
+        rmtDM = &m;
+        const bool done = audit(m, op, id);
+        rmtDM = dm.get();
+        return done;
+    }
+
+    std::unique_ptr<TrmtDM> second;   // the other workstation's session, on its own connection
+};
+
+} // namespace
+
+TEST_F(SaveGuards, ASaveOverABillChangedSinceItWasLoadedIsRefused)
+{
+    const struct {
+        const char* name;
+        std::function<void(SaveGuards&, TrmtDM&, int)> meanwhile;   // what the other workstation does
+        const char* refusal;
+        const char* books;
+    } cases[] = {
+        {"posted meanwhile", [](SaveGuards& t, TrmtDM& m, int id) { ASSERT_TRUE(t.post(m, PostOut, id)); },
+         "此票据已被其他工作站记帐，不能再修改，本次修改没有保存！", "9|108/9/1/1"},
+        {"deleted meanwhile",
+         [](SaveGuards&, TrmtDM& m, int id) {
+             rmtDM = &m;
+             ASSERT_TRUE(m.deletebill(QStringLiteral("ebmaster"), QStringLiteral("ebdetail"), QStringLiteral("eid"), id, true));
+         },
+         "此票据已被其他工作站删除，本次修改没有保存！", "9|108/9//"},
+        {"saved meanwhile",
+         [](SaveGuards&, TrmtDM& m, int id) {
+             BillForm other(m, id);
+             other.setqty(2);
+             ASSERT_TRUE(other.save());
+         },
+         "此票据已被其他工作站修改，本次修改没有保存！请退出后重新打开此票据再修改。", "9|108/9/2/0"},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (++id > 1) {
+            outhead(id);
+            outline(id * 10 + 1, id, Cement, 1, 12);
+        }
+        BillForm form(*second, id);
+        form.setqty(9);
+        c.meanwhile(*this, *dm, id);
+        if (HasFatalFailure())
+            return;
+        messages.clear();
+        EXPECT_FALSE(form.save());
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.refusal)});
+        EXPECT_FALSE(second->IntransAction());
+        EXPECT_EQ(books(id), QString::fromUtf8(c.books));
+        EXPECT_EQ(table(kLedgerChain), QString());
+    }
+    // A form that loaded the bill as it stands saves it.
+    BillForm form(*second, id);
+    form.setqty(3);
+    messages.clear();
+    EXPECT_TRUE(form.save()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(table(QStringLiteral("select qty from ebdetail where eid=%1").arg(id)), QStringLiteral("3"));
+}
+
+// The issue as it was seen: the clerk who posted the bill reverses it after the other clerk's
+// save of 9 t was refused; the reversal gives back the 1 t the bill as stored posted.
+TEST_F(SaveGuards, AReversalAfterARefusedSaveGivesBackWhatWasPosted)
+{
+    BillForm form(*second, 1);
+    form.setqty(9);
+    ASSERT_TRUE(post(*dm, PostOut, 1));
+    messages.clear();
+    EXPECT_FALSE(form.save());
+    EXPECT_EQ(books(), QStringLiteral("9|108/9/1/1"));
+    // The form that posted still shows 1 t; the reversal reads the bill as stored all the same.
+    ASSERT_TRUE(post(*dm, ReverseOut, 1));
+    EXPECT_EQ(books(), QStringLiteral("10|120/10/1/0"));
+    EXPECT_EQ(table(kLedgerChain), QString());
+}
+
+// Two edits of one bill at once: the first save goes through, the second is refused, and once its
+// clerk has opened the bill again the save goes through.
+TEST_F(SaveGuards, TheSecondOfTwoEditsOfOneBillIsRefused)
+{
+    BillForm first(*dm, 1), other(*second, 1);
+    first.setqty(2);
+    other.setqty(4);
+    ASSERT_TRUE(first.save());
+    messages.clear();
+    EXPECT_FALSE(other.save());
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(table("select qty from ebdetail where eid=1"), QStringLiteral("2"));
+    BillForm again(*second, 1);
+    again.setqty(4);
+    EXPECT_TRUE(again.save());
+    EXPECT_EQ(table("select qty from ebdetail where eid=1"), QStringLiteral("4"));
+}
+
+// A deletion works on the bill as stored: a bill deleted on the other workstation is not deleted
+// twice (the number slot a new bill has taken since stays taken), and a posted one stays.
+TEST_F(SaveGuards, ADeletionReadsTheBillAsStored)
+{
+    rmtDM = dm.get();
+    ASSERT_TRUE(dm->deletebill(QStringLiteral("ebmaster"), QStringLiteral("ebdetail"), QStringLiteral("eid"), 1, true));
+    EXPECT_EQ(table("select exA3 from billtypelist where fid=1"), QStringLiteral("0"));
+    exec("update billtypelist set exA3=1 where fid=1");
+    messages.clear();
+    rmtDM = second.get();
+    EXPECT_FALSE(second->deletebill(QStringLiteral("ebmaster"), QStringLiteral("ebdetail"), QStringLiteral("eid"), 1, true));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("此票据已被其他工作站删除！")});
+    EXPECT_EQ(table("select exA3 from billtypelist where fid=1"), QStringLiteral("1"));
+    EXPECT_FALSE(second->IntransAction());
+}
+
+// A save refused inside its transaction tells the clerk why only once the transaction has ended:
+// while the message waits for the clerk, the other workstation's writes go through instead of
+// waiting for the account set's write lock until its time-out.
+TEST_F(SaveGuards, WhileARefusalIsOnScreenTheOtherWorkstationWrites)
+{
+    // Sessions whose lock waits end after a second, so that a wait that should not be there
+    // fails the test soon.
+    second.reset();
+    dm.reset();
+    dpxtest::writeSettings(programDir(), serverName(), QStringLiteral("1"));
+    dm = std::make_unique<TrmtDM>();
+    second = std::make_unique<TrmtDM>();
+    ASSERT_TRUE(dbconnected);
+    login(*dm, QStringLiteral("acct"));
+    login(*second, QStringLiteral("acct"));
+    inhead(901);
+    inline_(9011, 901, Rebar, 10, 5);
+    rmtDM = dm.get();
+    ASSERT_TRUE(apply(PostIn, 901));
+    const int batch = table("select fid from mrplist where iid=9011").toInt();
+    ASSERT_TRUE(saveissue(*dm, 5, batch, 1, [&] { return dm->holdbatches(5, {batch}, {}); }));
+
+    // What the refusal finds when it is shown: whether the refused save's transaction is still
+    // open, and whether the other workstation's write goes through.
+    QStringList shown;
+    bool open = true, written = false;
+    MessageSink::Set([&](MsgKind, const QString& text, const QString&) {
+        shown << text;
+        open = second->IntransAction();
+        rmtDM = dm.get();
+        written = dm->execsql(QStringLiteral("update ebmaster set remark='改' where fid=5"));
+        rmtDM = second.get();
+        return true;
+    });
+    rmtDM = second.get();
+    EXPECT_FALSE(saveissue(*second, 6, batch, 1, [&] { return second->holdbatches(6, {batch}, {}); }));
+    MessageSink::Set({});
+    rmtDM = dm.get();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("材料“螺纹钢”价格批次“RK901”已被票据“CK5”选用，请删除这一行后重新选择！")});
+    EXPECT_FALSE(open);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(table("select remark from ebmaster where fid=5"), QStringLiteral("改"));
+    EXPECT_EQ(table("select count(*) from ebmaster where fid=6"), QStringLiteral("0"));
+}
