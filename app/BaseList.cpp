@@ -227,6 +227,9 @@ void Tfrmbaselist::acDeleteExecute(QObject*)
     }
     if (MessageDlg(QStringLiteral("真的要删除吗"), mtConfirmation, mbOKCancel) != mrOk)
         return;
+    // A row the books still name stays; the save checks again.
+    if (TField* key = CDSbaseinfo.FindField(KeyField); key && !rmtDM->mastersunused(MainTable, {key->AsInteger()}))
+        return;
     CDSbaseinfo.Delete();
     if (CDSbaseinfo.ChangeCount() > 0)
         setbtnstate(5);
@@ -249,14 +252,16 @@ bool Tfrmbaselist::savechanges()
         setbtnstate(3);
         return true;
     }
-    if (rmtDM->ApplyUpdateDelta(CDSbaseinfo.Delta(), MainTable, KeyField)) {
+    const int told = ShownMessageCount();
+    if (rmtDM->applymasterdelta(CDSbaseinfo.Delta(), MainTable, KeyField)) {
         CDSbaseinfo.MergeChangeLog();
         MessageDlg(QStringLiteral("数据保存成功！"), mtInformation, {mbOK});
         setbtnstate(6);
         return true;
     }
-    // The edits stay in the change log for another try.
-    MessageDlg(QStringLiteral("数据保存失败！"), mtError, {mbOK});
+    // The edits stay in the change log for another try; a refusal has said why.
+    if (ShownMessageCount() == told)
+        MessageDlg(QStringLiteral("数据保存失败！"), mtError, {mbOK});
     return false;
 }
 

@@ -214,8 +214,12 @@ void TfrmBasicdetail::acDeleteExecute()
 {
     if (MessageDlg(QStringLiteral("别急，删除它若以前对操作过的票据咋办，真要删除?"), mtWarning, mbYesNo) != mrYes)
         return;
-    if (hasrows())
+    if (hasrows()) {
+        // A row the books still name stays; the save checks again.
+        if (TField* key = cdsbaseinfo.FindField(KeyField); key && !rmtDM->mastersunused(MainTable, {key->AsInteger()}))
+            return;
         cdsbaseinfo.Delete();
+    }
     SetbtnState(5);
 }
 
@@ -227,11 +231,13 @@ void TfrmBasicdetail::acSaveExecute()
         MessageDlg(QStringLiteral("你数据压根就没修改！"), mtError, {mbOK});
         return;
     }
-    if (rmtDM->ApplyUpdateDelta(cdsbaseinfo.Delta(), MainTable, KeyField)) {
+    const int told = ShownMessageCount();
+    if (rmtDM->applymasterdelta(cdsbaseinfo.Delta(), MainTable, KeyField)) {
         cdsbaseinfo.MergeChangeLog();
         MessageDlg(QStringLiteral("保存成功啊！"), mtInformation, {mbOK});
         SetbtnState(6);
-    } else {
+    } else if (ShownMessageCount() == told) {
+        // A refusal has said why already.
         MessageDlg(QStringLiteral("唉，保存失败！"), mtError, {mbOK});
     }
 }

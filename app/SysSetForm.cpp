@@ -261,7 +261,7 @@ bool Tfrmsystemset::savechanges(TClientDataSet& cds, const QString& table)
         cds.Post();
     if (cds.ChangeCount() == 0)
         return true;
-    if (!rmtDM->ApplyUpdateDelta(cds.Delta(), table, QStringLiteral("fid")))
+    if (!rmtDM->applymasterdelta(cds.Delta(), table, QStringLiteral("fid")))
         return false;
     cds.MergeChangeLog();
     return true;
