@@ -1,7 +1,7 @@
 // What the books still hold stays as it is:
 // - a master row (material, category, supplier, material source, receiving unit, project,
-//   person, currency) that a bill, the stock, a price batch, a price, the ledger or the turnover records
-//   name is not deleted, and neither is a category that still holds materials;
+//   person, currency) that a bill, the stock, a price batch, a price, the ledger or the
+//   turnover records name is not deleted, and neither is a category that still holds materials;
 // - a category keeps its price model while its materials hold stock, a price batch with
 //   something left in it, or a line of a bill not yet posted.
 // Each check reads inside the transaction of the save that deletes or changes the row: that
