@@ -227,6 +227,9 @@ void Tfrmbaselist::acDeleteExecute(QObject*)
     }
     if (MessageDlg(QStringLiteral("真的要删除吗"), mtConfirmation, mbOKCancel) != mrOk)
         return;
+    // A row the books still name stays; the save checks again.
+    if (TField* key = CDSbaseinfo.FindField(KeyField); key && !rmtDM->mastersunused(MainTable, {key->AsInteger()}))
+        return;
     CDSbaseinfo.Delete();
     if (CDSbaseinfo.ChangeCount() > 0)
         setbtnstate(5);
@@ -249,7 +252,7 @@ bool Tfrmbaselist::savechanges()
         setbtnstate(3);
         return true;
     }
-    const UnitOutcome saved = rmtDM->ApplyUpdateDelta(CDSbaseinfo.Delta(), MainTable, KeyField);
+    const UnitOutcome saved = rmtDM->applymasterdelta(CDSbaseinfo.Delta(), MainTable, KeyField);
     saved.tell(QStringLiteral("数据保存失败！"));
     // Refused, the edits stay in the change log for another try; committed, they are in the table.
     if (!saved.committed())

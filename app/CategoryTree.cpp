@@ -20,6 +20,13 @@ void TbreedNode::readfrom(TDataSet* row)
     adminrate = row->FieldByName(QStringLiteral("adminrate"))->AsInteger();
 }
 
+bool TbreedNode::savetodb()
+{
+    if (rnstate == rnchanged && !rmtDM->pricemodalchangeable(fid, pricemodal))
+        return false;
+    return Trsnode::savetodb();
+}
+
 QList<std::pair<QString, QString>> TbreedNode::extracolumns() const
 {
     return {{QStringLiteral("pricemodal"), vartosqlvalue(Variant(pricemodal))},

@@ -214,8 +214,12 @@ void TfrmBasicdetail::acDeleteExecute()
 {
     if (MessageDlg(QStringLiteral("别急，删除它若以前对操作过的票据咋办，真要删除?"), mtWarning, mbYesNo) != mrYes)
         return;
-    if (hasrows())
+    if (hasrows()) {
+        // A row the books still name stays; the save checks again.
+        if (TField* key = cdsbaseinfo.FindField(KeyField); key && !rmtDM->mastersunused(MainTable, {key->AsInteger()}))
+            return;
         cdsbaseinfo.Delete();
+    }
     SetbtnState(5);
 }
 
@@ -227,7 +231,7 @@ void TfrmBasicdetail::acSaveExecute()
         MessageDlg(QStringLiteral("你数据压根就没修改！"), mtError, {mbOK});
         return;
     }
-    const UnitOutcome saved = rmtDM->ApplyUpdateDelta(cdsbaseinfo.Delta(), MainTable, KeyField);
+    const UnitOutcome saved = rmtDM->applymasterdelta(cdsbaseinfo.Delta(), MainTable, KeyField);
     saved.tell(QStringLiteral("唉，保存失败！"));
     if (!saved.committed())
         return;

@@ -263,7 +263,7 @@ bool Tfrmsystemset::savechanges(TClientDataSet& cds, const QString& table)
         return true;
     // A commit not known to be on disk is saved all the same (its rows are in the table): it is
     // not sent again, and the user is told about the disk; a refusal is listed with the others.
-    const UnitOutcome saved = rmtDM->ApplyUpdateDelta(cds.Delta(), table, QStringLiteral("fid"));
+    const UnitOutcome saved = rmtDM->applymasterdelta(cds.Delta(), table, QStringLiteral("fid"));
     if (!saved.committed())
         return false;
     cds.MergeChangeLog();

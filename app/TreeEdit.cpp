@@ -104,8 +104,11 @@ void TfrmTreeEditor::delClick(QObject*)
         return;
     TTreeNode* node = TreeView1->Selected();
     const Trsnode* r = TRSNodes::recordof(node);
-    // The first item (the root of the table) stays.
+    // The first item (the root of the table) stays, and so does an item the books still name,
+    // or one below it; the save checks again.
     if (!r || r->fid == 1)
+        return;
+    if (r->rnstate != rnnew && !rmtDM->mastersunused(r->tablename, r->storedsubtree()))
         return;
     model()->deletersnode(node);
 }

@@ -19,6 +19,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/MessageSink.h"
 #include "platform/rtl/Variant.h"
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -288,6 +289,24 @@ public:
     UnitOutcome exbillreverse(TClientDataSet* master, TClientDataSet* detail);
     UnitOutcome billbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate);
 
+    // ----- what the books still hold -----
+    // Inside the transaction that deletes rows keys of a master table (mtrlist, breedlist,
+    // suplist, cflist, dptlist, pjtlist, emylist, currencyset; other tables have nothing to
+    // check), the row
+    // deleted first and the rows below it in its tree after it: no bill, stock row, price batch,
+    // price, ledger or turnover row names any of them, and no material belongs to a category among
+    // them. Otherwise the first row in use is named in a message with where it is used, and False
+    // returned. The rows are locked where they still exist; names are the rows' names the caller
+    // knows (those missing are read from the table). A failing read raises.
+    bool mastersunused(const QString& table, const QList<int>& keys, const QMap<int, QString>& names = {});
+    // A master table's change log written as ApplyUpdateDelta writes it, the rows it deletes
+    // checked by mastersunused in the same transaction.
+    UnitOutcome applymasterdelta(const TDataPacket& delta, const QString& table, const QString& keyfield);
+    // Inside the save of material category bid with price model pricemodal: a model other than
+    // the stored one is refused, with a message that says why, while a material of the category
+    // holds stock, a price batch with something left in it or a line of a bill not yet posted.
+    bool pricemodalchangeable(int bid, int pricemodal);
+
     // ----- units of work the forms start -----
     // Each runs in a transaction of its own and ends it: committed when every step succeeded,
     // rolled back otherwise, so that a failure part-way leaves the account set as it was.
@@ -464,6 +483,9 @@ private:
     int countrowswheretwo(const QString& table, const QString& firstfield, const QString& secondfield,
                           int firstvalue, int secondvalue);
 
+    // Per key of keyset (a list of keys, or a subquery that gives them), where a master row of
+    // table with that key is named: the names of the places, in a fixed order.
+    QMap<int, QStringList> masteruses(const QString& table, const QString& keyset);
     bool writeopeningrow(const OpeningStockCategory& category, const OpeningStockRow& row, int pid, TDateTime today);
 
     // ----- stock engine: bill posting internals -----

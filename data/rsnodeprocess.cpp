@@ -114,8 +114,11 @@ bool Trsnode::savetodb()
         return rmtDM->execsql(insertsql());
     case rnchanged:
         return rmtDM->execsql(updatesql());
-    case rndeleted:
-        return rmtDM->execsql(deletesql(storedsubtree()));
+    case rndeleted: {
+        // Nothing the books still hold goes, the rows below included.
+        const QList<int> rows = storedsubtree();
+        return rmtDM->mastersunused(tablename, rows) && rmtDM->execsql(deletesql(rows));
+    }
     default:
         return true;
     }

@@ -38,7 +38,8 @@ public:
     TTreeNode* ftreenode = nullptr;
 
     // Writes the record by its state: insert (new), update (changed), delete of the row and
-    // its whole stored subtree (deleted); nothing for a saved record. The result of the
+    // its whole stored subtree (deleted, refused with a message while the books name one of
+    // those rows: TrmtDM::mastersunused); nothing for a saved record. The result of the
     // statement runner; True without a statement.
     virtual bool savetodb();
 

@@ -21,6 +21,10 @@ protected:
                            "[bparent] [bit] NOT NULL ,[prtname] [nvarchar] (50) NOT NULL ,[prtcode] [nvarchar] (50) NULL ,"
                            "[remark] [nvarchar] (100) NULL ,[visibled] [bit] NULL DEFAULT (1) ,[expanded] [bit] NULL ,"
                            "[ischecked] [bit] NULL ) ON [PRIMARY]"));
+        // The tables that name receiving units, which a deletion asks first.
+        for (const char* t : {"ebmaster", "cyldptlist", "cyldetaillist", "precyldptlist", "precyldetaillist"})
+            Run(QStringLiteral("CREATE TABLE [dbo].[%1] ([fid] [int] NULL ,[dptid] [int] NULL ) ON [PRIMARY]")
+                    .arg(QString::fromLatin1(t)));
         dbname = QStringLiteral("acc");
         tree = std::make_unique<TTreeView>();
         nodes = std::make_unique<TRSNodes>(tree.get(), QStringLiteral("dptlist"));

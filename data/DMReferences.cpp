@@ -1,0 +1,240 @@
+// What the books still hold stays as it is:
+// - a master row (material, category, supplier, material source, receiving unit, project,
+//   person, currency) that a bill, the stock, a price batch, a price, the ledger or the
+//   turnover records name is not deleted, and neither is a category that still holds materials;
+// - a category keeps its price model while its materials hold stock, a price batch with
+//   something left in it, or a line of a bill not yet posted.
+// Each check reads inside the transaction of the save that deletes or changes the row: that
+// transaction holds the database's write lock (and the rows it reads here), so no bill can come
+// to name the row between the check and the write.
+#include "DM.h"
+#include "DataProcess.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/MessageSink.h"
+
+#include <vector>
+
+namespace masterrefs {
+
+// A column of a table that names rows of a master table, and what the table is called.
+struct Referrer {
+    const char* table;
+    const char* column;
+    const char* what;
+};
+
+// A master table: its name column, what one of its rows is called, and every column of the
+// account set that names its rows.
+struct Kind {
+    const char* table;
+    const char* name;
+    const char* what;
+    std::vector<Referrer> referrers;
+};
+
+const std::vector<Kind>& kinds()
+{
+    static const std::vector<Kind> all = {
+        {"mtrlist", "mname", "材料",
+         {{"ibdetail", "mid", "入库单明细"},
+          {"ebdetail", "mid", "出库单明细"},
+          {"msrglist", "mid", "库存"},
+          {"mrplist", "mid", "价格批次"},
+          {"maplist", "mid", "移动平均价"},
+          {"mpplist", "mid", "计划价"},
+          {"imexsrglist", "mid", "收发存明细帐"},
+          {"cyldb", "mid", "周转材料库存"},
+          {"cyldptlist", "mid", "周转材料领用"},
+          {"cyldetaillist", "mid", "周转材料领用明细"},
+          {"premsrglist", "mid", "往期库存"},
+          {"preCylDB", "mid", "往期周转材料库存"},
+          {"precyldptlist", "mid", "往期周转材料领用"},
+          {"precyldetaillist", "mid", "往期周转材料领用明细"}}},
+        {"breedlist", "prtname", "材料分类", {{"mtrlist", "bid", "材料清单"}}},
+        {"suplist", "prtname", "供应商",
+         {{"ibmaster", "supid", "入库单"}, {"ebdetail", "supid", "出库单明细"}, {"mrplist", "supid", "价格批次"}}},
+        {"cflist", "prtname", "材料来源",
+         {{"ibmaster", "cfid", "入库单"}, {"ebdetail", "cfid", "出库单明细"}, {"mrplist", "cfid", "价格批次"}}},
+        {"dptlist", "prtname", "领用单位",
+         {{"ebmaster", "dptid", "出库单"},
+          {"cyldptlist", "dptid", "周转材料领用"},
+          {"cyldetaillist", "dptid", "周转材料领用明细"},
+          {"precyldptlist", "dptid", "往期周转材料领用"},
+          {"precyldetaillist", "dptid", "往期周转材料领用明细"}}},
+        {"pjtlist", "prtname", "使用项目", {{"ebmaster", "pjtid", "出库单"}}},
+        {"emylist", "emyname", "往来人员", {{"ibmaster", "ckid", "入库单"}, {"ebmaster", "rcid", "出库单"}}},
+        {"currencyset", "cryname", "币种",
+         {{"ibmaster", "cid", "入库单"}, {"ebdetail", "cid", "出库单明细"}, {"mrplist", "cid", "价格批次"}}},
+    };
+    return all;
+}
+
+const Kind* kindof(const QString& table)
+{
+    for (const Kind& k : kinds())
+        if (table.compare(QLatin1String(k.table), Qt::CaseInsensitive) == 0)
+            return &k;
+    return nullptr;
+}
+
+QString keylist(const QList<int>& keys)
+{
+    QStringList out;
+    for (int k : keys)
+        out << QString::number(k);
+    return out.join(QLatin1Char(','));
+}
+
+QString quoted(const QString& name) { return QStringLiteral("“") + name + QStringLiteral("”"); }
+
+} // namespace masterrefs
+
+QMap<int, QStringList> TrmtDM::masteruses(const QString& table, const QString& keyset)
+{
+    QMap<int, QStringList> uses;
+    const masterrefs::Kind* kind = masterrefs::kindof(table);
+    if (!kind)
+        return uses;
+    for (const masterrefs::Referrer& r : kind->referrers) {
+        const QString column = QString::fromLatin1(r.column);
+        const DbResult found = fetch(QStringLiteral("select ") + column + QStringLiteral(" from ")
+                                         + QString::fromLatin1(r.table) + QStringLiteral(" where ") + column
+                                         + QStringLiteral(" in (") + keyset + QStringLiteral(") group by ") + column,
+                                     0, false);
+        for (const DbRow& row : found.rows)
+            uses[intvalue(row.value(0))] << QString::fromUtf8(r.what);
+    }
+    return uses;
+}
+
+bool TrmtDM::mastersunused(const QString& table, const QList<int>& keys, const QMap<int, QString>& names)
+{
+    using namespace masterrefs;
+    const Kind* kind = kindof(table);
+    if (!kind || keys.isEmpty())
+        return true;
+    const QString list = keylist(keys);
+    // The rows are locked, where they still exist, until the deletion ends; their names are
+    // those the caller knows, else the stored ones.
+    QMap<int, QString> called = names;
+    const DbResult stored = fetch(QStringLiteral("select fid,") + QString::fromLatin1(kind->name) + QStringLiteral(" from ")
+                                      + table + QStringLiteral(" with(xlock) where fid in (") + list + QLatin1Char(')'),
+                                  0, false);
+    for (const DbRow& row : stored.rows)
+        if (called.value(intvalue(row.value(0))).isEmpty())
+            called[intvalue(row.value(0))] = VarToStr(row.value(1)).trimmed();
+    auto nameof = [&](int key) {
+        const QString n = called.value(key).trimmed();
+        return n.isEmpty() ? QString::number(key) : n;
+    };
+    // The row deleted comes first; those after it are the rows below it in its tree.
+    const int top = keys.first();
+    auto item = [&](int key) {
+        QString s = QString::fromUtf8(kind->what) + quoted(nameof(top));
+        if (key != top)
+            s += QStringLiteral("下的") + quoted(nameof(key));
+        return s;
+    };
+    auto refuse = [](const QString& text) {
+        MessageSink::Show(MsgKind::Error, text);
+        return false;
+    };
+    const bool categories = table.compare(QLatin1String("breedlist"), Qt::CaseInsensitive) == 0;
+    if (categories) {
+        // A category goes only without materials: first those the books hold, then the others.
+        const QString materials = QStringLiteral("select fid from mtrlist where bid in (") + list + QLatin1Char(')');
+        const QMap<int, QStringList> used = masteruses(QStringLiteral("mtrlist"), materials);
+        const DbResult held = fetch(QStringLiteral("select fid,mname from mtrlist where bid in (") + list
+                                        + QStringLiteral(") order by fid"),
+                                    0, false);
+        for (const DbRow& row : held.rows) {
+            const int mid = intvalue(row.value(0));
+            if (used.contains(mid))
+                return refuse(QString::fromUtf8(kind->what) + quoted(nameof(top)) + QStringLiteral("下的材料")
+                              + quoted(VarToStr(row.value(1)).trimmed()) + QStringLiteral("已用于")
+                              + used[mid].join(QStringLiteral("、")) + QStringLiteral("，不能删除！"));
+        }
+        if (!held.rows.isEmpty())
+            return refuse(QString::fromUtf8(kind->what) + quoted(nameof(top)) + QStringLiteral("下还有材料")
+                          + quoted(VarToStr(held.rows[0].value(1)).trimmed())
+                          + QStringLiteral("：请先删除其下的材料，不能删除！"));
+        return true;
+    }
+    const QMap<int, QStringList> used = masteruses(table, list);
+    for (int key : keys)
+        if (used.contains(key))
+            return refuse(item(key) + QStringLiteral("已用于") + used[key].join(QStringLiteral("、"))
+                          + QStringLiteral("，不能删除！"));
+    return true;
+}
+
+UnitOutcome TrmtDM::applymasterdelta(const TDataPacket& delta, const QString& table, const QString& keyfield)
+{
+    const masterrefs::Kind* kind = masterrefs::kindof(table);
+    QList<int> keys;
+    QMap<int, QString> names;
+    if (kind && !delta.IsNull()) {
+        // The rows the change log deletes, with the names they had.
+        TClientDataSet rows;
+        rows.SetData(delta);
+        TField* key = rows.FindField(keyfield);
+        TField* name = rows.FindField(QString::fromLatin1(kind->name));
+        for (rows.First(); key && !rows.Eof(); rows.Next()) {
+            if (rows.UpdateStatus() != usDeleted)
+                continue;
+            keys << key->AsInteger();
+            if (name)
+                names[key->AsInteger()] = name->AsString();
+        }
+    }
+    if (keys.isEmpty())
+        return ApplyUpdateDelta(delta, table, keyfield);
+    return ApplyUpdateDelta(delta, table, keyfield, {}, [&] { return mastersunused(table, keys, names); });
+}
+
+bool TrmtDM::pricemodalchangeable(int bid, int pricemodal)
+{
+    const QString id = QString::number(bid);
+    const DbResult category =
+        fetch(QStringLiteral("select pricemodal,prtname from breedlist with(xlock) where fid=") + id, 1, false);
+    if (category.rows.isEmpty() || intvalue(category.rows[0].value(0)) == pricemodal)
+        return true;
+    // The first thing that still has to go the old model's way: stock, what a batch has left,
+    // a line of a stock-in or stock-out bill not yet posted.
+    const QString ofcategory = QStringLiteral(" inner join mtrlist m on x.mid=m.fid where m.bid=") + id;
+    const struct {
+        QString sql;   // the material, then the quantity and the unit, or the bill's number
+        const char* told;
+        bool bill;
+    } holds[] = {
+        {QStringLiteral("select m.mname,x.qty,m.munit from msrglist x") + ofcategory
+             + QStringLiteral(" and (x.qty<>0 or x.cost<>0) order by m.fid"),
+         "尚有库存", false},
+        {QStringLiteral("select m.mname,x.qty,m.munit from mrplist x") + ofcategory
+             + QStringLiteral(" and x.qty>0 order by x.fid"),
+         "的价格批次尚余", false},
+        {QStringLiteral("select m.mname,h.billnum from ibdetail x inner join ibmaster h on x.iid=h.fid") + ofcategory
+             + QStringLiteral(" and coalesce(h.brecorded,0)=0 order by h.fid"),
+         "在未记帐的入库单", true},
+        {QStringLiteral("select m.mname,h.billnum from ebdetail x inner join ebmaster h on x.eid=h.fid") + ofcategory
+             + QStringLiteral(" and coalesce(h.brecorded,0)=0 order by h.fid"),
+         "在未记帐的出库单", true},
+    };
+    for (const auto& h : holds) {
+        const DbResult r = fetch(h.sql, 1, false);
+        if (r.rows.isEmpty())
+            continue;
+        const DbRow& row = r.rows[0];
+        const QString what = h.bill ? masterrefs::quoted(VarToStr(row.value(1)).trimmed()) + QStringLiteral("中")
+                                    : FloatToStr(doublevalue(row.value(1))) + VarToStr(row.value(2)).trimmed();
+        MessageSink::Show(MsgKind::Error,
+                          QStringLiteral("材料分类") + masterrefs::quoted(VarToStr(category.rows[0].value(1)).trimmed())
+                              + QStringLiteral("的材料") + masterrefs::quoted(VarToStr(row.value(0)).trimmed())
+                              + QString::fromUtf8(h.told) + what
+                              + QStringLiteral("，不能改变计价方式：已有的库存要按原计价方式发完，票据要先记帐或删除！"));
+        return false;
+    }
+    return true;
+}
