@@ -4,6 +4,7 @@
 #include "DropDownPicker.h"
 #include "MaterialPicker.h"
 #include "ReportControl.h"
+#include "SessionContext.h"
 
 #include "grid/support/DBCtrlsGxDateTime.h"
 
@@ -343,10 +344,44 @@ int Tfrmbasicbill::takeslot(const QString& column)
     return slot;
 }
 
+QString Tfrmbasicbill::slotnumber(const QString& name, int start, int slot)
+{
+    return name + QLatin1Char(' ') + QString::number(monthid) + QLatin1Char('-') + QString::number(start + slot - 1);
+}
+
+bool Tfrmbasicbill::followclose()
+{
+    followopenperiod();
+    if ((FbtnState != 1 && FbtnState != 2) || !cdsmaster.Active() || cdsmaster.IsEmpty())
+        return false;
+    TField* pid = cdsmaster.FieldByName(QStringLiteral("pid"));
+    if (pid->AsInteger() == curpid)
+        return false;
+    if (!editing(cdsmaster))
+        cdsmaster.Edit();
+    pid->SetAsInteger(curpid);
+    // The close emptied the pool: a slot drawn in this form is no longer held. The stored bill's
+    // own number stays.
+    if (code.isEmpty() || (code == Fstoredcode && fid == Fstoredfid))
+        return true;
+    const int slot = takeslot(code);
+    const int space = billnum.lastIndexOf(QLatin1Char(' '));
+    billnum = slotnumber(space < 0 ? billnum : billnum.left(space), rmtDM->getbillcodebnum(code.mid(2), billtype), slot);
+    cdsmaster.FieldByName(QStringLiteral("billnum"))->SetAsString(billnum);
+    if (DBbilltype)
+        DBbilltype->setText(billnum);
+    fid = slot;
+    if (slot == 0)
+        code.clear();
+    return true;
+}
+
 void Tfrmbasicbill::selectbilltype(QLineEdit* edit, QToolButton* button, bool abilltype)
 {
     if (FbtnState != 1 && FbtnState != 2)
         return;
+    // Numbers come from the open period as it stands, also after a close made elsewhere.
+    followclose();
     auto* picker = new Tfrmbilltypelistbox(this, QStringLiteral("billtype"), QStringLiteral("fid"),
                                            QStringLiteral("typename"));
     placepicker(picker, edit, button, 185);
@@ -360,8 +395,7 @@ void Tfrmbasicbill::selectbilltype(QLineEdit* edit, QToolButton* button, bool ab
         return;
     }
     const int slot = takeslot(column);
-    billnum = listboxname + QLatin1Char(' ') + QString::number(monthid) + QLatin1Char('-')
-              + QString::number(start + slot - 1);
+    billnum = slotnumber(listboxname, start, slot);
     edit->setText(billnum);
     if (auto* e = dynamic_cast<TDBEdit*>(edit); e && e->Field() && editing(cdsmaster))
         e->Field()->SetAsString(billnum);
@@ -436,6 +470,16 @@ void Tfrmbasicbill::cdsmasterAfterCancel()
 
 void Tfrmbasicbill::acSaveExecute()
 {
+    // Another workstation closed the period since this one read it: the bill moves into the open
+    // period (perhaps with a new number), which the clerk sees before saving it there.
+    if (followclose()) {
+        const QString number = cdsmaster.Active() ? cdsmaster.FieldByName(QStringLiteral("billnum"))->AsString() : QString();
+        MessageDlg(QStringLiteral("其他工作站已经扎帐，当前会计期间是%1月份：票据已改入当前期间").arg(monthid)
+                       + (number.isEmpty() ? QString() : QStringLiteral("，编号为“") + number + QStringLiteral("”"))
+                       + QStringLiteral("。请核对票据日期和编号后再保存！"),
+                   mtWarning, {mbOK});
+        return;
+    }
     if (editing(cdsmaster)) {
         cdsmaster.FieldByName(QStringLiteral("bcodeid"))->SetAsInteger(fid);
         cdsmaster.FieldByName(QStringLiteral("bcode"))->SetAsString(code);
@@ -445,12 +489,14 @@ void Tfrmbasicbill::acSaveExecute()
         CDSdetail.Post();
     const bool lines = CDSdetail.Active() && CDSdetail.ChangeCount() > 0;
     const bool head = cdsmaster.Active() && cdsmaster.ChangeCount() > 0;
-    // With the bill's rows written, in the save's transaction: its number is free, lines that give
-    // back belong on return bills only; then the kind's own steps.
+    // With the bill's rows written, in the save's transaction: it is of the open period with its
+    // prices and amounts in order, its number is free, lines that give back belong on return bills
+    // only; then the kind's own steps.
     std::function<bool()> steps;
     if (lines || head)
         steps = [table = fmastertable, stockin = !billtype, id = BillID, own = savesteps()] {
-            return rmtDM->billnumfree(table, id) && rmtDM->quantitiessigned(stockin, id) && (!own || own());
+            return rmtDM->billrulesheld(stockin, id) && rmtDM->billnumfree(table, id)
+                   && rmtDM->quantitiessigned(stockin, id) && (!own || own());
         };
     // Before the rows are written: the bill as stored is still the one loaded here.
     const auto asloaded = [bill = TrmtDM::LoadedBill{!billtype, BillID, Floadedhead, Floadedlines}] {

@@ -168,6 +168,13 @@ protected:
 private:
     // Takes a slot of a pool column; 0 when the pool has none left.
     int takeslot(const QString& column);
+    // The number of a pool slot: the category's name, the open period's month, the slot counted
+    // from the category's first number.
+    static QString slotnumber(const QString& name, int start, int slot);
+    // Reads the open period again (another workstation may have closed the period since); a bill
+    // being edited that is not of it moves into it, and a number it drew from the pool before that
+    // close is drawn again from the new pool, with the new month. Whether the bill moved.
+    bool followclose();
     TReportControl* reportcontrol = nullptr;
     int FbtnState = 0;
     int Fprestate = 0;

@@ -13,6 +13,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace {
@@ -118,11 +119,15 @@ void Tfrmbasicimbill::FormShow(QObject* Sender)
 void Tfrmbasicimbill::dataloaded()
 {
     if (CDSdetail.Active()) {
-        for (const char* f : {"qty", "rprice", "expense"})
+        for (const char* f : {"rprice", "expense"})
             if (TField* field = CDSdetail.FindField(QString::fromLatin1(f)))
                 field->OnChange = [this](TField*) { CDSdetailrpriceChange(); };
+        if (TField* field = CDSdetail.FindField(QStringLiteral("qty")))
+            field->OnChange = [this](TField*) { CDSdetailqtyChange(); };
         if (TField* field = CDSdetail.FindField(QStringLiteral("sprice")))
             field->OnChange = [this](TField*) { CDSdetailspriceChange(); };
+        if (TField* field = CDSdetail.FindField(QStringLiteral("dprice")))
+            field->OnChange = [this](TField*) { CDSdetaildpriceChange(); };
     }
     // Only the purchase currency re-prices the lines, and only where there is one.
     if (cdsmaster.Active() && systype == TSystype::overseas)
@@ -189,11 +194,36 @@ void Tfrmbasicimbill::CDSdetailrpriceChange()
     }
 }
 
+void Tfrmbasicimbill::CDSdetailqtyChange()
+{
+    CDSdetailrpriceChange();
+    // The amount follows the new quantity at the line's unit price, when it has one.
+    if (!CDSdetail.FieldByName(QStringLiteral("sprice"))->IsNull())
+        CDSdetailspriceChange();
+}
+
 void Tfrmbasicimbill::CDSdetailspriceChange()
 {
+    // A price derived from a typed amount leaves that amount as typed.
+    if (m_pricefromamount)
+        return;
+    const QScopedValueRollback<bool> deriving(m_amountfromprice, true);
     CDSdetail.FieldByName(QStringLiteral("dprice"))
         ->SetAsFloat(roundtodigits(qint8(dpricedots), CDSdetail.FieldByName(QStringLiteral("qty"))->AsFloat()
                                                           * CDSdetail.FieldByName(QStringLiteral("sprice"))->AsFloat()));
+}
+
+void Tfrmbasicimbill::CDSdetaildpriceChange()
+{
+    // Only an amount the clerk typed gives the unit price; without a quantity there is none to give.
+    // A line that gives back an earlier receipt's keeps that receipt's price.
+    TField* qty = CDSdetail.FieldByName(QStringLiteral("qty"));
+    if (m_amountfromprice || !hasqty(qty) || CDSdetail.FieldByName(QStringLiteral("idid"))->AsInteger() != 0)
+        return;
+    const QScopedValueRollback<bool> deriving(m_pricefromamount, true);
+    CDSdetail.FieldByName(QStringLiteral("sprice"))
+        ->SetAsFloat(roundtodigits(qint8(spricedots),
+                                   CDSdetail.FieldByName(QStringLiteral("dprice"))->AsFloat() / qty->AsFloat()));
 }
 
 void Tfrmbasicimbill::cdscurrencyfidChange()

@@ -35,8 +35,12 @@ public:
     void cdsmasterAfterInsert() override;
     // The price rules of a line (quantity, actual price or expense changed).
     void CDSdetailrpriceChange();
+    // Quantity changed: the price rules, then the amount at the line's unit price.
+    void CDSdetailqtyChange();
     // The line amount (unit price changed).
     void CDSdetailspriceChange();
+    // Amount typed: the unit price it gives at the line's quantity, the amount left as typed.
+    void CDSdetaildpriceChange();
     // The purchase currency changed: every line priced again at its rate.
     void cdscurrencyfidChange();
     void SpeedButton2Click();
@@ -55,4 +59,8 @@ private:
     void buildgrid();
     double defaultbalance = 0;
     double curbalance = 0;
+    // Which of amount and unit price the form is deriving from the other: the derived one's
+    // change does not derive back.
+    bool m_amountfromprice = false;
+    bool m_pricefromamount = false;
 };

@@ -44,6 +44,16 @@ void readaccountsetparameters()
     curpid = rmtDM->GetID(QStringLiteral("pid"));
 }
 
+bool followopenperiod()
+{
+    const int pid = rmtDM->GetID(QStringLiteral("pid"));
+    if (pid == curpid)
+        return false;
+    curpid = pid;
+    monthid = rmtDM->getsystemvalue(QStringLiteral("monthid"));
+    return true;
+}
+
 void readprinttemplates()
 {
     const TIniFile ini = printsettings();

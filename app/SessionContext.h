@@ -9,6 +9,11 @@
 // set dbname. A failing read raises the data module's error; values read so far stay written.
 void readaccountsetparameters();
 
+// Whether the open period in the database is no longer the session's (curpid): another
+// workstation has closed the period since. Then the open period and the month of new bill numbers
+// (monthid) are read again; the close changes nothing else of the session. A failing read raises.
+bool followopenperiod();
+
 // Reads the print templates chosen for dbname in log/printsetting.ini (empty when missing).
 void readprinttemplates();
 

@@ -207,6 +207,14 @@ public:
     // return bill (breverse; a stock-out bill also breb) has lines with a quantity of 0 or less.
     // Otherwise the first such line is named in a message and False returned.
     bool quantitiessigned(bool stockin, int billid);
+    // Inside the save of a stock-in (stockin) or stock-out bill, as the save has written it: the
+    // bill is of the open period (read now, not at login) and not dated before the day it starts;
+    // no line has a unit price below 0 or an amount whose sign differs from its quantity's; on a
+    // stock-in bill every line's amount is its quantity times its unit price within what the
+    // account set's decimals round away (one unit of the amount's last decimal, plus half a unit of
+    // the price's last decimal per unit of quantity). Otherwise the bill or its first such line is
+    // named in a message and False returned.
+    bool billrulesheld(bool stockin, int billid);
     // Inside the reversal (deleting False) or the deletion of a stock-in or stock-out bill: no
     // return line of another bill gives back one of its lines (a reversal minds posted returns
     // only). Otherwise the return bill is named in a message and False returned.
@@ -528,6 +536,12 @@ private:
                                   std::initializer_list<int> keys) const;
     // Inside an audit: quantitiessigned of the bill as the posting has read it.
     bool quantitiessigned(bool stockin, const PostingHead& head, const PostingLines& lines);
+    // Inside an audit: billrulesheld of the bill as the posting has read it.
+    bool billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines);
+    // Both: the rules over head and lines, with the open period, its start and the account set's
+    // decimals read in openrow (from its column 0 in an audit, 2 at a save).
+    bool billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines, const DbRow& openrow,
+                       bool posting);
     // Shows the refusal of line n (from 0) of a bill that is not a return bill.
     void refuseline(bool stockin, qsizetype n, const QString& mname, double qty, bool posting);
     bool doimbillrecord(const PostingHead& head, const PostingLines& lines);

@@ -39,7 +39,7 @@ ExLine readline(const PostingLine& f)
 
 bool TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& lines)
 {
-    if (!billpostable(h, true))
+    if (!billpostable(h, true) || !billrulesheld(false, h, lines))
         return false;
     if (!quantitiessigned(false, h, lines))
         return false;

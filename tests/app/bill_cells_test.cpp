@@ -58,7 +58,7 @@ TEST_F(BillCells, TheFooterShowsTheSumsAfterEachCommittedCell)
     const Step steps[] = {
         {"qty", "15", "25", "30000"},
         {"sprice", "4000", "25", "90000"},
-        {"qty", "9", "19", "90000"},
+        {"qty", "9", "19", "66000"},
         {"sprice", "3500", "19", "61500"},
     };
     for (const Step& s : steps) {
@@ -80,6 +80,56 @@ TEST_F(BillCells, TheFooterShowsTheSumsAfterEachCommittedCell)
     d.Cancel();
     EXPECT_EQ(Footer("qty"), QStringLiteral("19"));
     EXPECT_EQ(Footer("dprice"), QStringLiteral("61500"));
+}
+
+// Of quantity, unit price and amount, whichever the clerk typed last stays and the third follows:
+// the amount from quantity and unit price (rounded to the amount's decimals), or from a typed
+// amount the unit price (rounded to the price's), the amount left as typed. The bill saves what
+// the grid shows.
+TEST_F(BillCells, TheLastTypedOfQuantityPriceAndAmountLeadsTheThird)
+{
+    grid = StartLineAtQuantity(*bill);
+    // 10 ⏎ 4100 ⏎, as the clerk types them: Enter moves on to the unit price.
+    ASSERT_NO_THROW(Type(QStringLiteral("10")));
+    ASSERT_EQ(grid->SelectedIndex(), ColumnOf(grid, "sprice"));
+    ASSERT_NO_THROW(Type(QStringLiteral("4100")));
+    EXPECT_EQ(Line("dprice"), QStringLiteral("41000"));
+    const struct Step {
+        const char* cell;
+        const char* typed;
+        const char* qty;   // the line once the cell is committed
+        const char* sprice;
+        const char* dprice;
+    } steps[] = {
+        {"qty", "12", "12", "4100", "49200"},
+        {"sprice", "4000", "12", "4000", "48000"},
+        {"dprice", "50000", "12", "4166.67", "50000"},
+        {"qty", "6", "6", "4166.67", "25000.02"},
+        {"dprice", "0", "6", "0", "0"},
+        {"sprice", "3333.333", "6", "3333.333", "20000"},
+    };
+    // Every digit the line holds.
+    const auto line = [this] {
+        QStringList values;
+        for (const char* f : {"qty", "sprice", "dprice"})
+            values << QString::number(bill->CDSdetail.FieldByName(QString::fromLatin1(f))->AsFloat(), 'g', 15);
+        return values.join(u'|');
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.cell + std::string(" ") + s.typed);
+        ASSERT_NO_THROW(GoTo(s.cell));
+        ASSERT_NO_THROW(Type(QString::fromLatin1(s.typed)));
+        EXPECT_EQ(line(),
+                  QString::fromLatin1(s.qty) + u'|' + QString::fromLatin1(s.sprice) + u'|' + QString::fromLatin1(s.dprice));
+    }
+    ASSERT_NO_THROW(GoTo("dprice"));
+    ASSERT_NO_THROW(Type(QStringLiteral("25000")));
+    bill->CDSdetail.Post();
+    DialogScript::ClearLog();
+    bill->acSaveExecute();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("哈哈，保存成功！")});
+    EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select qty,sprice,dprice from ibdetail")),
+              QStringList{QStringLiteral("6|4166.67|25000")});
 }
 
 TEST_F(BillCells, APastedTextIsTakenOrRefusedAsTypedTextIs)

@@ -312,3 +312,68 @@ TEST_F(BillTest, ASaveSaysWhatBecameOfItOnce)
     EXPECT_EQ(bill->CDSdetail.RecordCount(), 1);
     EXPECT_FALSE(bill->acSave->isEnabled());
 }
+
+// 5 t at minus 4000 is not saved: the save names the line and writes nothing.
+TEST_F(BillTest, ANegativePriceIsNotSaved)
+{
+    auto bill = OpenBill();
+    FillHead(*bill);
+    AddLine(*bill, 7, 5, -4000);
+    DialogScript::ClearLog();
+    bill->acSaveExecute();
+    EXPECT_EQ(Texts(), (QStringList{QStringLiteral("第1行材料“圆钢”的单价(-4000)小于0：单价不能为负，退货或冲帐的行以负数量按"
+                                                   "原单价退回，票据不能保存！")}));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from ibmaster")), QStringList{QStringLiteral("0")});
+}
+
+// Another workstation closes November while this one has a receipt of November open, numbered
+// "A 11-2" after the posted "A 11-1". A receipt begun after the close draws its number from
+// December at once; the open one's save moves it into December with a number of December and
+// says so, its November date is then refused naming December's start, and dated in December it
+// saves, all without a new login.
+TEST_F(BillTest, BillsFollowACloseMadeAtAnotherWorkstation)
+{
+    X(QStringLiteral("insert into currentpid (periodid,crtdate) values (0,'2024-11-01')"));
+    const auto dated = [](Tfrmbasicimbill& b, int month, int day) {
+        if (b.cdsmaster.State() == dsBrowse)
+            b.cdsmaster.Edit();
+        b.cdsmaster.FieldByName(QStringLiteral("bdate"))->SetAsDateTime(EncodeDate(2024, month, day));
+    };
+    auto first = OpenBill();
+    FillHead(*first);
+    dated(*first, 11, 5);
+    AddLine(*first, 7, 10, 4100);
+    first->acSaveExecute();
+    first->acAuditingExecute();
+    auto open = OpenBill();
+    FillHead(*open);
+    dated(*open, 11, 20);
+    AddLine(*open, 7, 2, 4100);
+    ASSERT_EQ(open->DBEdit2->text(), QStringLiteral("A 11-2"));
+
+    // The other workstation's close and its month; this workstation's session is left as it was.
+    const int pid = curpid;
+    ASSERT_TRUE(dm->billbalance(EncodeDate(2024, 11, 1), EncodeDate(2024, 11, 30), EncodeDate(2024, 12, 1)));
+    ASSERT_TRUE(dm->setsystemid(QStringLiteral("monthid"), 12));
+    curpid = pid;
+    ASSERT_EQ(monthid, 11);
+
+    auto next = OpenBill();
+    FillHead(*next);
+    EXPECT_EQ(next->DBEdit2->text(), QStringLiteral("A 12-1"));
+    DialogScript::ClearLog();
+    open->acSaveExecute();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("其他工作站已经扎帐，当前会计期间是12月份：票据已改入当前期间，编号为“A 12-2”。"
+                                                  "请核对票据日期和编号后再保存！")});
+    EXPECT_EQ(open->DBEdit2->text(), QStringLiteral("A 12-2"));
+    DialogScript::ClearLog();
+    open->acSaveExecute();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("票据日期(2024-11-20)在已扎帐的期间里：当前会计期间从2024-12-01开始，"
+                                                  "票据日期不能早于这一天，票据不能保存！")});
+    dated(*open, 12, 2);
+    DialogScript::ClearLog();
+    open->acSaveExecute();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("哈哈，保存成功！")});
+    EXPECT_EQ(Q(QStringLiteral("select billnum,pid,bcode,bcodeid from ibmaster order by fid")),
+              (QStringList{QStringLiteral("A 11-1|0|im11|1"), QStringLiteral("A 12-2|1|im11|2")}));
+}
