@@ -58,8 +58,8 @@
 //                    issue rows of those months stay in the open table, where a close would
 //                    have summed them into one row per unit and material. The history's rows
 //                    are those of its bills' lines: posted stock-in and stock-out bills of
-//                    those months, 1,000 of each kind against 100,000 (of one line against
-//                    ten), every tenth a return of the bill before it. Besides the cycle it
+//                    those months, 1,000 of each kind against 100,000, of ten lines each,
+//                    every tenth a return of the bill before it. Besides the cycle it
 //                    times the cycle's two reversals alone and the deletion of two saved bills
 //                    (copies of the cycle's bills, made before the clock starts). Reports
 //                    large / small for the cycle (ratio), the reversals (reverse_ratio) and
@@ -107,6 +107,8 @@ constexpr int kOpenPeriod = 100;
 // Rows of the history in proportion to its ledger rows: price batches and turnover issue rows.
 constexpr int kBatchesPerLedgerRow = 2;    // one batch for every second ledger row
 constexpr int kIssuesPerLedgerRow = 10;    // one turnover issue row for every tenth
+// The lines of each of the history's bills.
+constexpr int kPastLines = 10;
 using Clock = CpuClock;   // other work on the machine does not count
 using Wall = std::chrono::steady_clock;
 
@@ -157,9 +159,10 @@ public:
     // A new account set in its open period with the master data, the two bills of the given
     // length and a history of the given number of ledger rows, with price batches and turnover
     // issue rows in proportion, of other bill lines in the closed months, half of them on the
-    // bills' materials. With pastBills, those lines are the lines of that many posted stock-in
-    // bills and as many posted stock-out bills (history / pastBills lines each), every tenth of
-    // them a return whose lines give back the lines of the bill before it.
+    // bills' materials. With pastBills, the set holds that many posted stock-in bills and as
+    // many posted stock-out bills of kPastLines lines each, whose lines those rows name (as far
+    // as there are rows); every tenth of them a return whose lines give back the lines of the
+    // bill before it.
     void create(const QString& name, int history, int lines = kLines, int pastBills = 0)
     {
         const QString dir = m_dir.path();
@@ -240,7 +243,7 @@ public:
                             "SELECT 10000 + x, MONTH, MATERIAL, 2, '2024-01-01', 1, 1, '' FROM c"),
              std::max(1, history / kIssuesPerLedgerRow));
         if (pastBills > 0)
-            writepastbills(fill, history, pastBills);
+            writepastbills(fill, pastBills);
         // A server's own background work has long since counted the rows of a set with a
         // history (its planner's statistics); a set filled a moment ago has them counted here.
         if (!m_server.startsWith(u'\\')) {
@@ -263,9 +266,9 @@ public:
     // name) belongs to bill 2 + (x - 1) / per of each kind; the stock-out lines draw on the
     // history's batches, two on each.
     template <typename Fill>
-    void writepastbills(const Fill& fill, int history, int bills)
+    void writepastbills(const Fill& fill, int bills)
     {
-        const int per = std::max(1, history / bills);
+        const int per = kPastLines;
         const QString bill = QStringLiteral("(2 + (x - 1) / %1)").arg(per);
         const QString returns = QStringLiteral("(x - 1) / %1 %% 10 = 9").arg(per);
         const auto place = [&](QString sql, int rows) {
@@ -663,7 +666,7 @@ void BM_AuditLength(benchmark::State& state)
 
 BENCHMARK(BM_AuditCycle)->Iterations(brief::iterations(30))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditServer)->Iterations(brief::iterations(20))->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AuditHistory)->Iterations(brief::iterations(10))->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AuditHistoryServer)->Iterations(brief::iterations(10))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditHistory)->Iterations(brief::iterations(20))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditHistoryServer)->Iterations(brief::iterations(20))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditLength)->Iterations(brief::iterations(3))->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
