@@ -56,8 +56,15 @@
 //                    closed before the open one, as a ledger row keeps the id of the month it
 //                    was posted in, and both sets post into the same open month. The turnover
 //                    issue rows of those months stay in the open table, where a close would
-//                    have summed them into one row per unit and material. Reports
-//                    large / small (posting must not slow down as the history grows).
+//                    have summed them into one row per unit and material. The history's rows
+//                    are those of its bills' lines: posted stock-in and stock-out bills of
+//                    those months, 1,000 of each kind against 100,000, of ten lines each,
+//                    every tenth a return of the bill before it. Besides the cycle it
+//                    times the cycle's two reversals alone and the deletion of two saved bills
+//                    (copies of the cycle's bills, made before the clock starts). Reports
+//                    large / small for the cycle (ratio), the reversals (reverse_ratio) and
+//                    the deletions (delete_ratio): none may slow down as the history grows.
+//   BM_AuditHistoryServer: the same on the database server, timed by the wall clock.
 //   BM_AuditLength:  the cycle with bills of 10, 100 and 1,000 lines. Reports the exponent of
 //                    the time over the line count between 10 and 100 and between 100 and 1,000
 //                    lines (1 is linear).
@@ -100,6 +107,8 @@ constexpr int kOpenPeriod = 100;
 // Rows of the history in proportion to its ledger rows: price batches and turnover issue rows.
 constexpr int kBatchesPerLedgerRow = 2;    // one batch for every second ledger row
 constexpr int kIssuesPerLedgerRow = 10;    // one turnover issue row for every tenth
+// The lines of each of the history's bills.
+constexpr int kPastLines = 10;
 using Clock = CpuClock;   // other work on the machine does not count
 using Wall = std::chrono::steady_clock;
 
@@ -150,8 +159,11 @@ public:
     // A new account set in its open period with the master data, the two bills of the given
     // length and a history of the given number of ledger rows, with price batches and turnover
     // issue rows in proportion, of other bill lines in the closed months, half of them on the
-    // bills' materials.
-    void create(const QString& name, int history, int lines = kLines)
+    // bills' materials. With pastBills, the set holds that many posted stock-in bills and as
+    // many posted stock-out bills of kPastLines lines each, whose lines those rows name (as far
+    // as there are rows); every tenth of them a return whose lines give back the lines of the
+    // bill before it.
+    void create(const QString& name, int history, int lines = kLines, int pastBills = 0)
     {
         const QString dir = m_dir.path();
         m_made << name;
@@ -230,6 +242,14 @@ public:
         fill(QStringLiteral("INSERT INTO cyldetaillist (eid,pid,mid,dptid,crtdate,qty,cost,remark) "
                             "SELECT 10000 + x, MONTH, MATERIAL, 2, '2024-01-01', 1, 1, '' FROM c"),
              std::max(1, history / kIssuesPerLedgerRow));
+        if (pastBills > 0)
+            writepastbills(fill, pastBills);
+        // A server's own background work has long since counted the rows of a set with a
+        // history (its planner's statistics); a set filled a moment ago has them counted here.
+        if (!m_server.startsWith(u'\\')) {
+            DbResult r;
+            dynamic_cast<pgdb::PgEngine&>(dm->ADOCon->Engine()).ExecuteNative(QStringLiteral("ANALYZE"), r);
+        }
         // The issue lines draw on the batches of the receipt, which its first audit makes:
         // audited and un-audited once, it leaves them for the issue lines to name.
         login(name, lines);
@@ -240,6 +260,69 @@ public:
         if (!audit(true, false))
             std::abort();
         exec(QStringLiteral("Use Master"));
+    }
+
+    // The posted bills of the history: line x (10000 + x, the line the history's rows of x
+    // name) belongs to bill 2 + (x - 1) / per of each kind; the stock-out lines draw on the
+    // history's batches, two on each.
+    template <typename Fill>
+    void writepastbills(const Fill& fill, int bills)
+    {
+        const int per = kPastLines;
+        const QString bill = QStringLiteral("(2 + (x - 1) / %1)").arg(per);
+        const QString returns = QStringLiteral("(x - 1) / %1 %% 10 = 9").arg(per);
+        const auto place = [&](QString sql, int rows) {
+            sql.replace(QLatin1String("BILL"), bill);
+            sql.replace(QLatin1String("RETURNS"), returns);
+            sql.replace(QLatin1String("PER"), QString::number(per));
+            fill(sql, rows);
+        };
+        place(QStringLiteral("INSERT INTO ibmaster (fid,pid,cid,billnum,bdate,cfid,supid,lister,assessor,brecorded,breverse) "
+                             "SELECT 1 + x, MONTH, 1, 'RH' || x, '2024-01-01', 3, 2, '王五', '李会计', 1, "
+                             "CASE WHEN x %% 10 = 0 THEN 1 ELSE 0 END FROM c"),
+              bills);
+        place(QStringLiteral("INSERT INTO ebmaster (fid,pid,bdate,dptid,pjtid,billnum,lister,assessor,brecorded,breverse,"
+                             "bcylm,breb) SELECT 1 + x, MONTH, '2024-01-01', 2, 2, 'CH' || x, '王五', '李会计', 1, "
+                             "CASE WHEN x %% 10 = 0 THEN 1 ELSE 0 END, 0, 0 FROM c"),
+              bills);
+        place(QStringLiteral("INSERT INTO ibdetail (fid,iid,idid,mid,qty,rprice,amount,rsprice,rdprice,sprice,dprice,remark) "
+                             "SELECT 10000 + x, BILL, CASE WHEN RETURNS THEN 10000 + x - PER ELSE 0 END, MATERIAL, "
+                             "CASE WHEN RETURNS THEN -1 ELSE 1 END, 1, 1, 1, 1, 1, 1, '' FROM c"),
+              per * bills);
+        place(QStringLiteral("INSERT INTO ebdetail (fid,eid,rpid,edid,mid,qty,rsprice,rdprice,sprice,dprice,remark,cid,cfid,"
+                             "supid) SELECT 10000 + x, BILL, (x + 1) / 2, CASE WHEN RETURNS THEN 10000 + x - PER ELSE 0 END, MATERIAL, "
+                             "CASE WHEN RETURNS THEN -1 ELSE 1 END, 1, 1, 1, 1, '', 1, 3, 2 FROM c"),
+              per * bills);
+    }
+
+    // A copy of each bill, not posted, as the clerk saves a new bill: the bills deleteCopies
+    // deletes.
+    void copyBills()
+    {
+        exec(QStringLiteral("insert into ibmaster (fid,pid,cid,billnum,bdate,cfid,supid,lister,assessor,brecorded,breverse) "
+                            "select %1,pid,cid,'RK002',bdate,cfid,supid,lister,'',0,0 from ibmaster where fid=1")
+                 .arg(kCopy));
+        exec(QStringLiteral("insert into ibdetail (iid,idid,mid,qty,rprice,amount,rsprice,rdprice,sprice,dprice,remark) "
+                            "select %1,idid,mid,qty,rprice,amount,rsprice,rdprice,sprice,dprice,remark from ibdetail "
+                            "where iid=1")
+                 .arg(kCopy));
+        exec(QStringLiteral("insert into ebmaster (fid,pid,bdate,dptid,pjtid,billnum,lister,assessor,brecorded,breverse,bcylm,"
+                            "breb) select %1,pid,bdate,dptid,pjtid,'CK002',lister,'',0,0,0,0 from ebmaster where fid=1")
+                 .arg(kCopy));
+        exec(QStringLiteral("insert into ebdetail (eid,rpid,edid,mid,qty,rsprice,rdprice,sprice,dprice,remark,cid,cfid,supid) "
+                            "select %1,rpid,edid,mid,qty,rsprice,rdprice,sprice,dprice,remark,cid,cfid,supid from ebdetail "
+                            "where eid=1")
+                 .arg(kCopy));
+    }
+
+    // Deletes the copies as the bill forms delete a bill, each in its own transaction.
+    void deleteCopies()
+    {
+        if (!dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), kCopy, 0, QString(),
+                            false)
+            || !dm->deletebill(QStringLiteral("ebmaster"), QStringLiteral("ebdetail"), QStringLiteral("eid"), kCopy, 0,
+                               QString(), true))
+            std::abort();
     }
 
     // Logs in to the account set and opens both bills as their forms show them: the forms hold a
@@ -277,6 +360,14 @@ public:
             std::abort();
     }
 
+    // On the embedded engine, the log copied into the account set before a timed run, so that
+    // the copy falls on none of the runs; the server's own writer does it there.
+    void settle()
+    {
+        if (m_server.startsWith(u'\\'))
+            checkpoint();
+    }
+
     // Step 0 to 3 of a cycle: audit the stock-in bill, audit the stock-out bill, un-audit the
     // stock-out bill, un-audit the stock-in bill.
     bool step(int i) { return i == 0 ? audit(true, true) : i == 1 ? audit(false, true) : audit(i == 3, false); }
@@ -292,6 +383,7 @@ public:
     std::unique_ptr<TrmtDM> dm;
 
 private:
+    static constexpr int kCopy = 2000000;   // past every bill of the history
     QString m_server;
     QStringList m_made;
     QTemporaryDir m_dir;
@@ -481,27 +573,66 @@ void BM_AuditServer(benchmark::State& state)
     state.counters["server_durable"] = rawengines::durableOf(raw.get());
 }
 
-void BM_AuditHistory(benchmark::State& state)
+// The history benchmark on one engine: the cycle, its reversals alone and the deletion of two
+// saved bills, in the set with the short history and in the one with the long one, the short
+// one first in every other iteration; timed by clock C.
+template <typename C>
+void historyRun(benchmark::State& state, Bench& b)
 {
-    Bench b;
-    b.create(QStringLiteral("small"), 1000);
-    b.create(QStringLiteral("large"), brief::sized(1000000, 2000));
-    Clock::duration small{}, large{};
+    b.create(QStringLiteral("small"), 1000, kLines, 1000);
+    b.create(QStringLiteral("large"), brief::sized(1000000, 2000), kLines, brief::sized(100000, 2000));
+    using D = typename C::duration;
+    D cycle[2]{}, reversal[2]{}, deletion[2]{};
     int n = 0;
-    // The short history goes first in every other iteration.
     for (auto _ : state) {
         for (int k = 0; k < 2; ++k) {
-            const bool big = (n + k) % 2 == 1;
+            const int big = (n + k) % 2;
             b.login(big ? QStringLiteral("large") : QStringLiteral("small"));
-            const auto t0 = Clock::now();
-            b.cycle();
-            (big ? large : small) += Clock::now() - t0;
+            // The time of work, which starts with the embedded engine's log copied.
+            const auto timed = [&](const std::function<void()>& work) {
+                b.settle();
+                const auto t0 = C::now();
+                work();
+                return D(C::now() - t0);
+            };
+            const auto steps = [&](int from) {
+                for (int i = from; i < from + 2; ++i)
+                    if (!b.step(i))
+                        std::abort();
+            };
+            const D audited = timed([&] { steps(0); });
+            const D reversed = timed([&] { steps(2); });
+            cycle[big] += audited + reversed;
+            reversal[big] += reversed;
+            b.copyBills();
+            deletion[big] += timed([&] { b.deleteCopies(); });
         }
         ++n;
     }
-    state.counters["small_ms"] = ms(small) / std::max(1, n);
-    state.counters["large_ms"] = ms(large) / std::max(1, n);
-    state.counters["ratio"] = ms(small) > 0 ? ms(large) / ms(small) : 0;
+    const auto msOf = [](D d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const auto report = [&](const char* name, const D (&d)[2]) {
+        const std::string key(name);
+        state.counters[key + "_small_ms"] = msOf(d[0]) / std::max(1, n);
+        state.counters[key + "_large_ms"] = msOf(d[1]) / std::max(1, n);
+        state.counters[key == "cycle" ? "ratio" : key + "_ratio"] = msOf(d[0]) > 0 ? msOf(d[1]) / msOf(d[0]) : 0;
+    };
+    report("cycle", cycle);
+    report("reverse", reversal);
+    report("delete", deletion);
+}
+
+void BM_AuditHistory(benchmark::State& state)
+{
+    Bench b;
+    historyRun<Clock>(state, b);
+}
+
+// The server's work is done in its own processes: timed by the wall clock.
+void BM_AuditHistoryServer(benchmark::State& state)
+{
+    Bench b(benchserver::server().address() + QStringLiteral("/dpxbenchhist%1_").arg(QCoreApplication::applicationPid()));
+    b.activate();
+    historyRun<Wall>(state, b);
 }
 
 void BM_AuditLength(benchmark::State& state)
@@ -535,6 +666,7 @@ void BM_AuditLength(benchmark::State& state)
 
 BENCHMARK(BM_AuditCycle)->Iterations(brief::iterations(30))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditServer)->Iterations(brief::iterations(20))->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AuditHistory)->Iterations(brief::iterations(10))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditHistory)->Iterations(brief::iterations(20))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditHistoryServer)->Iterations(brief::iterations(20))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditLength)->Iterations(brief::iterations(3))->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

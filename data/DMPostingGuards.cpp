@@ -79,15 +79,16 @@ bool TrmtDM::originalskept(bool stockin, int billid, bool deleting)
     const BillTables t = billtables(stockin);
     const QString id = QString::number(billid);
     // The first bill other than this one whose return lines give back one of its lines; a
-    // reversal minds only posted ones, which have put the quantities back already.
-    const DbResult r = fetch(QStringLiteral("select r.billnum,coalesce(r.brecorded,0) from ") + t.head
-                                 + QStringLiteral(" r where r.fid<>") + id + QStringLiteral(" and exists (select c.fid from ")
-                                 + t.lines + QStringLiteral(" c inner join ") + t.lines + QStringLiteral(" d on c.")
-                                 + t.returned + QStringLiteral("=d.fid where c.") + t.bill + QStringLiteral("=r.fid and d.")
-                                 + t.bill + QStringLiteral("=") + id + QStringLiteral(")")
-                                 + (deleting ? QString() : QStringLiteral(" and r.brecorded=1"))
-                                 + QStringLiteral(" order by r.fid"),
-                             1, false);
+    // reversal minds only posted ones, which have put the quantities back already. Asked line by
+    // line of this bill: the return lines that name the line and their bills, each found by its
+    // index, then the least of those bills. The cost follows the bill however many bills the
+    // books hold, and no engine's planner can make it a walk over every bill or line.
+    const QString sql = QStringLiteral("select r.billnum,coalesce(r.brecorded,0) from %1 r where r.fid=(select min(x.b) "
+                                       "from (select (select min(c.%3) from %2 c inner join %1 h on h.fid=c.%3 "
+                                       "where c.%4=d.fid and c.%3<>%5")
+                        + (deleting ? QString() : QStringLiteral(" and h.brecorded=1"))
+                        + QStringLiteral(") as b from %2 d where d.%3=%5) x)");
+    const DbResult r = fetch(sql.arg(t.head, t.lines, t.bill, t.returned, id), 1, false);
     if (r.rows.isEmpty())
         return true;
     const QString bill = QStringLiteral("票据“") + VarToStr(r.rows[0][0]) + QStringLiteral("”");

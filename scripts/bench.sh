@@ -54,7 +54,7 @@ run() {
 # take the median of their own three iterations run once.
 run paging bench_data_paging --benchmark_repetitions=3
 run audit bench_stock_posting --benchmark_repetitions=3 --benchmark_filter='BM_Audit(Cycle|Server|Length)'
-run history bench_stock_posting --benchmark_filter=BM_AuditHistory
+run history bench_stock_posting --benchmark_repetitions=3 --benchmark_filter=BM_AuditHistory
 run clients bench_concurrent_audit
 run engine bench_engine --benchmark_repetitions=3
 run query bench_query_results --benchmark_repetitions=3

@@ -15,11 +15,13 @@ protected:
     }
 
     QLineEdit* Editor() const { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
-    // Types text over the editor's selection and commits it with Enter.
+    // Types text over the editor's selection (nothing: clears it) and commits it with Enter.
     void Type(const QString& text)
     {
         QLineEdit* e = Editor();
         ASSERT_TRUE(e);
+        if (text.isEmpty())
+            QTest::keyClick(e, Qt::Key_Delete);
         QTest::keyClicks(e, text);
         QTest::keyClick(e, Qt::Key_Return);
         QCoreApplication::processEvents();
@@ -51,21 +53,27 @@ TEST_F(BillCells, TheFooterShowsTheSumsAfterEachCommittedCell)
     EXPECT_EQ(Footer("dprice"), QStringLiteral("30000"));
     struct Step {
         const char* cell;
-        const char* typed;
+        const char* typed;    // "": the cell is cleared
         const char* qty;      // the footers once the cell is committed
         const char* dprice;
+        TDataSetState state = dsInsert;   // dsEdit: the line is posted first and edited again
     };
     const Step steps[] = {
         {"qty", "15", "25", "30000"},
         {"sprice", "4000", "25", "90000"},
         {"qty", "9", "19", "66000"},
         {"sprice", "3500", "19", "61500"},
+        // a cleared cell of a line being edited counts for nothing, no longer for what it held
+        {"qty", "", "10", "61500", dsEdit},
+        {"qty", "9", "19", "61500", dsEdit},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.cell + std::string(" ") + s.typed);
+        if (s.state == dsEdit && bill->CDSdetail.State() == dsInsert)
+            ASSERT_NO_THROW(bill->CDSdetail.Post());
         ASSERT_NO_THROW(GoTo(s.cell));
         ASSERT_NO_THROW(Type(QString::fromLatin1(s.typed)));
-        EXPECT_EQ(bill->CDSdetail.State(), dsInsert);   // the line is not posted yet
+        EXPECT_EQ(bill->CDSdetail.State(), s.state);   // the line is not posted yet
         EXPECT_EQ(Footer("qty"), QString::fromLatin1(s.qty));
         EXPECT_EQ(Footer("dprice"), QString::fromLatin1(s.dprice));
     }

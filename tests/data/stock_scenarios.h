@@ -190,6 +190,20 @@ inline const Scenario kScenarios[] = {
         {STOCK, "4|0|0"}}},
       {ReverseOut, 2, true, nullptr, nullptr, {{CYL, "4|0|0|0|0|0|0"}, {CYLDPT, "2|4|0|0"}, {CYLDET, ""}}}}},
 
+    // A batch entered by hand may not say what it received: what was issued from it comes back
+    // to it, by a return of the line and by the reversal.
+    {"ReturnIntoABatchThatDoesNotSayWhatItReceived",
+     {"insert into msrglist (mid,qty,cost,preqty,precost) values (1,10,50,0,0)",
+      "insert into mrplist (pid,mid,bnum,iid,eid,orgqty,orgrdprice,orgdprice,qty,sprice,dprice,rsprice,rdprice,cid,cfid,"
+      "supid,block) values (0,1,'QC',0,0,NULL,NULL,NULL,10,5,50,5,50,1,3,2,0)"},
+     {{false, 2, {{21, Rebar, 4, 5, 1}}}, {false, 3, {{31, Rebar, -3, 5, 1}}}},
+     {{PostOut, 2, true, nullptr, nullptr, {{STOCK, "1|6|30"}, {"select qty,orgqty from mrplist", "6|NULL"}}},
+      sql("update ebmaster set breverse=1 where fid=3"),
+      sql("update ebdetail set edid=21 where fid=31"),
+      {PostOut, 3, true, nullptr, nullptr, {{STOCK, "1|9|45"}, {"select qty,orgqty from mrplist", "9|NULL"}}},
+      {ReverseOut, 3, true, nullptr, nullptr, {{STOCK, "1|6|30"}}},
+      {ReverseOut, 2, true, nullptr, nullptr, {{STOCK, "1|10|50"}, {"select qty,orgqty from mrplist", "10|NULL"}}}}},
+
     {"RefusedInsideTheTransaction", {}, {{true, 1, {{11, Rebar, 10, 5}}}, {false, 2, {{21, Rebar, 4, 5}}}},
      {{ReverseIn, 1, false, "票据尚未审核，不允许反审核！！！", nullptr, {{IBM, "1|0|"}, {STOCK, ""}}},
       {PostIn, 1},

@@ -60,6 +60,7 @@ TEST_F(EngineTsqlMeaning, ConstructsMeanWhatTheyMeanInTsqlOrAreRefused)
         {"select fid from ibmaster where billnum = '20240301'", ""},
         // an impossible date is an error wherever it stands
         {"select fid from ibmaster where bdate = '2024-02-30'", noDate},
+        {"select fid from ibmaster where bdate < '2024.02.30'", u'!' + tsql::DateError(QStringLiteral("2024.02.30"))},
         {"update ibmaster set bdate='20240230' where fid=1", u'!' + tsql::DateError(QStringLiteral("20240230"))},
         {"insert into ibmaster (fid, bdate) values (6, '2024-02-30')", noDate},
         {"select bdate from ibmaster where fid=1", "2024-02-28"},

@@ -30,6 +30,7 @@ const ShapeCase kCases[] = {
     // a list of whole numbers after IN: one array (int8[] past 32 bits); not after NOT or a comparison
     {"select a from t where f in (1, -2,3) and g in (4,3000000000)", "select a from t where f = any($1) and g = any($2)",
      {"{1,-2,3}", "{4,3000000000}"}, {1007, 1016}},
+    {"select a from t where g in (-3000000000, 4)", "select a from t where g = any($1)", {"{-3000000000,4}"}, {1016}},
     {"select a from t where f not in (1,2) and g in (select h from u) and k = b in (3)", "", {}, {}},
     // the array is made of the list's numbers, whatever comments stand between them
     {"select a from t where f in (1 /* 2 */, 3) and g in (-- 4\n 5, - 6)", "select a from t where f = any($1) and g = any($2)",
