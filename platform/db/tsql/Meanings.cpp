@@ -18,6 +18,25 @@ constexpr std::string_view kRefused[] = {
     "substring", "soundex", "difference",
 };
 
+// The units of DATEADD and DATEDIFF, each with its abbreviations, as the full name that the
+// engines' functions read; dayofyear and weekday add and count as days do.
+struct DateUnit {
+    std::string_view name;
+    std::string_view spellings[5];
+};
+constexpr DateUnit kDateUnits[] = {
+    {"year", {"year", "yy", "yyyy"}},
+    {"quarter", {"quarter", "qq", "q"}},
+    {"month", {"month", "mm", "m"}},
+    {"day", {"day", "dd", "d", "dayofyear", "dy"}},
+    {"day", {"y", "weekday", "dw", "w"}},
+    {"week", {"week", "wk", "ww"}},
+    {"hour", {"hour", "hh"}},
+    {"minute", {"minute", "mi", "n"}},
+    {"second", {"second", "ss", "s"}},
+    {"millisecond", {"millisecond", "ms"}},
+};
+
 bool isDigit(QChar c) { return IsDigit(c); }
 
 } // namespace
@@ -51,6 +70,15 @@ QString RefusedFunction(QStringView word)
 {
     for (const std::string_view& r : kRefused)
         if (SameWord(word, QLatin1String(r.data(), qsizetype(r.size())))) return word.toString().toUpper();
+    return QString();
+}
+
+QString DateUnitName(QStringView word)
+{
+    for (const DateUnit& u : kDateUnits)
+        for (const std::string_view& s : u.spellings)
+            if (!s.empty() && SameWord(word, QLatin1String(s.data(), qsizetype(s.size()))))
+                return QString::fromLatin1(u.name.data(), qsizetype(u.name.size()));
     return QString();
 }
 

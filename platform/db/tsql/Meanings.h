@@ -24,6 +24,12 @@ QString RefusedFunction(QStringView word);
 // refused one or CONVERT.
 bool IsTranslatedFunction(QStringView word);
 
+// The unit of DATEADD/DATEDIFF named by word (any case: "dd", "mm", "yy", "wk", "qq", "ss",
+// "ms", "mi", "n", ...) by its full name as both engines' functions read it ("day", "month",
+// "year", "week", "quarter", "second", "millisecond", "minute"); dayofyear and weekday count as
+// days there. Empty for a unit the layer does not give T-SQL's meaning (microsecond, ...).
+QString DateUnitName(QStringView word);
+
 // Raises the refusal of a construct: a Chinese message that names it; the statement does not run.
 [[noreturn]] void Refuse(const QString& construct);
 

@@ -466,11 +466,17 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
             }
             break;
         case Rule::DateUnit:
-            // datediff(day, a, b): the unit becomes a text argument of the engine's function.
+            // datediff(dd, a, b): the unit becomes a text argument of the engine's function, by
+            // its full name. DATEPART is refused: neither engine numbers weeks and weekdays as
+            // T-SQL's settings do.
+            if (t.isWord("datepart") && i + 1 < in.size() && in[i + 1].isOp("(")) Refuse(QStringLiteral("DATEPART()"));
             if (i + 2 < in.size() && in[i + 1].isOp("(") && in[i + 2].kind == TokKind::Word) {
+                const QString unit = DateUnitName(in[i + 2].text);
+                if (unit.isEmpty())
+                    Refuse(QStringLiteral("%1() 的时间单位 %2").arg(t.text.toUpper(), in[i + 2].text));
                 out.push_back(t);
                 out.push_back(in[i + 1]);
-                out.push_back(str(in[i + 2].text.toLower()));
+                out.push_back(str(unit));
                 ++depth;
                 i += 2;
                 continue;

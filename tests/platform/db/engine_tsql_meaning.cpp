@@ -86,3 +86,41 @@ TEST_F(EngineTsqlMeaning, ConstructsMeanWhatTheyMeanInTsqlOrAreRefused)
         EXPECT_EQ(Outcome(QString::fromUtf8(c.sql)).toStdString(), c.want.toStdString());
     }
 }
+
+// Statements a person types into the SQL tool: each gives T-SQL's answer on both engines, or is
+// refused with a Chinese message that names what the layer cannot give T-SQL's meaning.
+TEST_F(EngineTsqlMeaning, TypedStatementsGiveTsqlAnswersOrChineseRefusals)
+{
+    Run(QStringLiteral("CREATE TABLE [dbo].[lines] ([fid] [int] NOT NULL, [code] [varchar] (10) NULL, [name] [varchar] (20) NULL,"
+                       "[qty] [numeric](18, 4) NULL, [rprice] [numeric](18, 4) NULL, [amount] [numeric](18, 4) NULL,"
+                       "[n] [smallint] NULL, [d] [datetime] NULL)"));
+    Run(QStringLiteral("insert into lines (fid, code, name, qty, rprice, amount, n, d) "
+                       "values (1, 'A1', '螺纹钢', 3, 1.1, 3.3, 7, '2024-03-01')"));
+    Run(QStringLiteral("insert into lines (fid, code, name, qty, rprice, amount, n, d) "
+                       "values (2, 'B2', NULL, 2.5, 0.1, 0.25, 0, NULL)"));
+    const MeaningCase cases[] = {
+        // DATEDIFF counts the boundaries of its unit crossed; DATEADD adds whole units
+        {"select datediff(dd, '2024-01-01', '2024-02-01'), datediff(d, '2024-01-01 23:59', '2024-01-02 00:01')", "31|1"},
+        {"select datediff(mm, '2024-01-31', '2024-02-01'), datediff(m, '2024-01-01', '2024-12-31')", "1|11"},
+        {"select datediff(yy, '2023-12-31', '2024-01-01'), datediff(yyyy, '2024-01-01', '2024-12-31')", "1|0"},
+        {"select datediff(wk, '2024-03-09', '2024-03-10'), datediff(ww, '2024-03-10', '2024-03-16')", "1|0"},
+        {"select datediff(qq, '2024-03-31', '2024-04-01'), datediff(q, '2024-01-01', '2024-12-31')", "1|3"},
+        {"select datediff(hh, '2024-01-01 10:59', '2024-01-01 11:00'), datediff(mi, '2024-01-01 10:00', '2024-01-01 10:30')", "1|30"},
+        {"select datediff(ss, '2024-01-01 10:00', '2024-01-01 10:01'), datediff(ms, '2024-01-01 10:00:00', '2024-01-01 10:00:01')",
+         "60|1000"},
+        {"select datediff(dy, '2024-01-01', '2024-01-03'), datediff(dw, '2024-01-01', '2024-01-03'), datediff(n, d, '2024-03-01 01:00') "
+         "from lines where fid = 1", "2|2|60"},
+        {"select fid from lines where d = dateadd(dd, 1, '2024-02-29')", "1"},
+        {"select fid from lines where d = dateadd(mm, 1, '2024-02-01') and d = dateadd(m, -1, '2024-04-01')", "1"},
+        {"select fid from lines where d = dateadd(yy, 1, '2023-03-01') and d = dateadd(wk, 1, '2024-02-23')", "1"},
+        {"select fid from lines where d = dateadd(qq, 1, '2023-12-01') and d = dateadd(dw, 2, '2024-02-28')", "1"},
+        {"select count(*) from lines where dateadd(ss, 59, d) < '2024-03-01 00:01' and dateadd(ms, 999, d) < '2024-03-01 00:00:01'", "1"},
+        {"select count(*) from lines where dateadd(hh, 24, d) = '2024-03-02' and dateadd(mi, 1440, d) = '2024-03-02'", "1"},
+        {"select datediff(mcs, d, d) from lines", refusal("DATEDIFF() 的时间单位 mcs")},
+        {"select datepart(yy, d) from lines", refusal("DATEPART()")},
+    };
+    for (const MeaningCase& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(Outcome(QString::fromUtf8(c.sql)).toStdString(), c.want.toStdString());
+    }
+}

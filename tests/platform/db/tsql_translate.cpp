@@ -244,8 +244,15 @@ TEST(TsqlTranslate, EveryRuleWordTakesItsStatementThroughTheRules)
     for (const RuleCase& c : cases) {
         for (const QString& text : {QString::fromUtf8(c.tsql), QString::fromUtf8(c.tsql).toUpper()}) {
             SCOPED_TRACE(text.toStdString());
-            // The rule changes the statement ...
-            const Batch rules = TranslateBatch(text, false);
+            EXPECT_TRUE(RewritesWord(QString::fromLatin1(c.word)));
+            // The rule changes the statement, or refuses it (DATEPART) ...
+            Batch rules;
+            try {
+                rules = TranslateBatch(text, false);
+            } catch (const EOleException&) {
+                EXPECT_THROW(cache.Get(text, false), EOleException);
+                continue;
+            }
             const bool unchanged = rules.size() == 1 && rules[0].kind == StmtKind::Sql && rules[0].sql == QStringList{text};
             EXPECT_FALSE(unchanged);
             // ... so the plain check must not let it pass as written.
