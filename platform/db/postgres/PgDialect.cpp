@@ -1,5 +1,6 @@
 #include "PgDialect.h"
 #include "platform/db/tsql/Tokenizer.h"
+#include "platform/db/tsql/Translator.h"
 #include <QRegularExpression>
 
 namespace pgdb {
@@ -117,6 +118,17 @@ QString PgDialect(const QString& sql)
             }
             columnStart = (t.isOp("(") && depth == 0) || (t.isOp(",") && depth == 1);
         }
+        // The embedded engine's check of a number column's range: the server's types keep it.
+        if (createTable && t.isWord("constraint") && i + 3 < in.size()
+            && in[i + 1].text.startsWith(QLatin1String(tsql::kRangeCheck)) && in[i + 2].isWord("check") && in[i + 3].isOp("(")) {
+            int close = i + 3;
+            for (int d = 0; close < in.size(); ++close) {
+                if (in[close].isOp("(")) ++d;
+                else if (in[close].isOp(")") && --d == 0) break;
+            }
+            i = close;
+            continue;
+        }
         if (t.isOp("(")) ++depth;
         if (t.isOp(")")) {
             out.push_back(t);
@@ -169,6 +181,19 @@ QString PgDialect(const QString& sql)
                 const QString type = at(in, as + 1, "tinyint") ? QStringLiteral("smallint") : in[as + 1].text;
                 out.push_back(word(QStringLiteral("cast(trunc((%1)::numeric) as %2)").arg(expr, type), t.spaceBefore));
                 i = close;
+                continue;
+            }
+        }
+        // The T-SQL type a CAST names, as the server names it.
+        if (!createTable && !out.isEmpty() && out.last().isWord("as")) {
+            const char* type = t.isWord("datetime") || t.isWord("smalldatetime") ? "timestamp(3)"
+                               : t.isWord("money") || t.isWord("smallmoney")     ? "numeric(18,4)"
+                               : t.isWord("tinyint")                             ? "smallint"
+                               : t.isWord("nvarchar")                            ? "varchar"
+                               : t.isWord("nchar")                               ? "char"
+                                                                                 : nullptr;
+            if (type) {
+                out.push_back(word(QLatin1String(type), t.spaceBefore));
                 continue;
             }
         }

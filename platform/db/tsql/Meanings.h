@@ -32,6 +32,13 @@ QString DateUnitName(QStringView word);
 
 // Raises the refusal of a construct: a Chinese message that names it; the statement does not run.
 [[noreturn]] void Refuse(const QString& construct);
+QString RefusalText(const QString& construct);
+
+// T-SQL's errors, the same on both engines: a division by zero, a value past the range of its
+// type (a column's, or an integer computed), a text that is no number converted to one.
+QString ZeroDivideError();
+QString OverflowError();
+QString ConversionError(const QString& text);
 
 // Whether a LIKE pattern has a character class ("[a-c]", "[^a]"); escape: the character of its
 // ESCAPE clause (none: QChar()), which makes the character after it itself.
