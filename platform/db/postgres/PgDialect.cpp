@@ -1,5 +1,6 @@
 #include "PgDialect.h"
 #include "platform/db/tsql/Tokenizer.h"
+#include "platform/db/tsql/Translator.h"
 #include <QRegularExpression>
 
 namespace pgdb {
@@ -117,6 +118,17 @@ QString PgDialect(const QString& sql)
             }
             columnStart = (t.isOp("(") && depth == 0) || (t.isOp(",") && depth == 1);
         }
+        // The embedded engine's check of a number column's range: the server's types keep it.
+        if (createTable && t.isWord("constraint") && i + 3 < in.size()
+            && in[i + 1].text.startsWith(QLatin1String(tsql::kRangeCheck)) && in[i + 2].isWord("check") && in[i + 3].isOp("(")) {
+            int close = i + 3;
+            for (int d = 0; close < in.size(); ++close) {
+                if (in[close].isOp("(")) ++d;
+                else if (in[close].isOp(")") && --d == 0) break;
+            }
+            i = close;
+            continue;
+        }
         if (t.isOp("(")) ++depth;
         if (t.isOp(")")) {
             out.push_back(t);
@@ -169,6 +181,19 @@ QString PgDialect(const QString& sql)
                 const QString type = at(in, as + 1, "tinyint") ? QStringLiteral("smallint") : in[as + 1].text;
                 out.push_back(word(QStringLiteral("cast(trunc((%1)::numeric) as %2)").arg(expr, type), t.spaceBefore));
                 i = close;
+                continue;
+            }
+        }
+        // The T-SQL type a CAST names, as the server names it.
+        if (!createTable && !out.isEmpty() && out.last().isWord("as")) {
+            const char* type = t.isWord("datetime") || t.isWord("smalldatetime") ? "timestamp(3)"
+                               : t.isWord("money") || t.isWord("smallmoney")     ? "numeric(18,4)"
+                               : t.isWord("tinyint")                             ? "smallint"
+                               : t.isWord("nvarchar")                            ? "varchar"
+                               : t.isWord("nchar")                               ? "char"
+                                                                                 : nullptr;
+            if (type) {
+                out.push_back(word(QLatin1String(type), t.spaceBefore));
                 continue;
             }
         }
@@ -267,22 +292,33 @@ QStringList DatabaseSetup()
                        "as $$ select lower(regexp_replace(replace(replace($1, '[', ''), ']', ''), '^.*\\.', '')) $$"),
         QStringLiteral("create or replace function getdate() returns timestamp language sql stable "
                        "as 'select localtimestamp(3)'"),
+        // datediff and dateadd read the unit by its full name (the translation names it so):
+        // datediff counts the boundaries of the unit crossed between the two instants, weeks
+        // beginning on Sunday, as T-SQL counts them.
         QStringLiteral("create or replace function datediff(text, timestamp, timestamp) returns integer language sql immutable as $$ "
                        "select case lower($1) "
                        "when 'day' then ($3::date - $2::date) "
+                       "when 'week' then (date_trunc('week', $3 + interval '1 day')::date - date_trunc('week', $2 + interval '1 day')::date) / 7 "
                        "when 'month' then ((extract(year from $3) - extract(year from $2)) * 12 + extract(month from $3) - extract(month from $2))::integer "
+                       "when 'quarter' then ((extract(year from $3) - extract(year from $2)) * 4 + extract(quarter from $3) - extract(quarter from $2))::integer "
                        "when 'year' then (extract(year from $3) - extract(year from $2))::integer "
                        "when 'hour' then (extract(epoch from date_trunc('hour', $3) - date_trunc('hour', $2)) / 3600)::integer "
                        "when 'minute' then (extract(epoch from date_trunc('minute', $3) - date_trunc('minute', $2)) / 60)::integer "
-                       "else (extract(epoch from date_trunc('second', $3) - date_trunc('second', $2)))::integer end $$"),
+                       "when 'second' then (extract(epoch from date_trunc('second', $3) - date_trunc('second', $2)))::integer "
+                       "when 'millisecond' then round(extract(epoch from date_trunc('milliseconds', $3) - date_trunc('milliseconds', $2)) * 1000)::integer "
+                       "end $$"),
         QStringLiteral("create or replace function dateadd(text, integer, timestamp) returns timestamp language sql immutable as $$ "
                        "select case lower($1) "
                        "when 'day' then $3 + $2 * interval '1 day' "
+                       "when 'week' then $3 + $2 * interval '7 days' "
                        "when 'month' then $3 + $2 * interval '1 month' "
+                       "when 'quarter' then $3 + $2 * interval '3 months' "
                        "when 'year' then $3 + $2 * interval '1 year' "
                        "when 'hour' then $3 + $2 * interval '1 hour' "
                        "when 'minute' then $3 + $2 * interval '1 minute' "
-                       "else $3 + $2 * interval '1 second' end $$"),
+                       "when 'second' then $3 + $2 * interval '1 second' "
+                       "when 'millisecond' then $3 + $2 * interval '1 millisecond' "
+                       "end $$"),
     };
 }
 

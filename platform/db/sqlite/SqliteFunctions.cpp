@@ -1,11 +1,13 @@
 #include "SqliteFunctions.h"
 #include <QByteArray>
 #include <QRegularExpression>
+#include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/DateTime.h"
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <sqlite3.h>
 
 namespace sqlitedb {
@@ -380,6 +382,281 @@ void fnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_text(ctx, b.constData(), b.size(), SQLITE_TRANSIENT);
 }
 
+// ----- T-SQL's arithmetic and CAST (see tsql/Arithmetic.h) -----
+
+void fail(sqlite3_context* ctx, const QString& message)
+{
+    const QByteArray b = message.toUtf8();
+    sqlite3_result_error(ctx, b.constData(), int(b.size()));
+}
+
+QString valueText(sqlite3_value* v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+// An exact decimal: v / 10^scale.
+struct Dec {
+    __int128 v = 0;
+    int scale = 0;
+};
+
+constexpr __int128 kDecLimit = __int128(1000000000000000000LL) * 1000000000000000000LL;   // 10^36
+
+// The decimal a number's text reads as ("12", "-1.5", " 3 ", "2.5e-3"); false for any other
+// text, or a number past 36 digits or finer than 18 decimals.
+bool parseDec(const char* s, int len, Dec& d)
+{
+    int i = 0;
+    while (i < len && s[i] == ' ') ++i;
+    while (len > i && s[len - 1] == ' ') --len;
+    bool neg = false;
+    if (i < len && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    __int128 v = 0;
+    int scale = 0;
+    bool any = false, point = false;
+    for (; i < len; ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            any = true;
+            v = v * 10 + (c - '0');
+            if (v >= kDecLimit) return false;
+            if (point) ++scale;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else if ((c == 'e' || c == 'E') && any) {
+            int e = 0;
+            const char* from = s + i + 1 + (i + 1 < len && s[i + 1] == '+');
+            const std::from_chars_result r = std::from_chars(from, s + len, e);
+            if (r.ec != std::errc() || r.ptr != s + len) return false;
+            scale -= e;
+            break;
+        } else {
+            return false;
+        }
+    }
+    if (!any) return false;
+    for (; scale < 0; ++scale)
+        if ((v *= 10) >= kDecLimit) return false;
+    if (scale > 18) return false;
+    d.v = neg ? -v : v;
+    d.scale = scale;
+    return true;
+}
+
+// The exact decimal of a number value (a double by its shortest text, which reads back as it).
+bool decOf(sqlite3_value* v, Dec& d)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+        d.v = sqlite3_value_int64(v);
+        d.scale = 0;
+        return true;
+    }
+    if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+        char buf[64];
+        const double x = sqlite3_value_double(v);
+        if (!std::isfinite(x)) return false;
+        const auto r = std::to_chars(buf, buf + sizeof buf, x);
+        return parseDec(buf, int(r.ptr - buf), d);
+    }
+    return parseDec(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v), d);
+}
+
+// A decimal as a double: the one nearest to it.
+void resultDec(sqlite3_context* ctx, Dec d)
+{
+    if (d.v <= -kDecLimit || d.v >= kDecLimit) { fail(ctx, tsql::OverflowError()); return; }
+    unsigned __int128 a = d.v < 0 ? -d.v : d.v;
+    char digits[48];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + int(a % 10));
+        a /= 10;
+    } while (a != 0 || n <= d.scale);
+    std::string text = d.v < 0 ? "-" : "";
+    for (int k = n - 1; k >= 0; --k) {
+        text += digits[k];
+        if (k == d.scale && k > 0) text += '.';
+    }
+    sqlite3_result_double(ctx, std::strtod(text.c_str(), nullptr));
+}
+
+__int128 pow10w(int s)
+{
+    __int128 p = 1;
+    while (s-- > 0) p *= 10;
+    return p;
+}
+
+// + - * / % of two values as T-SQL computes them: two texts joined (+), a datetime and a
+// number of days, a text that is a number as that number (any other text an error), integers
+// as integers (an overflow an error), decimals exactly, a division by zero an error.
+void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, char op)
+{
+    sqlite3_value* a = argv[0];
+    sqlite3_value* b = argv[1];
+    if (sqlite3_value_type(a) == SQLITE_NULL || sqlite3_value_type(b) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const bool textA = sqlite3_value_type(a) == SQLITE_TEXT, textB = sqlite3_value_type(b) == SQLITE_TEXT;
+    const bool dateA = isCanonicalDate(a), dateB = isCanonicalDate(b);
+    if (textA && textB) {
+        if (op != '+' || dateA || dateB) {
+            fail(ctx, tsql::RefusalText(QStringLiteral("文字与%1文字用 %2 运算").arg(dateA || dateB ? QStringLiteral("日期或") : QString()).arg(op)));
+            return;
+        }
+        const QByteArray joined = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(a)), sqlite3_value_bytes(a))
+                                  + QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(b)), sqlite3_value_bytes(b));
+        sqlite3_result_text(ctx, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    if (dateA || dateB) {
+        // datetime + n, n + datetime, datetime - n: n days (a fraction of a day as time).
+        if (!(op == '+' || (op == '-' && dateA))) {
+            fail(ctx, tsql::RefusalText(QStringLiteral("日期与数字用 %1 运算").arg(op)));
+            return;
+        }
+        qint64 ms = 0;
+        if (!valueToMsecs(dateA ? a : b, ms)) { dateError(ctx, dateA ? a : b); return; }
+        Dec days;
+        sqlite3_value* n = dateA ? b : a;
+        if (!decOf(n, days)) { fail(ctx, tsql::ConversionError(valueText(n))); return; }
+        const qint64 delta = qint64(std::llround(double(days.v) / double(pow10w(days.scale)) * double(kMsPerDay)));
+        resultDate(ctx, op == '+' ? ms + delta : ms - delta);
+        return;
+    }
+    // A text against a number is converted to a number, as T-SQL converts it.
+    Dec x, y;
+    if (!decOf(a, x)) { fail(ctx, tsql::ConversionError(valueText(a))); return; }
+    if (!decOf(b, y)) { fail(ctx, tsql::ConversionError(valueText(b))); return; }
+    const bool real = sqlite3_value_type(a) == SQLITE_FLOAT || sqlite3_value_type(b) == SQLITE_FLOAT || x.scale > 0 || y.scale > 0;
+    if ((op == '/' || op == '%') && y.v == 0) { fail(ctx, tsql::ZeroDivideError()); return; }
+    if (!real) {
+        const qint64 p = qint64(x.v), q = qint64(y.v);
+        qint64 r = 0;
+        bool over = x.v != p || y.v != q;
+        switch (op) {
+        case '+': over = over || __builtin_add_overflow(p, q, &r); break;
+        case '-': over = over || __builtin_sub_overflow(p, q, &r); break;
+        case '*': over = over || __builtin_mul_overflow(p, q, &r); break;
+        case '/': over = over || (p == INT64_MIN && q == -1); if (!over) r = p / q; break;
+        default: r = q == -1 ? 0 : p % q; break;
+        }
+        if (over) { fail(ctx, tsql::OverflowError()); return; }
+        sqlite3_result_int64(ctx, r);
+        return;
+    }
+    if (op == '/' || op == '%') {
+        const double p = double(x.v) / double(pow10w(x.scale)), q = double(y.v) / double(pow10w(y.scale));
+        sqlite3_result_double(ctx, op == '/' ? p / q : std::fmod(p, q));
+        return;
+    }
+    Dec r;
+    if (op == '*') {
+        r.scale = x.scale + y.scale;
+        if (__builtin_mul_overflow(x.v, y.v, &r.v)) { fail(ctx, tsql::OverflowError()); return; }
+        while (r.scale > 18) {   // finer than any column keeps: rounded half away from zero
+            const __int128 q = r.v / 10, rem = r.v % 10;
+            r.v = q + (rem >= 5 ? 1 : rem <= -5 ? -1 : 0);
+            --r.scale;
+        }
+    } else {
+        r.scale = std::max(x.scale, y.scale);
+        const __int128 p = x.v * pow10w(r.scale - x.scale), q = y.v * pow10w(r.scale - y.scale);
+        r.v = op == '+' ? p + q : p - q;
+    }
+    resultDec(ctx, r);
+}
+
+void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, argv, '+'); }
+void fnSub(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, argv, '-'); }
+void fnMul(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, argv, '*'); }
+void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, argv, '/'); }
+void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, argv, '%'); }
+
+// dpx_cast(x, type): CAST(x AS type) as T-SQL converts: to an integer type truncated toward
+// zero, in its range, from a text only of an integer's digits; to numeric(p,s) rounded to s
+// places, in its precision; to a datetime or date from a date's text or a day count; to a text
+// from a text (a number's text would need the scale of its column, which the value does not
+// carry: refused).
+void fnCast(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_value* v = argv[0];
+    if (sqlite3_value_type(v) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const QString type = valueText(argv[1]);
+    const QString base = type.section(u'(', 0, 0);
+    static const QRegularExpression argsRe(QStringLiteral("\\((\\d+)(?:,(\\d+))?\\)"));
+    const QRegularExpressionMatch args = argsRe.match(type);
+    const int vt = sqlite3_value_type(v);
+    if (base == u"int" || base == u"integer" || base == u"smallint" || base == u"tinyint" || base == u"bigint") {
+        qint64 n = 0;
+        if (vt == SQLITE_INTEGER) {
+            n = sqlite3_value_int64(v);
+        } else if (vt == SQLITE_FLOAT) {
+            const double d = std::trunc(sqlite3_value_double(v));
+            if (!(std::fabs(d) < 9.2e18)) { fail(ctx, tsql::OverflowError()); return; }
+            n = qint64(d);
+        } else {
+            const QByteArray t = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)).trimmed();
+            const char* from = t.constData() + (t.startsWith('+') ? 1 : 0);
+            const std::from_chars_result r = std::from_chars(from, t.constData() + t.size(), n);
+            if (r.ec == std::errc::result_out_of_range) { fail(ctx, tsql::OverflowError()); return; }
+            if (t.isEmpty() || r.ec != std::errc() || r.ptr != t.constData() + t.size()) {
+                fail(ctx, tsql::ConversionError(valueText(v)));
+                return;
+            }
+        }
+        const qint64 low = base == u"tinyint" ? 0 : base == u"smallint" ? -32768 : base == u"bigint" ? INT64_MIN : -2147483648LL;
+        const qint64 high = base == u"tinyint" ? 255 : base == u"smallint" ? 32767 : base == u"bigint" ? INT64_MAX : 2147483647LL;
+        if (n < low || n > high) { fail(ctx, tsql::OverflowError()); return; }
+        sqlite3_result_int64(ctx, n);
+        return;
+    }
+    if (base == u"numeric" || base == u"decimal" || base == u"money" || base == u"smallmoney") {
+        const bool money = base.endsWith(QLatin1String("money"));
+        const int precision = money ? 19 : args.hasMatch() ? args.captured(1).toInt() : 18;
+        const int scale = money ? 4 : args.hasMatch() && args.hasCaptured(2) ? args.captured(2).toInt() : 0;
+        QByteArray text;
+        if (vt == SQLITE_FLOAT) {
+            char buf[64];
+            const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_value_double(v));
+            text = QByteArray(buf, int(r.ptr - buf));
+        } else {
+            text = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+        }
+        qint64 scaled = 0;
+        Dec check;
+        if (!parseDec(text.constData(), int(text.size()), check)) { fail(ctx, tsql::ConversionError(valueText(v))); return; }
+        if (!decimalToScaled(text.constData(), int(text.size()), std::min(scale, 18), scaled)
+            || (precision <= 18 && (scaled >= pow10i(precision) || scaled <= -pow10i(precision)))) {
+            fail(ctx, tsql::OverflowError());
+            return;
+        }
+        resultScaled(ctx, scaled, std::min(scale, 18));
+        return;
+    }
+    if (base == u"float" || base == u"real") {
+        Dec d;
+        if (vt == SQLITE_TEXT && !decOf(v, d)) { fail(ctx, tsql::ConversionError(valueText(v))); return; }
+        sqlite3_result_double(ctx, sqlite3_value_double(v));
+        return;
+    }
+    if (base == u"datetime" || base == u"smalldatetime" || base == u"date") {
+        qint64 ms = 0;
+        if (!valueToMsecs(v, ms)) { dateError(ctx, v); return; }
+        resultDate(ctx, base == u"date" ? floorDiv(ms, kMsPerDay) * kMsPerDay : ms);
+        return;
+    }
+    // varchar, nvarchar, char, nchar: a text cut to the length
+    if (vt != SQLITE_TEXT) { fail(ctx, tsql::RefusalText(QStringLiteral("把数字 CAST 成文字"))); return; }
+    const QString t = valueText(v);
+    const int length = args.hasMatch() ? args.captured(1).toInt() : 30;
+    if (t.size() <= length) { sqlite3_result_value(ctx, v); return; }
+    const QByteArray cut = t.left(length).toUtf8();
+    sqlite3_result_text(ctx, cut.constData(), int(cut.size()), SQLITE_TRANSIENT);
+}
+
 // ----- exact sums -----
 
 struct SumState {
@@ -576,6 +853,12 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "dateadd", 3, f, nullptr, fnDateAdd, nullptr, nullptr);
     sqlite3_create_function(db, "getdate", 0, SQLITE_UTF8, nullptr, fnGetDate, nullptr, nullptr);
     sqlite3_create_function(db, "object_id", 1, f, nullptr, fnObjectId, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_add", 2, f, nullptr, fnAdd, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_sub", 2, f, nullptr, fnSub, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_mul", 2, f, nullptr, fnMul, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_div", 2, f, nullptr, fnDiv, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_mod", 2, f, nullptr, fnMod, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_cast", 2, f, nullptr, fnCast, nullptr, nullptr);
     sqlite3_create_function(db, "sum", 1, f, nullptr, nullptr, sumStep, sumFinalSum);
     sqlite3_create_function(db, "total", 1, f, nullptr, nullptr, sumStep, sumFinalTotal);
 }

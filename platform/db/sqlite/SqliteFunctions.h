@@ -7,6 +7,8 @@
 //    is not midnight, then '.zzz' when there are milliseconds); '' is 1900-01-01;
 //  - dpx_pad(x, n): fixed-width text padded with blanks;
 //  - datediff(unit, a, b), dateadd(unit, n, d), getdate(), object_id(name);
+//  - dpx_add, dpx_sub, dpx_mul, dpx_div, dpx_mod (a, b) and dpx_cast(x, type): T-SQL's operators
+//    and CAST (tsql/Arithmetic.h);
 //  - sum() and total() exact for values with up to 4 decimals.
 // Both the engine and anything else that opens an account-set file register them.
 #include <QString>

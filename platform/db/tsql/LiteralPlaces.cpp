@@ -1,4 +1,5 @@
 #include "LiteralPlaces.h"
+#include "Arithmetic.h"
 #include <algorithm>
 
 namespace tsql {
@@ -28,6 +29,7 @@ void LiteralPlaces::word(QStringView w)
     }
     if (m_byNext && SameWord(w, "by") && m_clauseDepth < 0) m_clauseDepth = m_depth;
     m_byNext = SameWord(w, "group") || SameWord(w, "order") || SameWord(w, "partition");
+    m_callNext = m_arithmetic && IsArithmeticFunction(w);
     m_minusAt = -1;
     push(SameWord(w, "values") ? Prev::Values : Prev::Word);
 }
@@ -37,12 +39,14 @@ void LiteralPlaces::op(QStringView o, Prev kind, qsizetype at)
     if (o == u"(") {
         ++m_depth;
         if (m_prev == Prev::Values) m_valuesDepth = m_depth;
+        if (m_prev == Prev::Word && m_callNext) m_callDepths.append(m_depth);
     } else if (o == u")") {
         if (m_depth == m_valuesDepth) m_valuesDepth = -1;
+        if (!m_callDepths.isEmpty() && m_callDepths.back() == m_depth) m_callDepths.removeLast();
         --m_depth;
         if (m_depth < m_clauseDepth) m_clauseDepth = -1;
     }
-    m_byNext = false;
+    m_byNext = m_callNext = false;
     m_minusAt = kind == Prev::Minus ? at : -1;
     push(kind);
 }
@@ -51,7 +55,7 @@ void LiteralPlaces::literal(QStringView raw, bool lifted)
 {
     if (m_clauseDepth >= 0) m_matched.append(raw);
     if (lifted) m_lifted.append(raw);
-    m_byNext = false;
+    m_byNext = m_callNext = false;
     m_minusAt = -1;
     push(Prev::Value);
 }

@@ -2,7 +2,7 @@
 // Where the literals of a statement stand, as the statement shapes of both engines need to
 // know (SqliteShape, PgShape): a shape lifts a literal into a parameter after a comparison or an
 // assignment, as an item of a VALUES list, and (the embedded engine) as the right operand of
-// arithmetic. The shape feeds every token to this record in order and asks it before a literal.
+// arithmetic or an argument of an operator's function (Arithmetic.h). The shape feeds every token to this record in order and asks it before a literal.
 //
 // The server matches some expressions by their text: a GROUP BY's against the select list's, an
 // ORDER BY's against a compound SELECT's columns. A literal lifted in one place and not in the
@@ -58,7 +58,9 @@ private:
     bool liftsAfter(Prev p) const
     {
         return p == Prev::Comparison || (m_arithmetic && (p == Prev::Arithmetic || p == Prev::Minus))
-               || (m_depth == m_valuesDepth && (p == Prev::Open || p == Prev::Comma));
+               || (m_depth == m_valuesDepth && (p == Prev::Open || p == Prev::Comma))
+               || (m_arithmetic && !m_callDepths.isEmpty() && m_callDepths.back() == m_depth
+                   && (p == Prev::Open || p == Prev::Comma));
     }
     bool kept(QStringView raw) const;
     void push(Prev p)
@@ -73,6 +75,8 @@ private:
     qsizetype m_minusAt = -1;   // where a minus that may belong to the next literal stands
     int m_depth = 0, m_valuesDepth = -1;
     bool m_byNext = false;      // the last word was GROUP, ORDER or PARTITION
+    bool m_callNext = false;    // the last word names an operator's function (dpx_add, ...)
+    QVarLengthArray<int, 4> m_callDepths;   // the depths of the arguments of those calls
     int m_clauseDepth = -1;     // in a GROUP BY, ORDER BY or PARTITION BY at this depth
     Texts m_matched;            // the literals of those clauses
     QVarLengthArray<QStringView, 8> m_lifted;   // the literals lifted

@@ -9,13 +9,33 @@ namespace {
 
 // Functions of T-SQL that neither engine runs with T-SQL's meaning (missing there, or of
 // another meaning: SQLite's replace() minds case, its substr() counts otherwise for a start
-// before 1, ...). The program composes none of them; a statement that names one is refused.
+// before 1, ...; AVG of integers gives a fraction, T-SQL an integer). The program composes none
+// of them; a statement that names one is refused.
 constexpr std::string_view kRefused[] = {
     "left",    "right",   "year",      "month",    "day",      "len",      "datalength", "charindex",
     "patindex", "stuff",  "replicate", "space",    "str",      "datename", "isnumeric",  "isdate",
     "newid",   "iif",     "choose",    "format",   "concat",   "reverse",  "replace",    "quotename",
     "eomonth", "datefromparts", "sysdatetime", "getutcdate", "try_convert", "try_cast", "parse",
-    "substring", "soundex", "difference",
+    "substring", "soundex", "difference", "char", "avg",
+};
+
+// The units of DATEADD and DATEDIFF, each with its abbreviations, as the full name that the
+// engines' functions read; dayofyear and weekday add and count as days do.
+struct DateUnit {
+    std::string_view name;
+    std::string_view spellings[5];
+};
+constexpr DateUnit kDateUnits[] = {
+    {"year", {"year", "yy", "yyyy"}},
+    {"quarter", {"quarter", "qq", "q"}},
+    {"month", {"month", "mm", "m"}},
+    {"day", {"day", "dd", "d", "dayofyear", "dy"}},
+    {"day", {"y", "weekday", "dw", "w"}},
+    {"week", {"week", "wk", "ww"}},
+    {"hour", {"hour", "hh"}},
+    {"minute", {"minute", "mi", "n"}},
+    {"second", {"second", "ss", "s"}},
+    {"millisecond", {"millisecond", "ms"}},
 };
 
 bool isDigit(QChar c) { return IsDigit(c); }
@@ -54,14 +74,37 @@ QString RefusedFunction(QStringView word)
     return QString();
 }
 
+QString DateUnitName(QStringView word)
+{
+    for (const DateUnit& u : kDateUnits)
+        for (const std::string_view& s : u.spellings)
+            if (!s.empty() && SameWord(word, QLatin1String(s.data(), qsizetype(s.size()))))
+                return QString::fromLatin1(u.name.data(), qsizetype(u.name.size()));
+    return QString();
+}
+
 bool IsTranslatedFunction(QStringView word)
 {
     return SameWord(word, "convert") || !RefusedFunction(word).isEmpty();
 }
 
+QString RefusalText(const QString& construct)
+{
+    return QStringLiteral("数据库层不能按 T-SQL 的意思执行 %1，这条语句没有执行。").arg(construct);
+}
+
 void Refuse(const QString& construct)
 {
-    throw EOleException(QStringLiteral("数据库层不能按 T-SQL 的意思执行 %1，这条语句没有执行。").arg(construct));
+    throw EOleException(RefusalText(construct));
+}
+
+QString ZeroDivideError() { return QStringLiteral("遇到以零作除数错误，语句已终止。"); }
+
+QString OverflowError() { return QStringLiteral("算术溢出错误：值超出了其数据类型的范围，语句已终止。"); }
+
+QString ConversionError(const QString& text)
+{
+    return QStringLiteral("在将 varchar 值“%1”转换成数字时失败，语句已终止。").arg(text);
 }
 
 bool HasLikeClass(QStringView p, QChar escape)

@@ -24,8 +24,21 @@ QString RefusedFunction(QStringView word);
 // refused one or CONVERT.
 bool IsTranslatedFunction(QStringView word);
 
+// The unit of DATEADD/DATEDIFF named by word (any case: "dd", "mm", "yy", "wk", "qq", "ss",
+// "ms", "mi", "n", ...) by its full name as both engines' functions read it ("day", "month",
+// "year", "week", "quarter", "second", "millisecond", "minute"); dayofyear and weekday count as
+// days there. Empty for a unit the layer does not give T-SQL's meaning (microsecond, ...).
+QString DateUnitName(QStringView word);
+
 // Raises the refusal of a construct: a Chinese message that names it; the statement does not run.
 [[noreturn]] void Refuse(const QString& construct);
+QString RefusalText(const QString& construct);
+
+// T-SQL's errors, the same on both engines: a division by zero, a value past the range of its
+// type (a column's, or an integer computed), a text that is no number converted to one.
+QString ZeroDivideError();
+QString OverflowError();
+QString ConversionError(const QString& text);
 
 // Whether a LIKE pattern has a character class ("[a-c]", "[^a]"); escape: the character of its
 // ESCAPE clause (none: QChar()), which makes the character after it itself.

@@ -1,5 +1,6 @@
 #include "Translator.h"
 #include "Meanings.h"
+#include "Arithmetic.h"
 #include "SqlLexer.h"
 #include "platform/rtl/Exceptions.h"
 #include <QRegularExpression>
@@ -263,9 +264,37 @@ int convertToCast(const Toks& in, int i, Toks& out)
     return close;
 }
 
+// T-SQL that neither engine gives T-SQL's meaning, refused with a Chinese message naming it:
+// variables and @@ functions, DECLARE, OFFSET ... FETCH, and an UPDATE or DELETE that joins
+// other tables (the engines' own UPDATE ... FROM joins the target once more).
+void refuseUnspoken(const Toks& t)
+{
+    if (t.isEmpty()) return;
+    if (t[0].isWord("declare")) Refuse(QStringLiteral("DECLARE"));
+    const bool update = t[0].isWord("update"), del = t[0].isWord("delete");
+    int depth = 0, froms = 0;
+    bool set = false;
+    for (int k = 0; k < t.size(); ++k) {
+        const Token& w = t[k];
+        if (w.kind == TokKind::Word && w.text.startsWith(QLatin1String("@@"))) Refuse(w.text.toUpper());
+        if (w.kind == TokKind::Word && w.text.startsWith(u'@')) Refuse(QStringLiteral("变量 %1").arg(w.text));
+        if ((w.isWord("offset") && k + 2 < t.size() && (t[k + 2].isWord("rows") || t[k + 2].isWord("row")))
+            || (w.isWord("fetch") && k + 1 < t.size() && (t[k + 1].isWord("next") || t[k + 1].isWord("first"))))
+            Refuse(QStringLiteral("OFFSET … FETCH"));
+        if (w.isOp("(")) ++depth;
+        else if (w.isOp(")")) --depth;
+        if (depth > 0 || !(update || del)) continue;
+        if (w.isWord("set")) set = true;
+        if (w.isWord("from")) ++froms;
+        if ((update && set && froms > 0) || w.isWord("join") || (del && (froms > 1 || (froms == 1 && !t[1].isWord("from")))))
+            Refuse(update ? QStringLiteral("带 FROM 或联接的 UPDATE") : QStringLiteral("带联接的 DELETE"));
+    }
+}
+
 // Translates an ordinary statement (SELECT, INSERT, UPDATE, DELETE, DROP TABLE, ...).
 Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Target::Embedded)
 {
+    refuseUnspoken(input);
     Toks in = input;
     Toks out;
     out.reserve(in.size() + 8);
@@ -370,7 +399,8 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
                 continue;
             }
             const QString refused = RefusedFunction(t.text);
-            if (!refused.isEmpty()) Refuse(refused + QStringLiteral("()"));
+            // "cast(x as char(10))" names a type
+            if (!refused.isEmpty() && !(!out.isEmpty() && out.last().isWord("as"))) Refuse(refused + QStringLiteral("()"));
         }
         if (t.isWord("like") && i + 1 < in.size() && in[i + 1].kind == TokKind::String && in[i + 1].text.contains(u'[')) {
             // Character classes: T-SQL's [a-c] and [^a] as a regular expression (REGEXP, a
@@ -441,10 +471,15 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
                 } else {
                     syntaxError(in, j);
                 }
-                if (j < in.size() && in[j].isWord("percent"))
-                    ++j;   // "top 100 percent" (views): every row
-                else
+                if (j < in.size() && in[j].isWord("percent")) {
+                    // "top 100 percent" (views): every row; another share is refused
+                    if (n.trimmed() != QLatin1String("100")) Refuse(QStringLiteral("TOP … PERCENT"));
+                    ++j;
+                } else {
                     limits.push_back({depth, n});
+                }
+                if (j + 1 < in.size() && in[j].isWord("with") && in[j + 1].isWord("ties"))
+                    Refuse(QStringLiteral("TOP … WITH TIES"));
                 i = j - 1;
                 continue;
             }
@@ -466,11 +501,17 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
             }
             break;
         case Rule::DateUnit:
-            // datediff(day, a, b): the unit becomes a text argument of the engine's function.
+            // datediff(dd, a, b): the unit becomes a text argument of the engine's function, by
+            // its full name. DATEPART is refused: neither engine numbers weeks and weekdays as
+            // T-SQL's settings do.
+            if (t.isWord("datepart") && i + 1 < in.size() && in[i + 1].isOp("(")) Refuse(QStringLiteral("DATEPART()"));
             if (i + 2 < in.size() && in[i + 1].isOp("(") && in[i + 2].kind == TokKind::Word) {
+                const QString unit = DateUnitName(in[i + 2].text);
+                if (unit.isEmpty())
+                    Refuse(QStringLiteral("%1() 的时间单位 %2").arg(t.text.toUpper(), in[i + 2].text));
                 out.push_back(t);
                 out.push_back(in[i + 1]);
-                out.push_back(str(in[i + 2].text.toLower()));
+                out.push_back(str(unit));
                 ++depth;
                 i += 2;
                 continue;
@@ -502,7 +543,7 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
         out.push_back(t);
     }
     closeLimits(0);
-    return out;
+    return target == Target::Embedded ? WithTsqlArithmetic(out) : out;
 }
 
 // ----- DDL -----
@@ -552,6 +593,24 @@ int typeLength(const QString& type)
     static const QRegularExpression re(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
     const auto m = re.match(type);
     return m.hasMatch() ? m.captured(1).toInt() : 1;
+}
+
+// The condition a number column of the type keeps to (column: its quoted name); empty for a
+// type of no range the layer checks.
+QString rangeOf(const QString& type, const QString& column)
+{
+    const QString b = baseType(type);
+    const auto between = [&](const char* low, const char* high) {
+        return QStringLiteral("%1 between %2 and %3").arg(column, QLatin1String(low), QLatin1String(high));
+    };
+    if (b == u"tinyint") return between("0", "255");
+    if (b == u"smallint") return between("-32768", "32767");
+    if (b == u"int" || b == u"integer") return between("-2147483648", "2147483647");
+    if (b != u"numeric" && b != u"decimal") return QString();
+    static const QRegularExpression re(QStringLiteral("\\(\\s*(\\d+)"));
+    const auto m = re.match(type);
+    const int digits = (m.hasMatch() ? m.captured(1).toInt() : 18) - typeScale(type);
+    return QStringLiteral("abs(%1) < 1e%2").arg(column).arg(digits);
 }
 
 // Reads "[name] [type] (args) ..." column attributes up to the next ',' or the closing ')'.
@@ -611,7 +670,7 @@ int readColumn(const Toks& t, int i, int end, ColumnDef& c)
 // columns compare ignoring case and trailing blanks, datetime columns compare as instants;
 // triggers keep numeric columns rounded to their scale, datetime columns in their canonical
 // text and fixed-width text padded, whatever statement writes them.
-QStringList translateCreateTable(const Toks& t, int i, bool currentIsMaster)
+QStringList translateCreateTable(const Toks& t, int i, bool currentIsMaster, Target target)
 {
     QualName tn;
     i = readName(t, i, tn);
@@ -681,6 +740,13 @@ QStringList translateCreateTable(const Toks& t, int i, bool currentIsMaster)
         if (isTextType(b) && b != u"text" && b != u"ntext" && c.type.contains(u'(') && !c.type.contains(QLatin1String("max")))
             d += QStringLiteral(" constraint %1 check (length(%2) <= %3)")
                      .arg(QuoteAlways(QLatin1String(kLengthCheck) + c.name), QuoteAlways(c.name)).arg(typeLength(c.type));
+        // A number past its type's range is refused, as the server refuses it by its types,
+        // instead of being kept (a text the column holds is no number: the column's conversion
+        // speaks for it).
+        const QString range = c.identity || target != Target::Embedded ? QString() : rangeOf(c.type, QuoteAlways(c.name));
+        if (!range.isEmpty())
+            d += QStringLiteral(" constraint %1 check (typeof(%2) not in ('integer', 'real') or %3)")
+                     .arg(QuoteAlways(QLatin1String(kRangeCheck) + c.name), QuoteAlways(c.name), range);
         defs << d;
     }
     auto quoteList = [](const QStringList& names) {
@@ -748,7 +814,7 @@ QStringList translateCreate(const Toks& t, bool currentIsMaster, Target target)
         ++i;
     }
     if (i >= t.size()) syntaxError(t, i);
-    if (t[i].isWord("table")) return translateCreateTable(t, i + 1, currentIsMaster);
+    if (t[i].isWord("table")) return translateCreateTable(t, i + 1, currentIsMaster, target);
     if (t[i].isWord("index")) return translateCreateIndex(t, i + 1, unique, currentIsMaster);
     if (t[i].isWord("view")) {
         QualName vn;
@@ -974,13 +1040,18 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     // What the token before was, as far as the constructs with a meaning of their own (Meanings.h)
     // need to know.
     const bool prevCompares = m_prevCompares, prevDate = m_prevDate, prevPlus = m_prevPlus, prevText = m_prevText;
+    const bool prevValue = m_prevValue;
     const QStringView prevWord = m_prevWord;
     m_prevCompares = m_prevDate = m_prevPlus = m_prevText = false;
+    m_prevValue = t.kind == SqlKind::Number || t.kind == SqlKind::String || t.kind == SqlKind::Word
+                  || (t.kind == SqlKind::Op && lex.text(t) == u")");
     m_prevWord = QStringView();
     if ((t.gap & (GapComment | GapWideBlank)) || touches) return false;
     if (m_first) {
         if (t.kind == SqlKind::End) return false;
         m_first = false;
+        m_prevWord = lex.text(t);
+        m_update = SameWord(m_prevWord, "update");
         return t.kind == SqlKind::Word && IsPlainFirstWord(lex.text(t));
     }
     switch (t.kind) {
@@ -988,7 +1059,10 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         const QStringView w = lex.text(t);
         m_prevWord = w;
         m_prevCompares = SameWord(w, "between") || SameWord(w, "and");
-        return w[0] != u'@' && w[0] != u'#' && !RewritesWord(w);
+        // OFFSET ... FETCH and an UPDATE that reads other tables: the translation refuses them
+        if (SameWord(w, "offset") || SameWord(w, "fetch") || (m_update && (SameWord(w, "from") || SameWord(w, "join"))))
+            return false;
+        return w[0] != u'@' && w[0] != u'#' && !RewritesWord(w) && !(m_arithmetic && SameWord(w, "cast"));
     }
     case SqlKind::String: {
         if (t.national) return false;
@@ -1008,6 +1082,10 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         if (m_prevCompares && prevDate) return false;
         if (c == u'(' || c == u')') m_inList = c == u'(' && SameWord(prevWord, "in");   // "c in ('...', ...)"
         if (m_prevPlus && prevText) return false;
+        // Arithmetic goes to the operators' functions (count(*), select *, -1 are no operators).
+        if (m_arithmetic && prevValue && (c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'%')
+            && !(c == u'*' && (SameWord(prevWord, "select") || SameWord(prevWord, "distinct"))))
+            return false;
         return !(c == u'(' && !prevWord.isEmpty() && IsTranslatedFunction(prevWord));
     }
     case SqlKind::End: return true;
@@ -1020,10 +1098,10 @@ namespace {
 // True when SQLite reads the text exactly as the server would: one plain SELECT, INSERT or
 // UPDATE without quoted names, national strings, glued numbers, comments, separators or any
 // word that a rule rewrites. Most composed statements are such, and skip the token pipeline.
-bool isPlainStatement(const QString& text)
+bool isPlainStatement(const QString& text, Target target)
 {
     SqlLexer lex(text);
-    PlainCheck check;
+    PlainCheck check(target == Target::Embedded);
     for (SqlToken t = lex.next();; t = lex.next()) {
         if (!check.take(lex, t)) return false;
         if (t.kind == SqlKind::End) return check.plain();
@@ -1039,6 +1117,27 @@ QString DateError(const QString& text)
 
 QString TruncationMessage(const QString& engineMessage)
 {
+    static const QRegularExpression overflow(QStringLiteral(
+        "\\b(?:smallint|integer|bigint) out of range|out of range for type (?:smallint|integer|bigint)|numeric field overflow"));
+    if (engineMessage.contains(QLatin1String(kRangeCheck)) || overflow.match(engineMessage).hasMatch()) return OverflowError();
+    if (engineMessage.contains(QLatin1String("division by zero"))) return ZeroDivideError();
+    // The server's refusal of a text that is no number where one is needed.
+    static const QRegularExpression notNumber(
+        QStringLiteral("invalid input syntax for type (?:integer|smallint|bigint|numeric|double precision|real): \"(.*)\""));
+    if (const auto m = notNumber.match(engineMessage); m.hasMatch()) return ConversionError(m.captured(1));
+    // + between operands the server adds no way T-SQL does: texts (T-SQL joins them), a text
+    // and a number, a datetime and a number.
+    static const QRegularExpression plus(QStringLiteral("operator does not exist: (.*) \\+ (.*)"));
+    if (const auto m = plus.match(engineMessage); m.hasMatch()) {
+        const auto text = [](const QString& type) {
+            return type.startsWith(QLatin1String("citext")) || type.startsWith(QLatin1String("text"))
+                   || type.startsWith(QLatin1String("character")) || type.startsWith(QLatin1String("unknown"));
+        };
+        const bool a = text(m.captured(1)), b = text(m.captured(2).section(u' ', 0, 0));
+        return RefusalText(a && b   ? QStringLiteral("文字与文字用 + 连接")
+                           : a || b ? QStringLiteral("文字与数字用 + 相加")
+                                    : QStringLiteral("日期与数字用 + 相加"));
+    }
     const int at = engineMessage.indexOf(QLatin1String(kLengthCheck));
     if (at < 0) return QString();
     QString column = engineMessage.mid(at + int(qstrlen(kLengthCheck)));
@@ -1050,7 +1149,7 @@ QString TruncationMessage(const QString& engineMessage)
 
 Batch TranslateBatch(const QString& tsqlText, bool currentIsMaster, Target target)
 {
-    if (isPlainStatement(tsqlText)) {
+    if (isPlainStatement(tsqlText, target)) {
         Statement st;
         st.sql << tsqlText;
         st.source = tsqlText;
@@ -1088,7 +1187,7 @@ std::shared_ptr<const Batch> TranslationCache::Get(const QString& text, bool cur
 {
     // A plain statement runs as it is written: one look at it costs less than keeping it, and
     // the texts composed with values (a page's last key) would only push out the others.
-    if (isPlainStatement(text)) {
+    if (isPlainStatement(text, m_target)) {
         Statement st;
         st.sql << text;
         st.source = text;

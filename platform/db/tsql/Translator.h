@@ -51,10 +51,14 @@ enum class Target { Embedded, Server };
 // spelling), the same on both engines.
 QString DateError(const QString& text);
 
-// The name of a text column's length check starts with this, followed by the column's name.
+// The name of a text column's length check starts with this, followed by the column's name;
+// a number column's check of its type's range (the embedded engine) with kRangeCheck.
 inline constexpr const char* kLengthCheck = "dpx_len$";
-// The server's message for a text too long for its column, when an engine's message names the
-// length check (or is the engine's own "too long"); empty otherwise.
+inline constexpr const char* kRangeCheck = "dpx_range$";
+// The message T-SQL gives where an engine's own message says otherwise: a text too long for its
+// column (the message names the length check), a value past its type's range, a division by
+// zero, a text that is no number where one is needed, + between operands the engine does not
+// add as T-SQL does (a refusal naming it); empty for any other message.
 QString TruncationMessage(const QString& engineMessage);
 
 // currentIsMaster: the connection's current database is master, so "master..t" is the plain t.
@@ -76,12 +80,17 @@ QVector<QString> RuleWords();
 // The check that a T-SQL statement runs as it is written, fed the statement's tokens in order
 // (SqlLexer), its End included: take() is false at the first token that makes it need the
 // translation, plain() after End whether it was a statement at all.
+// arithmetic: binary + - * / % need the translation (the embedded engine's, Arithmetic.h).
 class PlainCheck {
 public:
+    explicit PlainCheck(bool arithmetic = true) : m_arithmetic(arithmetic) {}
     bool take(const SqlLexer& lex, const SqlToken& t);
     bool plain() const { return !m_first; }
 private:
+    bool m_arithmetic;
+    bool m_prevValue = false;        // the last token may end an operand (a name, value or ')')
     bool m_first = true;
+    bool m_update = false;           // the statement is an UPDATE
     SqlKind m_prev = SqlKind::End;   // the last token's kind and size
     qsizetype m_prevSize = 0;
     bool m_prevCompares = false;     // the last token compares (=, <, BETWEEN, AND, ...)

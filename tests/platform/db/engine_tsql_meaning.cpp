@@ -1,7 +1,23 @@
 // T-SQL constructs whose meaning the engines' own SQL gives otherwise: both engines give the rows
 // T-SQL gives, or refuse with the same Chinese message.
 #include "engine_support.h"
+#include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/Translator.h"
+
+namespace {
+
+QString refusal(const char* construct)
+{
+    return QStringLiteral("!数据库层不能按 T-SQL 的意思执行 %1，这条语句没有执行。").arg(QString::fromUtf8(construct));
+}
+
+struct MeaningCase {
+    const char* sql;
+    QString want;       // rows as Outcome writes them, or "!" and the message
+    QString onServer;   // the server's, where it refuses what the embedded engine answers
+};
+
+} // namespace
 
 class EngineTsqlMeaning : public EngineTest {
 protected:
@@ -24,21 +40,17 @@ protected:
             return u'!' + e.Message();
         }
     }
+    // Each case's outcome (on the server its own answer, where the case gives one).
+    template <size_t N>
+    void ExpectAll(const MeaningCase (&cases)[N])
+    {
+        for (const MeaningCase& c : cases) {
+            SCOPED_TRACE(c.sql);
+            const QString& want = pgtest::OnServer() && !c.onServer.isEmpty() ? c.onServer : c.want;
+            EXPECT_EQ(Outcome(QString::fromUtf8(c.sql)).toStdString(), want.toStdString());
+        }
+    }
 };
-
-namespace {
-
-QString refusal(const char* construct)
-{
-    return QStringLiteral("!数据库层不能按 T-SQL 的意思执行 %1，这条语句没有执行。").arg(QString::fromUtf8(construct));
-}
-
-struct MeaningCase {
-    const char* sql;
-    QString want;   // rows as Outcome writes them, or "!" and the message
-};
-
-} // namespace
 
 TEST_F(EngineTsqlMeaning, ConstructsMeanWhatTheyMeanInTsqlOrAreRefused)
 {
@@ -82,8 +94,89 @@ TEST_F(EngineTsqlMeaning, ConstructsMeanWhatTheyMeanInTsqlOrAreRefused)
         {"select convert(varchar(10), bdate, 120) from ibmaster", refusal("带样式参数的 CONVERT()")},
         {"select convert(varchar(10), bdate) from ibmaster", refusal("CONVERT() 转换为 varchar(10)")},
     };
-    for (const MeaningCase& c : cases) {
-        SCOPED_TRACE(c.sql);
-        EXPECT_EQ(Outcome(QString::fromUtf8(c.sql)).toStdString(), c.want.toStdString());
-    }
+    ExpectAll(cases);
+}
+
+// Statements a person types into the SQL tool: each gives T-SQL's answer on both engines, or is
+// refused with a Chinese message that names what the layer cannot give T-SQL's meaning.
+TEST_F(EngineTsqlMeaning, TypedStatementsGiveTsqlAnswersOrChineseRefusals)
+{
+    Run(QStringLiteral("CREATE TABLE [dbo].[lines] ([fid] [int] NOT NULL, [code] [varchar] (10) NULL, [name] [varchar] (20) NULL,"
+                       "[qty] [numeric](18, 4) NULL, [rprice] [numeric](18, 4) NULL, [amount] [numeric](18, 4) NULL,"
+                       "[n] [smallint] NULL, [d] [datetime] NULL)"));
+    Run(QStringLiteral("insert into lines (fid, code, name, qty, rprice, amount, n, d) "
+                       "values (1, 'A1', '螺纹钢', 3, 1.1, 3.3, 7, '2024-03-01')"));
+    Run(QStringLiteral("insert into lines (fid, code, name, qty, rprice, amount, n, d) "
+                       "values (2, 'B2', NULL, 2.5, 0.1, 0.25, 0, NULL)"));
+    const QString conversion = u'!' + tsql::ConversionError(QStringLiteral("%1"));
+    const auto conversionOf = [&](const char* text) { return conversion.arg(QString::fromUtf8(text)); };
+    const QString zeroDivide = u'!' + tsql::ZeroDivideError();
+    const QString overflow = u'!' + tsql::OverflowError();
+    const QString textPlusText = refusal("文字与文字用 + 连接");
+    const MeaningCase cases[] = {
+        // DATEDIFF counts the boundaries of its unit crossed; DATEADD adds whole units
+        {"select datediff(dd, '2024-01-01', '2024-02-01'), datediff(d, '2024-01-01 23:59', '2024-01-02 00:01')", "31|1"},
+        {"select datediff(mm, '2024-01-31', '2024-02-01'), datediff(m, '2024-01-01', '2024-12-31')", "1|11"},
+        {"select datediff(yy, '2023-12-31', '2024-01-01'), datediff(yyyy, '2024-01-01', '2024-12-31')", "1|0"},
+        {"select datediff(wk, '2024-03-09', '2024-03-10'), datediff(ww, '2024-03-10', '2024-03-16')", "1|0"},
+        {"select datediff(qq, '2024-03-31', '2024-04-01'), datediff(q, '2024-01-01', '2024-12-31')", "1|3"},
+        {"select datediff(hh, '2024-01-01 10:59', '2024-01-01 11:00'), datediff(mi, '2024-01-01 10:00', '2024-01-01 10:30')", "1|30"},
+        {"select datediff(ss, '2024-01-01 10:00', '2024-01-01 10:01'), datediff(ms, '2024-01-01 10:00:00', '2024-01-01 10:00:01')",
+         "60|1000"},
+        {"select datediff(dy, '2024-01-01', '2024-01-03'), datediff(dw, '2024-01-01', '2024-01-03'), datediff(n, d, '2024-03-01 01:00') "
+         "from lines where fid = 1", "2|2|60"},
+        {"select fid from lines where d = dateadd(dd, 1, '2024-02-29')", "1"},
+        {"select fid from lines where d = dateadd(mm, 1, '2024-02-01') and d = dateadd(m, -1, '2024-04-01')", "1"},
+        {"select fid from lines where d = dateadd(yy, 1, '2023-03-01') and d = dateadd(wk, 1, '2024-02-23')", "1"},
+        {"select fid from lines where d = dateadd(qq, 1, '2023-12-01') and d = dateadd(dw, 2, '2024-02-28')", "1"},
+        {"select count(*) from lines where dateadd(ss, 59, d) < '2024-03-01 00:01' and dateadd(ms, 999, d) < '2024-03-01 00:00:01'", "1"},
+        {"select count(*) from lines where dateadd(hh, 24, d) = '2024-03-02' and dateadd(mi, 1440, d) = '2024-03-02'", "1"},
+        {"select datediff(mcs, d, d) from lines", refusal("DATEDIFF() 的时间单位 mcs")},
+        {"select datepart(yy, d) from lines", refusal("DATEPART()")},
+        // + joins texts: columns, isnull() of a text
+        {"select code + name, isnull(name, '') + code from lines where fid = 1", "A1螺纹钢|螺纹钢A1", textPlusText},
+        {"select isnull(name, '-') + code from lines where fid = 2", "-B2", textPlusText},
+        // a text that is no number where a number is needed is an error; a division by zero too
+        {"select cast('12abc' as int)", conversionOf("12abc")},
+        {"select fid from lines where fid = cast('2x' as int)", conversionOf("2x")},
+        {"select qty / 0 from lines", zeroDivide},
+        {"select 10 / n, 10 % n from lines where fid = 1", "1|3"},
+        {"select fid from lines where 10 / n > 1", zeroDivide},
+        {"select 7 % 0", zeroDivide},
+        // a value past its type's range is refused, in a column or computed
+        {"insert into lines (fid, n) values (3, 40000)", overflow},
+        {"update lines set n = n * 10000 where fid = 1", overflow},
+        {"insert into lines (fid, qty) values (3, 123456789012345.5)", overflow},
+        {"select cast(40000 as smallint)", overflow},
+        {"select cast(2147483648 as int)", overflow},
+        {"select count(*) from lines", "2"},
+        // CAST to decimal rounds to its places; to datetime and date gives dates
+        {"select cast(2.345 as decimal(10,2)), cast(-2.345 as numeric(10,2)), cast('1.005' as decimal(5,2))", "2.35|-2.35|1.01"},
+        {"select cast(12345.5 as decimal(5,1))", overflow},
+        {"select fid from lines where d = cast('20240301' as datetime) and d = cast('2024-03-01 10:00' as date)", "1"},
+        {"select fid from lines where dateadd(dd, 1, d) = d + 1 and d - 1 = '2024-02-29'", "1", refusal("日期与数字用 + 相加")},
+        // a number's text would need its column's scale, which the embedded engine does not keep
+        {"select cast(amount as varchar(20)), cast(code as varchar(1)) from lines where fid = 1", refusal("把数字 CAST 成文字"),
+         "3.3000|A"},
+        {"select cast('2024-02-30' as datetime)", u'!' + tsql::DateError(QStringLiteral("2024-02-30"))},
+        // decimals are exact
+        {"select count(*) from lines where 0.1 + 0.2 = 0.3", "2"},
+        {"select fid from lines where qty * rprice <> amount", ""},
+        {"select fid from lines where qty * rprice = amount order by fid", "1;2"},
+        {"select fid from lines where amount - qty * rprice = 0 and 1.1 * 3 = 3.3 order by fid", "1;2"},
+        // integers stay integers: 7 / 2 is 3
+        {"select 7 / 2, -7 / 2, 7 % 3, fid * 2 from lines where fid = 1", "3|-3|1|2"},
+        // what neither engine gives T-SQL's meaning is refused, naming it
+        {"select top 50 percent fid from lines", refusal("TOP … PERCENT")},
+        {"select top 1 with ties fid from lines order by fid", refusal("TOP … WITH TIES")},
+        {"select fid from lines order by fid offset 1 rows fetch next 1 rows only", refusal("OFFSET … FETCH")},
+        {"declare @n int", refusal("DECLARE")},
+        {"select @@IDENTITY", refusal("@@IDENTITY")},
+        {"select avg(n) from lines", refusal("AVG()")},
+        {"select char(65)", refusal("CHAR()")},
+        {"update lines set qty = 1 from lines a join lines b on a.fid = b.fid", refusal("带 FROM 或联接的 UPDATE")},
+        {"delete a from lines a join lines b on a.fid = b.fid", refusal("带联接的 DELETE")},
+        {"select count(*) from lines", "2"},
+    };
+    ExpectAll(cases);
 }

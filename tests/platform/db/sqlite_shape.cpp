@@ -87,7 +87,6 @@ TEST(SqliteShape, FindsInTheSameScanWhetherAStatementRunsAsWritten)
     const Case cases[] = {
         {"select qty from msrglist where mid=17", true},
         {"insert into t (a,b) values ('入库 11-2','甲供→供应厂商')", true},
-        {"UPDATE msrglist set qty=qty+1.5 where mid=3", true},
         {"select a from t where b=2 and c='top'", true},
         // words the translation rewrites, in any case
         {"select top 1 a from t", false},
@@ -106,6 +105,10 @@ TEST(SqliteShape, FindsInTheSameScanWhetherAStatementRunsAsWritten)
         {"select a from t where b=1e5", false},
         {"select a from t where b=0x1f", false},
         {"select a from t where b=@p", false},
+        // arithmetic, which T-SQL computes otherwise than the engine's operators
+        {"UPDATE msrglist set qty=qty+1.5 where mid=3", false},
+        {"select a from t where b=c*2", false},
+        {"select count(*), * from t where b=-1", true},
         // names of other scripts are words as any other (the tokenizer writes them back as they stand)
         {"select 表.a from 表 where 名称='甲'", true},
         {"select `a` from t", false},

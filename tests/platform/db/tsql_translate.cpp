@@ -45,7 +45,7 @@ TEST(TsqlTranslate, StatementShapes)
         {"select * from t where code like'001%'", "select * from t where code like'001%'"},
         // functions
         {"select datediff(day,a.crtdate,'2024-01-05')+1 from cyldetaillist a",
-         "select datediff('day',a.crtdate,'2024-01-05')+1 from cyldetaillist a"},
+         "select dpx_add(datediff('day',a.crtdate,'2024-01-05'),1) from cyldetaillist a"},
         {"select isnull(sum(qty),0) as qty from msrglist", "select ifnull(sum(qty),0) as qty from msrglist"},
         {"insert into t (d) values (getdate())", "insert into t (d) values (getdate())"},
         // national strings keep their quotes doubled
@@ -244,8 +244,15 @@ TEST(TsqlTranslate, EveryRuleWordTakesItsStatementThroughTheRules)
     for (const RuleCase& c : cases) {
         for (const QString& text : {QString::fromUtf8(c.tsql), QString::fromUtf8(c.tsql).toUpper()}) {
             SCOPED_TRACE(text.toStdString());
-            // The rule changes the statement ...
-            const Batch rules = TranslateBatch(text, false);
+            EXPECT_TRUE(RewritesWord(QString::fromLatin1(c.word)));
+            // The rule changes the statement, or refuses it (DATEPART) ...
+            Batch rules;
+            try {
+                rules = TranslateBatch(text, false);
+            } catch (const EOleException&) {
+                EXPECT_THROW(cache.Get(text, false), EOleException);
+                continue;
+            }
             const bool unchanged = rules.size() == 1 && rules[0].kind == StmtKind::Sql && rules[0].sql == QStringList{text};
             EXPECT_FALSE(unchanged);
             // ... so the plain check must not let it pass as written.
@@ -293,12 +300,17 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
          "update ibmaster set bdate='20240301', a = 2 where bdate<>dpx_date(bdate,'20240302')",
          "update ibmaster set bdate='20240301', a = 2 where bdate<>'20240302'"},
         // + with a text concatenates, all along the expression
-        {"select 'No.' + billnum + remark, qty + 1 from t", "select 'No.' || billnum || remark, qty + 1 from t",
+        {"select 'No.' + billnum + remark, qty + 1 from t", "select 'No.' || billnum || remark, dpx_add(qty, 1) from t",
          "select 'No.' || billnum || remark, qty + 1 from t"},
-        {"select qty + '1' from t", "select qty + '1' from t", "select qty + '1' from t"},
+        {"select qty + '1' from t", "select dpx_add(qty, '1') from t", "select qty + '1' from t"},
+        // arithmetic and CAST go to the embedded engine's functions of T-SQL's meaning
+        {"select -a * b + c / (d - 1) % 2, count(*), t.* from t", "select dpx_add(dpx_mul(-a, b), dpx_mod(dpx_div(c, (dpx_sub(d, 1))), 2)), count(*), t.* from t",
+         "select -a * b + c / (d - 1) % 2, count(*), t.* from t"},
+        {"select case when a > 0 then 1 end + f(b) * x.c from t where d = -1", "select dpx_add(case when a > 0 then 1 end, dpx_mul(f(b), x.c)) from t where d = -1",
+         "select case when a > 0 then 1 end + f(b) * x.c from t where d = -1"},
         // CONVERT to a number is a CAST
-        {"select convert(int, qty) from t", "select cast(qty as int) from t", "select cast(qty as int) from t"},
-        {"select convert(numeric(18,4), '1.5') from t", "select cast('1.5' as numeric(18,4)) from t",
+        {"select convert(int, qty) from t", "select dpx_cast(qty, 'int') from t", "select cast(qty as int) from t"},
+        {"select convert(numeric(18,4), '1.5') from t", "select dpx_cast('1.5', 'numeric(18,4)') from t",
          "select cast('1.5' as numeric(18,4)) from t"},
         // LIKE's character classes as a regular expression
         {"select a from t where b like '[a-c]%'", "select a from t where b regexp '^[a-c].*$'", "select a from t where b regexp '^[a-c].*$'"},

@@ -1,0 +1,229 @@
+#include "Arithmetic.h"
+#include "Meanings.h"
+#include "SqlLexer.h"
+
+namespace tsql {
+
+namespace {
+
+using Toks = QVector<Token>;
+
+// Words that are never an operand: the keywords that join or end expressions.
+bool isKeyword(const Token& t)
+{
+    if (t.kind != TokKind::Word) return false;
+    for (const char* w : {"select", "from", "where", "and", "or", "not", "as", "on", "join", "then", "else", "end",
+                          "when", "case", "like", "is", "in", "between", "order", "group", "by", "having", "union",
+                          "set", "values", "exists", "all", "any", "some", "distinct", "top", "into", "escape", "limit",
+                          "collate", "asc", "desc", "with", "regexp", "except", "intersect", "over", "partition"})
+        if (t.isWord(w)) return true;
+    return false;
+}
+
+bool isOperandName(const Token& t) { return t.isName() && !isKeyword(t); }
+
+// The index of the ')' that closes the '(' at open; -1 when none does.
+int closeOf(const Toks& t, int open)
+{
+    int depth = 0;
+    for (int j = open; j < t.size(); ++j) {
+        if (t[j].isOp("(")) ++depth;
+        else if (t[j].isOp(")") && --depth == 0) return j;
+    }
+    return -1;
+}
+
+int openOf(const Toks& t, int close)
+{
+    int depth = 0;
+    for (int j = close; j >= 0; --j) {
+        if (t[j].isOp(")")) ++depth;
+        else if (t[j].isOp("(") && --depth == 0) return j;
+    }
+    return -1;
+}
+
+// The CASE ... END that begins at k (step 1) or ends at k (step -1): the index of its other end.
+int caseOtherEnd(const Toks& t, int k, int step)
+{
+    int depth = 0;
+    for (int j = k; j >= 0 && j < t.size(); j += step) {
+        if (t[j].isWord("case")) depth += step;
+        else if (t[j].isWord("end")) depth -= step;
+        if (depth == 0) return j;
+    }
+    return -1;
+}
+
+// The end (exclusive) of the single operand that begins at k: its signs, then a value, a name
+// ("a.b"), a call, a parenthesised expression or CASE ... END; -1 when none begins there.
+int primaryEnd(const Toks& t, int k)
+{
+    while (k < t.size() && (t[k].isOp("-") || t[k].isOp("+"))) ++k;
+    if (k >= t.size()) return -1;
+    const Token& x = t[k];
+    if (x.isOp("(")) {
+        const int c = closeOf(t, k);
+        return c < 0 ? -1 : c + 1;
+    }
+    if (x.kind == TokKind::Number || x.kind == TokKind::String || x.isWord("null")) return k + 1;
+    if (x.isWord("case")) {
+        const int e = caseOtherEnd(t, k, 1);
+        return e < 0 ? -1 : e + 1;
+    }
+    if (!isOperandName(x)) return -1;
+    if (k + 1 < t.size() && t[k + 1].isOp("(")) {
+        const int c = closeOf(t, k + 1);
+        return c < 0 ? -1 : c + 1;
+    }
+    int j = k + 1;
+    while (j + 1 < t.size() && t[j].isOp(".") && t[j + 1].isName()) j += 2;
+    return j;
+}
+
+// Whether the token at k ends an operand (so that an operator after it is binary).
+bool endsOperand(const Toks& t, int k)
+{
+    if (k < 0) return false;
+    const Token& x = t[k];
+    return x.isOp(")") || x.kind == TokKind::Number || x.kind == TokKind::String || x.isWord("null") || x.isWord("end")
+           || isOperandName(x);
+}
+
+// The start of the single operand that ends at k (inclusive), its unary signs included; -1
+// when none ends there.
+int primaryStart(const Toks& t, int k)
+{
+    if (k < 0) return -1;
+    const Token& x = t[k];
+    int s;
+    if (x.isOp(")")) {
+        s = openOf(t, k);
+        if (s > 0 && isOperandName(t[s - 1]) && t[s - 1].kind == TokKind::Word) --s;   // a call
+    } else if (x.isWord("end")) {
+        s = caseOtherEnd(t, k, -1);
+    } else if (x.kind == TokKind::Number || x.kind == TokKind::String || x.isWord("null")) {
+        s = k;
+    } else if (isOperandName(x)) {
+        s = k;
+        while (s >= 2 && t[s - 1].isOp(".") && t[s - 2].isName()) s -= 2;
+    } else {
+        return -1;
+    }
+    while (s > 0 && (t[s - 1].isOp("-") || t[s - 1].isOp("+")) && !endsOperand(t, s - 2)) --s;
+    return s;
+}
+
+// An operand with the concatenations that bind before + in the engine's SQL ("a || b").
+int operandEnd(const Toks& t, int k)
+{
+    int e = primaryEnd(t, k);
+    while (e > 0 && e < t.size() && t[e].isOp("||")) e = primaryEnd(t, e + 1);
+    return e;
+}
+
+int operandStart(const Toks& t, int k)
+{
+    int s = primaryStart(t, k);
+    while (s > 1 && t[s - 1].isOp("||")) s = primaryStart(t, s - 2);
+    return s;
+}
+
+Token makeToken(TokKind kind, const QString& text, bool space)
+{
+    Token x;
+    x.kind = kind;
+    x.text = text;
+    x.spaceBefore = space;
+    return x;
+}
+
+const char* functionOf(const Token& op)
+{
+    if (op.isOp("+")) return "dpx_add";
+    if (op.isOp("-")) return "dpx_sub";
+    if (op.isOp("*")) return "dpx_mul";
+    if (op.isOp("/")) return "dpx_div";
+    if (op.isOp("%")) return "dpx_mod";
+    return nullptr;
+}
+
+// Each binary operator of ops as its function, left to right, operands of the operators of
+// tighter binding already calls.
+void callOperators(Toks& t, std::initializer_list<const char*> ops)
+{
+    for (int i = 1; i < t.size(); ++i) {
+        bool isOp = false;
+        for (const char* o : ops) isOp = isOp || t[i].isOp(o);
+        if (!isOp || !endsOperand(t, i - 1)) continue;
+        const int s = operandStart(t, i - 1), e = operandEnd(t, i + 1);
+        if (s < 0 || e < 0) continue;
+        Toks call;
+        call.reserve(e - s + 3);
+        call << makeToken(TokKind::Word, QLatin1String(functionOf(t[i])), t[s].spaceBefore)
+             << makeToken(TokKind::Op, QStringLiteral("("), false);
+        call += t.mid(s, i - s);
+        call.first().spaceBefore = t[s].spaceBefore;
+        call[2].spaceBefore = false;
+        call << makeToken(TokKind::Op, QStringLiteral(","), false);
+        call += t.mid(i + 1, e - i - 1);
+        call << makeToken(TokKind::Op, QStringLiteral(")"), false);
+        t.remove(s, e - s);
+        for (int k = 0; k < call.size(); ++k) t.insert(s + k, call[k]);
+        i = s + 1;   // on inside the call: its operands may hold operators of their own
+    }
+}
+
+// The types CAST gives T-SQL's meaning to on the embedded engine.
+bool castable(const QString& type)
+{
+    const QString b = type.section(u'(', 0, 0);
+    for (const char* k : {"int", "integer", "smallint", "tinyint", "bigint", "numeric", "decimal", "money", "smallmoney",
+                          "float", "real", "datetime", "smalldatetime", "date", "varchar", "nvarchar", "char", "nchar"})
+        if (b == QLatin1String(k)) return true;
+    return false;
+}
+
+// CAST(x AS type) as dpx_cast(x, 'type').
+void callCasts(Toks& t)
+{
+    for (int i = 0; i + 1 < t.size(); ++i) {
+        if (!t[i].isWord("cast") || !t[i + 1].isOp("(")) continue;
+        const int close = closeOf(t, i + 1);
+        int as = -1, depth = 0;
+        for (int k = i + 1; k < close && as < 0; ++k) {
+            if (t[k].isOp("(")) ++depth;
+            else if (t[k].isOp(")")) --depth;
+            else if (depth == 1 && t[k].isWord("as")) as = k;
+        }
+        if (as < 0) continue;
+        QString type;
+        for (int k = as + 1; k < close; ++k) type += t[k].text;
+        type = type.toLower();
+        if (!castable(type)) Refuse(QStringLiteral("CAST() 转换为 %1").arg(type));
+        t[i].text = QStringLiteral("dpx_cast");
+        t[as] = makeToken(TokKind::Op, QStringLiteral(","), false);
+        t.remove(as + 1, close - as - 1);
+        t.insert(as + 1, makeToken(TokKind::String, type, true));
+    }
+}
+
+} // namespace
+
+bool IsArithmeticFunction(QStringView word)
+{
+    for (const char* f : {"dpx_add", "dpx_sub", "dpx_mul", "dpx_div", "dpx_mod"})
+        if (SameWord(word, QLatin1String(f))) return true;
+    return false;
+}
+
+QVector<Token> WithTsqlArithmetic(const QVector<Token>& toks)
+{
+    Toks t = toks;
+    callCasts(t);
+    callOperators(t, {"*", "/", "%"});
+    callOperators(t, {"+", "-"});
+    return t;
+}
+
+} // namespace tsql

@@ -1,0 +1,20 @@
+#pragma once
+// T-SQL's arithmetic on the embedded engine. SQLite's own operators add two texts as numbers
+// ('A1' + 'B2' is 0), read '12abc' as 12, give NULL for a division by zero, add a number to a
+// date's text as to a number and compute decimals as binary fractions. The translation for the
+// embedded engine hands each of + - * / % and CAST to a function of the engine
+// (SqliteFunctions) that does what T-SQL does with the values it meets: dpx_add, dpx_sub,
+// dpx_mul, dpx_div, dpx_mod, dpx_cast.
+#include "Tokenizer.h"
+
+namespace tsql {
+
+// Whether word (any case) names one of those functions.
+bool IsArithmeticFunction(QStringView word);
+
+// The translated tokens of a statement with every binary + - * / % as a call of its function
+// ("a + b * c" as "dpx_add(a, dpx_mul(b, c))") and each CAST(x AS type) as dpx_cast(x, 'type').
+// A CAST to a type of no such meaning is refused.
+QVector<Token> WithTsqlArithmetic(const QVector<Token>& toks);
+
+} // namespace tsql
