@@ -22,6 +22,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <string>
+#include <utility>
 
 using sqlitedb::SqliteEngine;
 
@@ -162,7 +163,7 @@ protected:
             while (sqlite3_step(st) == SQLITE_ROW) rows.insert(sqlite3_column_int(st, 0));
         sqlite3_finalize(st);
         sqlite3_close(db);
-        EXPECT_EQ(verdicts, QStringList{QStringLiteral("ok")});
+        EXPECT_EQ(verdicts.join(u'\n').toStdString(), "ok");
         for (const int k : std::as_const(m_saved)) EXPECT_TRUE(rows.contains(k)) << "row " << k << " reported saved is lost";
     }
 
@@ -296,4 +297,48 @@ TEST_F(SqliteLogCopy, ACommitSyncedAfterAnotherProgramsFailureIsNotReportedSaved
         Save(*engine, k);
         ExpectEverySavedRowSurvivesAPowerCut("after a write that followed the failure");
     }
+}
+
+// A power cut after the copy has synced the database and before the cut of the log is synced
+// finds the log whole on disk: its frames, read again over the database, are the latest.
+TEST_F(SqliteLogCopy, APowerCutBeforeTheCutOfTheLogIsSyncedFindsTheAccountSetWhole)
+{
+    const auto native = [this](const QString& sql) {
+        try {
+            DbResult r;
+            engine->ExecuteNative(sql, r);
+            return QStringLiteral("saved");
+        } catch (const EOleException& e) {
+            return e.Message().simplified();
+        }
+    };
+    // Rows of about a kilobyte on many pages, all in the database file, the log cut; then saved
+    // rows that split pages of the table, and a failed commit that empties most of it.
+    ASSERT_EQ(native(QStringLiteral("alter table t add column pad text")), QStringLiteral("saved"));
+    ASSERT_EQ(native(QStringLiteral("insert into t (k, pad) select 1000 + x, printf('%.1000d', x) from (with recursive "
+                                    "c(x) as (select 1 union all select x + 1 from c where x < 300) select x from c)")),
+              QStringLiteral("saved"));
+    sqlite3* other = SqliteEngine::OpenFile(AcctFile(), 1000, false);
+    int frames = -1;
+    EXPECT_EQ(sqlite3_wal_checkpoint_v2(other, "main", SQLITE_CHECKPOINT_TRUNCATE, &frames, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_EQ(frames, 0);
+    for (int k = 1; k <= 6; ++k) Save(k, native(QStringLiteral("insert into t (k, pad) values (%1, printf('%.1000d', %1))").arg(k)));
+    const QString failed = WithFailingLogSyncs(1, [&] { return native(QStringLiteral("delete from t where k >= 1000")); });
+    EXPECT_TRUE(failed.contains(QStringLiteral("无法确定是否已保存"))) << failed.toStdString();
+    // Started again: the sync of the cut log fails.
+    engine.reset();
+    engine = std::make_unique<SqliteEngine>(Folder(), 1);
+    engine->UseDatabase(QStringLiteral("acct"));
+    const QString log = QFileInfo(AcctFile()).canonicalFilePath() + QStringLiteral("-wal");
+    bool cutFailed = false;
+    sqlitedb::FailLogSyncs([&](const std::string& path) {
+        const QFileInfo f(QString::fromStdString(path));
+        return f.canonicalFilePath() == log && f.size() == 0 && !std::exchange(cutFailed, true);
+    });
+    const QString outcome = Insert(*engine, 7);
+    sqlitedb::FailLogSyncs({});
+    EXPECT_TRUE(cutFailed) << "the cut log was not synced";
+    EXPECT_TRUE(outcome.contains(QStringLiteral("已停止向该数据库写入"))) << outcome.toStdString();
+    ExpectEverySavedRowSurvivesAPowerCut("as the copy ends");
 }
