@@ -1,5 +1,8 @@
 #include "LogFiles.h"
+#include "SyncedBytes.h"
+#include "WriteQueue.h"
 
+#include <QString>
 #include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
@@ -26,10 +29,14 @@ sqlite3_vfs* g_real = nullptr;   // SQLite's default file layer, which does the 
 // may have dropped the pages it could not write and report the next sync as a success, so the
 // log is no longer written, synced or cut at all (SQLite's checkpoints sync the log before they
 // copy it, so they stop too) until every connection of the process has closed it and it is
-// opened again from the file.
+// opened again from the file. The hole the failure may have left stays until the log has been
+// copied into the database (CopyLogIn): until then it is not written, synced or cut either, but
+// by the copy.
 struct LogPath {
     int open = 0;
     std::atomic<bool> failed{false};
+    std::atomic<bool> uncopied{false};
+    std::atomic<bool> copying{false};   // CopyLogIn at work
 };
 
 struct LogPaths {
@@ -109,7 +116,10 @@ void record(const LogFile* f, Change change)
 
 // ----- the file work
 
-bool stopped(const LogFile* f) { return f->shared->failed.load(); }
+bool stopped(const LogFile* f)
+{
+    return f->shared->failed.load() || (f->shared->uncopied.load() && !f->shared->copying.load());
+}
 
 int writeToFile(LogFile* f, const void* buf, int amt, sqlite3_int64 off)
 {
@@ -118,6 +128,7 @@ int writeToFile(LogFile* f, const void* buf, int amt, sqlite3_int64 off)
         ++e.writes;
         e.unsynced = true;
     });
+    SyncedBytesWrite(f->path, buf, amt, off);
     const int rc = f->real->pMethods->xWrite(f->real, buf, amt, off);
     if (rc == SQLITE_OK) f->written += amt;
     return rc;
@@ -175,9 +186,14 @@ int logSync(sqlite3_file* file, int flags)
     // Whatever SQLite handed this file before the sync must have reached the file by now.
     const bool left = f->written != f->handed;
     const int rc = injectedFailure(f->path) ? SQLITE_IOERR_FSYNC : f->real->pMethods->xSync(f->real, flags);
+    SyncedBytesSync(f->path, rc == SQLITE_OK);
     if (rc != SQLITE_OK) {
         f->shared->failed.store(true);
+        f->shared->uncopied.store(true);
         ++g_failedSyncs;
+        // Every client of the database, in any process, learns of it before its next write.
+        const std::string db = f->path.substr(0, f->path.size() - std::min<size_t>(f->path.size(), 4));
+        WriteQueue::CountLogFailure(QString::fromStdString(db));
     }
     record(f, [rc, left](LogFileRecord& e) {
         ++e.syncs;
@@ -239,6 +255,7 @@ int logTruncate(sqlite3_file* file, sqlite3_int64 size)
     if (stopped(f)) return SQLITE_IOERR_TRUNCATE;
     if (const int rc = send(f); rc != SQLITE_OK) return rc;
     f->lastEnd = -1;
+    SyncedBytesCut(f->path, size);
     return f->real->pMethods->xTruncate(f->real, size);
 }
 
@@ -276,8 +293,93 @@ const sqlite3_io_methods kLogMethods = {
     logUnfetch,
 };
 
+// ----- database files while synced bytes are recorded: SQLite's own file, its writes, cuts and
+// syncs told to the recorder.
+
+struct DbFile {
+    sqlite3_file base;   // first, so that SQLite's pointer is ours
+    sqlite3_file* real = nullptr;
+    std::string path;
+};
+
+DbFile* dbOf(sqlite3_file* f) { return reinterpret_cast<DbFile*>(f); }
+
+template <auto Method, typename R, typename... A>
+R dbByReal(sqlite3_file* file, A... a)
+{
+    sqlite3_file* real = dbOf(file)->real;
+    return (real->pMethods->*Method)(real, a...);
+}
+
+int dbClose(sqlite3_file* file)
+{
+    DbFile* f = dbOf(file);
+    const int rc = f->real->pMethods->xClose(f->real);
+    f->~DbFile();
+    return rc;
+}
+
+int dbWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
+{
+    SyncedBytesWrite(dbOf(file)->path, buf, amt, off);
+    return dbByReal<&sqlite3_io_methods::xWrite, int>(file, buf, amt, off);
+}
+
+int dbTruncate(sqlite3_file* file, sqlite3_int64 size)
+{
+    SyncedBytesCut(dbOf(file)->path, size);
+    return dbByReal<&sqlite3_io_methods::xTruncate, int>(file, size);
+}
+
+int dbSync(sqlite3_file* file, int flags)
+{
+    const int rc = dbByReal<&sqlite3_io_methods::xSync, int>(file, flags);
+    SyncedBytesSync(dbOf(file)->path, rc == SQLITE_OK);
+    return rc;
+}
+
+const sqlite3_io_methods kDbMethods = {
+    3,
+    dbClose,
+    dbByReal<&sqlite3_io_methods::xRead>,
+    dbWrite,
+    dbTruncate,
+    dbSync,
+    dbByReal<&sqlite3_io_methods::xFileSize>,
+    dbByReal<&sqlite3_io_methods::xLock>,
+    dbByReal<&sqlite3_io_methods::xUnlock>,
+    dbByReal<&sqlite3_io_methods::xCheckReservedLock>,
+    dbByReal<&sqlite3_io_methods::xFileControl>,
+    dbByReal<&sqlite3_io_methods::xSectorSize>,
+    dbByReal<&sqlite3_io_methods::xDeviceCharacteristics>,
+    dbByReal<&sqlite3_io_methods::xShmMap>,
+    dbByReal<&sqlite3_io_methods::xShmLock>,
+    dbByReal<&sqlite3_io_methods::xShmBarrier>,
+    dbByReal<&sqlite3_io_methods::xShmUnmap>,
+    dbByReal<&sqlite3_io_methods::xFetch>,
+    dbByReal<&sqlite3_io_methods::xUnfetch>,
+};
+
+int dbOpen(sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    auto* f = new (file) DbFile;
+    f->path = name ? name : "";
+    f->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + realOffset());
+    f->real->pMethods = nullptr;
+    const int rc = g_real->xOpen(g_real, name, f->real, flags, outFlags);
+    if (rc != SQLITE_OK || !f->real->pMethods) {
+        if (f->real->pMethods) f->real->pMethods->xClose(f->real);
+        f->~DbFile();
+        file->pMethods = nullptr;
+        return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
+    }
+    f->base.pMethods = &kDbMethods;
+    return SQLITE_OK;
+}
+
 int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
+    if ((flags & SQLITE_OPEN_MAIN_DB) && RecordingSyncedBytes()) return dbOpen(name, file, flags, outFlags);
     // Every file but a log is SQLite's own file object, in the space SQLite gave for ours.
     if (!(flags & SQLITE_OPEN_WAL)) return g_real->xOpen(g_real, name, file, flags, outFlags);
     auto* f = new (file) LogFile;
@@ -317,6 +419,7 @@ sqlite3_vfs* registered()
         g_real = sqlite3_vfs_find(nullptr);
         sqlite3_vfs v{};
         v.iVersion = 2;
+        static_assert(sizeof(DbFile) <= sizeof(LogFile));
         v.szOsFile = int(std::max(size_t(g_real->szOsFile), realOffset() + size_t(g_real->szOsFile)));
         v.mxPathname = g_real->mxPathname;
         v.zName = "dpx-log";
@@ -352,6 +455,104 @@ bool LogStopped(const std::string& logPath)
     const std::lock_guard<std::mutex> hold(logPaths().lock);
     const auto it = logPaths().paths.find(logPath);
     return it != logPaths().paths.end() && it->second.open > 0 && it->second.failed.load();
+}
+
+bool LogUncopied(const std::string& logPath)
+{
+    const std::lock_guard<std::mutex> hold(logPaths().lock);
+    const auto it = logPaths().paths.find(logPath);
+    return it != logPaths().paths.end() && it->second.uncopied.load();
+}
+
+int LogOpenings(const std::string& logPath)
+{
+    const std::lock_guard<std::mutex> hold(logPaths().lock);
+    const auto it = logPaths().paths.find(logPath);
+    return it != logPaths().paths.end() ? it->second.open : 0;
+}
+
+void LogMustCopy(const std::string& logPath)
+{
+    const std::lock_guard<std::mutex> hold(logPaths().lock);
+    logPaths().paths[logPath].uncopied.store(true);
+}
+
+namespace {
+
+// Where the frames of a log end: after the last of the frames that follow its header with the
+// header's salt (the frames of the log as last started; what lies after them is left of an
+// earlier start). 0 for a log without a whole header.
+sqlite3_int64 framesEnd(sqlite3_file* real, sqlite3_int64 size)
+{
+    unsigned char header[kLogHeader];
+    if (size < kLogHeader || real->pMethods->xRead(real, header, kLogHeader, 0) != SQLITE_OK) return 0;
+    const auto be32 = [](const unsigned char* p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]; };
+    const quint32 pageSize = be32(header + 8);
+    if (pageSize < 512 || pageSize > 65536) return kLogHeader;
+    const sqlite3_int64 frame = kFrameHeader + sqlite3_int64(pageSize);
+    sqlite3_int64 end = kLogHeader;
+    unsigned char h[kFrameHeader];
+    while (end + frame <= size && real->pMethods->xRead(real, h, kFrameHeader, end) == SQLITE_OK
+           && std::memcmp(h + 8, header + 16, 8) == 0)
+        end += frame;
+    return end;
+}
+
+// Writes the frames of the log of database schema of db again, as the system reads them, and
+// syncs the log, under the write lock (a write transaction that writes nothing): the hole a
+// failed sync may have left is filled where the disk takes writes again.
+int rewriteLog(sqlite3* db, const char* schema)
+{
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return sqlite3_errcode(db);
+    sqlite3_file* file = nullptr;
+    int rc = sqlite3_file_control(db, schema, SQLITE_FCNTL_JOURNAL_POINTER, &file);
+    if (rc == SQLITE_OK && file && file->pMethods == &kLogMethods) {
+        LogFile* f = logOf(file);
+        sqlite3_int64 size = 0;
+        rc = f->real->pMethods->xFileSize(f->real, &size);
+        const sqlite3_int64 end = rc == SQLITE_OK ? framesEnd(f->real, size) : 0;
+        std::string buf(kMaxWrite, '\0');
+        for (sqlite3_int64 at = 0; rc == SQLITE_OK && at < end; at += sqlite3_int64(buf.size())) {
+            const int n = int(std::min<sqlite3_int64>(sqlite3_int64(buf.size()), end - at));
+            rc = f->real->pMethods->xRead(f->real, buf.data(), n, at);
+            f->handed += n;
+            if (rc == SQLITE_OK) rc = writeToFile(f, buf.data(), n, at);
+        }
+        if (rc == SQLITE_OK) rc = logSync(file, SQLITE_SYNC_FULL);
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
+}
+
+} // namespace
+
+int CopyLogIn(sqlite3* db, const char* schema)
+{
+    const char* file = sqlite3_db_filename(db, schema);
+    if (!file || !*file) return SQLITE_MISUSE;
+    const std::string path = std::string(file) + "-wal";
+    LogPath* log = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(logPaths().lock);
+        log = &logPaths().paths[path];
+        if (log->open > 0 && log->failed.load()) return SQLITE_IOERR_FSYNC;
+    }
+    // The log is made whole on disk first: a power cut at any later step finds no frame of it
+    // older than the database's pages. Then what the system reads of it goes into the database,
+    // which is synced before the log is cut; the cut is synced too.
+    log->copying.store(true);
+    int frames = -1;
+    int rc = rewriteLog(db, schema);
+    if (rc == SQLITE_OK) rc = sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, &frames, nullptr);
+    if (rc == SQLITE_OK && frames != 0) rc = SQLITE_BUSY;
+    for (const int op : {SQLITE_FCNTL_FILE_POINTER, SQLITE_FCNTL_JOURNAL_POINTER}) {
+        sqlite3_file* f = nullptr;
+        if (rc == SQLITE_OK) rc = sqlite3_file_control(db, schema, op, &f);
+        if (rc == SQLITE_OK) rc = f && f->pMethods ? f->pMethods->xSync(f, SQLITE_SYNC_FULL) : SQLITE_IOERR_FSYNC;
+    }
+    if (rc == SQLITE_OK) log->uncopied.store(false);
+    log->copying.store(false);
+    return rc;
 }
 
 long FailedLogSyncs() { return g_failedSyncs.load(); }

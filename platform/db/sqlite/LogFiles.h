@@ -10,9 +10,17 @@
 // other files are SQLite's own files, untouched.
 // A log whose sync failed is stopped: the layer refuses every later write, sync and truncation
 // of it (reads go on), on every connection of the process, until all of them have closed it.
+// The failure may have left a hole in the log on disk while the system still reads the log
+// whole, so the log also takes no write, sync or truncation before it has been copied into the
+// database and started anew, empty on disk (CopyLogIn), in this process or another: the failure
+// is counted in the database's write queue page (WriteQueue.h) for every process.
+// While synced bytes are recorded (SyncedBytes.h), the layer also tells the recorder what it
+// does to database files: those opened while recording are SQLite's own files behind the layer.
 #include <functional>
 #include <string>
 #include <vector>
+
+struct sqlite3;
 
 namespace sqlitedb {
 
@@ -33,6 +41,22 @@ struct LogFileRecord {
 // Whether the log at logPath ("<database file>-wal", as SQLite names it) is stopped: open in
 // this process, and a sync of it failed since it was opened from the file.
 bool LogStopped(const std::string& logPath);
+// Whether the log at logPath must be copied into its database (CopyLogIn) before it is written
+// again: a sync of it failed in this process, or LogMustCopy said so, and no copy has succeeded
+// since. Such a log takes no write, sync or truncation but the copy's own.
+bool LogUncopied(const std::string& logPath);
+// The log at logPath must be copied into its database before it is written again: a failure
+// counted by another process, or a copy that could not be finished.
+void LogMustCopy(const std::string& logPath);
+// Copies the log of database schema of db into the database, syncs the database and starts
+// the log anew, empty on disk: SQLite's checkpoint that copies every frame, syncs the database
+// and cuts the log to nothing, then a sync of the database and of the log (the cut). SQLite's
+// code: SQLITE_OK when all of it was done, the log then taking writes again; SQLITE_BUSY when
+// other clients held the log (db's busy handler waits for them). Nothing for a stopped log.
+// The connection has no transaction open.
+int CopyLogIn(sqlite3* db, const char* schema);
+// How many connections of this process have the log at logPath open.
+int LogOpenings(const std::string& logPath);
 // How many syncs of a log have failed in this process.
 long FailedLogSyncs();
 // For tests: fail is asked just before each sync of a log (by its path, on the syncing thread)

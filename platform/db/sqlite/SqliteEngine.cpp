@@ -219,6 +219,7 @@ void SqliteEngine::open(const QString& name, const QString& file)
         watchLog();
         m_current = QLatin1String(kMaster);
         m_queue.Open(MasterFile());
+        m_masterMarks.Close();
         addLengthChecks(MasterFile());
         return;
     }
@@ -262,6 +263,7 @@ void SqliteEngine::open(const QString& name, const QString& file)
     watchLog();
     m_current = name;
     m_queue.Open(file);
+    m_masterMarks.Open(MasterFile(), false);
     addLengthChecks(file);
 }
 
@@ -384,12 +386,22 @@ int SqliteEngine::execTxn(const char* sql)
 
 void SqliteEngine::beginWrite()
 {
-    requireWritable("main");
+    if (LogStopped(logPathOf(m_db, "main"))) requireWritable("main");
     m_failedSyncsAtBegin = FailedLogSyncs();
     // Writers take turns in the order they came; then the engine's own lock.
     if (!m_queue.Enter(m_timeoutMs))
         throw EOleException(QStringLiteral("Lock request time out period exceeded. (the writes of other clients "
                                            "ahead of this one did not move on)"));
+    // The logs are copied in, where they must be, inside this client's turn. Master's log,
+    // beside an account set, is looked at as well: a statement may write it, and a log left to
+    // be copied refuses the write (requireWritable, lockMaster).
+    try {
+        makeWritable("main");
+        copyLogIn(kMaster);
+    } catch (...) {
+        m_queue.Leave();
+        throw;
+    }
     m_masterLocked = false;
     if (!m_lockMainOnly) {
         if (execTxn("BEGIN IMMEDIATE") != SQLITE_OK) {
@@ -436,9 +448,9 @@ void SqliteEngine::lockMaster()
 {
     // The write lock of master for the rest of the transaction, as BEGIN IMMEDIATE took it: a
     // statement that reads master and one that writes it later in the transaction see the same.
-    if (!m_lockMainOnly || !m_physical || m_masterLocked) return;
+    if (!m_physical || m_masterLocked) return;
     requireWritable(kMaster);
-    if (execTxn(kLockMaster) != SQLITE_OK) fail();
+    if (m_lockMainOnly && execTxn(kLockMaster) != SQLITE_OK) fail();
     m_masterLocked = true;
 }
 
@@ -462,10 +474,60 @@ QString SqliteEngine::nameOf(const QByteArray& schema) const
 
 void SqliteEngine::requireWritable(const char* schema) const
 {
-    if (!LogStopped(logPathOf(m_db, schema))) return;
-    throw ENotDurable(QStringLiteral("数据库“%1”的日志曾经未能写入磁盘。为免数据丢失或损坏，本程序已停止向该数据库写入，"
-                                     "这次的更改没有保存（查询不受影响）。请检查磁盘，然后重新启动程序。")
-                          .arg(nameOf(schema)));
+    const std::string log = logPathOf(m_db, schema);
+    if (LogStopped(log))
+        throw ENotDurable(QStringLiteral("数据库“%1”的日志曾经未能写入磁盘。为免数据丢失或损坏，本程序已停止向该数据库写入，"
+                                         "这次的更改没有保存（查询不受影响）。请检查磁盘，然后重新启动程序。")
+                              .arg(nameOf(schema)));
+    if (LogUncopied(log))
+        throw ENotDurable(QStringLiteral("数据库“%1”的日志曾经未能写入磁盘，必须先把日志完整并入数据库文件，才能继续向该数据库写入，"
+                                         "但这一步没有完成。为免数据丢失或损坏，这次的更改没有保存（查询不受影响）。"
+                                         "请检查磁盘，等其他工作站结束正在进行的查询后再试；仍然不行时请重新启动程序。")
+                              .arg(nameOf(schema)));
+}
+
+void SqliteEngine::makeWritable(const char* schema)
+{
+    copyLogIn(schema);
+    requireWritable(schema);
+}
+
+WriteQueue& SqliteEngine::marksOf(const QByteArray& schema)
+{
+    return schema == "main" ? m_queue : m_masterMarks;
+}
+
+void SqliteEngine::copyLogIn(const char* schema)
+{
+    const std::string log = logPathOf(m_db, schema);
+    if (log.empty() || LogStopped(log)) return;
+    WriteQueue& marks = marksOf(schema);
+    bool counted = false;
+    const quint64 failures = marks.LogFailures(&counted);
+    const bool failed = counted || LogUncopied(log);
+    const QString path = QString::fromStdString(log);
+    // The first write to the current database, which nobody else has open: a log left by
+    // clients that ended. Where others have it open, they write and sync the log themselves
+    // and would count a failure.
+    const bool first = qstrcmp(schema, "main") == 0 && !m_logsLookedAt.contains(path);
+    m_logFailuresAtBegin[schemaIndex(schema)] = failures;
+    if (!failed && (!first || QFileInfo(path).size() == 0 || LogOpenings(log) > 1 || marks.OthersOpen())) {
+        m_logsLookedAt.insert(path);
+        return;
+    }
+    if (!failed) sqlite3_busy_timeout(m_db, 0);
+    const int rc = CopyLogIn(m_db, schema);
+    if (!failed) sqlite3_busy_timeout(m_db, m_timeoutMs);
+    if (rc == SQLITE_OK) {
+        marks.LogCopied(failures);
+        m_logsLookedAt.insert(path);
+        return;
+    }
+    if (!failed && (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)) {
+        m_logsLookedAt.insert(path);
+        return;
+    }
+    LogMustCopy(log);
 }
 
 void SqliteEngine::commitFailed(const QString& msg) const
@@ -500,6 +562,10 @@ void SqliteEngine::syncLogs()
         // The file layer stops the log (requireWritable): the database is not written again
         // before it is opened anew.
         if (rc != SQLITE_OK) throw ENotDurable(notDurableText(nameOf(name)));
+        // A sync of the log that failed in another client since this write began: the commit's
+        // frames may lie past the hole it left.
+        if (marksOf(name).LogFailures() != m_logFailuresAtBegin[schemaIndex(name)])
+            throw ENotDurable(notDurableText(nameOf(name)));
     }
 }
 
@@ -833,7 +899,7 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
     const QString work = target + QStringLiteral(".restore");
     removeDbFiles(work);
     const bool intoCurrent = exists && info.name.compare(m_current, Qt::CaseInsensitive) == 0;
-    if (intoCurrent) requireWritable("main");
+    if (intoCurrent) makeWritable("main");
     sqlite3* src = nullptr;
     sqlite3* dst = nullptr;
     try {

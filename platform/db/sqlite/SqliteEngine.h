@@ -90,8 +90,23 @@ private:
     void syncLogs();
     // Raises ENotDurable when the log of database schema ("main", "master") is stopped (a sync
     // of it failed, LogFiles.h): nothing more is written to that database in this process until
-    // it is opened again from its files. Reads go on.
+    // it is opened again from its files; or when it is still to be copied into the database
+    // (copyLogIn could not do it). Reads go on.
     void requireWritable(const char* schema) const;
+    // Before a write to database schema: copyLogIn, then requireWritable.
+    void makeWritable(const char* schema);
+    // A log that may hold a hole is copied into its database before anybody writes it again
+    // (CopyLogIn): when a sync of it failed in this process or, as its write queue's page
+    // tells, in any other, and it has not been copied since; or when this client is about to
+    // write the current database for the first time, nobody else has it open and its log is
+    // not empty (left by clients that ended, one of them perhaps before it could count a
+    // failure). A copy that cannot be done leaves the log to be copied: nothing is written to it
+    // (requireWritable). At the first write the copy gives way at once to clients that turn up
+    // and use the log. Nothing for a stopped log, or a database not open.
+    void copyLogIn(const char* schema);
+    // The write queue page holding the marks of the log of database schema.
+    WriteQueue& marksOf(const QByteArray& schema);
+    static int schemaIndex(const QByteArray& schema) { return schema == "main" ? 0 : 1; }
     // Raises the error of a COMMIT that SQLite could not finish, msg being SQLite's own:
     // ENotDurable when a log failed to sync since the write began, or when a stopped log
     // refused the commit's writes.
@@ -120,6 +135,9 @@ private:
     QSet<QString> m_lengthsChecked;   // files addLengthChecks has looked at
     QSet<QString> m_filesChecked;     // files open() found whole
     WriteQueue m_queue;        // of the current database's file
+    WriteQueue m_masterMarks;  // beside an account set: master's queue page, for its log's marks only
+    QSet<QString> m_logsLookedAt;    // logs copyLogIn has looked at before this client's first write
+    std::array<quint64, 2> m_logFailuresAtBegin{};   // of main and master: failures counted (WriteQueue::LogFailures) when copyLogIn last found the log whole
     std::array<sqlite3_stmt*, 6> m_txnStmts{};   // see execTxn
     bool m_lockMainOnly = false;   // see beginWrite
     QByteArray m_lockMainSql;      // see lockMain

@@ -32,6 +32,7 @@ constexpr qint64 kSleepers = 20;
 constexpr qint64 kGenerations = 64;
 constexpr qint64 kHolders = 2048;
 constexpr qint64 kPage = 4096;
+static_assert(kSleepers + 4 <= WriteQueue::kLogFailuresAt && WriteQueue::kLogCopiedAt + 8 <= kGenerations);
 static_assert(kGenerations + 4 * WriteQueue::kClients <= kHolders && kHolders + 8 * WriteQueue::kClients <= kPage);
 // Client c holds the byte at kClientLocks + c, far past anything an older build locks.
 constexpr qint64 kClientLocks = qint64(1) << 32;
@@ -162,11 +163,12 @@ void unguard(int place)
 
 WriteQueue::~WriteQueue() { Close(); }
 
-void WriteQueue::Open(const QString& dbFile)
+void WriteQueue::Open(const QString& dbFile, bool queueing)
 {
     Close();
     if (dbFile.isEmpty()) return;
     m_dbFile = dbFile;
+    m_queueing = queueing;
     // The counters are written into the queue's own file only: a link of that name is not
     // followed (its target, whatever it is, stays untouched), and anything but a regular file
     // is refused.
@@ -190,6 +192,7 @@ void WriteQueue::Open(const QString& dbFile)
     if (map == MAP_FAILED) return;
     m_guard = guard(map, size_t(size));
     m_page = static_cast<char*>(map) + kPageAt;
+    if (!queueing) return;
     // The first place no other open client holds is this client's until it closes.
     for (int c = 0; c < kClients; ++c) {
         if (!byteLock(m_fd, kClientLocks + c, F_OFD_SETLK, F_WRLCK)) continue;
@@ -244,6 +247,20 @@ bool WriteQueue::intact() const
 
 const void* WriteQueue::SleepWord() const { return m_page ? word(kBell) : nullptr; }
 
+bool WriteQueue::OthersOpen() const
+{
+    if (m_fd < 0) return false;
+    // The bytes of the places, all at once: this client's own lock is not in the way of its own look.
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kClientLocks;
+    fl.l_len = kClients;
+    while (::fcntl(m_fd, F_OFD_GETLK, &fl) != 0)
+        if (errno != EINTR) return true;
+    return fl.l_type != F_UNLCK;
+}
+
 quint64* WriteQueue::counter(qint64 at) const { return reinterpret_cast<quint64*>(m_page + at); }
 quint32* WriteQueue::word(qint64 at) const { return reinterpret_cast<quint32*>(m_page + at); }
 quint64* WriteQueue::holderOf(quint64 ticket) const { return counter(kHolders + 8 * qint64(ticket % kClients)); }
@@ -281,7 +298,7 @@ bool WriteQueue::Enter(int timeoutMs)
     if (!m_refusal.isEmpty()) throw EOleException(m_refusal);
     if (m_ticket >= 0) return true;
     if (m_page && !intact()) detach();
-    if (m_reopen) Open(QString(m_dbFile));   // raises for a file that is no longer a regular file
+    if (m_reopen) Open(QString(m_dbFile), m_queueing);   // raises for a file that is no longer a regular file
     if (!m_page || m_client < 0) return true;
     const qint64 ticket = takeTicket();
     if (ticket < 0) return true;   // more clients waiting than places: no order to keep
@@ -385,6 +402,51 @@ void WriteQueue::Leave()
         return;
     }
     passOver(ticket);
+}
+
+// ----- the marks of the log
+
+char* WriteQueue::markPage()
+{
+    if (!m_refusal.isEmpty()) return nullptr;
+    if (m_page && !intact()) detach();
+    if (m_reopen) {
+        try {
+            Open(QString(m_dbFile), m_queueing);
+        } catch (const EOleException&) {
+            return nullptr;
+        }
+    }
+    return m_page;
+}
+
+void WriteQueue::CountLogFailure(const QString& dbFile)
+{
+    WriteQueue marks;
+    try {
+        marks.Open(dbFile, false);
+    } catch (const EOleException&) {
+        return;
+    }
+    if (marks.markPage()) __atomic_add_fetch(marks.counter(kLogFailuresAt), 1, __ATOMIC_SEQ_CST);
+}
+
+quint64 WriteQueue::LogFailures(bool* unsafe)
+{
+    if (unsafe) *unsafe = false;
+    if (!markPage()) return 0;
+    const quint64 copied = load(counter(kLogCopiedAt));
+    const quint64 failures = load(counter(kLogFailuresAt));
+    if (unsafe) *unsafe = failures > copied;
+    return failures;
+}
+
+void WriteQueue::LogCopied(quint64 failures)
+{
+    if (!markPage()) return;
+    quint64* const copied = counter(kLogCopiedAt);
+    for (quint64 seen = load(copied); seen < failures && !swapIf(copied, seen, failures);)
+        seen = load(copied);
 }
 
 } // namespace sqlitedb

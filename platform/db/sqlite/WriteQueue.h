@@ -30,6 +30,11 @@ public:
     static constexpr qint64 kPageAt = 4096;
     static constexpr qint64 kNextAt = 0;
     static constexpr qint64 kServedAt = 8;
+    // Also in that page, where every client of the file learns that a sync of the database's log
+    // failed: the failures counted so far, and how many of them had been counted when a client
+    // last copied the log into the database and started it anew (64-bit counters).
+    static constexpr qint64 kLogFailuresAt = 24;
+    static constexpr qint64 kLogCopiedAt = 32;
     // The most clients of one file that queue at once; one more goes through unqueued, where
     // the engine's own lock orders it.
     static constexpr int kClients = 256;
@@ -46,7 +51,9 @@ public:
     // mapped gives a queue that lets everyone through at once (the engine's own lock still
     // orders them). A queue file that is a symbolic link or not a regular file is refused: Open
     // raises EOleException naming it, and so does every Enter until the queue is opened anew.
-    void Open(const QString& dbFile);
+    // A client that does not queue (queueing false) only reads and writes the marks of the log
+    // below: it takes no place, and Enter lets it through at once.
+    void Open(const QString& dbFile, bool queueing = true);
     void Close();
     // Takes a ticket and waits for the turn; false when the queue ahead did not move for
     // timeoutMs (the ticket is given up, and the queue passes over it). Raises for a queue file
@@ -65,8 +72,27 @@ public:
     // The word a waiter sleeps on, where this client has the queue's page mapped (null when
     // it has none).
     const void* SleepWord() const;
+    // Whether another client, in any process, has a place in the queue (has the database open);
+    // false without a queue file.
+    bool OthersOpen() const;
+
+    // The marks of the database's log. A failed sync of the log may leave a hole in the file
+    // while the system still reads it whole; the page, which outlives the process that saw the
+    // failure, tells every client of the file, in any process, now or later. No page (a queue
+    // file that cannot be opened): no marks, the failures read as 0.
+    // Counts a failed sync of the log of database file dbFile.
+    static void CountLogFailure(const QString& dbFile);
+    // The failures counted so far; unsafe (when given): whether one was counted after the last
+    // copy of the log into the database.
+    quint64 LogFailures(bool* unsafe = nullptr);
+    // The log was copied into the database and started anew, failures (LogFailures) having been
+    // counted before the copy began.
+    void LogCopied(quint64 failures);
 
 private:
+    // The page for the marks of the log, the queue's file looked at (and opened again) first;
+    // null when there is none.
+    char* markPage();
     quint64* counter(qint64 at) const;
     quint32* word(qint64 at) const;
     quint64* holderOf(quint64 ticket) const;
@@ -90,6 +116,7 @@ private:
     void ring();
 
     QString m_dbFile;         // the database file whose queue this is (Open)
+    bool m_queueing = true;   // see Open
     QByteArray m_path;        // the queue's file, as the system names it
     bool m_reopen = false;    // the file was found gone wrong: opened again at the next Enter
     int m_fd = -1;
