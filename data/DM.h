@@ -536,12 +536,18 @@ private:
                                   std::initializer_list<int> keys) const;
     // Inside an audit: quantitiessigned of the bill as the posting has read it.
     bool quantitiessigned(bool stockin, const PostingHead& head, const PostingLines& lines);
-    // Inside an audit: billrulesheld of the bill as the posting has read it.
+    // Inside an audit, after billpostable: billrulesheld of the bill as the posting has read it.
     bool billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines);
     // Both: the rules over head and lines, with the open period, its start and the account set's
-    // decimals read in openrow (from its column 0 in an audit, 2 at a save).
+    // decimals as openperiodsql reads them, in openrow from its column at.
     bool billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines, const DbRow& openrow,
-                       bool posting);
+                       qsizetype at, bool posting);
+    // The columns of the open period the rules ask for: its id, the day it starts (Null before the
+    // first close), the decimals of unit prices and of amounts.
+    static QString openperiodcolumns();
+    // Their one-row SELECT; locked: with the lock hint on the period counter's row.
+    static QString openperiodsql(bool locked);
+    DbRow m_openperiod;   // the open period as the running posting's billpostable read it
     // Shows the refusal of line n (from 0) of a bill that is not a return bill.
     void refuseline(bool stockin, qsizetype n, const QString& mname, double qty, bool posting);
     bool doimbillrecord(const PostingHead& head, const PostingLines& lines);

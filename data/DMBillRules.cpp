@@ -18,19 +18,13 @@
 
 namespace {
 
-// The columns the rules read besides the bill: the open period, the day it starts (none before
-// the first close) and the decimals of unit prices and amounts.
-const QString kRulesOpenPeriod = QStringLiteral(
-    "(select id from IDlist where IDname='pid'),(select min(crtdate) from currentpid),"
-    "(select ivalue from systemset where name='spricedots'),(select ivalue from systemset where name='dpricedots')");
-
 struct RulesPeriod {
     int pid = 0;
     Variant start;        // Null when no period was ever closed
     double amountslack;   // how far an amount may lie from quantity × unit price: one unit of the
     double priceslack;    // amount's last decimal, and per unit of quantity half a unit of the price's
 
-    // From the four columns of kRulesOpenPeriod, starting at column at of row.
+    // From the columns of openperiodcolumns, starting at column at of row.
     RulesPeriod(const DbRow& row, qsizetype at)
     {
         pid = intvalue(row.value(at));
@@ -48,6 +42,26 @@ struct RulesPeriod {
 
 } // namespace
 
+namespace {
+
+// The open period's start and the account set's decimals, after the period's id.
+const char* const kPeriodStartAndDecimals =
+    ",(select min(crtdate) from currentpid),(select ivalue from systemset where name='spricedots'),"
+    "(select ivalue from systemset where name='dpricedots')";
+
+} // namespace
+
+QString TrmtDM::openperiodcolumns()
+{
+    return QStringLiteral("(select id from IDlist where IDname='pid')") + QLatin1String(kPeriodStartAndDecimals);
+}
+
+QString TrmtDM::openperiodsql(bool locked)
+{
+    return QStringLiteral("select id") + QLatin1String(kPeriodStartAndDecimals) + QStringLiteral(" from IDlist")
+           + (locked ? QStringLiteral(" with(Xlock)") : QString()) + QStringLiteral(" where IDname='pid'");
+}
+
 bool TrmtDM::billrulesheld(bool stockin, int billid)
 {
     const QString id = QString::number(billid);
@@ -55,7 +69,7 @@ bool TrmtDM::billrulesheld(bool stockin, int billid)
     const QString lines = stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail");
     const QString bill = stockin ? QStringLiteral("iid") : QStringLiteral("eid");
     // A failing read is raised to the save, which then rolls back.
-    const DbResult h = fetch(QStringLiteral("select pid,bdate,") + kRulesOpenPeriod + QStringLiteral(" from ") + head
+    const DbResult h = fetch(QStringLiteral("select pid,bdate,") + openperiodcolumns() + QStringLiteral(" from ") + head
                                  + QStringLiteral(" where fid=") + id,
                              1, false);
     if (h.rows.isEmpty())
@@ -82,19 +96,18 @@ bool TrmtDM::billrulesheld(bool stockin, int billid)
         l.rdprice = doublevalue(row.value(5));
         pl.push_back(l);
     }
-    return billrulesheld(stockin, ph, pl, h.rows[0], false);
+    return billrulesheld(stockin, ph, pl, h.rows[0], 2, false);
 }
 
 bool TrmtDM::billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines)
 {
-    const DbResult r = fetch(QStringLiteral("select ") + kRulesOpenPeriod, 1, false);
-    return billrulesheld(stockin, head, lines, r.rows.value(0), true);
+    return billrulesheld(stockin, head, lines, m_openperiod, 0, true);
 }
 
 bool TrmtDM::billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines, const DbRow& openrow,
-                           bool posting)
+                           qsizetype at, bool posting)
 {
-    const RulesPeriod open(openrow, posting ? 0 : 2);
+    const RulesPeriod open(openrow, at);
     const QString refused = posting ? QStringLiteral("票据不能记帐！") : QStringLiteral("票据不能保存！");
     const bool started = !open.start.IsEmptyOrNull();
     const QString since = started ? QStringLiteral("当前会计期间从") + DateToStr(open.start.ToDateTime())

@@ -260,12 +260,10 @@ bool TrmtDM::billpostable(const PostingHead& head, bool audit)
     // this one logged in.
     // A keyed posting reads it without a row lock: the close, which changes it, takes the account
     // set's write lock exclusively and so waits for the postings that hold it shared.
+    // What the audit's further checks ask of the open period comes in the same read.
     const DbKeyLocks* keyed = keylocks(*this);
-    const int openperiod = keyed && keyed->KeyedTransaction()
-                               ? intvalue(fetch(QStringLiteral("select id from IDlist where IDname='pid'"), 1, false)
-                                              .rows.value(0)
-                                              .value(0))
-                               : GetID(QStringLiteral("pid"));
+    m_openperiod = fetch(openperiodsql(!(keyed && keyed->KeyedTransaction())), 1, false).rows.value(0);
+    const int openperiod = intvalue(m_openperiod.value(0));
     if (head.pid != openperiod) {
         MessageSink::Show(MsgKind::Information, audit ? QStringLiteral("不允许审核非本期的票据！！！")
                                                       : QStringLiteral("不允许反审核结转过的票据！！！"));
