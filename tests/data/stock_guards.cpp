@@ -166,6 +166,31 @@ TEST_F(StockGuards, ReturnsKeepTheirOriginals)
     EXPECT_EQ(table("select count(*) from ebdetail"), QStringLiteral("0"));
 }
 
+// Two returns give back the same receipt line: a reversal names the first of the posted ones by
+// number, a deletion the first of all.
+TEST_F(StockGuards, TheFirstReturnIsNamed)
+{
+    inhead(1);
+    inline_(11, 1, Rebar, 12, 5);
+    ASSERT_TRUE(apply(PostIn, 1));
+    inhead(2);
+    inline_(21, 2, Rebar, -2, 5, 11);
+    inhead(5);
+    inline_(51, 5, Rebar, -1, 5, 11);
+    ASSERT_TRUE(apply(PostIn, 5));
+    const auto refused = [&](bool reverse, const char* message) {
+        messages.clear();
+        EXPECT_FALSE(reverse ? apply(ReverseIn, 1) : remove(true, 1));
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(message)});
+    };
+    refused(true, "本单的材料已由票据“RK005”退回：请先反记帐票据“RK005”，本单不能反记帐！");
+    ASSERT_TRUE(apply(PostIn, 2));
+    refused(true, "本单的材料已由票据“RK002”退回：请先反记帐票据“RK002”，本单不能反记帐！");
+    for (int bill : {2, 5, 1})
+        ASSERT_TRUE(apply(ReverseIn, bill)) << bill;
+    refused(false, "本单的材料已由票据“RK002”退回：请先从票据“RK002”中删去退回本单的材料行，本单不能删除！");
+}
+
 // Lines with a quantity of 0 or less belong on return bills only: on any other bill the save
 // refuses them, and so does the audit of a bill written straight into the tables, naming the
 // line, with nothing written. Stock-in and stock-out return bills, and stock-out bills for a
