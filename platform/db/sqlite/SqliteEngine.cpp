@@ -263,7 +263,11 @@ void SqliteEngine::open(const QString& name, const QString& file)
     watchLog();
     m_current = name;
     m_queue.Open(file);
-    m_masterMarks.Open(MasterFile(), false);
+    try {
+        m_masterMarks.Open(MasterFile(), false);
+    } catch (const EOleException&) {
+        // master's own queue file is refused where master is opened; here its log has no marks
+    }
     addLengthChecks(file);
 }
 
