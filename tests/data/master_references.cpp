@@ -23,14 +23,14 @@ protected:
             rows.SetData(dm->gettabledata(master, QStringLiteral("fid"), QStringLiteral("fid=%1").arg(key), 20));
             EXPECT_EQ(rows.RecordCount(), 1) << master.toStdString() << key;
             rows.Delete();
-            return dm->applymasterdelta(rows.Delta(), master, QStringLiteral("fid"));
+            return dm->applymasterdelta(rows.Delta(), master, QStringLiteral("fid")).done();
         }
         TTreeView tree;
         TRSNodes nodes(&tree, master);
         nodes.showrschildren(nodes.showboot());
         EXPECT_TRUE(nodes.setselectnode(key)) << master.toStdString() << key;
         nodes.deletersnode(tree.Selected());
-        return nodes.saversnode();
+        return nodes.saversnode().done();
     }
     // The master table and the table that names its row.
     QStringList rowsof(const QString& master, const QString& referrer)

@@ -33,7 +33,8 @@ struct BillForm {
         rmtDM = &m;
         const TrmtDM::LoadedBill loaded{false, id, head, lines};
         return m.ApplyUpdateDelta(edited.Delta(), QStringLiteral("ebdetail"), QStringLiteral("fid"), {}, {},
-                                  [&] { return m.billasloaded(loaded); });
+                                  [&] { return m.billasloaded(loaded); })
+            .done();
     }
 
     TrmtDM& m;
