@@ -64,7 +64,8 @@ TEST_F(BillCells, TheFooterShowsTheSumsAfterEachCommittedCell)
         {"qty", "9", "19", "66000"},
         {"sprice", "3500", "19", "61500"},
         // a cleared cell of a line being edited counts for nothing, no longer for what it held
-        {"qty", "", "10", "61500", dsEdit},
+        // (and the amount that follows the quantity with it)
+        {"qty", "", "10", "30000", dsEdit},
         {"qty", "9", "19", "61500", dsEdit},
     };
     for (const Step& s : steps) {
