@@ -199,14 +199,14 @@ void TfrmDBlinkset::Button3Click(QObject* Sender)
         ok = false;
     }
     con->Close();
-    ShowMessageBox(ok ? QStringLiteral("测试成功！") : QStringLiteral("测试失败！"), QStringLiteral("Information "),
+    ShowMessageBox(ok ? QStringLiteral("测试成功！") : QStringLiteral("测试失败！"), QStringLiteral("提示"),
                    MB_OK | MB_ICONINFORMATION);
 }
 
 void TfrmDBlinkset::Button1Click(QObject* Sender)
 {
     if (Edit5->text().trimmed().isEmpty()) {
-        MessageDlg(QStringLiteral("ADO ConnectTime Can Not Emply "), mtError, {mbOK});
+        MessageDlg(QStringLiteral("连接超时时间不能为空！"), mtError, {mbOK});
         return;
     }
     if (RadioButton4->isChecked() && !IsServerAddress(ServerName())) {

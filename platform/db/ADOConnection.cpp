@@ -79,7 +79,7 @@ void TADOConnection::Open()
         throw EOleException(QStringLiteral("Missing Connection or ConnectionString"));
     const QString source = ConnectionValue(QStringLiteral("Data Source"));
     if (source.isEmpty())
-        throw EOleException(QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]Server does not exist or access denied."));
+        throw EOleException(QStringLiteral("没有填数据库服务器名，无法连接。"));
     std::unique_ptr<DbEngine> engine;
     if (pgdb::IsPgAddress(source)) {
         // A server address: the SQL login's user and password log in; integrated security

@@ -87,13 +87,14 @@ QStringList TADOQuery::FieldNamesOf(const QList<DbColumn>& columns)
 DbResult TADOQuery::runQuery()
 {
     DbResult r;
+    r.intoStore = true;
     engine().Execute(SQLText(), r, m_maxRecords);
     if (!r.hasResultSet)
         throw EOleException(QStringLiteral("CommandText does not return a result set"));
     return r;
 }
 
-void TADOQuery::defineFields(const DbResult& r, TFieldDefs& defs)
+void TADOQuery::defineFields(DbResult& r, qsizetype from, TFieldDefs& defs)
 {
     defs.Clear();
     const QStringList names = FieldNamesOf(r.columns);
@@ -105,8 +106,9 @@ void TADOQuery::defineFields(const DbResult& r, TFieldDefs& defs)
             if (size <= 0) {
                 // A text expression: wide enough for every value it yields.
                 size = 50;
-                for (const DbRow& row : r.rows)
-                    if (row[i].Type() == VarType::String) size = std::max<int>(size, int(row[i].AsStringRaw().size()));
+                r.ForColumn(i, from, [&size](const Variant& v) {
+                    if (v.Type() == VarType::String) size = std::max<int>(size, int(v.AsStringRaw().size()));
+                });
             }
         }
         defs.Add(names[i], FieldTypeOf(c.type), size);
@@ -116,15 +118,8 @@ void TADOQuery::defineFields(const DbResult& r, TFieldDefs& defs)
 void TADOQuery::LoadData()
 {
     DbResult r = runQuery();
-    defineFields(r, FieldDefs());
-    const int columns = FieldDefs().Count();
-    TRowStore values(columns);
-    for (DbRow& row : r.rows) {
-        Variant* to = values.AddRow();
-        for (int c = 0; c < columns; ++c)
-            to[c] = c < row.size() ? std::move(row[c]) : Variant::Null();
-    }
-    AddLoadedValues(std::move(values));
+    defineFields(r, 0, FieldDefs());
+    AddLoadedValues(std::move(r.values));
 }
 
 TPacketContentPtr TADOQuery::ReadContent(int count)
@@ -133,7 +128,7 @@ TPacketContentPtr TADOQuery::ReadContent(int count)
         DatabaseError(QString::fromUtf8(DBText::DataSetOpen));
     DbResult r = runQuery();
     auto c = std::make_shared<TPacketContent>();
-    addRows(r, count, *c);
+    addRows(r, 0, count, *c);
     return c;
 }
 
@@ -142,41 +137,64 @@ void TADOQuery::OpenCursor(int firstRows)
     if (Active())
         DatabaseError(QString::fromUtf8(DBText::DataSetOpen));
     m_cursor.reset();
+    m_contentColumns.clear();   // the fields of the last result read are another statement's
     m_cursor = engine().OpenCursor(SQLText(), firstRows);
+}
+
+bool TADOQuery::takesPages(const TPacketContent& content) const
+{
+    // Its fields are the cursor's columns in their order, as the fields of the page before.
+    if (m_contentColumns.isEmpty() || content.Columns() != m_contentDefs.Count()
+        || content.values.Columns() != m_contentColumns.size() || content.isDelta)
+        return false;
+    for (int i = 0; i < content.Columns(); ++i)
+        if (content.fieldDefs[i].Name() != m_contentDefs[i].Name())
+            return false;
+    return true;
 }
 
 int TADOQuery::ReadNext(int count, TPacketContent& content)
 {
     if (!m_cursor)
         DatabaseError(QString::fromUtf8(DBText::DataSetClosed));
+    // A content that holds the cursor's columns lends its rows: the page's rows are read onto
+    // them, each value once, and it takes them back with the new ones.
     DbResult r;
+    r.intoStore = true;
+    const bool lent = takesPages(content);
+    if (lent)
+        r.values = std::move(content.values);
+    const qsizetype from = r.values.Rows();
     try {
         m_cursor->Fetch(count, r);
+        if (!r.hasResultSet)
+            throw EOleException(QStringLiteral("CommandText does not return a result set"));
     } catch (...) {
         m_cursor.reset();   // a failed read ends the cursor
+        if (lent) {
+            r.values.Truncate(from);
+            content.values = std::move(r.values);
+        }
         throw;
     }
-    if (!r.hasResultSet) {
-        m_cursor.reset();
-        throw EOleException(QStringLiteral("CommandText does not return a result set"));
-    }
-    return addRows(r, -1, content);
+    return addRows(r, from, -1, content, lent);
 }
 
-const TFieldDefs& TADOQuery::resultFields(const DbResult& r)
+const TFieldDefs& TADOQuery::resultFields(DbResult& r, qsizetype from)
 {
     // The pages of a cursor have the columns of the page before: their fields are those of the
     // page before, unless a text column takes its width from its values.
     bool same = r.columns.size() == m_contentColumns.size();
     for (qsizetype i = 0; same && i < r.columns.size(); ++i) {
-        const DbColumn& a = r.columns[i];
-        const DbColumn& b = m_contentColumns[i];
+        const DbColumn& a = r.columns.at(i);
+        const DbColumn& b = m_contentColumns.at(i);
         same = a.name == b.name && a.type == b.type && a.size == b.size
                && (a.size > 0 || (a.type != DbColumnType::String && a.type != DbColumnType::FixedChar));
     }
+    m_sameFields = same;
     if (!same) {
         TFieldDefs defs;
-        defineFields(r, defs);
+        defineFields(r, from, defs);
         m_contentColumns = r.columns;
         if (!(m_contentDefs == defs)) {
             m_contentConverters = ValueConverters(defs);
@@ -186,24 +204,71 @@ const TFieldDefs& TADOQuery::resultFields(const DbResult& r)
     return m_contentDefs;
 }
 
-int TADOQuery::addRows(DbResult& r, int count, TPacketContent& content)
+int TADOQuery::addRows(DbResult& r, qsizetype from, int count, TPacketContent& content, bool lent)
 {
-    const TFieldDefs& fields = resultFields(r);
+    const TFieldDefs& fields = resultFields(r, from);
     if (content.Columns() == 0 && content.RowCount() == 0)
         content = TPacketContent(fields);
-    const std::vector<int> source = content.MatchColumns(fields);
-    const qsizetype n = count < 0 ? r.rows.size() : std::min<qsizetype>(count, r.rows.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        DbRow& row = r.rows[i];
-        Variant* to = content.values.AddRow();
-        for (const int s : source) {
-            Variant& v = *to++;
-            v = s >= 0 && s < row.size() ? std::move(row[s]) : Variant::Null();
-            if (v.IsUnassigned())
-                v = Variant::Null();   // as a field reads it
-            else if (s >= 0)
-                ConvertValue(*m_contentConverters[size_t(s)], v);
+    const qsizetype n = count < 0 ? r.values.Rows() - from : std::min<qsizetype>(count, r.values.Rows() - from);
+    // A content that lent its rows for the fields of the page before, which this page has
+    // too, takes the page's columns as they are.
+    std::vector<int> source;
+    bool inOrder = lent && m_sameFields;
+    if (inOrder) {
+        for (int c = 0; c < fields.Count(); ++c)
+            source.push_back(c);
+    } else {
+        source = content.MatchColumns(fields);
+        inOrder = source.size() == size_t(fields.Count());
+        for (size_t c = 0; inOrder && c < source.size(); ++c)
+            inOrder = source[c] == int(c);
+    }
+    const auto convert = [this](Variant& v, int column) {
+        if (v.IsUnassigned())
+            v = Variant::Null();   // as a field reads it
+        else if (column >= 0)
+            ConvertValue(*m_contentConverters[size_t(column)], v);
+    };
+    if (inOrder && (lent || content.RowCount() == 0)) {
+        // The result's columns are the content's: its rows are converted where they are, and
+        // the content takes the store. A value that cannot be converted leaves the content with
+        // the rows it lent.
+        try {
+            for (qsizetype i = from; i < from + n; ++i) {
+                Variant* row = r.values.Row(i);
+                for (int c = 0; c < int(source.size()); ++c)
+                    convert(row[c], c);
+            }
+        } catch (...) {
+            if (lent) {
+                r.values.Truncate(from);
+                content.values = std::move(r.values);
+            }
+            throw;
         }
+        r.values.Truncate(from + n);
+        content.values = std::move(r.values);
+        return int(n);
+    }
+    TRowStore page(r.values.Columns());
+    if (lent) {
+        // The content's own rows go back to it; the page's are added by their names.
+        page.AppendFrom(r.values, from, n);
+        r.values.Truncate(from);
+        content.values = std::move(r.values);
+    } else {
+        page = std::move(r.values);
+        page.Truncate(from + n);
+    }
+    for (qsizetype i = lent ? 0 : from; i < page.Rows(); ++i) {
+        Variant* row = page.Row(i);
+        TRowStore::NewRow to(content.values);
+        for (const int s : source) {
+            Variant v = s >= 0 && s < page.Columns() ? std::move(row[s]) : Variant::Null();
+            convert(v, s);
+            to.Put(std::move(v));
+        }
+        to.Done();
     }
     return int(n);
 }

@@ -77,19 +77,25 @@ protected:
 private:
     friend class TADOConnection;
     DbEngine& engine();
-    // The statement's result and the field definitions of its columns.
+    // The statement's result, its rows in a store, and the field definitions of its columns
+    // (a text expression as wide as its widest value in the rows from row `from` on).
     DbResult runQuery();
-    static void defineFields(const DbResult& r, TFieldDefs& defs);
-    // Adds the first count rows of r (count < 0: all) to content; returns how many.
-    int addRows(DbResult& r, int count, TPacketContent& content);
+    static void defineFields(DbResult& r, qsizetype from, TFieldDefs& defs);
+    // Whether content holds the fields of the cursor's last page in their order, so that the
+    // next page is read straight onto its rows.
+    bool takesPages(const TPacketContent& content) const;
+    // Adds the first count rows (count < 0: all) of r's store from row `from` on to content;
+    // returns how many. lent: the rows of r's store before `from` are content's own.
+    int addRows(DbResult& r, qsizetype from, int count, TPacketContent& content, bool lent = false);
     // The fields of r's columns, with the converters of their values.
-    const TFieldDefs& resultFields(const DbResult& r);
+    const TFieldDefs& resultFields(DbResult& r, qsizetype from);
 
     // The fields and converters of the last result read into content, kept while its columns
     // stay the same (the pages of a paged load).
     QList<DbColumn> m_contentColumns;
     TFieldDefs m_contentDefs;
     TValueConverters m_contentConverters;
+    bool m_sameFields = false;   // the last result had the columns of the one before it
 
     std::unique_ptr<DbCursor> m_cursor;
     TADOConnection* m_connection = nullptr;

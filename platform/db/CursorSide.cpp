@@ -1,7 +1,7 @@
 #include "CursorSide.h"
 #include "platform/rtl/Exceptions.h"
 
-void DbRowQueue::Append(QList<DbRow>&& rows)
+void DbRowQueue::Append(TRowStore&& rows)
 {
     if (IsEmpty()) {
         m_rows = std::move(rows);
@@ -9,42 +9,72 @@ void DbRowQueue::Append(QList<DbRow>&& rows)
         return;
     }
     // The rows not yet given, then the new ones: the given ones go.
-    QList<DbRow> all;
-    all.reserve(Size() + rows.size());
-    for (qsizetype i = m_next; i < m_rows.size(); ++i) all.push_back(std::move(m_rows[i]));
-    for (DbRow& r : rows) all.push_back(std::move(r));
+    TRowStore all(m_rows.Columns());
+    all.AppendFrom(m_rows, m_next, Size());
+    all.Append(std::move(rows));
     m_rows = std::move(all);
     m_next = 0;
 }
 
-void DbRowQueue::Take(int n, QList<DbRow>& out)
+void DbRowQueue::Take(int n, DbResult& page)
 {
     const qsizetype count = n < 0 ? Size() : std::min<qsizetype>(n, Size());
-    if (count == m_rows.size() && out.isEmpty()) {   // the whole queue: handed over as it is
-        out = std::move(m_rows);
-        m_rows.clear();
-        m_next = 0;
-        return;
+    if (page.intoStore) {
+        if (page.values.Columns() != m_rows.Columns())
+            page.values = TRowStore(m_rows.Columns());
+        if (m_next == 0 && count == m_rows.Rows() && page.values.Rows() == 0)
+            page.values = std::move(m_rows);   // the whole queue: handed over as it is
+        else
+            page.values.AppendFrom(m_rows, m_next, count);
+    } else {
+        page.rows.reserve(page.rows.size() + count);
+        for (qsizetype r = m_next; r < m_next + count; ++r) {
+            Variant* from = m_rows.Row(r);
+            page.rows.push_back(DbRow(std::make_move_iterator(from), std::make_move_iterator(from + m_rows.Columns())));
+        }
     }
-    out.reserve(out.size() + count);
-    for (qsizetype i = 0; i < count; ++i) out.push_back(std::move(m_rows[m_next++]));
+    m_next += count;
     if (IsEmpty()) {
-        m_rows.clear();
+        m_rows = TRowStore(m_rows.Columns());
         m_next = 0;
     }
 }
 
+void DbStartPage(DbResult& page, const QList<DbColumn>& columns)
+{
+    const int width = int(columns.size());
+    TRowStore kept = page.intoStore && page.values.Columns() == width ? std::move(page.values) : TRowStore(width);
+    page.Clear();
+    page.hasResultSet = true;
+    page.columns = columns;
+    page.values = std::move(kept);
+}
+
 DbMemoryCursor::DbMemoryCursor(DbResult result)
 {
-    m_rows.Append(std::move(result.rows));
+    if (result.intoStore) {
+        m_rows.Append(std::move(result.values));
+    } else {
+        // Rows given as lists: kept in a store of their width.
+        TRowStore rows(int(result.columns.size()));
+        for (DbRow& row : result.rows) {
+            TRowStore::NewRow to(rows);
+            for (Variant& v : row) to.Put(std::move(v));
+            to.Done();
+        }
+        m_rows.Append(std::move(rows));
+    }
     result.rows.clear();
+    result.values = TRowStore();
     m_head = std::move(result);
 }
 
 void DbMemoryCursor::Fetch(int n, DbResult& page)
 {
-    page = m_head;
-    m_rows.Take(n, page.rows);
+    DbStartPage(page, m_head.columns);
+    page.hasResultSet = m_head.hasResultSet;
+    page.rowsAffected = m_head.rowsAffected;
+    m_rows.Take(n, page);
 }
 
 QString DbCursorLostText()
@@ -56,6 +86,7 @@ std::unique_ptr<DbCursor> DbEngine::OpenCursor(const QString& tsql, int firstRow
 {
     Q_UNUSED(firstRows);
     DbResult r;
+    r.intoStore = true;
     Execute(tsql, r);
     return std::make_unique<DbMemoryCursor>(std::move(r));
 }

@@ -36,16 +36,22 @@ private:
 // Rows read ahead, given from the front, n at a time.
 class DbRowQueue {
 public:
-    bool IsEmpty() const { return m_next >= m_rows.size(); }
-    qsizetype Size() const { return m_rows.size() - m_next; }
-    void Append(QList<DbRow>&& rows);
-    // Moves at most n rows (n < 0: all) to the end of out.
-    void Take(int n, QList<DbRow>& out);
+    bool IsEmpty() const { return m_next >= m_rows.Rows(); }
+    qsizetype Size() const { return m_rows.Rows() - m_next; }
+    // Rows of the same width after those not yet given.
+    void Append(TRowStore&& rows);
+    // Moves at most n rows (n < 0: all) to the end of page's rows (of its values with intoStore).
+    void Take(int n, DbResult& page);
 
 private:
-    QList<DbRow> m_rows;
+    TRowStore m_rows;
     qsizetype m_next = 0;
 };
+
+// page made ready for the next rows of a cursor whose result has columns: replaced as a new
+// result, but with intoStore the rows it holds in values stay (a store of another width is
+// replaced by an empty one).
+void DbStartPage(DbResult& page, const QList<DbColumn>& columns);
 
 // A cursor over a result read whole (a statement that is not a single SELECT).
 class DbMemoryCursor final : public DbCursor {

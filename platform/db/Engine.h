@@ -28,6 +28,7 @@
 //  6. Fallback. A shape the engine refuses to prepare runs as the text it came from, and is
 //     remembered so that it is not tried again, until the connection changes database or runs
 //     DDL; a failing statement raises EOleException, and inside a transaction fails alone.
+#include "RowStore.h"
 #include "platform/rtl/Variant.h"
 #include <QList>
 #include <QString>
@@ -57,11 +58,36 @@ using DbRow = QVector<Variant>;
 
 // Result of one Execute: the rows of the last statement that produced a result set (all of
 // them, or at most maxRows), and the rows affected by the last writing statement.
+//
+// The rows come as one list a row, or, when the caller sets intoStore before the statement runs,
+// in values instead (rows stays empty): the rows a dataset keeps (a query's, a paged load's)
+// are read so, each value made once in the place where it stays, a store as wide as the columns
+// that the dataset takes over whole.
 struct DbResult {
     bool hasResultSet = false;
     QList<DbColumn> columns;
     QList<DbRow> rows;
     qint64 rowsAffected = -1;
+    bool intoStore = false;
+    TRowStore values;
+
+    qsizetype RowCount() const { return intoStore ? values.Rows() : rows.size(); }
+    // Empty again, as before a statement; intoStore stays.
+    void Clear()
+    {
+        const bool store = intoStore;
+        *this = DbResult();
+        intoStore = store;
+    }
+    // Calls f(value) for the value of column c of each row from row `from` on.
+    template <class F>
+    void ForColumn(int c, qsizetype from, F&& f)
+    {
+        if (intoStore)
+            for (qsizetype r = from; r < values.Rows(); ++r) f(values.Row(r)[c]);
+        else
+            for (qsizetype r = from; r < rows.size(); ++r) f(rows[r][c]);
+    }
 };
 
 // A forward-only cursor over the rows of one query, open on its engine (DbEngine::OpenCursor).
@@ -71,8 +97,10 @@ class DbCursor {
 public:
     virtual ~DbCursor() = default;
     // The next rows, at most n (n < 0: all that are left), with their columns, into page (which
-    // it replaces; hasResultSet is set). Fewer than n rows come only at the end, and none after
-    // it. A failing read raises the engine's error; the cursor gives nothing more then.
+    // it replaces; hasResultSet is set). With page.intoStore, the rows are added at the end of
+    // page.values instead, which the caller may lend with the rows of earlier pages (a store of
+    // another width than the result's is replaced). Fewer than n rows come only at the end, and
+    // none after it. A failing read raises the engine's error; the cursor gives nothing more then.
     virtual void Fetch(int n, DbResult& page) = 0;
 };
 

@@ -1,5 +1,8 @@
 #include "MemDataSet.h"
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -42,6 +45,17 @@ void convert(const TField& f, Variant& v)
 {
     if (!v.IsEmptyOrNull() && !converted(f, v))
         v = f.ConvertValue(v);
+}
+
+// Values of a load after which the heap's free memory is handed back to the system: a million
+// (some 30 MiB of them); smaller loads leave it for the next one.
+constexpr qsizetype LargeLoadValues = 1 << 20;
+
+void giveBackFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 [[noreturn]] void inconsistentValues()
@@ -110,6 +124,10 @@ void TMemDataSet::AddLoadedValues(TRowStore&& values)
     m_order.reserve(size_t(m_values.Rows()));
     for (qsizetype id = first; id < m_values.Rows(); ++id)
         m_order.push_back(TRecordId(id));
+    // What a large load used on its way (the engine's pages, the texts it read from) goes back
+    // to the system instead of waiting in the heap.
+    if ((m_values.Rows() - first) * m_columns >= LargeLoadValues)
+        giveBackFreeMemory();
 }
 
 void TMemDataSet::AppendLoadedRecords(TRowStore&& values)

@@ -14,9 +14,7 @@
 //         void LoadData() override {
 //             FieldDefs().Clear();
 //             for (const DbColumn& c : result.columns) FieldDefs().Add(c.name, ftInteger /*...*/, c.size);
-//             TRowStore values(FieldDefs().Count());
-//             for (const DbRow& r : result.rows) std::copy(r.begin(), r.end(), values.AddRow());
-//             AddLoadedValues(std::move(values));
+//             AddLoadedValues(std::move(result.values));   // rows read into a store (intoStore)
 //         }
 //     };
 //

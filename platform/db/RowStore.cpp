@@ -1,6 +1,7 @@
 #include "RowStore.h"
 #include <algorithm>
 #include <bit>
+#include <new>
 #include <utility>
 
 namespace {
@@ -8,6 +9,16 @@ namespace {
 constexpr qsizetype FirstRows = 8;
 
 } // namespace
+
+void TRowStore::FreeBlock::operator()(Variant* block) const noexcept
+{
+    ::operator delete(static_cast<void*>(block));
+}
+
+TRowStore::Block TRowStore::newBlock(qsizetype values)
+{
+    return Block(static_cast<Variant*>(::operator new(size_t(std::max<qsizetype>(1, values)) * sizeof(Variant))));
+}
 
 TRowStore::TRowStore(int columns) : m_columns(std::max(0, columns))
 {
@@ -18,8 +29,12 @@ TRowStore::TRowStore(int columns) : m_columns(std::max(0, columns))
 
 TRowStore::TRowStore(const TRowStore& other) : TRowStore(other.m_columns)
 {
-    for (qsizetype r = 0; r < other.m_rows; ++r)
-        std::copy_n(other.Row(r), m_columns, AddRow());
+    for (qsizetype r = 0; r < other.m_rows; ++r) {
+        NewRow row(*this);
+        for (const Variant* v = other.Row(r); v != other.Row(r) + m_columns; ++v)
+            row.Put(Variant(*v));
+        row.Done();
+    }
 }
 
 TRowStore& TRowStore::operator=(const TRowStore& other)
@@ -39,6 +54,7 @@ TRowStore::TRowStore(TRowStore&& other) noexcept
 TRowStore& TRowStore::operator=(TRowStore&& other) noexcept
 {
     if (this != &other) {
+        destroyRows();
         m_columns = other.m_columns;
         m_shift = other.m_shift;
         m_mask = other.m_mask;
@@ -49,33 +65,66 @@ TRowStore& TRowStore::operator=(TRowStore&& other) noexcept
     return *this;
 }
 
+TRowStore::~TRowStore()
+{
+    destroyRows();
+}
+
+void TRowStore::destroyRows() noexcept
+{
+    Truncate(0);
+}
+
+void TRowStore::Truncate(qsizetype rows)
+{
+    // Block by block: the rows of a block lie one after the other.
+    for (qsizetype from = std::max<qsizetype>(0, rows); from < m_rows;) {
+        const qsizetype end = std::min((from | m_mask) + 1, m_rows);   // the end of from's block
+        std::destroy_n(Row(from), (end - from) * m_columns);
+        from = end;
+    }
+    m_rows = std::clamp<qsizetype>(rows, 0, m_rows);
+}
+
 void TRowStore::grow()
 {
     const qsizetype blockRows = m_mask + 1;
     if (m_blocks.size() == 1 && m_capacity < blockRows) {
         const qsizetype rows = std::min(m_capacity * 2, blockRows);
-        auto block = std::make_unique<Variant[]>(size_t(rows * m_columns));
-        std::move(m_blocks[0].get(), m_blocks[0].get() + m_rows * m_columns, block.get());
+        Block block = newBlock(rows * m_columns);
+        Variant* old = m_blocks[0].get();
+        std::uninitialized_move_n(old, m_rows * m_columns, block.get());
+        std::destroy_n(old, m_rows * m_columns);
         m_blocks[0] = std::move(block);
         m_capacity = rows;
         return;
     }
     const qsizetype rows = m_blocks.empty() ? std::min(FirstRows, blockRows) : blockRows;
-    m_blocks.push_back(std::make_unique<Variant[]>(size_t(rows * m_columns)));
+    m_blocks.push_back(newBlock(rows * m_columns));
     m_capacity += rows;
+}
+
+Variant* TRowStore::nextRow()
+{
+    if (m_rows == m_capacity)
+        grow();
+    return Row(m_rows);
 }
 
 Variant* TRowStore::AddRow()
 {
-    if (m_rows == m_capacity)
-        grow();
-    return Row(m_rows++);
+    Variant* row = nextRow();
+    std::uninitialized_value_construct_n(row, m_columns);
+    ++m_rows;
+    return row;
 }
 
 void TRowStore::AddRow(std::vector<Variant>&& values)
 {
-    values.resize(size_t(m_columns), Variant::Null());
-    std::move(values.begin(), values.end(), AddRow());
+    NewRow row(*this);
+    for (size_t c = 0; c < std::min(values.size(), size_t(m_columns)); ++c)
+        row.Put(std::move(values[c]));
+    row.Done();
 }
 
 void TRowStore::Append(TRowStore&& other)
@@ -85,8 +134,15 @@ void TRowStore::Append(TRowStore&& other)
         return;
     }
     TRowStore taken(std::move(other));   // other is left empty
-    for (qsizetype r = 0; r < taken.m_rows; ++r)
-        std::move(taken.Row(r), taken.Row(r) + m_columns, AddRow());
+    AppendFrom(taken, 0, taken.m_rows);
+}
+
+void TRowStore::AppendFrom(TRowStore& other, qsizetype from, qsizetype count)
+{
+    for (qsizetype r = from; r < from + count; ++r) {
+        std::uninitialized_move_n(other.Row(r), m_columns, nextRow());
+        ++m_rows;
+    }
 }
 
 qint64 TRowStore::MemoryBytes() const

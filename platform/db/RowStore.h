@@ -5,7 +5,9 @@
 // store is handed to a dataset whole.
 //
 // The first block starts small and doubles while it is the only one (a lookup's few rows take
-// little); after it, whole blocks of BlockValues values are added.
+// little); after it, whole blocks of BlockValues values are added. A block's cells are raw
+// memory until a row is added there: a reader puts each value in its place once (NewRow),
+// nothing being written there before it.
 #include "platform/rtl/Variant.h"
 #include <QtGlobal>
 #include <memory>
@@ -19,6 +21,7 @@ public:
     // A store moved from is an empty store of its columns.
     TRowStore(TRowStore&& other) noexcept;
     TRowStore& operator=(TRowStore&& other) noexcept;
+    ~TRowStore();
 
     int Columns() const { return m_columns; }
     qsizetype Rows() const { return m_rows; }
@@ -32,18 +35,63 @@ public:
     // Moves the rows of other, which has the same columns, to the end; an empty store takes
     // other whole.
     void Append(TRowStore&& other);
+    // Moves count rows of other, which has the same columns, from its row `from` on to the end;
+    // other keeps its rows, those moved holding what their values were left as.
+    void AppendFrom(TRowStore& other, qsizetype from, qsizetype count);
+    // Drops the rows from row `rows` on (their blocks stay for rows added later).
+    void Truncate(qsizetype rows);
     // Memory of the blocks and of the texts they hold, for measurements.
     qint64 MemoryBytes() const;
+
+    // A row being added at the end of a store: its values are put in column order, each made
+    // in its place once; Done makes it a row of the store (values not put are Null). Nothing
+    // else may use the store meanwhile. A row left before Done (an exception while a value was
+    // read) takes back the values put, and the store stays as it was.
+    class NewRow {
+    public:
+        explicit NewRow(TRowStore& store) : m_store(store), m_at(store.nextRow()) {}
+        ~NewRow() { std::destroy_n(m_at, m_put); }
+        NewRow(const NewRow&) = delete;
+        NewRow& operator=(const NewRow&) = delete;
+        // The next value, made in its place from value (a Variant or what a Variant is made of).
+        template <class V>
+        void Put(V&& value)
+        {
+            new (m_at + m_put) Variant(std::forward<V>(value));
+            ++m_put;
+        }
+        void Done()
+        {
+            while (m_put < m_store.m_columns) Put(Variant::Null());
+            m_put = 0;
+            ++m_store.m_rows;
+        }
+
+    private:
+        TRowStore& m_store;
+        Variant* m_at;
+        int m_put = 0;
+    };
 
     // Values in a block: 64 KiB of them, below the allocator's threshold for mapping fresh memory.
     static constexpr qsizetype BlockValues = 2048;
 
 private:
+    // Raw memory for values, given back without running any destructor (the store destroys the
+    // values of its rows itself).
+    struct FreeBlock {
+        void operator()(Variant* block) const noexcept;
+    };
+    using Block = std::unique_ptr<Variant, FreeBlock>;
+    static Block newBlock(qsizetype values);
+    // The raw cells of the row after the last, made room for.
+    Variant* nextRow();
     void grow();
+    void destroyRows() noexcept;
     int m_columns = 0;
     int m_shift = 0;             // rows of a whole block = 1 << m_shift
     qsizetype m_mask = 0;
     qsizetype m_rows = 0;
     qsizetype m_capacity = 0;    // rows the blocks hold
-    std::vector<std::unique_ptr<Variant[]>> m_blocks;
+    std::vector<Block> m_blocks;
 };

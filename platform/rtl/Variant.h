@@ -40,6 +40,7 @@ public:
     Variant(Currency c) : m_v(c) {}
     Variant(TDateTime d) : m_v(d) {}
     Variant(const QString& s) : m_v(s) {}
+    Variant(QString&& s) noexcept : m_v(std::move(s)) {}
     Variant(const char* s) : m_v(QString::fromUtf8(s)) {}
     Variant(const char16_t* s) : m_v(QString::fromUtf16(s)) {}
 

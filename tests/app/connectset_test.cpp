@@ -108,7 +108,7 @@ TEST_F(ConnectionSettings, EmptyTimeOutWritesNothing)
     f.Edit1->setText(QStringLiteral("elsewhere"));
     f.Edit5->setText(QStringLiteral("  "));
     f.Button1->Click();
-    EXPECT_EQ(Texts(), QStringList{QStringLiteral("ADO ConnectTime Can Not Emply ")});
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("连接超时时间不能为空！")});
     EXPECT_NE(Read("Server Name"), QStringLiteral("elsewhere"));
 }
 
@@ -119,7 +119,7 @@ TEST_F(ConnectionSettings, TestOnTheSpareConnection)
     // The settings of the run reach the engine.
     f.Button3->Click();
     EXPECT_EQ(DialogScript::Log().last().Text, QStringLiteral("测试成功！"));
-    EXPECT_EQ(DialogScript::Log().last().Caption, QStringLiteral("Information "));
+    EXPECT_EQ(DialogScript::Log().last().Caption, QStringLiteral("提示"));
     EXPECT_FALSE(dm->testcon->Connected());
     // A server that is not there.
     QTest::mouseClick(f.RadioButton4, Qt::LeftButton);
@@ -127,6 +127,7 @@ TEST_F(ConnectionSettings, TestOnTheSpareConnection)
     f.Edit5->setText(QStringLiteral("2"));
     f.Button3->Click();
     EXPECT_EQ(DialogScript::Log().last().Text, QStringLiteral("测试失败！"));
+    EXPECT_EQ(DialogScript::Log().last().Caption, QStringLiteral("提示"));
     EXPECT_FALSE(dm->testcon->Connected());
     EXPECT_EQ(dm->testcon->ConnectionTimeout(), 2);
     EXPECT_TRUE(dm->ADOCon->Connected());

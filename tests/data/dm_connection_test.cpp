@@ -9,6 +9,7 @@
 #include "platform/db/Provider.h"
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <functional>
 #include <optional>
 
@@ -109,9 +110,11 @@ TEST_F(DMTest, CreationFromTheSettingsFile)
         } else {
             ASSERT_EQ(messages.size(), 1);
             if (c.message == OpenFailed) {
-                // the engine's own message follows; a name the engine does not take shows the forms it takes
+                // the engine's own message follows, in Chinese; a name the engine does not take shows the forms it takes
                 EXPECT_TRUE(messages[0].text.startsWith(OpenFailed + QStringLiteral("\n"))) << messages[0].text.toStdString();
-                EXPECT_TRUE(messages[0].text.contains(QStringLiteral("[DBNETLIB]"))) << messages[0].text.toStdString();
+                EXPECT_TRUE(messages[0].text.contains(QStringLiteral("服务器"))) << messages[0].text.toStdString();
+                EXPECT_FALSE(messages[0].text.contains(QRegularExpression(QStringLiteral("[A-Za-z]+ [A-Za-z]+ [A-Za-z]+"))))
+                    << messages[0].text.toStdString();
                 if (!c.connectstr.endsWith(QLatin1String("postgres://nowhere"))) {
                     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("postgres://"))) << messages[0].text.toStdString();
                 }

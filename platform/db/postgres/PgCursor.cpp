@@ -97,10 +97,11 @@ QString PgCursor::exchange(const QString& text, int asked)
     for (PGresult* r : answers) {
         if (error.isEmpty() && PQresultStatus(r) == PGRES_TUPLES_OK) {
             DbResult rows;
+            rows.intoStore = true;
             m_engine->readResult(c, r, m_sql, rows, 0);
-            got += rows.rows.size();
+            got += rows.values.Rows();
             if (m_columns.isEmpty()) m_columns = rows.columns;
-            m_rows.Append(std::move(rows.rows));
+            m_rows.Append(std::move(rows.values));
         }
         PQclear(r);
     }
@@ -120,11 +121,10 @@ void PgCursor::Fetch(int n, DbResult& page)
         const QString error = exchange(fetchText(want), want);
         if (!error.isEmpty()) throw EOleException(error);
     }
-    page = DbResult();
-    page.hasResultSet = true;
-    page.columns = m_columns;
-    m_rows.Take(n, page.rows);
-    if ((n < 0 || page.rows.size() < n) && m_rows.IsEmpty()) {
+    DbStartPage(page, m_columns);
+    const qsizetype from = page.RowCount();
+    m_rows.Take(n, page);
+    if ((n < 0 || page.RowCount() - from < n) && m_rows.IsEmpty()) {
         if (!m_error.isEmpty()) throw EOleException(std::exchange(m_error, QString()));
         if (std::exchange(m_lost, false)) throw EOleException(DbCursorLostText());
     }

@@ -2,6 +2,7 @@
 #include "PgDialect.h"
 #include "PgBatch.h"
 #include "PgShape.h"
+#include "platform/db/sqlite/BackupRows.h"
 #include "platform/db/tsql/RowLimit.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -176,6 +177,32 @@ qsizetype emptyDateAt(const PGresult* r, const QString& sql, qsizetype start)
 
 } // namespace
 
+namespace {
+
+QString ConnectFailureText(const PgAddress& address, const QString& reason)
+{
+    // The client library's reason, told in the clerk's words where it is one of the usual ones.
+    const QString server = QStringLiteral("%1:%2").arg(address.host).arg(address.port);
+    const struct {
+        const char* said;
+        const char* told;
+    } known[] = {
+        {"could not translate host name", "找不到数据库服务器 %1：主机名无法识别。"},
+        {"Name or service not known", "找不到数据库服务器 %1：主机名无法识别。"},
+        {"Connection refused", "数据库服务器 %1 拒绝连接：服务器没有运行，或端口不对。"},
+        {"timeout expired", "连接数据库服务器 %1 超时：服务器没有回应。"},
+        {"password authentication failed", "数据库服务器 %1 拒绝登录：用户名或密码不对。"},
+        {"no password supplied", "数据库服务器 %1 要求密码：请填用户名和密码。"},
+        {"does not exist", "数据库服务器 %1 拒绝登录：没有这个用户或数据库。"},
+    };
+    for (const auto& k : known)
+        if (reason.contains(QLatin1String(k.said), Qt::CaseInsensitive))
+            return QString::fromUtf8(k.told).arg(server);
+    return QStringLiteral("无法连接数据库服务器 %1（服务器不存在、没有运行或拒绝访问）：%2").arg(server, reason);
+}
+
+} // namespace
+
 bool IsPgAddress(const QString& dataSource)
 {
     const QString ds = dataSource.trimmed();
@@ -187,7 +214,7 @@ PgAddress ParseAddress(const QString& address)
 {
     const QUrl url(address.trimmed());
     if (!url.isValid() || url.host().isEmpty())
-        throw EOleException(QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]Server does not exist or access denied."));
+        throw EOleException(QStringLiteral("数据库服务器地址“%1”无法识别，应如 postgres://主机:端口。").arg(address.trimmed()));
     PgAddress a;
     a.host = url.host();
     a.port = url.port(5432);
@@ -257,7 +284,7 @@ pg_conn* PgEngine::connect(const QString& serverDb) const
     if (PQstatus(c) != CONNECTION_OK) {
         const QString msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();
         PQfinish(c);
-        throw EOleException(QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]Server does not exist or access denied. (%1)").arg(msg));
+        throw EOleException(ConnectFailureText(m_addr, msg));
     }
     return c;
 }
@@ -306,12 +333,23 @@ void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult&
         for (int i = 0; i < sent; ++i)
             for (int f = 0; f < nf; ++f) m_bytesReceived += PQgetlength(r, i, f);
         const int n = maxRows > 0 ? std::min(sent, maxRows) : sent;
-        result.rows.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            DbRow row(nf);
-            for (int f = 0; f < nf; ++f)
-                row[f] = PQgetisnull(r, i, f) ? Variant::Null() : cellValue(result.columns[f].type, PQgetvalue(r, i, f));
-            result.rows << row;
+        const auto value = [&](int i, int f) {
+            return PQgetisnull(r, i, f) ? Variant::Null() : cellValue(result.columns[f].type, PQgetvalue(r, i, f));
+        };
+        if (result.intoStore) {
+            result.values = TRowStore(nf);
+            for (int i = 0; i < n; ++i) {
+                TRowStore::NewRow row(result.values);
+                for (int f = 0; f < nf; ++f) row.Put(value(i, f));
+                row.Done();
+            }
+        } else {
+            result.rows.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                DbRow row(nf);
+                for (int f = 0; f < nf; ++f) row[f] = value(i, f);
+                result.rows << row;
+            }
         }
     } else if (PQresultStatus(r) == PGRES_COMMAND_OK) {
         const char* n = PQcmdTuples(r);
@@ -321,9 +359,10 @@ void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult&
 
 void PgEngine::runSql(pg_conn* c, const QString& sql, DbResult& result, int maxRows, const QStringList& before)
 {
-    QList<DbResult> results;
+    QList<DbResult> results(1);
+    results[0].intoStore = result.intoStore;
     runSqls(c, {sql}, results, maxRows, before);
-    result = results.value(0);
+    result = std::move(results[0]);
 }
 
 void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& results, int maxRows,
@@ -331,8 +370,9 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
 {
     const qsizetype ahead = before.size();
     const QStringList all = before + sqls;
-    results.clear();
-    for (qsizetype i = 0; i < sqls.size(); ++i) results << DbResult();
+    // One result a statement; each keeps whether its rows go into a store.
+    results.resize(sqls.size());
+    for (DbResult& r : results) r.Clear();
     // Every answer is taken before any is read: reading one may ask the server about its
     // columns on the same session. answers[k]: statement k's (before, then sqls); failedAt:
     // the statement that failed, after which none ran.
@@ -674,9 +714,10 @@ void PgEngine::pipeAbandon(pg_conn* c)
 // failing statement fails alone and the transaction goes on.
 void PgEngine::runSqlInTrans(const QString& sql, DbResult& result, int maxRows)
 {
-    QList<DbResult> results;
+    QList<DbResult> results(1);
+    results[0].intoStore = result.intoStore;
     runSqlsInTrans({sql}, results, maxRows);
-    result = results.value(0);
+    result = std::move(results[0]);
 }
 
 void PgEngine::runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results, int maxRows)
@@ -1051,7 +1092,7 @@ void PgEngine::withClientClock(QString& sql)
 void PgEngine::Execute(const QString& text, DbResult& result, int maxRows)
 {
     settleCursor();
-    result = DbResult();
+    result.Clear();
     m_lockRows = WantsRowLock(text);
     auto batch = m_cache.Get(text, isMaster(m_current));
     const BatchScope scope(*this, *batch);
@@ -1079,7 +1120,7 @@ void PgEngine::Execute(const QString& text, DbResult& result, int maxRows)
 void PgEngine::ExecuteNative(const QString& sql, DbResult& result, int maxRows)
 {
     settleCursor();
-    result = DbResult();
+    result.Clear();
     schemaMayChange();
     runSqlInTrans(sql, result, maxRows);
 }
@@ -1328,11 +1369,9 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
         // read. Backups are written in the portable format, which holds rows only.
         QFile f(backupFile);
         if (f.open(QIODevice::ReadOnly) && f.read(5) == QByteArray("PGDMP"))
-            throw EOleException(QStringLiteral("The backup set on device '%1' is a dump of the database server, which may carry "
-                                               "statements and is not read; back the account set up again with BACKUP DATABASE, "
-                                               "which writes rows only. RESTORE DATABASE is terminating abnormally.").arg(backupFile));
-        throw EOleException(QStringLiteral("The media family on device '%1' is incorrectly formed. "
-                                           "RESTORE DATABASE is terminating abnormally.").arg(backupFile));
+            throw EOleException(QStringLiteral("备份文件 '%1' 是数据库服务器自己的转储文件，其中可能带有语句，本程序不读它；"
+                                               "请用本程序重新备份账套（备份文件只存数据行），还原已取消。").arg(backupFile));
+        throw EOleException(sqlitedb::NotABackupText(backupFile));
     }
     DbDatabaseInfo info;
     const bool exists = lookup(name, info);

@@ -8,9 +8,11 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <QStringList>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace sqlitedb {
@@ -278,12 +280,21 @@ bool keptWhole(double d, int scale)
 }
 
 // A day count (from 1900-01-01, as a number in a date column is read) that falls within the
-// years 1 to 9999, the dates a text can spell.
+// dates a datetime column holds, 1753-01-01 to 9999-12-31.
 bool dayCountInRange(double days)
 {
-    constexpr double first = -693595;   // 0001-01-01
+    constexpr double first = -53690;    // 1753-01-01
     constexpr double last = 2958464;    // the day after 9999-12-31
     return days >= first && days < last;   // false for infinities and NaN too
+}
+
+// Whether UTF-8 text is well formed: every character complete and spelled in its shortest
+// form, no surrogate, nothing past U+10FFFF.
+bool wellFormedUtf8(const char* s, int bytes)
+{
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decode(QByteArrayView(s, bytes));
+    return !decode.hasError();
 }
 
 // Characters of UTF-8 text: its bytes less the continuation bytes.
@@ -294,8 +305,9 @@ int characters(const unsigned char* s, int bytes)
     return n;
 }
 
-QString shown(const QString& value)
+QString shown(QString value)
 {
+    value.replace(QChar(0), QLatin1String("\\0"));   // a NUL, visibly
     return u'\'' + (value.size() > 40 ? value.left(40) + QStringLiteral("…") : value) + u'\'';
 }
 
@@ -306,6 +318,16 @@ QString misfit(const ColumnRule& r, sqlite3_value* v, qint64& integer)
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL) return r.notNull ? QStringLiteral("不允许为空，而值为 NULL") : QString();
     const auto valueText = [v] { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)); };
+    if (type == SQLITE_TEXT) {
+        // No column of the account set holds a NUL character or bytes that are no UTF-8 text
+        // (nor does the server's): such a value would read back as another one, or not at all.
+        const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const int bytes = sqlite3_value_bytes(v);
+        if (std::memchr(s, 0, size_t(bytes)))
+            return QStringLiteral("值 %1 含有空字符（NUL），账套的列不存这样的文字（列类型 %2）").arg(shown(valueText()), r.type);
+        if (!wellFormedUtf8(s, bytes))
+            return QStringLiteral("值 %1 不是有效的 UTF-8 文字，账套的列不存这样的文字（列类型 %2）").arg(shown(valueText()), r.type);
+    }
     switch (r.kind) {
     case ColumnRule::Integer: {
         bool whole = true;
@@ -346,7 +368,7 @@ QString misfit(const ColumnRule& r, sqlite3_value* v, qint64& integer)
     case ColumnRule::Date: {
         if (type != SQLITE_TEXT) {   // a number is a day count
             if (dayCountInRange(sqlite3_value_double(v))) return QString();
-            return QStringLiteral("值 %1 作为日期超出列类型 %2 的范围").arg(shown(valueText()), r.type);
+            return QStringLiteral("值 %1 作为日期超出列类型 %2 的范围（1753-01-01 至 9999-12-31）").arg(shown(valueText()), r.type);
         }
         const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
         const int bytes = sqlite3_value_bytes(v);
@@ -355,6 +377,8 @@ QString misfit(const ColumnRule& r, sqlite3_value* v, qint64& integer)
         qint64 ms;
         if (first < bytes && !ParseDateTime(s, bytes, ms))   // blanks are 1900-01-01
             return QStringLiteral("值 %1 不是日期（列类型 %2）").arg(shown(valueText()), r.type);
+        if (first < bytes && !dayCountInRange(MsecsToDays(ms) - 2))   // days from 1899-12-30
+            return QStringLiteral("值 %1 作为日期超出列类型 %2 的范围（1753-01-01 至 9999-12-31）").arg(shown(valueText()), r.type);
         return QString();
     }
     case ColumnRule::Text: {
@@ -536,6 +560,11 @@ void copyCounters(sqlite3* src, sqlite3* dst, const Tables& tpl)
 }
 
 } // namespace
+
+QString NotABackupText(const QString& backupFile)
+{
+    return QStringLiteral("备份文件 '%1' 不是账套的备份文件（是别的文件，或已损坏），还原已取消。").arg(backupFile);
+}
 
 bool IsPoolTable(const QString& table)
 {

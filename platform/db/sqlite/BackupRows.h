@@ -18,10 +18,14 @@ namespace sqlitedb {
 // naming the reason, for a backup that cannot be read, is damaged, or whose tables or columns
 // are not the template's, and for a value that does not fit its template column (text in a
 // number or date column, NULL where the column takes none, a repeated key, a text longer than
-// its column, a bit other than 0 or 1, more decimals than the column keeps, a date beyond the
-// years 1 to 9999, binary data), naming the table, the column and the row; the reasons are
-// Chinese. workFile is then left for the caller to remove.
+// its column, a bit other than 0 or 1, more decimals than the column keeps, a date outside
+// 1753-01-01 to 9999-12-31, text with a NUL character or bytes that are no UTF-8, binary data),
+// naming the table, the column and the row; the reasons are Chinese. workFile is then left for
+// the caller to remove.
 void BuildFromBackup(const QString& templateFile, const QString& backupFile, const QString& workFile, int timeoutMs);
+
+// The refusal of a file that is no backup at all (text, random bytes): both engines say so.
+QString NotABackupText(const QString& backupFile);
 
 // The bill-number pool's flag columns are the account set's own: a backup carries the set's.
 bool IsPoolTable(const QString& table);

@@ -46,13 +46,13 @@ void SqliteCursor::end() noexcept
     m_engine = nullptr;
 }
 
-QString SqliteCursor::step(int n, QList<DbRow>& rows)
+QString SqliteCursor::step(int n, DbResult& rows)
 {
-    if (n > 0) rows.reserve(rows.size() + std::min(n, 1024));
+    if (n > 0 && !rows.intoStore) rows.rows.reserve(rows.rows.size() + std::min(n, 1024));
     for (int i = 0; n < 0 || i < n; ++i) {
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW) {
-            rows.push_back(m_reader.Read(m_stmt));
+            m_reader.Read(m_stmt, rows);
             continue;
         }
         const QString error = rc == SQLITE_DONE ? QString() : m_engine->lastError();
@@ -64,21 +64,20 @@ QString SqliteCursor::step(int n, QList<DbRow>& rows)
 
 void SqliteCursor::Fetch(int n, DbResult& page)
 {
-    page = DbResult();
-    page.hasResultSet = true;
-    page.columns = m_reader.Columns();
+    DbStartPage(page, m_reader.Columns());
+    const qsizetype from = page.RowCount();
     if (m_stmt) {
-        const QString error = step(n, page.rows);
+        const QString error = step(n, page);
         if (!error.isEmpty()) throw EOleException(error);
     } else {
-        m_rest.Take(n, page.rows);
-        if ((n < 0 || page.rows.size() < n) && m_rest.IsEmpty()) {
+        m_rest.Take(n, page);
+        if ((n < 0 || page.RowCount() - from < n) && m_rest.IsEmpty()) {
             if (!m_error.isEmpty()) throw EOleException(std::exchange(m_error, QString()));
             if (std::exchange(m_lost, false)) throw EOleException(DbCursorLostText());
         }
     }
     // Expression columns take their type from the rows of the page, as a query's do.
-    m_reader.Finish(page.columns, page.rows);
+    m_reader.Finish(page, from);
 }
 
 void SqliteCursor::Drop() noexcept { end(); }
@@ -86,14 +85,16 @@ void SqliteCursor::Drop() noexcept { end(); }
 void SqliteCursor::Settle() noexcept
 {
     if (!m_stmt) return;
-    QList<DbRow> rows;
+    DbResult rows;
+    rows.intoStore = true;
+    rows.values = TRowStore(int(m_reader.Columns().size()));
     try {
         m_error = step(-1, rows);
     } catch (...) {
         m_error = QStringLiteral("The query's rows could not be read.");
         end();
     }
-    m_rest.Append(std::move(rows));
+    m_rest.Append(std::move(rows.values));
 }
 
 void SqliteCursor::Abandon() noexcept

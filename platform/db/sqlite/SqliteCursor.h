@@ -23,9 +23,9 @@ public:
     void Abandon() noexcept override;
 
 private:
-    // Steps at most n rows (n < 0: to the end) onto rows; ends the statement at its end or
-    // at an error (whose text it returns; empty otherwise).
-    QString step(int n, QList<DbRow>& rows);
+    // Steps at most n rows (n < 0: to the end) onto the rows of rows; ends the statement at its
+    // end or at an error (whose text it returns; empty otherwise).
+    QString step(int n, DbResult& rows);
     // Finalizes the statement and lets go of the engine.
     void end() noexcept;
 

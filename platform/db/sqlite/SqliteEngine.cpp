@@ -612,7 +612,7 @@ void SqliteEngine::ensurePhysicalTransaction()
 void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
 {
     settleCursor();
-    result = DbResult();
+    result.Clear();
     // Most statements run as they are written: the one scan that finds so also lifts their
     // values, and the statement runs without a translation or a second look at its text.
     bool plain = false;
@@ -647,7 +647,7 @@ void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
 void SqliteEngine::ExecuteNative(const QString& sql, DbResult& result, int maxRows)
 {
     settleCursor();
-    result = DbResult();
+    result.Clear();
     runSql(sql, result, maxRows);
 }
 
@@ -776,14 +776,15 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
     if (ncol > 0) {
         result.hasResultSet = true;
         result.rows.clear();
-        if (maxRows > 0)
+        result.values = TRowStore(ncol);
+        if (maxRows > 0 && !result.intoStore)
             result.rows.reserve(std::min(maxRows, 1024));   // a page's rows, in one piece
         result.columns = c->reader.Columns();
     }
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        if (maxRows > 0 && result.rows.size() >= maxRows) break;
-        result.rows.push_back(c->reader.Read(st));
+        if (maxRows > 0 && result.RowCount() >= maxRows) break;
+        c->reader.Read(st, result);
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         const QString msg = errText(m_db);
@@ -793,7 +794,7 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
     }
     if (!c->readOnly) result.rowsAffected = sqlite3_changes64(m_db);
     sqlite3_reset(st);
-    if (ncol > 0) c->reader.Finish(result.columns, result.rows);
+    if (ncol > 0) c->reader.Finish(result, 0);
     if (ownTrans) endWrite("COMMIT");
 }
 
@@ -882,8 +883,7 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
         throw EOleException(QStringLiteral("Cannot open backup device '%1'. The system cannot find the file specified. "
                                            "RESTORE DATABASE is terminating abnormally.").arg(QDir::toNativeSeparators(backupFile)));
     if (!looksLikeDatabaseFile(backupFile))
-        throw EOleException(QStringLiteral("The media family on device '%1' is incorrectly formed. "
-                                           "RESTORE DATABASE is terminating abnormally.").arg(backupFile));
+        throw EOleException(NotABackupText(backupFile));
     DbDatabaseInfo info;
     const bool exists = lookup(name, info);
     // Restoring to new files (MOVE) makes a new database; it never overwrites an existing one.

@@ -63,99 +63,100 @@ void ColumnReader::Init(sqlite3_stmt* st)
     }
 }
 
-DbRow ColumnReader::Read(sqlite3_stmt* st) const
+// Hands put the value of column i of the statement's current row, as what a Variant is made of,
+// so that the value is made once where it goes.
+template <class Put>
+void ColumnReader::read(sqlite3_stmt* st, int i, Put&& put) const
 {
-    // Each column's value is taken once and read from there: its type and its value without
+    // The column's value is taken once and read from there: its type and its value without
     // going back to the statement for each.
-    const int n = m_cols.size();
-    DbRow row(n);
-    Variant* out = row.data();
-    for (int i = 0; i < n; ++i) {
-        sqlite3_value* const v = sqlite3_column_value(st, i);
-        const int t = sqlite3_value_type(v);
-        if (t == SQLITE_NULL) { out[i] = Variant::Null(); continue; }
-        if (!m_declared[i]) {
-            if (t == SQLITE_INTEGER) out[i] = Variant(qint64(sqlite3_value_int64(v)));
-            else if (t == SQLITE_FLOAT) out[i] = Variant(sqlite3_value_double(v));
-            else out[i] = Variant(textOf(v));
-            continue;
-        }
-        switch (m_cols[i].type) {
-        case DbColumnType::String:
-        case DbColumnType::FixedChar:
-            out[i] = Variant(textOf(v));
-            break;
-        case DbColumnType::Integer:
-        case DbColumnType::SmallInt:
-            out[i] = Variant(qint64(sqlite3_value_int64(v)));
-            break;
-        case DbColumnType::Boolean:
-            out[i] = Variant(sqlite3_value_int64(v) != 0);
-            break;
-        case DbColumnType::Float:
-            out[i] = Variant(sqlite3_value_double(v));
-            break;
-        case DbColumnType::Bcd: {
-            qint64 raw = 0;
-            if (t == SQLITE_INTEGER) {
-                if (__builtin_mul_overflow(qint64(sqlite3_value_int64(v)), Currency::Scale, &raw)) {
-                    out[i] = Variant(sqlite3_value_double(v));   // beyond the exact range
-                    break;
-                }
-            }
-            else if (t == SQLITE_FLOAT) raw = std::llround(sqlite3_value_double(v) * Currency::Scale);
-            else {
-                const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                if (!DecimalTextToScaled(s, sqlite3_value_bytes(v), 4, raw)) {
-                    out[i] = Variant(textOf(v));
-                    break;
-                }
-            }
-            out[i] = Variant(Currency::FromRaw(raw));
-            break;
-        }
-        case DbColumnType::DateTime: {
-            qint64 ms;
-            if (t == SQLITE_TEXT) {
-                const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                if (ParseDateTime(s, sqlite3_value_bytes(v), ms)) out[i] = Variant(TDateTime(MsecsToDays(ms)));
-                else out[i] = Variant(textOf(v));
-            } else {
-                out[i] = Variant(TDateTime(sqlite3_value_double(v) + 2.0));   // days from 1900-01-01
-            }
-            break;
-        }
-        }
+    sqlite3_value* const v = sqlite3_column_value(st, i);
+    const int t = sqlite3_value_type(v);
+    if (t == SQLITE_NULL) return put(Variant::Null());
+    if (!m_declared[i]) {
+        if (t == SQLITE_INTEGER) return put(qint64(sqlite3_value_int64(v)));
+        if (t == SQLITE_FLOAT) return put(sqlite3_value_double(v));
+        return put(textOf(v));
     }
-    return row;
+    switch (m_cols[i].type) {
+    case DbColumnType::String:
+    case DbColumnType::FixedChar:
+        return put(textOf(v));
+    case DbColumnType::Integer:
+    case DbColumnType::SmallInt:
+        return put(qint64(sqlite3_value_int64(v)));
+    case DbColumnType::Boolean:
+        return put(sqlite3_value_int64(v) != 0);
+    case DbColumnType::Float:
+        return put(sqlite3_value_double(v));
+    case DbColumnType::Bcd: {
+        qint64 raw = 0;
+        if (t == SQLITE_INTEGER) {
+            if (__builtin_mul_overflow(qint64(sqlite3_value_int64(v)), Currency::Scale, &raw))
+                return put(sqlite3_value_double(v));   // beyond the exact range
+        } else if (t == SQLITE_FLOAT) {
+            raw = std::llround(sqlite3_value_double(v) * Currency::Scale);
+        } else {
+            const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            if (!DecimalTextToScaled(s, sqlite3_value_bytes(v), 4, raw)) return put(textOf(v));
+        }
+        return put(Currency::FromRaw(raw));
+    }
+    case DbColumnType::DateTime: {
+        if (t != SQLITE_TEXT) return put(TDateTime(sqlite3_value_double(v) + 2.0));   // days from 1900-01-01
+        qint64 ms;
+        const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        if (ParseDateTime(s, sqlite3_value_bytes(v), ms)) return put(TDateTime(MsecsToDays(ms)));
+        return put(textOf(v));
+    }
+    }
+    put(textOf(v));
 }
 
-void ColumnReader::Finish(QList<DbColumn>& cols, QList<DbRow>& rows) const
+void ColumnReader::Read(sqlite3_stmt* st, DbResult& into) const
 {
-    for (int i = 0; i < cols.size(); ++i) {
+    const int n = int(m_cols.size());
+    if (into.intoStore) {
+        TRowStore::NewRow row(into.values);
+        for (int i = 0; i < n; ++i)
+            read(st, i, [&row](auto&& v) { row.Put(std::forward<decltype(v)>(v)); });
+        row.Done();
+        return;
+    }
+    DbRow row;
+    row.reserve(n);
+    for (int i = 0; i < n; ++i)
+        read(st, i, [&row](auto&& v) { row.emplace_back(std::forward<decltype(v)>(v)); });
+    into.rows.push_back(std::move(row));
+}
+
+void ColumnReader::Finish(DbResult& r, qsizetype from) const
+{
+    for (int i = 0; i < r.columns.size(); ++i) {
         if (m_declared[i]) continue;
         bool anyInt = false, anyReal = false, anyText = false;
-        for (const DbRow& r : rows) {
-            switch (r[i].Type()) {
+        r.ForColumn(i, from, [&](const Variant& v) {
+            switch (v.Type()) {
             case VarType::Integer: anyInt = true; break;
             case VarType::Double: anyReal = true; break;
             case VarType::String: anyText = true; break;
             default: break;
             }
-        }
+        });
         if (anyText || (!anyInt && !anyReal)) {
-            cols[i].type = DbColumnType::String;
+            r.columns[i].type = DbColumnType::String;
             if (anyInt || anyReal)
-                for (DbRow& r : rows) {
-                    if (r[i].Type() == VarType::Integer) r[i] = Variant(QString::number(r[i].AsIntRaw()));
-                    else if (r[i].Type() == VarType::Double) r[i] = Variant(QString::number(r[i].AsDoubleRaw(), 'g', 15));
-                }
+                r.ForColumn(i, from, [](Variant& v) {
+                    if (v.Type() == VarType::Integer) v = Variant(QString::number(v.AsIntRaw()));
+                    else if (v.Type() == VarType::Double) v = Variant(QString::number(v.AsDoubleRaw(), 'g', 15));
+                });
         } else if (anyReal) {
-            cols[i].type = DbColumnType::Float;
-            for (DbRow& r : rows)
-                if (r[i].Type() == VarType::Integer) r[i] = Variant(double(r[i].AsIntRaw()));
+            r.columns[i].type = DbColumnType::Float;
+            r.ForColumn(i, from, [](Variant& v) {
+                if (v.Type() == VarType::Integer) v = Variant(double(v.AsIntRaw()));
+            });
         } else {
-            cols[i].type = DbColumnType::Integer;
+            r.columns[i].type = DbColumnType::Integer;
         }
     }
 }

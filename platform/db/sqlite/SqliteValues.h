@@ -16,10 +16,14 @@ class ColumnReader {
 public:
     void Init(sqlite3_stmt* st);
     const QList<DbColumn>& Columns() const { return m_cols; }
-    DbRow Read(sqlite3_stmt* st) const;
-    // Settles the types of expression columns from the values read.
-    void Finish(QList<DbColumn>& cols, QList<DbRow>& rows) const;
+    // The statement's current row, added to the rows of into (to its values with intoStore).
+    void Read(sqlite3_stmt* st, DbResult& into) const;
+    // Settles the types of expression columns from the values of the rows of r from row `from`
+    // on (those read for the result or the page), and of r's columns.
+    void Finish(DbResult& r, qsizetype from) const;
 private:
+    template <class Put>
+    void read(sqlite3_stmt* st, int i, Put&& put) const;
     QList<DbColumn> m_cols;
     QVector<bool> m_declared;
 };

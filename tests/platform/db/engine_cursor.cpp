@@ -36,18 +36,36 @@ protected:
             Run(QStringLiteral("insert into pg (fid, k, name) values ") + values.join(u','));
         }
     }
-    // The cursor's rows read n at a time, and the rows of each read.
-    static QStringList ReadAll(DbCursor& c, int n, QList<int>* pages = nullptr)
+    // The cursor's rows read n at a time, and the rows of each read. intoStore: each page is
+    // read onto the rows of the pages before, in one store that every read lends back.
+    static QStringList ReadAll(DbCursor& c, int n, QList<int>* pages = nullptr, bool intoStore = false)
     {
         QStringList out;
+        DbResult page;
+        page.intoStore = intoStore;
         for (;;) {
-            DbResult page;
+            const qsizetype from = page.values.Rows();
             c.Fetch(n, page);
             EXPECT_TRUE(page.hasResultSet);
-            if (pages) *pages << int(page.rows.size());
-            for (const DbRow& r : page.rows) out << rowText(r);
-            if (n <= 0 || page.rows.size() < n) return out;
+            const qsizetype got = page.RowCount() - (intoStore ? from : 0);
+            if (pages) *pages << int(got);
+            if (intoStore) {
+                EXPECT_TRUE(page.rows.isEmpty());
+                EXPECT_EQ(page.values.Columns(), page.columns.size());
+                for (qsizetype r = from; r < page.values.Rows(); ++r)
+                    out << rowText(DbRow(page.values.Row(r), page.values.Row(r) + page.values.Columns()));
+            } else {
+                for (const DbRow& r : page.rows) out << rowText(r);
+            }
+            if (n <= 0 || got < n) break;
         }
+        if (intoStore) {
+            // The store holds every page's rows, none lost to a later page.
+            EXPECT_EQ(page.values.Rows(), out.size());
+            for (qsizetype r = 0; r < std::min<qsizetype>(page.values.Rows(), out.size()); ++r)
+                EXPECT_EQ(rowText(DbRow(page.values.Row(r), page.values.Row(r) + page.values.Columns())), out[r]);
+        }
+        return out;
     }
     static QStringList Take(DbCursor& c, int n)
     {
@@ -89,11 +107,13 @@ TEST_F(EngineCursor, PagesGiveTheRowsOfTheQueryReadWhole)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << " rows, pages of " << c.page);
         Fill(c.rows);
-        for (const char* sql : {"select fid, k, name from pg where fid>0 order by fid", "select * from pg where 1=1 order by k"}) {
+        for (const char* sql : {"select fid, k, name from pg where fid>0 order by fid", "select * from pg where 1=1 order by k"})
+        for (const bool intoStore : {false, true}) {
+            SCOPED_TRACE(intoStore ? "into a store" : "as lists");
             const QStringList whole = Rows(QString::fromLatin1(sql));
             QList<int> pages;
             auto cursor = engine->OpenCursor(QString::fromLatin1(sql), c.page);
-            const QStringList paged = ReadAll(*cursor, c.page, &pages);
+            const QStringList paged = ReadAll(*cursor, c.page, &pages, intoStore);
             if (c.page == 0) {
                 EXPECT_TRUE(paged.isEmpty());
                 continue;
@@ -183,7 +203,7 @@ TEST_F(EngineCursor, OtherUsesOfTheConnectionReadTheRestFirst)
         auto cursor = engine->OpenCursor(QString::fromLatin1(OrderedByFid()), 20);
         EXPECT_EQ(Take(*cursor, 20), Range(1, 20));
         c.use();
-        EXPECT_EQ(ReadAll(*cursor, 20), Range(21, 45));
+        EXPECT_EQ(ReadAll(*cursor, 20, nullptr, true), Range(21, 45));
         EXPECT_EQ(Rows(QStringLiteral("select name from pg where fid=30")),
                   QStringList{c.updated ? QStringLiteral("x") : QStringLiteral("n30")});
         EXPECT_FALSE(engine->InTransaction());

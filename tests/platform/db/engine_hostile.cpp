@@ -91,7 +91,7 @@ TEST_F(EngineHostileBackup, NothingFromTheFileRuns)
         c.make(file);
         // a dump is refused by both engines, each naming why
         const QString reason = QString::fromUtf8(c.reason).isEmpty() && QString::fromLatin1(c.name) == QLatin1String("a server dump")
-                                   ? (m_prefix.isEmpty() ? QStringLiteral("incorrectly formed") : QStringLiteral("not read"))
+                                   ? (m_prefix.isEmpty() ? QStringLiteral("不是账套的备份文件") : QStringLiteral("转储文件"))
                                    : QString::fromUtf8(c.reason);
         for (const bool asNew : {true, false}) {
             SCOPED_TRACE(asNew ? "as a new account set" : "over the account set");

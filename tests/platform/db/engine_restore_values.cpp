@@ -80,6 +80,21 @@ TEST_F(EngineRestoreValues, AValueThatDoesNotFitItsColumnRefusesTheRestore)
         {"more decimals than the column keeps", QStringLiteral("update msrglist set qty=1.23456 where mid=1"),
          {QStringLiteral("msrglist"), QStringLiteral("列 qty"), QStringLiteral("第 1 行"), QStringLiteral("mid = '1'"),
           QStringLiteral("小数位多于列类型 numeric(18,4) 的 4 位")}},
+        {"a text with a NUL character", QStringLiteral("update ibmaster set billnum=cast(x'410042' as text) where fid=2"),
+         {QStringLiteral("ibmaster"), QStringLiteral("列 billnum"), QStringLiteral("第 2 行"), QStringLiteral("fid = '2'"),
+          QStringLiteral("'A\\0B'"), QStringLiteral("空字符")}},
+        {"a text of bytes that are no UTF-8", QStringLiteral("update ibmaster set billnum=cast(x'41ff42c0af' as text) where fid=2"),
+         {QStringLiteral("ibmaster"), QStringLiteral("列 billnum"), QStringLiteral("第 2 行"), QStringLiteral("fid = '2'"),
+          QStringLiteral("不是有效的 UTF-8")}},
+        {"an integer given 1 and a NUL",
+         Loosen(QStringLiteral("ibmaster")) + QStringLiteral("update ibmaster set pid=cast(x'3100' as text) where fid=2"),
+         {QStringLiteral("ibmaster"), QStringLiteral("列 pid"), QStringLiteral("第 2 行"), QStringLiteral("fid = '2'"),
+          QStringLiteral("空字符")}},
+        {"a date before 1753", QStringLiteral("update ibmaster set bdate='1752-12-31' where fid=1"),
+         {QStringLiteral("ibmaster"), QStringLiteral("列 bdate"), QStringLiteral("第 1 行"), QStringLiteral("'1752-12-31'"),
+          QStringLiteral("作为日期超出"), QStringLiteral("1753-01-01")}},
+        {"a day count before 1753", QStringLiteral("update ibmaster set bdate=-53691 where fid=1"),
+         {QStringLiteral("ibmaster"), QStringLiteral("列 bdate"), QStringLiteral("第 1 行"), QStringLiteral("作为日期超出")}},
         {"more decimals than the column keeps, as text",
          Loosen(QStringLiteral("msrglist")) + QStringLiteral("update msrglist set cost='10.25001' where mid=1"),
          {QStringLiteral("msrglist"), QStringLiteral("列 cost"), QStringLiteral("第 1 行"), QStringLiteral("'10.25001'"),
@@ -121,6 +136,52 @@ TEST_F(EngineRestoreValues, AValueThatDoesNotFitItsColumnRefusesTheRestore)
     // the backup the cases were made from restores over acc
     Run(QStringLiteral("RESTORE DATABASE acc FROM DISK ='%1' with file=1,replace").arg(QDir::toNativeSeparators(Backup(QStringLiteral("good")))));
     EXPECT_EQ(Contents(QStringLiteral("acc")).size(), 3);
+}
+
+// A file that is no backup at all (a text, random bytes) is refused in Chinese as such; the account
+// set stays as it was.
+TEST_F(EngineRestoreValues, AFileThatIsNoBackupIsRefusedAsSuch)
+{
+    QByteArray random(64 * 1024, 0);
+    quint32 x = 2463534242u;
+    for (char& b : random) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = char(x);
+    }
+    const std::pair<const char*, QByteArray> files[] = {
+        {"a text file", QByteArray("账套备份\nnot a backup at all\n")}, {"random bytes", random}};
+    const QRegularExpression english(QStringLiteral("[A-Za-z]+ [A-Za-z]+ [A-Za-z]+"));
+    const QStringList before = Contents(QStringLiteral("acc"));
+    for (const auto& [name, bytes] : files) {
+        const QString file = Backup(QString::fromLatin1(name).replace(u' ', u'_'));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        for (const bool asNew : {true, false}) {
+            const std::string what = std::string(name) + (asNew ? " (new set)" : " (over acc)");
+            const QString batch =
+                asNew ? QStringLiteral("Use Master  RESTORE DATABASE acc2 FROM DISK ='%1' with file=1,replace").arg(QDir::toNativeSeparators(file))
+                      : QStringLiteral("use Master ALTER DATABASE acc set offline with rollback immediate  RESTORE DATABASE acc FROM DISK ='%1' "
+                                       "with file=1,replace  alter database acc set online with rollback immediate  Use acc")
+                            .arg(QDir::toNativeSeparators(file));
+            QString message;
+            try {
+                Run(batch);
+            } catch (const EOleException& e) {
+                message = e.Message();
+            }
+            EXPECT_TRUE(message.contains(QStringLiteral("不是账套的备份文件"))) << what << ": " << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("还原已取消"))) << what << ": " << message.toStdString();
+            EXPECT_FALSE(message.contains(english)) << what << ": " << message.toStdString();
+            Run(QStringLiteral("Use Master"));
+            EXPECT_FALSE(engine->DatabaseExists(QStringLiteral("acc2"))) << what;
+            EXPECT_EQ(Contents(QStringLiteral("acc")), before) << what;
+        }
+    }
 }
 
 // Values of another storage class that hold what the column takes are restored as the column's

@@ -1,6 +1,7 @@
 // The row store: rows kept in blocks as they are added, copied, appended and handed over whole.
 #include "platform/db/RowStore.h"
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -65,4 +66,52 @@ TEST(RowStore, RowsKeepTheirValuesAcrossBlocks)
     EXPECT_EQ(s.Row(0)[0], Variant(1));
     EXPECT_TRUE(s.Row(0)[1].IsNull());
     EXPECT_TRUE(s.Row(0)[2].IsNull());
+}
+
+TEST(RowStore, NewRowsAreMadeInPlaceOrNotAtAll)
+{
+    // Rows made value by value, across blocks; one left unfinished by an exception is taken
+    // back whole, and the rows after it go on where it stood.
+    const int columns = 3;
+    const qsizetype rows = 2 * TRowStore::BlockValues / columns + 5;
+    TRowStore s(columns);
+    for (qsizetype r = 0; r < rows; ++r) {
+        if (r % 100 == 7) {
+            try {
+                TRowStore::NewRow row(s);
+                row.Put(valueAt(-1, 1));
+                throw std::runtime_error("a value that cannot be read");
+            } catch (const std::runtime_error&) {
+            }
+            ASSERT_EQ(s.Rows(), r);
+        }
+        TRowStore::NewRow row(s);
+        for (int c = 0; c < columns; ++c)
+            row.Put(valueAt(r, c));
+        row.Done();
+    }
+    ASSERT_EQ(s.Rows(), rows);
+    expectRows(s, 0);
+
+    // Values not put are Null.
+    {
+        TRowStore::NewRow row(s);
+        row.Put(qint64(5));
+        row.Done();
+    }
+    EXPECT_EQ(s.Row(rows)[0], Variant(5));
+    EXPECT_TRUE(s.Row(rows)[2].IsNull());
+
+    // Rows dropped from the end make room for new ones; rows moved from another store follow.
+    s.Truncate(10);
+    ASSERT_EQ(s.Rows(), 10);
+    addRows(s, 10, rows);
+    expectRows(s, 0);
+    TRowStore tail(columns);
+    addRows(tail, 0, rows);
+    s.Truncate(700);
+    s.AppendFrom(tail, 700, rows - 700);
+    EXPECT_EQ(tail.Rows(), rows);
+    ASSERT_EQ(s.Rows(), rows);
+    expectRows(s, 0);
 }
