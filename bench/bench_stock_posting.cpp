@@ -318,10 +318,8 @@ public:
     // Deletes the copies as the bill forms delete a bill, each in its own transaction.
     void deleteCopies()
     {
-        if (!dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), kCopy, 0, QString(),
-                            false)
-            || !dm->deletebill(QStringLiteral("ebmaster"), QStringLiteral("ebdetail"), QStringLiteral("eid"), kCopy, 0,
-                               QString(), true))
+        if (!dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), kCopy, false)
+            || !dm->deletebill(QStringLiteral("ebmaster"), QStringLiteral("ebdetail"), QStringLiteral("eid"), kCopy, true))
             std::abort();
     }
 
