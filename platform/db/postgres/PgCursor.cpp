@@ -13,10 +13,11 @@ const char* const kDeclare = "declare dpx_cursor no scroll cursor for ";
 
 QString serverError(pg_conn* c, const PGresult* r)
 {
-    const QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
-    if (PQstatus(c) == CONNECTION_BAD)
+    if (PQstatus(c) == CONNECTION_BAD) {
+        const QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
         return QStringLiteral("The connection to the database server was lost. (%1)").arg(msg);
-    return msg;
+    }
+    return ServerErrorText(c, r);   // as a statement that runs whole raises it
 }
 
 } // namespace

@@ -41,7 +41,9 @@ QString quoteIdent(const QString& name)
     return u'"' + q + u'"';
 }
 
-QString errorOf(pg_conn* c, PGresult* r)
+} // namespace
+
+QString ServerErrorText(pg_conn* c, const pg_result* r)
 {
     QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
@@ -63,6 +65,8 @@ QString errorOf(pg_conn* c, PGresult* r)
                              "was written. (%1)").arg(msg);
     return msg;
 }
+
+namespace {
 
 // A timestamp as the server writes it: "2024-01-31 10:00:00[.123]".
 Variant parseTimestamp(const char* text)
@@ -294,7 +298,7 @@ void PgEngine::exec(pg_conn* c, const QString& sql) const
     PGresult* r = ask(c, sql.toUtf8().constData());
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        const QString msg = errorOf(c, r);
+        const QString msg = ServerErrorText(c, r);
         PQclear(r);
         throw EOleException(msg);
     }
@@ -419,7 +423,7 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
             text += q;
         }
         ++m_exchanges;
-        if (!PQsendQuery(c, text.toUtf8().constData())) throw EOleException(errorOf(c, nullptr));
+        if (!PQsendQuery(c, text.toUtf8().constData())) throw EOleException(ServerErrorText(c, nullptr));
         while (PGresult* r = PQgetResult(c)) {
             const ExecStatusType st = PQresultStatus(r);
             if (st == PGRES_EMPTY_QUERY || failed) {
@@ -445,7 +449,7 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     // sent as its text.
     const qsizetype dateAt = failedAt >= 0 && failedAt < all.size() ? emptyDateAt(failed, all[failedAt], starts[failedAt]) : -1;
     if (failedHeld >= 0 || failedHeld == -2) {
-        HeldError e{failedHeld, errorOf(c, failed), failedHeld == -2, emptyDate(failed), failedHeld >= 0 ? dateAt : -1,
+        HeldError e{failedHeld, ServerErrorText(c, failed), failedHeld == -2, emptyDate(failed), failedHeld >= 0 ? dateAt : -1,
                     refused};
         PQclear(failed);
         throw e;
@@ -471,7 +475,7 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
                 before.isEmpty() ? QStringList() : QStringList{QStringLiteral("rollback to savepoint dpx_stmt")});
         return;
     }
-    const QString msg = errorOf(c, failed);
+    const QString msg = ServerErrorText(c, failed);
     PQclear(failed);
     throw EOleException(msg);
 }
@@ -515,9 +519,9 @@ bool PgEngine::pipelines(const QStringList& before, const QStringList& sqls)
 void PgEngine::pipeOpen(pg_conn* c, qsizetype statements)
 {
     if (m_piping) return;
-    if (!PQenterPipelineMode(c)) throw EOleException(errorOf(c, nullptr));
+    if (!PQenterPipelineMode(c)) throw EOleException(ServerErrorText(c, nullptr));
     if (PQsetnonblocking(c, 1) != 0) {
-        const QString msg = errorOf(c, nullptr);
+        const QString msg = ServerErrorText(c, nullptr);
         PQexitPipelineMode(c);
         throw EOleException(msg);
     }
@@ -579,7 +583,7 @@ void PgEngine::pipeSendShape(pg_conn* c, const PgShape& shape, const QString& sq
         }
     }
     if (!ok) {
-        const QString msg = errorOf(c, nullptr);
+        const QString msg = ServerErrorText(c, nullptr);
         pipeAbandon(c);
         throw EOleException(msg);
     }
@@ -658,7 +662,7 @@ void PgEngine::pipeAnswer(pg_conn* c, PGresult* r)
 void PgEngine::pipeClose(pg_conn* c, std::vector<PGresult*>& answers, PipeEnd& end)
 {
     if (!PQpipelineSync(c)) {
-        const QString msg = errorOf(c, nullptr);
+        const QString msg = ServerErrorText(c, nullptr);
         pipeAbandon(c);
         throw EOleException(msg);
     }
@@ -727,7 +731,7 @@ void PgEngine::runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results,
     if (!m_inTrans && PQstatus(m_conn) == CONNECTION_BAD) {
         PQreset(m_conn);
         m_prepared.clear();
-        if (PQstatus(m_conn) != CONNECTION_OK) throw EOleException(errorOf(m_conn, nullptr));
+        if (PQstatus(m_conn) != CONNECTION_OK) throw EOleException(ServerErrorText(m_conn, nullptr));
     }
     if (!m_inTrans) {
         runSqls(m_conn, sqls, results, maxRows);
@@ -897,7 +901,7 @@ void PgEngine::takeWriteLock()
 void PgEngine::waitForLocks(const QString& text, const QString& why)
 {
     ++m_exchanges;
-    if (!PQsendQuery(m_conn, text.toUtf8().constData())) throw EOleException(errorOf(m_conn, nullptr));
+    if (!PQsendQuery(m_conn, text.toUtf8().constData())) throw EOleException(ServerErrorText(m_conn, nullptr));
     // The holders of the advisory lock this session waits for (none while it waits for nothing).
     const QString holderSql = QStringLiteral("select string_agg(distinct h.virtualtransaction, ',' order by h.virtualtransaction) "
                                              "from pg_locks w join pg_locks h on h.locktype = w.locktype and h.database = w.database "
@@ -952,7 +956,7 @@ void PgEngine::waitForLocks(const QString& text, const QString& why)
     while (PGresult* r = PQgetResult(m_conn)) {
         const ExecStatusType st = PQresultStatus(r);
         if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && error.isEmpty())
-            error = cancelled ? QStringLiteral("Lock request time out period exceeded. (%1)").arg(why) : errorOf(m_conn, r);
+            error = cancelled ? QStringLiteral("Lock request time out period exceeded. (%1)").arg(why) : ServerErrorText(m_conn, r);
         PQclear(r);
     }
     if (!error.isEmpty()) throw EOleException(error);
@@ -1461,7 +1465,7 @@ void PgEngine::drop(const DbDatabaseInfo& info)
     PGresult* r = ask(m_conn, QStringLiteral("drop database %1").arg(quoteIdent(info.file)).toUtf8().constData());
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-    const QString msg = errorOf(m_conn, r);
+    const QString msg = ServerErrorText(m_conn, r);
     const bool inUse = state && qstrcmp(state, "55006") == 0;
     PQclear(r);
     if (inUse) throw EOleException(QStringLiteral("Cannot drop database \"%1\" because it is currently in use.").arg(info.name));

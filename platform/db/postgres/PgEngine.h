@@ -35,6 +35,11 @@ PgAddress ParseAddress(const QString& address);
 // True for a PostgreSQL address.
 bool IsPgAddress(const QString& dataSource);
 
+// The message of a server error as the engine raises it (r: the failed result; null: the
+// connection's own error): T-SQL's where an error has T-SQL's meaning (a text that is no number
+// or no date, a value past its type's range, ...), else the server's.
+QString ServerErrorText(pg_conn* c, const pg_result* r);
+
 // True for a backup in the portable format: the embedded engine's, which the server writes too.
 bool IsEmbeddedBackup(const QString& file);
 // The bytes of rows the last restore on the server held at once (its largest chunk).

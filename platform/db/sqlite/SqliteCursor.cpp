@@ -1,5 +1,7 @@
 #include "SqliteCursor.h"
 #include "SqliteEngine.h"
+#include "SqliteShape.h"
+#include "TextComparisons.h"
 #include "platform/rtl/Exceptions.h"
 #include <sqlite3.h>
 
@@ -21,6 +23,7 @@ std::unique_ptr<DbCursor> SqliteEngine::OpenCursor(const QString& text, int firs
         return DbEngine::OpenCursor(text, firstRows);
     }
     try {
+        TextComparisons(m_db, batch->first().sql.first()).Check(StatementShape{});   // as runShaped checks a statement
         ensurePhysicalTransaction();   // a read in the caller's transaction starts it, as a statement does
     } catch (...) {
         sqlite3_finalize(st);

@@ -5,6 +5,7 @@
 #include "SqliteFunctions.h"
 #include "SqliteShape.h"
 #include "SqliteValues.h"
+#include "TextComparisons.h"
 #include "platform/db/tsql/RowLimit.h"
 #include "platform/rtl/Exceptions.h"
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <malloc.h>
+#include <optional>
 #include <sqlite3.h>
 
 namespace sqlitedb {
@@ -123,6 +125,7 @@ struct SqliteEngine::Cached {
     ColumnReader reader;
     bool readOnly = true;
     quint64 lastUse = 0;
+    std::optional<TextComparisons> texts;   // read at the statement's first run after a change of the schema
     ~Cached() { sqlite3_finalize(stmt); }
 };
 
@@ -653,7 +656,10 @@ void SqliteEngine::ExecuteNative(const QString& sql, DbResult& result, int maxRo
 
 void SqliteEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows)
 {
-    if (!s.sql.isEmpty() && ChangesSchema(s.sql.first())) m_refusedShapes.clear();   // the tables may take them now
+    if (!s.sql.isEmpty() && ChangesSchema(s.sql.first())) {
+        m_refusedShapes.clear();   // the tables may take them now
+        for (Cached* c : std::as_const(m_stmts)) c->texts.reset();   // and their columns' types may differ
+    }
     if (s.mentionsMaster && m_inTrans) {
         ensurePhysicalTransaction();
         lockMaster();
@@ -765,6 +771,10 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
             sqlite3_clear_bindings(st);
         }
     } unbind{shape.values.isEmpty() ? nullptr : st};
+    // A text that is no number against a number column (no date against a datetime column) is
+    // refused, as T-SQL's conversion fails, before anything runs.
+    if (!c->texts) c->texts.emplace(m_db, shape.text);
+    c->texts->Check(shape);
     // The catalogue steps of "Use" and the administration do not start the caller's transaction.
     if (!catalogOnly) ensurePhysicalTransaction();
     // A writing statement outside a transaction takes the write lock first, so that it waits

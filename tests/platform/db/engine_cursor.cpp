@@ -2,6 +2,7 @@
 // the connection's other uses while a cursor is open, which read the cursor's rest first.
 #include "engine_support.h"
 #include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/db/tsql/Meanings.h"
 #include <sqlite3.h>
 #include <algorithm>
 
@@ -161,6 +162,22 @@ TEST_F(EngineCursor, ColumnsComeWithAnEmptyResult)
     cursor->Fetch(20, page);
     other->Fetch(20, page);
     EXPECT_FALSE(page.hasResultSet);
+    EXPECT_TRUE(Idle());
+}
+
+// A query that compares a number column with a text that is no number fails through a cursor as
+// it fails read whole (opened or read: the engines find it at different steps).
+TEST_F(EngineCursor, AQueryThatFailsRaisesItsErrorThroughTheCursor)
+{
+    Fill(3);
+    QString message;
+    try {
+        auto cursor = engine->OpenCursor(QStringLiteral("select fid, name from pg where k > 'abc' order by fid"), 20);
+        Take(*cursor, 20);
+    } catch (const EOleException& e) {
+        message = e.Message();
+    }
+    EXPECT_EQ(message, tsql::ConversionError(QStringLiteral("abc")));
     EXPECT_TRUE(Idle());
 }
 

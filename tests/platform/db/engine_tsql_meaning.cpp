@@ -166,6 +166,20 @@ TEST_F(EngineTsqlMeaning, TypedStatementsGiveTsqlAnswersOrChineseRefusals)
         {"select fid from lines where amount - qty * rprice = 0 and 1.1 * 3 = 3.3 order by fid", "1;2"},
         // integers stay integers: 7 / 2 is 3
         {"select 7 / 2, -7 / 2, 7 % 3, fid * 2 from lines where fid = 1", "3|-3|1|2"},
+        // a number or datetime column compared with a text converts the text to the column's
+        // type: a text that is no number, or no date, is an error; a column of text compares texts
+        {"select fid from lines where qty > 'abc'", conversionOf("abc")},
+        {"select fid from lines l where l.qty <> '12abc' or 'x' < qty", conversionOf("12abc")},
+        {"select fid from lines where qty between '1' and 'b'", conversionOf("b")},
+        {"select fid from lines where fid = 'x'", conversionOf("x")},
+        {"select a.fid from lines a join lines b on a.fid = b.fid where b.n in (0, 'x')", conversionOf("x")},
+        {"select top 1 fid from lines where 'x' <> n order by fid", conversionOf("x")},
+        {"select fid from lines where d > 'abc' or d is null", u'!' + tsql::DateError(QStringLiteral("abc"))},
+        {"select fid from lines where d = '2024-13-45'", u'!' + tsql::DateError(QStringLiteral("2024-13-45"))},
+        {"select fid from lines where qty = ' 2.5 ' or fid = '1' order by fid", "1;2"},
+        {"select fid from lines l where l.qty between '2' and '2.5' and n in ('0', 1)", "2"},
+        {"select fid from lines where d between '2024-02-29' and '2024-03-01 10:00' and d <> '20240302'", "1"},
+        {"select fid from lines where code = 'abc' or code = 'b2' or name in ('x', '螺纹钢') order by fid", "1;2"},
         // what neither engine gives T-SQL's meaning is refused, naming it
         {"select top 50 percent fid from lines", refusal("TOP … PERCENT")},
         {"select top 1 with ties fid from lines order by fid", refusal("TOP … WITH TIES")},
