@@ -1,5 +1,6 @@
 #include "PgEngine.h"
 #include "PgDialect.h"
+#include "PgNullOrder.h"
 #include "PgBatch.h"
 #include "PgShape.h"
 #include "platform/db/sqlite/BackupRows.h"
@@ -867,7 +868,7 @@ void PgEngine::ExecuteEach(const QStringList& texts, QList<DbResult>& results)
             }
             return;
         }
-        QString pg = PgDialect(batch->first().sql.first());
+        QString pg = withNullOrder(PgDialect(batch->first().sql.first()));
         if (WantsRowLock(text) && pg.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) pg += QStringLiteral(" for update");
         withClientClock(pg);
         sqls << pg;
@@ -1107,7 +1108,8 @@ void PgEngine::Execute(const QString& text, DbResult& result, int maxRows)
             const tsql::Batch again = tsql::TranslateBatch(s.source, true, tsql::Target::Server);
             for (const tsql::Statement& a : again)
                 for (const QString& q : a.sql) {
-                    const QString pg = PgDialect(q);
+                    // The registry's columns are not looked up: every ORDER BY item places its NULLs.
+                    const QString pg = TsqlNullOrder(PgDialect(q), [](const tsql::NamedTable&, QStringView) { return -1; });
                     if (!pg.isEmpty()) runSql(masterConn(), pg, result, maxRows);
                 }
             continue;
@@ -1135,12 +1137,13 @@ void PgEngine::schemaMayChange()
     // (a table made or changed now may take them).
     m_columnTypes.clear();
     m_refused.clear();
+    m_notNull.reset();
 }
 
 void PgEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows)
 {
     for (const QString& q : s.sql) {
-        QString pg = PgDialect(q);
+        QString pg = withNullOrder(PgDialect(q));
         if (pg.isEmpty()) continue;
         // A query for a few rows (a page) asks the server for those only: without the limit the
         // server would produce and send every row, the client keeping the first few.
@@ -1239,6 +1242,7 @@ void PgEngine::UseDatabase(const QString& name)
     m_prepared.clear();
     m_refused.clear();   // another database: its tables may take the shapes refused here
     m_columnTypes.clear();
+    m_notNull.reset();
     if (m_watch) PQfinish(m_watch);
     m_watch = nullptr;
     m_current = isMaster(name) ? QString::fromLatin1(kMaster) : info.name;

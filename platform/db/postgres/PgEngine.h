@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QVector>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct pg_conn;
@@ -224,6 +225,12 @@ private:
     // statement that changes the schema forgets them.
     QHash<QString, QHash<QString, QString>> m_columnTypes;
     QString serverColumnType(const QString& table, const QString& column);
+    // Whether each column of the database's tables and views is declared NOT NULL (a key's
+    // columns are): table -> column -> NOT NULL, read in one exchange when an ORDER BY first
+    // asks, per session; a statement that changes the schema forgets it (PgNullOrder.cpp).
+    std::optional<QHash<QString, QHash<QString, bool>>> m_notNull;
+    // pg with T-SQL's place of NULLs in its ORDER BY (TsqlNullOrder), by m_notNull.
+    QString withNullOrder(const QString& pg);
     QSet<QString> m_lengthsChecked;   // server databases addLengthChecks has looked at
     QHash<pg_conn*, QHash<unsigned, QVector<ColumnDecl>>> m_decls;   // per session: table -> columns
 };

@@ -180,6 +180,13 @@ TEST_F(EngineTsqlMeaning, TypedStatementsGiveTsqlAnswersOrChineseRefusals)
         {"select fid from lines l where l.qty between '2' and '2.5' and n in ('0', 1)", "2"},
         {"select fid from lines where d between '2024-02-29' and '2024-03-01 10:00' and d <> '20240302'", "1"},
         {"select fid from lines where code = 'abc' or code = 'b2' or name in ('x', '螺纹钢') order by fid", "1;2"},
+        // NULLs come first in an ascending order, last in a descending one; a key's order is its own
+        {"select fid from lines order by name, fid", "2;1"},
+        {"select fid from lines order by d desc, n", "1;2"},
+        {"select top 1 isnull(name, '-') from lines order by name asc", "-"},
+        {"select a.fid, b.fid from lines a left join lines b on b.fid = a.fid and b.name = a.name order by b.fid, a.fid desc",
+         "2|NULL;1|1"},
+        {"select fid from lines where fid > 0 order by fid desc", "2;1"},
         // what neither engine gives T-SQL's meaning is refused, naming it
         {"select top 50 percent fid from lines", refusal("TOP … PERCENT")},
         {"select top 1 with ties fid from lines order by fid", refusal("TOP … WITH TIES")},

@@ -1,6 +1,7 @@
 // The shapes of server statements: which literals become parameters, with which values and
 // types, and which statements stay whole.
 #include "platform/db/postgres/PgDialect.h"
+#include "platform/db/postgres/PgNullOrder.h"
 #include "platform/db/postgres/PgShape.h"
 #include <gtest/gtest.h>
 
@@ -122,6 +123,40 @@ TEST(PgDialect, SaysTsqlMeaningsInTheServersWords)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(pgdb::PgDialect(QString::fromUtf8(c.sql)).toStdString(), std::string(c.pg));
+    }
+}
+
+// ORDER BY items place NULLs as T-SQL does, but a NOT NULL column (big.fid, other.fid): its order
+// stays the server's own, which the key's index gives (the pages of a list are read so).
+TEST(PgNullOrder, PlacesNullsAsTsqlDoesButWhereAColumnHoldsNone)
+{
+    const auto notNull = [](const tsql::NamedTable& table, QStringView column) {
+        const bool known = table.table == QLatin1String("big") || table.table == QLatin1String("other");
+        return !known ? -1 : column == QLatin1String("fid") ? 1 : column == QLatin1String("name") ? 0 : -1;
+    };
+    const struct {
+        const char* pg;
+        const char* placed;
+    } cases[] = {
+        {"select * from big order by fid", "select * from big order by fid"},
+        {"select b.fid from big b where b.fid > $1 order by b.fid desc limit 20", "select b.fid from big b where b.fid > $1 order by b.fid desc limit 20"},
+        {"select * from big order by name, fid desc", "select * from big order by name nulls first, fid desc"},
+        {"select * from big where fid > 0 order by name desc limit 20", "select * from big where fid > 0 order by name desc nulls last limit 20"},
+        {"select * from big order by name nulls last, upper(name) asc", "select * from big order by name nulls last, upper(name) asc nulls first"},
+        {"select fid, rank() over (partition by fid order by name) from big order by 2 desc, fid for update",
+         "select fid, rank() over (partition by fid order by name nulls first) from big order by 2 desc nulls last, fid for update"},
+        // the other side of an outer join, a union's other select: NULLs whatever the declaration
+        {"select b.fid from big b left join other o on o.fid = b.fid order by o.fid, b.fid",
+         "select b.fid from big b left join other o on o.fid = b.fid order by o.fid nulls first, b.fid"},
+        {"select o.fid from big b right join other o on o.fid = b.fid order by o.fid",
+         "select o.fid from big b right join other o on o.fid = b.fid order by o.fid nulls first"},
+        {"select fid from big union select 1 order by fid", "select fid from big union select 1 order by fid nulls first"},
+        {"select * from unknown order by fid", "select * from unknown order by fid nulls first"},
+        {"select * from big where name = 'order'", "select * from big where name = 'order'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pg);
+        EXPECT_EQ(pgdb::TsqlNullOrder(QString::fromUtf8(c.pg), notNull).toStdString(), std::string(c.placed));
     }
 }
 

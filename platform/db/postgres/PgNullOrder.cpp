@@ -1,0 +1,103 @@
+#include "PgNullOrder.h"
+#include "PgEngine.h"
+#include <algorithm>
+#include <libpq-fe.h>
+
+namespace pgdb {
+
+namespace {
+
+using tsql::StatementToken;
+
+// Where an ORDER BY's items end (at the depth of the ORDER BY).
+bool endsOrderBy(const StatementToken& t)
+{
+    return t.isOp(")") || t.isOp(";") || t.isWord("limit") || t.isWord("offset") || t.isWord("for") || t.isWord("fetch");
+}
+
+} // namespace
+
+QString TsqlNullOrder(const QString& pg, const ColumnNotNull& notNull)
+{
+    if (!pg.contains(QLatin1String("order"), Qt::CaseInsensitive)) return pg;
+    const tsql::StatementTables st(pg);
+    if (!st.ok()) return pg;
+    const QVector<StatementToken>& t = st.tokens();
+    const int n = int(t.size());
+    // A column of a table after a LEFT JOIN, of either side of a RIGHT or FULL JOIN, or of a
+    // UNION's other SELECT may be NULL whatever its declaration says: there only the tables
+    // named before the first LEFT JOIN keep theirs.
+    const bool declaredOnly = std::none_of(t.begin(), t.end(), [](const StatementToken& k) {
+        return k.isWord("right") || k.isWord("full") || k.isWord("union") || k.isWord("except") || k.isWord("intersect");
+    });
+    const int firstLeft = int(std::find_if(t.begin(), t.end(), [](const StatementToken& k) { return k.isWord("left"); }) - t.begin());
+    QVector<const tsql::NamedTable*> tables;
+    // Whether the item of tokens from..last (without ASC or DESC) is a NOT NULL column.
+    const auto holdsNoNull = [&](int from, int last) {
+        int start = 0;
+        if (!declaredOnly || last < from || !st.columnEndingAt(last, start, tables) || start != from) return false;
+        int found = 0;
+        for (const tsql::NamedTable* table : std::as_const(tables)) {
+            const int k = table->at > firstLeft ? 0 : notNull(*table, t[last].name);
+            if (k == 0) return false;
+            found += k > 0;
+        }
+        return found > 0;
+    };
+    QVector<std::pair<qsizetype, const char*>> inserts;   // where in pg, what
+    for (int i = 0; i + 1 < n; ++i) {
+        if (!t[i].isWord("order") || !t[i + 1].isWord("by")) continue;
+        int depth = 0, from = i + 2;
+        for (int j = from; j <= n; ++j) {
+            const bool end = j == n || (depth == 0 && endsOrderBy(t[j]));
+            if (!end) {
+                if (t[j].isOp("(")) ++depth;
+                else if (t[j].isOp(")")) --depth;
+                if (depth > 0 || !t[j].isOp(",")) continue;
+            }
+            // The item from..j-1: expression [ASC | DESC] [NULLS FIRST | LAST]
+            const int last = j - 1;
+            const bool desc = last >= from && t[last].isWord("desc");
+            const bool direction = desc || (last >= from && t[last].isWord("asc"));
+            const bool placed = last > from && t[last - 1].isWord("nulls");
+            if (last >= from && !placed && !holdsNoNull(from, direction ? last - 1 : last))
+                inserts.push_back({t[last].token.to, desc ? " nulls last" : " nulls first"});
+            if (end) break;
+            from = j + 1;
+        }
+    }
+    if (inserts.isEmpty()) return pg;
+    std::sort(inserts.begin(), inserts.end());
+    QString out = pg;
+    for (auto it = inserts.crbegin(); it != inserts.crend(); ++it) out.insert(it->first, QLatin1String(it->second));
+    return out;
+}
+
+QString PgEngine::withNullOrder(const QString& pg)
+{
+    return TsqlNullOrder(pg, [this](const tsql::NamedTable& table, QStringView column) {
+        if (!m_notNull) {
+            // Every column of the database at once: one exchange for the session, however many
+            // tables its statements order.
+            PGresult* r = ask(m_conn, "select c.relname, a.attname, a.attnotnull from pg_catalog.pg_attribute a "
+                                      "join pg_catalog.pg_class c on c.oid = a.attrelid "
+                                      "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+                                      "where n.nspname = 'public' and c.relkind in ('r', 'p', 'v') and a.attnum > 0 "
+                                      "and not a.attisdropped");
+            if (PQresultStatus(r) == PGRES_TUPLES_OK) {   // else asked again next time (a transaction that failed)
+                m_notNull.emplace();
+                for (int i = 0; i < PQntuples(r); ++i)
+                    (*m_notNull)[QString::fromUtf8(PQgetvalue(r, i, 0))].insert(QString::fromUtf8(PQgetvalue(r, i, 1)),
+                                                                              qstrcmp(PQgetvalue(r, i, 2), "t") == 0);
+            }
+            PQclear(r);
+            if (!m_notNull) return -1;
+        }
+        const auto t = m_notNull->constFind(table.table.toLower());
+        if (t == m_notNull->constEnd()) return -1;
+        const auto c = t->constFind(column.toString().toLower());
+        return c == t->constEnd() ? -1 : int(*c);
+    });
+}
+
+} // namespace pgdb
