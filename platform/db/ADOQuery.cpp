@@ -107,7 +107,7 @@ void TADOQuery::defineFields(DbResult& r, qsizetype from, TFieldDefs& defs)
                 // A text expression: wide enough for every value it yields.
                 size = 50;
                 r.ForColumn(i, from, [&size](const Variant& v) {
-                    if (v.Type() == VarType::String) size = std::max<int>(size, int(v.AsStringRaw().size()));
+                    if (v.Type() == VarType::String) size = std::max<int>(size, int(v.AsStringView().size()));
                 });
             }
         }

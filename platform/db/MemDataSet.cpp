@@ -16,7 +16,7 @@ bool converted(TFieldType type, int size, const Variant& v)
     case ftFixedChar: {
         if (v.Type() != VarType::String)
             return false;
-        return size <= 0 || v.AsStringRaw().size() <= size;
+        return size <= 0 || v.AsStringView().size() <= size;
     }
     case ftInteger: {
         if (v.Type() != VarType::Integer)
