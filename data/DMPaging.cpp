@@ -192,7 +192,7 @@ QString rowstatement(TDeltaSqlBuilder& builder, const DeltaWalk& w)
     QList<Variant> values;
     for (TField* f : w.delta->Fields()) {
         const Variant v = f->IsNull() ? Variant::Null() : f->Value();
-        const bool emptyText = v.Type() == VarType::String && v.AsStringRaw().isEmpty();
+        const bool emptyText = v.Type() == VarType::String && v.AsStringView().isEmpty();
         values << (emptyText ? Variant::Null() : v);
     }
     return builder.rowStatement(w.delta->UpdateStatus(), w.names, w.isColumn, values);

@@ -107,7 +107,7 @@ void TADOQuery::defineFields(DbResult& r, qsizetype from, TFieldDefs& defs)
                 // A text expression: wide enough for every value it yields.
                 size = 50;
                 r.ForColumn(i, from, [&size](const Variant& v) {
-                    if (v.Type() == VarType::String) size = std::max<int>(size, int(v.AsStringRaw().size()));
+                    if (v.Type() == VarType::String) size = std::max<int>(size, int(v.AsStringView().size()));
                 });
             }
         }
@@ -234,11 +234,7 @@ int TADOQuery::addRows(DbResult& r, qsizetype from, int count, TPacketContent& c
         // the content takes the store. A value that cannot be converted leaves the content with
         // the rows it lent.
         try {
-            for (qsizetype i = from; i < from + n; ++i) {
-                Variant* row = r.values.Row(i);
-                for (int c = 0; c < int(source.size()); ++c)
-                    convert(row[c], c);
-            }
+            ConvertRows(m_contentConverters, r.values, from, from + n);
         } catch (...) {
             if (lent) {
                 r.values.Truncate(from);

@@ -957,8 +957,11 @@ bool TDataSet::FindRecord(const std::vector<TField*>& fields, const std::vector<
             } else if (v.IsNull()) {
                 match = false;
             } else if (asText[i]) {
-                QString s = v.ToString();
-                const QString& k = conv[i].AsStringRaw();
+                // A text is compared where it is, any other value as its text.
+                const bool isText = v.Type() == VarType::String;
+                const QString written = isText ? QString() : v.ToString();
+                const QStringView s = isText ? v.AsStringView() : QStringView(written);
+                const QStringView k = conv[i].AsStringView();
                 match = (options & loPartialKey) ? s.startsWith(k, cs) : s.compare(k, cs) == 0;
             } else {
                 match = Variant::Compare(v, conv[i]) == 0;

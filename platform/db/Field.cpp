@@ -288,7 +288,7 @@ Variant TStringField::ConvertValue(const Variant& v) const
 {
     if (v.IsEmptyOrNull())
         return v;
-    if (v.Type() == VarType::String && (Size() <= 0 || v.AsStringRaw().size() <= Size()))
+    if (v.Type() == VarType::String && (Size() <= 0 || v.AsStringView().size() <= Size()))
         return v;   // a text that fits stays as it is
     QString s = v.ToString();
     if (Size() > 0 && s.size() > Size())

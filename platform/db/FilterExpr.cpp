@@ -291,7 +291,7 @@ struct Evaluator {
     static int CompareValues(const Variant& a, const Variant& b, Qt::CaseSensitivity cs)
     {
         if (a.Type() == VarType::String && b.Type() == VarType::String)
-            return a.AsStringRaw().compare(b.AsStringRaw(), cs);
+            return a.AsStringView().compare(b.AsStringView(), cs);
         return Variant::Compare(a, b, cs == Qt::CaseInsensitive);
     }
 
@@ -317,8 +317,8 @@ struct Evaluator {
             l = rf->ConvertValue(l);
         // 'abc*' matches as a prefix.
         if (n.op == QLatin1String("=") && r.Type() == VarType::String && l.Type() == VarType::String
-            && !(options & foNoPartialCompare) && r.AsStringRaw().endsWith(u'*'))
-            return l.AsStringRaw().startsWith(r.AsStringRaw().chopped(1), Cs());
+            && !(options & foNoPartialCompare) && r.AsStringView().endsWith(u'*'))
+            return l.AsStringView().startsWith(r.AsStringView().chopped(1), Cs());
         int c = CompareValues(l, r, Cs());
         if (n.op == QLatin1String("=")) return c == 0;
         if (n.op == QLatin1String("<>")) return c != 0;

@@ -16,7 +16,7 @@ bool converted(TFieldType type, int size, const Variant& v)
     case ftFixedChar: {
         if (v.Type() != VarType::String)
             return false;
-        return size <= 0 || v.AsStringRaw().size() <= size;
+        return size <= 0 || v.AsStringView().size() <= size;
     }
     case ftInteger: {
         if (v.Type() != VarType::Integer)
@@ -31,14 +31,18 @@ bool converted(TFieldType type, int size, const Variant& v)
     }
 }
 
+// An integer field with limits of its own converts (and checks) every value.
+bool hasLimits(const TField& f)
+{
+    if (f.DataType() != ftInteger)
+        return false;
+    const auto& i = static_cast<const TIntegerField&>(f);
+    return i.MinValue() != 0 || i.MaxValue() != 0;
+}
+
 bool converted(const TField& f, const Variant& v)
 {
-    if (f.DataType() == ftInteger) {
-        const auto& i = static_cast<const TIntegerField&>(f);
-        if (i.MinValue() != 0 || i.MaxValue() != 0)
-            return false;
-    }
-    return converted(f.DataType(), f.Size(), v);
+    return !hasLimits(f) && converted(f.DataType(), f.Size(), v);
 }
 
 void convert(const TField& f, Variant& v)
@@ -91,6 +95,29 @@ void TMemDataSet::ConvertValue(const TField& converter, Variant& value)
     convert(converter, value);
 }
 
+void TMemDataSet::ConvertRows(const TValueConverters& converters, TRowStore& values, qsizetype from, qsizetype to)
+{
+    // Each column's type, size and limits are read once.
+    struct Column {
+        TFieldType type;
+        int size;
+        bool limited;
+    };
+    std::vector<Column> columns;
+    for (const auto& f : converters)
+        columns.push_back({f->DataType(), f->Size(), hasLimits(*f)});
+    for (qsizetype r = from; r < to; ++r) {
+        Variant* row = values.Row(r);
+        for (size_t c = 0; c < columns.size(); ++c) {
+            Variant& v = row[c];
+            if (v.IsUnassigned())
+                v = Variant::Null();
+            else if (!v.IsNull() && (columns[c].limited || !converted(columns[c].type, columns[c].size, v)))
+                convert(*converters[c], v);
+        }
+    }
+}
+
 void TMemDataSet::ConvertLoaded(Variant& v, const TFieldDef& d, int col)
 {
     // The converter fields are made only for a value that needs one: the engine hands most
@@ -111,13 +138,16 @@ void TMemDataSet::AddLoadedValues(TRowStore&& values)
     if (first == 0)
         m_values = TRowStore(m_columns);   // the store a closed dataset kept may have other columns
     m_values.Append(std::move(values));
-    std::vector<const TFieldDef*> defs;
+    std::vector<std::pair<TFieldType, int>> types;   // each column's type and size
     for (int c = 0; c < m_columns; ++c)
-        defs.push_back(&FieldDefs()[c]);
+        types.emplace_back(FieldDefs()[c].DataType(), FieldDefs()[c].Size());
     for (qsizetype id = first; id < m_values.Rows(); ++id) {
         Variant* row = m_values.Row(id);
-        for (int c = 0; c < m_columns; ++c)
-            ConvertLoaded(row[c], *defs[size_t(c)], c);
+        for (int c = 0; c < m_columns; ++c) {
+            const auto [type, size] = types[size_t(c)];
+            if (!row[c].IsEmptyOrNull() && !converted(type, size, row[c]))
+                ConvertLoaded(row[c], FieldDefs()[c], c);
+        }
     }
     m_meta.resize(size_t(m_values.Rows()));
     m_posOf.resize(size_t(m_values.Rows()), -1);

@@ -56,6 +56,9 @@ public:
     using TValueConverters = std::vector<std::unique_ptr<TField>>;
     static TValueConverters ValueConverters(const TFieldDefs& defs);
     static void ConvertValue(const TField& converter, Variant& value);
+    // ConvertValue on every value of rows [from, to) of a store as wide as the converters,
+    // where they are; an Unassigned value becomes Null, as a field reads it.
+    static void ConvertRows(const TValueConverters& converters, TRowStore& values, qsizetype from, qsizetype to);
 
 protected:
     virtual void LoadData() = 0;

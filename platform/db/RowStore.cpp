@@ -150,7 +150,7 @@ qint64 TRowStore::MemoryBytes() const
     qint64 bytes = qint64(m_capacity) * m_columns * qint64(sizeof(Variant)) + qint64(m_blocks.capacity() * sizeof(void*));
     for (qsizetype r = 0; r < m_rows; ++r)
         for (const Variant* v = Row(r); v != Row(r) + m_columns; ++v)
-            if (v->Type() == VarType::String && !v->AsStringRaw().isEmpty())
+            if (v->Type() == VarType::String && !v->IsShortText() && !v->AsStringView().isEmpty())
                 bytes += qint64(v->AsStringRaw().capacity()) * 2 + 24;   // character data and its header
     return bytes;
 }

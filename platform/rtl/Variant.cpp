@@ -15,6 +15,41 @@ struct Variant::ArrayData {
 
 namespace {
 
+// UTF-8 of at most Variant::ShortChars characters of the Basic Multilingual Plane, decoded into
+// out; false for anything else (longer text, four-byte sequences, malformed bytes, byte order
+// marks and the noncharacters U+FFFE/U+FFFF), which the general decoder then reads.
+bool decodeShort(const unsigned char* p, qsizetype bytes, char16_t* out, int& size)
+{
+    const unsigned char* const end = p + bytes;
+    int n = 0;
+    for (; p < end; ++n) {
+        if (n == Variant::ShortChars)
+            return false;
+        const unsigned c = *p;
+        if (c < 0x80) {
+            out[n] = char16_t(c);
+            p += 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || (p[1] & 0xC0) != 0x80)
+                return false;
+            out[n] = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+                return false;
+            const unsigned u = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFEFF || u >= 0xFFFE)
+                return false;
+            out[n] = char16_t(u);
+            p += 3;
+        } else {
+            return false;
+        }
+    }
+    size = n;
+    return true;
+}
+
 // A type as the error texts name it.
 QString typeText(const QString& name)
 {
@@ -311,13 +346,13 @@ bool Variant::operator==(const Variant& o) const
         const Variant& other = a == VarType::Unassigned ? o : *this;
         switch (other.Type()) {
         case VarType::Unassigned: return true;
-        case VarType::String: return other.AsStringRaw().isEmpty();
+        case VarType::String: return other.AsStringView().isEmpty();
         case VarType::Boolean: return !other.AsBoolRaw();
         default: return other.ToDouble() == 0;
         }
     }
     if (a == VarType::String && b == VarType::String)
-        return AsStringRaw() == o.AsStringRaw();
+        return AsStringView() == o.AsStringView();
     if (a == VarType::String)
         return compareTextWith(AsStringRaw(), o, false) == 0;
     if (b == VarType::String)
@@ -344,7 +379,7 @@ int Variant::Compare(const Variant& a, const Variant& b, bool caseInsensitive)
         return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
     }
     if (ta == VarType::String && tb == VarType::String) {
-        int c = a.AsStringRaw().compare(b.AsStringRaw(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        int c = a.AsStringView().compare(b.AsStringView(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     int c = 0;
@@ -355,6 +390,21 @@ int Variant::Compare(const Variant& a, const Variant& b, bool caseInsensitive)
     else
         c = compareValues(a, b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+Variant Variant::FromUtf8(const char* text, qsizetype bytes)
+{
+    Variant v;
+    if (bytes > 0 && bytes <= 3 * ShortChars) {
+        ShortText& t = v.m_v.emplace<ShortText>();
+        int size = 0;
+        if (decodeShort(reinterpret_cast<const unsigned char*>(text), bytes, t.chars, size)) {
+            t.size = quint8(size);
+            return v;
+        }
+    }
+    v.m_v = QString::fromUtf8(text, bytes);
+    return v;
 }
 
 Variant Variant::Array(std::vector<Variant> items, int lowBound)

@@ -43,8 +43,16 @@ public:
     Variant(QString&& s) noexcept : m_v(std::move(s)) {}
     Variant(const char* s) : m_v(QString::fromUtf8(s)) {}
     Variant(const char16_t* s) : m_v(QString::fromUtf16(s)) {}
+    // A text from UTF-8, as QString::fromUtf8 reads it. A short one (up to ShortChars UTF-16
+    // units) is kept in the value itself, without a heap block of its own.
+    static Variant FromUtf8(const char* text, qsizetype bytes);
+    static constexpr int ShortChars = 11;
 
-    VarType Type() const { return VarType(m_v.index()); }
+    VarType Type() const
+    {
+        const size_t i = m_v.index();
+        return i == ShortIndex ? VarType::String : VarType(i);
+    }
     bool IsNull() const { return Type() == VarType::Null; }
     bool IsUnassigned() const { return Type() == VarType::Unassigned; }
     bool IsEmptyOrNull() const { return IsNull() || IsUnassigned(); }   // VarIsEmpty or VarIsNull
@@ -84,8 +92,15 @@ public:
 private:
     struct NullTag { bool operator==(const NullTag&) const { return true; } };
     struct ArrayData;
+    // A text of a few characters, in the value's own bytes.
+    struct ShortText {
+        char16_t chars[ShortChars];
+        quint8 size;
+    };
+    // The alternatives up to the array are in VarType's order; a short text is a String.
     std::variant<std::monostate, NullTag, bool, qint64, double, Currency, TDateTime, QString,
-                 std::shared_ptr<ArrayData>> m_v;
+                 std::shared_ptr<ArrayData>, ShortText> m_v;
+    static constexpr size_t ShortIndex = 9;
     const ArrayData& arrayData() const;
     friend class VariantAccess;
 public:
@@ -95,8 +110,24 @@ public:
     double AsDoubleRaw() const { return std::get<double>(m_v); }
     Currency AsCurrencyRaw() const { return std::get<Currency>(m_v); }
     TDateTime AsDateRaw() const { return std::get<TDateTime>(m_v); }
-    const QString& AsStringRaw() const { return std::get<QString>(m_v); }
+    // A String's text; the view is valid while the value is neither changed nor destroyed.
+    QStringView AsStringView() const
+    {
+        if (const ShortText* t = std::get_if<ShortText>(&m_v))
+            return QStringView(t->chars, t->size);
+        return std::get<QString>(m_v);
+    }
+    QString AsStringRaw() const
+    {
+        if (const ShortText* t = std::get_if<ShortText>(&m_v))
+            return QString(reinterpret_cast<const QChar*>(t->chars), t->size);
+        return std::get<QString>(m_v);
+    }
+    // Whether the text is kept in the value itself (for measurements and tests).
+    bool IsShortText() const { return m_v.index() == ShortIndex; }
 };
+
+static_assert(sizeof(Variant) == 32, "a value is four words: row stores hold many");
 
 // The class library's helpers.
 inline bool VarIsNull(const Variant& v) { return v.IsNull(); }

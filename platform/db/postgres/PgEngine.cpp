@@ -156,7 +156,7 @@ Variant cellValue(DbColumnType type, const char* text)
     case DbColumnType::Bcd:
         return Variant(plainCurrency(text, n) ? Currency::FromRaw(n) : Currency::FromString(QString::fromLatin1(text)));
     case DbColumnType::DateTime: return parseTimestamp(text);
-    default: return Variant(QString::fromUtf8(text));
+    default: return Variant::FromUtf8(text, qsizetype(std::strlen(text)));
     }
 }
 

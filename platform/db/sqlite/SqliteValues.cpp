@@ -19,10 +19,10 @@ bool isPlainName(const char* s)
     return true;
 }
 
-QString textOf(sqlite3_value* v)
+Variant textOf(sqlite3_value* v)
 {
     const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return QString::fromUtf8(text, sqlite3_value_bytes(v));
+    return Variant::FromUtf8(text, sqlite3_value_bytes(v));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Field types: conversions, texts, exact BCD, ranges and their errors.
 #include "dataset_support.h"
+#include <cstring>
 
 using namespace dstest;
 
@@ -148,4 +149,51 @@ TEST(Fields, TextsAndFormats)
     EXPECT_EQ(s->DisplayText(), "<AB");
     EXPECT_EQ(s->Text(), "[AB");
     ds->Cancel();
+}
+
+TEST(Fields, LoadedRowsConvertWhereTheyAre)
+{
+    // Rows converted in their store: values of their field's type stay as they are (a short
+    // text too), others take it; Unassigned reads as Null; a limit of the converter field
+    // itself is checked even on a value of the field's type.
+    TFieldDefs defs;
+    defs.Add("s", ftString, 3);
+    defs.Add("i", ftInteger);
+    defs.Add("bcd", ftBCD);
+    defs.Add("lim", ftInteger);
+    TMemDataSet::TValueConverters converters = TMemDataSet::ValueConverters(defs);
+    auto& limited = static_cast<TIntegerField&>(*converters[3]);
+    limited.SetMinValue(1);
+    limited.SetMaxValue(9);
+    const auto text = [](const char* s) { return Variant::FromUtf8(s, qsizetype(std::strlen(s))); };
+    TRowStore rows(4);
+    rows.AddRow({text("材料"), Variant(qint64(7)), Variant(Currency::FromRaw(15000)), Variant(5)});
+    rows.AddRow({text("abcdef"), Variant("12"), Variant(2.5), Variant()});
+    rows.AddRow({Variant(42), Variant(true), Variant("1.25"), Variant::Null()});
+    TMemDataSet::ConvertRows(converters, rows, 0, rows.Rows());
+    const std::vector<std::vector<Variant>> expected = {
+        {Variant("材料"), Variant(7), Variant(Currency::FromRaw(15000)), Variant(5)},
+        {Variant("abc"), Variant(12), Variant(Currency::FromRaw(25000)), Variant::Null()},
+        {Variant("42"), Variant(-1), Variant(Currency::FromRaw(12500)), Variant::Null()},
+    };
+    for (qsizetype r = 0; r < rows.Rows(); ++r)
+        for (int c = 0; c < rows.Columns(); ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+            EXPECT_EQ(rows.Row(r)[c], expected[size_t(r)][size_t(c)]);
+            EXPECT_EQ(rows.Row(r)[c].Type(), expected[size_t(r)][size_t(c)].Type());
+        }
+    EXPECT_TRUE(rows.Row(0)[0].IsShortText());
+    // Beyond the limits of the converter field, or of an integer field: the field's error.
+    struct Bad {
+        int column;
+        Variant value;
+    };
+    for (const Bad& bad : {Bad{1, Variant(qint64(3000000000))}, Bad{3, Variant(10)}, Bad{3, Variant(0)}}) {
+        SCOPED_TRACE(bad.column);
+        std::vector<Variant> values(4, Variant::Null());
+        values[size_t(bad.column)] = bad.value;
+        TRowStore row(4);
+        row.AddRow(std::move(values));
+        EXPECT_THROW(TMemDataSet::ConvertRows(converters, row, 0, 1), EDatabaseError);
+    }
 }

@@ -1,14 +1,31 @@
 // The row store: rows kept in blocks as they are added, copied, appended and handed over whole.
 #include "platform/db/RowStore.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
 
+// Texts of 0 to 16 characters, Chinese and ASCII: short ones kept in the value itself, longer
+// ones on the heap.
+Variant textAt(qint64 n)
+{
+    const QString digits = QString::number(n);
+    QString s;
+    for (int i = 0; s.size() < std::abs(n) % 17; ++i)
+        s += i % 3 == 1 ? QChar(u'料') : digits[i % digits.size()];
+    const QByteArray utf8 = s.toUtf8();
+    return Variant::FromUtf8(utf8.constData(), utf8.size());
+}
+
 Variant valueAt(qsizetype row, int col)
 {
     const qint64 n = row * 10000 + col;
-    return col % 2 ? Variant(QString::number(n)) : Variant(n);
+    switch (col % 3) {
+    case 0: return Variant(n);
+    case 1: return Variant(QString::number(n));
+    default: return textAt(n / 3);
+    }
 }
 
 void addRows(TRowStore& s, qsizetype from, qsizetype to)
@@ -24,8 +41,11 @@ void addRows(TRowStore& s, qsizetype from, qsizetype to)
 void expectRows(const TRowStore& s, qsizetype from)
 {
     for (qsizetype r = 0; r < s.Rows(); ++r)
-        for (int c = 0; c < s.Columns(); ++c)
-            ASSERT_EQ(s.Row(r)[c], valueAt(from + r, c)) << "row " << r << " column " << c;
+        for (int c = 0; c < s.Columns(); ++c) {
+            const Variant expected = valueAt(from + r, c);
+            ASSERT_EQ(s.Row(r)[c], expected) << "row " << r << " column " << c;
+            ASSERT_EQ(s.Row(r)[c].IsShortText(), expected.IsShortText()) << "row " << r << " column " << c;
+        }
 }
 
 } // namespace
@@ -80,6 +100,7 @@ TEST(RowStore, NewRowsAreMadeInPlaceOrNotAtAll)
             try {
                 TRowStore::NewRow row(s);
                 row.Put(valueAt(-1, 1));
+                row.Put(textAt(16));   // a text on the heap, given back with the row
                 throw std::runtime_error("a value that cannot be read");
             } catch (const std::runtime_error&) {
             }

@@ -3,7 +3,10 @@
 #include "Format.h"
 #include "Variant.h"
 #include <gtest/gtest.h>
+#include <cstring>
 #include <functional>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -212,4 +215,85 @@ TEST(Variant, ConstructsFromEveryIntegerKind)
     EXPECT_EQ(Variant(count).ToInt(), 4);
     EXPECT_EQ(Variant(small).ToInt(), -5);
     EXPECT_EQ(Variant(2.5f).Type(), VarType::Double);
+}
+
+TEST(Variant, TextsFromUtf8ReadAsTheGeneralDecoderReadsThem)
+{
+    // Texts of every length around the short form's limit, in one-, two- and three-byte
+    // characters; then bytes the short form leaves to the general decoder.
+    std::vector<std::pair<QByteArray, bool>> cases;   // UTF-8, whether kept in the value itself
+    for (const char* unit : {"a", "\xC3\xA9", "\xE6\x96\x99"}) {   // a, é, 料
+        QByteArray text;
+        for (int n = 1; n <= Variant::ShortChars + 3; ++n) {
+            text += unit;
+            cases.push_back({text, n <= Variant::ShortChars});
+        }
+    }
+    const std::pair<QByteArray, bool> odd[] = {
+        {QByteArray("\xE6\x9D\x90\xE6\x96\x99" "12345"), true},   // 材料12345
+        {QByteArray("a\0b", 3), true},                            // a NUL inside
+        {QByteArray("\xF0\x9F\x98\x80"), false},                  // beyond the BMP: two units
+        {QByteArray("ab\xFF"), false},                            // not UTF-8
+        {QByteArray("\xC0\xAF"), false},                          // overlong
+        {QByteArray("\xE0\x80\xAF"), false},                      // overlong
+        {QByteArray("\xED\xA0\x80"), false},                      // a surrogate
+        {QByteArray("\xE6\x96"), false},                          // cut short
+        {QByteArray("\xE6" "ab"), false},                         // a lead without its bytes
+        {QByteArray("\x80" "a"), false},                          // a stray continuation
+        {QByteArray("\xEF\xBB\xBF" "a"), false},                  // a byte order mark
+        {QByteArray("a\xEF\xBB\xBF"), false},
+        {QByteArray("\xEF\xBF\xBF"), false},                      // U+FFFF
+        {QByteArray("\xEF\xBF\xBD"), true},                       // U+FFFD itself
+    };
+    cases.insert(cases.end(), std::begin(odd), std::end(odd));
+    cases.push_back({QByteArray(), false});
+    cases.push_back({QByteArray(40, 'x'), false});
+    for (const auto& [utf8, isShort] : cases) {
+        SCOPED_TRACE(utf8.toHex().toStdString());
+        const QString expected = QString::fromUtf8(utf8);
+        const Variant v = Variant::FromUtf8(utf8.constData(), utf8.size());
+        EXPECT_EQ(v.Type(), VarType::String);
+        EXPECT_EQ(v.IsShortText(), isShort);
+        EXPECT_EQ(v.AsStringRaw(), expected);
+        EXPECT_EQ(v.AsStringView(), QStringView(expected));
+        EXPECT_EQ(v.ToString(), expected);
+        EXPECT_EQ(v.TypeName(), QStringLiteral("String"));
+        // Against the same text held as a QString: equal, and equal in order.
+        EXPECT_TRUE(v == Variant(expected));
+        EXPECT_EQ(Variant::Compare(v, Variant(expected)), 0);
+        // Copied, moved and assigned, it stays the same text in the same form.
+        Variant copy(v);
+        Variant moved(std::move(copy));
+        Variant assigned = Variant(17);
+        assigned = moved;
+        for (const Variant* w : {&moved, &assigned}) {
+            EXPECT_EQ(w->AsStringRaw(), expected);
+            EXPECT_EQ(w->IsShortText(), isShort);
+        }
+        assigned = Variant::Null();
+        EXPECT_TRUE(assigned.IsNull());
+        EXPECT_EQ(moved.AsStringRaw(), expected);
+    }
+}
+
+TEST(Variant, ShortTextsCompareAndConvertAsTexts)
+{
+    const auto t = [](const char* s) { return Variant::FromUtf8(s, qsizetype(std::strlen(s))); };
+    ASSERT_TRUE(t("abc").IsShortText());
+    EXPECT_TRUE(t("abc") == Variant("abc"));
+    EXPECT_FALSE(t("abc") == t("ABC"));
+    EXPECT_EQ(Variant::Compare(t("abc"), t("ABD")), 1);
+    EXPECT_EQ(Variant::Compare(t("abc"), Variant("ABD"), true), -1);
+    EXPECT_EQ(Variant::Compare(t("abc"), Variant(QString::fromUtf8("abcdefghijklmnop"))), -1);
+    EXPECT_EQ(Variant::Compare(t("2"), Variant(10)), -1);   // numeric text against a number
+    EXPECT_TRUE(t("17") == Variant(17));
+    EXPECT_FALSE(Variant() == t("x"));
+    EXPECT_EQ(t("12.5").ToDouble(), 12.5);
+    EXPECT_EQ(t("-42").ToInt64(), -42);
+    EXPECT_EQ(t("1.25").ToCurrency(), Currency::FromRaw(12500));
+    EXPECT_TRUE(t("True").ToBool());
+    EXPECT_EQ(errorOf([&] { t("x1").ToInt(); }).left(21), QStringLiteral("EVariantTypeCastError"));
+    std::ostringstream os;
+    PrintTo(t("abc"), &os);
+    EXPECT_EQ(os.str(), "String 'abc'");
 }
