@@ -130,6 +130,17 @@ void resultScaled(sqlite3_context* ctx, qint64 scaled, int scale)
     else sqlite3_result_double(ctx, double(scaled) / double(p));
 }
 
+void fail(sqlite3_context* ctx, const QString& message)
+{
+    const QByteArray b = message.toUtf8();
+    sqlite3_result_error(ctx, b.constData(), int(b.size()));
+}
+
+QString valueText(sqlite3_value* v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
 void fnNum(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     const int scale = std::clamp(sqlite3_value_int(argv[1]), 0, 9);
@@ -142,7 +153,7 @@ void fnNum(sqlite3_context* ctx, int, sqlite3_value** argv)
         auto r = std::to_chars(buf, buf + sizeof buf, d);   // shortest text that reads back as d
         qint64 scaled;
         if (!std::isfinite(d) || !decimalToScaled(buf, int(r.ptr - buf), scale, scaled)) {
-            sqlite3_result_error(ctx, "Arithmetic overflow error converting float to data type numeric.", -1);
+            fail(ctx, tsql::OverflowError());
             return;
         }
         resultScaled(ctx, scaled, scale);
@@ -152,7 +163,7 @@ void fnNum(sqlite3_context* ctx, int, sqlite3_value** argv)
         const char* s = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
         qint64 scaled;
         if (!s || !decimalToScaled(s, sqlite3_value_bytes(argv[0]), scale, scaled)) {
-            sqlite3_result_error(ctx, "Error converting data type varchar to numeric.", -1);
+            fail(ctx, tsql::ConversionError(valueText(argv[0])));
             return;
         }
         resultScaled(ctx, scaled, scale);
@@ -383,17 +394,6 @@ void fnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 
 // ----- T-SQL's arithmetic and CAST (see tsql/Arithmetic.h) -----
-
-void fail(sqlite3_context* ctx, const QString& message)
-{
-    const QByteArray b = message.toUtf8();
-    sqlite3_result_error(ctx, b.constData(), int(b.size()));
-}
-
-QString valueText(sqlite3_value* v)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
-}
 
 // An exact decimal: v / 10^scale.
 struct Dec {

@@ -176,6 +176,7 @@ TEST_F(EngineTsqlMeaning, TypedStatementsGiveTsqlAnswersOrChineseRefusals)
         {"select top 1 fid from lines where 'x' <> n order by fid", conversionOf("x")},
         {"select fid from lines where d > 'abc' or d is null", u'!' + tsql::DateError(QStringLiteral("abc"))},
         {"select fid from lines where d = '2024-13-45'", u'!' + tsql::DateError(QStringLiteral("2024-13-45"))},
+        {"update lines set qty = 'abc' where fid = 1", conversionOf("abc")},
         {"select fid from lines where qty = ' 2.5 ' or fid = '1' order by fid", "1;2"},
         {"select fid from lines l where l.qty between '2' and '2.5' and n in ('0', 1)", "2"},
         {"select fid from lines where d between '2024-02-29' and '2024-03-01 10:00' and d <> '20240302'", "1"},
