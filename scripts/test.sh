@@ -15,7 +15,9 @@ export DPX_PG_ADDRESS
 (
   cd "$DPX_BUILD_DIR"
   export QT_QPA_PLATFORM=offscreen
-  ctest --output-on-failure -j "$(nproc)" --timeout 900
+  # Twice as many test programs as cores: the server's tests wait on the server and the
+  # embedded engine's on the disk, and another program uses the core meanwhile.
+  ctest --output-on-failure -j "$(( $(nproc) * 2 ))" --timeout 900
 )
 # Pictures of the program on a virtual display, kept with the build's artifacts.
 ./scripts/screenshots.sh "$DPX_BUILD_DIR"

@@ -81,7 +81,12 @@ protected:
         m_con->Open();
         ASSERT_TRUE(m_con->Connected());
         if (createAccountSet()) {
-            ASSERT_EQ(run(restoreStatement(QStringLiteral("acct"))), QString());
+            // On the server a copy of the template restored once a process; the restore itself
+            // is tested where a test runs it.
+            if (onServer())
+                ASSERT_EQ(ServerTemplates::instance().copyAccountSet(m_databases.prefix(), QStringLiteral("acct")), QString());
+            else
+                ASSERT_EQ(run(restoreStatement(QStringLiteral("acct"))), QString());
             ASSERT_EQ(run(QStringLiteral("Use acct")), QString());
         }
     }

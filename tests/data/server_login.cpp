@@ -32,7 +32,7 @@ protected:
     {
         m_role = pgtest::NewPrefix() + QStringLiteral("clerk");
         EXPECT_EQ(dpxtest::serverExec(QStringLiteral("create role %1 login createdb nosuperuser").arg(m_role)), QString());
-        m_databases = std::make_unique<dpxtest::TestDatabases>();
+        m_databases = std::make_unique<dpxtest::TestDatabases>(dpxtest::TestDatabases::Fresh);
         m_clerk = std::make_unique<TADOConnection>();
         m_clerk->SetLoginPrompt(false);
         m_clerk->SetConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=False;User ID=%1;"
@@ -84,7 +84,7 @@ TEST_F(ServerLogin, ALoginNameWithSeparatorsAndQuotesReachesTheServerWhole)
     quoted = u'"' + quoted + u'"';
     ASSERT_EQ(dpxtest::serverExec(QStringLiteral("create role %1 login createdb password 'p;w''\"d' nosuperuser").arg(quoted)), QString());
     {
-        const dpxtest::TestDatabases databases;
+        const dpxtest::TestDatabases databases(dpxtest::TestDatabases::Fresh);
         TADOConnection con;
         con.SetLoginPrompt(false);
         con.SetConnectionString(TrmtDM::sqlloginconnectstring(databases.source(), role, QStringLiteral("p;w'\"d")));

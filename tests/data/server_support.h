@@ -46,22 +46,35 @@ inline QString serverExec(const QString& sql)
 }
 
 // A test's own databases: nothing to do on the embedded engine (they live in the program
-// folder), a fresh prefix on the server, dropped with the object.
+// folder), a prefix of its own on the server, its databases dropped with the object. Making a
+// prefix's registry is much of a short test's cost on the server, so a prefix whose registry a
+// test left as it was made goes to the next test of the process with only its registry kept;
+// Fresh gives a prefix never used, whose registry the first connection makes (for the tests of
+// that making).
 class TestDatabases {
 public:
-    TestDatabases()
+    enum Kind { Reused, Fresh };
+    explicit TestDatabases(Kind kind = Reused)
     {
-        if (onServer() && problem().isEmpty())
-            m_prefix = pgtest::NewPrefix();
+        if (onServer() && problem().isEmpty()) {
+            m_prefix = kind == Reused && !spare().isEmpty() ? spare().takeLast() : pgtest::NewPrefix();
+            m_reused = kind == Reused;
+        }
     }
     ~TestDatabases()
     {
-        if (!m_prefix.isEmpty())
+        if (m_prefix.isEmpty())
+            return;
+        if (m_reused && pgtest::DropPrefixedButRegistry(m_prefix))
+            spare().append(m_prefix);
+        else
             pgtest::DropPrefixed(m_prefix);
     }
     TestDatabases(const TestDatabases&) = delete;
     TestDatabases& operator=(const TestDatabases&) = delete;
 
+    // The prefix of their server names (empty on the embedded engine).
+    QString prefix() const { return m_prefix; }
     // The Data Source of connections to them.
     QString source() const { return m_prefix.isEmpty() ? QStringLiteral("\\sqlexpress") : serverSource(m_prefix); }
     // An empty text when the engine is usable, otherwise why not.
@@ -71,7 +84,21 @@ public:
     }
 
 private:
+    // Prefixes holding nothing but a registry as it was made; dropped when the process ends.
+    struct Spare : QStringList {
+        ~Spare()
+        {
+            for (const QString& prefix : *this)
+                pgtest::DropPrefixed(prefix);
+        }
+    };
+    static QStringList& spare()
+    {
+        static Spare prefixes;
+        return prefixes;
+    }
     QString m_prefix;
+    bool m_reused = false;
 };
 
 // log/adolinksetting.ini of a program folder as the connection settings dialog writes it for
@@ -143,6 +170,30 @@ public:
         return m_sample;
     }
 
+    // Makes database name of prefix a copy of an account set restored from the template (the
+    // same as a restore of the template there, at a fraction of its cost: the restore runs once
+    // a process, into a prefix of its own, and every test's set is copied from it); the error
+    // text, or empty on success.
+    QString copyAccountSet(const QString& prefix, const QString& name)
+    {
+        if (m_restored.isEmpty() && m_restoreError.isEmpty()) {
+            try {
+                const QString tpl = accountSet();
+                const std::unique_ptr<DbEngine> engine = OpenDbEngine(m_restoredDatabases.source(), 30);
+                DbResult r;
+                engine->Execute(QStringLiteral("RESTORE DATABASE acct FROM DISK ='") + tpl + QStringLiteral("' with file=1,replace"), r);
+                m_restored = m_restoredDatabases.prefix() + QStringLiteral("acct");
+            } catch (const std::exception& e) {
+                m_restoreError = QString::fromUtf8(e.what());
+            }
+        }
+        if (!m_restoreError.isEmpty())
+            return QStringLiteral("the account set to copy could not be restored: ") + m_restoreError;
+        // Nothing is connected to the restored set once its engine is gone; the copy waits for
+        // the sessions still closing.
+        return serverExec(QStringLiteral("create database \"%1\" template \"%2\"").arg(prefix + name, m_restored));
+    }
+
 private:
     ServerTemplates() = default;
 
@@ -163,7 +214,11 @@ private:
         return archive;
     }
 
-    TestDatabases m_databases;
+    // Kept as long as the process, so never given to another test.
+    TestDatabases m_databases{TestDatabases::Fresh};
+    TestDatabases m_restoredDatabases{TestDatabases::Fresh};
+    QString m_restored;
+    QString m_restoreError;
     // Kept as long as the run: in the run's temporary folder, not in the test's of first use.
     QTemporaryDir m_dir{qEnvironmentVariable("DPX_TEST_RUN_TMP", QDir::tempPath()) + QStringLiteral("/templates-XXXXXX")};
     QString m_template;

@@ -34,6 +34,18 @@ private:
     std::unique_ptr<QTemporaryDir> m_test;
 };
 
+// A run that is one shard of a program (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX) has chosen its
+// tests before the environments are set up; the programs its tests start (other workstations
+// running one named test) run that test whatever shard they would be.
+class OwnShardOnly : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        qunsetenv("GTEST_TOTAL_SHARDS");
+        qunsetenv("GTEST_SHARD_INDEX");
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,5 +70,6 @@ int main(int argc, char** argv)
     QApplication::setFont(f);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestTemporaryFolders(scratch.path()));
+    ::testing::AddGlobalTestEnvironment(new OwnShardOnly);
     return RUN_ALL_TESTS();
 }

@@ -63,4 +63,42 @@ inline void DropPrefixed(const QString& prefix)
     PQfinish(c);
 }
 
+// Drops every database of prefix but its registry ("master"), and tells whether the registry is
+// left as its engine made it: there, and holding nothing of a test (no table, view or sequence
+// but the engine's own view).
+inline bool DropPrefixedButRegistry(const QString& prefix)
+{
+    const QString registry = prefix + QStringLiteral("master");
+    bool kept = false;
+    PGconn* c = PQconnectdb(MaintenanceInfo().constData());
+    if (PQstatus(c) == CONNECTION_OK) {
+        PGresult* r = PQexec(c, QStringLiteral("select datname from pg_database where left(datname, %1) = '%2'")
+                                    .arg(prefix.size()).arg(prefix).toUtf8().constData());
+        for (int i = 0; i < PQntuples(r); ++i) {
+            const QString n = QString::fromUtf8(PQgetvalue(r, i, 0));
+            if (n == registry)
+                kept = true;
+            else
+                PQclear(PQexec(c, QStringLiteral("drop database if exists \"%1\" with (force)").arg(n).toUtf8().constData()));
+        }
+        PQclear(r);
+    }
+    PQfinish(c);
+    if (!kept)
+        return false;
+    QByteArray info = MaintenanceInfo();
+    info.replace("dbname=postgres", "dbname='" + registry.toUtf8() + '\'');
+    c = PQconnectdb(info.constData());
+    bool asMade = false;
+    if (PQstatus(c) == CONNECTION_OK) {
+        PGresult* r = PQexec(c, "select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                                "where n.nspname not in ('pg_catalog', 'information_schema', 'pg_toast') "
+                                "and c.relname <> 'dpx_objects'");
+        asMade = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) == "0";
+        PQclear(r);
+    }
+    PQfinish(c);
+    return asMade;
+}
+
 } // namespace pgtest
