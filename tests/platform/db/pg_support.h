@@ -13,12 +13,13 @@ namespace pgtest {
 inline QString ServerAddress() { return qEnvironmentVariable("DPX_PG_ADDRESS"); }
 inline bool OnServer() { return qEnvironmentVariable("DPX_TEST_ENGINE") == QLatin1String("postgres"); }
 
-// The libpq connection info of the test server's maintenance database, as the server's own login.
-inline QByteArray MaintenanceInfo()
+// The libpq connection info of a database of the test server (by default its maintenance
+// database), as the server's own login.
+inline QByteArray MaintenanceInfo(const QString& database = QStringLiteral("postgres"))
 {
     const pgdb::PgAddress a = pgdb::ParseAddress(ServerAddress());
-    return QStringLiteral("host=%1 port=%2 dbname=postgres connect_timeout=5%3")
-        .arg(a.host).arg(a.port)
+    return QStringLiteral("host=%1 port=%2 dbname='%3' connect_timeout=5%4")
+        .arg(a.host).arg(a.port).arg(database)
         .arg(a.user.isEmpty() ? QString() : QStringLiteral(" user=") + a.user).toUtf8();
 }
 
@@ -47,9 +48,11 @@ inline QString NewPrefix()
     return QStringLiteral("t%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
 }
 
-// Drops every database whose name starts with prefix.
-inline void DropPrefixed(const QString& prefix)
+// Drops every database whose name starts with prefix but kept (none when empty); whether kept
+// was among them.
+inline bool DropPrefixed(const QString& prefix, const QString& kept = QString())
 {
+    bool found = false;
     PGconn* c = PQconnectdb(MaintenanceInfo().constData());
     if (PQstatus(c) == CONNECTION_OK) {
         PGresult* r = PQexec(c, QStringLiteral("select datname from pg_database where left(datname, %1) = '%2'")
@@ -57,10 +60,15 @@ inline void DropPrefixed(const QString& prefix)
         QStringList names;
         for (int i = 0; i < PQntuples(r); ++i) names << QString::fromUtf8(PQgetvalue(r, i, 0));
         PQclear(r);
-        for (const QString& n : names)
-            PQclear(PQexec(c, QStringLiteral("drop database if exists \"%1\" with (force)").arg(n).toUtf8().constData()));
+        for (const QString& n : names) {
+            if (!kept.isEmpty() && n == kept)
+                found = true;
+            else
+                PQclear(PQexec(c, QStringLiteral("drop database if exists \"%1\" with (force)").arg(n).toUtf8().constData()));
+        }
     }
     PQfinish(c);
+    return found;
 }
 
 // Drops every database of prefix but its registry ("master"), and tells whether the registry is
@@ -69,26 +77,9 @@ inline void DropPrefixed(const QString& prefix)
 inline bool DropPrefixedButRegistry(const QString& prefix)
 {
     const QString registry = prefix + QStringLiteral("master");
-    bool kept = false;
-    PGconn* c = PQconnectdb(MaintenanceInfo().constData());
-    if (PQstatus(c) == CONNECTION_OK) {
-        PGresult* r = PQexec(c, QStringLiteral("select datname from pg_database where left(datname, %1) = '%2'")
-                                    .arg(prefix.size()).arg(prefix).toUtf8().constData());
-        for (int i = 0; i < PQntuples(r); ++i) {
-            const QString n = QString::fromUtf8(PQgetvalue(r, i, 0));
-            if (n == registry)
-                kept = true;
-            else
-                PQclear(PQexec(c, QStringLiteral("drop database if exists \"%1\" with (force)").arg(n).toUtf8().constData()));
-        }
-        PQclear(r);
-    }
-    PQfinish(c);
-    if (!kept)
+    if (!DropPrefixed(prefix, registry))
         return false;
-    QByteArray info = MaintenanceInfo();
-    info.replace("dbname=postgres", "dbname='" + registry.toUtf8() + '\'');
-    c = PQconnectdb(info.constData());
+    PGconn* c = PQconnectdb(MaintenanceInfo(registry).constData());
     bool asMade = false;
     if (PQstatus(c) == CONNECTION_OK) {
         PGresult* r = PQexec(c, "select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
