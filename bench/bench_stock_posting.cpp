@@ -64,6 +64,8 @@
 //                    (copies of the cycle's bills, made before the clock starts). Reports
 //                    large / small for the cycle (ratio), the reversals (reverse_ratio) and
 //                    the deletions (delete_ratio): none may slow down as the history grows.
+//                    On the embedded engine also the pages the deletion writes into the log
+//                    (delete_pages_small, delete_pages_large).
 //   BM_AuditHistoryServer: the same on the database server, timed by the wall clock.
 //   BM_AuditLength:  the cycle with bills of 10, 100 and 1,000 lines. Reports the exponent of
 //                    the time over the line count between 10 and 100 and between 100 and 1,000
@@ -358,6 +360,19 @@ public:
             std::abort();
     }
 
+    // On the embedded engine, the pages written since the log was last started (settle): each
+    // page a commit changed is one frame of the log. 0 on the server.
+    int logFrames()
+    {
+        if (!m_server.startsWith(u'\\'))
+            return 0;
+        sqlite3* db = dynamic_cast<sqlitedb::SqliteEngine&>(dm->ADOCon->Engine()).Handle();
+        int frames = 0;
+        if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr) != SQLITE_OK)
+            std::abort();
+        return frames;
+    }
+
     // On the embedded engine, the log copied into the account set before a timed run, so that
     // the copy falls on none of the runs; the server's own writer does it there.
     void settle()
@@ -581,6 +596,7 @@ void historyRun(benchmark::State& state, Bench& b)
     b.create(QStringLiteral("large"), brief::sized(1000000, 2000), kLines, brief::sized(100000, 2000));
     using D = typename C::duration;
     D cycle[2]{}, reversal[2]{}, deletion[2]{};
+    qint64 pages[2]{};
     int n = 0;
     for (auto _ : state) {
         for (int k = 0; k < 2; ++k) {
@@ -604,6 +620,7 @@ void historyRun(benchmark::State& state, Bench& b)
             reversal[big] += reversed;
             b.copyBills();
             deletion[big] += timed([&] { b.deleteCopies(); });
+            pages[big] += b.logFrames();
         }
         ++n;
     }
@@ -617,6 +634,13 @@ void historyRun(benchmark::State& state, Bench& b)
     report("cycle", cycle);
     report("reverse", reversal);
     report("delete", deletion);
+    // What the deletion has to write grows with the books where it must: each of its lines takes
+    // its entry out of the index of the lines by material, whose entries for one material lie
+    // further apart the more bills name it.
+    if (pages[1] > 0) {
+        state.counters["delete_pages_small"] = double(pages[0]) / std::max(1, n);
+        state.counters["delete_pages_large"] = double(pages[1]) / std::max(1, n);
+    }
 }
 
 void BM_AuditHistory(benchmark::State& state)
