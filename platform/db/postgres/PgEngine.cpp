@@ -1403,6 +1403,10 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
         try {
             prepareDatabase(c);
             importEmbedded(c, backupFile);
+            // The planner's statistics of the rows just copied in: the first statements after the
+            // restore find their indexes as they will once the server's own background work has
+            // counted the rows.
+            exec(c, QStringLiteral("analyze"));
         } catch (...) {
             forgetDecls(c);
             PQfinish(c);

@@ -387,6 +387,12 @@ TEST_F(PgEngineTest, RegistryBackupRestoreOfflineDrop)
         EXPECT_EQ(Rows(QStringLiteral("select billnum from ibmaster")), QStringList{QStringLiteral("入库 11-1")}) << db;
         Run(QStringLiteral("insert into emylist (emyname) values ('after restore')"));   // bit defaults and keys still work
         EXPECT_EQ(Scalar(QStringLiteral("select visibled from emylist where emyname='AFTER RESTORE'")).AsBoolRaw(), true);
+        // The planner has the restored rows counted before the first statement runs.
+        DbResult counted;
+        dynamic_cast<pgdb::PgEngine&>(*engine).ExecuteNative(
+            QStringLiteral("select count(*) from pg_stats where tablename = 'ibmaster' and schemaname = current_schema()"), counted);
+        ASSERT_EQ(counted.rows.size(), 1) << db;
+        EXPECT_GT(counted.rows[0][0].ToInt(), 0) << db;
     }
     EXPECT_THROW(Run(QStringLiteral("Use Master RESTORE DATABASE acc3 FROM DISK = '%1'").arg(dir.path() + QStringLiteral("/none.bak"))),
                  EOleException);
