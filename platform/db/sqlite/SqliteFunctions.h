@@ -22,7 +22,8 @@ void RegisterFunctions(sqlite3* db);
 
 // Datetime text parsing shared with the engine's value conversion. Accepts "2024-01-05",
 // "2024/1/5", "2024-1-5 8:30", "2024-01-05 08:30:00.123", "2024-01-05T08:30:00", "20240105".
-// Gives milliseconds since 0001-01-01 local time.
+// Gives milliseconds since 1970-01-01 00:00 (proleptic Gregorian calendar), the text's own clock
+// time taken as it is, with no time zone.
 bool ParseDateTime(const char* s, int len, qint64& msecs);
 bool ParseDateTime(const QString& s, qint64& msecs);
 // Canonical text of an instant.
