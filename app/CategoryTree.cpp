@@ -22,7 +22,7 @@ void TbreedNode::readfrom(TDataSet* row)
 
 bool TbreedNode::savetodb()
 {
-    if (rnstate == rnchanged && !rmtDM->pricemodalchangeable(fid, pricemodal))
+    if (rnstate == rnchanged && !rmtDM->categorychangeable(fid, pricemodal, breedtype))
         return false;
     return Trsnode::savetodb();
 }

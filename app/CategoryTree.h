@@ -17,8 +17,8 @@ public:
     int adminrate = 0;            // administration rate in percent
 
     void readfrom(TDataSet* row) override;
-    // A changed category is written only while it keeps its stored price model or nothing of
-    // its materials is held in the old one (TrmtDM::pricemodalchangeable).
+    // A changed category is written only while it keeps its stored price model and kind, or
+    // nothing of its materials is held in the old ones (TrmtDM::categorychangeable).
     bool savetodb() override;
     // pricemodal, breedtype, adminrate.
     QList<std::pair<QString, QString>> extracolumns() const override;

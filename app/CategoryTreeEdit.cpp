@@ -128,9 +128,10 @@ void Tfrmbreedset_M::Button1Click(QObject*)
         return;
     }
     if (TbreedNode* r = TbreedNodes::breedof(FTreenode)) {
-        // The price model stays while the books hold something of the category in it; the
-        // save checks again.
-        if (r->rnstate != rnnew && !rmtDM->pricemodalchangeable(r->fid, RadioGroup1->ItemIndex()))
+        // The price model and the kind stay while the books hold something of the category in
+        // them; the save checks again.
+        if (r->rnstate != rnnew
+            && !rmtDM->categorychangeable(r->fid, RadioGroup1->ItemIndex(), RadioGroup2->ItemIndex()))
             return;
         r->prtname = name;
         if (!ratetext.isEmpty())

@@ -310,10 +310,13 @@ public:
     // A master table's change log written as ApplyUpdateDelta writes it, the rows it deletes
     // checked by mastersunused in the same transaction.
     UnitOutcome applymasterdelta(const TDataPacket& delta, const QString& table, const QString& keyfield);
-    // Inside the save of material category bid with price model pricemodal: a model other than
-    // the stored one is refused, with a message that says why, while a material of the category
-    // holds stock, a price batch with something left in it or a line of a bill not yet posted.
-    bool pricemodalchangeable(int bid, int pricemodal);
+    // Inside the save of material category bid with price model pricemodal and kind breedtype
+    // (the row is locked): a model other than the stored one is refused, with a message that says
+    // why, while a material of the category holds stock, a price batch with something left in it
+    // or a line of a bill not yet posted; a kind other than the stored one while a material of
+    // the category holds stock, a turnover record (of the open period or a closed one), or a line
+    // of a bill not yet posted or posted in the open period.
+    bool categorychangeable(int bid, int pricemodal, int breedtype);
 
     // ----- units of work the forms start -----
     // Each runs in a transaction of its own and ends it: committed when every step succeeded,

@@ -3,7 +3,9 @@
 //   person, currency) that a bill, the stock, a price batch, a price, the ledger or the
 //   turnover records name is not deleted, and neither is a category that still holds materials;
 // - a category keeps its price model while its materials hold stock, a price batch with
-//   something left in it, or a line of a bill not yet posted.
+//   something left in it, or a line of a bill not yet posted;
+// - a category keeps its kind (ordinary or turnover materials) while its materials hold stock,
+//   turnover records, or a line of a bill not yet posted or posted in the open period.
 // Each check reads inside the transaction of the save that deletes or changes the row: that
 // transaction holds the database's write lock (and the rows it reads here), so no bill can come
 // to name the row between the check and the write.
@@ -194,47 +196,91 @@ UnitOutcome TrmtDM::applymasterdelta(const TDataPacket& delta, const QString& ta
     return ApplyUpdateDelta(delta, table, keyfield, {}, [&] { return mastersunused(table, keys, names); });
 }
 
-bool TrmtDM::pricemodalchangeable(int bid, int pricemodal)
+namespace {
+
+// Something of the books a category's material still holds, found by a read that gives the
+// material's name first, then the quantity and the unit, or the bill's number, or nothing more.
+enum class Shown { Quantity, Bill, Nothing };
+struct Hold {
+    QString sql;
+    const char* told;
+    Shown shown;
+};
+
+} // namespace
+
+bool TrmtDM::categorychangeable(int bid, int pricemodal, int breedtype)
 {
     const QString id = QString::number(bid);
-    const DbResult category =
-        fetch(QStringLiteral("select pricemodal,prtname from breedlist with(xlock) where fid=") + id, 1, false);
-    if (category.rows.isEmpty() || intvalue(category.rows[0].value(0)) == pricemodal)
+    const DbResult category = fetch(
+        QStringLiteral("select pricemodal,breedtype,prtname from breedlist with(xlock) where fid=") + id, 1, false);
+    if (category.rows.isEmpty())
         return true;
+    const bool modelkept = intvalue(category.rows[0].value(0)) == pricemodal;
+    const bool kindkept = intvalue(category.rows[0].value(1)) == breedtype;
+    if (modelkept && kindkept)
+        return true;
+    const QString name = VarToStr(category.rows[0].value(2)).trimmed();
+    // The first of holds found, shown as what stops the change (told ends the message); True
+    // when none is.
+    const auto nothingheld = [this, &name](const std::vector<Hold>& holds, const QString& told) {
+        for (const Hold& h : holds) {
+            const DbResult r = fetch(h.sql, 1, false);
+            if (r.rows.isEmpty())
+                continue;
+            const DbRow& row = r.rows[0];
+            const QString what = h.shown == Shown::Bill ? masterrefs::quoted(VarToStr(row.value(1)).trimmed()) + QStringLiteral("中")
+                               : h.shown == Shown::Quantity
+                                   ? FloatToStr(doublevalue(row.value(1))) + VarToStr(row.value(2)).trimmed()
+                                   : QString();
+            MessageSink::Show(MsgKind::Error, QStringLiteral("材料分类") + masterrefs::quoted(name) + QStringLiteral("的材料")
+                                                  + masterrefs::quoted(VarToStr(row.value(0)).trimmed())
+                                                  + QString::fromUtf8(h.told) + what + told);
+            return false;
+        }
+        return true;
+    };
+    const QString ofcategory = QStringLiteral(" inner join mtrlist m on x.mid=m.fid where m.bid=") + id;
+    // A line of a stock-in or a stock-out bill; recorded: what the bill's head has to say.
+    const auto lines = [&ofcategory](bool stockin, const QString& recorded, const char* told) {
+        return Hold{(stockin ? QStringLiteral("select m.mname,h.billnum from ibdetail x inner join ibmaster h on x.iid=h.fid")
+                             : QStringLiteral("select m.mname,h.billnum from ebdetail x inner join ebmaster h on x.eid=h.fid"))
+                        + ofcategory + QStringLiteral(" and ") + recorded + QStringLiteral(" order by h.fid"),
+                    told, Shown::Bill};
+    };
+    const QString unposted = QStringLiteral("coalesce(h.brecorded,0)=0");
+    const Hold stock{QStringLiteral("select m.mname,x.qty,m.munit from msrglist x") + ofcategory
+                         + QStringLiteral(" and (x.qty<>0 or x.cost<>0) order by m.fid"),
+                     "尚有库存", Shown::Quantity};
+
     // The first thing that still has to go the old model's way: stock, what a batch has left,
     // a line of a stock-in or stock-out bill not yet posted.
-    const QString ofcategory = QStringLiteral(" inner join mtrlist m on x.mid=m.fid where m.bid=") + id;
-    const struct {
-        QString sql;   // the material, then the quantity and the unit, or the bill's number
-        const char* told;
-        bool bill;
-    } holds[] = {
-        {QStringLiteral("select m.mname,x.qty,m.munit from msrglist x") + ofcategory
-             + QStringLiteral(" and (x.qty<>0 or x.cost<>0) order by m.fid"),
-         "尚有库存", false},
-        {QStringLiteral("select m.mname,x.qty,m.munit from mrplist x") + ofcategory
-             + QStringLiteral(" and x.qty>0 order by x.fid"),
-         "的价格批次尚余", false},
-        {QStringLiteral("select m.mname,h.billnum from ibdetail x inner join ibmaster h on x.iid=h.fid") + ofcategory
-             + QStringLiteral(" and coalesce(h.brecorded,0)=0 order by h.fid"),
-         "在未记帐的入库单", true},
-        {QStringLiteral("select m.mname,h.billnum from ebdetail x inner join ebmaster h on x.eid=h.fid") + ofcategory
-             + QStringLiteral(" and coalesce(h.brecorded,0)=0 order by h.fid"),
-         "在未记帐的出库单", true},
-    };
-    for (const auto& h : holds) {
-        const DbResult r = fetch(h.sql, 1, false);
-        if (r.rows.isEmpty())
-            continue;
-        const DbRow& row = r.rows[0];
-        const QString what = h.bill ? masterrefs::quoted(VarToStr(row.value(1)).trimmed()) + QStringLiteral("中")
-                                    : FloatToStr(doublevalue(row.value(1))) + VarToStr(row.value(2)).trimmed();
-        MessageSink::Show(MsgKind::Error,
-                          QStringLiteral("材料分类") + masterrefs::quoted(VarToStr(category.rows[0].value(1)).trimmed())
-                              + QStringLiteral("的材料") + masterrefs::quoted(VarToStr(row.value(0)).trimmed())
-                              + QString::fromUtf8(h.told) + what
-                              + QStringLiteral("，不能改变计价方式：已有的库存要按原计价方式发完，票据要先记帐或删除！"));
+    if (!modelkept
+        && !nothingheld({stock,
+                         {QStringLiteral("select m.mname,x.qty,m.munit from mrplist x") + ofcategory
+                              + QStringLiteral(" and x.qty>0 order by x.fid"),
+                          "的价格批次尚余", Shown::Quantity},
+                         lines(true, unposted, "在未记帐的入库单"), lines(false, unposted, "在未记帐的出库单")},
+                        QStringLiteral("，不能改变计价方式：已有的库存要按原计价方式发完，票据要先记帐或删除！")))
         return false;
-    }
-    return true;
+
+    // The kind decides whether a posting, or its reversal, moves the turnover records. The first
+    // thing the books hold under the old kind: stock, a turnover record (of the open period or a
+    // closed one), a line of a bill not yet posted, a line of a bill posted in the open period
+    // (which may still be reversed).
+    QString turnover;
+    for (const char* table : {"cyldb", "cyldptlist", "cyldetaillist", "preCylDB", "precyldptlist", "precyldetaillist"})
+        turnover += (turnover.isEmpty() ? QString() : QStringLiteral(" or "))
+                    + QStringLiteral("exists (select 1 from %1 x where x.mid=m.fid)").arg(QLatin1String(table));
+    const QString postedthisperiod =
+        QStringLiteral("coalesce(h.brecorded,0)<>0 and h.pid=(select id from IDlist where IDname='pid')");
+    return kindkept
+        || nothingheld({stock,
+                        {QStringLiteral("select m.mname from mtrlist m where m.bid=") + id + QStringLiteral(" and (")
+                             + turnover + QStringLiteral(") order by m.fid"),
+                         "尚有周转材料记录", Shown::Nothing},
+                        lines(true, unposted, "在未记帐的入库单"), lines(false, unposted, "在未记帐的出库单"),
+                        lines(true, postedthisperiod, "在本期已记帐的入库单"),
+                        lines(false, postedthisperiod, "在本期已记帐的出库单")},
+                       QStringLiteral("，不能改变材料种类：已有的库存、周转材料记录和本期已记帐的票据要按原种类处理，未记帐的票据要先记帐或删除！"));
 }

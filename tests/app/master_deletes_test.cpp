@@ -1,7 +1,8 @@
 // Deleting master data through its forms on a real account set: what the books still name is
 // refused when "删除" is chosen, with the place it is used, and the row stays in the form and in
 // the table; a bill that names it between the deletion and "保存" (another workstation's) makes
-// the save refuse it. A category keeps its price model while its materials hold stock.
+// the save refuse it. A category keeps its price model and its kind while its materials hold
+// stock.
 #include "app/BaseListEdit.h"
 #include "app/CategoryTreeEdit.h"
 #include "app/ImPicker.h"
@@ -133,7 +134,7 @@ TEST_F(MasterDeletes, TheTreeEditorsKeepAnItemTheBooksHold)
               (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
 }
 
-TEST_F(MasterDeletes, ACategoryKeepsItsMaterialsAndItsPriceModelUnderStock)
+TEST_F(MasterDeletes, ACategoryKeepsItsMaterialsItsPriceModelAndItsKindUnderStock)
 {
     Tfrmbreedset f;
     f.show();
@@ -147,38 +148,65 @@ TEST_F(MasterDeletes, ACategoryKeepsItsMaterialsAndItsPriceModelUnderStock)
     TTreeNode* node = NodeNamed(f.TreeView1, QStringLiteral("圆钢"));
     ASSERT_NE(node, nullptr);
 
-    // Batches to moving average with 3 t in stock: the dialog refuses and stays open.
-    const auto refusal = [](const char* stock) {
-        return QStringLiteral("材料分类“圆钢”的材料“盘圆”尚有库存%1吨，不能改变计价方式：已有的库存要按原计价方式发完，票据要先记帐或删除！")
-            .arg(QString::fromLatin1(stock));
+    // Batches to moving average, or ordinary to turnover materials, with 3 t in stock: the dialog
+    // refuses and stays open.
+    const struct {
+        const char* change;
+        TRadioGroup* Tfrmbreedset_M::*group;
+        int TbreedNode::*column;
+        const char* stored;
+        const char* told;
+    } cases[] = {
+        {"price model", &Tfrmbreedset_M::RadioGroup1, &TbreedNode::pricemodal, "pricemodal",
+         "，不能改变计价方式：已有的库存要按原计价方式发完，票据要先记帐或删除！"},
+        {"kind", &Tfrmbreedset_M::RadioGroup2, &TbreedNode::breedtype, "breedtype",
+         "，不能改变材料种类：已有的库存、周转材料记录和本期已记帐的票据要按原种类处理，未记帐的票据要先记帐或删除！"},
     };
-    DialogScript::AnswerForm([&refusal](TForm& form) {
-        auto& d = dynamic_cast<Tfrmbreedset_M&>(form);
-        EXPECT_EQ(d.RadioGroup1->ItemIndex(), 0);
-        d.RadioGroup1->SetItemIndex(1);
-        DialogScript::ClearLog();
-        QTest::mouseClick(d.Button1, Qt::LeftButton);
-        EXPECT_EQ(DialogScript::Texts(), QStringList{refusal("3")});
-        EXPECT_TRUE(d.isVisible());
-        QTest::mouseClick(d.Button2, Qt::LeftButton);
-        return mrCancel;
-    });
-    QTest::mouseClick(f.edit, Qt::LeftButton);
-    EXPECT_EQ(TbreedNodes::breedof(node)->pricemodal, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        // The editor as it opens on what is stored.
+        Tfrmbreedset g;
+        g.show();
+        QApplication::processEvents();
+        node = NodeNamed(g.TreeView1, QStringLiteral("圆钢"));
+        ASSERT_NE(node, nullptr);
+        ClickNode(g.TreeView1, node);
+        const auto refusal = [&c](const char* stock) {
+            return QStringLiteral("材料分类“圆钢”的材料“盘圆”尚有库存%1吨").arg(QString::fromLatin1(stock)) + QString::fromUtf8(c.told);
+        };
+        X(QStringLiteral("update msrglist set qty=3,cost=12240 where mid=7"));
+        DialogScript::AnswerForm([&c, &refusal](TForm& form) {
+            auto& d = dynamic_cast<Tfrmbreedset_M&>(form);
+            EXPECT_EQ((d.*c.group)->ItemIndex(), 0);
+            (d.*c.group)->SetItemIndex(1);
+            DialogScript::ClearLog();
+            QTest::mouseClick(d.Button1, Qt::LeftButton);
+            EXPECT_EQ(DialogScript::Texts(), QStringList{refusal("3")});
+            EXPECT_TRUE(d.isVisible());
+            QTest::mouseClick(d.Button2, Qt::LeftButton);
+            return mrCancel;
+        });
+        QTest::mouseClick(g.edit, Qt::LeftButton);
+        EXPECT_EQ(TbreedNodes::breedof(node)->*c.column, 0);
 
-    // With the stock gone the dialog takes the change; stock received before "保存" refuses it there.
-    X(QStringLiteral("update msrglist set qty=0,cost=0 where mid=7"));
-    DialogScript::AnswerForm([](TForm& form) {
-        auto& d = dynamic_cast<Tfrmbreedset_M&>(form);
-        d.RadioGroup1->SetItemIndex(1);
-        QTest::mouseClick(d.Button1, Qt::LeftButton);
-        return mrNone;
-    });
-    QTest::mouseClick(f.edit, Qt::LeftButton);
-    EXPECT_EQ(TbreedNodes::breedof(node)->pricemodal, 1);
-    X(QStringLiteral("update msrglist set qty=2,cost=8160 where mid=7"));
-    DialogScript::ClearLog();
-    QTest::mouseClick(f.Button1, Qt::LeftButton);
-    EXPECT_EQ(Texts(), QStringList{refusal("2")});
-    EXPECT_EQ(Q(QStringLiteral("select pricemodal from breedlist where fid=101")), QStringList{QStringLiteral("0")});
+        // With the stock gone (and its bill posted in a closed period) the dialog takes the
+        // change; stock received before "保存" refuses it there.
+        X(QStringLiteral("update msrglist set qty=0,cost=0 where mid=7"));
+        X(QStringLiteral("update ibmaster set pid=-1 where fid=1"));
+        DialogScript::AnswerForm([&c](TForm& form) {
+            auto& d = dynamic_cast<Tfrmbreedset_M&>(form);
+            (d.*c.group)->SetItemIndex(1);
+            QTest::mouseClick(d.Button1, Qt::LeftButton);
+            return mrNone;
+        });
+        QTest::mouseClick(g.edit, Qt::LeftButton);
+        EXPECT_EQ(TbreedNodes::breedof(node)->*c.column, 1);
+        X(QStringLiteral("update msrglist set qty=2,cost=8160 where mid=7"));
+        DialogScript::ClearLog();
+        QTest::mouseClick(g.Button1, Qt::LeftButton);
+        EXPECT_EQ(Texts(), QStringList{refusal("2")});
+        EXPECT_EQ(Q(QStringLiteral("select %1 from breedlist where fid=101").arg(QLatin1String(c.stored))),
+                  QStringList{QStringLiteral("0")});
+        X(QStringLiteral("update ibmaster set pid=0 where fid=1"));
+    }
 }

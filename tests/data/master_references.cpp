@@ -2,7 +2,8 @@
 // receiving unit, project, person or currency that a row of the account set names is refused by the
 // deletion's own save, with the place it is used, and every table stays as it was; one that
 // nothing names goes. A category keeps its price model while its materials hold stock, a batch
-// with something left or a line of a bill not yet posted.
+// with something left or a line of a bill not yet posted, and its kind while they hold stock,
+// turnover records or a line of a bill not yet posted or posted in the open period.
 #include "stock_fixture.h"
 #include "rsnodeprocess.h"
 #include "platform/db/ClientDataSet.h"
@@ -44,12 +45,13 @@ protected:
         exec("insert into emylist (emyname,tel,remark,visibled) values ('张三','','',1)");
         return table("select max(fid) from emylist").toInt();
     }
-    // Changes the price model of category bid inside a save's transaction, then undoes it.
-    bool changemodel(int bid, int model)
+    // Changes the price model and the kind of category bid inside a save's transaction, then
+    // undoes it.
+    bool change(int bid, int model, int kind)
     {
         messages.clear();
         dm->BeginTrans();
-        const bool ok = dm->pricemodalchangeable(bid, model);
+        const bool ok = dm->categorychangeable(bid, model, kind);
         dm->RollbackTrans();
         return ok;
     }
@@ -211,12 +213,12 @@ TEST_F(MasterReferences, APriceModelStaysWhileTheCategoryHoldsSomethingInIt)
         SCOPED_TRACE(c.holds);
         c.make(*this);
         for (const int model : {0, 2}) {
-            EXPECT_FALSE(changemodel(3, model));
+            EXPECT_FALSE(change(3, model, 0));
             EXPECT_EQ(messages, QStringList{QStringLiteral("材料分类“水泥”的材料“水泥”") + QString::fromUtf8(c.told)
                                             + QStringLiteral("，不能改变计价方式：已有的库存要按原计价方式发完，票据要先记帐或删除！")});
         }
         // Its own model again changes nothing.
-        EXPECT_TRUE(changemodel(3, 1));
+        EXPECT_TRUE(change(3, 1, 0));
         EXPECT_EQ(messages, QStringList());
         for (const QString& s : clear)
             exec(s);
@@ -227,7 +229,90 @@ TEST_F(MasterReferences, APriceModelStaysWhileTheCategoryHoldsSomethingInIt)
     inhead(902);
     inline_(9021, 902, Cement, 1, 300);
     exec("update ibmaster set brecorded=1 where fid=902");
-    EXPECT_TRUE(changemodel(3, 0));
+    EXPECT_TRUE(change(3, 0, 0));
     EXPECT_EQ(messages, QStringList());
+    EXPECT_FALSE(dm->IntransAction());
+}
+
+TEST_F(MasterReferences, AKindStaysWhileTheCategoryHoldsSomethingUnderIt)
+{
+    // 钢材 (category 2, 螺纹钢) is ordinary, 模板 (category 5, 钢模板) turnover; both price by batches.
+    const struct {
+        const char* holds;
+        int bid;
+        const char* make;
+        const char* told;   // after the material's name
+        bool modelfree;     // the price model may change all the same
+    } cases[] = {
+        {"stock", 2, "insert into msrglist (mid,qty,cost) values (1,10,40800)", "“螺纹钢”尚有库存10吨", false},
+        {"turnover stock", 5, "insert into cyldb (mid,qty,cost,srgqty,srgcost,eqty,ecost) values (4,0,0,0,0,0,0)",
+         "“钢模板”尚有周转材料记录", true},
+        {"turnover in use", 5, "insert into cyldptlist (dptid,mid,qty,cost) values (2,4,3,300)", "“钢模板”尚有周转材料记录", true},
+        {"turnover issue", 5, "insert into cyldetaillist (pid,mid,dptid,qty,cost) values (0,4,2,3,300)",
+         "“钢模板”尚有周转材料记录", true},
+        {"closed turnover stock", 5, "insert into preCylDB (pid,mid,qty,cost) values (0,4,3,300)", "“钢模板”尚有周转材料记录", true},
+        {"closed turnover in use", 5, "insert into precyldptlist (pid,dptid,mid,qty,cost) values (0,2,4,3,300)",
+         "“钢模板”尚有周转材料记录", true},
+        {"closed turnover issue", 5, "insert into precyldetaillist (pid,mid,dptid,qty,cost) values (0,4,2,3,300)",
+         "“钢模板”尚有周转材料记录", true},
+        {"a stock-in line", 2,
+         "insert into ibmaster (fid,pid,billnum,brecorded) values (900,0,'RK900',0);"
+         "insert into ibdetail (iid,mid,qty) values (900,1,1)",
+         "“螺纹钢”在未记帐的入库单“RK900”中", false},
+        {"a stock-out line", 5,
+         "insert into ebmaster (fid,pid,bdate,dptid,pjtid,billnum,brecorded) values (901,0,'2024-03-06',2,2,'CK901',0);"
+         "insert into ebdetail (eid,mid,qty) values (901,4,1)",
+         "“钢模板”在未记帐的出库单“CK901”中", false},
+    };
+    const QString clear[] = {QStringLiteral("delete from msrglist"), QStringLiteral("delete from cyldb"),
+                             QStringLiteral("delete from cyldptlist"), QStringLiteral("delete from cyldetaillist"),
+                             QStringLiteral("delete from preCylDB"), QStringLiteral("delete from precyldptlist"),
+                             QStringLiteral("delete from precyldetaillist"), QStringLiteral("delete from ibdetail"),
+                             QStringLiteral("delete from ibmaster"), QStringLiteral("delete from ebdetail"),
+                             QStringLiteral("delete from ebmaster")};
+    const auto refusal = [](const char* bid, const char* told) {
+        return QStringLiteral("材料分类“") + QString::fromUtf8(bid) + QStringLiteral("”的材料") + QString::fromUtf8(told)
+               + QStringLiteral("，不能改变材料种类：已有的库存、周转材料记录和本期已记帐的票据要按原种类处理，未记帐的票据要先记帐或删除！");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holds);
+        for (const QString& sql : QString::fromUtf8(c.make).split(u';'))
+            exec(sql);
+        const int kind = c.bid == 2 ? 0 : 1;
+        const char* name = c.bid == 2 ? "钢材" : "模板";
+        EXPECT_FALSE(change(c.bid, 0, 1 - kind));
+        EXPECT_EQ(messages, QStringList{refusal(name, c.told)});
+        // The kind with the price model: the model is asked first when it changes too.
+        EXPECT_FALSE(change(c.bid, 1, 1 - kind));
+        EXPECT_EQ(messages.size(), 1);
+        // The kind kept, only the price model minds what it minds.
+        EXPECT_EQ(change(c.bid, 1, kind), c.modelfree);
+        EXPECT_EQ(messages.isEmpty(), c.modelfree);
+        // Its own kind and model again change nothing.
+        EXPECT_TRUE(change(c.bid, 0, kind));
+        EXPECT_EQ(messages, QStringList());
+        for (const QString& s : clear)
+            exec(s);
+    }
+    // Nothing in the books: either way the kind may change.
+    EXPECT_TRUE(change(2, 0, 1));
+    EXPECT_TRUE(change(5, 0, 0));
+    EXPECT_EQ(messages, QStringList());
+
+    // 螺纹钢 received and issued in the open period: no stock, no batch left, every bill posted.
+    // The price model may change; the kind not, for a reversal would go the other kind's way.
+    inhead(1);
+    inline_(11, 1, Rebar, 5, 4080);
+    ASSERT_TRUE(apply(PostIn, 1));
+    outhead(2);
+    outline(21, 2, Rebar, 5, 4080, table("select max(fid) from mrplist").toInt());
+    ASSERT_TRUE(apply(PostOut, 2));
+    ASSERT_EQ(table("select qty,cost from msrglist where mid=1"), QStringLiteral("0|0"));
+    const QStringList books = state();
+    EXPECT_TRUE(change(2, 1, 0));
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_FALSE(change(2, 0, 1));
+    EXPECT_EQ(messages, QStringList{refusal("钢材", "“螺纹钢”在本期已记帐的入库单“RK001”中")});
+    EXPECT_EQ(state(), books);
     EXPECT_FALSE(dm->IntransAction());
 }
