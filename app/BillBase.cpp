@@ -498,17 +498,19 @@ void Tfrmbasicbill::acSaveExecute()
             return rmtDM->billrulesheld(stockin, id) && rmtDM->billnumfree(table, id)
                    && rmtDM->quantitiessigned(stockin, id) && (!own || own());
         };
-    // Before the rows are written: the bill as stored is still the one loaded here.
-    const auto asloaded = [bill = TrmtDM::LoadedBill{!billtype, BillID, Floadedhead, Floadedlines}] {
+    // Before the rows are written: the bill as stored is still the one loaded here, and the
+    // materials its lines name are still there.
+    const TDataPacket linechanges = lines ? CDSdetail.Delta() : TDataPacket();
+    const auto asloaded = [bill = TrmtDM::LoadedBill{!billtype, BillID, Floadedhead, Floadedlines, linechanges}] {
         return rmtDM->billasloaded(bill);
     };
     UnitOutcome saved;
     if (lines && !head)
-        saved = rmtDM->ApplyUpdateDelta(CDSdetail.Delta(), fdetailtable, Fdkey, {}, steps, asloaded);
+        saved = rmtDM->ApplyUpdateDelta(linechanges, fdetailtable, Fdkey, {}, steps, asloaded);
     else if (head && !lines)
         saved = rmtDM->ApplyUpdateDelta(cdsmaster.Delta(), fmastertable, Fmkey, {}, steps, asloaded);
     else if (head && lines)
-        saved = rmtDM->ApplyUpdateMD(cdsmaster.Delta(), fmastertable, Fmkey, CDSdetail.Delta(), fdetailtable, Fdkey, {},
+        saved = rmtDM->ApplyUpdateMD(cdsmaster.Delta(), fmastertable, Fmkey, linechanges, fdetailtable, Fdkey, {},
                                      steps, asloaded);
     saved.tell(QStringLiteral("咋回事？保存失败！"));
     if (!saved.committed())

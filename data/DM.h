@@ -338,18 +338,27 @@ public:
 
     // ----- the bill as stored, read by its save and deletion -----
     // What a bill form loaded of a stored bill: the head and line packets it read from the bill
-    // views. A head packet without a row is a bill the form began, not stored yet.
+    // views. A head packet without a row is a bill the form began, not stored yet. changes: the
+    // change log of its lines that the save writes (null when it writes none).
     struct LoadedBill {
         bool stockin = true;
         int id = 0;
         TDataPacket head;
         TDataPacket lines;
+        TDataPacket changes;
     };
     // Inside the save of a bill, before its rows are written: the bill as stored is the one the
     // form loaded, still there, not posted and not changed by another workstation since (every
     // column of its head and lines that the form read holds what it read, and it has the same
-    // lines). Otherwise what happened is shown and False returned.
+    // lines); and the materials its changed lines name are still there (see linematerialsexist).
+    // Otherwise what happened is shown and False returned.
     bool billasloaded(const LoadedBill& bill);
+    // Inside the save of a bill, before its lines are written: every material that a line the
+    // change log adds or changes names (column mid, as the bill views hold the lines) is in the
+    // material list, its row locked until the save ends, so that a deletion of it waits for the
+    // save and then finds the line. Otherwise the first material gone is named as the line shows
+    // it (mname) and False returned.
+    bool linematerialsexist(const TDataPacket& changes);
     // Inside the deletion of bill id of mastertable: the bill as stored is there and not posted
     // (the refusal shown and False otherwise); its number slot (pool column bcode, row bcodeid).
     bool billdeletable(const QString& mastertable, int id, int& bcodeid, QString& bcode);

@@ -2,6 +2,8 @@
 // (the account set's write lock held, the head row locked on the server), before they change it:
 // - a save writes only over the bill its form loaded: still there, not posted, and not changed
 //   by another workstation since (its head and lines as stored hold what the form read);
+// - a save writes no line naming a material that another workstation deleted after the clerk
+//   picked it: the books would hold a line no list shows;
 // - a deletion deletes a bill that is still there and not posted, and frees the number slot the
 //   stored bill names, not the one a form may still show.
 #include "DM.h"
@@ -9,6 +11,7 @@
 #include "platform/rtl/MessageSink.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -90,7 +93,7 @@ bool TrmtDM::billasloaded(const LoadedBill& bill)
 {
     // A bill the form began itself is not stored yet: its rows go in as new ones.
     if (bill.head.IsNull() || bill.head.RecordCount() == 0)
-        return true;
+        return linematerialsexist(bill.changes);
     const QString id = QString::number(bill.id);
     const QString head = bill.stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster");
     const QString lines = bill.stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail");
@@ -115,6 +118,52 @@ bool TrmtDM::billasloaded(const LoadedBill& bill)
     if (!samerows(loadedrows(bill.head, QStringLiteral("fid")), stored)
         || !samerows(loadedrows(bill.lines, QStringLiteral("fid")), storedrows(storedlines, QStringLiteral("fid")))) {
         refuse("此票据已被其他工作站修改，本次修改没有保存！请退出后重新打开此票据再修改。");
+        return false;
+    }
+    return linematerialsexist(bill.changes);
+}
+
+bool TrmtDM::linematerialsexist(const TDataPacket& changes)
+{
+    if (changes.IsNull())
+        return true;
+    // The materials of the lines added and of those whose material was changed, in the order of
+    // the change log, each with the name its line shows. A changed line holds only what changed:
+    // its name, when the same, is the one of its old values just before it.
+    QList<int> materials;
+    QHash<int, QString> names;
+    TClientDataSet log;
+    log.SetData(changes);
+    TField* mid = log.FindField(QStringLiteral("mid"));
+    TField* mname = log.FindField(QStringLiteral("mname"));
+    QString oldname;
+    for (log.First(); mid && !log.Eof(); log.Next()) {
+        const QString name = mname && !mname->IsNull() ? mname->AsString().trimmed() : QString();
+        const TUpdateStatus status = log.UpdateStatus();
+        if (status == usUnmodified)
+            oldname = name;
+        if (status == usUnmodified || status == usDeleted || mid->IsNull() || materials.contains(mid->AsInteger()))
+            continue;
+        materials << mid->AsInteger();
+        names.insert(mid->AsInteger(), status == usModified && name.isEmpty() ? oldname : name);
+    }
+    if (materials.isEmpty())
+        return true;
+    QStringList keys;
+    for (int m : materials)
+        keys << QString::number(m);
+    const DbResult there = fetch(QStringLiteral("select fid from mtrlist with (updlock) where fid in (")
+                                     + keys.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                 0, false);
+    QSet<int> found;
+    for (const DbRow& row : there.rows)
+        found.insert(intvalue(row.value(0)));
+    for (int m : materials) {
+        if (found.contains(m))
+            continue;
+        const QString name = names.value(m).isEmpty() ? QString::number(m) : names.value(m);
+        MessageSink::Show(MsgKind::Information, QStringLiteral("材料“") + name
+                                                    + QStringLiteral("”已被其他工作站删除，票据不能保存！请删除这一行后重新选择材料！"));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // A stock-in bill open in two forms, as on two workstations: what one does to the bill after the
 // other loaded it makes the other's save refused with what happened, and the refused form keeps
-// what its clerk typed, still in 修改.
+// what its clerk typed, still in 修改; and so does a form whose line names a material deleted
+// since the clerk picked it.
 #include "bill_support.h"
 
 #include <functional>
@@ -69,4 +70,33 @@ TEST_F(BillTest, ARefusedSaveKeepsTheClerksTyping)
         DialogScript::Answer(mrNo);
         other->Close();
     }
+}
+
+// A line on a material that another workstation deleted after the clerk picked it: the save is
+// refused with the material's name, nothing is stored, and the form keeps the line, still new.
+TEST_F(BillTest, ALineOnAMaterialDeletedMeanwhileIsNotSaved)
+{
+    auto bill = OpenBill();
+    FillHead(*bill);
+    TClientDataSet& d = bill->CDSdetail;
+    d.Append();
+    d.FieldByName(QStringLiteral("mid"))->SetAsInteger(7);
+    d.FieldByName(QStringLiteral("mname"))->SetAsString(QStringLiteral("圆钢"));
+    d.FieldByName(QStringLiteral("qty"))->SetAsFloat(3);
+    d.FieldByName(QStringLiteral("sprice"))->SetAsFloat(4);
+    d.Post();
+    Exec(QStringLiteral("acct"), QStringLiteral("delete from mtrlist where fid=7"));
+    DialogScript::ClearLog();
+    bill->acSaveExecute();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("材料“圆钢”已被其他工作站删除，票据不能保存！请删除这一行后重新选择材料！")});
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from ibmaster")) + Q(QStringLiteral("select count(*) from ibdetail")),
+              (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+    EXPECT_EQ(bill->btnState(), 1);
+    EXPECT_FALSE(bill->dataReadOnly());
+    EXPECT_EQ(d.RecordCount(), 1);
+    EXPECT_EQ(d.FieldByName(QStringLiteral("mname"))->AsString(), QStringLiteral("圆钢"));
+    EXPECT_EQ(Num(d.FieldByName(QStringLiteral("qty"))), QStringLiteral("3"));
+    EXPECT_TRUE(bill->acSave->isEnabled());
+    DialogScript::Answer(mrNo);
+    bill->Close();
 }

@@ -2,21 +2,26 @@
 // the bill it loaded, and a deletion or a reversal works on the bill as it is stored. One clerk
 // opens an unposted stock-out bill of 1 t cement and changes it while the other posts, deletes or
 // saves it; the first clerk's save is then refused with what happened, writes nothing, and the
-// stock, the ledger and the bills agree afterwards.
+// stock, the ledger and the bills agree afterwards. Nor does a save write a line on a material
+// the other workstation deleted after the clerk picked it.
 #include "stock_fixture.h"
 
 using namespace stocktest;
 
 namespace {
 
-// What a stock-out bill form holds of bill id on session m: the head and lines as it loaded them
-// from the bill views, and the lines as the clerk changes them.
+// What a bill form holds of bill id on session m (a stock-out bill unless stockin): the head and
+// lines as it loaded them from the bill views (none for a bill not stored yet), and the head and
+// lines as the clerk changes them.
 struct BillForm {
-    BillForm(TrmtDM& session, int bill) : m(session), id(bill)
+    BillForm(TrmtDM& session, int bill, bool in = false) : m(session), id(bill), stockin(in)
     {
         rmtDM = &m;
-        head = m.gettabledata(QStringLiteral("vebmaster"), QStringLiteral("fid"), QStringLiteral("fid=%1").arg(id), 20);
-        lines = m.gettabledata(QStringLiteral("vebdetail"), QStringLiteral("fid"), QStringLiteral("eid=%1").arg(id), 20);
+        head = m.gettabledata(stockin ? QStringLiteral("vibmaster") : QStringLiteral("vebmaster"), QStringLiteral("fid"),
+                              QStringLiteral("fid=%1").arg(id), 20);
+        lines = m.gettabledata(stockin ? QStringLiteral("vibdetail") : QStringLiteral("vebdetail"), QStringLiteral("fid"),
+                               (stockin ? QStringLiteral("iid=%1") : QStringLiteral("eid=%1")).arg(id), 20);
+        editedhead.SetData(head);
         edited.SetData(lines);
     }
     void setqty(double qty)
@@ -26,21 +31,62 @@ struct BillForm {
         edited.FieldByName(QStringLiteral("qty"))->SetAsFloat(qty);
         edited.Post();
     }
-    // The lines' changes written as the bill form writes them, after the check that the bill is
-    // still the one loaded.
+    // A bill not stored yet: its head as the form begins it.
+    void begin()
+    {
+        editedhead.Append();
+        editedhead.FieldByName(QStringLiteral("fid"))->SetValue(id);
+        editedhead.FieldByName(QStringLiteral("pid"))->SetValue(0);
+        editedhead.FieldByName(QStringLiteral("billnum"))->SetAsString(QStringLiteral("XZ%1").arg(id));
+        editedhead.FieldByName(QStringLiteral("bdate"))->SetValue(EncodeDate(2024, 3, 7));
+        editedhead.FieldByName(QStringLiteral("brecorded"))->SetValue(false);
+        if (!stockin) {
+            editedhead.FieldByName(QStringLiteral("dptid"))->SetValue(2);
+            editedhead.FieldByName(QStringLiteral("pjtid"))->SetValue(2);
+        }
+        editedhead.Post();
+    }
+    // The material of a line, as the material picker fills it in: the last line when added.
+    void pick(int mid, const char* name)
+    {
+        edited.FieldByName(QStringLiteral("mid"))->SetValue(mid);
+        edited.FieldByName(QStringLiteral("mname"))->SetAsString(QString::fromUtf8(name));
+        edited.Post();
+    }
+    void addline(int mid, const char* name, double qty)
+    {
+        edited.Append();
+        edited.FieldByName(stockin ? QStringLiteral("iid") : QStringLiteral("eid"))->SetValue(id);
+        edited.FieldByName(QStringLiteral("qty"))->SetAsFloat(qty);
+        pick(mid, name);
+    }
+    void changematerial(int mid, const char* name)
+    {
+        edited.First();
+        edited.Edit();
+        pick(mid, name);
+    }
+    // The changes written as the bill form writes them, after the check that the bill is still
+    // the one loaded.
     bool save()
     {
         rmtDM = &m;
-        const TrmtDM::LoadedBill loaded{false, id, head, lines};
-        return m.ApplyUpdateDelta(edited.Delta(), QStringLiteral("ebdetail"), QStringLiteral("fid"), {}, {},
-                                  [&] { return m.billasloaded(loaded); })
-            .done();
+        const TDataPacket changes = edited.ChangeCount() > 0 ? edited.Delta() : TDataPacket();
+        const TrmtDM::LoadedBill loaded{stockin, id, head, lines, changes};
+        const auto first = [&] { return m.billasloaded(loaded); };
+        const QString detail = stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail");
+        if (editedhead.ChangeCount() > 0)
+            return m.ApplyUpdateMD(editedhead.Delta(), stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster"),
+                                   QStringLiteral("fid"), changes, detail, QStringLiteral("fid"), {}, {}, first)
+                .done();
+        return m.ApplyUpdateDelta(changes, detail, QStringLiteral("fid"), {}, {}, first).done();
     }
 
     TrmtDM& m;
     int id;
+    bool stockin;
     TDataPacket head, lines;
-    TClientDataSet edited;
+    TClientDataSet editedhead, edited;
 };
 
 class SaveGuards : public StockTest {
@@ -237,4 +283,69 @@ TEST_F(SaveGuards, WhileARefusalIsOnScreenTheOtherWorkstationWrites)
     EXPECT_TRUE(written);
     EXPECT_EQ(table("select remark from ebmaster where fid=5"), QStringLiteral("改"));
     EXPECT_EQ(table("select count(*) from ebmaster where fid=6"), QStringLiteral("0"));
+}
+
+// A line naming a material that another workstation deleted after the clerk picked it, on a new
+// bill or one stored, stock-in or stock-out: the save is refused with the material's name as the
+// line shows it, and the bill as stored stays as it was (a new one is not stored at all). With the
+// material still there the same saves go through.
+TEST_F(SaveGuards, ALineOnAMaterialDeletedMeanwhileIsNotSaved)
+{
+    // Bill 2: a stock-in bill of 10 t cement, saved and not posted (bill 1 is the stock-out bill).
+    inhead(2);
+    inline_(21, 2, Cement, 10, 12);
+    const struct {
+        const char* name;
+        bool stockin;
+        int id;
+        std::function<void(BillForm&)> edit;   // the clerk picks the timber
+        const char* saved;                     // the bill as stored after the save went through
+    } cases[] = {
+        {"new stock-in bill", true, 3,
+         [](BillForm& f) {
+             f.begin();
+             f.addline(Timber, "方木", 2);
+         },
+         "1/3|2"},
+        {"line added to a stock-in bill", true, 2, [](BillForm& f) { f.addline(Timber, "方木", 2); }, "1/2|10\n3|2"},
+        {"new stock-out bill", false, 3,
+         [](BillForm& f) {
+             f.begin();
+             f.addline(Timber, "方木", 1);
+         },
+         "1/3|1"},
+        {"material of a stock-out line changed", false, 1, [](BillForm& f) { f.changematerial(Timber, "方木"); },
+         "1/3|1"},
+    };
+    auto stored = [this](bool stockin, int id) {
+        const QString head = stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster");
+        const QString lines = stockin ? QStringLiteral("ibdetail where iid=") : QStringLiteral("ebdetail where eid=");
+        return table(QStringLiteral("select count(*) from %1 where fid=%2").arg(head).arg(id)) + u'/'
+               + table(QStringLiteral("select mid,qty from %1%2 order by mid").arg(lines).arg(id));
+    };
+    const QString timber = table("select fid,bid,code,mname,mtype,munit from mtrlist where fid=3");
+    for (const bool deleted : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (deleted ? " (deleted)" : " (there)"));
+            const QString before = stored(c.stockin, c.id);
+            BillForm form(*second, c.id, c.stockin);
+            c.edit(form);
+            // What the other workstation's deletion leaves.
+            if (deleted)
+                exec("delete from mtrlist where fid=3");
+            messages.clear();
+            if (!deleted) {
+                EXPECT_TRUE(form.save()) << messages.join(u'\n').toStdString();
+                EXPECT_EQ(stored(c.stockin, c.id), QString::fromUtf8(c.saved));
+                continue;
+            }
+            EXPECT_FALSE(form.save());
+            EXPECT_EQ(messages,
+                      QStringList{QStringLiteral("材料“方木”已被其他工作站删除，票据不能保存！请删除这一行后重新选择材料！")});
+            EXPECT_FALSE(second->IntransAction());
+            EXPECT_EQ(stored(c.stockin, c.id), before);
+            exec("insert into mtrlist (fid,bid,code,mname,mtype,munit,remark) values (3,4,'000004','方木','50*100','方','')");
+        }
+    }
+    EXPECT_EQ(table("select fid,bid,code,mname,mtype,munit from mtrlist where fid=3"), timber);
 }
