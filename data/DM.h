@@ -196,6 +196,11 @@ public:
     // The statements that free the given batches of bill eid, for a posting to run with its
     // own; a batch another open bill draws on stays held.
     static QStringList freebatches(int eid, const QList<int>& batches);
+    // Inside the transaction that deletes price batches: no line of a stock-out bill draws on
+    // one of them, and none was made by a stock-in or stock-out line that still exists;
+    // otherwise the first batch named is told with the bill that names it, and False returned.
+    // The batches are locked where they still exist. A failing read raises.
+    bool batchesunused(const QList<int>& batches);
     // Frees the batches the issue lines of stock-out bill eid (in detailtable) hold, in the
     // caller's transaction.
     bool freebillbatches(const QString& detailtable, int eid);
@@ -299,8 +304,8 @@ public:
 
     // ----- what the books still hold -----
     // Inside the transaction that deletes rows keys of a master table (mtrlist, breedlist,
-    // suplist, cflist, dptlist, pjtlist, emylist, currencyset; other tables have nothing to
-    // check), the row
+    // suplist, cflist, dptlist, pjtlist, emylist, currencyset; price batches, mrplist, as
+    // batchesunused checks them; other tables have nothing to check), the row
     // deleted first and the rows below it in its tree after it: no bill, stock row, price batch,
     // price, ledger or turnover row names any of them, and no material belongs to a category among
     // them. Otherwise the first row in use is named in a message with where it is used, and False
@@ -308,7 +313,7 @@ public:
     // knows (those missing are read from the table). A failing read raises.
     bool mastersunused(const QString& table, const QList<int>& keys, const QMap<int, QString>& names = {});
     // A master table's change log written as ApplyUpdateDelta writes it, the rows it deletes
-    // checked by mastersunused in the same transaction.
+    // checked by mastersunused in the same transaction (price batches before they are deleted).
     UnitOutcome applymasterdelta(const TDataPacket& delta, const QString& table, const QString& keyfield);
     // Inside the save of material category bid with price model pricemodal and kind breedtype
     // (the row is locked): a model other than the stored one is refused, with a message that says

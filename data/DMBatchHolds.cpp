@@ -3,8 +3,9 @@
 // stock-out bill draws on, taken only where no other open bill draws on the batch and only while
 // the batch has what the bill draws on it left, freed when no line of the bill draws on it any
 // more, when the bill is deleted and when it is posted (a hold is a conditional update: the
-// statement itself says whether the batch was free); and that the return lines of a bill give
-// back no more of a line than is left of it.
+// statement itself says whether the batch was free); that the return lines of a bill give back
+// no more of a line than is left of it; and, in the save that deletes price batches, that no line
+// of a bill names one of them.
 #include "DM.h"
 #include "DataProcess.h"
 #include "frmconst.h"
@@ -14,6 +15,7 @@
 #include "platform/rtl/MessageSink.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,64 @@ bool TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& hel
             run(batchfree(rpid, eid));
     } catch (const Exception&) {
         return false;
+    }
+    return true;
+}
+
+bool TrmtDM::batchesunused(const QList<int>& batches)
+{
+    const QList<int> keys = distinctsorted(batches);
+    if (keys.isEmpty())
+        return true;
+    QStringList listed;
+    for (int k : keys)
+        listed << QString::number(k);
+    const QString list = listed.join(QLatin1Char(','));
+    // The batches are locked, where they still exist, until the deletion ends: a bill's save
+    // that would draw on one waits for it, and then finds it gone.
+    const DbResult stored =
+        fetch(QStringLiteral("select a.fid,a.bnum,(select t.mname from mtrlist t where t.fid=a.mid) from mrplist a "
+                             "with(xlock) where a.fid in (")
+                  + list + QStringLiteral(") order by a.fid"),
+              0, false);
+    // The lines that name a batch, by the batch: the stock-out lines that draw on it (a bill not
+    // yet posted first: its audit draws on the batch; a posted one gives back to it when it is
+    // reversed or returned), the stock-in line and the stock-out line that made it (their
+    // reversal and returns take back from it).
+    const struct {
+        const char* sql;   // batch key and the bill's number, for the batches of %1
+        const char* told;
+    } namers[] = {
+        {"select d.rpid,m.billnum from ebdetail d inner join ebmaster m on d.eid=m.fid where d.rpid in (%1) "
+         "order by d.rpid,coalesce(m.brecorded,0),m.billnum",
+         "已用于出库单"},
+        {"select a.fid,m.billnum from mrplist a inner join ibdetail d on a.iid=d.fid inner join ibmaster m on "
+         "d.iid=m.fid where a.fid in (%1) order by a.fid",
+         "来自入库单"},
+        {"select a.fid,m.billnum from mrplist a inner join ebdetail d on a.eid=d.fid inner join ebmaster m on "
+         "d.eid=m.fid where a.fid in (%1) order by a.fid",
+         "来自出库单"},
+    };
+    std::vector<QMap<int, QString>> named;
+    for (const auto& n : namers) {
+        QMap<int, QString> bills;
+        for (const DbRow& row : fetch(QString::fromLatin1(n.sql).arg(list), 0, false).rows)
+            if (!bills.contains(intvalue(row[0])))
+                bills.insert(intvalue(row[0]), VarToStr(row[1]).trimmed());
+        named.push_back(bills);
+    }
+    for (const DbRow& batch : stored.rows) {
+        const int key = intvalue(batch[0]);
+        for (size_t i = 0; i < named.size(); ++i) {
+            if (!named[i].contains(key))
+                continue;
+            MessageSink::Show(MsgKind::Error, QStringLiteral("材料“") + VarToStr(batch[2]).trimmed()
+                                                  + QStringLiteral("”价格批次“") + VarToStr(batch[1]).trimmed()
+                                                  + QStringLiteral("”") + QString::fromUtf8(namers[i].told)
+                                                  + QStringLiteral("“") + named[i].value(key)
+                                                  + QStringLiteral("”，不能删除！"));
+            return false;
+        }
     }
     return true;
 }

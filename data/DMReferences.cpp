@@ -1,7 +1,8 @@
 // What the books still hold stays as it is:
 // - a master row (material, category, supplier, material source, receiving unit, project,
 //   person, currency) that a bill, the stock, a price batch, a price, the ledger or the
-//   turnover records name is not deleted, and neither is a category that still holds materials;
+//   turnover records name is not deleted, and neither is a category that still holds materials
+//   (nor a price batch that a bill's line names: TrmtDM::batchesunused);
 // - a category keeps its price model while its materials hold stock, a price batch with
 //   something left in it, or a line of a bill not yet posted;
 // - a category keeps its kind (ordinary or turnover materials) while its materials hold stock,
@@ -73,6 +74,11 @@ const std::vector<Kind>& kinds()
     return all;
 }
 
+bool isbatches(const QString& table)
+{
+    return table.compare(QLatin1String("mrplist"), Qt::CaseInsensitive) == 0;
+}
+
 const Kind* kindof(const QString& table)
 {
     for (const Kind& k : kinds())
@@ -114,6 +120,8 @@ QMap<int, QStringList> TrmtDM::masteruses(const QString& table, const QString& k
 bool TrmtDM::mastersunused(const QString& table, const QList<int>& keys, const QMap<int, QString>& names)
 {
     using namespace masterrefs;
+    if (isbatches(table))
+        return batchesunused(keys);
     const Kind* kind = kindof(table);
     if (!kind || keys.isEmpty())
         return true;
@@ -175,14 +183,15 @@ bool TrmtDM::mastersunused(const QString& table, const QList<int>& keys, const Q
 UnitOutcome TrmtDM::applymasterdelta(const TDataPacket& delta, const QString& table, const QString& keyfield)
 {
     const masterrefs::Kind* kind = masterrefs::kindof(table);
+    const bool batches = masterrefs::isbatches(table);
     QList<int> keys;
     QMap<int, QString> names;
-    if (kind && !delta.IsNull()) {
+    if ((kind || batches) && !delta.IsNull()) {
         // The rows the change log deletes, with the names they had.
         TClientDataSet rows;
         rows.SetData(delta);
         TField* key = rows.FindField(keyfield);
-        TField* name = rows.FindField(QString::fromLatin1(kind->name));
+        TField* name = kind ? rows.FindField(QString::fromLatin1(kind->name)) : nullptr;
         for (rows.First(); key && !rows.Eof(); rows.Next()) {
             if (rows.UpdateStatus() != usDeleted)
                 continue;
@@ -193,6 +202,9 @@ UnitOutcome TrmtDM::applymasterdelta(const TDataPacket& delta, const QString& ta
     }
     if (keys.isEmpty())
         return ApplyUpdateDelta(delta, table, keyfield);
+    // A batch is locked and checked before it goes, while its number and material can be read.
+    if (batches)
+        return ApplyUpdateDelta(delta, table, keyfield, {}, {}, [&] { return batchesunused(keys); });
     return ApplyUpdateDelta(delta, table, keyfield, {}, [&] { return mastersunused(table, keys, names); });
 }
 

@@ -1,5 +1,6 @@
 // The stock-out pickers through the bill: the batch picker's material lists by price model,
-// its batch panel and the lines it makes; the return picker's lines of the using unit.
+// its batch panel, the lines it makes and the batches it keeps from deletion; the return
+// picker's lines of the using unit.
 #include "exbill_support.h"
 
 #include "app/ExPicker.h"
@@ -513,4 +514,43 @@ TEST_F(BatchDialogTest, OverseasCurrencyIsTakenOnOkOnly)
     EXPECT_EQ(seen, (QStringList{QStringLiteral("人民币"), QStringLiteral("人民币"), QStringLiteral("美元")}));
     EXPECT_EQ(Q(QStringLiteral("select c.cryname from mrplist m,currencyset c where m.fid=1 and c.fid=m.cid")),
               QStringList{QStringLiteral("美元")});
+}
+
+// "删除" in the batch panel keeps a batch that a stock-out bill draws on, with the bill named; a
+// batch taken off the list that another workstation's bill comes to draw on before "保存" is
+// kept by the save.
+TEST_F(ExPickerTest, ABatchABillDrawsOnIsNotDeleted)
+{
+    const auto openbill = [this](int fid, int rpid) {
+        X(QStringLiteral("insert into ebmaster (fid,pid,bdate,dptid,pjtid,billnum,brecorded,breverse,bcylm,breb) "
+                         "values (%1,1,'2024-03-06',2,2,'CK%1',0,0,0,0)")
+              .arg(fid));
+        X(QStringLiteral("insert into ebdetail (eid,rpid,mid,qty,sprice,dprice) values (%1,%2,7,1,3.5,3.5)").arg(fid).arg(rpid));
+    };
+    openbill(50, 1);
+    auto bill = OpenExBill();
+    RunPicker<Tfrmexdetail>(*bill, [&](Tfrmexdetail& p) {
+        const auto remove = [&p](const char* bnum) {
+            ASSERT_TRUE(p.cdsbaseinfo.Locate(QStringLiteral("bnum"), Variant(QString::fromUtf8(bnum)), {}));
+            DialogScript::ClearLog();
+            DialogScript::Answer(mrYes);
+            QTest::mouseClick(p.ToolBar2->widgetForAction(p.sbdelete), Qt::LeftButton);
+        };
+        Category(p, "钢材");
+        Material(p, "圆钢");
+        ASSERT_TRUE(p.batchview());
+        remove("A 11-1");
+        EXPECT_EQ(Texts(), (QStringList{QStringLiteral("别急，删除它若以前对操作过的票据咋办，真要删除?"),
+                                        QStringLiteral("材料“圆钢”价格批次“A 11-1”已用于出库单“CK50”，不能删除！")}));
+        EXPECT_EQ(p.cdsbaseinfo.ChangeCount(), 0);
+        EXPECT_EQ(Column(p.cdsbaseinfo, "bnum"), (QStringList{QStringLiteral("A 11-1"), QStringLiteral("A 11-2")}));
+        remove("A 11-2");
+        EXPECT_EQ(Column(p.cdsbaseinfo, "bnum"), QStringList{QStringLiteral("A 11-1")});
+        openbill(51, 2);
+        DialogScript::ClearLog();
+        QTest::mouseClick(p.ToolBar2->widgetForAction(p.sbsave), Qt::LeftButton);
+        EXPECT_EQ(Texts(), QStringList{QStringLiteral("材料“圆钢”价格批次“A 11-2”已用于出库单“CK51”，不能删除！")});
+    });
+    EXPECT_EQ(Q(QStringLiteral("select fid from mrplist where mid=7 order by fid")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }

@@ -4,6 +4,8 @@
 // holder's number and nothing of the save is kept; a bill keeps its own holds when saved again; a
 // freed batch that another open bill draws on stays held; a mark that no open bill explains does
 // not stand in the way. And return lines that would give back more than is left of their line.
+// A price batch that a line of a bill names is not deleted, and a bill is not saved on a batch
+// deleted meanwhile.
 #include "stock_fixture.h"
 
 using namespace stocktest;
@@ -203,4 +205,84 @@ TEST_F(StockTest, AResaveIsRefusedWhenTheBatchNoLongerHoldsTheBillsQuantity)
     EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(table(batchrow), QStringLiteral("2|1"));
     rmtDM = first;
+}
+
+// A price batch that a line of a bill names is not deleted: the save of the batch picker's
+// deletions is refused inside its own transaction with the batch and the bill, and keeps nothing;
+// a batch no line names goes. A bill saved afterwards on the deleted batch is refused in turn.
+TEST_F(StockTest, ABatchThatABillsLineNamesIsNotDeleted)
+{
+    inhead(900);
+    inline_(9001, 900, Rebar, 10, 5);
+    const int bills[] = {1, 2, 3, 4, 5};
+    for (int b : bills)
+        outhead(b);
+    exec("update ebmaster set brecorded=1 where fid in (2,4)");
+    exec("update ebmaster set breverse=1 where fid=5");
+    const char* batches[] = {
+        "insert into mrplist (fid,mid,bnum,qty,block) values (101,1,'H1',1,1)",
+        "insert into mrplist (fid,mid,bnum,qty,block) values (102,1,'H2',1,0)",
+        "insert into mrplist (fid,mid,bnum,qty,block) values (103,1,'H3',1,1)",
+        "insert into mrplist (fid,mid,bnum,iid,qty,block) values (104,1,'RK900',9001,10,0)",
+        "insert into mrplist (fid,mid,bnum,eid,qty,block) values (105,1,'CK004',41,-1,0)",
+        "insert into mrplist (fid,mid,bnum,qty,block) values (106,1,'H6',1,0)",
+        "insert into mrplist (fid,mid,bnum,qty,block) values (107,1,'H7',1,0)",
+    };
+    for (const char* b : batches)
+        exec(b);
+    outline(11, 1, Rebar, 1, 5, 101);    // an open bill draws on H1
+    outline(21, 2, Rebar, 1, 5, 102);    // a posted one drew on H2
+    outline(22, 2, Rebar, 1, 5, 103);    // H3: a posted bill and an open one
+    outline(31, 3, Rebar, 1, 5, 103);
+    outline(41, 4, Rebar, 1, 5);         // made CK004's batch
+    outline(51, 5, Rebar, -1, 5, 107);   // an open return gives back to H7
+    const QString all = table("select fid from mrplist order by fid");
+    const auto remove = [&](const QList<int>& keys) {
+        messages.clear();
+        QStringList list;
+        for (int k : keys)
+            list << QString::number(k);
+        TClientDataSet rows;
+        rows.SetData(dm->gettabledata(QStringLiteral("mrplist"), QStringLiteral("fid"),
+                                      QStringLiteral("fid in (") + list.join(u',') + u')', 20));
+        EXPECT_EQ(rows.RecordCount(), keys.size());
+        while (!rows.IsEmpty())
+            rows.Delete();
+        return dm->applymasterdelta(rows.Delta(), QStringLiteral("mrplist"), QStringLiteral("fid")).done();
+    };
+    const struct {
+        QList<int> keys;
+        const char* told;
+    } refused[] = {
+        {{101}, "材料“螺纹钢”价格批次“H1”已用于出库单“CK001”，不能删除！"},
+        {{102}, "材料“螺纹钢”价格批次“H2”已用于出库单“CK002”，不能删除！"},
+        {{103}, "材料“螺纹钢”价格批次“H3”已用于出库单“CK003”，不能删除！"},
+        {{104}, "材料“螺纹钢”价格批次“RK900”来自入库单“RK900”，不能删除！"},
+        {{105}, "材料“螺纹钢”价格批次“CK004”来自出库单“CK004”，不能删除！"},
+        {{107}, "材料“螺纹钢”价格批次“H7”已用于出库单“CK005”，不能删除！"},
+        // One batch in use keeps the unused one that goes with it.
+        {{106, 101}, "材料“螺纹钢”价格批次“H1”已用于出库单“CK001”，不能删除！"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.told);
+        EXPECT_FALSE(remove(r.keys));
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(r.told)});
+        EXPECT_EQ(table("select fid from mrplist order by fid"), all);
+    }
+    // The picker's delete button asks the same before it takes the row off the list.
+    messages.clear();
+    EXPECT_FALSE(dm->mastersunused(QStringLiteral("mrplist"), {101}));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("材料“螺纹钢”价格批次“H1”已用于出库单“CK001”，不能删除！")});
+    EXPECT_TRUE(dm->mastersunused(QStringLiteral("mrplist"), {106}));
+
+    EXPECT_TRUE(remove({106}));
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(table("select count(*) from mrplist where fid=106"), QStringLiteral("0"));
+    EXPECT_EQ(table("select count(*) from mrplist"), QStringLiteral("6"));
+
+    // A bill that would draw on the batch now gone is not saved, and keeps nothing.
+    messages.clear();
+    EXPECT_FALSE(saveissue(*dm, 6, 106, 1, [&] { return dm->holdbatches(6, {106}, {}); }));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("找不到明细行对应的价格批次，票据不能保存！")});
+    EXPECT_EQ(table("select count(*) from ebmaster where fid=6"), QStringLiteral("0"));
 }
