@@ -135,10 +135,7 @@ bool TrmtDM::batchesunused(const QList<int>& batches)
     const QList<int> keys = distinctsorted(batches);
     if (keys.isEmpty())
         return true;
-    QStringList listed;
-    for (int k : keys)
-        listed << QString::number(k);
-    const QString list = listed.join(QLatin1Char(','));
+    const QString list = keylist(keys);
     // The batches are locked, where they still exist, until the deletion ends: a bill's save
     // that would draw on one waits for it, and then finds it gone.
     const DbResult stored =

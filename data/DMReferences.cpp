@@ -87,14 +87,6 @@ const Kind* kindof(const QString& table)
     return nullptr;
 }
 
-QString keylist(const QList<int>& keys)
-{
-    QStringList out;
-    for (int k : keys)
-        out << QString::number(k);
-    return out.join(QLatin1Char(','));
-}
-
 QString quoted(const QString& name) { return QStringLiteral("“") + name + QStringLiteral("”"); }
 
 } // namespace masterrefs

@@ -149,11 +149,8 @@ bool TrmtDM::linematerialsexist(const TDataPacket& changes)
     }
     if (materials.isEmpty())
         return true;
-    QStringList keys;
-    for (int m : materials)
-        keys << QString::number(m);
     const DbResult there = fetch(QStringLiteral("select fid from mtrlist with (updlock) where fid in (")
-                                     + keys.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                     + keylist(materials) + QLatin1Char(')'),
                                  0, false);
     QSet<int> found;
     for (const DbRow& row : there.rows)
