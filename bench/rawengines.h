@@ -8,7 +8,7 @@
 // server baseline connects with libpq to the server database that holds an account set; its
 // durability is the server's, read back with durableOf.
 #include "platform/db/postgres/PgEngine.h"
-#include "platform/db/sqlite/LogFiles.h"
+#include "platform/db/sqlite/testfs/TestFiles.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 
 #include <QString>

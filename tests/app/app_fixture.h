@@ -14,7 +14,7 @@
 #include "data/schema_accountset.h"
 #include "grid/control/DBGridGxUnit.h"
 #include "platform/db/ADOConnection.h"
-#include "platform/db/sqlite/LogFiles.h"
+#include "platform/db/sqlite/testfs/TestFiles.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/Program.h"

@@ -2,7 +2,7 @@
 // and saves in one transaction (keys past 999 included).
 #include "dmfixture.h"
 #include "rsnodeprocess.h"
-#include "platform/db/sqlite/LogFiles.h"
+#include "platform/db/sqlite/testfs/TestFiles.h"
 
 #include <QTreeWidget>
 

@@ -4,7 +4,7 @@
 #include "stock_fixture.h"
 #include "DataProcess.h"
 #include "Executesql.h"
-#include "platform/db/sqlite/LogFiles.h"
+#include "platform/db/sqlite/testfs/TestFiles.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QFile>

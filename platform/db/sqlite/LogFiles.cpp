@@ -1,5 +1,5 @@
 #include "LogFiles.h"
-#include "SyncedBytes.h"
+#include "FileWatch.h"
 #include "WriteQueue.h"
 
 #include <QString>
@@ -12,6 +12,8 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace sqlitedb {
 
@@ -31,12 +33,14 @@ sqlite3_vfs* g_real = nullptr;   // SQLite's default file layer, which does the 
 // copy it, so they stop too) until every connection of the process has closed it and it is
 // opened again from the file. The hole the failure may have left stays until the log has been
 // copied into the database (CopyLogIn): until then it is not written, synced or cut either, but
-// by the copy.
+// by the copy. A failed sync of the database file leaves the log to be copied the same way.
 struct LogPath {
     int open = 0;
     std::atomic<bool> failed{false};
     std::atomic<bool> uncopied{false};
+    std::atomic<bool> databaseFailed{false};   // uncopied for a failed sync of the database file
     std::atomic<bool> copying{false};   // CopyLogIn at work
+    std::atomic<sqlite3_file*> copyInto{nullptr};   // the database file CopyLogIn copies into
 };
 
 struct LogPaths {
@@ -52,17 +56,9 @@ LogPaths& logPaths()
 
 std::atomic<long> g_failedSyncs{0};
 
-// For the tests: whether a sync of a log fails as on a disk that cannot write.
-std::atomic<bool> g_injecting{false};
-std::mutex g_injectLock;
-std::function<bool(const std::string&)> g_inject;
+std::atomic<FileWatch*> g_watch{nullptr};
 
-bool injectedFailure(const std::string& path)
-{
-    if (!g_injecting.load()) return false;
-    const std::lock_guard<std::mutex> hold(g_injectLock);
-    return g_inject && g_inject(path);
-}
+FileWatch* watch() { return g_watch.load(std::memory_order_acquire); }
 
 // A log file: our state, then SQLite's own file object for the same file.
 struct LogFile {
@@ -83,35 +79,10 @@ LogFile* logOf(sqlite3_file* f) { return reinterpret_cast<LogFile*>(f); }
 
 size_t realOffset() { return (sizeof(LogFile) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1); }
 
-// ----- recording, for the tests of when a commit reaches the disk
-
-std::atomic<bool> g_recording{false};
-
-struct Recorder {
-    std::mutex lock;
-    std::function<void(const std::string&)> onSync;
-    std::map<std::string, LogFileRecord> files;
-    // Per open log, as its last event left it: its path and the bytes it has gathered.
-    std::map<const LogFile*, std::pair<std::string, long>> gathered;
-};
-
-Recorder& recorder()
+// Tells the watcher, if any, how many bytes f holds gathered.
+void gathered(const LogFile* f)
 {
-    static Recorder r;
-    return r;
-}
-
-// Records an event of log f: change applied to the file's record, and the bytes f has gathered.
-template <typename Change>
-void record(const LogFile* f, Change change)
-{
-    if (!g_recording.load(std::memory_order_relaxed)) return;
-    Recorder& r = recorder();
-    const std::lock_guard<std::mutex> hold(r.lock);
-    LogFileRecord& e = r.files[f->path];
-    e.path = f->path;
-    change(e);
-    r.gathered[f] = {f->path, long(f->gathered.size())};
+    if (FileWatch* w = watch()) w->Gathered(f, f->path, long(f->gathered.size()));
 }
 
 // ----- the file work
@@ -124,11 +95,7 @@ bool stopped(const LogFile* f)
 int writeToFile(LogFile* f, const void* buf, int amt, sqlite3_int64 off)
 {
     if (stopped(f)) return SQLITE_IOERR_WRITE;
-    record(f, [](LogFileRecord& e) {
-        ++e.writes;
-        e.unsynced = true;
-    });
-    SyncedBytesWrite(f->path, buf, amt, off);
+    if (FileWatch* w = watch()) w->Writing(FileWatch::File::Log, f->path, buf, amt, off);
     const int rc = f->real->pMethods->xWrite(f->real, buf, amt, off);
     if (rc == SQLITE_OK) f->written += amt;
     return rc;
@@ -146,7 +113,7 @@ int send(LogFile* f)
     f->gathered.clear();
     f->pageNext = false;
     f->commitFrame = false;
-    record(f, [](LogFileRecord&) {});
+    gathered(f);
     return rc;
 }
 
@@ -159,11 +126,7 @@ int logClose(sqlite3_file* file)
         const std::lock_guard<std::mutex> hold(logPaths().lock);
         --f->shared->open;
     }
-    if (g_recording.load(std::memory_order_relaxed)) {
-        Recorder& r = recorder();
-        const std::lock_guard<std::mutex> hold(r.lock);
-        r.gathered.erase(f);
-    }
+    if (FileWatch* w = watch()) w->Gathered(f, f->path, 0);
     f->~LogFile();
     return sent != SQLITE_OK ? sent : rc;
 }
@@ -175,18 +138,12 @@ int logSync(sqlite3_file* file, int flags)
     LogFile* f = logOf(file);
     if (stopped(f)) return SQLITE_IOERR_FSYNC;
     if (const int rc = send(f); rc != SQLITE_OK) return rc;
-    if (g_recording.load(std::memory_order_relaxed)) {
-        std::function<void(const std::string&)> observer;
-        {
-            const std::lock_guard<std::mutex> hold(recorder().lock);
-            observer = recorder().onSync;
-        }
-        if (observer) observer(f->path);
-    }
     // Whatever SQLite handed this file before the sync must have reached the file by now.
     const bool left = f->written != f->handed;
-    const int rc = injectedFailure(f->path) ? SQLITE_IOERR_FSYNC : f->real->pMethods->xSync(f->real, flags);
-    SyncedBytesSync(f->path, rc == SQLITE_OK);
+    FileWatch* const w = watch();
+    const bool reaches = !w || w->Syncing(FileWatch::File::Log, f->path);
+    const int rc = reaches ? f->real->pMethods->xSync(f->real, flags) : SQLITE_IOERR_FSYNC;
+    if (w) w->Synced(FileWatch::File::Log, f->path, rc == SQLITE_OK, left);
     if (rc != SQLITE_OK) {
         f->shared->failed.store(true);
         f->shared->uncopied.store(true);
@@ -195,11 +152,6 @@ int logSync(sqlite3_file* file, int flags)
         const std::string db = f->path.substr(0, f->path.size() - std::min<size_t>(f->path.size(), 4));
         WriteQueue::CountLogFailure(QString::fromStdString(db));
     }
-    record(f, [rc, left](LogFileRecord& e) {
-        ++e.syncs;
-        if (left) ++e.syncsLeavingFrames;
-        if (rc == SQLITE_OK) e.unsynced = false;
-    });
     return rc;
 }
 
@@ -233,7 +185,7 @@ int logWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
     if (!logHeader && !frameHeader && !page) return writeToFile(f, buf, amt, off);
     if (f->gathered.empty()) f->gatheredAt = off;
     f->gathered.append(static_cast<const char*>(buf), size_t(amt));
-    record(f, [](LogFileRecord&) {});
+    gathered(f);
     if (frameHeader) {
         // Bytes 4 to 7 of a frame header: the database's size in pages after a commit, on the
         // commit's last frame; 0 on every other frame.
@@ -249,13 +201,81 @@ int logWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
     return SQLITE_OK;
 }
 
+quint32 be32(const unsigned char* p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]; }
+quint32 le32(const unsigned char* p) { return (quint32(p[3]) << 24) | (quint32(p[2]) << 16) | (quint32(p[1]) << 8) | p[0]; }
+
+// The log's running checksum over n bytes (a multiple of 8) at p, as SQLite computes it: pairs
+// of 32-bit words, in the byte order the log's header names.
+void checksum(bool bigEndian, const unsigned char* p, size_t n, quint32& s0, quint32& s1)
+{
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+        s0 += (bigEndian ? be32(p + i) : le32(p + i)) + s1;
+        s1 += (bigEndian ? be32(p + i + 4) : le32(p + i + 4)) + s0;
+    }
+}
+
+// Writes the page of every frame of log f up to its last commit into database file db, in the
+// order of the log, cuts the database to the size that commit gives and syncs it. The frames
+// are read as SQLite's recovery reads them: after a header whose checksum holds, those that carry
+// the header's salt and a checksum that follows on from the frame before. Nothing for a log
+// without a commit so read.
+int copyFramesAgain(LogFile* f, sqlite3_file* db)
+{
+    sqlite3_file* const real = f->real;
+    sqlite3_int64 size = 0;
+    int rc = real->pMethods->xFileSize(real, &size);
+    if (rc != SQLITE_OK || size < kLogHeader) return rc;
+    unsigned char header[kLogHeader];
+    if ((rc = real->pMethods->xRead(real, header, kLogHeader, 0)) != SQLITE_OK) return rc;
+    const quint32 magic = be32(header);
+    const quint32 pageSize = be32(header + 8);
+    if ((magic & ~1u) != 0x377f0682u || pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return SQLITE_OK;
+    const bool bigEndian = (magic & 1) != 0;
+    quint32 s0 = 0, s1 = 0;
+    checksum(bigEndian, header, 24, s0, s1);
+    if (s0 != be32(header + 24) || s1 != be32(header + 28)) return SQLITE_OK;
+    const sqlite3_int64 frameSize = kFrameHeader + sqlite3_int64(pageSize);
+    std::string buf(size_t(frameSize), '\0');
+    auto* const frame = reinterpret_cast<unsigned char*>(buf.data());
+    // Where the frames of the last commit end, and the database's size in pages after it.
+    sqlite3_int64 committedEnd = kLogHeader;
+    quint32 pages = 0;
+    for (sqlite3_int64 at = kLogHeader; at + frameSize <= size; at += frameSize) {
+        if ((rc = real->pMethods->xRead(real, frame, int(frameSize), at)) != SQLITE_OK) return rc;
+        if (be32(frame) == 0 || std::memcmp(frame + 8, header + 16, 8) != 0) break;
+        checksum(bigEndian, frame, 8, s0, s1);
+        checksum(bigEndian, frame + kFrameHeader, pageSize, s0, s1);
+        if (s0 != be32(frame + 16) || s1 != be32(frame + 20)) break;
+        if (const quint32 n = be32(frame + 4)) {
+            committedEnd = at + frameSize;
+            pages = n;
+        }
+    }
+    for (sqlite3_int64 at = kLogHeader; rc == SQLITE_OK && at < committedEnd; at += frameSize) {
+        rc = real->pMethods->xRead(real, frame, int(frameSize), at);
+        const quint32 page = be32(frame);
+        if (rc == SQLITE_OK && page <= pages)
+            rc = db->pMethods->xWrite(db, frame + kFrameHeader, int(pageSize), sqlite3_int64(page - 1) * pageSize);
+    }
+    if (rc == SQLITE_OK && pages > 0) rc = db->pMethods->xTruncate(db, sqlite3_int64(pages) * pageSize);
+    if (rc == SQLITE_OK && pages > 0) rc = db->pMethods->xSync(db, SQLITE_SYNC_FULL);
+    return rc;
+}
+
 int logTruncate(sqlite3_file* file, sqlite3_int64 size)
 {
     LogFile* f = logOf(file);
     if (stopped(f)) return SQLITE_IOERR_TRUNCATE;
     if (const int rc = send(f); rc != SQLITE_OK) return rc;
+    // A copy of the log into the database (CopyLogIn) cuts it to nothing once SQLite has copied
+    // the frames it counts as not yet copied. Those it counts as copied go in again first: a
+    // failed sync of the database may have lost their pages, and the log is their last copy.
+    if (size == 0 && f->shared->copying.load())
+        if (sqlite3_file* db = f->shared->copyInto.load())
+            if (const int rc = copyFramesAgain(f, db); rc != SQLITE_OK) return rc;
     f->lastEnd = -1;
-    SyncedBytesCut(f->path, size);
+    if (FileWatch* w = watch()) w->Cutting(FileWatch::File::Log, f->path, size);
     return f->real->pMethods->xTruncate(f->real, size);
 }
 
@@ -293,13 +313,16 @@ const sqlite3_io_methods kLogMethods = {
     logUnfetch,
 };
 
-// ----- database files while synced bytes are recorded: SQLite's own file, its writes, cuts and
-// syncs told to the recorder.
+// ----- database files: SQLite's own file; a failed sync of it leaves its log to be copied in
+// (LogPath), and the file's identity on disk when it was opened is kept.
 
 struct DbFile {
     sqlite3_file base;   // first, so that SQLite's pointer is ours
     sqlite3_file* real = nullptr;
     std::string path;
+    bool known = false;   // dev and ino read when the file was opened
+    dev_t dev = 0;
+    ino_t ino = 0;
 };
 
 DbFile* dbOf(sqlite3_file* f) { return reinterpret_cast<DbFile*>(f); }
@@ -321,20 +344,36 @@ int dbClose(sqlite3_file* file)
 
 int dbWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
 {
-    SyncedBytesWrite(dbOf(file)->path, buf, amt, off);
+    if (FileWatch* w = watch()) w->Writing(FileWatch::File::Database, dbOf(file)->path, buf, amt, off);
     return dbByReal<&sqlite3_io_methods::xWrite, int>(file, buf, amt, off);
 }
 
 int dbTruncate(sqlite3_file* file, sqlite3_int64 size)
 {
-    SyncedBytesCut(dbOf(file)->path, size);
+    if (FileWatch* w = watch()) w->Cutting(FileWatch::File::Database, dbOf(file)->path, size);
     return dbByReal<&sqlite3_io_methods::xTruncate, int>(file, size);
 }
 
+// After a failed sync the system may have dropped the pages it could not write, among them
+// pages a copy of the log wrote that the log now counts as copied, and report the next sync a
+// success: the log is not written, synced or started again before every frame of it has been
+// copied in once more, in this process or another (the failure is counted as a log's is).
 int dbSync(sqlite3_file* file, int flags)
 {
-    const int rc = dbByReal<&sqlite3_io_methods::xSync, int>(file, flags);
-    SyncedBytesSync(dbOf(file)->path, rc == SQLITE_OK);
+    DbFile* f = dbOf(file);
+    FileWatch* const w = watch();
+    const bool reaches = !w || w->Syncing(FileWatch::File::Database, f->path);
+    const int rc = reaches ? dbByReal<&sqlite3_io_methods::xSync, int>(file, flags) : SQLITE_IOERR_FSYNC;
+    if (w) w->Synced(FileWatch::File::Database, f->path, rc == SQLITE_OK, false);
+    if (rc != SQLITE_OK) {
+        {
+            const std::lock_guard<std::mutex> hold(logPaths().lock);
+            LogPath& log = logPaths().paths[f->path + "-wal"];
+            log.databaseFailed.store(true);
+            log.uncopied.store(true);
+        }
+        WriteQueue::CountLogFailure(QString::fromStdString(f->path));
+    }
     return rc;
 }
 
@@ -373,13 +412,19 @@ int dbOpen(sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
         file->pMethods = nullptr;
         return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
     }
+    struct stat st {};
+    if (!f->path.empty() && ::stat(f->path.c_str(), &st) == 0) {
+        f->known = true;
+        f->dev = st.st_dev;
+        f->ino = st.st_ino;
+    }
     f->base.pMethods = &kDbMethods;
     return SQLITE_OK;
 }
 
 int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
-    if ((flags & SQLITE_OPEN_MAIN_DB) && RecordingSyncedBytes()) return dbOpen(name, file, flags, outFlags);
+    if ((flags & SQLITE_OPEN_MAIN_DB) && name) return dbOpen(name, file, flags, outFlags);
     // Every file but a log is SQLite's own file object, in the space SQLite gave for ours.
     if (!(flags & SQLITE_OPEN_WAL)) return g_real->xOpen(g_real, name, file, flags, outFlags);
     auto* f = new (file) LogFile;
@@ -486,7 +531,6 @@ sqlite3_int64 framesEnd(sqlite3_file* real, sqlite3_int64 size)
 {
     unsigned char header[kLogHeader];
     if (size < kLogHeader || real->pMethods->xRead(real, header, kLogHeader, 0) != SQLITE_OK) return 0;
-    const auto be32 = [](const unsigned char* p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]; };
     const quint32 pageSize = be32(header + 8);
     if (pageSize < 512 || pageSize > 65536) return kLogHeader;
     const sqlite3_int64 frame = kFrameHeader + sqlite3_int64(pageSize);
@@ -539,7 +583,12 @@ int CopyLogIn(sqlite3* db, const char* schema)
     }
     // The log is made whole on disk first: a power cut at any later step finds no frame of it
     // older than the database's pages. Then what the system reads of it goes into the database,
-    // which is synced before the log is cut; the cut is synced too.
+    // all of it (logTruncate), which is synced before the log is cut; the cut is synced too.
+    sqlite3_file* dbFile = nullptr;
+    if (sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &dbFile) != SQLITE_OK || !dbFile
+        || dbFile->pMethods != &kDbMethods)
+        return SQLITE_MISUSE;
+    log->copyInto.store(dbFile);
     log->copying.store(true);
     int frames = -1;
     int rc = rewriteLog(db, schema);
@@ -550,47 +599,49 @@ int CopyLogIn(sqlite3* db, const char* schema)
         if (rc == SQLITE_OK) rc = sqlite3_file_control(db, schema, op, &f);
         if (rc == SQLITE_OK) rc = f && f->pMethods ? f->pMethods->xSync(f, SQLITE_SYNC_FULL) : SQLITE_IOERR_FSYNC;
     }
-    if (rc == SQLITE_OK) log->uncopied.store(false);
+    if (rc == SQLITE_OK) {
+        log->uncopied.store(false);
+        log->databaseFailed.store(false);
+    }
     log->copying.store(false);
+    log->copyInto.store(nullptr);
     return rc;
+}
+
+int MakeLogWhole(sqlite3* db, const char* schema)
+{
+    const char* file = sqlite3_db_filename(db, schema);
+    if (!file || !*file) return SQLITE_MISUSE;
+    {
+        const std::lock_guard<std::mutex> hold(logPaths().lock);
+        const LogPath& log = logPaths().paths[std::string(file) + "-wal"];
+        if (log.failed.load() || log.uncopied.load()) return SQLITE_IOERR_FSYNC;   // for CopyLogIn alone
+    }
+    return rewriteLog(db, schema);
 }
 
 long FailedLogSyncs() { return g_failedSyncs.load(); }
 
-void FailLogSyncs(std::function<bool(const std::string& path)> fail)
+bool DatabaseSyncFailed(const std::string& logPath)
 {
-    const std::lock_guard<std::mutex> hold(g_injectLock);
-    g_inject = std::move(fail);
-    g_injecting.store(bool(g_inject));
+    const std::lock_guard<std::mutex> hold(logPaths().lock);
+    const auto it = logPaths().paths.find(logPath);
+    return it != logPaths().paths.end() && it->second.uncopied.load() && it->second.databaseFailed.load();
 }
 
-void RecordLogFiles(bool on)
+bool FileReplaced(sqlite3* db, const char* schema)
 {
-    Recorder& r = recorder();
-    const std::lock_guard<std::mutex> hold(r.lock);
-    r.files.clear();
-    r.gathered.clear();
-    g_recording.store(on);
+    sqlite3_file* file = nullptr;
+    if (!db || sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || file->pMethods != &kDbMethods)
+        return false;
+    const DbFile* f = dbOf(file);
+    if (!f->known) return false;
+    struct stat st {};
+    if (::stat(f->path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return st.st_dev != f->dev || st.st_ino != f->ino;
 }
 
-void OnLogSync(std::function<void(const std::string& path)> observer)
-{
-    Recorder& r = recorder();
-    const std::lock_guard<std::mutex> hold(r.lock);
-    r.onSync = std::move(observer);
-}
-
-std::vector<LogFileRecord> RecordedLogFiles()
-{
-    Recorder& r = recorder();
-    const std::lock_guard<std::mutex> hold(r.lock);
-    std::map<std::string, LogFileRecord> files = r.files;
-    for (const auto& [log, gathered] : r.gathered)
-        files[gathered.first].gathered += gathered.second;
-    std::vector<LogFileRecord> out;
-    for (const auto& [path, e] : files)
-        out.push_back(e);
-    return out;
-}
+void WatchFiles(FileWatch* w) { g_watch.store(w, std::memory_order_release); }
 
 } // namespace sqlitedb

@@ -6,19 +6,20 @@
 // write sends them all, and a failure is that write's failure, before SQLite makes the commit
 // visible. Every other use of the log (a read, a write elsewhere in it, its size, a sync, a
 // truncation, closing it) first sends what is gathered, so the log reads as if written frame
-// by frame, and a sync makes durable everything SQLite wrote before it. Databases and their
-// other files are SQLite's own files, untouched.
+// by frame, and a sync makes durable everything SQLite wrote before it. A database file is
+// SQLite's own file, whose syncs the layer looks at and whose identity on disk (device and
+// inode) it notes when opening it; the other files are SQLite's own, untouched.
 // A log whose sync failed is stopped: the layer refuses every later write, sync and truncation
 // of it (reads go on), on every connection of the process, until all of them have closed it.
 // The failure may have left a hole in the log on disk while the system still reads the log
 // whole, so the log also takes no write, sync or truncation before it has been copied into the
 // database and started anew, empty on disk (CopyLogIn), in this process or another: the failure
 // is counted in the database's write queue page (WriteQueue.h) for every process.
-// While synced bytes are recorded (SyncedBytes.h), the layer also tells the recorder what it
-// does to database files: those opened while recording are SQLite's own files behind the layer.
-#include <functional>
+// A failed sync of a database file is the same alarm: the pages a copy of the log wrote into it
+// may be lost while the log counts them as copied, so the log takes no write, sync or truncation
+// before a copy (CopyLogIn) has written every frame of it into the database again.
+// A watcher may be told what the layer does to the files (FileWatch.h).
 #include <string>
-#include <vector>
 
 struct sqlite3;
 
@@ -26,17 +27,6 @@ namespace sqlitedb {
 
 // The registered name of the file layer, for sqlite3_open_v2.
 const char* LogFilesName();
-
-// What the layer did to one log file (by its path, whichever connection wrote it) while it was
-// recording: for checking when the writes of a commit reach the disk.
-struct LogFileRecord {
-    std::string path;
-    long writes = 0;             // writes handed to the file
-    long syncs = 0;              // syncs of the file
-    long syncsLeavingFrames = 0; // syncs made before the file took everything SQLite wrote to it
-    bool unsynced = false;       // a write handed to the file since its last sync
-    long gathered = 0;           // bytes of frames gathered and not yet written
-};
 
 // Whether the log at logPath ("<database file>-wal", as SQLite names it) is stopped: open in
 // this process, and a sync of it failed since it was opened from the file.
@@ -50,26 +40,28 @@ bool LogUncopied(const std::string& logPath);
 void LogMustCopy(const std::string& logPath);
 // Copies the log of database schema of db into the database, syncs the database and starts
 // the log anew, empty on disk: SQLite's checkpoint that copies every frame, syncs the database
-// and cuts the log to nothing, then a sync of the database and of the log (the cut). SQLite's
+// and cuts the log to nothing, where before the cut every frame of the log (those the log counts
+// as copied already too) is written into the database once more and the database synced, then
+// a sync of the database and of the log (the cut). SQLite's
 // code: SQLITE_OK when all of it was done, the log then taking writes again; SQLITE_BUSY when
 // other clients held the log (db's busy handler waits for them). Nothing for a stopped log.
 // The connection has no transaction open.
 int CopyLogIn(sqlite3* db, const char* schema);
+// Writes the frames of the log of database schema of db again, as the system reads them, and
+// syncs the log, under the write lock (the connection has no transaction open): a hole a failed
+// sync may have left in the log on disk is filled. The first step of CopyLogIn, for where the
+// rest of it cannot be done (other clients read the log). SQLite's code.
+int MakeLogWhole(sqlite3* db, const char* schema);
 // How many connections of this process have the log at logPath open.
 int LogOpenings(const std::string& logPath);
 // How many syncs of a log have failed in this process.
 long FailedLogSyncs();
-// For tests: fail is asked just before each sync of a log (by its path, on the syncing thread)
-// whether the sync fails as on a disk that cannot write; it then does not reach the disk.
-// Empty: none fails so.
-void FailLogSyncs(std::function<bool(const std::string& path)> fail);
-
-// Starts recording afresh (on) or stops it; the layer records nothing unless asked.
-void RecordLogFiles(bool on);
-// What was recorded, one entry per log file written or synced since recording started.
-std::vector<LogFileRecord> RecordedLogFiles();
-// While recording, observer is called with a log file's path just before each sync of it (on
-// the syncing thread): for tests that look at what else holds at that moment. Empty: none.
-void OnLogSync(std::function<void(const std::string& path)> observer);
+// Whether the log at logPath is to be copied (LogUncopied) because a sync of its database file
+// failed in this process.
+bool DatabaseSyncFailed(const std::string& logPath);
+// Whether the path of database schema of db no longer names the file the connection has open:
+// the file was removed, or another file was put in its place (renamed over it), since it was
+// opened. Writes to it would go into a file nobody opens again.
+bool FileReplaced(sqlite3* db, const char* schema);
 
 } // namespace sqlitedb

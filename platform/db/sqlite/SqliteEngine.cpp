@@ -36,10 +36,29 @@ std::string logPathOf(sqlite3* db, const char* schema)
     return file && *file ? std::string(file) + "-wal" : std::string();
 }
 
-QString notDurableText(const QString& db)
+QString notDurableText(const QString& db, const std::string& log)
 {
+    if (DatabaseSyncFailed(log))
+        return QStringLiteral("数据库“%1”的数据文件未能写入磁盘：刚才提交的更改可能不在磁盘上，无法确定是否已保存。"
+                              "请检查磁盘，再核对这次的数据。").arg(db);
     return QStringLiteral("数据库“%1”的日志未能写入磁盘：刚才提交的更改可能不在磁盘上，无法确定是否已保存。"
                           "请检查磁盘，然后重新启动程序，再核对这次的数据。").arg(db);
+}
+
+// The refusals of a database whose file was removed or replaced while the program had it open:
+// before a write, and after a commit that went into the file no longer under that name.
+QString replacedText(const QString& db, const QString& file)
+{
+    return QStringLiteral("数据库“%1”的数据文件“%2”已被移走或被另一个文件替换（例如有人手工复制文件覆盖了它），"
+                          "本程序打开的仍是原来的文件。为免把更改写进以后没有人会打开的文件，本程序已停止向该数据库写入，"
+                          "这次的更改没有保存（查询的仍是原来的文件）。请关闭程序后重新启动。").arg(db, file);
+}
+
+QString replacedInCommitText(const QString& db, const QString& file)
+{
+    return QStringLiteral("数据库“%1”的数据文件“%2”在这次保存期间被移走或被另一个文件替换（例如有人手工复制文件覆盖了它）："
+                          "刚才的更改写进了原来的文件，现在的数据文件里没有这些更改。请关闭程序后重新启动，再核对这次的数据。")
+        .arg(db, file);
 }
 
 QString errText(sqlite3* db)
@@ -393,6 +412,7 @@ int SqliteEngine::execTxn(const char* sql)
 
 void SqliteEngine::beginWrite()
 {
+    for (const char* schema : {"main", kMaster}) refuseReplacedFile(schema);
     if (LogStopped(logPathOf(m_db, "main"))) requireWritable("main");
     m_failedSyncsAtBegin = FailedLogSyncs();
     // Writers take turns in the order they came; then the engine's own lock.
@@ -479,12 +499,39 @@ QString SqliteEngine::nameOf(const QByteArray& schema) const
     return schema == "main" ? m_current : QString::fromUtf8(schema);
 }
 
+void SqliteEngine::requireSameFile(const char* schema) const
+{
+    if (FileReplaced(m_db, schema))
+        throw ENotDurable(replacedText(nameOf(schema), QString::fromUtf8(sqlite3_db_filename(m_db, schema))));
+}
+
+void SqliteEngine::refuseReplacedFile(const char* schema)
+{
+    if (!FileReplaced(m_db, schema)) return;
+    emptyOldLog(schema);
+    requireSameFile(schema);
+}
+
+void SqliteEngine::emptyOldLog(const char* schema)
+{
+    if (!sqlite3_get_autocommit(m_db)) return;
+    sqlite3_busy_timeout(m_db, 0);
+    sqlite3_wal_checkpoint_v2(m_db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(m_db, m_timeoutMs);
+}
+
 void SqliteEngine::requireWritable(const char* schema) const
 {
+    requireSameFile(schema);
     const std::string log = logPathOf(m_db, schema);
     if (LogStopped(log))
         throw ENotDurable(QStringLiteral("数据库“%1”的日志曾经未能写入磁盘。为免数据丢失或损坏，本程序已停止向该数据库写入，"
                                          "这次的更改没有保存（查询不受影响）。请检查磁盘，然后重新启动程序。")
+                              .arg(nameOf(schema)));
+    if (DatabaseSyncFailed(log))
+        throw ENotDurable(QStringLiteral("数据库“%1”的数据文件曾经未能写入磁盘，必须先把日志完整地再次并入数据库文件，"
+                                         "才能继续向该数据库写入，但这一步没有完成。为免数据丢失或损坏，这次的更改没有保存"
+                                         "（查询不受影响）。请检查磁盘，等其他工作站结束正在进行的查询后再试；仍然不行时请重新启动程序。")
                               .arg(nameOf(schema)));
     if (LogUncopied(log))
         throw ENotDurable(QStringLiteral("数据库“%1”的日志曾经未能写入磁盘，必须先把日志完整并入数据库文件，才能继续向该数据库写入，"
@@ -511,14 +558,38 @@ void SqliteEngine::copyLogIn(const char* schema)
     WriteQueue& marks = marksOf(schema);
     bool counted = false;
     const quint64 failures = marks.LogFailures(&counted);
+    const bool kept = marks.MarksKept();
     const bool failed = counted || LogUncopied(log);
     const QString path = QString::fromStdString(log);
+    const bool empty = QFileInfo(path).size() == 0;
+    m_logFailuresAtBegin[schemaIndex(schema)] = failures;
+    m_marksLostAtBegin[schemaIndex(schema)] = marks.MarksLost();
+    // The marks may have lost a failure (the queue's page lost or made anew): a log that holds
+    // frames is copied in, or at least made whole on disk where other clients reading it keep
+    // the copy from finishing, before anything is written after them.
+    if (!failed && !kept) {
+        int rc = SQLITE_OK;
+        if (!empty) {
+            sqlite3_busy_timeout(m_db, 0);
+            rc = CopyLogIn(m_db, schema);
+            sqlite3_busy_timeout(m_db, m_timeoutMs);
+        }
+        if (rc == SQLITE_OK) {
+            marks.LogCopied(failures);
+        } else if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && MakeLogWhole(m_db, schema) == SQLITE_OK) {
+            marks.LogMadeWhole();
+        } else {
+            LogMustCopy(log);
+            return;
+        }
+        m_logsLookedAt.insert(path);
+        return;
+    }
     // The first write to the current database, which nobody else has open: a log left by
     // clients that ended. Where others have it open, they write and sync the log themselves
     // and would count a failure.
     const bool first = qstrcmp(schema, "main") == 0 && !m_logsLookedAt.contains(path);
-    m_logFailuresAtBegin[schemaIndex(schema)] = failures;
-    if (!failed && (!first || QFileInfo(path).size() == 0 || LogOpenings(log) > 1 || marks.OthersOpen())) {
+    if (!failed && (!first || empty || LogOpenings(log) > 1 || marks.OthersOpen())) {
         m_logsLookedAt.insert(path);
         return;
     }
@@ -544,7 +615,7 @@ void SqliteEngine::commitFailed(const QString& msg) const
     // frames may be in the log all the same.
     if (FailedLogSyncs() != m_failedSyncsAtBegin)
         for (const char* schema : schemas)
-            if (LogStopped(logPathOf(m_db, schema))) throw ENotDurable(notDurableText(nameOf(schema)));
+            if (LogStopped(logPathOf(m_db, schema))) throw ENotDurable(notDurableText(nameOf(schema), logPathOf(m_db, schema)));
     for (const char* schema : schemas) requireWritable(schema);
     throw EOleException(msg);
 }
@@ -568,11 +639,20 @@ void SqliteEngine::syncLogs()
         if (rc == SQLITE_OK) rc = log && log->pMethods ? log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) : SQLITE_IOERR_FSYNC;
         // The file layer stops the log (requireWritable): the database is not written again
         // before it is opened anew.
-        if (rc != SQLITE_OK) throw ENotDurable(notDurableText(nameOf(name)));
+        const std::string logPath = logPathOf(m_db, name.constData());
+        if (rc != SQLITE_OK) throw ENotDurable(notDurableText(nameOf(name), logPath));
         // A sync of the log that failed in another client since this write began: the commit's
-        // frames may lie past the hole it left.
-        if (marksOf(name).LogFailures() != m_logFailuresAtBegin[schemaIndex(name)])
-            throw ENotDurable(notDurableText(nameOf(name)));
+        // frames may lie past the hole it left. So may they where the count of such failures was
+        // lost meanwhile.
+        WriteQueue& marks = marksOf(name);
+        if (marks.LogFailures() != m_logFailuresAtBegin[schemaIndex(name)]
+            || marks.MarksLost() != m_marksLostAtBegin[schemaIndex(name)])
+            throw ENotDurable(notDurableText(nameOf(name), logPath));
+        // The commit went into a file that is no longer the database's.
+        if (FileReplaced(m_db, name.constData())) {
+            emptyOldLog(name.constData());
+            throw ENotDurable(replacedInCommitText(nameOf(name), QString::fromUtf8(sqlite3_db_filename(m_db, name.constData()))));
+        }
     }
 }
 

@@ -88,16 +88,29 @@ private:
     // Syncs the logs that commits wrote since the last sync (m_logsToSync). A log that cannot
     // be synced raises ENotDurable: whether the commit is on disk is not known.
     void syncLogs();
-    // Raises ENotDurable when the log of database schema ("main", "master") is stopped (a sync
-    // of it failed, LogFiles.h): nothing more is written to that database in this process until
+    // Raises ENotDurable when the database's file was replaced (requireSameFile), or when the
+    // log of database schema ("main", "master") is stopped (a sync of it failed, LogFiles.h): nothing more is written to that database in this process until
     // it is opened again from its files; or when it is still to be copied into the database
     // (copyLogIn could not do it). Reads go on.
     void requireWritable(const char* schema) const;
+    // Raises ENotDurable when the path of database schema no longer names the file the
+    // connection has open (removed, or another file put in its place): a write would go into a
+    // file nobody opens again. The program has to be started again.
+    void requireSameFile(const char* schema) const;
+    // requireSameFile, where a replaced file's log is emptied first (emptyOldLog).
+    void refuseReplacedFile(const char* schema);
+    // The log under the name of database schema, whose file is no longer under that name, holds
+    // frames of the file this connection has open: they are copied into it and the log cut to
+    // nothing, where no other client reads it and no transaction is open, so that the next
+    // program to open the database does not read them into the file now under the name.
+    void emptyOldLog(const char* schema);
     // Before a write to database schema: copyLogIn, then requireWritable.
     void makeWritable(const char* schema);
     // A log that may hold a hole is copied into its database before anybody writes it again
-    // (CopyLogIn): when a sync of it failed in this process or, as its write queue's page
-    // tells, in any other, and it has not been copied since; or when this client is about to
+    // (CopyLogIn): when a sync of it (or of its database file) failed in this process or, as its
+    // write queue's page tells, in any other, and it has not been copied since; when that page
+    // may have lost such a failure (WriteQueue::MarksKept), where the log is at least made whole
+    // on disk if other clients keep the copy from finishing; or when this client is about to
     // write the current database for the first time, nobody else has it open and its log is
     // not empty (left by clients that ended, one of them perhaps before it could count a
     // failure). A copy that cannot be done leaves the log to be copied: nothing is written to it
@@ -138,6 +151,7 @@ private:
     WriteQueue m_masterMarks;  // beside an account set: master's queue page, for its log's marks only
     QSet<QString> m_logsLookedAt;    // logs copyLogIn has looked at before this client's first write
     std::array<quint64, 2> m_logFailuresAtBegin{};   // of main and master: failures counted (WriteQueue::LogFailures) when copyLogIn last found the log whole
+    std::array<quint64, 2> m_marksLostAtBegin{};     // and how often the page had been found lost then (WriteQueue::MarksLost)
     std::array<sqlite3_stmt*, 6> m_txnStmts{};   // see execTxn
     bool m_lockMainOnly = false;   // see beginWrite
     QByteArray m_lockMainSql;      // see lockMain

@@ -32,7 +32,8 @@ constexpr qint64 kSleepers = 20;
 constexpr qint64 kGenerations = 64;
 constexpr qint64 kHolders = 2048;
 constexpr qint64 kPage = 4096;
-static_assert(kSleepers + 4 <= WriteQueue::kLogFailuresAt && WriteQueue::kLogCopiedAt + 8 <= kGenerations);
+static_assert(kSleepers + 4 <= WriteQueue::kLogFailuresAt && WriteQueue::kLogCopiedAt + 8 <= WriteQueue::kMarksKeptAt
+              && WriteQueue::kMarksKeptAt + 8 <= kGenerations);
 static_assert(kGenerations + 4 * WriteQueue::kClients <= kHolders && kHolders + 8 * WriteQueue::kClients <= kPage);
 // Client c holds the byte at kClientLocks + c, far past anything an older build locks.
 constexpr qint64 kClientLocks = qint64(1) << 32;
@@ -165,6 +166,7 @@ WriteQueue::~WriteQueue() { Close(); }
 
 void WriteQueue::Open(const QString& dbFile, bool queueing)
 {
+    if (dbFile != m_dbFile) m_marksMissed = m_madeWhole = false;   // another file's page: what was lost of it counts no more
     Close();
     if (dbFile.isEmpty()) return;
     m_dbFile = dbFile;
@@ -232,6 +234,9 @@ void WriteQueue::detach()
 {
     unmap();
     m_reopen = !m_dbFile.isEmpty();
+    ++m_marksLost;
+    m_marksMissed = true;
+    m_madeWhole = false;
 }
 
 bool WriteQueue::intact() const
@@ -443,10 +448,25 @@ quint64 WriteQueue::LogFailures(bool* unsafe)
 
 void WriteQueue::LogCopied(quint64 failures)
 {
+    m_marksMissed = false;
     if (!markPage()) return;
     quint64* const copied = counter(kLogCopiedAt);
     for (quint64 seen = load(copied); seen < failures && !swapIf(copied, seen, failures);)
         seen = load(copied);
+    __atomic_store_n(counter(kMarksKeptAt), kMarksKept, __ATOMIC_SEQ_CST);
+}
+
+void WriteQueue::LogMadeWhole()
+{
+    m_marksMissed = false;
+    m_madeWhole = true;
+}
+
+bool WriteQueue::MarksKept()
+{
+    const char* const page = markPage();
+    if (m_marksMissed) return false;
+    return !page || m_madeWhole || load(counter(kMarksKeptAt)) == kMarksKept;
 }
 
 } // namespace sqlitedb

@@ -35,6 +35,11 @@ public:
     // last copied the log into the database and started it anew (64-bit counters).
     static constexpr qint64 kLogFailuresAt = 24;
     static constexpr qint64 kLogCopiedAt = 32;
+    // And a word that says the two counts can be trusted: written once the log has been copied
+    // into the database since the page was made. A page made anew (the file removed, cut short
+    // or overwritten) lacks it, and may have lost a failure counted before.
+    static constexpr qint64 kMarksKeptAt = 40;
+    static constexpr quint64 kMarksKept = 0x4450584d41524b53ull;
     // The most clients of one file that queue at once; one more goes through unqueued, where
     // the engine's own lock orders it.
     static constexpr int kClients = 256;
@@ -80,6 +85,8 @@ public:
     // while the system still reads it whole; the page, which outlives the process that saw the
     // failure, tells every client of the file, in any process, now or later. No page (a queue
     // file that cannot be opened): no marks, the failures read as 0.
+    // The page itself may be lost (the file removed or overwritten) with a failure counted in
+    // it: MarksKept says whether the counts can be trusted.
     // Counts a failed sync of the log of database file dbFile.
     static void CountLogFailure(const QString& dbFile);
     // The failures counted so far; unsafe (when given): whether one was counted after the last
@@ -87,8 +94,19 @@ public:
     quint64 LogFailures(bool* unsafe = nullptr);
     // The log was copied into the database and started anew, failures (LogFailures) having been
     // counted before the copy began.
+    // Marks the counts as trusted again.
     void LogCopied(quint64 failures);
-
+    // The log was made whole on disk (LogFiles.h: MakeLogWhole), not copied in: this client
+    // trusts the counts from now on, while its page stays as it is.
+    void LogMadeWhole();
+    // Whether the counts can be trusted: this client has not found its page lost since it last
+    // copied the log in or made it whole, and the page holds the word written when the log was
+    // copied in (kMarksKeptAt) or this client made the log whole since. True without a page.
+    bool MarksKept();
+    // How often this client has found its page lost (the file removed, replaced, cut short or
+    // made anew) since it was made: a commit whose write began before such a find may lie past a
+    // hole in the log whose failure was counted in the page lost.
+    quint64 MarksLost() const { return m_marksLost; }
 private:
     // The page for the marks of the log, the queue's file looked at (and opened again) first;
     // null when there is none.
@@ -128,6 +146,9 @@ private:
     QString m_refusal;        // why the queue file was refused (Open)
     int m_longestSleepMs = kLongestSleepMs;
     int m_wakeups = 0;
+    quint64 m_marksLost = 0;     // see MarksLost
+    bool m_marksMissed = false;  // a page found lost since the log was last copied in (MarksKept)
+    bool m_madeWhole = false;    // LogMadeWhole since the page was last found lost
 };
 
 } // namespace sqlitedb

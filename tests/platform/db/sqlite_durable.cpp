@@ -8,7 +8,7 @@
 // A commit whose log cannot be synced is reported as not known to be saved; its database then
 // takes no write in the process until it is opened again from its files, which hold every
 // commit reported saved before.
-#include "platform/db/sqlite/LogFiles.h"
+#include "platform/db/sqlite/testfs/TestFiles.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/sqlite/WriteQueue.h"
 #include "platform/rtl/Exceptions.h"

@@ -1,6 +1,7 @@
 // The scanner every reader of a statement shares: what it takes as a word, a string, a quoted
 // name, a number, a parameter, an operator, and what it passes over as blanks and comments.
 #include "platform/db/tsql/SqlLexer.h"
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace tsql;

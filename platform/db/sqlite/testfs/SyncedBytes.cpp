@@ -1,4 +1,5 @@
 #include "SyncedBytes.h"
+#include "TestFiles.h"
 
 #include <atomic>
 #include <filesystem>
@@ -9,7 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace sqlitedb {
+namespace sqlitedb::testfs {
 
 namespace {
 
@@ -69,6 +70,7 @@ void record(const std::string& path, Change change)
 
 void RecordSyncedBytes(const std::string& folder)
 {
+    WatchFilesForTests();
     Recording& r = recording();
     const std::lock_guard<std::mutex> hold(r.lock);
     r.folder = folder;
@@ -110,4 +112,4 @@ void SyncedBytesSync(const std::string& path, bool synced)
     });
 }
 
-} // namespace sqlitedb
+} // namespace sqlitedb::testfs
