@@ -7,6 +7,11 @@
 // rows printed tab-separated after a header line of field names (NULL for a null value);
 // every other statement is executed. The first error is reported on standard error and ends
 // the run with exit code 1.
+//
+// BEGIN TRAN[SACTION] [name], COMMIT [TRAN[SACTION] | WORK] [name] and ROLLBACK [TRAN[SACTION] |
+// WORK] [name], each on a line of its own, are the connection's transaction, counted as T-SQL
+// counts them: a nested BEGIN only counts, the outermost COMMIT commits, ROLLBACK rolls back all.
+// A transaction still open at the end of the input, or when a statement fails, is rolled back.
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/rtl/Exceptions.h"
@@ -15,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
 
@@ -34,6 +40,40 @@ QString cellText(TField* f)
     QString s = f->AsString();
     s.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
     return s;
+}
+
+enum class TranStep { None, Begin, Commit, Rollback };
+
+// The transaction statement a line is, if it is one.
+TranStep tranStep(const QString& line)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(?:(begin)\\s+tran(?:saction)?(?:\\s+\\w+)?|(commit|rollback)(?:\\s+(?:tran(?:saction)?|work)(?:\\s+\\w+)?)?)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(line);
+    if (!m.hasMatch()) return TranStep::None;
+    if (!m.captured(1).isEmpty()) return TranStep::Begin;
+    return m.captured(2).compare(QLatin1String("commit"), Qt::CaseInsensitive) == 0 ? TranStep::Commit : TranStep::Rollback;
+}
+
+// One transaction statement on con; count: the transactions open (T-SQL's @@TRANCOUNT).
+void runTranStep(TADOConnection& con, TranStep step, int& count)
+{
+    switch (step) {
+    case TranStep::Begin:
+        if (count++ == 0) con.BeginTrans();
+        return;
+    case TranStep::Commit:
+        if (count == 0) throw EOleException(QStringLiteral("COMMIT TRANSACTION 请求没有对应的 BEGIN TRANSACTION。"));
+        if (--count == 0) con.CommitTrans();
+        return;
+    case TranStep::Rollback:
+        if (count == 0) throw EOleException(QStringLiteral("ROLLBACK TRANSACTION 请求没有对应的 BEGIN TRANSACTION。"));
+        count = 0;
+        con.RollbackTrans();
+        return;
+    case TranStep::None: return;
+    }
 }
 
 void runLine(TADOQuery& q, const QString& sql, QTextStream& out)
@@ -73,8 +113,17 @@ int main(int argc, char** argv)
     QTextStream in(stdin);
     QTextStream out(stdout);
     int lineNo = 0;
+    TADOConnection con;
+    int tranCount = 0;
+    // A transaction left open is rolled back, as the server does when its session ends.
+    const auto rollbackOpen = [&] {
+        if (tranCount == 0 || !con.InTransaction()) return;
+        try {
+            con.RollbackTrans();
+        } catch (const Exception&) {
+        }
+    };
     try {
-        TADOConnection con;
         con.SetLoginPrompt(false);
         con.SetConnectionTimeout(5);
         con.SetConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
@@ -86,13 +135,17 @@ int main(int argc, char** argv)
             const QString line = in.readLine();
             ++lineNo;
             if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1String("--"))) continue;
-            runLine(q, line, out);
+            if (const TranStep step = tranStep(line); step != TranStep::None) runTranStep(con, step, tranCount);
+            else runLine(q, line, out);
         }
+        rollbackOpen();
     } catch (const Exception& e) {
+        rollbackOpen();
         out.flush();
         std::fprintf(stderr, "dpxsql: line %d: %s\n", lineNo, e.Message().toUtf8().constData());
         return 1;
     } catch (const std::exception& e) {
+        rollbackOpen();
         out.flush();
         std::fprintf(stderr, "dpxsql: line %d: %s\n", lineNo, e.what());
         return 1;

@@ -166,8 +166,10 @@ QString PgDialect(const QString& sql)
             out.push_back(o);
             continue;
         }
-        // CAST to an integer truncates toward zero, as T-SQL's does; the server's would round.
-        if (t.isWord("cast") && i + 1 < in.size() && in[i + 1].isOp("(")) {
+        // CAST of a number to an integer truncates toward zero, as T-SQL's does; the server's
+        // would round. A text is read as the server reads it: only an integer's digits ('12.5'
+        // is an error, as in T-SQL).
+        if (t.isWord("cast") && i + 2 < in.size() && in[i + 1].isOp("(") && !(in[i + 2].kind == TokKind::String && at(in, i + 3, "as"))) {
             int close = i + 1, as = -1;
             for (int d = 0; close < in.size(); ++close) {
                 if (in[close].isOp("(")) ++d;

@@ -491,7 +491,7 @@ __int128 pow10w(int s)
 // + - * / % of two values as T-SQL computes them: two texts joined (+), a datetime and a
 // number of days, a text that is a number as that number (any other text an error), integers
 // as integers (an overflow an error), decimals exactly, a division by zero an error.
-void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, char op)
+void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, char op, bool decimal = false)
 {
     sqlite3_value* a = argv[0];
     sqlite3_value* b = argv[1];
@@ -530,7 +530,8 @@ void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, char op)
     Dec x, y;
     if (!decOf(a, x)) { fail(ctx, tsql::ConversionError(valueText(a))); return; }
     if (!decOf(b, y)) { fail(ctx, tsql::ConversionError(valueText(b))); return; }
-    const bool real = sqlite3_value_type(a) == SQLITE_FLOAT || sqlite3_value_type(b) == SQLITE_FLOAT || x.scale > 0 || y.scale > 0;
+    const bool real = decimal || sqlite3_value_type(a) == SQLITE_FLOAT || sqlite3_value_type(b) == SQLITE_FLOAT || x.scale > 0
+                      || y.scale > 0;
     if ((op == '/' || op == '%') && y.v == 0) { fail(ctx, tsql::ZeroDivideError()); return; }
     if (!real) {
         const qint64 p = qint64(x.v), q = qint64(y.v);
@@ -574,6 +575,95 @@ void fnSub(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, ar
 void fnMul(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, argv, '*'); }
 void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, argv, '/'); }
 void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, argv, '%'); }
+
+bool isDecimalDeclared(const QByteArray& type)
+{
+    const QByteArray b = type.left(type.indexOf('(') < 0 ? type.size() : type.indexOf('(')).trimmed();
+    for (const char* d : {"numeric", "decimal", "money", "smallmoney", "float", "real", "double"})
+        if (b == d) return true;
+    return false;
+}
+
+// The declared types of the column ref ("c", "q.c") of a hint (tsql/Arithmetic.h) in the
+// tables of the hint that have it: the one its qualifier names, or every table of the statement.
+QVector<QByteArray> hintTypes(sqlite3* db, const QStringList& tables, const QString& ref)
+{
+    const QString qualifier = ref.contains(u'.') ? ref.section(u'.', 0, 0) : QString();
+    const QString column = ref.section(u'.', -1);
+    QVector<QByteArray> types;
+    for (const QString& entry : tables) {
+        const QString name = entry.section(u' ', 0, 0), alias = entry.section(u' ', 1);
+        const QString schema = name.contains(u'.') ? name.section(u'.', 0, 0) : QString();
+        const QString table = name.section(u'.', -1);
+        if (!qualifier.isEmpty() && qualifier.compare(alias.isEmpty() ? table : alias, Qt::CaseInsensitive) != 0) continue;
+        QByteArray type;
+        if (ColumnDeclaredType(db, schema, table, column, type)) types << type.toLower();
+    }
+    return types;
+}
+
+QStringList hintTables(const QString& hint) { return hint.section(u'|', 0, 0).split(u',', Qt::SkipEmptyParts); }
+QStringList hintRefs(const QString& hint) { return hint.section(u'|', 1).split(u',', Qt::SkipEmptyParts); }
+
+// Whether a division's hint names a decimal operand: a CAST to a decimal, or a column whose
+// declared type is a decimal type. False with the error set where the tables of an unqualified
+// column disagree.
+bool hintIsDecimal(sqlite3_context* ctx, const QString& hint, bool& decimal)
+{
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    const QStringList tables = hintTables(hint);
+    decimal = false;
+    for (const QString& ref : hintRefs(hint)) {
+        if (ref == u"#") { decimal = true; return true; }
+        int decimals = 0, others = 0;
+        for (const QByteArray& type : hintTypes(db, tables, ref)) ++(isDecimalDeclared(type) ? decimals : others);
+        if (decimals > 0 && others > 0) {
+            fail(ctx, tsql::RefusalText(QStringLiteral("几个表中类型不同的列 %1 的除法").arg(ref.section(u'.', -1))));
+            return false;
+        }
+        if (decimals > 0) decimal = true;
+    }
+    return true;
+}
+
+// dpx_div(a, b, hint): a / b as decimals where the hint names a decimal operand.
+void fnDivTyped(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const void* const kDecimal = reinterpret_cast<void*>(2), * const kInteger = reinterpret_cast<void*>(1);
+    const void* known = sqlite3_get_auxdata(ctx, 2);
+    if (!known) {
+        bool decimal = false;
+        if (!hintIsDecimal(ctx, valueText(argv[2]), decimal)) return;
+        known = decimal ? kDecimal : kInteger;
+        sqlite3_set_auxdata(ctx, 2, const_cast<void*>(known), nullptr);   // kept for the statement's next rows
+    }
+    arithmetic(ctx, argv, '/', known == kDecimal);
+}
+
+// dpx_likeval(value, hint): the value a LIKE matches, as T-SQL matches a column's value: a
+// varchar's without its trailing blanks, a national type's (nchar, nvarchar, ntext) as it is.
+void fnLikeValue(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const void* const kNational = reinterpret_cast<void*>(2), * const kPlain = reinterpret_cast<void*>(1);
+    const void* known = sqlite3_get_auxdata(ctx, 1);
+    if (!known) {
+        const QString hint = valueText(argv[1]);
+        bool national = false;
+        for (const QString& ref : hintRefs(hint))
+            for (const QByteArray& type : hintTypes(sqlite3_context_db_handle(ctx), hintTables(hint), ref))
+                national = national || type.startsWith("nchar") || type.startsWith("nvarchar") || type.startsWith("ntext");
+        known = national ? kNational : kPlain;
+        sqlite3_set_auxdata(ctx, 1, const_cast<void*>(known), nullptr);
+    }
+    if (known == kNational || sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const char* s = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    int n = sqlite3_value_bytes(argv[0]);
+    while (n > 0 && s[n - 1] == ' ') --n;
+    sqlite3_result_text(ctx, s, n, SQLITE_TRANSIENT);
+}
 
 // dpx_cast(x, type): CAST(x AS type) as T-SQL converts: to an integer type truncated toward
 // zero, in its range, from a text only of an integer's digits; to numeric(p,s) rounded to s
@@ -755,6 +845,18 @@ int readInt(const char* s, int len, int& i, int maxDigits, int& out)
 
 } // namespace
 
+bool ColumnDeclaredType(sqlite3* db, const QString& schema, const QString& table, const QString& column, QByteArray& type)
+{
+    const auto quote = [](QString n) { return u'"' + n.replace(u'"', QLatin1String("\"\"")) + u'"'; };
+    const QByteArray sql = (QStringLiteral("select ") + quote(column) + QStringLiteral(" from ")
+                            + (schema.isEmpty() ? QString() : quote(schema) + u'.') + quote(table)).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const bool ok = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK && st;
+    if (ok) type = QByteArray(sqlite3_column_decltype(st, 0));
+    sqlite3_finalize(st);
+    return ok;
+}
+
 bool DecimalTextToScaled(const char* s, int len, int scale, qint64& out)
 {
     return s && decimalToScaled(s, len, scale, out);
@@ -857,6 +959,8 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "dpx_sub", 2, f, nullptr, fnSub, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_mul", 2, f, nullptr, fnMul, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_div", 2, f, nullptr, fnDiv, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_div", 3, f, nullptr, fnDivTyped, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_likeval", 2, f, nullptr, fnLikeValue, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_mod", 2, f, nullptr, fnMod, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_cast", 2, f, nullptr, fnCast, nullptr, nullptr);
     sqlite3_create_function(db, "sum", 1, f, nullptr, nullptr, sumStep, sumFinalSum);

@@ -9,8 +9,12 @@
 //  - datediff(unit, a, b), dateadd(unit, n, d), getdate(), object_id(name);
 //  - dpx_add, dpx_sub, dpx_mul, dpx_div, dpx_mod (a, b) and dpx_cast(x, type): T-SQL's operators
 //    and CAST (tsql/Arithmetic.h);
+//  - dpx_div(a, b, hint): a / b as decimals where the hint names a decimal column (a whole value
+//    of a numeric column is kept as an integer); dpx_likeval(x, hint): the value LIKE matches
+//    (tsql/Arithmetic.h, ColumnHint);
 //  - sum() and total() exact for values with up to 4 decimals.
 // Both the engine and anything else that opens an account-set file register them.
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -19,6 +23,11 @@ struct sqlite3;
 namespace sqlitedb {
 
 void RegisterFunctions(sqlite3* db);
+
+// The declared type of a column of a table or view of db ("numeric(18,4)"; empty for a view's
+// column computed by an expression); false when there is no such column. schema: empty for the
+// table the connection finds by its name.
+bool ColumnDeclaredType(sqlite3* db, const QString& schema, const QString& table, const QString& column, QByteArray& type);
 
 // Datetime text parsing shared with the engine's value conversion. Accepts "2024-01-05",
 // "2024/1/5", "2024-1-5 8:30", "2024-01-05 08:30:00.123", "2024-01-05T08:30:00", "20240105".

@@ -56,9 +56,13 @@ std::optional<bool> columnKind(sqlite3* db, const QVector<const tsql::NamedTable
     for (const tsql::NamedTable* nt : tables) {
         const char* declared = nullptr;
         const QByteArray schema = nt->schema.toUtf8(), table = nt->table.toUtf8();
+        QByteArray viewType;
         if (sqlite3_table_column_metadata(db, schema.isEmpty() ? nullptr : schema.constData(), table.constData(),
-                                          column.constData(), &declared, nullptr, nullptr, nullptr, nullptr) != SQLITE_OK)
-            continue;
+                                          column.constData(), &declared, nullptr, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            // A view's column: the declared type of the column it shows.
+            if (!ColumnDeclaredType(db, nt->schema, nt->table, name.toString(), viewType)) continue;
+            declared = viewType.isEmpty() ? nullptr : viewType.constData();
+        }
         const std::optional<bool> k = typeKind(declared);
         if (seen && k != kind) return std::nullopt;   // columns of one name and different types
         kind = k;
@@ -159,7 +163,12 @@ TextComparisons::TextComparisons(sqlite3* db, QStringView sql)
         } else if (k.isWord("set")) setDepth = depth;
         else if (setDepth == depth && isWordOf(k, {"where", "from"})) setDepth = -1;
         int start = 0, end = 0;
-        if (isOpOf(k, {"=", "==", "<>", "!=", "<", ">", "<=", ">="})) {
+        if (k.isWord("dpx_date") && i + 1 < n && t[i + 1].isOp("(")) {
+            // dpx_date(column, text): the translation's date literal against a column
+            if (st.columnStartingAt(i + 2, end, tables) && end + 3 < n && t[end + 1].isOp(",") && isText(end + 2)
+                && t[end + 3].isOp(")"))
+                add(columnKind(db, tables, t[end].name), end + 2);
+        } else if (isOpOf(k, {"=", "==", "<>", "!=", "<", ">", "<=", ">="})) {
             // column op text, text op column
             if (isText(i + 1) && endsBefore(i + 2)) add(endingAt(i - 1, start), i + 1);
             else if (isText(i - 1) && beginsAfter(i - 2)) add(startingAt(i + 1, end), i - 1);

@@ -8,7 +8,8 @@
 //
 // Read: a column (c, t.c, alias.c) against a text literal or a "?" of the statement's shape, on
 // either side of =, <>, !=, <, >, <=, >=, in an IN list and as a bound of BETWEEN. Expressions
-// (qty * 2 = 'x'), assignments (SET, VALUES) and the columns of views are not read.
+// (qty * 2 = 'x') and assignments (SET, VALUES) are not read; a view's column is read by the
+// declared type of the column it shows.
 #include <QString>
 #include <QStringView>
 #include <QVector>

@@ -148,6 +148,116 @@ const char* functionOf(const Token& op)
     return nullptr;
 }
 
+// ----- what a division divides -----
+//
+// T-SQL divides integers as integers and anything with a decimal as decimals, by the operands'
+// types. The embedded engine keeps a whole value of a numeric column as an integer, so the values
+// alone cannot tell 35 of a numeric(18,4) column from 35 of an int column. A division whose
+// operands read columns (or CAST to a decimal) carries a third argument that names them, with
+// the tables of the statement: the engine's function looks up their declared types
+// (SqliteFunctions) and divides as decimals when one of them is a decimal type.
+//   hint := tables "|" refs;  tables := [schema "."] table [" " alias], ...;  refs := "#" | [q "."] column, ...
+
+// Whether a name can stand in the hint as it is written.
+bool hintable(const QString& name)
+{
+    for (const QChar c : name)
+        if (c == u'|' || c == u',' || c == u'.' || c == u' ' || c == u'#') return false;
+    return !name.isEmpty();
+}
+
+// The tables the statement names after FROM, JOIN, UPDATE and INTO (with their aliases), as the
+// hint writes them.
+QStringList hintTables(const Toks& t)
+{
+    QStringList out;
+    for (int i = 0; i + 1 < t.size(); ++i) {
+        const bool from = t[i].isWord("from");
+        if (!(from || t[i].isWord("join") || t[i].isWord("update") || t[i].isWord("into"))) continue;
+        int j = i + 1;
+        do {
+            if (j >= t.size() || !isOperandName(t[j])) break;
+            QString schema, table = t[j].text;
+            ++j;
+            if (j + 1 < t.size() && t[j].isOp(".") && t[j + 1].isName()) {
+                schema = table;
+                table = t[j + 1].text;
+                j += 2;
+            }
+            if (j < t.size() && t[j].isWord("as")) ++j;
+            QString alias;
+            if (j < t.size() && isOperandName(t[j]) && !t[j].isWord("left") && !t[j].isWord("right")
+                && !t[j].isWord("inner") && !t[j].isWord("outer") && !t[j].isWord("cross") && !t[j].isWord("full")
+                && !(j + 1 < t.size() && t[j + 1].isOp("(")))
+                alias = t[j++].text;
+            if (SameWord(schema, "dbo")) schema.clear();
+            if (hintable(table) && (schema.isEmpty() || hintable(schema)) && (alias.isEmpty() || hintable(alias)))
+                out << (schema.isEmpty() ? QString() : schema + u'.') + table + (alias.isEmpty() ? QString() : u' ' + alias);
+        } while (from && j + 1 < t.size() && t[j].isOp(",") && ++j);
+    }
+    return out;
+}
+
+bool isDecimalTypeName(QStringView type)
+{
+    const QStringView b = type.left(type.indexOf(u'(') < 0 ? type.size() : type.indexOf(u'(')).trimmed();
+    for (const char* d : {"numeric", "decimal", "money", "smallmoney", "float", "real"})
+        if (SameWord(b, QLatin1String(d))) return true;
+    return false;
+}
+
+// The index after the token that closes the depth the token at k stands in.
+int closeOfDepth(const Toks& t, int k, int to)
+{
+    int depth = 0;
+    for (; k < to; ++k) {
+        if (t[k].isOp("(")) ++depth;
+        else if (t[k].isOp(")") && --depth < 0) return k;
+    }
+    return to;
+}
+
+// The columns (and "#" for a CAST to a decimal) whose type the value of the tokens [from, to)
+// takes: not those of a condition (CASE's WHEN, a subquery's FROM and WHERE) or of a function
+// whose value is an integer whatever it reads (COUNT, DATEDIFF, a CAST to another type).
+void hintRefs(const Toks& t, int from, int to, QStringList& refs)
+{
+    for (int k = from; k < to; ++k) {
+        const Token& x = t[k];
+        if (x.kind == TokKind::Word && k + 1 < to && t[k + 1].isOp("(")) {
+            const int close = closeOf(t, k + 1);
+            if (close < 0) return;
+            if (x.isWord("count") || x.isWord("datediff") || x.isWord("length")) {
+                k = close;
+            } else if (x.isWord("dpx_cast")) {
+                if (close - 1 > k && t[close - 1].kind == TokKind::String && isDecimalTypeName(t[close - 1].text)) refs << QStringLiteral("#");
+                k = close;
+            }
+            continue;   // the arguments of any other function: their types carry on (SUM, ISNULL, ...)
+        }
+        if (x.isWord("when")) {
+            while (k + 1 < to && !t[k + 1].isWord("then")) ++k;
+            continue;
+        }
+        if (x.isWord("from") || x.isWord("where")) {
+            k = closeOfDepth(t, k, to);
+            continue;
+        }
+        if (!isOperandName(x) || x.isWord("null") || (k > from && t[k - 1].isOp("."))) continue;
+        QString ref = x.text;
+        bool ok = hintable(ref);
+        while (k + 2 < to && t[k + 1].isOp(".") && t[k + 2].isName()) {
+            ok = ok && hintable(t[k + 2].text);
+            ref = ref.section(u'.', -1) + u'.' + t[k + 2].text;   // "s.t.c" as "t.c"
+            k += 2;
+        }
+        if (ok && !refs.contains(ref, Qt::CaseInsensitive)) refs << ref;
+    }
+}
+
+// The mark ColumnHint writes where the tables go.
+const QChar kTablesMark(0x1);
+
 // Each binary operator of ops as its function, left to right, operands of the operators of
 // tighter binding already calls.
 void callOperators(Toks& t, std::initializer_list<const char*> ops)
@@ -167,6 +277,11 @@ void callOperators(Toks& t, std::initializer_list<const char*> ops)
         call[2].spaceBefore = false;
         call << makeToken(TokKind::Op, QStringLiteral(","), false);
         call += t.mid(i + 1, e - i - 1);
+        if (t[i].isOp("/")) {
+            QStringList refs;
+            hintRefs(t, s, e, refs);
+            if (!refs.isEmpty()) call << makeToken(TokKind::Op, QStringLiteral(","), false) << ColumnHint(refs);
+        }
         call << makeToken(TokKind::Op, QStringLiteral(")"), false);
         t.remove(s, e - s);
         for (int k = 0; k < call.size(); ++k) t.insert(s + k, call[k]);
@@ -210,6 +325,23 @@ void callCasts(Toks& t)
 
 } // namespace
 
+Token ColumnHint(const QStringList& refs)
+{
+    return makeToken(TokKind::String, kTablesMark + (u'|' + refs.join(u',')), true);
+}
+
+void WithTableHints(QVector<Token>& toks)
+{
+    QString tables;
+    bool read = false;
+    for (Token& x : toks) {
+        if (x.kind != TokKind::String || !x.text.startsWith(kTablesMark)) continue;
+        if (!read) tables = hintTables(toks).join(u',');
+        read = true;
+        x.text = tables + x.text.mid(1);
+    }
+}
+
 bool IsArithmeticFunction(QStringView word)
 {
     for (const char* f : {"dpx_add", "dpx_sub", "dpx_mul", "dpx_div", "dpx_mod"})
@@ -223,6 +355,7 @@ QVector<Token> WithTsqlArithmetic(const QVector<Token>& toks)
     callCasts(t);
     callOperators(t, {"*", "/", "%"});
     callOperators(t, {"+", "-"});
+    WithTableHints(t);
     return t;
 }
 

@@ -6,6 +6,7 @@
 // (SqliteFunctions) that does what T-SQL does with the values it meets: dpx_add, dpx_sub,
 // dpx_mul, dpx_div, dpx_mod, dpx_cast.
 #include "Tokenizer.h"
+#include <QStringList>
 
 namespace tsql {
 
@@ -16,5 +17,11 @@ bool IsArithmeticFunction(QStringView word);
 // ("a + b * c" as "dpx_add(a, dpx_mul(b, c))") and each CAST(x AS type) as dpx_cast(x, 'type').
 // A CAST to a type of no such meaning is refused.
 QVector<Token> WithTsqlArithmetic(const QVector<Token>& toks);
+
+// The argument that tells the engine's function the tables of a statement and the columns an
+// operand reads (the embedded engine looks up their declared types, SqliteFunctions): written
+// first with a mark for the tables, which WithTableHints fills in from the whole statement.
+Token ColumnHint(const QStringList& refs);
+void WithTableHints(QVector<Token>& toks);
 
 } // namespace tsql

@@ -1,6 +1,7 @@
 #include "Meanings.h"
 #include "SqlLexer.h"
 #include "platform/rtl/Exceptions.h"
+#include <cmath>
 #include <string_view>
 
 namespace tsql {
@@ -16,7 +17,7 @@ constexpr std::string_view kRefused[] = {
     "patindex", "stuff",  "replicate", "space",    "str",      "datename", "isnumeric",  "isdate",
     "newid",   "iif",     "choose",    "format",   "concat",   "reverse",  "replace",    "quotename",
     "eomonth", "datefromparts", "sysdatetime", "getutcdate", "try_convert", "try_cast", "parse",
-    "substring", "soundex", "difference", "char", "avg",
+    "substring", "soundex", "difference", "char", "avg", "string_agg", "string_split",
 };
 
 // The units of DATEADD and DATEDIFF, each with its abbreviations, as the full name that the
@@ -105,6 +106,35 @@ QString OverflowError() { return QStringLiteral("算术溢出错误：值超出�
 QString ConversionError(const QString& text)
 {
     return QStringLiteral("在将 varchar 值“%1”转换成数字时失败，语句已终止。").arg(text);
+}
+
+QString NumberLiteralError(QStringView s)
+{
+    int digits = 0;
+    bool leading = true, exponent = false;
+    for (const QChar c : s) {
+        if (c == u'e' || c == u'E') { exponent = true; break; }
+        if (!isDigit(c)) continue;
+        if (leading && c == u'0') continue;
+        leading = false;
+        ++digits;
+    }
+    if (exponent) {
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        if (ok && std::isfinite(d)) return QString();
+        return QStringLiteral("将表达式转换为数据类型 float 时出现算术溢出错误，语句已终止。");
+    }
+    if (digits <= 38) return QString();
+    return QStringLiteral("数字“%1”超出了数值表示形式的范围（最大精度为 38），语句已终止。")
+        .arg(s.size() > 50 ? s.left(20).toString() + QStringLiteral("…") + s.right(10).toString() : s.toString());
+}
+
+QString NulError() { return RefusalText(QStringLiteral("语句中的 NUL 字符（编码为 0 的字符）")); }
+
+QString NestingError()
+{
+    return QStringLiteral("SQL 语句的某些部分嵌套过深（括号或连续的运算太多），请重写查询或将其分解为若干较小的查询。");
 }
 
 bool HasLikeClass(QStringView p, QChar escape)

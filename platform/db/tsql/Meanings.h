@@ -40,6 +40,16 @@ QString ZeroDivideError();
 QString OverflowError();
 QString ConversionError(const QString& text);
 
+// The error T-SQL gives for a number literal it cannot read (more than 38 digits, a float past
+// its range: "1e400"); empty for any other literal.
+QString NumberLiteralError(QStringView literal);
+
+// The refusal of a statement text that holds a NUL character, and of an expression nested more
+// deeply than kMaxNesting parentheses (the engines' parsers give up there in their own words).
+inline constexpr int kMaxNesting = 64;
+QString NulError();
+QString NestingError();
+
 // Whether a LIKE pattern has a character class ("[a-c]", "[^a]"); escape: the character of its
 // ESCAPE clause (none: QChar()), which makes the character after it itself.
 bool HasLikeClass(QStringView pattern, QChar escape = QChar());

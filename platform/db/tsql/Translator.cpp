@@ -318,6 +318,8 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
     int inDepth = -1;
     for (int i = 0; i < in.size(); ++i) {
         const Token& t = in[i];
+        if (t.kind == TokKind::Number)
+            if (const QString e = NumberLiteralError(t.text); !e.isEmpty()) throw EOleException(e);
         if (t.isWord("set")) setDepth = depth;
         else if (setDepth == depth && (t.isWord("where") || t.isWord("from"))) setDepth = -1;
         if (concatDepth == depth && ((t.kind == TokKind::Op && !t.isOp("+") && !t.isOp(".") && !t.isOp("("))
@@ -336,6 +338,69 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
             if (concatDepth >= depth) concatDepth = -1;
             --depth;
             out.push_back(t);
+            continue;
+        }
+        if (t.kind == TokKind::String && out.size() >= 2 && isComparison(out.last())
+            && out[out.size() - 2].kind == TokKind::String && !(i + 1 < in.size() && in[i + 1].isOp("+"))
+            && !(out.size() >= 3 && (out[out.size() - 3].isOp("+") || out[out.size() - 3].isOp("||")))) {
+            // Two texts compared: as T-SQL compares texts, ignoring case and trailing blanks.
+            const auto folded = [&](const Token& x) {
+                Toks f{word(QStringLiteral("upper"), x.spaceBefore), op(QStringLiteral("(")), word(QStringLiteral("rtrim"), false),
+                       op(QStringLiteral("("))};
+                Token v = x;
+                v.national = false;
+                v.spaceBefore = false;
+                f << v << op(QStringLiteral(")")) << op(QStringLiteral(")"));
+                return f;
+            };
+            const Token comparison = out.takeLast(), left = out.takeLast();
+            out += folded(left);
+            out << comparison;
+            out += folded(t);
+            continue;
+        }
+        if (t.isWord("like") && i + 1 < in.size() && in[i + 1].kind == TokKind::String && !in[i + 1].text.endsWith(u'%')
+            && !in[i + 1].text.contains(u'[') && !out.isEmpty()) {
+            // T-SQL matches a varchar value without its trailing blanks ('abc ' LIKE 'abc'); a
+            // value of a national type (N'..', nchar, nvarchar) keeps them. A pattern that ends
+            // with % matches them anyway.
+            Token like = t;
+            Toks negation;
+            if (out.last().isWord("not")) negation << out.takeLast();
+            if (out.isEmpty()) syntaxError(in, i);
+            const int last = int(out.size()) - 1;
+            const int n = columnBefore(out, last);
+            if (out[last].kind == TokKind::String) {
+                const int written = i - 1 - int(negation.size());   // the literal as written (N'..': national)
+                if (!(written >= 0 && in[written].national)) {
+                    while (out[last].text.endsWith(u' ')) out[last].text.chop(1);
+                }
+                if (target == Target::Server) like.text = QStringLiteral("ilike");   // a text literal: the server's LIKE minds case
+            } else if (n > 0 && target == Target::Embedded) {
+                // The column's declared type decides (dpx_likeval).
+                Toks column = out.mid(last + 1 - n, n);
+                QString ref;
+                for (const Token& c : column) ref += c.text;
+                const bool spaced = column[0].spaceBefore;
+                column[0].spaceBefore = false;
+                out.resize(last + 1 - n);
+                out << word(QStringLiteral("dpx_likeval"), spaced) << op(QStringLiteral("("));
+                out += column;
+                out << op(QStringLiteral(",")) << ColumnHint({ref}) << op(QStringLiteral(")"));
+            } else if (n > 0) {
+                // The server's text columns are of one type: the value without its trailing
+                // blanks, matched ignoring case as its own LIKE does.
+                Toks column = out.mid(last + 1 - n, n);
+                const bool spaced = column[0].spaceBefore;
+                column[0].spaceBefore = false;
+                out.resize(last + 1 - n);
+                out << word(QStringLiteral("rtrim"), spaced) << op(QStringLiteral("("));
+                out += column;
+                out << op(QStringLiteral(")"));
+                like.text = QStringLiteral("ilike");
+            }
+            out += negation;
+            out << like;
             continue;
         }
         if (t.kind == TokKind::String) {
@@ -1046,7 +1111,10 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     m_prevValue = t.kind == SqlKind::Number || t.kind == SqlKind::String || t.kind == SqlKind::Word
                   || (t.kind == SqlKind::Op && lex.text(t) == u")");
     m_prevWord = QStringView();
+    const bool prevString = m_prevString, stringCompared = m_stringCompared;
+    m_prevString = m_stringCompared = false;
     if ((t.gap & (GapComment | GapWideBlank)) || touches) return false;
+    if (lex.text(t).contains(QChar(0))) return false;
     if (m_first) {
         if (t.kind == SqlKind::End) return false;
         m_first = false;
@@ -1067,19 +1135,25 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     case SqlKind::String: {
         if (t.national) return false;
         const QStringView v = lex.inner(t);
+        m_prevString = true;
+        // Two texts compared, a LIKE pattern that does not end with %: the translation reads them.
+        if ((prevCompares && stringCompared) || (SameWord(prevWord, "like") && !v.endsWith(u'%'))) return false;
         // A date against a column, LIKE's classes, + with a text: the translation reads them.
         m_prevDate = IsDateShaped(v);
         m_prevText = !LooksNumeric(v);
         return !(m_prevDate && (prevCompares || m_inList)) && !(prevPlus && m_prevText) && !v.contains(u'[');
     }
-    case SqlKind::Number: return !t.exponent;
+    case SqlKind::Number: return !t.exponent && t.size() <= 38;
     case SqlKind::Op: {
         const QStringView o = lex.text(t);
         const QChar c = o[0];
         if (c == u';' || c.unicode() >= 0x80) return false;
         m_prevPlus = c == u'+';
         m_prevCompares = c == u'=' || c == u'<' || c == u'>' || (c == u'!' && o.size() == 2);
+        m_stringCompared = m_prevCompares && prevString;
         if (m_prevCompares && prevDate) return false;
+        if (c == u'(' && ++m_depth > kMaxNesting) return false;
+        if (c == u')') --m_depth;
         if (c == u'(' || c == u')') m_inList = c == u'(' && SameWord(prevWord, "in");   // "c in ('...', ...)"
         if (m_prevPlus && prevText) return false;
         // Arithmetic goes to the operators' functions (count(*), select *, -1 are no operators).
@@ -1105,6 +1179,24 @@ bool isPlainStatement(const QString& text, Target target)
     for (SqlToken t = lex.next();; t = lex.next()) {
         if (!check.take(lex, t)) return false;
         if (t.kind == SqlKind::End) return check.plain();
+    }
+}
+
+// BEGIN TRAN[SACTION], COMMIT and ROLLBACK [TRAN[SACTION] | WORK], SAVE TRAN[SACTION] in a
+// batch: the batch is refused as a whole. A transaction is the connection's (BeginTrans), which
+// the engines keep with their own bookkeeping; the tool dpxsql takes these statements on a line
+// of their own.
+void refuseTransactions(const Toks& t)
+{
+    for (int i = 0; i < t.size(); ++i) {
+        const Token& w = t[i];
+        if (!(w.isWord("begin") || w.isWord("commit") || w.isWord("rollback") || w.isWord("save"))) continue;
+        const bool named = i + 1 < t.size() && (t[i + 1].isWord("tran") || t[i + 1].isWord("transaction")
+                                                || (!w.isWord("begin") && t[i + 1].isWord("work")));
+        const bool alone = !w.isWord("begin") && !w.isWord("save") && (i + 1 == t.size() || t[i + 1].isOp(";") || i == 0);
+        if ((i > 0 && t[i - 1].isWord("with")) || !(named || alone)) continue;
+        Refuse(QStringLiteral("语句批中的 %1%2（事务的开始、提交和回滚请各占一行，或用连接的事务）")
+                   .arg(w.text.toUpper(), named ? u' ' + t[i + 1].text.toUpper() : QString()));
     }
 }
 
@@ -1138,6 +1230,18 @@ QString TruncationMessage(const QString& engineMessage)
                            : a || b ? QStringLiteral("文字与数字用 + 相加")
                                     : QStringLiteral("日期与数字用 + 相加"));
     }
+    // The parsers' own words for a statement nested too deeply, a character they do not read
+    // and a function they do not have.
+    if (engineMessage.contains(QLatin1String("parser stack overflow")) || engineMessage.contains(QLatin1String("Expression tree is too large"))
+        || engineMessage.contains(QLatin1String("stack depth limit exceeded")))
+        return NestingError();
+    static const QRegularExpression token(QStringLiteral("unrecognized token: \"(.*)\""));
+    if (const auto m = token.match(engineMessage); m.hasMatch())
+        return QStringLiteral("语句中有数据库层不认识的记号“%1”，这条语句没有执行。").arg(m.captured(1));
+    static const QRegularExpression function(
+        QStringLiteral("no such function: (\\w+)|function (\\w+)\\([^)]*\\) does not exist"));
+    if (const auto m = function.match(engineMessage); m.hasMatch())
+        return RefusalText((m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toUpper() + QStringLiteral("()"));
     const int at = engineMessage.indexOf(QLatin1String(kLengthCheck));
     if (at < 0) return QString();
     QString column = engineMessage.mid(at + int(qstrlen(kLengthCheck)));
@@ -1155,7 +1259,14 @@ Batch TranslateBatch(const QString& tsqlText, bool currentIsMaster, Target targe
         st.source = tsqlText;
         return {st};
     }
+    if (tsqlText.contains(QChar(0))) throw EOleException(NulError());
     const Toks toks = Tokenize(tsqlText);
+    refuseTransactions(toks);
+    int depth = 0;
+    for (const Token& t : toks) {
+        if (t.isOp("(") && ++depth > kMaxNesting) throw EOleException(NestingError());
+        if (t.isOp(")")) --depth;
+    }
     Batch batch;
     int i = 0;
     while (i < toks.size()) {

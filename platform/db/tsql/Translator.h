@@ -97,6 +97,9 @@ private:
     bool m_prevDate = false;         // the last token is a text in the shape of a date
     bool m_prevPlus = false;         // the last token is +
     bool m_prevText = false;         // the last token is a text that is no number
+    bool m_prevString = false;       // the last token is a text
+    bool m_stringCompared = false;   // the last token compares, and a text stands before it
+    int m_depth = 0;                 // parentheses open
     QStringView m_prevWord;          // the last token, a word
     bool m_inList = false;           // in the list of values after IN
 };

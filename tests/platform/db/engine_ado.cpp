@@ -193,16 +193,7 @@ TEST_F(AdoTest, DpxsqlTool)
 {
     const QString tool = QStringLiteral(DPX_BIN_DIR "/dpxsql");
     ASSERT_TRUE(QFileInfo::exists(tool)) << tool.toStdString();
-    auto runTool = [&](const QStringList& args, const QString& input, QString& out, QString& err) {
-        QProcess p;
-        p.start(tool, args);
-        p.write(input.toUtf8());
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(300000));
-        out = QString::fromUtf8(p.readAllStandardOutput());
-        err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
-    };
+    const auto runTool = &RunDpxsql;
     QString out, err;
     EXPECT_EQ(runTool({Folder(), QStringLiteral("acc")},
                       QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (1, N'入库 1', '2024/1/5')\n"

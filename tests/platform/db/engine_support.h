@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Program.h"
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -81,6 +82,28 @@ protected:
             out << cells.join(u'|');
         }
         return out;
+    }
+    // The rows of sql joined by ";" (a row's columns by "|"), or "!" and the message it raised.
+    QString Outcome(const QString& sql)
+    {
+        try {
+            return Rows(sql).join(u';');
+        } catch (const EOleException& e) {
+            return u'!' + e.Message();
+        }
+    }
+    // Runs the tool dpxsql with args and input on standard input; its exit code, and what it
+    // wrote to standard output and standard error.
+    static int RunDpxsql(const QStringList& args, const QString& input, QString& out, QString& err)
+    {
+        QProcess p;
+        p.start(QStringLiteral(DPX_BIN_DIR "/dpxsql"), args);
+        p.write(input.toUtf8());
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(300000));
+        out = QString::fromUtf8(p.readAllStandardOutput());
+        err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
     }
     // Creates database name with the given statements run in it, and leaves it current.
     void CreateDatabase(const QString& name, const QStringList& ddl)

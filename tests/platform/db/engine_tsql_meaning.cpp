@@ -31,15 +31,6 @@ protected:
         Run(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (3, 'C9', '2024-03-15 10:30')"));
         Run(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (4, 'd4', NULL)"));
     }
-    // The rows of sql joined by ";" (a row's columns by "|"), or "!" and the message it raised.
-    QString Outcome(const QString& sql)
-    {
-        try {
-            return Rows(sql).join(u';');
-        } catch (const EOleException& e) {
-            return u'!' + e.Message();
-        }
-    }
     // Each case's outcome (on the server its own answer, where the case gives one).
     template <size_t N>
     void ExpectAll(const MeaningCase (&cases)[N])

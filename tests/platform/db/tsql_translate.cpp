@@ -304,7 +304,7 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
          "select 'No.' || billnum || remark, qty + 1 from t"},
         {"select qty + '1' from t", "select dpx_add(qty, '1') from t", "select qty + '1' from t"},
         // arithmetic and CAST go to the embedded engine's functions of T-SQL's meaning
-        {"select -a * b + c / (d - 1) % 2, count(*), t.* from t", "select dpx_add(dpx_mul(-a, b), dpx_mod(dpx_div(c, (dpx_sub(d, 1))), 2)), count(*), t.* from t",
+        {"select -a * b + c / (d - 1) % 2, count(*), t.* from t", "select dpx_add(dpx_mul(-a, b), dpx_mod(dpx_div(c, (dpx_sub(d, 1)), 't|c,d'), 2)), count(*), t.* from t",
          "select -a * b + c / (d - 1) % 2, count(*), t.* from t"},
         {"select case when a > 0 then 1 end + f(b) * x.c from t where d = -1", "select dpx_add(case when a > 0 then 1 end, dpx_mul(f(b), x.c)) from t where d = -1",
          "select case when a > 0 then 1 end + f(b) * x.c from t where d = -1"},
