@@ -103,8 +103,9 @@ TDataPacket TrmtDM::pagedread(const QString& sql, const QString& keyField, int M
             OnPage(rows);
         if (Maxrec <= 0 || rows < Maxrec)
             break;
-        // A full page's last row gives the key text of the page after it: the key field must
-        // be a field of the result.
+        // The next page comes from the same cursor, not from the key; a load that needs a next
+        // page still names a key field that must be a field of the result, and is refused with
+        // the field's name when it is not.
         if (all->fieldDefs.IndexOf(keyField) < 0)
             DatabaseErrorFmt(DBText::FieldNotFound, keyField);
         // Pending window messages are let through between pages, a frame's time apart at most.

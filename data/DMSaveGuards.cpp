@@ -16,7 +16,7 @@
 namespace {
 
 // A value as the comparison sees it: Null and an empty text alike, a bit as 0 or 1, numbers and
-// dates by their value at the precision the tables keep.
+// dates by their value rounded to six decimals, finer than the four the tables keep.
 QString comparable(const Variant& v)
 {
     switch (v.Type()) {

@@ -38,7 +38,8 @@ struct CoverRow {
     QString bnum, mname;
 };
 
-// Quantities are kept with four decimals; sums are compared at the precision they are kept with.
+// Quantities are kept with four decimals; their sums are compared rounded to six, which drops
+// the binary noise of adding doubles and keeps every difference of a kept unit.
 double coverkept(double v)
 {
     return roundtodigits(6, v);

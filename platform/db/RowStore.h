@@ -1,13 +1,14 @@
 #pragma once
-// TRowStore: the values of records, row-major, Columns() values a row, kept in blocks of rows
-// that never move once written. The store grows without copying what it holds, its blocks are
-// small enough to come from (and go back to) the heap that the next load reuses, and a packet's
-// store is handed to a dataset whole.
+// TRowStore: the values of records, row-major, Columns() values a row, kept in blocks of rows.
+// Once the store has a second block, no row moves again: it grows by whole blocks without
+// copying what it holds. Its blocks are small enough to come from (and go back to) the heap
+// that the next load reuses, and a packet's store is handed to a dataset whole.
 //
 // The first block starts small and doubles while it is the only one (a lookup's few rows take
-// little); after it, whole blocks of BlockValues values are added. A block's cells are raw
-// memory until a row is added there: a reader puts each value in its place once (NewRow),
-// nothing being written there before it.
+// little): each doubling moves its rows into the larger block, so a pointer into the store's
+// rows holds only until the next row is added. After it, whole blocks of BlockValues values are
+// added. A block's cells are raw memory until a row is added there: a reader puts each value in
+// its place once (NewRow), nothing being written there before it.
 #include "platform/rtl/Variant.h"
 #include <QtGlobal>
 #include <memory>

@@ -206,12 +206,12 @@ TEST_F(EngineRestore, KilledRestoreLeavesTheAccountSetOnline)
     for (const int delayMs : {30, 120, 400, 1000}) {
         QProcess p;
         p.start(tool, {Folder()});
-        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(p.waitForStarted(-1));
         p.write((RestoreBatch(Backup(QStringLiteral("big"))) + u'\n').toUtf8());
         p.closeWriteChannel();
         QThread::msleep(delayMs);
         p.kill();   // SIGKILL
-        p.waitForFinished();
+        p.waitForFinished(-1);
         // the next start
         engine = OpenClient();
         EXPECT_TRUE(Online(QStringLiteral("acc"))) << delayMs;

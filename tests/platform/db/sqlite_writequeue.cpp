@@ -65,7 +65,8 @@ private:
     std::thread m_thread;
 };
 
-// A client in a process of its own: "in" on its output once it has its turn.
+// A client in a process of its own: "in" on its output once it has its turn. Returned once the
+// process runs (a process still starting has not ended).
 std::unique_ptr<QProcess> ClientProcess(const QString& dbFile)
 {
     auto p = std::make_unique<QProcess>();
@@ -73,14 +74,16 @@ std::unique_ptr<QProcess> ClientProcess(const QString& dbFile)
     env.insert(QLatin1String(kClientEnv), dbFile);
     p->setProcessEnvironment(env);
     p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WriteQueueClient.Run")});
+    EXPECT_TRUE(p->waitForStarted(-1)) << p->errorString().toStdString();
     return p;
 }
 
+// Waits until the child says it has its turn; false when it ended without saying so.
 bool SaysIn(QProcess& p)
 {
     return Eventually([&] {
         p.waitForReadyRead(10);
-        return p.state() != QProcess::Running || p.peek(4096).contains("in\n");
+        return p.state() == QProcess::NotRunning || p.peek(4096).contains("in\n");
     }) && p.peek(4096).contains("in\n");
 }
 
@@ -120,7 +123,7 @@ TEST_F(WriteQueueTest, AClientWhoseProcessEndsLetsTheQueueGoOn)
         ASSERT_TRUE(Eventually([&] { return Queued(File()) == 2; }));
         EXPECT_EQ(behind.Entered(), -1) << "entered while the child held its turn";
         child->kill();
-        child->waitForFinished();
+        child->waitForFinished(-1);
         ASSERT_TRUE(Eventually([&] { return behind.Entered() != -1; }));
         EXPECT_EQ(behind.Entered(), 1);
     }
@@ -134,7 +137,7 @@ TEST_F(WriteQueueTest, AClientWhoseProcessEndsLetsTheQueueGoOn)
         Entrant behind(File());
         ASSERT_TRUE(Eventually([&] { return Queued(File()) == 3; }));
         child->kill();
-        child->waitForFinished();
+        child->waitForFinished(-1);
         EXPECT_FALSE(child->peek(4096).contains("in\n"));
         EXPECT_EQ(behind.Entered(), -1) << "entered while the holder held its turn";
         holder.Leave();

@@ -63,8 +63,9 @@ const Damage kDamages[] = {
      true},
 };
 
-// A client in a process of its own; it answers each line of its input: "enter" with "@in" once
-// it has its turn (or "@refused" and the message), "leave" with "@out". Its input ending ends it.
+// A client in a process of its own, returned once it runs; it answers each line of its input:
+// "enter" with "@in" once it has its turn (or "@refused" and the message), "leave" with "@out".
+// Its input ending ends it.
 std::unique_ptr<QProcess> ClientProcess(const QString& dbFile)
 {
     auto p = std::make_unique<QProcess>();
@@ -72,6 +73,7 @@ std::unique_ptr<QProcess> ClientProcess(const QString& dbFile)
     env.insert(QLatin1String(kClientEnv), dbFile);
     p->setProcessEnvironment(env);
     p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DamagedWriteQueueClient.Run")});
+    EXPECT_TRUE(p->waitForStarted(-1)) << p->errorString().toStdString();   // one still starting has not ended
     return p;
 }
 
@@ -90,7 +92,7 @@ QByteArray Ask(QProcess& p, const char* line)
             said += l;
             if (l.startsWith('@')) answer = l.mid(1).trimmed();
         }
-        return p.state() != QProcess::Running || !answer.isNull();
+        return p.state() == QProcess::NotRunning || !answer.isNull();
     });
     return answer.isNull() ? said : answer;
 }
