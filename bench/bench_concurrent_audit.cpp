@@ -90,7 +90,7 @@ public:
         : m_cycles(serverName.startsWith(u'\\') ? kEmbeddedCycles : kServerCycles)
     {
         writesettings(m_dir.path(), serverName);
-        SetProgramDirForTesting(m_dir.path());
+        SetProgramDir(m_dir.path());
         MessageSink::Set([](MsgKind, const QString& text, const QString&) {
             std::fprintf(stderr, "%s\n", qPrintable(text));
             return true;
@@ -146,20 +146,20 @@ public:
             dm.ADOCon->CommitTrans();
         }
         MessageSink::Set({});
-        SetProgramDirForTesting(QString());
+        SetProgramDir(QString());
     }
 
     // The account set goes again (on a shared server it would stay behind).
     ~Books()
     {
-        SetProgramDirForTesting(m_dir.path());
+        SetProgramDir(m_dir.path());
         try {
             TrmtDM dm;
             dm.ADOCon->Execute(QStringLiteral("DROP DATABASE bench"));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
         }
-        SetProgramDirForTesting(QString());
+        SetProgramDir(QString());
     }
 
     // N client processes, started and connected before the clock starts; each audits its two
@@ -212,7 +212,7 @@ private:
 // One client process: audit and un-audit its two bills, then report when it started and ended.
 int worker(const QString& spec)
 {
-    SetProgramDirForTesting(spec.section(u';', 0, 0));
+    SetProgramDir(spec.section(u';', 0, 0));
     const int client = spec.section(u';', 1, 1).toInt();   // the key of its bills
     const int cycles = spec.section(u';', 2, 2).toInt();
     MessageSink::Set([](MsgKind, const QString& text, const QString&) {

@@ -76,7 +76,7 @@ class Books {
 public:
     explicit Books(bool onServer)
     {
-        SetProgramDirForTesting(m_dir.path());
+        SetProgramDir(m_dir.path());
         MessageSink::Set([](MsgKind, const QString&, const QString&) { return true; });
         const QString serverName = onServer ? benchserver::server().address()
                                                   + QStringLiteral("/dpxpaging%1_").arg(QCoreApplication::applicationPid())
@@ -127,7 +127,7 @@ public:
         }
         dm.reset();
         MessageSink::Set({});
-        SetProgramDirForTesting(QString());
+        SetProgramDir(QString());
     }
 
     // CPU time of this process and the server session, and elapsed time.

@@ -150,7 +150,7 @@ void runQuery(TADOConnection& con, const QString& sql)
 void BM_PostingMix(benchmark::State& state)
 {
     QTemporaryDir dir;
-    SetProgramDirForTesting(dir.path());
+    SetProgramDir(dir.path());
     // Two databases of the same content: one for the layer, one for the raw run.
     TADOConnection con;
     con.SetConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
@@ -223,7 +223,7 @@ void BM_PostingMix(benchmark::State& state)
     // The layer's durability (1: every commit on disk when it returned), from one more line,
     // untimed; the raw side sets its own.
     state.counters["layer_synced"] = rawengines::syncedAfter([&] { runLayer(postingLine(n, n + 1)); });
-    SetProgramDirForTesting(QString());
+    SetProgramDir(QString());
 }
 
 } // namespace

@@ -37,7 +37,7 @@ class Books {
 public:
     Books()
     {
-        SetProgramDirForTesting(m_dir.path());
+        SetProgramDir(m_dir.path());
         for (const char* sub : {"Database", "log", "dpxdata"})
             QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
         // restores take their schema from the program folder's template
@@ -74,7 +74,7 @@ public:
     {
         dm.reset();
         MessageSink::Set({});
-        SetProgramDirForTesting(QString());
+        SetProgramDir(QString());
     }
 
     void run(const QString& sql)

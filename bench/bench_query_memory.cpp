@@ -63,7 +63,7 @@ qint64 peakBytes()
 // answered.
 void useProgramFolder(const QString& folder)
 {
-    SetProgramDirForTesting(folder);
+    SetProgramDir(folder);
     MessageSink::Set([](MsgKind, const QString&, const QString&) { return true; });
 }
 
@@ -126,7 +126,7 @@ public:
     ~Books()
     {
         MessageSink::Set({});
-        SetProgramDirForTesting(QString());
+        SetProgramDir(QString());
     }
     QString folder() const { return m_dir.path(); }
     qint64 rows = 0;

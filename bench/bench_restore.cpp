@@ -74,7 +74,7 @@ void BM_Restore(benchmark::State& state)
 {
     const int rows = brief::sized(int(state.range(0)), 2000);
     QTemporaryDir dir;
-    SetProgramDirForTesting(dir.path());
+    SetProgramDir(dir.path());
     QDir(dir.path()).mkpath(QStringLiteral("dpxdata"));
     QFile::copy(QStringLiteral(DPX_PROGRAM_DIR "/dpxdata/materialdb"), dir.path() + QStringLiteral("/dpxdata/materialdb"));
     const QString backup = dir.path() + QStringLiteral("/ledger");
@@ -129,7 +129,7 @@ void BM_Restore(benchmark::State& state)
     state.counters["ratio"] = embeddedSeconds > 0 ? serverSeconds / embeddedSeconds : 0;
     state.counters["chunk_kb"] = double(chunk) / 1024;
     state.counters["growth_mb"] = double(growth) / (1 << 20);
-    SetProgramDirForTesting(QString());
+    SetProgramDir(QString());
 }
 BENCHMARK(BM_Restore)->Arg(2000000)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond);
 

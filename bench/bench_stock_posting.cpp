@@ -124,7 +124,7 @@ class Bench {
 public:
     explicit Bench(const QString& serverName = QStringLiteral("\\sqlexpress")) : m_server(serverName)
     {
-        SetProgramDirForTesting(m_dir.path());
+        SetProgramDir(m_dir.path());
         for (const char* sub : {"Database", "log", "dpxdata", "backdata", "dpxprt"})
             QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
         QFile::copy(QStringLiteral(DPX_PROGRAM_DIR "/dpxdata/materialdb"), m_dir.path() + QStringLiteral("/dpxdata/materialdb"));
@@ -151,7 +151,7 @@ public:
                 }
         dm.reset();
         MessageSink::Set({});
-        SetProgramDirForTesting(QString());
+        SetProgramDir(QString());
     }
 
     void exec(const QString& sql) { dm->ADOCon->Execute(sql); }

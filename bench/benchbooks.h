@@ -40,7 +40,7 @@ class Folder {
 public:
     Folder()
     {
-        SetProgramDirForTesting(dir.path());
+        SetProgramDir(dir.path());
         for (const char* sub : {"Database", "log", "dpxdata"})
             QDir(dir.path()).mkpath(QString::fromLatin1(sub));
         // restores take their schema from the program folder's template
@@ -54,7 +54,7 @@ public:
     ~Folder()
     {
         MessageSink::Set({});
-        SetProgramDirForTesting(QString());
+        SetProgramDir(QString());
     }
     QTemporaryDir dir;
 };

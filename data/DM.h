@@ -122,10 +122,6 @@ public:
     // The rows the next write on table changes or adds: those whose keyfields hold keys. A
     // posting forgets what it has read of them (see PostingLookups).
     void writesrows(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys);
-    // Whether postings keep what they read of the rows they change (on by default); off, every
-    // lookup of a posting reads the database and its writes run one by one, so that tests can
-    // show both ways leave the same tables.
-    void setpostinglookups(bool on) { m_postinglookups = on; }
 
     // ----- paged loading and change writing -----
     // A packet is null when there is none (TDataPacket::IsNull).
@@ -575,7 +571,6 @@ private:
     bool setbillassessor(const QString& table, int fid, const QString& name);
 
     std::unique_ptr<PostingLookups> m_lookups;   // while a posting runs
-    bool m_postinglookups = true;                // postings keep m_lookups
     DbExchanges* m_heldserver = nullptr;         // the server its writes are held for, if any
     TQueryPtr m_execquery;           // the query execsql runs its statements on
     bool m_execbusy = false;         // execsql is running a statement on it

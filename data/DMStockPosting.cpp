@@ -210,7 +210,7 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
         detail->Last();
         detail->Next();
         // What the worker reads of the rows it changes holds for this transaction only.
-        if (m_postinglookups)
+        if (PostingsKeepLookups())
             m_lookups = std::make_unique<PostingLookups>();
         m_heldserver = dynamic_cast<DbExchanges*>(&ADOCon->Engine());
         struct Drop {

@@ -1,6 +1,9 @@
 #include "PostingLookups.h"
 #include "platform/db/tsql/SqlLexer.h"
+#include "platform/rtl/Replaceable.h"
 #include <algorithm>
+
+DPX_REPLACEABLE bool PostingsKeepLookups() { return true; }
 
 namespace {
 

@@ -11,6 +11,10 @@
 //     any value in the columns the statement leaves to the table).
 // A posting names a handful of tables and keys thousands of times: they are interned once
 // (small ids) and the kept rows stay in the results they were read in.
+//
+// Postings keep what they read (PostingsKeepLookups() is true). A program may replace that
+// (Replaceable.h) to make every lookup of a posting read the database and its writes run one
+// by one: the tests play postings both ways and compare the tables they leave.
 #include "platform/db/Engine.h"
 #include <QHash>
 #include <algorithm>
@@ -20,6 +24,8 @@
 #include <deque>
 #include <initializer_list>
 #include <vector>
+
+bool PostingsKeepLookups();
 
 // The columns of a result kept by a posting.
 struct PostingColumns {

@@ -2,7 +2,7 @@
 # Installs every Debian package Depotrix needs to build, run and test.
 set -euo pipefail
 pkgs=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential binutils cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6opengl6-dev libgl-dev
   libsqlite3-dev sqlite3 libxlsxwriter-dev libpq-dev
   postgresql postgresql-client

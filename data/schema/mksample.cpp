@@ -367,7 +367,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "dpx-mksample: cannot create a work folder\n");
         return 1;
     }
-    SetProgramDirForTesting(work.path());
+    SetProgramDir(work.path());
     for (const char* sub : {"Database", "log", "dpxdata"})
         QDir(work.path()).mkpath(QString::fromLatin1(sub));
     // Restores take their schema from the program folder's template.

@@ -12,12 +12,13 @@
 #include "platform/gui/Canvas.h"
 #include "platform/db/DBTypes.h"
 #include "platform/gui/DrawUtils.h"
+#include "platform/rtl/Replaceable.h"
 
 #include <QDateTime>
 #include <QResizeEvent>
 #include <algorithm>
 
-std::function<qint64()> TDBLookupGridGx::TickCount = [] { return QDateTime::currentMSecsSinceEpoch(); };
+DPX_REPLACEABLE qint64 TDBLookupGridGx::TickCount() { return QDateTime::currentMSecsSinceEpoch(); }
 
 namespace {
 

@@ -147,8 +147,8 @@ public:
                                 TColor& AColor, TFont* AFont) override;
 
     // The clock the incremental search's 2-second window is measured on, shared by
-    // every lookup grid; tests may replace it.
-    static std::function<qint64()> TickCount;
+    // every lookup grid, in milliseconds; a program may replace it (Replaceable.h).
+    static qint64 TickCount();
     static constexpr int SearchTimeWindowMs = 2000;
     static constexpr int SearchTextLimit = 32;
 

@@ -50,7 +50,9 @@ bool SameExtents(const TIntegerArray& A, const TIntegerArray& B);
 // The moved index becomes To; an index between From and To moves one step towards From.
 int ShiftIndexOnMove(int Index, int From, int To);
 
-// Time of a mouse message in milliseconds (a monotonic clock; never 0).
+// Time of a mouse message in milliseconds (a monotonic clock; never 0). It tells a double click
+// on a cell editor from two clicks; a program may replace it (Replaceable.h), as the tests do to
+// set the time between two clicks instead of waiting for it.
 int GridMessageTime();
 // A timer interval the window system can keep: at least 10 ms (0 would busy-loop).
 inline int GridTimerInterval(int ms) { return ms < 10 ? 10 : ms; }
@@ -679,5 +681,5 @@ private:
 
 TGridDragBoxGx* GridDragBox();
 TGridMoveLineGx* GridMoveLine();
-// Whether the shared windows were created (tests).
+// Whether the shared move line was created (hiding it need not create it).
 bool GridMoveLineExists();

@@ -2,22 +2,15 @@
 // the auto-scroll timer, sizing and moving of lines, hot tracking, cell clicks
 // and the cursor.
 #include "GridsGx.h"
-#include "GridsGxClock.h"
+#include "platform/rtl/Replaceable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <algorithm>
 
-namespace {
-std::function<int()> messageClock;
-}
-
-void SetGridMessageClockForTesting(std::function<int()> clock) { messageClock = std::move(clock); }
-
-int GridMessageTime()
+DPX_REPLACEABLE int GridMessageTime()
 {
-    if (messageClock) return messageClock();
     static QElapsedTimer clock;
     if (!clock.isValid()) clock.start();
     return int(clock.elapsed() & 0x3FFFFFFF) + 1;

@@ -514,7 +514,7 @@ public:
 };
 
 // The class library's mask translated for the edit window: mask characters,
-// literals, case conversion and the blank character. Exposed for tests.
+// literals, case conversion and the blank character; the grid's cell editor uses it too.
 QString EditMaskToInputMask(const QString& EditMask);
 // Whether the mask keeps its literals in Text (its second section; default yes).
 bool EditMaskSavesLiterals(const QString& EditMask);

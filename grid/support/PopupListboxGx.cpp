@@ -3,6 +3,7 @@
 #include "GxLibVCL.h"
 #include "ToolCtrlsGxDraw.h"
 #include "platform/gui/Canvas.h"
+#include "platform/rtl/Replaceable.h"
 #include "platform/gui/DrawUtils.h"
 #include "platform/gui/ImageList.h"
 #include <QElapsedTimer>
@@ -151,12 +152,13 @@ void TPopupListboxItemGx::MouseUp(TPopupListboxGx* Sender, int ItemIndex, bool& 
 // ---------------------------------------------------------------------------
 // TPopupListboxGx
 
-std::function<qint64()> TPopupListboxGx::TickCount = [] {
+DPX_REPLACEABLE qint64 TPopupListboxGx::TickCount()
+{
     static QElapsedTimer clock;
     if (!clock.isValid())
         clock.start();
     return clock.elapsed();
-};
+}
 
 TPopupListboxGx::TPopupListboxGx(QWidget* Owner)
     : TCustomControl(Owner)

@@ -146,8 +146,9 @@ public:
 
     // The typed prefix of the incremental search.
     QString SearchText() const { return FSearchText; }
-    // Milliseconds of the clock the search's time window is measured on; tests may replace it.
-    static std::function<qint64()> TickCount;
+    // Milliseconds of the clock the search's time window is measured on; a program may
+    // replace it (Replaceable.h).
+    static qint64 TickCount();
     static constexpr int SearchTimeWindowMs = 2000;
     static constexpr int SearchTextLimit = 32;
 

@@ -1,12 +1,11 @@
 #include "SizeGripGx.h"
 #include "platform/gui/Canvas.h"
+#include "platform/rtl/Replaceable.h"
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPolygon>
 #include <QScreen>
 #include <QStyle>
-
-std::function<TRect(const TRect&)> WorkAreaForRectGx;
 
 TRect DefaultWorkAreaForRect(const TRect& screenRect)
 {
@@ -25,12 +24,7 @@ TRect DefaultWorkAreaForRect(const TRect& screenRect)
     return best ? TRect(best->availableGeometry()) : TRect(0, 0, 1024, 768);
 }
 
-namespace {
-TRect WorkAreaFor(const TRect& r)
-{
-    return WorkAreaForRectGx ? WorkAreaForRectGx(r) : DefaultWorkAreaForRect(r);
-}
-} // namespace
+DPX_REPLACEABLE TRect WorkAreaForRectGx(const TRect& screenRect) { return DefaultWorkAreaForRect(screenRect); }
 
 TDropDownPlacementGx CalcDropDownPlacement(const TRect& editor, const TSize& size, const TRect& wa, int alignment)
 {
@@ -77,7 +71,7 @@ TDropDownPlacementGx CalcDropDownPlacement(const TRect& editor, const TSize& siz
 TPoint PlaceDropDownAtRect(const TRect& screenRect, QWidget* dropDown, int alignment)
 {
     const TDropDownPlacementGx p =
-        CalcDropDownPlacement(screenRect, TSize(dropDown->width(), dropDown->height()), WorkAreaFor(screenRect), alignment);
+        CalcDropDownPlacement(screenRect, TSize(dropDown->width(), dropDown->height()), WorkAreaForRectGx(screenRect), alignment);
     if (p.Bounds.Width() != dropDown->width() || p.Bounds.Height() != dropDown->height())
         dropDown->resize(p.Bounds.Width(), p.Bounds.Height());
     if (auto* target = dynamic_cast<ISizeGripChangeTargetGx*>(dropDown)) {
@@ -211,7 +205,7 @@ void TSizeGripGx::GripMouseMove(const QPoint& screenPos)
     QWidget* p = parentWidget();
     if (!p || FInternalMove || screenPos == FOldMouseMovePos)
         return;
-    const TRect wa = WorkAreaFor(TRect(p->frameGeometry()));
+    const TRect wa = WorkAreaForRectGx(TRect(p->frameGeometry()));
     const QRect frame = p->frameGeometry();
     const int frameW = frame.width() - p->width();
     const int frameH = frame.height() - p->height();

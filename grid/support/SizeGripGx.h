@@ -30,8 +30,9 @@ struct TDropDownPlacementGx {
 TDropDownPlacementGx CalcDropDownPlacement(const TRect& editorRect, const TSize& size, const TRect& workArea,
                                            int alignment);
 
-// The work area of the monitor nearest to a screen rectangle. Tests may replace it.
-extern std::function<TRect(const TRect& screenRect)> WorkAreaForRectGx;
+// The work area of the monitor nearest to a screen rectangle, as the drop-downs are placed in
+// it: DefaultWorkAreaForRect, which a program may replace (Replaceable.h).
+TRect WorkAreaForRectGx(const TRect& screenRect);
 TRect DefaultWorkAreaForRect(const TRect& screenRect);
 
 // Places the drop-down below (or above) the screen rectangle, resizes it when it

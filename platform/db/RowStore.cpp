@@ -149,8 +149,15 @@ qint64 TRowStore::MemoryBytes() const
 {
     qint64 bytes = qint64(m_capacity) * m_columns * qint64(sizeof(Variant)) + qint64(m_blocks.capacity() * sizeof(void*));
     for (qsizetype r = 0; r < m_rows; ++r)
-        for (const Variant* v = Row(r); v != Row(r) + m_columns; ++v)
-            if (v->Type() == VarType::String && !v->IsShortText() && !v->AsStringView().isEmpty())
+        for (const Variant* v = Row(r); v != Row(r) + m_columns; ++v) {
+            if (v->Type() != VarType::String)
+                continue;
+            // A short text's characters are kept in the value itself; a longer one's on the heap.
+            const QStringView text = v->AsStringView();
+            const auto at = reinterpret_cast<quintptr>(text.data());
+            const bool inside = at >= reinterpret_cast<quintptr>(v) && at < reinterpret_cast<quintptr>(v + 1);
+            if (!inside && !text.isEmpty())
                 bytes += qint64(v->AsStringRaw().capacity()) * 2 + 24;   // character data and its header
+        }
     return bytes;
 }

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Canvas.h"
 #include "Form.h"
+#include "platform/rtl/Replaceable.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -493,16 +494,7 @@ TPoint TCustomControl::ClientToScreen(const TPoint& p) const
     return {q.x(), q.y()};
 }
 
-namespace {
-std::function<QPoint()> screenCursorSource;
-}
-
-QPoint TCustomControl::ScreenCursorPos() { return screenCursorSource ? screenCursorSource() : QCursor::pos(); }
-
-void TCustomControl::SetScreenCursorSourceForTesting(std::function<QPoint()> source)
-{
-    screenCursorSource = std::move(source);
-}
+DPX_REPLACEABLE QPoint TCustomControl::ScreenCursorPos() { return QCursor::pos(); }
 
 TPoint TCustomControl::CursorPos() const
 {

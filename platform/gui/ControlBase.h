@@ -117,12 +117,11 @@ public:
     TPoint ScreenToClient(const TPoint& p) const;
     TPoint ClientToScreen(const TPoint& p) const;
     TPoint CursorPos() const;   // mouse position in client coordinates
-    // The mouse cursor's screen position, as every control reads it. A test that moves the
-    // mouse with synthetic events, which leave the window system's cursor where it is, names
-    // where the cursor is taken from instead, so that a timer reading it finds the test's mouse
-    // (no source: the window system's cursor again).
+    // The mouse cursor's screen position, as every control reads it: the window system's
+    // cursor. A program may replace it (Replaceable.h): the tests, whose synthetic mouse events
+    // leave the window system's cursor where it is, take it from their last event, so that a
+    // timer reading it finds the test's mouse.
     static QPoint ScreenCursorPos();
-    static void SetScreenCursorSourceForTesting(std::function<QPoint()> source);
 
     // ---- cursor and hints -----------------------------------------------
     TCursor Cursor() const { return m_cursor; }

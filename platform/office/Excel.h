@@ -238,15 +238,14 @@ ExcelApp CreateExcelApplication();
 
 // Hand-over of finished workbooks to the desktop: the workbook is written to a new file in
 // the temporary folder and opened with the desktop's spreadsheet program; when there is
-// none, the file's path is shown in a message. Tests replace the opener.
+// none, the file's path is shown in a message.
 class ExcelDesktop {
 public:
-    // Opens a file; false when no program could take it.
-    using Opener = std::function<bool(const QString& path)>;
-    // Replaces the opener; returns the previous one. An empty function restores the default.
-    static Opener SetOpener(Opener opener);
-    // Writes the workbook to a temporary .xlsx and hands it to the opener. Returns the path.
+    // Writes the workbook to a temporary .xlsx and hands it to Open. Returns the path.
     static QString Present(TExcelWorkbook* book);
+    // Opens a file; false when no program could take it. DefaultOpener, which a program may
+    // replace (Replaceable.h).
+    static bool Open(const QString& path);
     // The desktop's default: a spreadsheet program registered for .xlsx files, started
     // through the desktop services. On a platform without a screen (offscreen) it starts
     // nothing and reports success.

@@ -3,6 +3,7 @@
 
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Replaceable.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -144,12 +145,6 @@ void writeSheet(lxw_workbook* wb, lxw_worksheet* ws, const TExcelWorksheet& shee
     }
 }
 
-ExcelDesktop::Opener& opener()
-{
-    static ExcelDesktop::Opener o;
-    return o;
-}
-
 } // namespace
 
 void TExcelWorkbook::SaveAs(const QString& path)
@@ -188,12 +183,7 @@ void TExcelWorkbook::SaveAs(const QString& path)
     m_saved = true;
 }
 
-ExcelDesktop::Opener ExcelDesktop::SetOpener(Opener o)
-{
-    Opener previous = opener();
-    opener() = std::move(o);
-    return previous;
-}
+DPX_REPLACEABLE bool ExcelDesktop::Open(const QString& path) { return DefaultOpener(path); }
 
 bool ExcelDesktop::DefaultOpener(const QString& path)
 {
@@ -224,9 +214,7 @@ QString ExcelDesktop::Present(TExcelWorkbook* book)
     const QString path = file.fileName();
     file.close();
     book->SaveAs(path);
-    const Opener& o = opener();
-    const bool opened = o ? o(path) : DefaultOpener(path);
-    if (!opened)
+    if (!Open(path))
         MessageDlg(QStringLiteral("没有找到可以打开电子表格的程序，报表已保存为：\n") + QDir::toNativeSeparators(path),
                    mtInformation, {mbOK});
     return path;

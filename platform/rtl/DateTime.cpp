@@ -3,9 +3,9 @@
 #include "Exceptions.h"
 #include "Format.h"
 #include "FormatSettings.h"
+#include "Replaceable.h"
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
@@ -39,13 +39,6 @@ void splitValue(TDateTime d, qint64& days, qint64& ms)
 TDateTime combine(double date, double time)
 {
     return TDateTime(date >= 0 ? date + time : date - time);
-}
-
-std::mutex clockMutex;
-std::function<TDateTime()>& clockOverride()
-{
-    static std::function<TDateTime()> f;
-    return f;
 }
 
 QString pad(int v, int width) { return QString::number(v).rightJustified(width, QLatin1Char('0')); }
@@ -530,24 +523,11 @@ TDateTime FromQDate(const QDate& d)
     return d.isValid() ? TDateTime(double(d.toJulianDay() - BaseJulianDay)) : TDateTime();
 }
 
-TDateTime Now()
-{
-    std::function<TDateTime()> f;
-    {
-        std::lock_guard<std::mutex> lock(clockMutex);
-        f = clockOverride();
-    }
-    return f ? f() : FromQDateTime(QDateTime::currentDateTime());
-}
+DPX_REPLACEABLE TDateTime ClockNow() { return FromQDateTime(QDateTime::currentDateTime()); }
 
+TDateTime Now() { return ClockNow(); }
 TDateTime Date() { return DateOf(Now()); }
 TDateTime Time() { return TimeOf(Now()); }
-
-void SetClockForTesting(std::function<TDateTime()> clock)
-{
-    std::lock_guard<std::mutex> lock(clockMutex);
-    clockOverride() = std::move(clock);
-}
 
 QString FormatDateTime(const QString& format, TDateTime d)
 {

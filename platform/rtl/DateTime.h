@@ -35,11 +35,12 @@ TDateTime FromQDateTime(const QDateTime& dt);
 QDate ToQDate(TDateTime d);
 TDateTime FromQDate(const QDate& d);
 
-// The clock. Tests replace it to get a fixed "now".
+// The clock: Now() is ClockNow(), the system's local time, which a program may replace with
+// a clock of its own (Replaceable.h).
+TDateTime ClockNow();
 TDateTime Now();
 TDateTime Date();
 TDateTime Time();
-void SetClockForTesting(std::function<TDateTime()> clock); // empty function restores the real clock
 
 // Formatting with the class library's pattern letters (yyyy, yy, m, mm, mmm, mmmm, d, dd,
 // ddd, dddd, h, hh, n, nn, s, ss, z, zzz, am/pm, "c", quoted text).

@@ -32,7 +32,7 @@ QString ProgramDir()
     return withoutTrailingSeparator(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
 }
 
-void SetProgramDirForTesting(const QString& dir)
+void SetProgramDir(const QString& dir)
 {
     std::lock_guard<std::mutex> lock(dirMutex);
     overrideDir() = dir.isEmpty() ? QString() : withoutTrailingSeparator(QDir::cleanPath(dir));

@@ -123,8 +123,6 @@ public:
             return QString(reinterpret_cast<const QChar*>(t->chars), t->size);
         return std::get<QString>(m_v);
     }
-    // Whether the text is kept in the value itself (for measurements and tests).
-    bool IsShortText() const { return m_v.index() == ShortIndex; }
 };
 
 static_assert(sizeof(Variant) == 32, "a value is four words: row stores hold many");

@@ -85,7 +85,7 @@ protected:
     {
         ASSERT_EQ(dpxtest::TestDatabases::problem(), QString());
         ASSERT_TRUE(m_dir.isValid());
-        SetProgramDirForTesting(m_dir.path());
+        SetProgramDir(m_dir.path());
         for (const char* sub : {"Database", "backdata", "dpxdata", "dpxprt", "log"})
             QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
         // The server's template is made on first use, which puts the build's template where it is
@@ -111,7 +111,7 @@ protected:
         DialogScript::Stop();
         dm.reset();
         apptest::resetContext();
-        SetProgramDirForTesting(QString());
+        SetProgramDir(QString());
     }
 
     QString Folder() const { return m_dir.path(); }

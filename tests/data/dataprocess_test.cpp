@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include "testmain/testclock.h"
 
 TEST(DataProcess, SqlLiterals)
 {
@@ -52,21 +53,21 @@ TEST(DataProcess, DatePart)
 {
     TDateTime d(EncodeDate(2023, 12, 31).Value + 0.75);
     EXPECT_EQ(dateofdatetime(d), EncodeDate(2023, 12, 31));
-    SetClockForTesting([] { return TDateTime(EncodeDate(2024, 2, 29).Value + 0.5); });
+    dpxtest::SetClock([] { return TDateTime(EncodeDate(2024, 2, 29).Value + 0.5); });
     EXPECT_EQ(datetoday(), EncodeDate(2024, 2, 29));
-    SetClockForTesting({});
+    dpxtest::SetClock({});
 }
 
 TEST(DataProcess, SubFolderIsCreatedOnFirstUse)
 {
     QTemporaryDir dir;
-    SetProgramDirForTesting(dir.path());
+    SetProgramDir(dir.path());
     const QString expected = dir.path() + QStringLiteral("/log/");
     EXPECT_FALSE(QDir(expected).exists());
     EXPECT_EQ(getappsubdir(QStringLiteral("log")), expected);
     EXPECT_TRUE(QDir(expected).exists());
     EXPECT_EQ(getappsubdir(QStringLiteral("log")), expected);
-    SetProgramDirForTesting(QString());
+    SetProgramDir(QString());
 }
 
 TEST(DataProcess, BottomLeftOfANestedControl)

@@ -26,7 +26,7 @@ protected:
     {
         ASSERT_EQ(dpxtest::TestDatabases::problem(), QString());
         ASSERT_TRUE(m_dir.isValid());
-        SetProgramDirForTesting(m_dir.path());
+        SetProgramDir(m_dir.path());
         dpxtest::installTemplate(m_dir.path());
         MessageSink::Set([this](MsgKind kind, const QString& text, const QString& caption) {
             messages.append({kind, text, caption});
@@ -42,7 +42,7 @@ protected:
         dm.reset();
         dbname.clear();
         MessageSink::Set({});
-        SetProgramDirForTesting(QString());
+        SetProgramDir(QString());
     }
 
     QString Folder() const { return m_dir.path(); }

@@ -3,6 +3,7 @@
 // and once without them on two fresh account sets, leave every table of the account set with
 // the same rows.
 #include "stock_scenarios.h"
+#include "posting_lookups_switch.h"
 #include "stock_sequence.h"
 
 using namespace stocktest;
@@ -47,7 +48,7 @@ protected:
         dm = std::make_unique<TrmtDM>();
         ASSERT_TRUE(dbconnected);
         login(*dm, QStringLiteral("plain"));
-        dm->setpostinglookups(false);
+        const dpxtest::KeepPostingLookups plain(false);
         for (const char* s : kMasterData)
             exec(s);
         work();

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "hooks/excel_opener.h"
 
 using namespace dpxtest;
 
@@ -29,7 +30,7 @@ XlsxBook Written(const ExcelApp& app, const QTemporaryDir& dir)
 struct ExcelExportTest : ::testing::Test {
     void SetUp() override
     {
-        previous = ExcelDesktop::SetOpener([this](const QString& path) {
+        previous = dpxtest::SetExcelOpener([this](const QString& path) {
             opened << path;
             return true;
         });
@@ -38,13 +39,13 @@ struct ExcelExportTest : ::testing::Test {
     }
     void TearDown() override
     {
-        ExcelDesktop::SetOpener(previous);
+        dpxtest::SetExcelOpener(previous);
         for (const QString& p : opened)
             QFile::remove(p);
         accname.clear();
         systype = TSystype::local;
     }
-    ExcelDesktop::Opener previous;
+    dpxtest::ExcelOpener previous;
     QStringList opened;
     QTemporaryDir dir;
 };

@@ -69,7 +69,7 @@ protected:
     {
         ASSERT_EQ(TestDatabases::problem(), QString());
         ASSERT_TRUE(m_dir.isValid());
-        SetProgramDirForTesting(m_dir.path());
+        SetProgramDir(m_dir.path());
         for (const char* sub : {"Database", "backdata", "dpxdata", "dpxprt", "log"})
             QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
         installTemplate(m_dir.path());
@@ -94,7 +94,7 @@ protected:
     void TearDown() override
     {
         m_con.reset();
-        SetProgramDirForTesting(QString());
+        SetProgramDir(QString());
     }
 
     // Tests that work in master alone override this.

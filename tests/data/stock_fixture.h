@@ -150,7 +150,7 @@ inline void runclient(const char* variable,
     const QStringList spec = qEnvironmentVariable(variable).split(u';');
     if (spec.value(0).isEmpty())
         GTEST_SKIP() << "runs only as a client process of a concurrency test";
-    SetProgramDirForTesting(spec[0]);
+    SetProgramDir(spec[0]);
     QStringList told;
     MessageSink::Set([&told](MsgKind, const QString& text, const QString&) {
         told << text;
@@ -169,7 +169,7 @@ inline void runclient(const char* variable,
         }
     }
     MessageSink::Set({});
-    SetProgramDirForTesting(QString());
+    SetProgramDir(QString());
 }
 
 // Runs client processes of this test program, each running the test filter with the

@@ -20,3 +20,11 @@ public:
 } // namespace
 
 SyntheticCursor* SyntheticCursor::Instance() { return syntheticCursor.get(); }
+
+// Where every control of the test program finds the mouse: the synthetic cursor while it is
+// installed, the window system's otherwise.
+QPoint TCustomControl::ScreenCursorPos()
+{
+    const SyntheticCursor* cursor = syntheticCursor.get();
+    return cursor ? cursor->Pos() : QCursor::pos();
+}

@@ -2,7 +2,8 @@
 // cursor where it is, while the controls' timers read the cursor: the grid's auto-scroll while a
 // record, a column or a selection is dragged, the lookup list's auto-scroll, the hot-tracked
 // cell. The cursor of these tests is where their last mouse event was, so a timer that fires
-// between two events, however late, finds the test's mouse.
+// between two events, however late, finds the test's mouse: synthetic_cursor.cpp gives the
+// controls' ScreenCursorPos() in place of the window system's (platform/rtl/Replaceable.h).
 #pragma once
 
 #include "platform/gui/ControlBase.h"
@@ -13,16 +14,8 @@
 
 class SyntheticCursor : public QObject {
 public:
-    SyntheticCursor()
-    {
-        qApp->installEventFilter(this);
-        TCustomControl::SetScreenCursorSourceForTesting([this] { return m_pos; });
-    }
-    ~SyntheticCursor() override
-    {
-        TCustomControl::SetScreenCursorSourceForTesting(nullptr);
-        qApp->removeEventFilter(this);
-    }
+    SyntheticCursor() { qApp->installEventFilter(this); }
+    ~SyntheticCursor() override { qApp->removeEventFilter(this); }
     // Puts the cursor at a screen position without an event, as a hand resting the mouse does.
     void MoveTo(QPoint global) { m_pos = global; }
     QPoint Pos() const { return m_pos; }

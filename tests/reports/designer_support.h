@@ -67,7 +67,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        SetProgramDirForTesting(dir.path());
+        SetProgramDir(dir.path());
         QDir().mkpath(dir.path() + QStringLiteral("/dpxprt"));
         for (const Shipped& s : kShipped)
             ASSERT_TRUE(QFile::copy(QStringLiteral(DPX_PROGRAM_DIR "/dpxprt/") + QString::fromUtf16(s.file),
@@ -83,7 +83,7 @@ protected:
     {
         form.reset();
         Printer()->SetPaperSize(paperW, paperL);
-        SetProgramDirForTesting(QString());
+        SetProgramDir(QString());
     }
 
     QString Template(const Shipped& s) const { return dir.path() + QStringLiteral("/dpxprt/") + QString::fromUtf16(s.file); }

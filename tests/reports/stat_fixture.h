@@ -18,6 +18,8 @@
 #include <QDate>
 #include <QFile>
 #include <QTest>
+#include "testmain/testclock.h"
+#include "hooks/excel_opener.h"
 
 namespace stattest {
 
@@ -94,8 +96,8 @@ protected:
         accname = QStringLiteral("华北建设");
         userisadmin = true;
         loggedin = true;
-        SetClockForTesting([] { return TDateTime(day("2024-12-20").Value + 0.4375); });
-        previousopener = ExcelDesktop::SetOpener([this](const QString& path) {
+        dpxtest::SetClock([] { return TDateTime(day("2024-12-20").Value + 0.4375); });
+        previousopener = dpxtest::SetExcelOpener([this](const QString& path) {
             opened << path;
             return true;
         });
@@ -107,10 +109,10 @@ protected:
 
     void TearDown() override
     {
-        ExcelDesktop::SetOpener(previousopener);
+        dpxtest::SetExcelOpener(previousopener);
         for (const QString& p : opened)
             QFile::remove(p);
-        SetClockForTesting({});
+        dpxtest::SetClock({});
         DialogScript::Stop();
         dm.reset();
         dbname.clear();
@@ -227,7 +229,7 @@ protected:
 
     std::unique_ptr<TrmtDM> dm;
     QStringList opened;
-    ExcelDesktop::Opener previousopener;
+    dpxtest::ExcelOpener previousopener;
 };
 
 } // namespace stattest

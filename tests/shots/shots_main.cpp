@@ -98,7 +98,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: dpx-shots PROGRAM_FOLDER OUTPUT_FOLDER\n");
         return 2;
     }
-    SetProgramDirForTesting(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
+    SetProgramDir(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
     g_out = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
     QDir().mkpath(g_out);
     Application->SetTitle(QStringLiteral("Depotrix"));

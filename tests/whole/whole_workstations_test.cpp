@@ -68,7 +68,7 @@ TEST(WholeWorkstation, Role)
     if (role.isEmpty())
         GTEST_SKIP() << "started by WholeWorkstations.TwoProgramsOnOneAccountSet";
     const QString folder = envText("DPX_WS_FOLDER");
-    SetProgramDirForTesting(folder);
+    SetProgramDir(folder);
     apptest::resetContext();
     InstallDialogMessageSink();
     InitDBGridGxUnits();
@@ -132,7 +132,7 @@ TEST(WholeWorkstation, Role)
     }
     DialogScript::Stop();
     DoneDBGridGxUnits();
-    SetProgramDirForTesting(QString());
+    SetProgramDir(QString());
 }
 
 class WholeWorkstations : public WholeTest {};

@@ -109,7 +109,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString programDir = QDir(args[1]).absolutePath();
-    SetProgramDirForTesting(programDir);   // the engine's data folder is <program folder>/Database
+    SetProgramDir(programDir);   // the engine's data folder is <program folder>/Database
     QTextStream in(stdin);
     QTextStream out(stdout);
     int lineNo = 0;

@@ -4,6 +4,7 @@
 // close by mouse with and without an owner listening.
 #include "dbgrid_input_fixture.h"
 #include "grid/control/DBLookupGridGx.h"
+#include "grid_clocks.h"
 
 using namespace gxinput;
 
@@ -22,11 +23,11 @@ protected:
         lookup->SetListField(QStringLiteral("mname;code"));
         lookup->show();
         QApplication::processEvents();
-        TDBLookupGridGx::TickCount = [this] { return now; };
+        dpxtest::SetLookupGridClock([this] { return now; });
     }
     void TearDown() override
     {
-        TDBLookupGridGx::TickCount = [] { return QDateTime::currentMSecsSinceEpoch(); };
+        dpxtest::SetLookupGridClock(nullptr);
         delete lookup;
         listSrc.SetDataSet(nullptr);
         GridTest::TearDown();

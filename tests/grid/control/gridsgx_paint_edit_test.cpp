@@ -2,7 +2,7 @@
 // in-place editor: F2 and Enter, typing, the read-only limit and the click that
 // becomes a double click.
 #include "gridsgx_probe.h"
-#include "grid/control/GridsGxClock.h"
+#include "grid_clocks.h"
 #include "testmain/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -215,9 +215,9 @@ TEST(GridEditor, ReadOnlyLimit)
 TEST(GridEditor, ClickThenClickOnTheEditorIsADoubleClick)
 {
     int now = 1000;
-    SetGridMessageClockForTesting([&now] { return now; });
+    dpxtest::SetGridMessageClock([&now] { return now; });
     struct ClockBack {
-        ~ClockBack() { SetGridMessageClockForTesting(nullptr); }
+        ~ClockBack() { dpxtest::SetGridMessageClock(nullptr); }
     } clockBack;
     GridHost h;
     TProbeGrid* g = h.grid;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 #include <gtest/gtest.h>
+#include "testmain/testclock.h"
 
 namespace {
 struct FakeOwner : QObject, IPopupOwnerGx {
@@ -18,8 +19,8 @@ struct FakeOwner : QObject, IPopupOwnerGx {
 QPoint Centre(const TRect& r) { return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
 
 struct FixedClock {
-    FixedClock() { SetClockForTesting([] { return TDateTime(EncodeDate(2026, 12, 10).Value + 0.5); }); }
-    ~FixedClock() { SetClockForTesting({}); }
+    FixedClock() { dpxtest::SetClock([] { return TDateTime(EncodeDate(2026, 12, 10).Value + 0.5); }); }
+    ~FixedClock() { dpxtest::SetClock({}); }
 };
 
 class PopupCalendar : public ::testing::Test {

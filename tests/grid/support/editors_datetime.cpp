@@ -21,6 +21,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <memory>
+#include "testmain/testclock.h"
+#include "support_sources.h"
 
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -51,8 +53,8 @@ struct DateHost {
 
     explicit DateHost(bool bound = true)
     {
-        SetClockForTesting([] { return DT(2026, 12, 10, 9, 0, 0); });
-        WorkAreaForRectGx = [](const TRect&) { return TRect(0, 0, 1024, 768); };
+        dpxtest::SetClock([] { return DT(2026, 12, 10, 9, 0, 0); });
+        dpxtest::SetWorkArea([](const TRect&) { return TRect(0, 0, 1024, 768); });
         ds->FieldDefs().Add(QStringLiteral("id"), ftInteger);
         ds->FieldDefs().Add(QStringLiteral("bdate"), ftDateTime);
         ds->CreateDataSet();
@@ -78,8 +80,8 @@ struct DateHost {
     ~DateHost()
     {
         Application->OnException = nullptr;
-        WorkAreaForRectGx = nullptr;
-        SetClockForTesting({});
+        dpxtest::SetWorkArea(nullptr);
+        dpxtest::SetClock({});
     }
     TField* Date() { return ds->FieldByName(QStringLiteral("bdate")); }
     void Enter()

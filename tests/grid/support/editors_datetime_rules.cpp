@@ -4,11 +4,12 @@
 #include "DateTime.h"
 #include "Exceptions.h"
 #include <gtest/gtest.h>
+#include "testmain/testclock.h"
 
 namespace {
 struct FixedClock {
-    FixedClock() { SetClockForTesting([] { return TDateTime(EncodeDate(2026, 12, 10).Value + 0.25); }); }
-    ~FixedClock() { SetClockForTesting({}); }
+    FixedClock() { dpxtest::SetClock([] { return TDateTime(EncodeDate(2026, 12, 10).Value + 0.25); }); }
+    ~FixedClock() { dpxtest::SetClock({}); }
 };
 
 TDateTime DT(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)

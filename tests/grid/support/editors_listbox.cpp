@@ -7,15 +7,15 @@
 #include <QWheelEvent>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "support_sources.h"
 
 namespace {
 
 // A clock the search's time window is read from.
 struct FakeClock {
     qint64 now = 100000;
-    std::function<qint64()> saved = TPopupListboxGx::TickCount;
-    FakeClock() { TPopupListboxGx::TickCount = [this] { return now; }; }
-    ~FakeClock() { TPopupListboxGx::TickCount = saved; }
+    std::function<qint64()> saved = dpxtest::SetListboxClock([this] { return now; });
+    ~FakeClock() { dpxtest::SetListboxClock(saved); }
 };
 
 struct ListFixture : ::testing::Test {
@@ -310,10 +310,10 @@ TEST(PopupListbox, PlacementMovesTheGripToTheFreeCorner)
     TPopupListboxGx list(&owner);
     list.Items()->SetTexts({"a", "b", "c"});
     list.SetRowCount(3);
-    WorkAreaForRectGx = [](const TRect&) { return TRect(0, 0, 800, 600); };
+    dpxtest::SetWorkArea([](const TRect&) { return TRect(0, 0, 800, 600); });
     // An editor near the bottom: the list opens above it and the grip goes to the top.
     const TPoint at = PlaceDropDownAtRect(TRect(750, 570, 790, 590), &list, 0);
-    WorkAreaForRectGx = nullptr;
+    dpxtest::SetWorkArea(nullptr);
     EXPECT_EQ(at.Y, 570 - list.height());
     EXPECT_EQ(list.SizeGrip()->Position(), sgpTopLeft);   // to the top and, pushed left, to the left
 }

@@ -4,6 +4,7 @@
 #include "DateTime.h"
 #include "Exceptions.h"
 #include <gtest/gtest.h>
+#include "testmain/testclock.h"
 
 using namespace DBCtrlsGx;
 
@@ -15,9 +16,9 @@ class FixedClock : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetClockForTesting([] { return EncodeDate(2026, 3, 15) + 0.5; });
+        dpxtest::SetClock([] { return EncodeDate(2026, 3, 15) + 0.5; });
     }
-    void TearDown() override { SetClockForTesting({}); }
+    void TearDown() override { dpxtest::SetClock({}); }
 };
 
 TDateTimeElementsMaskPosGx Parse(const QString& format, QString* mask = nullptr)
@@ -136,7 +137,7 @@ TEST_F(FixedClock, TwoDigitYearsFollowTheClock)
     EXPECT_EQ(ExpandTwoDigitYear(99), 1999);
     EXPECT_EQ(ExpandTwoDigitYear(100), 100);
     EXPECT_EQ(ExpandTwoDigitYear(2024), 2024);
-    SetClockForTesting([] { return EncodeDate(2081, 1, 1); });
+    dpxtest::SetClock([] { return EncodeDate(2081, 1, 1); });
     EXPECT_EQ(ExpandTwoDigitYear(21), 2021);
     EXPECT_EQ(ExpandTwoDigitYear(20), 2120);
 }

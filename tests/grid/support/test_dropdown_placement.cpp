@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "support_sources.h"
 
 namespace {
 const TRect kWork(0, 0, 1000, 700);
@@ -62,7 +63,7 @@ public:
 
 TEST(DropDownPlacement, PlacingAWidgetMovesItsGrip)
 {
-    WorkAreaForRectGx = [](const TRect&) { return kWork; };
+    dpxtest::SetWorkArea([](const TRect&) { return kWork; });
     DropDown d;
     EXPECT_EQ(d.grip->Position(), sgpBottomRight);
     const TPoint at = PlaceDropDownAtRect(TRect(100, 600, 300, 620), &d, 0);
@@ -73,7 +74,7 @@ TEST(DropDownPlacement, PlacingAWidgetMovesItsGrip)
     PlaceDropDownAtRect(TRect(100, 300, 300, 320), &d, 1);   // cut, below, to the left
     EXPECT_EQ(d.height(), 380);
     EXPECT_EQ(d.grip->Position(), sgpBottomLeft);
-    WorkAreaForRectGx = nullptr;
+    dpxtest::SetWorkArea(nullptr);
 }
 
 TEST(SizeGrip, CornersAndSnapping)
@@ -108,7 +109,7 @@ TEST(SizeGrip, CornersAndSnapping)
 
 TEST(SizeGrip, DraggingStopsAtTheWorkArea)
 {
-    WorkAreaForRectGx = [](const TRect&) { return TRect(0, 0, 400, 300); };
+    dpxtest::SetWorkArea([](const TRect&) { return TRect(0, 0, 400, 300); });
     QWidget parent(nullptr, Qt::FramelessWindowHint);
     parent.setGeometry(100, 100, 200, 150);
     TSizeGripGx grip(&parent);
@@ -137,12 +138,12 @@ TEST(SizeGrip, DraggingStopsAtTheWorkArea)
     grip.GripMouseMove(QPoint(-300, 250));
     EXPECT_EQ(parent.x(), 0);
     EXPECT_EQ(parent.geometry().right(), right);
-    WorkAreaForRectGx = nullptr;
+    dpxtest::SetWorkArea(nullptr);
 }
 
 TEST(SizeGrip, DraggedWithTheMouse)
 {
-    WorkAreaForRectGx = [](const TRect&) { return TRect(0, 0, 2000, 2000); };
+    dpxtest::SetWorkArea([](const TRect&) { return TRect(0, 0, 2000, 2000); });
     QWidget parent(nullptr, Qt::FramelessWindowHint);
     parent.setGeometry(100, 100, 200, 150);
     TSizeGripGx grip(&parent);
@@ -155,7 +156,7 @@ TEST(SizeGrip, DraggedWithTheMouse)
     QTest::mouseRelease(&grip, Qt::LeftButton, {}, to);
     EXPECT_EQ(parent.size(), QSize(225, 165));
     EXPECT_EQ(grip.pos(), QPoint(225 - grip.width(), 165 - grip.height()));
-    WorkAreaForRectGx = nullptr;
+    dpxtest::SetWorkArea(nullptr);
 }
 
 namespace {
@@ -173,10 +174,10 @@ public:
 
 TEST(DropDownPlacement, ControlsHearTheSidesAsAMessage)
 {
-    WorkAreaForRectGx = [](const TRect&) { return kWork; };
+    dpxtest::SetWorkArea([](const TRect&) { return kWork; });
     MessageDropDown d;
     d.resize(200, 100);
     PlaceDropDownAtRect(TRect(100, 650, 300, 680), &d, 1);
     EXPECT_EQ(d.sides, QList<WPARAM>({WPARAM(sgcpToTop), WPARAM(sgcpToLeft)}));
-    WorkAreaForRectGx = nullptr;
+    dpxtest::SetWorkArea(nullptr);
 }

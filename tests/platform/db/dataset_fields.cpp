@@ -1,6 +1,7 @@
 // Field types: conversions, texts, exact BCD, ranges and their errors.
 #include "dataset_support.h"
 #include <cstring>
+#include "testmain/testvariant.h"
 
 using namespace dstest;
 
@@ -182,7 +183,7 @@ TEST(Fields, LoadedRowsConvertWhereTheyAre)
             EXPECT_EQ(rows.Row(r)[c], expected[size_t(r)][size_t(c)]);
             EXPECT_EQ(rows.Row(r)[c].Type(), expected[size_t(r)][size_t(c)].Type());
         }
-    EXPECT_TRUE(rows.Row(0)[0].IsShortText());
+    EXPECT_TRUE(dpxtest::IsShortText(rows.Row(0)[0]));
     // Beyond the limits of the converter field, or of an integer field: the field's error.
     struct Bad {
         int column;

@@ -10,6 +10,9 @@
 
 class EngineKeyLocks : public EngineTest {
 protected:
+    // The lock time-out of a client that waits until the test lets the one ahead of it go: long
+    // enough that a slow machine's steps in between never run it out.
+    static constexpr int kWaitsLong = 120;
     void SetUp() override
     {
         if (!pgtest::OnServer()) GTEST_SKIP() << "the embedded engine runs one writing transaction at a time";
@@ -58,7 +61,7 @@ protected:
 // of them holds waits until that one ends, and then sees what it wrote.
 TEST_F(EngineKeyLocks, DifferentKeysSideBySideTheSameKeyInTurn)
 {
-    auto a = Client(), b = Client(), c = Client();
+    auto a = Client(), b = Client(), c = Client(kWaitsLong);
     Keyed(*a, {2, 1}, {{1, 10}, {1, 11}}, 10);
     Keyed(*b, {2, 2}, {{1, 12}}, 12);   // would time out if it waited for a
     std::atomic<bool> done{false};
@@ -90,7 +93,7 @@ TEST_F(EngineKeyLocks, DifferentKeysSideBySideTheSameKeyInTurn)
 // wait for it: it is the only writer while it runs.
 TEST_F(EngineKeyLocks, AWholeTransactionWaitsForKeyedOnesAndTheyForIt)
 {
-    auto keyed = Client(), whole = Client(), later = Client();
+    auto keyed = Client(), whole = Client(kWaitsLong), later = Client(kWaitsLong);
     Keyed(*keyed, {2, 1}, {{1, 5}}, 5);
     std::atomic<int> step{0};
     std::thread w([&] {

@@ -30,13 +30,13 @@ protected:
         // that build's template: the account set's schema as it was then
         QDir().mkpath(Folder() + QStringLiteral("/dpxdata"));
         older->Execute(QStringLiteral("BACKUP DATABASE legacy TO DISK ='%1/dpxdata/materialdb' with init").arg(Folder()), r);
-        SetProgramDirForTesting(Folder());
+        SetProgramDir(Folder());
         return file;
     }
     void TearDown() override
     {
         EngineTest::TearDown();
-        SetProgramDirForTesting(QString());
+        SetProgramDir(QString());
     }
     // The rows of the table, read by a client of its own.
     QStringList Materials()

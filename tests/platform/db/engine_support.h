@@ -28,7 +28,7 @@ protected:
     {
         engine.reset();
         if (!m_prefix.isEmpty()) pgtest::DropPrefixed(m_prefix);
-        if (m_templateMade) SetProgramDirForTesting(QString());
+        if (m_templateMade) SetProgramDir(QString());
     }
     // The account-set template that restores take their schema from: a database of the embedded
     // engine made by ddl, backed up to dpxdata/materialdb of the test's folder, which becomes the
@@ -43,7 +43,7 @@ protected:
         maker->Execute(QStringLiteral("Use Master"), r);
         QDir().mkpath(Folder() + QStringLiteral("/dpxdata"));
         maker->Execute(QStringLiteral("BACKUP DATABASE materialdb TO DISK ='%1/dpxdata/materialdb' with init").arg(Folder()), r);
-        SetProgramDirForTesting(Folder());
+        SetProgramDir(Folder());
         m_templateMade = true;
     }
     // Another client of the same server (or data folder).

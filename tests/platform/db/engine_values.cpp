@@ -1,6 +1,7 @@
 // Values behave as the program expects of its server: exact numerics, canonical dates,
 // case-insensitive text, quoted numbers, keys never reused, statement-level failure.
 #include "engine_support.h"
+#include "testmain/testclock.h"
 
 class EngineValues : public EngineTest {
 protected:
@@ -77,10 +78,10 @@ TEST_F(EngineValues, DatesAreCanonical)
 
 TEST_F(EngineValues, GetDateFollowsThePlatformClock)
 {
-    SetClockForTesting([] { return TDateTime(EncodeDate(2024, 3, 9).Value + 0.5); });
+    dpxtest::SetClock([] { return TDateTime(EncodeDate(2024, 3, 9).Value + 0.5); });
     Run(QStringLiteral("insert into ibmaster (fid, bdate) values (1, getdate())"));
     Run(QStringLiteral("update ibmaster set billnum='a', bdate=GetDate ( ) where fid=1"));
-    SetClockForTesting({});
+    dpxtest::SetClock({});
     EXPECT_EQ(Rows(QStringLiteral("select bdate from ibmaster")), QStringList{QStringLiteral("2024-03-09 12:00:00")});
     EXPECT_EQ(Rows(QStringLiteral("select fid from ibmaster where bdate>'2024-03-09' and bdate<'2024/3/10'")), QStringList{QStringLiteral("1")});
 }

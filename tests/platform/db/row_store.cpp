@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <stdexcept>
+#include "testmain/testvariant.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void expectRows(const TRowStore& s, qsizetype from)
         for (int c = 0; c < s.Columns(); ++c) {
             const Variant expected = valueAt(from + r, c);
             ASSERT_EQ(s.Row(r)[c], expected) << "row " << r << " column " << c;
-            ASSERT_EQ(s.Row(r)[c].IsShortText(), expected.IsShortText()) << "row " << r << " column " << c;
+            ASSERT_EQ(dpxtest::IsShortText(s.Row(r)[c]), dpxtest::IsShortText(expected)) << "row " << r << " column " << c;
         }
 }
 

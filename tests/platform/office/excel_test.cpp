@@ -11,15 +11,16 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "hooks/excel_opener.h"
 
 using namespace dpxtest;
 
 namespace {
 
 struct OpenerScope {
-    explicit OpenerScope(ExcelDesktop::Opener o) : previous(ExcelDesktop::SetOpener(std::move(o))) {}
-    ~OpenerScope() { ExcelDesktop::SetOpener(previous); }
-    ExcelDesktop::Opener previous;
+    explicit OpenerScope(dpxtest::ExcelOpener o) : previous(dpxtest::SetExcelOpener(std::move(o))) {}
+    ~OpenerScope() { dpxtest::SetExcelOpener(previous); }
+    dpxtest::ExcelOpener previous;
 };
 
 } // namespace

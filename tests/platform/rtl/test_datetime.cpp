@@ -2,6 +2,7 @@
 #include "DateTime.h"
 #include "Exceptions.h"
 #include <gtest/gtest.h>
+#include "testmain/testclock.h"
 
 namespace {
 TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
@@ -13,8 +14,8 @@ TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 const QDate kStartupDate = ToQDate(TDateTime(2.0));
 
 struct FixedClock {
-    explicit FixedClock(TDateTime t) { SetClockForTesting([t] { return t; }); }
-    ~FixedClock() { SetClockForTesting({}); }
+    explicit FixedClock(TDateTime t) { dpxtest::SetClock([t] { return t; }); }
+    ~FixedClock() { dpxtest::SetClock({}); }
 };
 } // namespace
 

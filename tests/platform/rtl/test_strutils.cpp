@@ -73,14 +73,14 @@ TEST(FileUtils, PathsAndFolders)
     EXPECT_EQ(ExcludeTrailingPathDelimiter("/a//"), QStringLiteral("/a"));
 
     QTemporaryDir dir;
-    SetProgramDirForTesting(dir.path() + "/");
+    SetProgramDir(dir.path() + "/");
     EXPECT_EQ(ProgramDir(), dir.path());
     const QString deep = IncludeTrailingPathDelimiter(ProgramDir()) + "x/y";
     EXPECT_FALSE(CreateDir(deep));               // one level only
     EXPECT_TRUE(ForceDirectories(deep));
     EXPECT_TRUE(DirectoryExists(deep));
     EXPECT_FALSE(FileExists(deep));
-    SetProgramDirForTesting(QString());
+    SetProgramDir(QString());
     EXPECT_NE(ProgramDir(), dir.path());
     EXPECT_FALSE(ProgramDir().endsWith('/'));
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 #include <vector>
+#include "testmain/testvariant.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ TEST(Variant, TextsFromUtf8ReadAsTheGeneralDecoderReadsThem)
         const QString expected = QString::fromUtf8(utf8);
         const Variant v = Variant::FromUtf8(utf8.constData(), utf8.size());
         EXPECT_EQ(v.Type(), VarType::String);
-        EXPECT_EQ(v.IsShortText(), isShort);
+        EXPECT_EQ(dpxtest::IsShortText(v), isShort);
         EXPECT_EQ(v.AsStringRaw(), expected);
         EXPECT_EQ(v.AsStringView(), QStringView(expected));
         EXPECT_EQ(v.ToString(), expected);
@@ -268,7 +269,7 @@ TEST(Variant, TextsFromUtf8ReadAsTheGeneralDecoderReadsThem)
         assigned = moved;
         for (const Variant* w : {&moved, &assigned}) {
             EXPECT_EQ(w->AsStringRaw(), expected);
-            EXPECT_EQ(w->IsShortText(), isShort);
+            EXPECT_EQ(dpxtest::IsShortText(*w), isShort);
         }
         assigned = Variant::Null();
         EXPECT_TRUE(assigned.IsNull());
@@ -279,7 +280,7 @@ TEST(Variant, TextsFromUtf8ReadAsTheGeneralDecoderReadsThem)
 TEST(Variant, ShortTextsCompareAndConvertAsTexts)
 {
     const auto t = [](const char* s) { return Variant::FromUtf8(s, qsizetype(std::strlen(s))); };
-    ASSERT_TRUE(t("abc").IsShortText());
+    ASSERT_TRUE(dpxtest::IsShortText(t("abc")));
     EXPECT_TRUE(t("abc") == Variant("abc"));
     EXPECT_FALSE(t("abc") == t("ABC"));
     EXPECT_EQ(Variant::Compare(t("abc"), t("ABD")), 1);
