@@ -19,6 +19,8 @@
 //   growth_mb    how much the client's resident memory grew at most during a server restore
 #include "benchserver.h"
 #include "brief.h"
+#include "ledgerbackup.h"
+#include "benchstats.h"
 #include "qtbench_main.h"
 #include "platform/db/Engine.h"
 #include "platform/db/postgres/PgEngine.h"
@@ -29,7 +31,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -50,26 +52,6 @@ void resetPeakMemory()
     if (refs.open(QIODevice::WriteOnly)) refs.write("5");
 }
 
-// The program's account-set template with rows ledger rows written by SQLite itself.
-bool makeBackup(const QString& file, int rows)
-{
-    if (!QFile::copy(QStringLiteral(DPX_PROGRAM_DIR "/dpxdata/materialdb"), file)) return false;
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK) return false;
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);   // the rows are written as the columns hold them
-    const QByteArray fill = QStringLiteral(
-        "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN; "
-        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
-        "INSERT INTO imexsrglist (fid, pid, Mid, iid, eid, bdate, comment, dptprj, bnum, iqty, isprice, idprice, eqty, esprice, "
-        "edprice, srgqty, srgcost, remark, printed) "
-        "SELECT x, 1 + x % 24, 1 + x % 8000, x / 10, 0, printf('2023-%02d-%02d', 1 + x % 12, 1 + x % 28), '入库', '一工区', "
-        "'RK' || (x / 10), x % 50 * 0.5, 12.25, x % 50 * 6.125, 0, 0, 0, x % 50 * 0.5, x % 50 * 6.125, '', 0 FROM n; "
-        "INSERT INTO sqlite_sequence (name, seq) VALUES ('imexsrglist', %1); COMMIT;").arg(rows).toUtf8();
-    const int rc = sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    return rc == SQLITE_OK;
-}
-
 void BM_Restore(benchmark::State& state)
 {
     const int rows = brief::sized(int(state.range(0)), 2000);
@@ -78,7 +60,7 @@ void BM_Restore(benchmark::State& state)
     QDir(dir.path()).mkpath(QStringLiteral("dpxdata"));
     QFile::copy(QStringLiteral(DPX_PROGRAM_DIR "/dpxdata/materialdb"), dir.path() + QStringLiteral("/dpxdata/materialdb"));
     const QString backup = dir.path() + QStringLiteral("/ledger");
-    if (!makeBackup(backup, rows)) {
+    if (!ledgerbackup::make(backup, rows)) {
         state.SkipWithError("the backup could not be made");
         return;
     }
@@ -132,6 +114,66 @@ void BM_Restore(benchmark::State& state)
     SetProgramDir(QString());
 }
 BENCHMARK(BM_Restore)->Arg(2000000)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond);
+
+// How the embedded engine's restore grows with the rows: a backup of 200,000 and one of
+// 2,000,000 ledger rows restored as new account sets, each iteration restoring both (the small
+// one first in one iteration, the large one first in the next) and dropping them.
+//
+// Counters (medians over the iterations):
+//   growth    restore of 2,000,000 rows / restore of 200,000 rows (10 times the rows)
+//   small_s   seconds of one restore of 200,000 rows
+//   large_s   seconds of one restore of 2,000,000 rows
+void BM_RestoreGrowth(benchmark::State& state)
+{
+    const int small = brief::sized(200000, 200), large = brief::sized(2000000, 2000);
+    QTemporaryDir dir;
+    SetProgramDirForTesting(dir.path());
+    QDir(dir.path()).mkpath(QStringLiteral("dpxdata"));
+    QFile::copy(QStringLiteral(DPX_PROGRAM_DIR "/dpxdata/materialdb"), dir.path() + QStringLiteral("/dpxdata/materialdb"));
+    for (const auto& [name, rows] : {std::pair{"small", small}, std::pair{"large", large}})
+        if (!ledgerbackup::make(dir.path() + u'/' + QLatin1String(name), rows)) {
+            state.SkipWithError("the backup could not be made");
+            return;
+        }
+    const std::unique_ptr<DbEngine> embedded = OpenDbEngine(QStringLiteral("\\sqlexpress"), 30, dir.path() + QStringLiteral("/Database"));
+    const auto restore = [&](const char* name) {
+        DbResult r;
+        const auto t0 = std::chrono::steady_clock::now();
+        embedded->Execute(QStringLiteral("Use Master  RESTORE DATABASE %1 FROM DISK ='%2/%1' with file=1,replace")
+                              .arg(QLatin1String(name), dir.path()), r);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    std::vector<double> smalls, larges, growths;
+    bool smallFirst = true;
+    for (auto _ : state) {
+        try {
+            double s = 0, l = 0;
+            if (smallFirst) {
+                s = restore("small");
+                l = restore("large");
+            } else {
+                l = restore("large");
+                s = restore("small");
+            }
+            smalls.push_back(s);
+            larges.push_back(l);
+            growths.push_back(l / s);
+            state.PauseTiming();
+            DbResult r;
+            for (const char* name : {"small", "large"}) embedded->Execute(QStringLiteral("Use Master  DROP DATABASE %1").arg(QLatin1String(name)), r);
+            state.ResumeTiming();
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+        smallFirst = !smallFirst;
+    }
+    state.counters["growth"] = benchstats::median(growths);
+    state.counters["small_s"] = benchstats::median(smalls);
+    state.counters["large_s"] = benchstats::median(larges);
+    SetProgramDirForTesting(QString());
+}
+BENCHMARK(BM_RestoreGrowth)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -15,6 +15,9 @@ out=${1:?folder of the benchmark JSON files}
 # which the audit's grouped writes do not, so the audit must cost no more (<= 1); pipelined,
 # libpq pays for little more than the rows, and the bound is that of the server audit against
 # the embedded one (<= 3).
+# The backup figures and the restore's growth are medians of three iterations in one run; a growth is
+# the time of ten times the rows against the time of the rows, which a linear cost keeps near
+# 10 (the bound, 11, leaves a little for the fixed cost being a smaller share of the larger).
 # The peak memory of a query is against the rows' data (8 bytes a number, a text's UTF-8 bytes).
 # Held once, a row of its table takes about 165 bytes (three values of 32 bytes, the text's own
 # block, the dataset's few bytes a record), 6.2 times its 26.6 bytes of data; the bound, 7,
@@ -24,6 +27,7 @@ out=${1:?folder of the benchmark JSON files}
 goals=$(cat <<'EOF'
 paging|^BM_PagedLoadEmbedded|ratio|<=|1.5|paged load of 100,000 rows vs SQLite reading them, embedded
 paging|^BM_PagedLoadServer|ratio|<=|1.5|paged load of 100,000 rows vs libpq reading them, server
+paging|^BM_PagedLoadServer|wall_ratio|<=|1.5|paged load of 100,000 rows vs libpq reading them, server (wall)
 paging|^BM_PagedLoadServer|round_trips_per_page|<=|1|server: round trips per 20-row page
 audit|^BM_AuditCycle|ratio|<=|1.3|audit of 100-line bills vs SQLite writing the same rows (CPU)
 audit|^BM_AuditCycle|wall_ratio|<=|1.3|audit of 100-line bills vs SQLite writing the same rows (wall)
@@ -50,7 +54,10 @@ query|^BM_QueryResultGrowth|form/plain|<=|1.5|query form over 100,000 rows vs th
 memory|^BM_QueryPeakMemory|ratio|<=|7|peak memory of a 1,000,000-row query vs the rows' data
 export|^BM_ExportDataSet|ratio|<=|1.5|spreadsheet export vs libxlsxwriter writing the same cells
 close|^BM_PeriodCloseAgainstCopy|close/copy|<=|2|period close of 100,000 materials vs copying the rows
-restore|^BM_Restore|ratio|<=|2|restore of 2,000,000 ledger rows, server vs embedded engine
+restore|^BM_Restore/|ratio|<=|2|restore of 2,000,000 ledger rows, server vs embedded engine
+restore|^BM_RestoreGrowth|growth|<=|11|embedded restore, 2,000,000 vs 200,000 ledger rows (10x rows)
+backup|^BM_ServerBackup|ratio|<=|2|server backup of 200,000 ledger rows vs pg_dump of the same set
+backup|^BM_ServerBackup|growth|<=|11|server backup, 200,000 vs 20,000 ledger rows (10x rows)
 EOF
 )
 

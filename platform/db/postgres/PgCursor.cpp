@@ -84,42 +84,93 @@ QString PgCursor::exchange(const QString& text, int asked)
         undo();
         return error;
     }
-    // Every answer is taken before the rows are read: reading them may ask the server about
-    // their columns on the same session.
+    return collect(asked, true);
+}
+
+QString PgCursor::collect(int asked, bool ahead)
+{
+    pg_conn* c = m_engine->m_conn;
+    m_pending = 0;
+    // Every answer is taken before the rows are read: reading the first rows may ask the server
+    // about their columns on the same session.
     std::vector<PGresult*> answers;
     QString error;
+    qsizetype sent = 0;
     while (PGresult* r = PQgetResult(c)) {
         const ExecStatusType st = PQresultStatus(r);
         if (error.isEmpty() && st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY)
             error = serverError(c, r);
+        if (st == PGRES_TUPLES_OK) sent += PQntuples(r);
         answers.push_back(r);
     }
-    qsizetype got = 0;
-    for (PGresult* r : answers) {
-        if (error.isEmpty() && PQresultStatus(r) == PGRES_TUPLES_OK) {
-            DbResult rows;
-            rows.intoStore = true;
-            m_engine->readResult(c, r, m_sql, rows, 0);
-            got += rows.values.Rows();
-            if (m_columns.isEmpty()) m_columns = rows.columns;
-            m_rows.Append(std::move(rows.values));
-        }
-        PQclear(r);
-    }
     if (!error.isEmpty()) {
+        for (PGresult* r : answers) PQclear(r);
         undo();
         return error;
     }
-    if (asked < 0 || got < asked) end(false);
+    const bool more = asked >= 0 && sent >= asked;
+    // Rows of known columns are converted without a word to the server: the next chunk is
+    // asked for before them.
+    const bool early = ahead && more && !m_columns.isEmpty();
+    if (early) sendAhead();
+    for (PGresult* r : answers) {
+        if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+            if (m_columns.isEmpty()) {
+                DbResult rows;
+                rows.intoStore = true;
+                m_engine->readResult(c, r, m_sql, rows, 0);
+                m_columns = rows.columns;
+                m_rows.Append(std::move(rows.values));
+            } else {
+                TRowStore rows(int(m_columns.size()));
+                m_engine->readRows(r, m_columns, PQntuples(r), rows);
+                m_rows.Append(std::move(rows));
+            }
+        }
+        PQclear(r);
+    }
+    if (!more) end(false);
+    else if (ahead && !early) sendAhead();
     return QString();
+}
+
+void PgCursor::sendAhead() noexcept
+{
+    const int want = m_chunk;
+    m_chunk = std::min(kMaxChunk, 2 * m_chunk);
+    ++m_engine->m_exchanges;
+    // A read-ahead that cannot be sent is asked for again, and its error raised, when the
+    // rows are wanted.
+    if (PQsendQuery(m_engine->m_conn, fetchText(want).toUtf8().constData())) m_pending = want;
+}
+
+void PgCursor::dropAhead() noexcept
+{
+    if (m_pending == 0) return;
+    m_pending = 0;
+    bool failed = false;
+    while (PGresult* r = PQgetResult(m_engine->m_conn)) {
+        const ExecStatusType st = PQresultStatus(r);
+        failed = failed || (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK);
+        PQclear(r);
+    }
+    // A failed read in the caller's transaction is undone as the statement it is; the cursor's
+    // own transaction ends anyway.
+    if (failed && !m_own) PQclear(PQexec(m_engine->m_conn, "rollback to savepoint dpx_stmt"));
 }
 
 void PgCursor::Fetch(int n, DbResult& page)
 {
-    if (m_state == State::Open && (n < 0 || m_rows.Size() < n)) {
-        const int want = n < 0 ? -1 : std::max(int(n - m_rows.Size()), m_chunk);
-        m_chunk = std::min(kMaxChunk, 2 * m_chunk);
-        const QString error = exchange(fetchText(want), want);
+    while (m_state == State::Open && (n < 0 || m_rows.Size() < n)) {
+        QString error;
+        if (m_pending != 0) {
+            // All the rest is asked for at once once the read-ahead is in.
+            error = collect(m_pending, n >= 0);
+        } else {
+            const int want = n < 0 ? -1 : std::max(int(n - m_rows.Size()), m_chunk);
+            m_chunk = std::min(kMaxChunk, 2 * m_chunk);
+            error = exchange(fetchText(want), want);
+        }
         if (!error.isEmpty()) throw EOleException(error);
     }
     DbStartPage(page, m_columns);
@@ -134,6 +185,7 @@ void PgCursor::Fetch(int n, DbResult& page)
 void PgCursor::end(bool wait) noexcept
 {
     if (m_state != State::Open) return;
+    dropAhead();
     m_state = State::Ended;
     if (!m_own) {
         // The close goes out ahead of the transaction's next statement; its end closes it too.
@@ -159,6 +211,7 @@ void PgCursor::end(bool wait) noexcept
 
 void PgCursor::undo() noexcept
 {
+    dropAhead();
     m_state = State::Ended;
     ++m_engine->m_exchanges;
     PQclear(PQexec(m_engine->m_conn, m_own ? "rollback" : "rollback to savepoint dpx_stmt"));
@@ -177,6 +230,12 @@ void PgCursor::Drop() noexcept
 
 void PgCursor::Settle() noexcept
 {
+    const auto keep = m_engine->m_cursor;   // letting go below must not end this cursor's life
+    if (m_state == State::Open && m_pending != 0) {
+        // The read-ahead's rows are queued; they may be the last.
+        const QString error = collect(m_pending, false);
+        if (!error.isEmpty()) m_error = error;
+    }
     switch (m_state) {
     case State::Open:
         m_state = State::Ended;   // the exchange closes it with the rows read
@@ -204,6 +263,7 @@ void PgCursor::Abandon() noexcept
 {
     m_lost = m_state == State::Open;
     m_state = State::Ended;
+    m_pending = 0;
     letGo();
 }
 

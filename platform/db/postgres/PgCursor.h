@@ -4,7 +4,10 @@
 // exchange reads the first page and one row more (a short result ends there); later ones read
 // ahead in chunks that double up to kMaxChunk rows, so that a long result takes few round trips
 // (each costs both sides more than the rows it brings: 100,000 rows take about twenty) and a
-// short one costs the server no more than its rows.
+// short one costs the server no more than its rows. Each read-ahead is asked for as soon as the
+// rows before it have arrived, before they are converted and handed out: the server reads the
+// next chunk while the client takes in the last one, and neither waits for the other. The
+// engine's next other use of the connection first takes the answer in flight (Settle).
 #include "platform/db/CursorSide.h"
 
 namespace pgdb {
@@ -35,6 +38,13 @@ private:
     // rows the FETCH asks for (< 0: all), fewer ending the cursor. Returns the error of a
     // failing statement, after undoing it; empty when all went well.
     QString exchange(const QString& text, int asked);
+    // Takes the answers to what was sent and queues their rows; asked as for exchange; ahead:
+    // the next read-ahead may be sent before the rows are converted.
+    QString collect(int asked, bool ahead);
+    // Asks for the next chunk without waiting for it (m_pending).
+    void sendAhead() noexcept;
+    // Takes and drops the answer to a read-ahead in flight.
+    void dropAhead() noexcept;
     static QString fetchText(int count);
     // At the end of the rows: the server's side ends; wait: at once, not at the next use.
     void end(bool wait) noexcept;
@@ -47,6 +57,7 @@ private:
     bool m_own;
     State m_state = State::Open;
     int m_chunk = 0;               // the rows the next read-ahead asks for
+    int m_pending = 0;             // the rows a read-ahead in flight asks for (0: none)
     QList<DbColumn> m_columns;
     DbRowQueue m_rows;             // read ahead, not yet given
     QString m_error;               // of a read that failed in Settle, raised after m_rows

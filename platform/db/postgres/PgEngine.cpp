@@ -335,20 +335,16 @@ void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult&
             result.columns << col;
         }
         const int sent = PQntuples(r);
-        for (int i = 0; i < sent; ++i)
-            for (int f = 0; f < nf; ++f) m_bytesReceived += PQgetlength(r, i, f);
         const int n = maxRows > 0 ? std::min(sent, maxRows) : sent;
-        const auto value = [&](int i, int f) {
-            return PQgetisnull(r, i, f) ? Variant::Null() : cellValue(result.columns[f].type, PQgetvalue(r, i, f));
-        };
         if (result.intoStore) {
             result.values = TRowStore(nf);
-            for (int i = 0; i < n; ++i) {
-                TRowStore::NewRow row(result.values);
-                for (int f = 0; f < nf; ++f) row.Put(value(i, f));
-                row.Done();
-            }
+            readRows(r, result.columns, n, result.values);
         } else {
+            for (int i = 0; i < sent; ++i)
+                for (int f = 0; f < nf; ++f) m_bytesReceived += PQgetlength(r, i, f);
+            const auto value = [&](int i, int f) {
+                return PQgetisnull(r, i, f) ? Variant::Null() : cellValue(result.columns[f].type, PQgetvalue(r, i, f));
+            };
             result.rows.reserve(n);
             for (int i = 0; i < n; ++i) {
                 DbRow row(nf);
@@ -359,6 +355,20 @@ void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult&
     } else if (PQresultStatus(r) == PGRES_COMMAND_OK) {
         const char* n = PQcmdTuples(r);
         if (n && *n) result.rowsAffected = QByteArray(n).toLongLong();
+    }
+}
+
+void PgEngine::readRows(PGresult* r, const QList<DbColumn>& columns, int n, TRowStore& store)
+{
+    const int nf = int(columns.size());
+    const int sent = PQntuples(r);
+    for (int i = 0; i < sent; ++i)
+        for (int f = 0; f < nf; ++f) m_bytesReceived += PQgetlength(r, i, f);
+    for (int i = 0; i < n; ++i) {
+        TRowStore::NewRow row(store);
+        for (int f = 0; f < nf; ++f)
+            row.Put(PQgetisnull(r, i, f) ? Variant::Null() : cellValue(columns[f].type, PQgetvalue(r, i, f)));
+        row.Done();
     }
 }
 

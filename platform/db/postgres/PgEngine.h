@@ -144,6 +144,8 @@ private:
     void pipeLeave(pg_conn* c, qsizetype unread);
     void pipeAbandon(pg_conn* c);
     void readResult(pg_conn* c, pg_result* r, const QString& sql, DbResult& result, int maxRows);
+    // The first n rows of r, of the given columns, into store; asks the server nothing.
+    void readRows(pg_result* r, const QList<DbColumn>& columns, int n, TRowStore& store);
     void runSqlInTrans(const QString& sql, DbResult& result, int maxRows);
     void runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results, int maxRows);
     // BEGIN and the write lock, once per transaction.

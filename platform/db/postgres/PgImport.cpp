@@ -3,41 +3,33 @@
 // those backed up on the server. Restoring one, the embedded engine's reading of a backup makes a
 // work file (only the rows of the template's tables and columns, each value checked against its
 // column, in the template's schema); the server gets the tables, indexes and views of that file,
-// which are the template's, and every row, streamed through COPY a chunk at a time. Backing up, the embedded engine makes the template in a work folder, takes the
-// server database's rows of its tables and columns, and writes its backup.
+// which are the template's, and every row, streamed through COPY a chunk at a time. Backing up,
+// the embedded engine makes the template in a work folder; the server database's rows of its
+// tables and columns come out through COPY, all in one snapshot, and go into the work file with
+// one prepared insert a table, bound values in the form the embedded engine keeps, all in one
+// transaction; the embedded engine then writes its backup of that file.
 #include "PgDialect.h"
 #include "PgEngine.h"
 #include "platform/db/sqlite/BackupRows.h"
 #include "platform/db/sqlite/SqliteEngine.h"
-#include "platform/rtl/Currency.h"
-#include "platform/rtl/DateTime.h"
+#include "platform/db/sqlite/SqliteFunctions.h"
+#include "platform/db/sqlite/SqliteValues.h"
+#include "platform/db/tsql/Translator.h"
 #include "platform/rtl/Exceptions.h"
 #include <QFile>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTemporaryDir>
+#include <cctype>
 #include <charconv>
+#include <cstring>
 #include <libpq-fe.h>
 #include <memory>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace pgdb {
 
 namespace {
-
-QString literal(const Variant& v)
-{
-    switch (v.Type()) {
-    case VarType::Unassigned:
-    case VarType::Null: return QStringLiteral("NULL");
-    case VarType::Boolean: return v.AsBoolRaw() ? QStringLiteral("1") : QStringLiteral("0");   // bit: a smallint
-    case VarType::Integer: return QString::number(v.AsIntRaw());
-    case VarType::Double: return QString::number(v.AsDoubleRaw(), 'g', 17);
-    case VarType::Currency: return v.AsCurrencyRaw().ToString();
-    case VarType::Date: return tsql::QuoteString(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), v.AsDateRaw()));
-    default: return tsql::QuoteString(v.ToString());
-    }
-}
 
 QString quoted(const QString& name)
 {
@@ -56,10 +48,10 @@ const QRegularExpression& identityColumn()
 constexpr int kChunkBytes = 1 << 20;
 qint64 s_largestChunk = 0;
 
-// The work file of a restore, read with SQLite itself.
-struct SourceFile {
+// The work file of a restore or a backup, read and written with SQLite itself.
+struct WorkFile {
     sqlite3* db;
-    ~SourceFile() { sqlite3_close(db); }
+    ~WorkFile() { sqlite3_close(db); }
     QList<QStringList> rows(const char* sql) const
     {
         QList<QStringList> out;
@@ -73,6 +65,12 @@ struct SourceFile {
             }
         sqlite3_finalize(st);
         return out;
+    }
+    void exec(const QString& sql) const { exec(sql.toUtf8().constData()); }
+    void exec(const char* sql) const
+    {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw EOleException(QStringLiteral("BACKUP DATABASE is terminating abnormally (%1).").arg(QString::fromUtf8(sqlite3_errmsg(db))));
     }
 };
 
@@ -169,6 +167,208 @@ void copyRows(pg_conn* c, sqlite3* source, const QString& table)
         throw EOleException(QStringLiteral("RESTORE DATABASE is terminating abnormally (table %1: %2).").arg(table, failure));
 }
 
+// How a column of the work file keeps the server's text of a value: as the embedded engine's
+// own statements store it (its triggers would otherwise rewrite each row once more).
+struct OutColumn {
+    enum Kind { Text, Integer, Decimal, Float, Date } kind = Text;
+    int scale = 0;
+};
+
+OutColumn outColumn(const QString& declared)
+{
+    OutColumn c;
+    DbColumnType type;
+    int size;
+    if (!sqlitedb::DeclaredType(declared, type, size)) return c;
+    switch (type) {
+    case DbColumnType::Integer:
+    case DbColumnType::SmallInt:
+    case DbColumnType::Boolean: c.kind = OutColumn::Integer; break;
+    case DbColumnType::Float: c.kind = OutColumn::Float; break;
+    case DbColumnType::DateTime: c.kind = OutColumn::Date; break;
+    case DbColumnType::Bcd: {
+        c.kind = OutColumn::Decimal;
+        static const QRegularExpression scale(QStringLiteral("\\(\\s*\\d+\\s*,\\s*(\\d+)\\s*\\)"));
+        const auto m = scale.match(declared);
+        const bool money = declared.trimmed().startsWith(QLatin1String("money"), Qt::CaseInsensitive)
+                           || declared.trimmed().startsWith(QLatin1String("smallmoney"), Qt::CaseInsensitive);
+        c.scale = std::clamp(money ? 4 : m.hasMatch() ? m.captured(1).toInt() : 0, 0, 9);
+        break;
+    }
+    default: break;
+    }
+    return c;
+}
+
+// A field of a row in COPY's text form with its escapes undone into out.
+void unescapeCopyField(const char* s, qsizetype n, QByteArray& out)
+{
+    out.resize(0);
+    for (qsizetype k = 0; k < n; ++k) {
+        if (s[k] != '\\' || k + 1 == n) {
+            out.append(s[k]);
+            continue;
+        }
+        const char e = s[++k];
+        switch (e) {
+        case 'b': out.append('\b'); break;
+        case 'f': out.append('\f'); break;
+        case 'n': out.append('\n'); break;
+        case 'r': out.append('\r'); break;
+        case 't': out.append('\t'); break;
+        case 'v': out.append('\v'); break;
+        case 'x': {
+            int v = 0, digits = 0;
+            while (digits < 2 && k + 1 < n && std::isxdigit(static_cast<unsigned char>(s[k + 1]))) {
+                const char h = s[++k];
+                v = v * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+                ++digits;
+            }
+            if (digits == 0) out.append('x');
+            else out.append(char(v));
+            break;
+        }
+        default:
+            if (e >= '0' && e <= '7') {
+                int v = e - '0', digits = 1;
+                while (digits < 3 && k + 1 < n && s[k + 1] >= '0' && s[k + 1] <= '7') {
+                    v = v * 8 + (s[++k] - '0');
+                    ++digits;
+                }
+                out.append(char(v));
+            } else {
+                out.append(e);   // "\\" and any other escaped character stand for themselves
+            }
+        }
+    }
+}
+
+// Binds the server's text of a value (not NULL) to parameter i of st as column c keeps it.
+void bindOut(sqlite3_stmt* st, int i, const OutColumn& c, const QByteArray& v)
+{
+    const char* s = v.constData();
+    const int n = int(v.size());
+    switch (c.kind) {
+    case OutColumn::Integer: {
+        qint64 x;
+        const auto r = std::from_chars(s, s + n, x);
+        if (r.ec == std::errc() && r.ptr == s + n) {
+            sqlite3_bind_int64(st, i, x);
+            return;
+        }
+        break;
+    }
+    case OutColumn::Decimal: {
+        // A whole number is an integer, any other the double nearest the decimal.
+        qint64 scaled;
+        if (sqlitedb::DecimalTextToScaled(s, n, c.scale, scaled)) {
+            qint64 p = 1;
+            for (int k = 0; k < c.scale; ++k) p *= 10;
+            if (scaled % p == 0) sqlite3_bind_int64(st, i, scaled / p);
+            else sqlite3_bind_double(st, i, double(scaled) / double(p));
+            return;
+        }
+        break;
+    }
+    case OutColumn::Float: {
+        double d;
+        const auto r = std::from_chars(s, s + n, d);
+        if (r.ec == std::errc() && r.ptr == s + n) {
+            sqlite3_bind_double(st, i, d);
+            return;
+        }
+        break;
+    }
+    case OutColumn::Date: {
+        qint64 ms;
+        if (sqlitedb::ParseDateTime(s, n, ms)) {
+            const QByteArray canonical = sqlitedb::CanonicalDateTime(ms).toLatin1();
+            sqlite3_bind_text(st, i, canonical.constData(), int(canonical.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        break;
+    }
+    case OutColumn::Text: break;
+    }
+    // Text, and what the kind does not read: as the server wrote it, for the column's own
+    // rules to take or refuse.
+    sqlite3_bind_text(st, i, s, n, SQLITE_TRANSIENT);
+}
+
+// The rows of the server's table into the work file's table of that name: read through COPY,
+// row by row as the server sends them, and written with one prepared insert.
+void copyOut(pg_conn* c, sqlite3* out, const QString& table)
+{
+    const auto fail = [&](const QString& why) {
+        return EOleException(QStringLiteral("BACKUP DATABASE is terminating abnormally (table %1: %2).").arg(table, why));
+    };
+    QStringList names, serverNames, marks;
+    QList<OutColumn> kinds;
+    {
+        sqlite3_stmt* info = nullptr;
+        sqlite3_prepare_v2(out, "select name, type from pragma_table_info(?1, 'main')", -1, &info, nullptr);
+        const QByteArray t = table.toUtf8();
+        sqlite3_bind_text(info, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(info) == SQLITE_ROW) {
+            const QString col = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0)));
+            names << tsql::QuoteAlways(col);
+            serverNames << quoted(col);
+            marks << QStringLiteral("?");
+            kinds << outColumn(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1))));
+        }
+        sqlite3_finalize(info);
+    }
+    if (names.isEmpty()) return;
+    sqlite3_stmt* insert = nullptr;
+    const QByteArray insertSql = QStringLiteral("insert into main.%1 (%2) values (%3)")
+                                     .arg(tsql::QuoteAlways(table), names.join(u','), marks.join(u',')).toUtf8();
+    if (sqlite3_prepare_v2(out, insertSql.constData(), -1, &insert, nullptr) != SQLITE_OK)
+        throw fail(QString::fromUtf8(sqlite3_errmsg(out)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(insert, sqlite3_finalize);
+    const QByteArray copy = QStringLiteral("copy %1 (%2) to stdout").arg(quoted(table), serverNames.join(u',')).toUtf8();
+    PGresult* started = PQexec(c, copy.constData());
+    if (PQresultStatus(started) != PGRES_COPY_OUT) {
+        const QString msg = copyError(c, started);
+        PQclear(started);
+        throw fail(msg);
+    }
+    PQclear(started);
+    const int n = int(kinds.size());
+    QByteArray value;
+    QString failure;
+    for (;;) {
+        char* line = nullptr;
+        const int bytes = PQgetCopyData(c, &line, 0);
+        if (bytes < 0) break;
+        const std::unique_ptr<char, void (*)(void*)> held(line, PQfreemem);
+        if (!failure.isEmpty()) continue;   // the rest of the copy is read and dropped
+        qsizetype from = 0, end = bytes;
+        if (end > 0 && line[end - 1] == '\n') --end;
+        for (int i = 0; i < n; ++i) {
+            qsizetype to = from;
+            while (to < end && line[to] != '\t') ++to;
+            const char* field = line + from;
+            const qsizetype length = to - from;
+            if (length == 2 && field[0] == '\\' && field[1] == 'N') {
+                sqlite3_bind_null(insert, i + 1);
+            } else if (memchr(field, '\\', size_t(length))) {
+                unescapeCopyField(field, length, value);
+                bindOut(insert, i + 1, kinds[i], value);
+            } else {
+                bindOut(insert, i + 1, kinds[i], QByteArray::fromRawData(field, length));
+            }
+            from = to + 1;
+        }
+        if (sqlite3_step(insert) != SQLITE_DONE) failure = QString::fromUtf8(sqlite3_errmsg(out));
+        sqlite3_reset(insert);
+    }
+    while (PGresult* r = PQgetResult(c)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && failure.isEmpty()) failure = copyError(c, r);
+        PQclear(r);
+    }
+    if (!failure.isEmpty()) throw fail(failure);
+}
+
 } // namespace
 
 qint64 LargestRestoreChunk()
@@ -190,7 +390,7 @@ void PgEngine::importEmbedded(pg_conn* c, const QString& backupFile)
     // template's schema: the same reading and the same refusals as a restore on the embedded engine.
     const QString file = work.filePath(QStringLiteral("dpx_import.mdf"));
     sqlitedb::BuildFromBackup(SchemaTemplateFile(), backupFile, file, m_timeoutSeconds * 1000);
-    const SourceFile source{sqlitedb::SqliteEngine::OpenFile(file, m_timeoutSeconds * 1000, false)};
+    const WorkFile source{sqlitedb::SqliteEngine::OpenFile(file, m_timeoutSeconds * 1000, false)};
     const QList<QStringList> objects =
         source.rows("select type, name, sql from main.sqlite_master where sql is not null and name not like 'sqlite%' order by rowid");
     QHash<QString, qint64> lastKey;
@@ -226,56 +426,67 @@ void PgEngine::importEmbedded(pg_conn* c, const QString& backupFile)
 
 void PgEngine::exportEmbedded(const DbDatabaseInfo& db, const QString& backupFile)
 {
-    QTemporaryDir work;
-    if (!work.isValid()) throw EOleException(QStringLiteral("BACKUP DATABASE is terminating abnormally (no work folder)."));
-    sqlitedb::SqliteEngine target(work.path(), m_timeoutSeconds);
-    const QString name = QStringLiteral("dpx_export");
-    target.RestoreDatabase(name, SchemaTemplateFile(), work.filePath(name + QStringLiteral("_data.mdf")), false);
-    target.UseDatabase(name);
-    DbResult tables;
-    target.ExecuteNative(QStringLiteral("select name, sql from sqlite_master where type = 'table' and name not like 'sqlite%' "
-                                        "order by rowid"), tables);
+    // The backup file starts as a copy of the template's pages (its schema), made with SQLite's
+    // own page copy.
+    const QString templateFile = SchemaTemplateFile();
+    if (!QFile::exists(templateFile))
+        throw EOleException(QStringLiteral("账套模板 '%1' 不存在，没有它不能备份，备份已取消。").arg(templateFile));
+    sqlite3* opened = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(backupFile).constData(), &opened,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const WorkFile out{opened};
+    if (rc != SQLITE_OK) throw EOleException(QStringLiteral("Cannot open backup device '%1'.").arg(backupFile));
+    sqlitedb::RegisterFunctions(out.db);   // the schema's collations and functions
+    {
+        sqlite3* read = nullptr;
+        sqlite3_open_v2(QFile::encodeName(templateFile).constData(), &read, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        const WorkFile tpl{read};
+        sqlite3_backup* b = sqlite3_backup_init(out.db, "main", tpl.db, "main");
+        const int copied = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(out.db);
+        sqlite3_backup_finish(b);
+        if (copied != SQLITE_DONE)
+            throw EOleException(QStringLiteral("BACKUP DATABASE is terminating abnormally (the template cannot be copied: %1).")
+                                    .arg(QString::fromUtf8(sqlite3_errstr(copied))));
+    }
+    // The file is new and removed on any failure: it needs no journal until it is complete. The
+    // rows are written as the embedded engine keeps them, so its normalizing triggers do not run,
+    // and the checks of its columns (lengths, ranges), which the server's columns of the same
+    // types have held the values to, are not run once more: a restore checks every value again.
+    sqlite3_db_config(out.db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    out.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA ignore_check_constraints=ON; BEGIN IMMEDIATE");
     pg_conn* c = connect(db.file);
-    auto finish = [&] {
-        forgetDecls(c);
-        PQfinish(c);
-    };
     try {
         // One snapshot of every table.
         exec(c, QStringLiteral("begin isolation level repeatable read read only"));
-        target.BeginTransaction();
-        for (const DbRow& t : tables.rows) {
-            const QString table = t[0].ToString();
-            if (sqlitedb::IsPoolTable(table)) {
-                // The pool keeps the account set's own flag columns.
-                DbResult shape;
-                runSql(c, QStringLiteral("select * from %1 where false").arg(quoted(table)), shape, 0);
-                QStringList serverColumns;
-                for (const DbColumn& col : shape.columns) serverColumns << col.name;
-                DbResult recreated;
-                target.Execute(QStringLiteral("drop table ") + tsql::QuoteAlways(table), recreated);
-                target.Execute(sqlitedb::PoolCreateStatement(serverColumns), recreated);
-            }
-            DbResult columns;
-            target.ExecuteNative(QStringLiteral("select name from pragma_table_info(%1)").arg(tsql::QuoteString(table)), columns);
-            QStringList names, serverNames;
-            for (const DbRow& col : columns.rows) {
-                names << tsql::QuoteAlways(col[0].ToString());
-                serverNames << quoted(col[0].ToString());
-            }
-            DbResult cleared;
-            target.ExecuteNative(QStringLiteral("delete from ") + tsql::QuoteAlways(table), cleared);
-            DbResult rows;
-            runSql(c, QStringLiteral("select %1 from %2").arg(serverNames.join(u','), quoted(table)), rows, 0);
-            const QString head = QStringLiteral("insert into %1 (%2) values (").arg(tsql::QuoteAlways(table), names.join(u','));
-            for (const DbRow& row : rows.rows) {
-                QStringList cells;
-                for (const Variant& v : row) cells << literal(v);
-                DbResult inserted;
-                target.Execute(head + cells.join(u',') + u')', inserted);
-            }
+        for (const QStringList& t : out.rows("select name from main.sqlite_master where type = 'table' and name not like 'sqlite%'")) {
+            const QString& table = t[0];
+            out.exec(QStringLiteral("delete from main.") + tsql::QuoteAlways(table));
+            if (!sqlitedb::IsPoolTable(table)) continue;
+            // The pool keeps the account set's own flag columns: it is made anew with the
+            // server's, as the data module makes it.
+            DbResult shape;
+            runSql(c, QStringLiteral("select * from %1 where false").arg(quoted(table)), shape, 0);
+            QStringList serverColumns;
+            for (const DbColumn& col : shape.columns) serverColumns << col.name;
+            out.exec(QStringLiteral("drop table main.") + tsql::QuoteAlways(table));
+            for (const tsql::Statement& st : tsql::TranslateBatch(sqlitedb::PoolCreateStatement(serverColumns), false))
+                for (const QString& sql : st.sql) out.exec(sql);
+        }
+        // The rows, streamed from the server table by table and written with one prepared
+        // insert each.
+        for (const QStringList& t : out.rows("select name, sql from main.sqlite_master where type = 'table' "
+                                             "and name not like 'sqlite%' order by rowid")) {
+            const QString& table = t[0];
+            // The table's indexes are made after its rows, each in one sorted pass, instead of
+            // growing with every row.
+            const QByteArray indexes = QStringLiteral("select name, sql from main.sqlite_master where type = 'index' "
+                                                      "and sql is not null and tbl_name = %1").arg(tsql::QuoteString(table)).toUtf8();
+            const QList<QStringList> made = out.rows(indexes.constData());
+            for (const QStringList& index : made) out.exec(QStringLiteral("drop index main.") + tsql::QuoteAlways(index[0]));
+            copyOut(c, out.db, table);
+            for (const QStringList& index : made) out.exec(index[1]);
             // The key counter: the last key the server handed out.
-            const auto m = identityColumn().match(t[1].ToString());
+            const auto m = identityColumn().match(t[1]);
             if (!m.hasMatch()) continue;
             DbResult sequence;
             runSql(c, QStringLiteral("select pg_get_serial_sequence(%1, %2)")
@@ -287,22 +498,24 @@ void PgEngine::exportEmbedded(const DbDatabaseInfo& db, const QString& backupFil
                 runSql(c, QStringLiteral("select case when is_called then last_value else last_value - 1 end from ") + seqName, last, 1);
                 seq = last.rows.value(0).value(0).ToString().toLongLong();
             }
-            DbResult counter;
-            target.ExecuteNative(QStringLiteral("delete from sqlite_sequence where name = %1").arg(tsql::QuoteString(table)), counter);
-            target.ExecuteNative(QStringLiteral("insert into sqlite_sequence (name, seq) select %1, max(%2, coalesce(max(%3), 0)) from %4")
-                                     .arg(tsql::QuoteString(table)).arg(seq).arg(tsql::QuoteAlways(m.captured(1)), tsql::QuoteAlways(table)),
-                                 counter);
+            // (Writing the rows made the table's counter; it is replaced.)
+            out.exec(QStringLiteral("delete from main.sqlite_sequence where name = %1").arg(tsql::QuoteString(table)));
+            out.exec(QStringLiteral("insert into main.sqlite_sequence (name, seq) select %1, max(%2, coalesce(max(%3), 0)) from main.%4")
+                         .arg(tsql::QuoteString(table)).arg(seq).arg(tsql::QuoteAlways(m.captured(1)), tsql::QuoteAlways(table)));
         }
-        target.CommitTransaction();
         exec(c, QStringLiteral("commit"));
     } catch (...) {
-        if (target.InTransaction()) target.RollbackTransaction();
-        finish();
+        forgetDecls(c);
+        PQfinish(c);
         throw;
     }
-    finish();
-    target.UseDatabase(QStringLiteral("master"));
-    target.BackupDatabase(name, backupFile);
+    forgetDecls(c);
+    PQfinish(c);
+    // A backup is one self-contained file, on disk when the backup ends.
+    out.exec("COMMIT; PRAGMA journal_mode=DELETE");
+    QFile written(backupFile);
+    if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
+        throw EOleException(QStringLiteral("Cannot open backup device '%1'.").arg(backupFile));
 }
 
 } // namespace pgdb

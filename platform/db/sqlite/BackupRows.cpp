@@ -73,12 +73,15 @@ struct Finalizer {
 
 QString errorOf(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
-// The whole file passes the engine's full check.
+// The whole file passes the engine's check of every page, record and table. The backup's
+// indexes are never read (the rows are read table by table, and the restored database gets the
+// template's indexes, built anew), so the check does not look each row up in them: that lookup
+// costs more than linear time, the rest of the check a fixed time a page.
 void checkWhole(sqlite3* db, const QString& backupFile)
 {
     Finalizer st;
     QString verdict;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st.st, nullptr) == SQLITE_OK && sqlite3_step(st.st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st.st, nullptr) == SQLITE_OK && sqlite3_step(st.st) == SQLITE_ROW)
         verdict = text(st.st, 0);
     else
         verdict = errorOf(db);
@@ -608,15 +611,29 @@ void BuildFromBackup(const QString& templateFile, const QString& backupFile, con
     if (rc != SQLITE_DONE)
         throw EOleException(QStringLiteral("RESTORE DATABASE: the template cannot be copied (%1).").arg(QString::fromUtf8(sqlite3_errstr(rc)))
                             + QLatin1String(kTerminating));
-    exec(dst.db, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("RESTORE DATABASE"));
+    // The work file is the caller's to remove on any failure: it needs no journal, and is
+    // written to disk once complete, by the copy that makes it a database.
+    exec(dst.db, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN IMMEDIATE"), QStringLiteral("RESTORE DATABASE"));
     Tables target = tpl;
     for (Table& t : target)
         if (t.type == QLatin1String("table")) exec(dst.db, QStringLiteral("delete from main.") + tsql::QuoteAlways(t.name), t.name);
     sqlite3_exec(dst.db, "delete from main.sqlite_sequence", nullptr, nullptr, nullptr);
     const auto pool = target.find(QString::fromLatin1(kPool));
     if (pool != target.end() && pool->type == QLatin1String("table")) reshapePool(dst.db, *pool, backup.value(pool.key()));
+    // The indexes that refuse nothing are made after the rows, each in one sorted pass, instead
+    // of growing at random with every row; those that refuse a repeated key stay, so that the
+    // row that repeats one is named.
+    QList<QPair<QString, QString>> indexes;
+    {
+        Finalizer st;
+        sqlite3_prepare_v2(dst.db, "select name, sql from main.sqlite_master where type = 'index' and sql is not null "
+                                   "and not sql like 'create unique%'", -1, &st.st, nullptr);
+        while (sqlite3_step(st.st) == SQLITE_ROW) indexes << qMakePair(text(st.st, 0), text(st.st, 1));
+    }
+    for (const auto& [name, sql] : indexes) exec(dst.db, QStringLiteral("drop index main.") + tsql::QuoteAlways(name), name);
     for (const Table& t : target)
         if (t.type == QLatin1String("table")) copyRows(src.db, dst.db, t, backupFile);
+    for (const auto& [name, sql] : indexes) exec(dst.db, sql, name);
     copyCounters(src.db, dst.db, tpl);
     exec(dst.db, QStringLiteral("COMMIT"), QStringLiteral("RESTORE DATABASE"));
 }

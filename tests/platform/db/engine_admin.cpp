@@ -142,6 +142,84 @@ TEST_F(EngineAdmin, BackupAndRestoreUnderAnotherNameGiveAnIdenticalDatabase)
     EXPECT_EQ(Scalar(QStringLiteral("select qty from msrglist")).AsCurrencyRaw(), Currency::FromRaw(15000));
 }
 
+// Every kind of value the account set's columns hold comes back from a backup as it was:
+// numeric(18,4) values to the last decimal, the extremes of int and smallint, dates to the millisecond, text with Chinese,
+// blanks, tabs, line breaks, backslashes and quotes, fixed-width text with its padding, NULLs,
+// and the key counter of an identity column after its last row was deleted. The backup file
+// holds each value as the embedded engine keeps it, whichever engine wrote it.
+TEST_F(EngineAdmin, BackupKeepsEveryValueExactly)
+{
+    Run(QStringLiteral("Use acc"));
+    const char* const writes[] = {
+        "delete from msrglist",
+        "insert into msrglist (mid, qty, cost) values (1, 0.0001, -12345678901.2345)",
+        "insert into msrglist (mid, qty, cost) values (2, 9876543210.9876, 100)",
+        "insert into msrglist (mid, qty, cost) values (3, -1.5, NULL)",
+        "insert into msrglist (mid, qty, cost) values (-2147483648, 0, 12345678.125)",
+        "delete from ibmaster",
+        "insert into ibmaster (fid, pid, billnum, bdate, brecorded, breverse) values "
+        "(1, 2147483647, N'入库 11-1', '2024-02-29 23:59:59.997', 1, 0)",
+        "insert into ibmaster (fid, pid, billnum, bdate, brecorded, breverse) values "
+        "(2, NULL, N'甲\t乙\n丙\\丁''戊 ', '1753-01-01', 0, NULL)",
+        "insert into ibmaster (fid, pid, billnum, bdate, brecorded, breverse) values (3, -7, '', '9999-12-31 08:30', NULL, 1)",
+        "insert into ibmaster (fid, pid, billnum, bdate, brecorded, breverse) values (4, 0, NULL, NULL, 0, 0)",
+        "insert into ebmaster (fid, dptcode, smallv) values (1, N'一工区', -32768)",
+        "insert into ebmaster (fid, dptcode, smallv) values (2, NULL, 32767)",
+        "insert into emylist (emyname) values (N'张三')",
+        "insert into emylist (emyname, visibled) values (N'李四', 0)",
+        "insert into emylist (emyname) values (N'王五')",
+        "delete from emylist where emyname = N'王五'",
+    };
+    for (const char* sql : writes) Run(QString::fromUtf8(sql));
+    const QStringList before = Dump();
+    Run(QStringLiteral("Use Master"));
+    Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("values"))));
+
+    // The file's own cells: a number as an integer when whole, else a real; a date as its
+    // canonical text; text as it was.
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(Folder() + QStringLiteral("/backdata/values")).constData(), &file,
+                              SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const auto cells = [file](const char* sql) {
+        QStringList out;
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(file, sql, -1, &st, nullptr), SQLITE_OK) << sql;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList row;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            out << row.join(u'|');
+        }
+        sqlite3_finalize(st);
+        return out;
+    };
+    const struct {
+        const char* sql;
+        QStringList cells;
+    } stored[] = {
+        {"select mid, typeof(qty), qty, typeof(cost), cost from msrglist order by mid",
+         {QStringLiteral("-2147483648|integer|0|real|12345678.125"), QStringLiteral("1|real|0.0001|real|-12345678901.2345"),
+          QStringLiteral("2|real|9876543210.9876|integer|100"), QStringLiteral("3|real|-1.5|null|")}},
+        {"select fid, quote(pid), quote(billnum), quote(bdate), quote(brecorded), quote(breverse) from ibmaster order by fid",
+         {QStringLiteral("1|2147483647|'入库 11-1'|'2024-02-29 23:59:59.997'|1|0"),
+          QStringLiteral("2|NULL|'甲\t乙\n丙\\丁''戊 '|'1753-01-01'|0|NULL"),
+          QStringLiteral("3|-7|''|'9999-12-31 08:30:00'|NULL|1"), QStringLiteral("4|0|NULL|NULL|0|0")}},
+        {"select fid, quote(dptcode), smallv from ebmaster order by fid",
+         {QStringLiteral("1|'一工区") + QString(47, u' ') + QStringLiteral("'|-32768"), QStringLiteral("2|NULL|32767")}},
+        {"select fid, emyname, visibled from emylist order by fid", {QStringLiteral("1|张三|1"), QStringLiteral("2|李四|0")}},
+        {"select seq from sqlite_sequence where name = 'emylist'", {QStringLiteral("3")}},
+    };
+    for (const auto& t : stored) EXPECT_EQ(cells(t.sql), t.cells) << t.sql;
+    sqlite3_close(file);
+
+    Run(QStringLiteral("RESTORE DATABASE acc3 FROM DISK ='%1' with file=1,replace").arg(Backup(QStringLiteral("values"))));
+    Run(QStringLiteral("Use acc3"));
+    EXPECT_EQ(Dump(), before);
+    // The key counter goes on after the deleted row's key.
+    Run(QStringLiteral("insert into emylist (emyname) values (N'赵六')"));
+    EXPECT_EQ(Rows(QStringLiteral("select fid from emylist where emyname = N'赵六'")), QStringList{QStringLiteral("4")});
+}
+
 TEST_F(EngineAdmin, RestoreOverTheLoggedInAccountSet)
 {
     Run(QStringLiteral("Use acc"));
