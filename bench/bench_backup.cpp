@@ -59,7 +59,7 @@ void BM_ServerBackup(benchmark::State& state)
         return;
     }
     QTemporaryDir dir;
-    SetProgramDirForTesting(dir.path());
+    SetProgramDir(dir.path());
     QDir(dir.path()).mkpath(QStringLiteral("dpxdata"));
     QFile::copy(QStringLiteral(DPX_PROGRAM_DIR "/dpxdata/materialdb"), dir.path() + QStringLiteral("/dpxdata/materialdb"));
     const std::unique_ptr<DbEngine> server = OpenDbEngine(
@@ -135,7 +135,7 @@ void BM_ServerBackup(benchmark::State& state)
     state.counters["pg_dump_s"] = benchstats::median(dumps);
     DbResult r;
     for (const char* name : {"ledgersmall", "ledgerlarge"}) server->Execute(QStringLiteral("Use Master  DROP DATABASE %1").arg(QLatin1String(name)), r);
-    SetProgramDirForTesting(QString());
+    SetProgramDir(QString());
 }
 BENCHMARK(BM_ServerBackup)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond);
 

@@ -127,7 +127,7 @@ void BM_RestoreGrowth(benchmark::State& state)
 {
     const int small = brief::sized(200000, 200), large = brief::sized(2000000, 2000);
     QTemporaryDir dir;
-    SetProgramDirForTesting(dir.path());
+    SetProgramDir(dir.path());
     QDir(dir.path()).mkpath(QStringLiteral("dpxdata"));
     QFile::copy(QStringLiteral(DPX_PROGRAM_DIR "/dpxdata/materialdb"), dir.path() + QStringLiteral("/dpxdata/materialdb"));
     for (const auto& [name, rows] : {std::pair{"small", small}, std::pair{"large", large}})
@@ -171,7 +171,7 @@ void BM_RestoreGrowth(benchmark::State& state)
     state.counters["growth"] = benchstats::median(growths);
     state.counters["small_s"] = benchstats::median(smalls);
     state.counters["large_s"] = benchstats::median(larges);
-    SetProgramDirForTesting(QString());
+    SetProgramDir(QString());
 }
 BENCHMARK(BM_RestoreGrowth)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond);
 
