@@ -246,7 +246,7 @@ void Tfrmbasicbill::showbill(int id)
     Floadedhead = rmtDM->gettabledata(vmastertable, Fmkey, Fmfkey + QLatin1Char('=') + vartosqlvalue(Variant(id)), 20);
     Floadedlines = rmtDM->gettabledata(vdetailtable, Fdkey, fdfkey + QLatin1Char('=') + vartosqlvalue(Variant(id)), 20);
     cdsmaster.SetData(Floadedhead);
-    CDSdetail.SetData(Floadedlines);
+    CDSdetail.SetData(shownlines(Floadedlines, id));
     dataloaded();
     BillID = id;
     const bool found = cdsmaster.Active() && !cdsmaster.IsEmpty();
@@ -460,6 +460,10 @@ void Tfrmbasicbill::acCancelExecute()
         cdsmaster.Cancel();
     if (cdsmaster.Active())
         cdsmaster.CancelUpdates();
+    // Dropping the change log puts the lines back without a dataset event the footer follows:
+    // its sums are taken again from the lines as they now are.
+    if (CDSdetail.Active())
+        DBGridGx1->SumList()->RecalcAll();
     releaseunsaved();
 }
 
@@ -487,31 +491,21 @@ void Tfrmbasicbill::acSaveExecute()
     }
     if (editing(CDSdetail))
         CDSdetail.Post();
-    const bool lines = CDSdetail.Active() && CDSdetail.ChangeCount() > 0;
-    const bool head = cdsmaster.Active() && cdsmaster.ChangeCount() > 0;
-    // With the bill's rows written, in the save's transaction: it is of the open period with its
-    // prices and amounts in order, its number is free, lines that give back belong on return bills
-    // only; then the kind's own steps.
-    std::function<bool()> steps;
-    if (lines || head)
-        steps = [table = fmastertable, stockin = !billtype, id = BillID, own = savesteps()] {
-            return rmtDM->billrulesheld(stockin, id) && rmtDM->billnumfree(table, id)
-                   && rmtDM->quantitiessigned(stockin, id) && (!own || own());
-        };
-    // Before the rows are written: the bill as stored is still the one loaded here, and the
-    // materials its lines name are still there.
-    const TDataPacket linechanges = lines ? CDSdetail.Delta() : TDataPacket();
-    const auto asloaded = [bill = TrmtDM::LoadedBill{!billtype, BillID, Floadedhead, Floadedlines, linechanges}] {
-        return rmtDM->billasloaded(bill);
-    };
-    UnitOutcome saved;
-    if (lines && !head)
-        saved = rmtDM->ApplyUpdateDelta(linechanges, fdetailtable, Fdkey, {}, steps, asloaded);
-    else if (head && !lines)
-        saved = rmtDM->ApplyUpdateDelta(cdsmaster.Delta(), fmastertable, Fmkey, {}, steps, asloaded);
-    else if (head && lines)
-        saved = rmtDM->ApplyUpdateMD(cdsmaster.Delta(), fmastertable, Fmkey, linechanges, fdetailtable, Fdkey, {},
-                                     steps, asloaded);
+    // The bill as loaded here and what the clerk changed: the data module's save checks and
+    // writes it.
+    const TrmtDM::LoadedBill bill{!billtype,
+                                  BillID,
+                                  Floadedhead,
+                                  Floadedlines,
+                                  CDSdetail.Active() && CDSdetail.ChangeCount() > 0 ? CDSdetail.Delta() : TDataPacket(),
+                                  cdsmaster.Active() && cdsmaster.ChangeCount() > 0 ? cdsmaster.Delta() : TDataPacket()};
+    if (rmtDM->billunchanged(bill)) {
+        MessageDlg(QStringLiteral("票据没有修改，不需要保存。"), mtInformation, {mbOK});
+        showbill(BillID);
+        SetbtnState(6);
+        return;
+    }
+    const UnitOutcome saved = rmtDM->savebill(bill);
     saved.tell(QStringLiteral("咋回事？保存失败！"));
     if (!saved.committed())
         return;

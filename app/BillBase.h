@@ -2,7 +2,7 @@
 // Tfrmbasicbill: the common form of every bill. One bill at a time: the head in edit fields
 // above, the lines in a grid below, the toolbar with its state machine (which also decides
 // whether head and lines may be edited), the bill category and number taken from the account
-// set's number pool, saving through the data module's delta writers, deleting, the line
+// set's number pool, saving through the data module's save of a bill, deleting, the line
 // buttons that open the kind's line picker, and printing through a template. The heirs set
 // tables, keys, the picker and the grid layout in their constructors, add their head fields
 // and audit.
@@ -98,9 +98,6 @@ public:
     virtual void cdsmasterAfterInsert() {}
     // Runs after head and lines were (re)loaded, before anything else (binds field handlers).
     virtual void dataloaded() {}
-    // What a save does after the bill's rows, in the same transaction, through the data module;
-    // False undoes the save (nothing by default).
-    virtual std::function<bool()> savesteps() { return {}; }
     void CDSdetailAfterInsert();
     void CDSdetailAfterPost();
     void cdsmasterAfterCancel();
@@ -108,6 +105,8 @@ public:
     void DBGridGx1GetCellParams(TColumnGx* Column, TFont* AFont, TColor& Background);
 
 protected:
+    // The lines as the form shows them of the lines it loaded of bill id (as loaded by default).
+    virtual TDataPacket shownlines(const TDataPacket& loaded, int) { return loaded; }
     // The kind's posting and reversal through the data module.
     virtual UnitOutcome recordbill() { return {UnitOutcome::Refused}; }
     virtual UnitOutcome reversebill() { return {UnitOutcome::Refused}; }

@@ -294,23 +294,11 @@ int Tfrmbasicexbill::drawnbatch()
                : 0;
 }
 
-std::function<bool()> Tfrmbasicexbill::savesteps()
+TDataPacket Tfrmbasicexbill::shownlines(const TDataPacket& loaded, int id)
 {
-    // The batches the lines draw from now are held for the bill; those no line draws from any
-    // more (lines deleted by the button or in the grid) are free again; return lines give back
-    // no more than is left of the issues they name. Checked and written with the bill's rows, so
-    // a failed save leaves the holds as they were.
-    QList<int> drawn;
-    if (CDSdetail.Active()) {
-        const TBookmark at = CDSdetail.GetBookmark();
-        for (CDSdetail.First(); !CDSdetail.Eof(); CDSdetail.Next())
-            if (const int rpid = drawnbatch())
-                drawn << rpid;
-        if (CDSdetail.BookmarkValid(at))
-            CDSdetail.GotoBookmark(at);
-    }
-    const QList<int> held(Floadedbatches.begin(), Floadedbatches.end());
-    return [id = BillID, drawn, held] { return rmtDM->holdbatches(id, drawn, held) && rmtDM->returnsfit(false, id); };
+    // What each issue line may draw now: a new quantity is checked against the stock as it
+    // stands, not against a snapshot taken when the line was first entered (or none at all).
+    return rmtDM->issuesnapshots(loaded, id);
 }
 
 UnitOutcome Tfrmbasicexbill::recordbill()

@@ -50,7 +50,7 @@ public:
 
 protected:
     void dataloaded() override;
-    std::function<bool()> savesteps() override;
+    TDataPacket shownlines(const TDataPacket& loaded, int id) override;
     UnitOutcome recordbill() override;
     UnitOutcome reversebill() override;
     enum class Layout { local, overseas, ret };

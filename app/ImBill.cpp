@@ -205,12 +205,13 @@ void Tfrmbasicimbill::CDSdetailqtyChange()
 void Tfrmbasicimbill::CDSdetailspriceChange()
 {
     // A price derived from a typed amount leaves that amount as typed.
-    if (m_pricefromamount)
-        return;
-    const QScopedValueRollback<bool> deriving(m_amountfromprice, true);
-    CDSdetail.FieldByName(QStringLiteral("dprice"))
-        ->SetAsFloat(roundtodigits(qint8(dpricedots), CDSdetail.FieldByName(QStringLiteral("qty"))->AsFloat()
-                                                          * CDSdetail.FieldByName(QStringLiteral("sprice"))->AsFloat()));
+    if (!m_pricefromamount) {
+        const QScopedValueRollback<bool> deriving(m_amountfromprice, true);
+        CDSdetail.FieldByName(QStringLiteral("dprice"))
+            ->SetAsFloat(roundtodigits(qint8(dpricedots), CDSdetail.FieldByName(QStringLiteral("qty"))->AsFloat()
+                                                              * CDSdetail.FieldByName(QStringLiteral("sprice"))->AsFloat()));
+    }
+    followsettlement();
 }
 
 void Tfrmbasicimbill::CDSdetaildpriceChange()
@@ -218,12 +219,33 @@ void Tfrmbasicimbill::CDSdetaildpriceChange()
     // Only an amount the clerk typed gives the unit price; without a quantity there is none to give.
     // A line that gives back an earlier receipt's keeps that receipt's price.
     TField* qty = CDSdetail.FieldByName(QStringLiteral("qty"));
-    if (m_amountfromprice || !hasqty(qty) || CDSdetail.FieldByName(QStringLiteral("idid"))->AsInteger() != 0)
+    if (!m_amountfromprice && hasqty(qty) && CDSdetail.FieldByName(QStringLiteral("idid"))->AsInteger() == 0) {
+        const QScopedValueRollback<bool> deriving(m_pricefromamount, true);
+        CDSdetail.FieldByName(QStringLiteral("sprice"))
+            ->SetAsFloat(roundtodigits(qint8(spricedots),
+                                       CDSdetail.FieldByName(QStringLiteral("dprice"))->AsFloat() / qty->AsFloat()));
+    }
+    followsettlement();
+}
+
+void Tfrmbasicimbill::followsettlement()
+{
+    // With one currency the purchase-currency price and amount are the settlement ones; the grid
+    // does not show them, so they follow every change of the shown ones. (With a purchase
+    // currency they follow the actual price and expenses: see CDSdetailrpriceChange.)
+    if (systype == TSystype::overseas)
         return;
-    const QScopedValueRollback<bool> deriving(m_pricefromamount, true);
-    CDSdetail.FieldByName(QStringLiteral("sprice"))
-        ->SetAsFloat(roundtodigits(qint8(spricedots),
-                                   CDSdetail.FieldByName(QStringLiteral("dprice"))->AsFloat() / qty->AsFloat()));
+    auto f = [this](const char* name) { return CDSdetail.FieldByName(QString::fromLatin1(name)); };
+    for (const auto& [purchase, settlement] : {std::pair{"rsprice", "sprice"}, std::pair{"rdprice", "dprice"}}) {
+        TField* to = f(purchase);
+        TField* from = f(settlement);
+        if (from->IsNull() ? !to->IsNull() : to->IsNull() || to->AsFloat() != from->AsFloat()) {
+            if (from->IsNull())
+                to->Clear();
+            else
+                to->SetAsFloat(from->AsFloat());
+        }
+    }
 }
 
 void Tfrmbasicimbill::cdscurrencyfidChange()
@@ -265,12 +287,6 @@ void Tfrmbasicimbill::btlistaddClick()
         modifyform = [](QWidget* owner) -> TForm* { return new Tfrmimdetail(owner); };
     }
     Tfrmbasicbill::btlistaddClick();
-}
-
-std::function<bool()> Tfrmbasicimbill::savesteps()
-{
-    // Return lines give back no more than is left of the receipts they name.
-    return [id = BillID] { return rmtDM->returnsfit(true, id); };
 }
 
 UnitOutcome Tfrmbasicimbill::recordbill()

@@ -51,12 +51,14 @@ public:
 
 protected:
     void dataloaded() override;
-    std::function<bool()> savesteps() override;
     UnitOutcome recordbill() override;
     UnitOutcome reversebill() override;
 
 private:
     void buildgrid();
+    // On an account set of one currency: the purchase-currency price and amount := the line's
+    // settlement ones.
+    void followsettlement();
     double defaultbalance = 0;
     double curbalance = 0;
     // Which of amount and unit price the form is deriving from the other: the derived one's

@@ -340,14 +340,35 @@ public:
     // ----- the bill as stored, read by its save and deletion -----
     // What a bill form loaded of a stored bill: the head and line packets it read from the bill
     // views. A head packet without a row is a bill the form began, not stored yet. changes: the
-    // change log of its lines that the save writes (null when it writes none).
+    // change log of its lines that the save writes (null when it writes none); headchanges: the
+    // change log of its head (null when it writes none).
     struct LoadedBill {
         bool stockin = true;
         int id = 0;
         TDataPacket head;
         TDataPacket lines;
         TDataPacket changes;
+        TDataPacket headchanges;
     };
+    // The save of a bill (stock-in, or stock-out and return bills), the one way a bill's changes
+    // are written, in one transaction of its own. Before the rows are written: the bill as stored
+    // is the one loaded (billasloaded, with the materials its changed lines name). With them
+    // written, the bill as stored: only a return bill has lines that give back (quantitiessigned);
+    // it is of the open period with its prices and amounts in order (billrulesheld); its number is
+    // free (billnumfree); its return lines give back no more than is left (returnsfit); a stock-out
+    // bill holds the price batches its lines draw on and frees those they no longer draw on
+    // (holdbatches). A change log that writes nothing is left out; with nothing to write the save
+    // is done without a transaction. Refused with the reason the refusing rule showed.
+    UnitOutcome savebill(const LoadedBill& bill);
+    // Whether the bill's change logs write nothing (an edit that left every value as it was).
+    bool billunchanged(const LoadedBill& bill);
+    // The lines of stock-out bill eid as a bill form loaded them (from vebdetail), with the stock
+    // each issue line may draw as its snapshot (tempqty, tempdprice, temprdprice): for a line on
+    // a price batch what is left of the batch as stored (which still holds what this bill, not
+    // yet posted, draws on it) less what other bills not yet posted draw on it; for a line of a
+    // moving-average material its stock as stored. Return lines, and the lines of a return bill,
+    // keep theirs. The packet has no pending changes.
+    TDataPacket issuesnapshots(const TDataPacket& lines, int eid);
     // Inside the save of a bill, before its rows are written: the bill as stored is the one the
     // form loaded, still there, not posted and not changed by another workstation since (every
     // column of its head and lines that the form read holds what it read, and it has the same

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Closes after which the month numbers of bill numbers come round again.
-constexpr int kMonthsInCycle = 12;
-
 // A pool column name goes into the statements as it is, so only letters, digits and "_"
 // are accepted.
 bool isvalidcolumnpart(const QString& text)
@@ -157,30 +154,4 @@ bool TrmtDM::markheldslots(int pid)
             return false;
     }
     return true;
-}
-
-bool TrmtDM::billnumfree(const QString& mastertable, int billid)
-{
-    const QString key = vartosqlvalue(Variant(billid));
-    const DbResult own = fetch(QStringLiteral("select billnum, pid from ") + mastertable + QStringLiteral(" where fid=") + key, 1,
-                               false);
-    if (own.rows.isEmpty())
-        return true;
-    const QString number = VarToStr(own.rows.first().value(0)).trimmed();
-    if (number.isEmpty())
-        return true;
-    // The month number in a bill number comes round again after twelve closes: a bill of an
-    // earlier cycle may carry the same number.
-    const int pid = intvalue(own.rows.first().value(1));
-    const DbResult other = fetch(QStringLiteral("select top 1 fid from ") + mastertable + QStringLiteral(" where billnum=")
-                                     + vartosqlvalue(number) + QStringLiteral(" and fid<>") + key
-                                     + QStringLiteral(" and pid>") + vartosqlvalue(Variant(pid - kMonthsInCycle)),
-                                 1, false);
-    if (other.rows.isEmpty())
-        return true;
-    const bool stockin = mastertable.compare(QLatin1String("ibmaster"), Qt::CaseInsensitive) == 0;
-    MessageSink::Show(MsgKind::Warning, QStringLiteral("票据编号“") + number + QStringLiteral("”已经被另一张")
-                                            + (stockin ? QStringLiteral("入库单") : QStringLiteral("出库单"))
-                                            + QStringLiteral("使用，不能保存！请检查“系统参数”中的本期票据月份和编号分类的起始编号。"));
-    return false;
 }

@@ -1,0 +1,210 @@
+// The save of a bill: the one place that writes what a clerk changed on a stock-in, stock-out or
+// return bill, and the list of every rule that save keeps. The form hands over the bill as it
+// loaded it and its change logs; the data module runs, in one transaction of its own:
+//   before the rows are written
+//   - the bill as stored is the one the form loaded, still there and not posted, and the materials
+//     its changed lines name are still there (billasloaded, DMSaveGuards.cpp);
+//   with the rows written, on the bill as stored
+//   - only a return bill has lines of no or negative quantity (quantitiessigned): a line's sign is
+//     the first thing a clerk is told about, before any price or amount that follows from it;
+//   - it is of the open period, dated in it, its unit prices not negative and its amounts following
+//     quantity and price (billrulesheld, DMBillRules.cpp);
+//   - no other bill carries its number (billnumfree, below);
+//   - its return lines give back no more than is left of what they name (returnsfit);
+//   - a stock-out bill holds the price batches its issue lines draw on, each only where no other
+//     open bill draws on it and what is left covers the lines, and frees those no line draws on
+//     any more (holdbatches, DMBatchHolds.cpp).
+// The first rule that refuses shows why; the save is then rolled back and its outcome carries that
+// reason.
+#include "DM.h"
+#include "DataProcess.h"
+#include "platform/rtl/MessageSink.h"
+
+#include <QHash>
+
+namespace {
+
+// Closes after which the month numbers of bill numbers come round again.
+constexpr int kMonthsInCycle = 12;
+
+QString savedhead(bool stockin)
+{
+    return stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster");
+}
+
+QString savedlines(bool stockin)
+{
+    return stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail");
+}
+
+// Whether a change log writes anything into a table of the given columns: a row added or deleted,
+// or a changed row with a value in one of them (a row whose fields were set to what they held
+// logs a change that writes nothing).
+bool logwrites(const TDataPacket& changes, const QStringList& columns)
+{
+    if (changes.IsNull())
+        return false;
+    TClientDataSet log;
+    log.SetData(changes);
+    for (log.First(); !log.Eof(); log.Next()) {
+        const TUpdateStatus status = log.UpdateStatus();
+        if (status == usInserted || status == usDeleted)
+            return true;
+        if (status != usModified)
+            continue;
+        for (TField* f : log.Fields())
+            if (!f->IsNull() && columns.contains(f->FieldName().trimmed(), Qt::CaseInsensitive))
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool TrmtDM::billunchanged(const LoadedBill& bill)
+{
+    return !logwrites(bill.headchanges, tablecolumns(savedhead(bill.stockin)))
+           && !logwrites(bill.changes, tablecolumns(savedlines(bill.stockin)));
+}
+
+UnitOutcome TrmtDM::savebill(const LoadedBill& bill)
+{
+    const QString head = savedhead(bill.stockin);
+    const QString lines = savedlines(bill.stockin);
+    QStringList headcolumns, linecolumns;
+    if (!readcolumns(head, headcolumns) || !readcolumns(lines, linecolumns))
+        return {UnitOutcome::Refused};
+    const TDataPacket headchanges = logwrites(bill.headchanges, headcolumns) ? bill.headchanges : TDataPacket();
+    const TDataPacket linechanges = logwrites(bill.changes, linecolumns) ? bill.changes : TDataPacket();
+    if (headchanges.IsNull() && linechanges.IsNull())
+        return {};
+    const QString id = QString::number(bill.id);
+    // The price batches the bill's issue lines draw on, as stored.
+    const auto drawn = [&] {
+        QList<int> batches;
+        const DbResult r = fetch(QStringLiteral("select distinct rpid from ebdetail where eid=") + id
+                                     + QStringLiteral(" and qty>=0 and rpid>0"),
+                                 0, false);
+        for (const DbRow& row : r.rows)
+            batches << intvalue(row.value(0));
+        return batches;
+    };
+    QList<int> held;
+    const auto before = [&] {
+        if (!billasloaded(bill))
+            return false;
+        if (!bill.stockin)
+            held = drawn();
+        return true;
+    };
+    const auto after = [&] {
+        return quantitiessigned(bill.stockin, bill.id) && billrulesheld(bill.stockin, bill.id)
+               && billnumfree(head, bill.id) && returnsfit(bill.stockin, bill.id)
+               && (bill.stockin || holdbatches(bill.id, drawn(), held));
+    };
+    const QString key = QStringLiteral("fid");
+    if (!headchanges.IsNull() && !linechanges.IsNull())
+        return ApplyUpdateMD(headchanges, head, key, linechanges, lines, key, {}, after, before);
+    if (!linechanges.IsNull())
+        return ApplyUpdateDelta(linechanges, lines, key, {}, after, before);
+    return ApplyUpdateDelta(headchanges, head, key, {}, after, before);
+}
+
+bool TrmtDM::billnumfree(const QString& mastertable, int billid)
+{
+    const QString key = vartosqlvalue(Variant(billid));
+    const DbResult own = fetch(QStringLiteral("select billnum, pid from ") + mastertable + QStringLiteral(" where fid=") + key, 1,
+                               false);
+    if (own.rows.isEmpty())
+        return true;
+    const QString number = VarToStr(own.rows.first().value(0)).trimmed();
+    if (number.isEmpty())
+        return true;
+    // The month number in a bill number comes round again after twelve closes: a bill of an
+    // earlier cycle may carry the same number.
+    const int pid = intvalue(own.rows.first().value(1));
+    const DbResult other = fetch(QStringLiteral("select top 1 fid from ") + mastertable + QStringLiteral(" where billnum=")
+                                     + vartosqlvalue(number) + QStringLiteral(" and fid<>") + key
+                                     + QStringLiteral(" and pid>") + vartosqlvalue(Variant(pid - kMonthsInCycle)),
+                                 1, false);
+    if (other.rows.isEmpty())
+        return true;
+    const bool stockin = mastertable.compare(QLatin1String("ibmaster"), Qt::CaseInsensitive) == 0;
+    MessageSink::Show(MsgKind::Warning, QStringLiteral("票据编号“") + number + QStringLiteral("”已经被另一张")
+                                            + (stockin ? QStringLiteral("入库单") : QStringLiteral("出库单"))
+                                            + QStringLiteral("使用，不能保存！请检查“系统参数”中的本期票据月份和编号分类的起始编号。"));
+    return false;
+}
+
+TDataPacket TrmtDM::issuesnapshots(const TDataPacket& lines, int eid)
+{
+    if (lines.IsNull())
+        return lines;
+    TClientDataSet cds;
+    cds.SetData(lines);
+    TField* qty = cds.FindField(QStringLiteral("qty"));
+    TField* rpid = cds.FindField(QStringLiteral("rpid"));
+    TField* mid = cds.FindField(QStringLiteral("mid"));
+    TField* tempqty = cds.FindField(QStringLiteral("tempqty"));
+    TField* tempdprice = cds.FindField(QStringLiteral("tempdprice"));
+    TField* temprdprice = cds.FindField(QStringLiteral("temprdprice"));
+    if (cds.IsEmpty() || !qty || !rpid || !mid || !tempqty || !tempdprice || !temprdprice)
+        return lines;
+    const QString bill = QString::number(eid);
+    // The lines of a return bill give back; they keep the snapshot their picker gave them.
+    const DbResult kind = fetch(QStringLiteral("select coalesce(breverse,0)+coalesce(breb,0) from ebmaster where fid=") + bill,
+                                1, false);
+    if (!kind.rows.isEmpty() && intvalue(kind.rows[0].value(0)) != 0)
+        return lines;
+    QList<int> batches, materials;
+    for (cds.First(); !cds.Eof(); cds.Next()) {
+        if (qty->AsFloat() < 0)
+            continue;
+        if (rpid->AsInteger() > 0)
+            batches << rpid->AsInteger();
+        else if (mid->AsInteger() > 0)
+            materials << mid->AsInteger();
+    }
+    // What is left of each batch, less what the issue lines of other bills not yet posted draw on
+    // it; the stock of each moving-average material.
+    QHash<int, DbRow> batchleft, stock;
+    if (!batches.isEmpty()) {
+        const QString others = QStringLiteral(" from ebdetail d inner join ebmaster m on d.eid=m.fid where d.rpid=a.fid "
+                                              "and d.qty>=0 and isnull(m.brecorded,0)=0 and d.eid<>")
+                               + bill;
+        const DbResult r = fetch(QStringLiteral("select a.fid,a.qty-isnull((select sum(d.qty)") + others
+                                     + QStringLiteral("),0),a.dprice-isnull((select sum(d.dprice)") + others
+                                     + QStringLiteral("),0),a.rdprice-isnull((select sum(d.rdprice)") + others
+                                     + QStringLiteral("),0) from mrplist a where a.fid in (") + keylist(batches)
+                                     + QLatin1Char(')'),
+                                 0, false);
+        for (const DbRow& row : r.rows)
+            batchleft.insert(intvalue(row.value(0)), row);
+    }
+    if (!materials.isEmpty()) {
+        const DbResult r = fetch(QStringLiteral("select s.mid,s.qty,s.cost from msrglist s inner join mtrlist t on s.mid=t.fid "
+                                                "inner join breedlist b on t.bid=b.fid where b.pricemodal=1 and s.mid in (")
+                                     + keylist(materials) + QLatin1Char(')'),
+                                 0, false);
+        for (const DbRow& row : r.rows)
+            stock.insert(intvalue(row.value(0)), row);
+    }
+    for (cds.First(); !cds.Eof(); cds.Next()) {
+        if (qty->AsFloat() < 0)
+            continue;
+        const bool onbatch = rpid->AsInteger() > 0;
+        const QHash<int, DbRow>& from = onbatch ? batchleft : stock;
+        const int key = onbatch ? rpid->AsInteger() : mid->AsInteger();
+        if (!from.contains(key))
+            continue;
+        const DbRow row = from.value(key);
+        cds.Edit();
+        tempqty->SetAsFloat(doublevalue(row.value(1)));
+        tempdprice->SetAsFloat(doublevalue(row.value(2)));
+        if (onbatch)
+            temprdprice->SetAsFloat(doublevalue(row.value(3)));
+        cds.Post();
+    }
+    cds.MergeChangeLog();
+    return cds.Data();
+}

@@ -1,0 +1,245 @@
+// Editing a saved bill of the sample account set as a clerk does, in the bill forms: the
+// receipt of 10 t rebar at 4180 and the stock-out of 5 t rebar, both saved and not posted. A
+// quantity, price or amount typed into the grid is saved with the figures that follow from it; a
+// stock-out line may take up to what is left of its batch, which still holds what the line takes;
+// 修改 then 保存 with nothing changed is no failure; and 放弃 shows the bill's sums again.
+#include "sample_support.h"
+
+namespace {
+
+QLineEdit* Editor()
+{
+    return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+}
+
+// Puts the grid's editor on a cell of the current line with its text selected.
+void GoTo(Tfrmbasicbill& bill, const char* field)
+{
+    TDBGridGx* grid = bill.DBGridGx1;
+    QApplication::setActiveWindow(&bill);
+    grid->setFocus();
+    int column = 0;
+    while (column < grid->Columns()->Count() && grid->Columns()->Items(column)->FieldName() != QLatin1String(field))
+        ++column;
+    ASSERT_LT(column, grid->Columns()->Count()) << field;
+    grid->SetSelectedIndex(column);
+    grid->SetEditorMode(true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Editor());
+    Editor()->selectAll();
+}
+
+// Types text over the editor's selection and commits it with Enter.
+void Type(const QString& text)
+{
+    QLineEdit* e = Editor();
+    ASSERT_TRUE(e);
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class SampleSiteSave : public SampleSite {
+protected:
+    // Opens bill id in a form of its kind and starts editing it (修改).
+    template <class Bill>
+    std::unique_ptr<Bill> Edit(std::unique_ptr<Bill> bill, int id)
+    {
+        bill->showbill(id);
+        bill->acEdit->trigger();
+        EXPECT_EQ(bill->btnState(), 2);
+        return bill;
+    }
+    static QString Footer(Tfrmbasicbill& bill, const char* field)
+    {
+        TDBGridGx* grid = bill.DBGridGx1;
+        return grid->GetFooterValue(0, grid->Columns()->Items(ColumnOf(grid, field)));
+    }
+    int Unposted(const char* table)
+    {
+        return Q(QStringLiteral("select fid from %1 where brecorded=0").arg(QLatin1String(table))).value(0).toInt();
+    }
+};
+
+// The receipt's quantity, unit price and amount, each typed in turn and saved: the amount follows
+// quantity and price, a typed amount gives the price, and the purchase-currency figures (not shown
+// in a single-currency set) follow the settlement ones into the bill and into the batch its
+// audit makes.
+TEST_F(SampleSiteSave, ASavedReceiptsQuantityPriceAndAmountCanBeChanged)
+{
+    const int id = Unposted("ibmaster");
+    const QString line = QStringLiteral("select qty,sprice,dprice,rsprice,rdprice from ibdetail where iid=%1").arg(id);
+    ASSERT_EQ(Q(line), QStringList{QStringLiteral("10|4180|41800|4180|41800")});
+    const struct {
+        const char* cell;
+        const char* typed;
+        const char* stored;
+    } steps[] = {
+        {"qty", "12", "12|4180|50160|4180|50160"},
+        {"sprice", "4100", "12|4100|49200|4100|49200"},
+        {"dprice", "45600", "12|3800|45600|3800|45600"},
+        {"qty", "10", "10|3800|38000|3800|38000"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::string(s.cell) + " " + s.typed);
+        auto bill = Edit(OpenBill(), id);
+        ASSERT_NO_FATAL_FAILURE(GoTo(*bill, s.cell));
+        ASSERT_NO_FATAL_FAILURE(Type(QString::fromLatin1(s.typed)));
+        DialogScript::ClearLog();
+        bill->acSave->trigger();
+        EXPECT_EQ(Texts(), QStringList{QStringLiteral("哈哈，保存成功！")});
+        EXPECT_EQ(Q(line), QStringList{QString::fromLatin1(s.stored)});
+        EXPECT_EQ(bill->btnState(), 6);
+    }
+    auto bill = OpenBill();
+    bill->showbill(id);
+    DialogScript::ClearLog();
+    bill->acAuditingExecute();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("数据记帐成功！")});
+    EXPECT_EQ(Q(QStringLiteral("select qty,sprice,dprice,rsprice,rdprice from mrplist where iid=(select fid from ibdetail "
+                               "where iid=%1)")
+                    .arg(id)),
+              QStringList{QStringLiteral("10|3800|38000|3800|38000")});
+}
+
+// −5 t on a plain receipt is refused for its sign, in words about what the clerk typed, and the
+// bill stays as stored.
+TEST_F(SampleSiteSave, ANegativeQuantityOnAPlainReceiptIsRefusedForItsSign)
+{
+    const int id = Unposted("ibmaster");
+    auto bill = Edit(OpenBill(), id);
+    ASSERT_NO_FATAL_FAILURE(GoTo(*bill, "qty"));
+    ASSERT_NO_FATAL_FAILURE(Type(QStringLiteral("-5")));
+    DialogScript::ClearLog();
+    bill->acSave->trigger();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("第1行材料“螺纹钢”的数量(-5)不大于0：只有标明“冲帐或退货”的票据才能有这样的行，"
+                                                  "票据不能保存！")});
+    EXPECT_EQ(bill->btnState(), 2);
+    EXPECT_EQ(Q(QStringLiteral("select qty,dprice,rdprice from ibdetail where iid=%1").arg(id)),
+              QStringList{QStringLiteral("10|41800|41800")});
+}
+
+// The stock-out line of 5 t drawn from a batch that has 2 t more: 3 t and then the whole batch
+// (its 2 t left plus the line's 5) are saved, the whole batch at the batch's amount; more than that
+// is refused at the cell and the quantity goes back to what the batch has, not to 0.
+TEST_F(SampleSiteSave, ASavedStockOutsQuantityCanBeChangedUpToWhatItsBatchHas)
+{
+    const int id = Unposted("ebmaster");
+    const QString line = QStringLiteral("select qty,dprice from ebdetail where eid=%1").arg(id);
+    ASSERT_EQ(Q(line), QStringList{QStringLiteral("5|20750")});
+    const int rpid = Q(QStringLiteral("select rpid from ebdetail where eid=%1").arg(id)).value(0).toInt();
+    const QStringList batch = Q(QStringLiteral("select qty,dprice,block from mrplist where fid=%1").arg(rpid)).value(0).split(u'|');
+    ASSERT_EQ(batch.size(), 3);
+    ASSERT_EQ(batch[2], QStringLiteral("1"));   // held for the bill
+    const double whole = batch[0].toDouble();
+    ASSERT_GT(whole, 5);
+    const QString over = QString::number(whole + 1);
+    const struct {
+        QString typed;
+        QStringList shown;   // the messages: the cell's, then the save's
+        QString stored;
+    } steps[] = {
+        {QStringLiteral("3"), {QStringLiteral("哈哈，保存成功！")}, QStringLiteral("3|12450")},
+        {QString::number(whole), {QStringLiteral("哈哈，保存成功！")}, QString::number(whole) + u'|' + batch[1]},
+        {over,
+         {QStringLiteral("出库量(") + over + QStringLiteral(")>制单时的库存量(") + QString::number(whole) + QStringLiteral(")！"),
+          QStringLiteral("票据没有修改，不需要保存。")},
+         QString::number(whole) + u'|' + batch[1]},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.typed.toStdString());
+        auto bill = Edit(OpenExBill(), id);
+        ASSERT_NO_FATAL_FAILURE(GoTo(*bill, "qty"));
+        DialogScript::ClearLog();
+        ASSERT_NO_FATAL_FAILURE(Type(s.typed));
+        bill->acSave->trigger();
+        EXPECT_EQ(Texts(), s.shown);
+        EXPECT_EQ(Q(line), QStringList{s.stored});
+        EXPECT_EQ(Q(QStringLiteral("select block from mrplist where fid=%1").arg(rpid)), QStringList{QStringLiteral("1")});
+    }
+    // The bill posts the whole batch.
+    auto bill = OpenExBill();
+    bill->showbill(id);
+    DialogScript::ClearLog();
+    bill->acAuditingExecute();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("数据记帐成功！")});
+    EXPECT_EQ(Q(QStringLiteral("select qty,dprice from mrplist where fid=%1").arg(rpid)), QStringList{QStringLiteral("0|0")});
+}
+
+// 修改 then 保存 with nothing changed, on either kind of bill: the clerk is told there is nothing
+// to save, the form shows the bill as saved, and nothing is written.
+TEST_F(SampleSiteSave, ASaveWithNothingChangedIsNoFailure)
+{
+    for (const bool stockin : {true, false}) {
+        SCOPED_TRACE(stockin ? "receipt" : "stock-out");
+        const int id = Unposted(stockin ? "ibmaster" : "ebmaster");
+        const QString stored = stockin ? QStringLiteral("select * from ibdetail where iid=%1").arg(id)
+                                       : QStringLiteral("select * from ebdetail where eid=%1").arg(id);
+        const QStringList before = Q(stored);
+        std::unique_ptr<Tfrmbasicbill> bill;
+        if (stockin)
+            bill = Edit(OpenBill(), id);
+        else
+            bill = Edit(OpenExBill(), id);
+        DialogScript::ClearLog();
+        bill->acSave->trigger();
+        EXPECT_EQ(Texts(), QStringList{QStringLiteral("票据没有修改，不需要保存。")});
+        EXPECT_EQ(bill->btnState(), 6);
+        EXPECT_TRUE(bill->dataReadOnly());
+        EXPECT_EQ(Q(stored), before);
+    }
+}
+
+// 放弃 after a new quantity on the stock-out, its line committed: the footer shows the line as stored
+// again.
+TEST_F(SampleSiteSave, TheFooterAfterCancelShowsTheBillAgain)
+{
+    auto bill = Edit(OpenExBill(), Unposted("ebmaster"));
+    EXPECT_EQ(Footer(*bill, "qty"), QStringLiteral("5"));
+    EXPECT_EQ(Footer(*bill, "dprice"), QStringLiteral("20750"));
+    ASSERT_NO_FATAL_FAILURE(GoTo(*bill, "qty"));
+    ASSERT_NO_FATAL_FAILURE(Type(QStringLiteral("3")));
+    EXPECT_EQ(Footer(*bill, "qty"), QStringLiteral("3"));
+    EXPECT_EQ(Footer(*bill, "dprice"), QStringLiteral("12450"));
+    // The line is committed, as moving to another line commits it.
+    bill->CDSdetail.Post();
+    EXPECT_EQ(Footer(*bill, "qty"), QStringLiteral("3"));
+    bill->acCancel->trigger();
+    EXPECT_EQ(Num(bill->CDSdetail.FieldByName(QStringLiteral("qty"))), QStringLiteral("5"));
+    EXPECT_EQ(Footer(*bill, "qty"), QStringLiteral("5"));
+    EXPECT_EQ(Footer(*bill, "dprice"), QStringLiteral("20750"));
+}
+
+// A line that gives back an earlier receipt's line keeps that receipt's unit price: an amount typed
+// on it stays as typed and gives no new price, while on an ordinary line it gives the price.
+TEST_F(BillTest, AReturnLinesPriceIsNotDerivedFromATypedAmount)
+{
+    const struct {
+        const char* name;
+        int idid;   // the receipt line given back
+        double qty;
+        const char* typed;
+        const char* shown;   // unit price, amount
+    } cases[] = {
+        {"return line", 99, -2, "-6", "3.5|-6"},
+        {"ordinary line", 0, 2, "6", "3|6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bill = OpenBill();
+        FillHead(*bill);
+        TClientDataSet& d = bill->CDSdetail;
+        d.Append();
+        d.FieldByName(QStringLiteral("mid"))->SetAsInteger(7);
+        d.FieldByName(QStringLiteral("idid"))->SetAsInteger(c.idid);
+        d.FieldByName(QStringLiteral("qty"))->SetAsFloat(c.qty);
+        d.FieldByName(QStringLiteral("sprice"))->SetAsFloat(3.5);
+        d.Post();
+        ASSERT_NO_FATAL_FAILURE(GoTo(*bill, "dprice"));
+        ASSERT_NO_FATAL_FAILURE(Type(QString::fromLatin1(c.typed)));
+        EXPECT_EQ(Num(d.FieldByName(QStringLiteral("sprice"))) + u'|' + Num(d.FieldByName(QStringLiteral("dprice"))),
+                  QString::fromLatin1(c.shown));
+    }
+}

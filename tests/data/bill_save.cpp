@@ -1,0 +1,319 @@
+// The data module's one save of a bill, called with no form at all: what it is handed is the bill
+// as loaded from the bill views and the change logs of its head and lines, and it keeps every rule
+// of the save by itself. A bill with a negative price, one dated in a closed month, one changed by
+// another workstation since it was loaded (also by a line added there) is refused with its reason
+// and nothing of it is written; a change log that writes nothing is no failure; and a stock-out
+// bill's lines are loaded with the stock each may still draw.
+#include "stock_fixture.h"
+#include "platform/db/postgres/PgEngine.h"
+
+#include <QRegularExpression>
+
+using namespace stocktest;
+
+namespace {
+
+// A bill as a form holds it on session m: loaded from the bill views, then changed.
+struct HeldBill {
+    HeldBill(TrmtDM& session, int bill, bool in) : m(session), id(bill), stockin(in)
+    {
+        rmtDM = &m;
+        head = m.gettabledata(stockin ? QStringLiteral("vibmaster") : QStringLiteral("vebmaster"), QStringLiteral("fid"),
+                              QStringLiteral("fid=%1").arg(id), 20);
+        lines = m.gettabledata(stockin ? QStringLiteral("vibdetail") : QStringLiteral("vebdetail"), QStringLiteral("fid"),
+                               (stockin ? QStringLiteral("iid=%1") : QStringLiteral("eid=%1")).arg(id), 20);
+        editedhead.SetData(head);
+        edited.SetData(lines);
+    }
+    // Sets fields of the first line (name, value pairs), as typed.
+    void setline(std::initializer_list<std::pair<const char*, double>> values)
+    {
+        edited.First();
+        edited.Edit();
+        for (const auto& [name, value] : values)
+            edited.FieldByName(QString::fromLatin1(name))->SetAsFloat(value);
+        edited.Post();
+    }
+    void sethead(const char* field, const Variant& value)
+    {
+        editedhead.First();
+        editedhead.Edit();
+        editedhead.FieldByName(QString::fromLatin1(field))->SetValue(value);
+        editedhead.Post();
+    }
+    TrmtDM::LoadedBill bill() const
+    {
+        return {stockin,
+                id,
+                head,
+                lines,
+                edited.ChangeCount() > 0 ? edited.Delta() : TDataPacket(),
+                editedhead.ChangeCount() > 0 ? editedhead.Delta() : TDataPacket()};
+    }
+    UnitOutcome save()
+    {
+        rmtDM = &m;
+        return m.savebill(bill());
+    }
+
+    TrmtDM& m;
+    int id;
+    bool stockin;
+    TDataPacket head, lines;
+    TClientDataSet editedhead, edited;
+};
+
+class BillSave : public StockTest {
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // 10 t of rebar received and posted (one batch); receipt 2 of 4 t cement at 12 and issue 3
+        // of 2 t rebar from the batch, both saved and not posted.
+        inhead(1);
+        inline_(11, 1, Rebar, 10, 5);
+        ASSERT_TRUE(apply(PostIn, 1));
+        batch = table("select fid from mrplist where iid=11").toInt();
+        inhead(2);
+        inline_(21, 2, Cement, 4, 12);
+        outhead(3);
+        outline(31, 3, Rebar, 2, 5, batch);
+        exec(QStringLiteral("update mrplist set block=1 where fid=%1").arg(batch));
+    }
+    void TearDown() override
+    {
+        second.reset();
+        rmtDM = dm.get();
+        StockTest::TearDown();
+    }
+
+public:
+    TrmtDM& other()
+    {
+        if (!second) {
+            second = std::make_unique<TrmtDM>();
+            login(*second, QStringLiteral("acct"));
+        }
+        return *second;
+    }
+    // Bill id's lines as stored.
+    QString stored(bool stockin, int id)
+    {
+        return table(stockin ? QStringLiteral("select qty,sprice,dprice,rsprice,rdprice from ibdetail where iid=%1 order by Fid").arg(id)
+                             : QStringLiteral("select qty,sprice,dprice,rdprice from ebdetail where eid=%1 order by fid").arg(id))
+               + u'/'
+               + table(QStringLiteral("select bdate,remark from %1 where fid=%2")
+                           .arg(stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster"))
+                           .arg(id));
+    }
+
+    int batch = 0;
+    std::unique_ptr<TrmtDM> second;
+};
+
+} // namespace
+
+// Each change is handed to the save as a form would hand it, with nothing else: the refusal is the
+// rule's own, carried as the outcome's reason, and the bill as stored stays as it was.
+TEST_F(BillSave, WithNoFormTheSaveStillKeepsEveryRule)
+{
+    exec("insert into currentpid (periodid,crtdate) values (0,'2024-03-01')");
+    const struct {
+        const char* name;
+        bool stockin;
+        int id;
+        std::function<void(BillSave&, HeldBill&)> change;
+        const char* reason;   // empty: saved
+    } cases[] = {
+        {"a negative price", true, 2, [](BillSave&, HeldBill& b) { b.setline({{"sprice", -12}, {"rsprice", -12}}); },
+         "第1行材料“水泥”的单价(-12)小于0：单价不能为负，退货或冲帐的行以负数量按原单价退回，票据不能保存！"},
+        {"a date in the closed month", true, 2,
+         [](BillSave&, HeldBill& b) { b.sethead("bdate", Variant(EncodeDate(2024, 2, 27))); },
+         "票据日期(2024-02-27)在已扎帐的期间里：当前会计期间从2024-03-01开始，票据日期不能早于这一天，票据不能保存！"},
+        {"a negative quantity on a plain receipt", true, 2,
+         [](BillSave&, HeldBill& b) { b.setline({{"qty", -5}, {"dprice", -60}}); },
+         "第1行材料“水泥”的数量(-5)不大于0：只有标明“冲帐或退货”的票据才能有这样的行，票据不能保存！"},
+        {"a receipt changed meanwhile", true, 2,
+         [](BillSave& t, HeldBill& b) {
+             HeldBill meanwhile(t.other(), 2, true);
+             meanwhile.sethead("remark", Variant(QStringLiteral("改")));
+             ASSERT_TRUE(meanwhile.save().done());
+             b.setline({{"qty", 5}, {"dprice", 60}, {"rsprice", 12}, {"rdprice", 60}});
+         },
+         "此票据已被其他工作站修改，本次修改没有保存！请退出后重新打开此票据再修改。"},
+        {"an issue posted meanwhile", false, 3,
+         [](BillSave& t, HeldBill& b) {
+             TrmtDM& m = t.other();
+             rmtDM = &m;
+             ASSERT_TRUE(audit(m, PostOut, 3)) << t.messages.join(u'\n').toStdString();
+             b.setline({{"qty", 1}, {"dprice", 5}, {"rdprice", 5}});
+         },
+         "此票据已被其他工作站记帐，不能再修改，本次修改没有保存！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldBill form(*dm, c.id, c.stockin);
+        c.change(*this, form);
+        if (HasFatalFailure())
+            return;
+        const QString before = stored(c.stockin, c.id);
+        messages.clear();
+        const UnitOutcome saved = form.save();
+        EXPECT_FALSE(saved.committed());
+        EXPECT_EQ(saved.reason, QString::fromUtf8(c.reason));
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.reason)});
+        EXPECT_FALSE(dm->IntransAction());
+        EXPECT_EQ(stored(c.stockin, c.id), before);
+    }
+    // The same bill loaded as it stands now saves a change that keeps the rules.
+    HeldBill form(*dm, 2, true);
+    form.setline({{"qty", 5}, {"dprice", 60}, {"rsprice", 12}, {"rdprice", 60}});
+    messages.clear();
+    EXPECT_TRUE(form.save().done()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(stored(true, 2), QStringLiteral("5|12|60|12|60/2024-03-05|改"));
+}
+
+// The other workstation adds a line to the bill after this one loaded it: this one's save, which
+// changes a line both have, is refused and the added line stays.
+TEST_F(BillSave, ALineAnotherWorkstationAddedMeanwhileRefusesTheSave)
+{
+    for (const bool stockin : {true, false}) {
+        SCOPED_TRACE(stockin ? "stock-in" : "stock-out");
+        const int id = stockin ? 2 : 3;
+        HeldBill form(*dm, id, stockin);
+        HeldBill meanwhile(other(), id, stockin);
+        meanwhile.edited.Append();
+        meanwhile.edited.FieldByName(stockin ? QStringLiteral("iid") : QStringLiteral("eid"))->SetAsInteger(id);
+        meanwhile.edited.FieldByName(QStringLiteral("mid"))->SetAsInteger(Cement);
+        meanwhile.edited.FieldByName(QStringLiteral("qty"))->SetAsFloat(1);
+        meanwhile.edited.FieldByName(QStringLiteral("sprice"))->SetAsFloat(12);
+        meanwhile.edited.FieldByName(QStringLiteral("dprice"))->SetAsFloat(12);
+        meanwhile.edited.Post();
+        ASSERT_TRUE(meanwhile.save().done()) << messages.join(u'\n').toStdString();
+        const QString added = stored(stockin, id);
+        form.setline({{"qty", 1}, {"dprice", stockin ? 12.0 : 5.0}, {"rdprice", stockin ? 24.0 : 5.0}});
+        messages.clear();
+        rmtDM = dm.get();
+        EXPECT_FALSE(form.save().committed());
+        EXPECT_EQ(messages, QStringList{QStringLiteral("此票据已被其他工作站修改，本次修改没有保存！请退出后重新打开此票据再修改。")});
+        EXPECT_EQ(stored(stockin, id), added);
+    }
+}
+
+// A form put into edit and saved with every value as it was hands over change logs that write
+// nothing: no failure, nothing written, and the data module says so when asked.
+TEST_F(BillSave, AChangeLogThatWritesNothingIsNoFailure)
+{
+    for (const bool stockin : {true, false}) {
+        SCOPED_TRACE(stockin ? "stock-in" : "stock-out");
+        const int id = stockin ? 2 : 3;
+        HeldBill form(*dm, id, stockin);
+        form.editedhead.First();
+        form.editedhead.Edit();
+        form.editedhead.FieldByName(QStringLiteral("remark"))->SetValue(form.editedhead.FieldByName(QStringLiteral("remark"))->Value());
+        form.editedhead.Post();
+        form.setline({{"qty", stockin ? 4.0 : 2.0}});
+        const QString before = stored(stockin, id);
+        QStringList sent;
+        dm->OnSQL = [&sent](const QString& sql) { sent << sql; };
+        EXPECT_TRUE(dm->billunchanged(form.bill()));
+        EXPECT_TRUE(form.save().done());
+        dm->OnSQL = nullptr;
+        EXPECT_TRUE(sent.filter(QRegularExpression(QStringLiteral("^\\s*(update|insert|delete)"),
+                                                   QRegularExpression::CaseInsensitiveOption))
+                        .isEmpty())
+            << sent.join(u'\n').toStdString();
+        EXPECT_EQ(stored(stockin, id), before);
+        // A real change is one.
+        form.setline({{"qty", 1}});
+        EXPECT_FALSE(dm->billunchanged(form.bill()));
+    }
+}
+
+// A stock-out bill's issue lines are loaded with what they may draw: what is left of the batch as
+// stored (the bill not being posted, that holds what it draws), less what other open bills draw on
+// it; a moving-average line the stock as stored; a return line keeps its own.
+TEST_F(BillSave, AStockOutBillsLinesAreLoadedWithWhatTheyMayDraw)
+{
+    // Cement in stock at its moving average: 4 t worth 48; bill 3 also issues 1 t of it.
+    ASSERT_TRUE(apply(PostIn, 2));
+    outline(32, 3, Cement, 1, 12);
+    // Bill 4, not posted, draws 3 t of the batch too (as another workstation's bill saved
+    // before the holds).
+    outhead(4);
+    outline(41, 4, Rebar, 3, 5, batch);
+    // Return bill 5 gives back 1 t of an issue.
+    outhead(5);
+    outline(51, 5, Rebar, -1, 5, batch);
+    exec("update ebdetail set tempqty=1 where fid=51");
+    const auto snapshot = [this](int eid) {
+        TClientDataSet lines;
+        rmtDM = dm.get();
+        lines.SetData(dm->issuesnapshots(dm->gettabledata(QStringLiteral("vebdetail"), QStringLiteral("fid"),
+                                                          QStringLiteral("eid=%1").arg(eid), 20),
+                                         eid));
+        EXPECT_EQ(lines.ChangeCount(), 0);
+        QStringList out;
+        for (lines.First(); !lines.Eof(); lines.Next())
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(lines.FieldByName(QStringLiteral("qty"))->AsFloat())
+                       .arg(lines.FieldByName(QStringLiteral("tempqty"))->AsFloat())
+                       .arg(lines.FieldByName(QStringLiteral("tempdprice"))->AsFloat())
+                       .arg(lines.FieldByName(QStringLiteral("temprdprice"))->AsFloat());
+        return out.join(u'\n');
+    };
+    // The batch: 10 t worth 50 in either currency; bill 4 draws 3 t worth 15, bill 3 2 t worth 10.
+    ASSERT_EQ(table(QStringLiteral("select qty,dprice,rdprice from mrplist where fid=%1").arg(batch)), QStringLiteral("10|50|50"));
+    EXPECT_EQ(snapshot(3), QStringLiteral("2|7|35|35\n1|4|48|0"));
+    EXPECT_EQ(snapshot(4), QStringLiteral("3|8|40|40"));
+    EXPECT_EQ(snapshot(5), QStringLiteral("-1|1|0|0"));
+}
+
+// On the server, between the save's check of the bill as loaded and its write: the save holds the
+// account set's write lock whole, which a posting must take shared to begin, and the bill's head
+// row, which another save or a deletion of the bill reads locked. Neither can come in between
+// and change the bill the check has just read.
+TEST_F(BillSave, OnTheServerNothingComesBetweenTheChecksAndTheWrite)
+{
+    if (!dpxtest::onServer())
+        GTEST_SKIP() << "the embedded engine runs one writing transaction at a time";
+    std::unique_ptr<DbEngine> session = OpenDbEngine(serverName(), 30);
+    session->UseDatabase(QStringLiteral("acct"));
+    auto& native = dynamic_cast<pgdb::PgEngine&>(*session);
+    const auto ask = [&native](const QString& sql) {
+        DbResult r;
+        native.ExecuteNative(sql, r);
+        return r.rows.value(0).value(0).ToString();
+    };
+    for (const bool stockin : {true, false}) {
+        SCOPED_TRACE(stockin ? "stock-in" : "stock-out");
+        const int id = stockin ? 2 : 3;
+        const QString head = stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster");
+        HeldBill form(*dm, id, stockin);
+        form.setline({{"qty", 1}, {"dprice", stockin ? 12.0 : 5.0}, {"rdprice", stockin ? 24.0 : 5.0}});
+        // What the other session finds when the save sends its first write.
+        QString writelock, headrow;
+        dm->OnSQL = [&](const QString& sql) {
+            if (!writelock.isEmpty() || !sql.contains(QRegularExpression(QStringLiteral("^\\s*update\\s+[ie]bdetail"),
+                                                                         QRegularExpression::CaseInsensitiveOption)))
+                return;
+            writelock = ask(QStringLiteral("select count(*) from pg_locks l join pg_database d on d.oid = l.database "
+                                           "where d.datname = current_database() and l.locktype = 'advisory' "
+                                           "and l.objsubid = 1 and l.granted and l.mode = 'ExclusiveLock'"));
+            try {
+                ask(QStringLiteral("select fid from %1 where fid=%2 for update nowait").arg(head).arg(id));
+                headrow = QStringLiteral("free");
+            } catch (const Exception&) {
+                headrow = QStringLiteral("locked");
+            }
+        };
+        messages.clear();
+        const bool saved = form.save().done();
+        dm->OnSQL = nullptr;
+        EXPECT_TRUE(saved) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(writelock, QStringLiteral("1"));
+        EXPECT_EQ(headrow, QStringLiteral("locked"));
+    }
+}
