@@ -281,19 +281,39 @@ void Tfrmexdetail::DBGridGx1DblClick()
     Button3->setEnabled(true);
     showbatches();
     DBGridGx2->setFocus();
+    sumsdisagree(Floaded);
+}
+
+std::pair<qint64, qint64> Tfrmexdetail::batchsums()
+{
     qint64 qty = 0;
     qint64 value = 0;
+    if (!cdsbaseinfo.Active())
+        return {qty, value};
+    const TBookmark at = cdsbaseinfo.GetBookmark();
+    cdsbaseinfo.DisableControls();
     for (cdsbaseinfo.First(); !cdsbaseinfo.Eof(); cdsbaseinfo.Next()) {
         qty += units(cdsbaseinfo.FieldByName(QStringLiteral("qty"))->AsFloat());
         value += units(cdsbaseinfo.FieldByName(QStringLiteral("dprice"))->AsFloat());
     }
-    cdsbaseinfo.First();
+    if (cdsbaseinfo.BookmarkValid(at))
+        cdsbaseinfo.GotoBookmark(at);
+    else
+        cdsbaseinfo.First();
+    cdsbaseinfo.EnableControls();
+    return {qty, value};
+}
+
+bool Tfrmexdetail::sumsdisagree(std::pair<qint64, qint64> sums)
+{
+    const auto [qty, value] = sums;
     if (qty != units(FQty))
         ShowMessage(QStringLiteral("注意：各分批数量合计(") + FloatToStr(double(qty) / 10000.0)
                     + QStringLiteral(")与库存数量(") + FloatToStr(FQty) + QStringLiteral(")不符，请改正！！！"));
     if (value != units(Fcost))
         ShowMessage(QStringLiteral("注意：各分批金额合价合计(") + FloatToStr(double(value) / 10000.0)
                     + QStringLiteral(")与库存金额(") + FloatToStr(Fcost) + QStringLiteral(")不符，请改正！！！"));
+    return qty != units(FQty) || value != units(Fcost);
 }
 
 void Tfrmexdetail::showbatches()
@@ -310,6 +330,8 @@ void Tfrmexdetail::loadbatches()
                                           QStringLiteral("(mid=") + vartosqlvalue(Variant(mid))
                                               + QStringLiteral(") and (qty <> 0 or dprice<>0 or rdprice<>0)"),
                                           20));
+    cdsbaseinfo.First();
+    Floaded = batchsums();
 }
 
 void Tfrmexdetail::batchgrid()
@@ -463,9 +485,19 @@ void Tfrmexdetail::acSaveExecute()
 {
     if (!batchview() || !hasrows())
         return;
+    if (cdsbaseinfo.State() == dsEdit || cdsbaseinfo.State() == dsInsert)
+        cdsbaseinfo.Post();
+    // The batches add up to the stock: changes that move their sums away from it are told before
+    // anything is saved, and the list keeps them for the clerk to correct or take back ("放弃").
+    // A list that disagreed as it was read was told so then and does not stop other changes.
+    if (const auto sums = batchsums(); sums != Floaded && sumsdisagree(sums))
+        return;
     // The batches' holds are the stock-out bills' business: what the list shows of them may be
-    // out of date, and a save of the batches leaves them as they are.
+    // out of date, and a save of the batches leaves them as they are. What a batch holds follows
+    // from its bills, which the data module's save sees to.
     TfrmBasicdetail::acSaveExecute();
+    if (cdsbaseinfo.ChangeCount() != 0)
+        return;   // refused: the list keeps the typing
     materialview();
     DBGridGx1->setFocus();
 }

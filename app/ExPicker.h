@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 class Tfrmexdetail : public TfrmBasicdetail {
     Q_OBJECT
 public:
@@ -52,6 +54,10 @@ private:
     void showbatches();
     // Back to the material list.
     void materialview();
+    // The quantity and value sums of the batch list, in units of the fourth decimal.
+    std::pair<qint64, qint64> batchsums();
+    // Shows what of the sums differs from the material's stock; whether anything did.
+    bool sumsdisagree(std::pair<qint64, qint64> sums);
     // The current material is priced by moving average: it becomes a line at once.
     bool averaged();
     QString categorycondition() const;
@@ -63,4 +69,5 @@ private:
     bool Fcategory = false;   // a category has been chosen
     QString Fsearch;          // the last search text
     QSet<int> Ftaken;         // batches drawn by the bill's lines
+    std::pair<qint64, qint64> Floaded;   // the batch list's sums as read
 };

@@ -52,13 +52,12 @@ Tfrmexdetail_batch::Tfrmexdetail_batch(QWidget* AOwner, bool overseas) : Tfrmbas
     } else {
         cfname = pick("cfname", "来源", cfbutton);
         connect(cfbutton, &QToolButton::clicked, this, Application->Guarded([this] { sourceClick(); }));
-        // Each key in the number edit prices the batch again.
+        // Each key in the number edit prices a new batch again; what a stored batch holds follows
+        // from its bills, and a new number leaves its amount alone.
         connect(bnum, &QLineEdit::textEdited, this, [this] {
             TClientDataSet* ds = DataSet();
-            if (!ds || !ds->Active())
+            if (!ds || !ds->Active() || ds->State() != dsInsert)
                 return;
-            if (ds->State() == dsBrowse)
-                ds->Edit();
             ds->FieldByName(QStringLiteral("dprice"))
                 ->SetAsFloat(roundtodigits(qint8(dpricedots), ds->FieldByName(QStringLiteral("qty"))->AsFloat()
                                                                   * ds->FieldByName(QStringLiteral("sprice"))->AsFloat()));

@@ -184,11 +184,21 @@ public:
     QString getmpplist() const;
     bool setmrplistlock(int fid, bool value);
     // Inside the save of stock-out bill eid: the price batches its lines draw on are held for
-    // it, each only where no other bill not yet posted draws on it and where what is left of it
-    // covers the bill's lines (a batch failing either is named
-    // in a message and False returned); those of held that no line draws on any more are freed. A
-    // failing statement gives False without a message.
+    // it, each only where no other bill not yet posted draws on it, where what is left of it
+    // covers the bill's lines and where the lines do not leave it a quantity without money
+    // (strandedbatch; a batch failing any is named in a message and False returned); those of
+    // held that no line draws on any more are freed. A failing statement gives False without a
+    // message.
     bool holdbatches(int eid, const QList<int>& drawn, const QList<int>& held);
+    // Inside the save of price batches (the batch picker's list, applymasterdelta on mrplist),
+    // before the rows are written: a batch's quantity, prices and amounts follow from the bills
+    // that made and drew it. A change of one of them (or of the batch's material or the bill line
+    // that made it) that differs from the batch as stored, a new batch that holds a quantity or an
+    // amount or names a bill, and the deletion of a batch that still holds a quantity or an
+    // amount are refused with the batch named and how to correct the stock, and False returned.
+    // The batches are read locked, so no posting changes them before the write. A failing read
+    // raises.
+    bool batchesfollowbills(const TDataPacket& delta);
     // The statements that free the given batches of bill eid, for a posting to run with its
     // own; a batch another open bill draws on stays held.
     static QStringList freebatches(int eid, const QList<int>& batches);
@@ -582,6 +592,19 @@ private:
     // Their one-row SELECT; locked: with the lock hint on the period counter's row.
     static QString openperiodsql(bool locked);
     DbRow m_openperiod;   // the open period as the running posting's billpostable read it
+    // Inside an audit of a stock-out bill, after stockcovers: no batch the lines draw on is left
+    // without money (strandedbatch), with the batch as the posting has read it.
+    bool batchesleftpriced(const PostingLines& lines);
+    // What a bill's lines leave of a price batch: a batch left with a quantity keeps an amount of
+    // the quantity's sign, settlement (dprice) and purchase currency (rdprice) alike, wherever the
+    // lines take an amount from it (a batch of no money to begin with is not the lines' doing).
+    // left: the batch's quantity, dprice and rdprice after the lines; drawn: the dprice and
+    // rdprice the lines take. The amount left without money: 0 none, 1 dprice, 2 rdprice.
+    static int strandedbatch(const std::array<double, 3>& left, const std::array<double, 2>& drawn);
+    // Shows the refusal of line n (from 0) of a bill, on material mname, that leaves batch bnum
+    // with left (as strandedbatch) and the amount side without money; posting: of the audit.
+    void refusestranded(qsizetype n, const QString& mname, const QString& bnum, const std::array<double, 3>& left,
+                        int side, bool posting);
     // Shows the refusal of line n (from 0) of a bill that is not a return bill.
     void refuseline(bool stockin, qsizetype n, const QString& mname, double qty, bool posting);
     bool doimbillrecord(const PostingHead& head, const PostingLines& lines);

@@ -10,6 +10,8 @@
 #include "DataProcess.h"
 #include "frmconst.h"
 #include "platform/db/ADOConnection.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageSink.h"
@@ -64,29 +66,41 @@ bool TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& hel
         return rows;
     };
     const QString bill = QString::number(eid);
-    // Whether the batch has what the bill's issue lines draw on it; read under the save's write
-    // lock, with the bill's rows as the save wrote them. Only a batch just held for the bill is
-    // asked, and the hold is taken only where no other open bill draws on it: what is left of the
-    // batch is all the bill's.
+    // Whether the batch has what the bill's issue lines draw on it, and keeps money for what they
+    // leave of it; read under the save's write lock, with the bill's rows as the save wrote them.
+    // Only a batch just held for the bill is asked, and the hold is taken only where no other
+    // open bill draws on it: what is left of the batch is all the bill's.
     const auto covers = [&](const QString& key) {
-        const DbResult batch =
-            fetch(QStringLiteral("select a.bnum,t.mname,a.qty,(select sum(d.qty) from ebdetail d where d.eid=") + bill
-                      + QStringLiteral(" and d.rpid=a.fid and d.qty>=0) from mrplist a left outer join mtrlist t "
-                                       "on a.mid=t.fid where a.fid=")
-                      + key,
-                  1, false);
+        const QString lines = QStringLiteral(" from ebdetail d where d.eid=") + bill
+                              + QStringLiteral(" and d.rpid=a.fid and d.qty>=0)");
+        const DbResult batch = fetch(
+            QStringLiteral("select a.bnum,t.mname,a.qty,(select sum(d.qty)") + lines
+                + QStringLiteral(",a.dprice,a.rdprice,(select sum(d.dprice)") + lines + QStringLiteral(",(select sum(d.rdprice)")
+                + lines
+                // The bill's first line on the batch, counted as the bill lists its lines.
+                + QStringLiteral(",(select count(*) from ebdetail x inner join mtrlist y on x.mid=y.fid where x.eid=") + bill
+                + QStringLiteral(" and x.fid<=(select min(d.fid)") + lines
+                + QStringLiteral(") from mrplist a left outer join mtrlist t on a.mid=t.fid where a.fid=") + key,
+            1, false);
         if (batch.rows.isEmpty())
             return true;   // the hold has found it gone
         const DbRow& row = batch.rows[0];
         const double left = roundtodigits(6, doublevalue(row[2]));
         const double asked = roundtodigits(6, doublevalue(row[3]));
         // Quantities are compared at the precision they are kept with.
-        if (roundtodigits(6, left - asked) >= 0)
+        if (roundtodigits(6, left - asked) < 0) {
+            MessageSink::Show(MsgKind::Information, QStringLiteral("材料“") + VarToStr(row[1]) + QStringLiteral("”价格批次“")
+                                                        + VarToStr(row[0]) + QStringLiteral("”尚余的数量(")
+                                                        + FloatToStr(left) + QStringLiteral(")不足本单出库量(")
+                                                        + FloatToStr(asked) + QStringLiteral(")，票据不能保存！"));
+            return false;
+        }
+        const std::array<double, 3> after{left - asked, doublevalue(row[4]) - doublevalue(row[6]),
+                                          doublevalue(row[5]) - doublevalue(row[7])};
+        const int side = strandedbatch(after, {doublevalue(row[6]), doublevalue(row[7])});
+        if (side == 0)
             return true;
-        MessageSink::Show(MsgKind::Information, QStringLiteral("材料“") + VarToStr(row[1]) + QStringLiteral("”价格批次“")
-                                                    + VarToStr(row[0]) + QStringLiteral("”尚余的数量(") + FloatToStr(left)
-                                                    + QStringLiteral(")不足本单出库量(") + FloatToStr(asked)
-                                                    + QStringLiteral(")，票据不能保存！"));
+        refusestranded(std::max(intvalue(row[8]), 1) - 1, VarToStr(row[1]), VarToStr(row[0]), after, side, false);
         return false;
     };
     try {
@@ -183,6 +197,176 @@ bool TrmtDM::batchesunused(const QList<int>& batches)
         }
     }
     return true;
+}
+
+namespace {
+
+// The columns of a price batch that follow from the bills that made and drew it, with what the
+// batch dialog calls them (settlement names of an overseas account set after a bar).
+struct Figure {
+    const char* field;
+    const char* name;
+};
+const Figure kFigures[] = {
+    {"qty", "数量"},         {"sprice", "单价|结算单价"}, {"dprice", "金额|结算金额"}, {"rsprice", "采购单价"},
+    {"rdprice", "采购金额"}, {"orgqty", "入库数量"},      {"orgdprice", "入库金额"},  {"orgrdprice", "入库采购金额"},
+    {"mid", "材料"},         {"iid", "来源入库单"},       {"eid", "来源出库单"},
+};
+// The quantity and the amounts: what the batches add up to against the stock.
+const char* const kHeld[] = {"qty", "dprice", "rdprice"};
+
+QString figurename(const Figure& f)
+{
+    const QStringList names = QString::fromUtf8(f.name).split(u'|');
+    return systype == TSystype::overseas ? names.last() : names.first();
+}
+
+// A number as a batch keeps it: four decimals, Null as 0.
+double kept(const Variant& v)
+{
+    return roundtodigits(4, doublevalue(v));
+}
+
+const QString kCorrect = QStringLiteral("请通过入库单或退库单调整库存！");
+
+} // namespace
+
+bool TrmtDM::batchesfollowbills(const TDataPacket& delta)
+{
+    if (delta.IsNull())
+        return true;
+    TClientDataSet rows;
+    rows.SetData(delta);
+    TField* key = rows.FindField(QStringLiteral("fid"));
+    if (!key)
+        return true;
+    // The batches as stored, locked until the save ends: the rows changed (their key is on the
+    // row of old values before) and those deleted.
+    QList<int> keys;
+    for (rows.First(); !rows.Eof(); rows.Next())
+        if (rows.UpdateStatus() == usUnmodified || rows.UpdateStatus() == usDeleted)
+            keys << key->AsInteger();
+    QString columns;
+    for (const Figure& f : kFigures)
+        columns += QStringLiteral(",a.") + QString::fromLatin1(f.field);
+    QMap<int, DbRow> stored;
+    if (!distinctsorted(keys).isEmpty())
+        for (const DbRow& row :
+             fetch(QStringLiteral("select a.fid,a.bnum,(select t.mname from mtrlist t where t.fid=a.mid)") + columns
+                       + QStringLiteral(" from mrplist a with(xlock) where a.fid in (") + keylist(distinctsorted(keys))
+                       + QStringLiteral(") order by a.fid"),
+                   0, false)
+                 .rows)
+            stored.insert(intvalue(row[0]), row);
+    const auto storedvalue = [](const DbRow& row, const char* field) {
+        for (size_t i = 0; i < std::size(kFigures); ++i)
+            if (qstrcmp(kFigures[i].field, field) == 0)
+                return row[qsizetype(i) + 3];
+        return Variant();
+    };
+    const auto batch = [](const QString& mname, const QString& bnum) {
+        return QStringLiteral("材料“") + mname.trimmed() + QStringLiteral("”价格批次“") + bnum.trimmed()
+               + QStringLiteral("”");
+    };
+    const auto refuse = [](const QString& text) {
+        MessageSink::Show(MsgKind::Error, text);
+        return false;
+    };
+    int modified = 0;   // the key of the row of old values before a modified row
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        switch (rows.UpdateStatus()) {
+        case usUnmodified:
+            modified = key->AsInteger();
+            break;
+        case usModified: {
+            // A value the change log carries is written; one that differs from the batch as
+            // stored changes it.
+            const auto at = stored.constFind(modified);
+            if (at == stored.constEnd())
+                break;   // gone meanwhile: nothing is written to it
+            QStringList changed;
+            for (const Figure& f : kFigures) {
+                const TField* field = rows.FindField(QString::fromLatin1(f.field));
+                if (field && !field->IsNull() && kept(field->Value()) != kept(storedvalue(*at, f.field)))
+                    changed << figurename(f);
+            }
+            if (!changed.isEmpty())
+                return refuse(batch(VarToStr((*at)[2]), VarToStr((*at)[1])) + QStringLiteral("的")
+                              + changed.join(QStringLiteral("、"))
+                              + QStringLiteral("由生成和领用它的票据决定，不能在这里修改：") + kCorrect);
+            break;
+        }
+        case usInserted: {
+            bool holds = false;
+            for (const Figure& f : kFigures)
+                if (const TField* field = rows.FindField(QString::fromLatin1(f.field));
+                    field && qstrcmp(f.field, "mid") != 0 && kept(field->Value()) != 0)
+                    holds = true;
+            if (!holds)
+                break;
+            const TField* mid = rows.FindField(QStringLiteral("mid"));
+            const TField* bnum = rows.FindField(QStringLiteral("bnum"));
+            const DbResult material = fetch(
+                QStringLiteral("select mname from mtrlist where fid=") + QString::number(mid ? mid->AsInteger() : 0), 1, false);
+            return refuse(QStringLiteral("新增的") + batch(VarToStr(material.rows.value(0).value(0)), bnum ? bnum->AsString() : QString())
+                          + QStringLiteral("带有数量、金额或来源票据：价格批次只由票据生成，各批次合计要与库存相符，")
+                          + kCorrect);
+        }
+        case usDeleted: {
+            const auto at = stored.constFind(key->AsInteger());
+            if (at == stored.constEnd())
+                break;
+            QStringList held;
+            bool holds = false;
+            for (const Figure& f : kFigures) {
+                if (std::find_if(std::begin(kHeld), std::end(kHeld), [&f](const char* h) { return qstrcmp(h, f.field) == 0; })
+                    == std::end(kHeld))
+                    continue;
+                const double v = kept(storedvalue(*at, f.field));
+                holds = holds || v != 0;
+                // The quantity always, an amount where there is one.
+                if (v != 0 || qstrcmp(f.field, "qty") == 0)
+                    held << figurename(f) + u'(' + FloatToStr(v) + u')';
+            }
+            if (!holds)
+                break;
+            return refuse(batch(VarToStr((*at)[2]), VarToStr((*at)[1])) + QStringLiteral("尚余")
+                          + held.join(QStringLiteral("、")) + QStringLiteral("，删除后各批次合计与库存不符：")
+                          + kCorrect);
+        }
+        }
+    }
+    return true;
+}
+
+int TrmtDM::strandedbatch(const std::array<double, 3>& left, const std::array<double, 2>& drawn)
+{
+    // Kept with four decimals, as the batch holds them.
+    const double qty = roundtodigits(4, left[0]);
+    if (qty == 0)
+        return 0;
+    const double sign = qty > 0 ? 1.0 : -1.0;
+    for (int side = 1; side <= 2; ++side)
+        if (roundtodigits(4, left[side]) * sign <= 0 && roundtodigits(4, drawn[side - 1]) * sign > 0)
+            return side;
+    return 0;
+}
+
+void TrmtDM::refusestranded(qsizetype n, const QString& mname, const QString& bnum, const std::array<double, 3>& left,
+                            int side, bool posting)
+{
+    // Named as the bill's grid names the amount: a single-currency bill shows one.
+    const bool overseas = systype == TSystype::overseas;
+    const QString amount = !overseas ? QStringLiteral("复价")
+                         : side == 1 ? QStringLiteral("结算币种复价")
+                                     : QStringLiteral("采购币种复价");
+    MessageSink::Show(MsgKind::Error,
+                      QStringLiteral("第%1行材料“%2”出库后，价格批次“%3”尚余数量(%4)，%5却只剩(%6)：有数量的批次不能没有金额，"
+                                     "请按出库数量填写本行的%5，或将该批次余下的数量一并出库，")
+                              .arg(n + 1)
+                              .arg(mname.trimmed(), bnum.trimmed(), FloatToStr(roundtodigits(4, left[0])), amount,
+                                   FloatToStr(roundtodigits(4, left[side])))
+                          + (posting ? QStringLiteral("票据不能记帐！") : QStringLiteral("票据不能保存！")));
 }
 
 QStringList TrmtDM::freebatches(int eid, const QList<int>& batches)

@@ -1,13 +1,17 @@
 // What a bill's save, deletion, audit and reversal refuse before they change the books, each read
 // inside the operation's own transaction from the bill as it is stored there:
 // - only return bills carry lines that give back (a quantity of 0 or less);
-// - a line that a return line of another bill gives back stays as long as that return does.
+// - a line that a return line of another bill gives back stays as long as that return does;
+// - a stock-out bill leaves no price batch with a quantity but no money.
 #include "DM.h"
 #include "DataProcess.h"
 #include "PostingLine.h"
+#include "StockSql.h"
 #include "frmconst.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageSink.h"
+
+#include <map>
 
 namespace {
 
@@ -101,4 +105,41 @@ bool TrmtDM::originalskept(bool stockin, int billid, bool deleting)
         told += QStringLiteral("从") + bill + QStringLiteral("中删去退回本单的材料行，本单不能删除！");
     MessageSink::Show(MsgKind::Error, told);
     return false;
+}
+
+bool TrmtDM::batchesleftpriced(const PostingLines& lines)
+{
+    // What the lines take from each batch they draw on, with the first line that draws on it.
+    struct Drawn {
+        qsizetype line = 0;
+        double qty = 0, dprice = 0, rdprice = 0;
+    };
+    std::map<int, Drawn> batches;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const PostingLine& l = lines[n];
+        if (l.rpid == 0 || (l.model != 0 && l.model != 2))
+            continue;
+        Drawn& d = batches.try_emplace(l.rpid, Drawn{qsizetype(n)}).first->second;
+        d.qty += l.qty;
+        d.dprice += l.dprice;
+        d.rdprice += l.rdprice;
+    }
+    for (const auto& [rpid, d] : batches) {
+        bool found = false;
+        const stocksql::Batch b = stocksql::readbatch(*this, QStringLiteral("fid"), rpid, &found);
+        if (!found)
+            continue;   // the posting refuses a batch it cannot find
+        const std::array<double, 3> left{b.qty - d.qty, b.dprice - d.dprice, b.rdprice - d.rdprice};
+        const int side = strandedbatch(left, {d.dprice, d.rdprice});
+        if (side == 0)
+            continue;
+        const DbResult named = fetch(QStringLiteral("select a.bnum,t.mname from mrplist a left outer join mtrlist t on "
+                                                    "a.mid=t.fid where a.fid=")
+                                         + QString::number(rpid),
+                                     1, false);
+        refusestranded(d.line, VarToStr(named.rows.value(0).value(1)), VarToStr(named.rows.value(0).value(0)), left, side,
+                       true);
+        return false;
+    }
+    return true;
 }

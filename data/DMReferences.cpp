@@ -192,11 +192,13 @@ UnitOutcome TrmtDM::applymasterdelta(const TDataPacket& delta, const QString& ta
                 names[key->AsInteger()] = name->AsString();
         }
     }
+    // Batches are locked and checked before they change or go, while their number and material
+    // can be read: what they hold follows from the bills.
+    if (batches)
+        return ApplyUpdateDelta(delta, table, keyfield, {}, {},
+                                [&] { return (keys.isEmpty() || batchesunused(keys)) && batchesfollowbills(delta); });
     if (keys.isEmpty())
         return ApplyUpdateDelta(delta, table, keyfield);
-    // A batch is locked and checked before it goes, while its number and material can be read.
-    if (batches)
-        return ApplyUpdateDelta(delta, table, keyfield, {}, {}, [&] { return batchesunused(keys); });
     return ApplyUpdateDelta(delta, table, keyfield, {}, [&] { return mastersunused(table, keys, names); });
 }
 

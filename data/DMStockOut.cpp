@@ -47,7 +47,8 @@ bool TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& lines)
     if (lines.empty())
         return false;
     const QString mid = QStringLiteral("mid");
-    if (!stockcovers(lines, false, true, h.bcylm ? 0 : h.dptid))
+    // The batches the lines draw on hold what they take and keep money for what is left of them.
+    if (!stockcovers(lines, false, true, h.bcylm ? 0 : h.dptid) || !batchesleftpriced(lines))
         return false;
     for (const PostingLine& line : lines) {
         const ExLine l = readline(line);

@@ -189,15 +189,20 @@ void ClerksMonthTest::ThroughTheModule(const QString& db)
     receipt("A 11-2", false, {inline_ + QStringLiteral("7,6,4,24)")});
     receipt("A 11-3", false, {inline_ + QStringLiteral("8,8,3,24)")});
 
-    // A line drawn from a batch keeps the batch as it stood; qty and dprice as the clerk left them.
+    // A line drawn from a batch keeps the batch as it stood; qty and dprice as the clerk left them,
+    // the purchase-currency amount as the form follows the quantity: the batch's whole for the
+    // whole batch, else the quantity's share.
     auto batchline = [&](const char* bnum, const QString& qty, const QString& dprice) {
         const QString b = value(QStringLiteral("select fid,qty,dprice,rdprice,rsprice,sprice,cid,cfid,supid from mrplist "
                                                "where mid=7 and bnum='")
                                 + QString::fromUtf8(bnum) + QStringLiteral("'"));
         const QStringList f = b.split(QLatin1Char('|'));
+        const QString rdprice = qty.toDouble() == f[1].toDouble()
+                                    ? f[3]
+                                    : QString::number(roundtodigits(qint8(dpricedots), qty.toDouble() * f[4].toDouble()));
         return QStringLiteral("insert into ebdetail (eid,rpid,mid,qty,tempqty,tempdprice,temprdprice,rsprice,rdprice,"
                               "sprice,dprice,cid,cfid,supid) values (%1,")
-               + QStringList{f[0], QStringLiteral("7"), qty, f[1], f[2], f[3], f[4], f[3], f[5], dprice, f[6], f[7], f[8]}
+               + QStringList{f[0], QStringLiteral("7"), qty, f[1], f[2], f[3], f[4], rdprice, f[5], dprice, f[6], f[7], f[8]}
                      .join(QLatin1Char(','))
                + QStringLiteral(")");
     };

@@ -460,7 +460,7 @@ TEST_F(BatchDialogTest, PicksAreTakenOnOkOnlyAndSaveKeepsTheBatchFree)
             PickNode(QStringLiteral("自购"));
             m.sourceClick();
             seen << m.cfname->text();
-            m.DataSet()->FieldByName(QStringLiteral("qty"))->SetAsFloat(8);
+            // A key in the number edit leaves the amount of a stored batch alone.
             QTest::keyClick(m.bnum, Qt::Key_X);
             m.Button1->Click();
         },
@@ -470,9 +470,9 @@ TEST_F(BatchDialogTest, PicksAreTakenOnOkOnlyAndSaveKeepsTheBatchFree)
         });
     seen << Texts();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("编辑出库材料项|华丰钢厂|甲供"), QStringLiteral("华丰钢厂"),
-                                 QStringLiteral("自购"), QStringLiteral("28"), QStringLiteral("保存成功啊！")}));
+                                 QStringLiteral("自购"), QStringLiteral("35"), QStringLiteral("保存成功啊！")}));
     EXPECT_EQ(Q(QStringLiteral("select bnum,qty,dprice,cfid,supid,block from mrplist where fid=1")),
-              QStringList{QStringLiteral("A 11-1x|8|28|3|2|0")});
+              QStringList{QStringLiteral("A 11-1x|10|35|3|2|0")});
 }
 
 // A batch another bill holds is edited and saved like any other; its hold stays.
@@ -481,10 +481,10 @@ TEST_F(BatchDialogTest, SavingTheBatchesLeavesTheirHoldsAlone)
     X(QStringLiteral("update mrplist set block=1 where fid=1"));
     auto bill = OpenExBill();
     EditSteelBatch<Tfrmexdetail_m>(*bill, [](Tfrmexdetail_m& m) {
-        m.DataSet()->FieldByName(QStringLiteral("qty"))->SetAsFloat(8);
+        m.DataSet()->FieldByName(QStringLiteral("remark"))->SetAsString(QStringLiteral("东区"));
         m.Button1->Click();
     });
-    EXPECT_EQ(Q(QStringLiteral("select qty,block from mrplist where fid=1")), QStringList{QStringLiteral("8|1")});
+    EXPECT_EQ(Q(QStringLiteral("select qty,remark,block from mrplist where fid=1")), QStringList{QStringLiteral("10|东区|1")});
 }
 
 TEST_F(BatchDialogTest, OverseasCurrencyIsTakenOnOkOnly)
@@ -518,9 +518,11 @@ TEST_F(BatchDialogTest, OverseasCurrencyIsTakenOnOkOnly)
 
 // "删除" in the batch panel keeps a batch that a stock-out bill draws on, with the bill named; a
 // batch taken off the list that another workstation's bill comes to draw on before "保存" is
-// kept by the save.
+// kept by the save. (The stock here is A 11-1's alone, so that the list without A 11-2 adds up
+// to it and the save reaches the database.)
 TEST_F(ExPickerTest, ABatchABillDrawsOnIsNotDeleted)
 {
+    X(QStringLiteral("update msrglist set qty=10,cost=35 where mid=7"));
     const auto openbill = [this](int fid, int rpid) {
         X(QStringLiteral("insert into ebmaster (fid,pid,bdate,dptid,pjtid,billnum,brecorded,breverse,bcylm,breb) "
                          "values (%1,1,'2024-03-06',2,2,'CK%1',0,0,0,0)")

@@ -225,7 +225,7 @@ TEST_F(StockTest, ABatchThatABillsLineNamesIsNotDeleted)
         "insert into mrplist (fid,mid,bnum,qty,block) values (103,1,'H3',1,1)",
         "insert into mrplist (fid,mid,bnum,iid,qty,block) values (104,1,'RK900',9001,10,0)",
         "insert into mrplist (fid,mid,bnum,eid,qty,block) values (105,1,'CK004',41,-1,0)",
-        "insert into mrplist (fid,mid,bnum,qty,block) values (106,1,'H6',1,0)",
+        "insert into mrplist (fid,mid,bnum,qty,block) values (106,1,'H6',0,0)",
         "insert into mrplist (fid,mid,bnum,qty,block) values (107,1,'H7',1,0)",
     };
     for (const char* b : batches)
