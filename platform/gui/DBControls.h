@@ -68,6 +68,10 @@ public:
     // Key handling before the widget's own: false when the key is dropped.
     bool BeforeKey(QKeyEvent* e);
     bool BeforeInput(const QString& commit);
+    // Whether text put in place of a multi-line control's selection leaves it within the length
+    // of its text field (characters as the column counts them): typing stops at the column's
+    // length, as a single-line control's maximum length stops it.
+    bool Fits(const QString& inserted) const;
     void AfterUserEdit();
     void FocusIn();
     void FocusOut();
@@ -77,6 +81,7 @@ public:
 
 private:
     void editingChange();
+    void fitMaxLength();
     QWidget* m_control;
     std::function<QString()> m_get;
     std::function<void(const QString&)> m_set;
@@ -151,6 +156,9 @@ class TDBMemo : public TDBTextControl<QPlainTextEdit> {
 public:
     explicit TDBMemo(QWidget* parent = nullptr);
     QString Text() const { return toPlainText(); }
+protected:
+    // A paste or drop that would not fit the field is refused whole.
+    void insertFromMimeData(const QMimeData* source) override;
 };
 
 class TDBCheckBox : public TCheckBox {
