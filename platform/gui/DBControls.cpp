@@ -182,7 +182,7 @@ bool TDBTextBinding::BeforeKey(QKeyEvent* e)
     // paste in insertFromMimeData).
     const bool typing = enter || (!e->text().isEmpty() && e->text().at(0).unicode() >= 32
                                   && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
-    if (m_multiLine && typing && !Fits(enter ? QStringLiteral("\n") : e->text())) {
+    if (m_multiLine && typing && Fitting(enter ? QStringLiteral("\n") : e->text()).isEmpty()) {
         QApplication::beep();
         e->accept();
         return false;
@@ -197,23 +197,28 @@ bool TDBTextBinding::BeforeKey(QKeyEvent* e)
     return true;
 }
 
-bool TDBTextBinding::BeforeInput(const QString& commit)
+bool TDBTextBinding::BeforeInput(QInputMethodEvent* e)
 {
+    const QString commit = e->commitString();
     if (commit.isEmpty()) return true;
-    if (m_multiLine && !Fits(commit)) {
-        QApplication::beep();
-        return false;
+    if (m_multiLine) {
+        const QString fitting = Fitting(commit);
+        if (fitting.isEmpty()) {
+            QApplication::beep();
+            return false;
+        }
+        if (fitting != commit) e->setCommitString(fitting, e->replacementStart(), e->replacementLength());
     }
     bool editing = false;
     Application->Guard([&] { editing = m_link.Edit(); });
     return editing;
 }
 
-bool TDBTextBinding::Fits(const QString& inserted) const
+QString TDBTextBinding::Fitting(const QString& inserted) const
 {
     const TField* f = m_link.Field();
     const auto* memo = qobject_cast<const QPlainTextEdit*>(m_control);
-    if (!f || !memo || f->Size() <= 0) return true;
+    if (!f || !memo || f->Size() <= 0) return inserted;
     switch (f->DataType()) {
     case ftString:
     case ftWideString:
@@ -221,11 +226,18 @@ bool TDBTextBinding::Fits(const QString& inserted) const
     case ftFixedWideChar:
         break;
     default:
-        return true;
+        return inserted;
     }
     const qsizetype kept = TStringField::TextLength(memo->toPlainText())
                            - TStringField::TextLength(memo->textCursor().selectedText());
-    return kept + TStringField::TextLength(inserted) <= f->Size();
+    qsizetype room = std::max<qsizetype>(0, f->Size() - kept);
+    // As many whole characters as there is room for; a pair of UTF-16 units stays together.
+    qsizetype end = 0;
+    while (end < inserted.size() && room > 0) {
+        end += inserted[end].isHighSurrogate() && end + 1 < inserted.size() && inserted[end + 1].isLowSurrogate() ? 2 : 1;
+        --room;
+    }
+    return inserted.left(end);
 }
 
 // A line edit of a text field stops typing at the field's size; a text the field holds that is
@@ -321,11 +333,18 @@ TDBMemo::TDBMemo(QWidget* parent)
 
 void TDBMemo::insertFromMimeData(const QMimeData* source)
 {
-    if (source && source->hasText() && !m_bind.Fits(source->text())) {
+    if (!source || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString fitting = m_bind.Fitting(source->text());
+    if (fitting.isEmpty()) {
         QApplication::beep();
         return;
     }
-    QPlainTextEdit::insertFromMimeData(source);
+    QMimeData part;
+    part.setText(fitting);
+    QPlainTextEdit::insertFromMimeData(&part);
 }
 
 // ---------------------------------------------------------------- check box

@@ -8,6 +8,7 @@
 #include "platform/db/Field.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -97,9 +98,9 @@ TEST_F(DBTextLimits, EditAndMemoStopTypingAtTheFieldsLength)
     }
 }
 
-// A paste into a memo that the field cannot hold is refused whole, not cut; one that fits is
-// taken.
-TEST_F(DBTextLimits, APasteIntoAMemoThatDoesNotFitIsRefusedWhole)
+// A paste or an input method's commit into a memo stops at the field's length, as typing does,
+// counting a character of two UTF-16 units as one.
+TEST_F(DBTextLimits, APasteOrACommitIntoAMemoStopsAtTheFieldsLength)
 {
     auto* memo = new TDBMemo(&form);
     memo->SetDataSource(&itemsSource);
@@ -107,14 +108,18 @@ TEST_F(DBTextLimits, APasteIntoAMemoThatDoesNotFitIsRefusedWhole)
     showActive(&form);
     memo->setFocus();
     memo->moveCursor(QTextCursor::End);
-    QApplication::clipboard()->setText(QStringLiteral("螺纹钢HRB"));
+    QApplication::clipboard()->setText(QStringLiteral("螺纹"));
     memo->paste();
-    EXPECT_EQ(memo->Text(), QStringLiteral("钢筋"));
-    QApplication::clipboard()->setText(QStringLiteral("螺纹钢"));
-    memo->paste();
-    EXPECT_EQ(memo->Text(), QStringLiteral("钢筋螺纹钢"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("钢筋螺纹"));
+    const char32_t wide[] = {U'\U00020000', U'\U00020001', U'\U00020002'};
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUcs4(wide, 3));
+    QApplication::sendEvent(memo, &commit);
+    EXPECT_EQ(memo->Text(), QStringLiteral("钢筋螺纹") + QString::fromUcs4(wide, 2));
+    memo->paste();   // full: nothing more
+    EXPECT_EQ(memo->Text(), QStringLiteral("钢筋螺纹") + QString::fromUcs4(wide, 2));
     other->setFocus();
-    EXPECT_EQ(items.FieldByName("name")->AsString(), QStringLiteral("钢筋螺纹钢"));
+    EXPECT_EQ(items.FieldByName("name")->AsString(), QStringLiteral("钢筋螺纹") + QString::fromUcs4(wide, 2));
 }
 
 // A quantity whose amount overflows is refused naming the amount, the field that overflowed; a
