@@ -188,6 +188,7 @@ void TfrmDBlinkset::Button3Click(QObject* Sender)
     con->SetConnectionTimeout(StrToInt(Edit5->text()));
     con->SetConnectionString(connection);
     bool ok = false;
+    QString why;
     try {
         TBusyCursor busy;
         con->Open();
@@ -195,12 +196,18 @@ void TfrmDBlinkset::Button3Click(QObject* Sender)
     } catch (const EAbort&) {
         con->Close();
         throw;
-    } catch (const std::exception&) {
-        ok = false;
+    } catch (const Exception& e) {
+        why = e.Message();
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
     }
     con->Close();
-    ShowMessageBox(ok ? QStringLiteral("测试成功！") : QStringLiteral("测试失败！"), QStringLiteral("提示"),
-                   MB_OK | MB_ICONINFORMATION);
+    // A failed test says why under its own words: the engine's text names the server and what
+    // went wrong.
+    QString told = ok ? QStringLiteral("测试成功！") : QStringLiteral("测试失败！");
+    if (!ok && !why.trimmed().isEmpty())
+        told += u'\n' + why.trimmed();
+    ShowMessageBox(told, QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
 }
 
 void TfrmDBlinkset::Button1Click(QObject* Sender)

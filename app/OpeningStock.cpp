@@ -175,13 +175,19 @@ void Tfrmexceltosrglist::readsheet(TExcelWorksheet* sheet)
             ShowMessage(QStringLiteral("**金额**值倒入非数据值，倒入无效！"));
             return;
         }
+        // The texts are staged as long as the staging columns take them, shown so in the grid
+        // before anything is written (a text field itself keeps a longer text whole).
+        const auto stage = [this](const char* field, const QString& value) {
+            TField* f = cdsdetail.FieldByName(QString::fromLatin1(field));
+            f->SetAsString(f->Size() > 0 ? value.left(f->Size()) : value);
+        };
         cdsdetail.Append();
-        cdsdetail.FieldByName(QStringLiteral("Mname"))->SetAsString(name);
-        cdsdetail.FieldByName(QStringLiteral("mtype"))->SetAsString(text[1]);
-        cdsdetail.FieldByName(QStringLiteral("Munit"))->SetAsString(unit);
+        stage("Mname", name);
+        stage("mtype", text[1]);
+        stage("Munit", unit);
         cdsdetail.FieldByName(QStringLiteral("Qty"))->SetAsString(qty);
         cdsdetail.FieldByName(QStringLiteral("dprice"))->SetAsString(amount);
-        cdsdetail.FieldByName(QStringLiteral("remark"))->SetAsString(text[5]);
+        stage("remark", text[5]);
         cdsdetail.Post();
     }
 }

@@ -528,7 +528,7 @@ private:
     int getonepage(TADOQuery* query, TPacketContent& all, int Maxrec);
     // The column names of a table, from an empty SELECT of it.
     QStringList tablecolumns(const QString& table);
-    bool readcolumns(const QString& table, QStringList& columns);
+    bool readcolumns(const QString& table, TFieldDefs& columns);
     // Runs one generated statement on the query; False when it fails (nothing shown).
     bool rundeltastatement(TADOQuery* query, const QString& sql);
     int countrowswhere(const QString& table, const QString& field, int value);

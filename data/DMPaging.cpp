@@ -7,6 +7,7 @@
 #include "platform/db/ADOQuery.h"
 #include "platform/db/Provider.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/MessageSink.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -130,19 +131,30 @@ TDataPacket TrmtDM::getsqldata(const QString& strSql, const QString& orderkeyfie
 
 // ----- change writing -----
 
+namespace {
+
+// The columns of a table as the engine declares them, with the length of each text column.
+TFieldDefs columndefs(TADOQuery* query, const QString& table)
+{
+    query->SQL().append(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=0"));
+    query->Open();
+    return query->FieldDefs();
+}
+
+} // namespace
+
 QStringList TrmtDM::tablecolumns(const QString& table)
 {
     TQueryPtr query(NewQuery());
-    query->SQL().append(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=0"));
-    query->Open();
-    return query->FieldNames();
+    return columndefs(query.get(), table).Names();
 }
 
-bool TrmtDM::readcolumns(const QString& table, QStringList& columns)
+bool TrmtDM::readcolumns(const QString& table, TFieldDefs& columns)
 {
     // A table whose columns cannot be read is a failed save, like a failing statement.
     try {
-        columns = tablecolumns(table);
+        TQueryPtr query(NewQuery());
+        columns = columndefs(query.get(), table);
         return true;
     } catch (const Exception&) {
         return false;
@@ -175,17 +187,19 @@ struct DeltaWalk {
     QStringList names;
 };
 
-DeltaWalk loaddelta(TClientDataSet* cds, const TDataPacket& packet, const QStringList& columns)
+DeltaWalk loaddelta(TClientDataSet* cds, const TDataPacket& packet, const TFieldDefs& columns)
 {
     cds->SetData(packet);
     DeltaWalk w{cds, {}, {}};
     for (TField* f : cds->Fields()) {
         w.names << f->FieldName();
-        w.isColumn << columns.contains(f->FieldName().trimmed(), Qt::CaseInsensitive);
+        w.isColumn << (columns.IndexOf(f->FieldName().trimmed()) >= 0);
     }
     return w;
 }
 
+// A row whose values the table cannot hold as they are is refused, with the reason shown, and
+// the save ends there: nothing of it is written, nothing cut.
 QString rowstatement(TDeltaSqlBuilder& builder, const DeltaWalk& w)
 {
     // An empty text counts as Null, as the class library stores it, so clearing a field
@@ -195,6 +209,11 @@ QString rowstatement(TDeltaSqlBuilder& builder, const DeltaWalk& w)
         const Variant v = f->IsNull() ? Variant::Null() : f->Value();
         const bool emptyText = v.Type() == VarType::String && v.AsStringView().isEmpty();
         values << (emptyText ? Variant::Null() : v);
+    }
+    const QString unfit = builder.Unfit(w.delta->UpdateStatus(), w.names, w.isColumn, values);
+    if (!unfit.isEmpty()) {
+        MessageSink::Show(MsgKind::Error, unfit);
+        Abort();
     }
     return builder.rowStatement(w.delta->UpdateStatus(), w.names, w.isColumn, values);
 }
@@ -209,7 +228,7 @@ UnitOutcome TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& Ta
     if (delta.IsNull())
         return nothing;
     OpenindicatinnDB(dbname);
-    QStringList columns;
+    TFieldDefs columns;
     if (!readcolumns(TableName, columns))
         return nothing;
     TQueryPtr query(NewQuery());
@@ -220,6 +239,7 @@ UnitOutcome TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& Ta
     return rununit([&] {
         bool ok = false;
         TDeltaSqlBuilder builder(TableName, KeyField, TDeltaStyle::SingleTable);
+        builder.SetColumns(columns);
         const bool checked = !first || first();
         for (cds->First(); checked && !cds->Eof(); cds->Next()) {
             const QString sql = rowstatement(builder, walk);
@@ -249,15 +269,15 @@ UnitOutcome TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& Mtab
     if (Mdelta.IsNull() && Ddelta.IsNull())
         return nothing;
     OpenindicatinnDB(dbname);
-    QStringList mcolumns;
-    QStringList dcolumns;
+    TFieldDefs mcolumns;
+    TFieldDefs dcolumns;
     if (!readcolumns(MtableName, mcolumns) || !readcolumns(DtableName, dcolumns))
         return nothing;
     TQueryPtr mquery(NewQuery());
     TQueryPtr dquery(NewQuery());
     TClientDataSetPtr mcds(NewClientDataSet());
     TClientDataSetPtr dcds(NewClientDataSet());
-    auto openside = [](TClientDataSet* cds, const TDataPacket& p, const QStringList& cols) {
+    auto openside = [](TClientDataSet* cds, const TDataPacket& p, const TFieldDefs& cols) {
         if (p.IsNull())
             DatabaseError(QString::fromUtf8(DBText::MissingDataPacket));
         return loaddelta(cds, p, cols);
@@ -269,12 +289,14 @@ UnitOutcome TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& Mtab
         if (first && !first())
             return false;
         TDeltaSqlBuilder head(MtableName, MkeyField, TDeltaStyle::HeadAndLines);
+        head.SetColumns(mcolumns);
         for (mcds->First(); !mcds->Eof(); mcds->Next()) {
             const QString sql = rowstatement(head, mwalk);
             if (!sql.isEmpty() && !rundeltastatement(mquery.get(), sql))
                 return false;
         }
         TDeltaSqlBuilder detail(DtableName, DkeyField, TDeltaStyle::HeadAndLines);
+        detail.SetColumns(dcolumns);
         for (dcds->First(); !dcds->Eof(); dcds->Next()) {
             const QString sql = rowstatement(detail, dwalk);
             lines = sql.isEmpty() || rundeltastatement(dquery.get(), sql);

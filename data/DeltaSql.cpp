@@ -1,5 +1,36 @@
 #include "DeltaSql.h"
+#include "ColumnCaptions.h"
 #include "DataProcess.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Currency.h"
+
+#include <cmath>
+
+namespace {
+
+// The integer digits of a numeric column: numeric(18,4) unless its definition says otherwise.
+int integerdigits(const TFieldDef& column)
+{
+    return (column.Precision() > 0 ? column.Precision() : 18) - 4;
+}
+
+bool textcolumn(TFieldType type)
+{
+    return type == ftString || type == ftWideString || type == ftFixedChar || type == ftFixedWideChar;
+}
+
+// Whether a number is past the range of a numeric column with that many integer digits.
+bool pastrange(const Variant& v, int digits)
+{
+    double limit = 1;
+    for (int i = 0; i < digits; ++i)
+        limit *= 10;
+    if (v.Type() == VarType::Currency)
+        return std::abs(double(v.AsCurrencyRaw().Raw() / Currency::Scale)) >= limit;
+    return std::abs(v.ToDouble()) >= limit;
+}
+
+} // namespace
 
 TDeltaSqlBuilder::TDeltaSqlBuilder(const QString& table, const QString& keyField, TDeltaStyle style)
     : m_table(table), m_key(keyField), m_style(style)
@@ -46,6 +77,37 @@ QString TDeltaSqlBuilder::rowStatement(TUpdateStatus status, const QStringList& 
     case usDeleted:
         return QStringLiteral("Delete ") + m_table + QStringLiteral(" where ") + m_key + QLatin1Char('=')
              + vartosqlvalue(valueOf(m_key));
+    }
+    return QString();
+}
+
+QString TDeltaSqlBuilder::Unfit(TUpdateStatus status, const QStringList& names, const QList<bool>& isColumn,
+                                const QList<Variant>& values) const
+{
+    if (status != usInserted && status != usModified)
+        return QString();
+    const QString table = tablecaption(m_table);
+    const QString of = table.isEmpty() ? QString() : table + QStringLiteral("的");
+    for (int i = 0; i < names.size(); ++i) {
+        if (!isColumn[i] || values[i].IsNull())
+            continue;
+        const TFieldDef* column = m_columns.Find(names[i].trimmed());
+        if (!column)
+            continue;
+        const QString name = of + QStringLiteral("“") + columncaption(m_table, names[i]) + QStringLiteral("”");
+        const Variant& v = values[i];
+        if (textcolumn(column->DataType()) && column->Size() > 0 && v.Type() == VarType::String) {
+            const qsizetype length = TStringField::TextLength(v.AsStringView());
+            if (length > column->Size())
+                return QStringLiteral("%1最多能存 %2 个字符，这里有 %3 个（将截断字符串或二进制数据），本次没有保存！"
+                                      "请删减到 %2 个字符以内再保存。")
+                    .arg(name).arg(column->Size()).arg(length);
+        }
+        if ((column->DataType() == ftBCD || column->DataType() == ftFMTBcd) && v.IsNumeric()
+            && pastrange(v, integerdigits(*column)))
+            return QStringLiteral("%1(%2)超出了它能存的范围：整数部分最多 %3 位，本次没有保存！请改正后再保存。")
+                .arg(name, VarToStr(v))
+                .arg(integerdigits(*column));
     }
     return QString();
 }

@@ -2,8 +2,11 @@
 // Composes the INSERT, UPDATE and DELETE statements that write a client dataset's change
 // log back to one table. Only fields that are columns of the table are written, and a value
 // only when it is not Null, so view-only fields never reach the table and a change to Null
-// leaves the stored value alone. Every value is the literal of vartosqlvalue.
+// leaves the stored value alone. Every value is the literal of vartosqlvalue. A value that
+// the table's column cannot hold as it is (a text longer than the column, a number past its
+// range) is not written cut or rounded: Unfit says why, and the writer refuses the save.
 #include "platform/db/DBTypes.h"
+#include "platform/db/FieldDefs.h"
 #include "platform/rtl/Variant.h"
 #include <QList>
 #include <QString>
@@ -23,9 +26,20 @@ public:
     QString rowStatement(TUpdateStatus status, const QStringList& names, const QList<bool>& isColumn,
                          const QList<Variant>& values);
 
+    // The table's columns as the engine declares them (the field definitions of a query of the
+    // table): the values Unfit checks are measured against them.
+    void SetColumns(const TFieldDefs& columns) { m_columns = columns; }
+    // Why a row's values cannot be written to the table as they are, in the clerk's words,
+    // naming the column and what it holds; empty when they can (and for rows that write no
+    // values). A text counts its characters as the column does (TStringField::TextLength); a
+    // numeric(18,4) column holds less than 10^14.
+    QString Unfit(TUpdateStatus status, const QStringList& names, const QList<bool>& isColumn,
+                  const QList<Variant>& values) const;
+
 private:
     QString m_table;
     QString m_key;
     TDeltaStyle m_style;
     QString m_rememberedKey;
+    TFieldDefs m_columns;
 };

@@ -205,7 +205,8 @@ void TDBGridInplaceEdit::LoadCellContents()
         SetWordWrap(column->WordWrap() && column->InRowLineHeight() > 1);
     else
         SetWordWrap(column->WordWrap() && column->CurLineWordWrap(FDBGrid->RowHeights(FDBGrid->Row())));
-    // 7. Text, mask, limit.
+    // 7. Text, mask, limit (the last cell's limit does not cut this cell's text).
+    SetMaxLength(0);
     setText(QString());
     SetEditMask(column->GetEditMaskText());
     setText(params.Text);

@@ -195,7 +195,14 @@ void TCustomDBGridGx::UpdateData()
     TField* field = column->Field();
     const QString typed = FEditText;
     try {
-        WriteTypedText(field, column->Title()->Caption(), typed, [&] { WriteEditText(column, field); });
+        // A field the change handlers computed is named by its column's title too.
+        const auto captionOf = [this](const TField* f) {
+            for (int i = 0; i < FColumns->Count(); ++i)
+                if (FColumns->GetColumn(i)->Field() == f)
+                    return FColumns->GetColumn(i)->Title()->Caption();
+            return QString();
+        };
+        WriteTypedText(field, column->Title()->Caption(), typed, [&] { WriteEditText(column, field); }, captionOf);
     } catch (const EFieldInputError&) {
         // The field and what its handlers computed are back as they were; the editor stays over
         // the cell with the typed text selected for correcting.

@@ -340,10 +340,19 @@ int TCustomDBGridGx::GetEditLimit()
     const int index = SelectedIndex();
     if (index >= 0 && index < FColumns->Count() && FColumns->GetColumn(index)->HasKeyItems())
         return 0;
+    // A text field stops typing at its column's length, whatever kind of text it holds.
     TField* field = SelectedField();
-    if (!field || field->DataType() != ftString)
+    if (!field)
         return 0;
-    return field->Size();
+    switch (field->DataType()) {
+    case ftString:
+    case ftWideString:
+    case ftFixedChar:
+    case ftFixedWideChar:
+        return field->Size();
+    default:
+        return 0;
+    }
 }
 
 QString TCustomDBGridGx::GetEditMask(int ACol, int)

@@ -577,6 +577,9 @@ public:
     void SetGrid(TCustomGridGx* Grid) { FGrid = Grid; }
     TCustomGridGx* Grid() const { return FGrid; }
     int MaxLength() const { return FMaxLength; }
+    // The cell's length limit (0: none): typing stops there. A text already longer (a field keeps
+    // a text longer than its column whole, for the save to refuse) is shown whole and can only be
+    // shortened; set the text before the limit.
     void SetMaxLength(int Value);
     QString EditMask() const { return FEditMask; }
     void SetEditMask(const QString& Value);
@@ -618,6 +621,9 @@ protected:
     TCustomGridGx* FGrid = nullptr;
     int FMaxLength = 0;
     QString FEditMask;
+
+private:
+    void fitMaxLength();
 };
 
 // The popup windows that show where a dragged column will land (move line) and

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 // ---- the editor ---------------------------------------------------------------------------
 
 TInplaceEdit::TInplaceEdit(TCustomGridGx* Owner) : QLineEdit(Owner), FGrid(Owner)
@@ -18,6 +20,7 @@ TInplaceEdit::TInplaceEdit(TCustomGridGx* Owner) : QLineEdit(Owner), FGrid(Owner
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (FGrid) Application->Guard([&] { FGrid->UpdateText(); });
     });
+    connect(this, &QLineEdit::textChanged, this, [this] { fitMaxLength(); });
 }
 
 TInplaceEdit::~TInplaceEdit() = default;
@@ -25,7 +28,14 @@ TInplaceEdit::~TInplaceEdit() = default;
 void TInplaceEdit::SetMaxLength(int Value)
 {
     FMaxLength = Value;
-    setMaxLength(Value > 0 ? Value : 32767);
+    fitMaxLength();
+}
+
+void TInplaceEdit::fitMaxLength()
+{
+    const int length = FMaxLength > 0 ? std::max(FMaxLength, int(text().size())) : 32767;
+    if (maxLength() != length)
+        setMaxLength(length);
 }
 
 void TInplaceEdit::SetEditMask(const QString& Value)
@@ -94,6 +104,7 @@ void TInplaceEdit::TextBoundsChanged()
 
 void TInplaceEdit::LoadCellContents()
 {
+    SetMaxLength(0);   // the last cell's limit does not cut this cell's text
     setText(QString());
     SetEditMask(FGrid->GetEditMask(FGrid->Col(), FGrid->Row()));
     setText(FGrid->GetEditText(FGrid->Col(), FGrid->Row()));

@@ -505,6 +505,12 @@ private:
     bool FPaintCopy = false;
     int FMaxLength = 0;
     TColor FWindowColor = clNone;
+
+private:
+    // The window's own limit: MaxLength, stretched to a text already longer (a field keeps a
+    // text longer than its column whole, for the save to refuse), which is shown whole and can
+    // only be shortened.
+    void fitWindowMaxLength(int shownLength);
 };
 
 // The published data-aware edit.

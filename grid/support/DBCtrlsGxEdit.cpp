@@ -349,8 +349,10 @@ TCustomDBEditGx::TCustomDBEditGx(QWidget* parent) : TCustomControl(parent)
     setAttribute(Qt::WA_InputMethodEnabled, false);
     FEditWindow = new TDBEditWindowGx(this);
     setFocusProxy(FEditWindow);
-    QObject::connect(FEditWindow, &QLineEdit::textChanged, this,
-                     [this] { Application->Guard([&] { Change(); }); });
+    QObject::connect(FEditWindow, &QLineEdit::textChanged, this, [this] {
+        fitWindowMaxLength(int(FEditWindow->text().size()));
+        Application->Guard([&] { Change(); });
+    });
 
     FDataLink = CreateDataLink();
     FDataLink->SetControl(this);
@@ -687,6 +689,8 @@ void TCustomDBEditGx::SetEditWindowText(const QString& Value)
     const int cursor = FEditWindow->cursorPosition();
     const int selStart = FEditWindow->selectionStart();
     const int selLength = FEditWindow->selectionLength();
+    if (Value.size() > FEditWindow->maxLength())
+        FEditWindow->setMaxLength(int(Value.size()));   // shown whole; fitted again once shown
     FEditWindow->setText(Value);
     if (FEditWindow->text() != before) {
         // A new text shows from its start, as the window system's edit does; only an
@@ -768,7 +772,14 @@ int TCustomDBEditGx::MaxLength() const { return FMaxLength; }
 void TCustomDBEditGx::SetMaxLength(int Value)
 {
     FMaxLength = std::max(0, Value);
-    FEditWindow->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
+    fitWindowMaxLength(int(FEditWindow->text().size()));
+}
+
+void TCustomDBEditGx::fitWindowMaxLength(int shownLength)
+{
+    const int length = FMaxLength > 0 ? std::max(FMaxLength, shownLength) : 32767;
+    if (FEditWindow->maxLength() != length)
+        FEditWindow->setMaxLength(length);
 }
 
 int TCustomDBEditGx::SelStart() const

@@ -113,7 +113,17 @@ void TField::SetValue(const Variant& v)
             keys[i]->SetValue(i < kv.size() ? kv[i] : Variant::Null());
         return;
     }
-    m_dataSet->SetFieldValueFrom(this, v.IsEmptyOrNull() ? Variant::Null() : ConvertValue(v));
+    Variant value = Variant::Null();
+    if (!v.IsEmptyOrNull()) {
+        try {
+            value = ConvertValue(v);
+        } catch (const EFieldOverflow&) {
+            throw;
+        } catch (const EOverflow& e) {
+            throw EFieldOverflow(e.Message(), this);
+        }
+    }
+    m_dataSet->SetFieldValueFrom(this, value);
 }
 
 bool TField::IsNull() const
@@ -286,14 +296,20 @@ TStringField::TStringField(TFieldType type) : TField(type) {}
 
 Variant TStringField::ConvertValue(const Variant& v) const
 {
-    if (v.IsEmptyOrNull())
-        return v;
-    if (v.Type() == VarType::String && (Size() <= 0 || v.AsStringView().size() <= Size()))
-        return v;   // a text that fits stays as it is
-    QString s = v.ToString();
-    if (Size() > 0 && s.size() > Size())
-        s.truncate(Size());
-    return Variant(s);
+    if (v.IsEmptyOrNull() || v.Type() == VarType::String)
+        return v;   // a text stays as it is, whatever its length
+    return Variant(v.ToString());
+}
+
+qsizetype TStringField::TextLength(QStringView text)
+{
+    qsizetype pairs = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            ++pairs;
+            ++i;
+        }
+    return text.size() - pairs;
 }
 
 bool TStringField::AsBoolean() const

@@ -16,8 +16,24 @@
 #include <memory>
 #include <vector>
 
+#include "platform/rtl/Exceptions.h"
+
 class TDataSet;
 class TFieldDef;
+class TField;
+
+// A number past the range of the field it was assigned to, raised by the assignment with the
+// overflow's own message. It names the field, so that a refusal of typed text can say which
+// field overflowed: the one typed into, or one its change handlers computed from it (an amount
+// from a quantity).
+class EFieldOverflow : public EOverflow {
+public:
+    EFieldOverflow(const QString& message, const TField* field) : EOverflow(message), m_field(field) {}
+    const TField* Field() const { return m_field; }
+
+private:
+    const TField* m_field;
+};
 
 class TField {
 public:
@@ -154,11 +170,18 @@ private:
     bool m_persistent = false;
 };
 
-// Text fields. Size limits the length when above 0 (longer text is cut). Fixed-width types
+// Text fields. Size, when above 0, is the length of the column the field shows, in characters
+// as TextLength counts them: the editors stop typing there, and a longer text is kept whole,
+// never cut, so that the save refuses it where the clerk can see all of it. Fixed-width types
 // (ftFixedChar, ftFixedWideChar) keep their trailing blanks.
 class TStringField : public TField {
 public:
     explicit TStringField(TFieldType type = ftString);
+    // The characters of a text as a text column counts them (both engines count characters,
+    // not bytes): a character outside the Basic Multilingual Plane, two UTF-16 units, is one.
+    static qsizetype TextLength(QStringView text);
+    // Whether a text is longer than the field's Size.
+    bool TooLong(QStringView text) const { return Size() > 0 && TextLength(text) > Size(); }
     bool FixedChar() const { return DataType() == ftFixedChar || DataType() == ftFixedWideChar; }
     Variant ConvertValue(const Variant& v) const override;
     bool AsBoolean() const override;

@@ -9,15 +9,12 @@ namespace {
 // Whether a loaded value is already what its field's conversion makes of it (the usual case:
 // the engine hands each column in its own type), so that the conversion can be left out.
 // The same for a field of a definition, as TField::Create makes it (no range of its own).
-bool converted(TFieldType type, int size, const Variant& v)
+bool converted(TFieldType type, const Variant& v)
 {
     switch (type) {
     case ftString:
-    case ftFixedChar: {
-        if (v.Type() != VarType::String)
-            return false;
-        return size <= 0 || v.AsStringView().size() <= size;
-    }
+    case ftFixedChar:
+        return v.Type() == VarType::String;   // kept whole, whatever its length
     case ftInteger: {
         if (v.Type() != VarType::Integer)
             return false;
@@ -42,7 +39,7 @@ bool hasLimits(const TField& f)
 
 bool converted(const TField& f, const Variant& v)
 {
-    return !hasLimits(f) && converted(f.DataType(), f.Size(), v);
+    return !hasLimits(f) && converted(f.DataType(), v);
 }
 
 void convert(const TField& f, Variant& v)
@@ -97,22 +94,21 @@ void TMemDataSet::ConvertValue(const TField& converter, Variant& value)
 
 void TMemDataSet::ConvertRows(const TValueConverters& converters, TRowStore& values, qsizetype from, qsizetype to)
 {
-    // Each column's type, size and limits are read once.
+    // Each column's type and limits are read once.
     struct Column {
         TFieldType type;
-        int size;
         bool limited;
     };
     std::vector<Column> columns;
     for (const auto& f : converters)
-        columns.push_back({f->DataType(), f->Size(), hasLimits(*f)});
+        columns.push_back({f->DataType(), hasLimits(*f)});
     for (qsizetype r = from; r < to; ++r) {
         Variant* row = values.Row(r);
         for (size_t c = 0; c < columns.size(); ++c) {
             Variant& v = row[c];
             if (v.IsUnassigned())
                 v = Variant::Null();
-            else if (!v.IsNull() && (columns[c].limited || !converted(columns[c].type, columns[c].size, v)))
+            else if (!v.IsNull() && (columns[c].limited || !converted(columns[c].type, v)))
                 convert(*converters[c], v);
         }
     }
@@ -122,7 +118,7 @@ void TMemDataSet::ConvertLoaded(Variant& v, const TFieldDef& d, int col)
 {
     // The converter fields are made only for a value that needs one: the engine hands most
     // columns in their own types (a one-row lookup then makes none).
-    if (v.IsEmptyOrNull() || converted(d.DataType(), d.Size(), v))
+    if (v.IsEmptyOrNull() || converted(d.DataType(), v))
         return;
     if (int(m_converters.size()) != FieldDefs().Count())
         m_converters = ValueConverters(FieldDefs());
@@ -138,14 +134,13 @@ void TMemDataSet::AddLoadedValues(TRowStore&& values)
     if (first == 0)
         m_values = TRowStore(m_columns);   // the store a closed dataset kept may have other columns
     m_values.Append(std::move(values));
-    std::vector<std::pair<TFieldType, int>> types;   // each column's type and size
+    std::vector<TFieldType> types;   // each column's type
     for (int c = 0; c < m_columns; ++c)
-        types.emplace_back(FieldDefs()[c].DataType(), FieldDefs()[c].Size());
+        types.push_back(FieldDefs()[c].DataType());
     for (qsizetype id = first; id < m_values.Rows(); ++id) {
         Variant* row = m_values.Row(id);
         for (int c = 0; c < m_columns; ++c) {
-            const auto [type, size] = types[size_t(c)];
-            if (!row[c].IsEmptyOrNull() && !converted(type, size, row[c]))
+            if (!row[c].IsEmptyOrNull() && !converted(types[size_t(c)], row[c]))
                 ConvertLoaded(row[c], FieldDefs()[c], c);
         }
     }

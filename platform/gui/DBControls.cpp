@@ -6,8 +6,11 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QMimeData>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+
+#include <algorithm>
 
 // ---------------------------------------------------------------- field link
 
@@ -133,12 +136,11 @@ void TDBTextBinding::DataChange()
             e->setAlignment(f->Alignment() == taRightJustify ? Qt::AlignRight
                             : f->Alignment() == taCenter    ? Qt::AlignHCenter
                                                             : Qt::AlignLeft);
-            const bool stringField = f->DataType() == ftString || f->DataType() == ftWideString
-                || f->DataType() == ftFixedChar || f->DataType() == ftFixedWideChar;
-            e->setMaxLength(stringField && f->Size() > 0 ? f->Size() : 32767);
+            e->setMaxLength(32767);   // set below, once the text is in
         }
     }
     if (m_get() != text) m_set(text);
+    fitMaxLength();
     editingChange();
     m_loading = false;
 }
@@ -176,6 +178,15 @@ bool TDBTextBinding::BeforeKey(QKeyEvent* e)
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (enter && !m_multiLine) return true;
     if (!changesText(e) && !enter) return true;
+    // A line edit stops at its maximum length itself; a memo at the field's length here (and a
+    // paste in insertFromMimeData).
+    const bool typing = enter || (!e->text().isEmpty() && e->text().at(0).unicode() >= 32
+                                  && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
+    if (m_multiLine && typing && Fitting(enter ? QStringLiteral("\n") : e->text()).isEmpty()) {
+        QApplication::beep();
+        e->accept();
+        return false;
+    }
     bool editing = false;
     Application->Guard([&] { editing = m_link.Edit(); });
     if (!editing) {
@@ -186,16 +197,65 @@ bool TDBTextBinding::BeforeKey(QKeyEvent* e)
     return true;
 }
 
-bool TDBTextBinding::BeforeInput(const QString& commit)
+bool TDBTextBinding::BeforeInput(QInputMethodEvent* e)
 {
+    const QString commit = e->commitString();
     if (commit.isEmpty()) return true;
+    if (m_multiLine) {
+        const QString fitting = Fitting(commit);
+        if (fitting.isEmpty()) {
+            QApplication::beep();
+            return false;
+        }
+        if (fitting != commit) e->setCommitString(fitting, e->replacementStart(), e->replacementLength());
+    }
     bool editing = false;
     Application->Guard([&] { editing = m_link.Edit(); });
     return editing;
 }
 
+QString TDBTextBinding::Fitting(const QString& inserted) const
+{
+    const TField* f = m_link.Field();
+    const auto* memo = qobject_cast<const QPlainTextEdit*>(m_control);
+    if (!f || !memo || f->Size() <= 0) return inserted;
+    switch (f->DataType()) {
+    case ftString:
+    case ftWideString:
+    case ftFixedChar:
+    case ftFixedWideChar:
+        break;
+    default:
+        return inserted;
+    }
+    const qsizetype kept = TStringField::TextLength(memo->toPlainText())
+                           - TStringField::TextLength(memo->textCursor().selectedText());
+    qsizetype room = std::max<qsizetype>(0, f->Size() - kept);
+    // As many whole characters as there is room for; a pair of UTF-16 units stays together.
+    qsizetype end = 0;
+    while (end < inserted.size() && room > 0) {
+        end += inserted[end].isHighSurrogate() && end + 1 < inserted.size() && inserted[end + 1].isLowSurrogate() ? 2 : 1;
+        --room;
+    }
+    return inserted.left(end);
+}
+
+// A line edit of a text field stops typing at the field's size; a text the field holds that is
+// longer (kept whole for the save to refuse) is shown whole and can only be shortened.
+void TDBTextBinding::fitMaxLength()
+{
+    auto* e = qobject_cast<QLineEdit*>(m_control);
+    const TField* f = m_link.Field();
+    if (!e || !f) return;
+    const bool stringField = f->DataType() == ftString || f->DataType() == ftWideString
+        || f->DataType() == ftFixedChar || f->DataType() == ftFixedWideChar;
+    const int length = stringField && f->Size() > 0 ? std::max(f->Size(), int(e->text().size())) : 32767;
+    if (e->maxLength() != length) e->setMaxLength(length);
+}
+
 void TDBTextBinding::AfterUserEdit()
 {
+    fitMaxLength();
     if (m_loading || !m_link.Field()) return;
     m_rejected.Clear();
     if (!m_link.Editing()) {
@@ -269,6 +329,22 @@ TDBMemo::TDBMemo(QWidget* parent)
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
         if (removed || added) m_bind.AfterUserEdit();
     });
+}
+
+void TDBMemo::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString fitting = m_bind.Fitting(source->text());
+    if (fitting.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    QMimeData part;
+    part.setText(fitting);
+    QPlainTextEdit::insertFromMimeData(&part);
 }
 
 // ---------------------------------------------------------------- check box

@@ -67,7 +67,12 @@ public:
     TFieldDataLink* Link() { return &m_link; }
     // Key handling before the widget's own: false when the key is dropped.
     bool BeforeKey(QKeyEvent* e);
-    bool BeforeInput(const QString& commit);
+    // An input method's commit, cut to what fits a multi-line control's field.
+    bool BeforeInput(QInputMethodEvent* e);
+    // The part of text put in place of a multi-line control's selection that keeps it within the
+    // length of its text field (characters as the column counts them): typing and pasting stop at
+    // the column's length, as a single-line control's maximum length stops them.
+    QString Fitting(const QString& inserted) const;
     void AfterUserEdit();
     void FocusIn();
     void FocusOut();
@@ -77,6 +82,7 @@ public:
 
 private:
     void editingChange();
+    void fitMaxLength();
     QWidget* m_control;
     std::function<QString()> m_get;
     std::function<void(const QString&)> m_set;
@@ -116,7 +122,7 @@ protected:
     }
     void inputMethodEvent(QInputMethodEvent* e) override
     {
-        if (!m_bind.BeforeInput(e->commitString())) {
+        if (!m_bind.BeforeInput(e)) {
             e->accept();
             return;
         }
@@ -151,6 +157,9 @@ class TDBMemo : public TDBTextControl<QPlainTextEdit> {
 public:
     explicit TDBMemo(QWidget* parent = nullptr);
     QString Text() const { return toPlainText(); }
+protected:
+    // A paste or drop puts in what fits the field.
+    void insertFromMimeData(const QMimeData* source) override;
 };
 
 class TDBCheckBox : public TCheckBox {

@@ -183,9 +183,10 @@ void ShowErrorDisplay(const QString& Text, const QString& Caption)
     ask(QStringLiteral("Error"), Caption, Text, mtError, {mrOk}, mrOk, mrOk);
 }
 
+// A plain message is captioned with the program's own word for it, not the program's name.
 static void showPlainMessage(const QString& text)
 {
-    ask(QStringLiteral("ShowMessage"), Application->Title(), text, -1, {mrOk}, mrOk, mrOk);
+    ask(QStringLiteral("ShowMessage"), QStringLiteral("提示"), text, -1, {mrOk}, mrOk, mrOk);
 }
 
 // ---------------------------------------------------------------- input

@@ -49,7 +49,8 @@ QString FieldAllowedText(const TField* field)
     }
 }
 
-QString FieldInputErrorText(const QString& name, const TField* field, const QString& text, const std::exception& e)
+QString FieldInputErrorText(const QString& name, const TField* field, const QString& text, const std::exception& e,
+                            const TFieldCaption& captionOf)
 {
     const auto* own = dynamic_cast<const Exception*>(&e);
     const QString reason = own ? own->Message() : QString::fromUtf8(e.what());
@@ -60,12 +61,23 @@ QString FieldInputErrorText(const QString& name, const TField* field, const QStr
     const bool conversion = dynamic_cast<const EConvertError*>(&e) || dynamic_cast<const EVariantTypeCastError*>(&e);
     const QString allowed = conversion ? FieldAllowedText(field) : QString();
     QString out = QStringLiteral("“%1”不能存入“%2”").arg(text, name);
-    if (!reason.isEmpty()) out += QStringLiteral("：") + reason;
+    // The field that overflowed, when it is not the one typed into.
+    const auto* overflow = dynamic_cast<const EFieldOverflow*>(&e);
+    if (overflow && overflow->Field() && overflow->Field() != field) {
+        const TField* other = overflow->Field();
+        QString computed = captionOf ? captionOf(other) : QString();
+        if (computed.isEmpty()) computed = other->DisplayName();
+        out += QStringLiteral("：由它算出的“%1”").arg(computed);
+        if (!reason.isEmpty()) out += reason;
+    } else if (!reason.isEmpty()) {
+        out += QStringLiteral("：") + reason;
+    }
     if (!allowed.isEmpty()) out += QStringLiteral("。允许的值：") + allowed;
     return out;
 }
 
-void WriteTypedText(TField* field, const QString& name, const QString& text, const std::function<void()>& write)
+void WriteTypedText(TField* field, const QString& name, const QString& text, const std::function<void()>& write,
+                    const TFieldCaption& captionOf)
 {
     const Variant before = field ? field->Value() : Variant();
     try {
@@ -73,7 +85,7 @@ void WriteTypedText(TField* field, const QString& name, const QString& text, con
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        const QString message = FieldInputErrorText(name, field, text, e);
+        const QString message = FieldInputErrorText(name, field, text, e, captionOf);
         // The value before, written again, also runs the change handlers again, which puts back
         // what they had computed from it. A field that refuses even that keeps what it has.
         if (field) {

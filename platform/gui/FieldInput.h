@@ -18,13 +18,20 @@ DPX_EXCEPTION(EFieldInputError, Exception)
 // Empty where nothing is worth saying (text fields without a length, variants).
 QString FieldAllowedText(const TField* field);
 
+// The name a field is shown under (a grid column's title), for the messages.
+using TFieldCaption = std::function<QString(const TField* field)>;
+
 // The message for text that could not be stored in the field shown as `name` (a column's title,
-// else the field's display name).
-QString FieldInputErrorText(const QString& name, const TField* field, const QString& text, const std::exception& e);
+// else the field's display name). An overflow of another field, one the typed field's change
+// handlers computed (an amount from a quantity), names that field too, as captionOf shows it
+// (else by its display name).
+QString FieldInputErrorText(const QString& name, const TField* field, const QString& text, const std::exception& e,
+                            const TFieldCaption& captionOf = {});
 
 // Runs write, which stores text in field; on an exception other than EAbort restores the
 // field's value from before and raises EFieldInputError with FieldInputErrorText.
-void WriteTypedText(TField* field, const QString& name, const QString& text, const std::function<void()>& write);
+void WriteTypedText(TField* field, const QString& name, const QString& text, const std::function<void()>& write,
+                    const TFieldCaption& captionOf = {});
 
 // The text an editor had refused, until the clerk changes it or the editor shows another value.
 class TRejectedInput {

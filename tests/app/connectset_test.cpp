@@ -121,12 +121,13 @@ TEST_F(ConnectionSettings, TestOnTheSpareConnection)
     EXPECT_EQ(DialogScript::Log().last().Text, QStringLiteral("测试成功！"));
     EXPECT_EQ(DialogScript::Log().last().Caption, QStringLiteral("提示"));
     EXPECT_FALSE(dm->testcon->Connected());
-    // A server that is not there.
+    // A server that is not there: the failure says why.
     QTest::mouseClick(f.RadioButton4, Qt::LeftButton);
     f.Edit1->setText(QStringLiteral("postgres://127.0.0.1:1"));
     f.Edit5->setText(QStringLiteral("2"));
     f.Button3->Click();
-    EXPECT_EQ(DialogScript::Log().last().Text, QStringLiteral("测试失败！"));
+    EXPECT_EQ(DialogScript::Log().last().Text,
+              QStringLiteral("测试失败！\n数据库服务器 127.0.0.1:1 拒绝连接：服务器没有运行，或端口不对。"));
     EXPECT_EQ(DialogScript::Log().last().Caption, QStringLiteral("提示"));
     EXPECT_FALSE(dm->testcon->Connected());
     EXPECT_EQ(dm->testcon->ConnectionTimeout(), 2);

@@ -52,7 +52,8 @@ TEST(Fields, AssignmentsConvertToTheFieldType)
         QString asString;
     };
     const std::vector<Case> cases = {
-        {"s", "abcdefg", VarType::String, "abcde"},          // cut to Size
+        {"s", "abcdefg", VarType::String, "abcdefg"},        // longer than Size: kept whole, never cut
+        {"s", 12345678, VarType::String, "12345678"},
         {"nc", "ab    ", VarType::String, "ab    "},         // fixed width keeps its blanks
         {"i", "42", VarType::Integer, "42"},
         {"i", 2.5, VarType::Integer, "2"},                   // rounds half to even
@@ -155,7 +156,7 @@ TEST(Fields, TextsAndFormats)
 TEST(Fields, LoadedRowsConvertWhereTheyAre)
 {
     // Rows converted in their store: values of their field's type stay as they are (a short
-    // text too), others take it; Unassigned reads as Null; a limit of the converter field
+    // text too, and a text longer than the field's size, kept whole), others take it; Unassigned reads as Null; a limit of the converter field
     // itself is checked even on a value of the field's type.
     TFieldDefs defs;
     defs.Add("s", ftString, 3);
@@ -174,7 +175,7 @@ TEST(Fields, LoadedRowsConvertWhereTheyAre)
     TMemDataSet::ConvertRows(converters, rows, 0, rows.Rows());
     const std::vector<std::vector<Variant>> expected = {
         {Variant("材料"), Variant(7), Variant(Currency::FromRaw(15000)), Variant(5)},
-        {Variant("abc"), Variant(12), Variant(Currency::FromRaw(25000)), Variant::Null()},
+        {Variant("abcdef"), Variant(12), Variant(Currency::FromRaw(25000)), Variant::Null()},
         {Variant("42"), Variant(-1), Variant(Currency::FromRaw(12500)), Variant::Null()},
     };
     for (qsizetype r = 0; r < rows.Rows(); ++r)
@@ -197,4 +198,31 @@ TEST(Fields, LoadedRowsConvertWhereTheyAre)
         row.AddRow(std::move(values));
         EXPECT_THROW(TMemDataSet::ConvertRows(converters, row, 0, 1), EDatabaseError);
     }
+}
+
+// A text field measures a text as the engines' text columns do: in characters, one for a
+// character of two UTF-16 units too, so that the editors and the save agree with the column.
+TEST(Fields, TextsAreMeasuredInCharactersAsTheColumnsCountThem)
+{
+    const char32_t wide[] = {U'\U00020000', U'\U00020001'};
+    const QString astral = QString::fromUcs4(wide, 2);
+    const struct {
+        QString text;
+        qsizetype length;
+    } cases[] = {
+        {QString(), 0},
+        {QStringLiteral("abc"), 3},
+        {QStringLiteral("螺纹钢"), 3},
+        {astral, 2},
+        {QStringLiteral("钢") + astral + QStringLiteral("a"), 4},
+        {QString(QChar(0xD840)), 1},   // a lone half of a pair is one
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TStringField::TextLength(c.text), c.length) << c.text.toStdString();
+    auto ds = AllTypes();
+    const auto* s = static_cast<TStringField*>(ds->FieldByName("s"));
+    EXPECT_FALSE(s->TooLong(QStringLiteral("abcde")));
+    EXPECT_TRUE(s->TooLong(QStringLiteral("abcdef")));
+    EXPECT_FALSE(s->TooLong(astral + QStringLiteral("abc")));
+    EXPECT_TRUE(s->TooLong(astral + QStringLiteral("abcd")));
 }

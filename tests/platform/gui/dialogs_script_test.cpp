@@ -41,6 +41,7 @@ TEST(DialogsScript, MessagesAndQuestionsInOrder)
     EXPECT_EQ(log[0].Caption, QStringLiteral("警告"));
     EXPECT_EQ(log[0].Buttons, (QList<int>{mrYes, mrNo}));
     EXPECT_EQ(log[1].Kind, QStringLiteral("ShowMessage"));
+    EXPECT_EQ(log[1].Caption, QStringLiteral("提示"));
     EXPECT_EQ(log[2].Icon, int(mtConfirmation));
     EXPECT_EQ(log[4].Caption, QStringLiteral("Information "));
     EXPECT_EQ(log[4].Icon, int(mtInformation));
@@ -66,6 +67,27 @@ TEST(DialogsScript, RunTimeMessagesArriveThroughTheSink)
     EXPECT_EQ(log[1].Kind, QStringLiteral("MessageBox"));
     EXPECT_EQ(log[1].Caption, QStringLiteral("提示..."));
     EXPECT_EQ(log[2].Icon, int(mtError));
+}
+
+// What the data module tells without a caption of its own (a refusal of a save, a bill changed at
+// another workstation) is captioned with the program's Chinese word for its kind.
+TEST(DialogsScript, RunTimeMessagesWithoutACaptionTakeTheirKindsCaption)
+{
+    TDialogScriptScope script;
+    const struct {
+        MsgKind kind;
+        const char* caption;
+    } cases[] = {
+        {MsgKind::Information, "提示"},
+        {MsgKind::Warning, "警告"},
+        {MsgKind::Error, "错误"},
+    };
+    for (const auto& c : cases)
+        MessageSink::Show(c.kind, QStringLiteral("此票据已被其他工作站修改，本次修改没有保存！"));
+    const auto& log = DialogScript::Log();
+    ASSERT_EQ(log.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(log[i].Caption, QString::fromUtf8(cases[i].caption)) << i;
 }
 
 TEST(DialogsScript, FileAndFontDialogs)
