@@ -9,6 +9,7 @@
 #include "frmconst.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/EngineExchanges.h"
+#include "platform/db/EngineMessages.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
@@ -249,6 +250,7 @@ void TrmtDM::ensureindexes(const QString& name)
 void TrmtDM::BeginTrans()
 {
     ADOCon->BeginTrans();
+    m_transactionsaid.clear();
     if (!m_holdsmessages) {
         MessageSink::Hold();
         m_holdsmessages = true;
@@ -264,7 +266,7 @@ void TrmtDM::endtransaction(void (TADOConnection::*end)())
     const auto release = [this] {
         if (m_holdsmessages && !ADOCon->InTransaction()) {
             m_holdsmessages = false;
-            MessageSink::Release();
+            m_transactionsaid = MessageSink::Release();
         }
     };
     try {
@@ -281,18 +283,6 @@ bool TrmtDM::IntransAction() const { return ADOCon->InTransaction(); }
 namespace {
 
 QString lastexecerrortext;   // see lastexecsqlerror
-
-QString errortext(const std::exception_ptr& error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -321,8 +311,8 @@ bool TrmtDM::execsql(const QString& sql)
     try {
         OpenindicatinnDB(dbname);
     } catch (const Exception& e) {
-        lastexecerrortext = e.Message();
-        MessageSink::Show(MsgKind::Error, e.Message());
+        lastexecerrortext = ClerkErrorText(e.Message());
+        MessageSink::Show(MsgKind::Error, lastexecerrortext);
         return false;
     }
     Texecsql runner(query, sql);
@@ -339,7 +329,11 @@ bool TrmtDM::execsql(const QString& sql)
             try {
                 server->ExecuteHeld(sql);
                 return true;
-            } catch (const Exception&) {
+            } catch (const Exception& e) {
+                // A lost server or a full disk is no failure of this statement: the unit says so.
+                if (IsMachineCondition(e.Message()))
+                    throw;
+                lastexecerrortext = ClerkErrorText(e.Message());
                 MessageSink::Show(MsgKind::Information, QStringLiteral("数据数据出错：") + sql);
                 return false;
             }
@@ -348,9 +342,12 @@ bool TrmtDM::execsql(const QString& sql)
             runner.Execute();
             return true;
         } catch (const EAbort&) {
-            lastexecerrortext = errortext(runner.LastException());
+            lastexecerrortext = ClerkErrorText(runner.LastException());
             MessageSink::Show(MsgKind::Information, QStringLiteral("数据数据出错：") + sql);
             return false;
+        } catch (...) {
+            lastexecerrortext = ClerkErrorText(std::current_exception());
+            throw;
         }
     }
     const UnitOutcome outcome = rununit(
@@ -360,7 +357,7 @@ bool TrmtDM::execsql(const QString& sql)
         },
         false);
     if (outcome.error)
-        lastexecerrortext = runner.LastException() ? errortext(runner.LastException()) : outcome.errortext();
+        lastexecerrortext = runner.LastException() ? ClerkErrorText(runner.LastException()) : outcome.reason;
     // Not known whether the statement is on disk, or the database takes no more writes: the
     // caller is told so, not answered False.
     return outcome.orraise();

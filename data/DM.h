@@ -59,20 +59,27 @@ struct UnitOutcome {
     {
     }
 
+    // A unit refused: with the last text a step showed while it ran (told), else with the error
+    // in the words a clerk is shown (ClerkErrorText: an engine's own Chinese as it is, any other
+    // engine or system error in Chinese), else with the plain fact that nothing was done.
+    static UnitOutcome refused(const QStringList& said, std::exception_ptr error);
+
     Kind kind = Done;
-    // Refused and NotKnown: why, in the words the user is (or was) shown; empty when nobody said.
+    // Refused and NotKnown: why, in Chinese, in the words the user is (or was) shown; the units
+    // of the data module never leave it empty.
     QString reason;
     // The reason was shown while the unit ran (a step that refused said why itself).
     bool told = false;
-    // The error that ended the unit, if one did.
+    // The error that ended the unit, if one did, with the engine's own words (errortext).
     std::exception_ptr error;
 
     bool done() const { return kind == Done; }
     // What the unit wrote is in the tables: it is saved, and is not to be sent again.
     bool committed() const { return kind != Refused; }
     explicit operator bool() const { return done(); }
-    // Shows the user what became of a unit that is not done, once: its reason unless that was
-    // shown already, or `failed` when nobody said why. Nothing for a done unit.
+    // Shows the user what became of a unit that is not done, once, in one message unless the
+    // reason was shown already: refused, `failed` (what failed, in the form's words) with the
+    // reason on the next line; not known, the reason. Nothing for a done unit.
     void tell(const QString& failed, MsgKind kind = MsgKind::Error) const;
     // For callers that answer True or False: done(), except that an unknown commit, or the
     // engine's refusal to write after one, is raised again (ENotDurable).
@@ -334,10 +341,11 @@ public:
     // rolled back otherwise, so that a failure part-way leaves the account set as it was.
 
     // The one way a unit of work runs: begins a transaction, runs work, commits when it returns
-    // True, rolls back when it returns False or raises. Refused: with the text a step showed
-    // meanwhile (told), else with the error's text (an engine's own text excepted, and a silent
-    // abort), else with none. A commit that the engine could not make durable is NotKnown with
-    // the engine's text. Raises nothing. usedb: first switch to the logged-in account set.
+    // True, rolls back when it returns False or raises. Refused: with the last text a step showed
+    // while it ran (held with the transaction and handed back when it ends: told), else with the
+    // error in the clerk's words (see UnitOutcome::refused), never with none. A commit that the
+    // engine could not make durable is NotKnown with the engine's text. Raises nothing. usedb:
+    // first switch to the logged-in account set.
     UnitOutcome rununit(const std::function<bool()>& work, bool usedb = true);
 
     // Deletes bill id, not yet posted, as it is stored: frees the number slot the stored head
@@ -510,6 +518,7 @@ private:
     // Ends the transaction (commit or rollback) and shows what it held back (see BeginTrans).
     void endtransaction(void (TADOConnection::*end)());
     bool m_holdsmessages = false;   // MessageSink is held for the transaction
+    QStringList m_transactionsaid;  // what the last transaction to end showed while it ran, in order
     // Adds the lookup indexes of the current template to an account set that lacks them.
     void ensureindexes(const QString& name);
     QSet<QString> m_indexedsets;   // account sets whose indexes were looked at (lower case)
@@ -528,9 +537,8 @@ private:
     int getonepage(TADOQuery* query, TPacketContent& all, int Maxrec);
     // The column names of a table, from an empty SELECT of it.
     QStringList tablecolumns(const QString& table);
-    bool readcolumns(const QString& table, TFieldDefs& columns);
-    // Runs one generated statement on the query; False when it fails (nothing shown).
-    bool rundeltastatement(TADOQuery* query, const QString& sql);
+    // Runs one generated statement on the query; a failing one raises its error (nothing shown).
+    void rundeltastatement(TADOQuery* query, const QString& sql);
     int countrowswhere(const QString& table, const QString& field, int value);
     int countrowswheretwo(const QString& table, const QString& firstfield, const QString& secondfield,
                           int firstvalue, int secondvalue);

@@ -71,9 +71,15 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill)
 {
     const QString head = savedhead(bill.stockin);
     const QString lines = savedlines(bill.stockin);
+    // Tables whose columns cannot be read refuse the save with the error as its reason.
     QStringList headcolumns, linecolumns;
-    if (!readcolumns(head, headcolumns) || !readcolumns(lines, linecolumns))
-        return {UnitOutcome::Refused};
+    try {
+        OpenindicatinnDB(dbname);
+        headcolumns = tablecolumns(head);
+        linecolumns = tablecolumns(lines);
+    } catch (...) {
+        return UnitOutcome::refused({}, std::current_exception());
+    }
     const TDataPacket headchanges = logwrites(bill.headchanges, headcolumns) ? bill.headchanges : TDataPacket();
     const TDataPacket linechanges = logwrites(bill.changes, linecolumns) ? bill.changes : TDataPacket();
     if (headchanges.IsNull() && linechanges.IsNull())

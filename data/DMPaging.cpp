@@ -5,6 +5,7 @@
 #include "DeltaSql.h"
 #include "frmconst.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/db/EngineMessages.h"
 #include "platform/db/Provider.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MessageSink.h"
@@ -62,23 +63,28 @@ TDataPacket TrmtDM::GetLargeData(const QString& cmdstr, int Rcount) { return TDa
 
 bool TrmtDM::openpages(TADOQuery* query, const QString& sql, int Maxrec)
 {
-    // A statement that fails gives no pages.
+    // A statement that fails gives no pages; a lost server or memory short is no failure of the
+    // statement, and is raised to be told.
     try {
         query->SQL().append(sql);
         trace(sql);
         query->OpenCursor(Maxrec);
         return true;
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        if (IsMachineCondition(e.Message()))
+            throw;
     }
     return false;
 }
 
 int TrmtDM::getonepage(TADOQuery* query, TPacketContent& all, int Maxrec)
 {
-    // A failing read gives no page (-1).
+    // A failing read gives no page (-1); a state of the machine is raised, as above.
     try {
         return query->ReadNext(Maxrec, all);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        if (IsMachineCondition(e.Message()))
+            throw;
     }
     return -1;
 }
@@ -149,35 +155,23 @@ QStringList TrmtDM::tablecolumns(const QString& table)
     return columndefs(query.get(), table).Names();
 }
 
-bool TrmtDM::readcolumns(const QString& table, TFieldDefs& columns)
+void TrmtDM::rundeltastatement(TADOQuery* query, const QString& sql)
 {
-    // A table whose columns cannot be read is a failed save, like a failing statement.
-    try {
-        TQueryPtr query(NewQuery());
-        columns = columndefs(query.get(), table);
-        return true;
-    } catch (const Exception&) {
-        return false;
-    }
-}
-
-bool TrmtDM::rundeltastatement(TADOQuery* query, const QString& sql)
-{
+    // A failing statement raises its error: the save is refused with it as its reason.
     trace(sql);
-    try {
-        query->Close();
-        query->SQL().clear();
-        query->SQL().append(sql);
-        query->ExecSQL();
-        return true;
-    } catch (const ENotDurable&) {
-        throw;   // the database takes no more writes: the save says why
-    } catch (const Exception&) {
-        return false;
-    }
+    query->Close();
+    query->SQL().clear();
+    query->SQL().append(sql);
+    query->ExecSQL();
 }
 
 namespace {
+
+// A save of a delta that holds no change: refused, for nothing was written.
+UnitOutcome nothingtosave()
+{
+    return {UnitOutcome::Refused, QStringLiteral("没有要保存的改动，数据未作改动。")};
+}
 
 // A delta loaded into a client dataset, with its field names and which of them are columns
 // of the target table.
@@ -224,39 +218,41 @@ UnitOutcome TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& Ta
                                      const QStringList& extra, const std::function<bool()>& within,
                                      const std::function<bool()>& first)
 {
-    const UnitOutcome nothing{UnitOutcome::Refused};
     if (delta.IsNull())
-        return nothing;
-    OpenindicatinnDB(dbname);
+        return nothingtosave();
+    // A table whose columns cannot be read is a failed save, like a failing statement.
     TFieldDefs columns;
-    if (!readcolumns(TableName, columns))
-        return nothing;
+    try {
+        OpenindicatinnDB(dbname);
+        TQueryPtr columnquery(NewQuery());
+        columns = columndefs(columnquery.get(), TableName);
+    } catch (...) {
+        return UnitOutcome::refused({}, std::current_exception());
+    }
     TQueryPtr query(NewQuery());
     TClientDataSetPtr cds(NewClientDataSet());
     DeltaWalk walk = loaddelta(cds.get(), delta, columns);
     if (cds->IsEmpty())
-        return nothing;
+        return nothingtosave();
     return rununit([&] {
         bool ok = false;
         TDeltaSqlBuilder builder(TableName, KeyField, TDeltaStyle::SingleTable);
         builder.SetColumns(columns);
-        const bool checked = !first || first();
-        for (cds->First(); checked && !cds->Eof(); cds->Next()) {
+        if (first && !first())
+            return false;
+        for (cds->First(); !cds->Eof(); cds->Next()) {
             const QString sql = rowstatement(builder, walk);
             if (sql.isEmpty())
                 continue;
-            ok = rundeltastatement(query.get(), sql);
-            if (!ok)
-                break;
+            rundeltastatement(query.get(), sql);
+            ok = true;
         }
-        for (const QString& sql : extra) {
-            if (!ok)
-                break;
-            ok = rundeltastatement(query.get(), sql);
-        }
-        if (ok && within)
-            ok = within();
-        return ok;
+        // The statements that go with the rows run only after a row was written.
+        if (!ok)
+            return false;
+        for (const QString& sql : extra)
+            rundeltastatement(query.get(), sql);
+        return !within || within();
     }, false);
 }
 
@@ -265,14 +261,20 @@ UnitOutcome TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& Mtab
                                   const QStringList& extra, const std::function<bool()>& within,
                                   const std::function<bool()>& first)
 {
-    const UnitOutcome nothing{UnitOutcome::Refused};
     if (Mdelta.IsNull() && Ddelta.IsNull())
-        return nothing;
-    OpenindicatinnDB(dbname);
+        return nothingtosave();
     TFieldDefs mcolumns;
     TFieldDefs dcolumns;
-    if (!readcolumns(MtableName, mcolumns) || !readcolumns(DtableName, dcolumns))
-        return nothing;
+    try {
+        OpenindicatinnDB(dbname);
+        TQueryPtr columnquery(NewQuery());
+        mcolumns = columndefs(columnquery.get(), MtableName);
+        columnquery->Close();
+        columnquery->SQL().clear();
+        dcolumns = columndefs(columnquery.get(), DtableName);
+    } catch (...) {
+        return UnitOutcome::refused({}, std::current_exception());
+    }
     TQueryPtr mquery(NewQuery());
     TQueryPtr dquery(NewQuery());
     TClientDataSetPtr mcds(NewClientDataSet());
@@ -285,31 +287,26 @@ UnitOutcome TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& Mtab
     DeltaWalk mwalk = openside(mcds.get(), Mdelta, mcolumns);
     DeltaWalk dwalk = openside(dcds.get(), Ddelta, dcolumns);
     return rununit([&] {
-        bool lines = false;
         if (first && !first())
             return false;
         TDeltaSqlBuilder head(MtableName, MkeyField, TDeltaStyle::HeadAndLines);
         head.SetColumns(mcolumns);
-        for (mcds->First(); !mcds->Eof(); mcds->Next()) {
-            const QString sql = rowstatement(head, mwalk);
-            if (!sql.isEmpty() && !rundeltastatement(mquery.get(), sql))
-                return false;
-        }
+        for (mcds->First(); !mcds->Eof(); mcds->Next())
+            if (const QString sql = rowstatement(head, mwalk); !sql.isEmpty())
+                rundeltastatement(mquery.get(), sql);
+        // Without a line in the lines' delta nothing is saved.
+        bool lines = false;
         TDeltaSqlBuilder detail(DtableName, DkeyField, TDeltaStyle::HeadAndLines);
         detail.SetColumns(dcolumns);
         for (dcds->First(); !dcds->Eof(); dcds->Next()) {
-            const QString sql = rowstatement(detail, dwalk);
-            lines = sql.isEmpty() || rundeltastatement(dquery.get(), sql);
-            if (!lines)
-                break;
+            if (const QString sql = rowstatement(detail, dwalk); !sql.isEmpty())
+                rundeltastatement(dquery.get(), sql);
+            lines = true;
         }
-        for (const QString& sql : extra) {
-            if (!lines)
-                break;
-            lines = rundeltastatement(dquery.get(), sql);
-        }
-        if (lines && within)
-            lines = within();
-        return lines;
+        if (!lines)
+            return false;
+        for (const QString& sql : extra)
+            rundeltastatement(dquery.get(), sql);
+        return !within || within();
     }, false);
 }

@@ -9,6 +9,7 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/EngineExchanges.h"
+#include "platform/db/EngineMessages.h"
 #include "platform/db/EngineKeyLocks.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MessageSink.h"
@@ -135,7 +136,7 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
         OpenindicatinnDB(dbname);
         keyed = keylocks(*this);
     } catch (...) {
-        return {UnitOutcome::Refused};
+        return UnitOutcome::refused({}, std::current_exception());
     }
     const auto timedout = [](const EOleException& e) {
         if (e.Message().startsWith(QLatin1String("Lock request time out period exceeded")))
@@ -244,7 +245,8 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
     } while (again);
     // A held write that failed when it went to the server is named as a write that fails at
     // once would be.
-    const DbExchanges* server = outcome.committed() ? nullptr : exchanges(*this);
+    // A lost server or a full disk is no failure of that write: the unit's reason says so.
+    const DbExchanges* server = outcome.committed() || IsMachineCondition(outcome.reason) ? nullptr : exchanges(*this);
     const QString failed = server ? server->HeldFailure() : QString();
     if (!failed.isEmpty()) {
         outcome.reason = QStringLiteral("数据数据出错：") + failed;

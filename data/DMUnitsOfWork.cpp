@@ -3,6 +3,7 @@
 #include "DM.h"
 #include "DataProcess.h"
 #include "frmconst.h"
+#include "platform/db/EngineMessages.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -18,7 +19,14 @@ void UnitOutcome::tell(const QString& failed, MsgKind kind) const
 {
     if (done() || told)
         return;
-    MessageSink::Show(kind, reason.isEmpty() ? failed : reason);
+    // A refusal: what failed in the form's words, then why; an unknown commit: why alone, for
+    // it is no failure.
+    QString text = reason;
+    if (this->kind == Refused && !failed.isEmpty())
+        text = reason.isEmpty() ? failed : failed + QLatin1Char('\n') + reason;
+    else if (text.isEmpty())
+        text = failed;
+    MessageSink::Show(kind, text);
 }
 
 bool UnitOutcome::orraise() const
@@ -49,48 +57,35 @@ QString UnitOutcome::errortext() const
     return QString();
 }
 
-namespace {
-
-// A unit that was rolled back (or never began): the text shown since `shown` texts had been, or
-// else the error's own words. An engine's text is no reason to show the user, nor a silent abort.
-UnitOutcome refused(int shown, std::exception_ptr error)
+UnitOutcome UnitOutcome::refused(const QStringList& said, std::exception_ptr error)
 {
-    UnitOutcome out{UnitOutcome::Refused, QString(), false, error};
-    if (MessageSink::Shown() != shown) {
+    UnitOutcome out{Refused, QString(), false, error};
+    if (!said.isEmpty()) {
         out.told = true;
-        out.reason = MessageSink::LastShown();
-        return out;
-    }
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const ENotDurable& e) {
-        out.reason = e.Message();
-    } catch (const EOleException&) {
-    } catch (const EAbort&) {
-    } catch (const Exception& e) {
-        out.reason = e.Message();
-    } catch (...) {
+        out.reason = said.last();
+    } else {
+        out.reason = ClerkErrorText(error);
+        if (out.reason.isEmpty())
+            out.reason = QStringLiteral("这项操作没有完成，数据未作改动。");
     }
     return out;
 }
 
-} // namespace
-
 UnitOutcome TrmtDM::rununit(const std::function<bool()>& work, bool usedb)
 {
-    const int shown = MessageSink::Shown();
     // A transaction that cannot begin (one is open already) is not this unit's to end.
     try {
         if (usedb)
             OpenindicatinnDB(dbname);
         BeginTrans();
     } catch (...) {
-        return refused(shown, std::current_exception());
+        return UnitOutcome::refused({}, std::current_exception());
     }
     std::exception_ptr error;
+    bool stepsdone = false;
     try {
         if (work()) {
+            stepsdone = true;
             CommitTrans();
             return {};
         }
@@ -103,12 +98,15 @@ UnitOutcome TrmtDM::rununit(const std::function<bool()>& work, bool usedb)
     } catch (...) {
         error = std::current_exception();
     }
+    // What the steps showed while the unit ran is held until its transaction ends, and handed
+    // back then: the refusal's own words, when a step that failed gave them. A commit that
+    // failed after every step was done has the error for its reason.
     try {
         if (IntransAction())
             RollbackTrans();
     } catch (...) {
     }
-    return refused(shown, error);
+    return UnitOutcome::refused(stepsdone ? QStringList() : m_transactionsaid, error);
 }
 
 UnitOutcome TrmtDM::deletebill(const QString& mastertable, const QString& detailtable, const QString& detailkey, int id,

@@ -1,7 +1,8 @@
 #pragma once
-// Texecsql: runs one statement without a result set on a query owned by the caller. Any
-// error is kept in the runner and turned into the silent abort (EAbort), so the database's
-// message is never shown; callers that need a result catch the abort.
+// Texecsql: runs one statement without a result set on a query owned by the caller. An error
+// of the statement is kept in the runner and turned into the silent abort (EAbort), so the
+// database's message is never shown; callers that need a result catch the abort. An error that
+// is no statement's (see IsMachineError) is kept and raised again, to be told.
 #include <QString>
 #include <exception>
 #include <functional>
@@ -9,8 +10,8 @@
 class TADOQuery;
 class Texecsql;
 
-// The database's message of the last statement that the data module's execsql ran and that
-// failed; empty after a success.
+// Why the last statement that the data module's execsql ran failed, in the words a clerk is
+// shown (see ClerkErrorText); empty after a success.
 const QString& lastexecsqlerror();
 
 using TexecsqlEvent = std::function<void(Texecsql* Sender, TADOQuery* query)>;

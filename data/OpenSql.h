@@ -1,6 +1,7 @@
 #pragma once
-// Topensql: opens one statement as a result set on a query owned by the caller. Any error
-// is kept in the runner and turned into the silent abort (EAbort).
+// Topensql: opens one statement as a result set on a query owned by the caller. An error of
+// the statement is kept in the runner and turned into the silent abort (EAbort); one that is no
+// statement's (see IsMachineError) is kept and raised again, to be told.
 #include <QString>
 #include <exception>
 #include <functional>

@@ -67,7 +67,7 @@ QString scrambletext(const QString& seedA, const QString& seedB, const QString& 
 {
     for (QChar c : plain)
         if (c.unicode() > 0xFF)
-            throw EConvertError(QStringLiteral("The password holds a character that cannot be stored: %1").arg(c));
+            throw EConvertError(QStringLiteral("密码中的字符“%1”无法保存，连接设置没有改动；请只用字母、数字和英文符号作密码").arg(c));
     Key key = deriveKey(seedA, seedB);
     return bytestoalphabet(rsaencrypttext(plain, key.e, key.n));
 }

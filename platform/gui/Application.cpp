@@ -5,9 +5,11 @@
 #include "Form.h"
 #include "Translations.h"
 
+#include "platform/db/EngineMessages.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QCursor>
+#include <new>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -77,8 +79,10 @@ void TApplication::HandleException(std::exception_ptr e, QObject*)
         // An error inside the error display (a handler raising again) is
         // shown plainly instead of recursing.
         if (m_inException || !OnException) {
+            // Memory that could not be had is said in the clerk's words.
             const auto* own = dynamic_cast<const Exception*>(&ex);
-            ShowException(own ? own->Message() : QString::fromUtf8(ex.what()));
+            const bool memory = dynamic_cast<const std::bad_alloc*>(&ex) != nullptr;
+            ShowException(own ? own->Message() : memory ? ClerkErrorText(e) : QString::fromUtf8(ex.what()));
             return;
         }
         m_inException = true;

@@ -18,8 +18,6 @@ MessageSink::Handler& handler()
     static MessageSink::Handler h;
     return h;
 }
-int shown = 0;
-QString lastShown;
 
 bool defaultHandler(MsgKind kind, const QString& text, const QString& caption)
 {
@@ -49,22 +47,8 @@ bool MessageSink::Show(MsgKind kind, const QString& text, const QString& caption
             return true;
         }
         h = handler();
-        ++shown;
-        lastShown = text;
     }
     return h ? h(kind, text, caption) : defaultHandler(kind, text, caption);
-}
-
-int MessageSink::Shown()
-{
-    std::lock_guard<std::mutex> lock(sinkMutex);
-    return shown;
-}
-
-QString MessageSink::LastShown()
-{
-    std::lock_guard<std::mutex> lock(sinkMutex);
-    return lastShown;
 }
 
 void MessageSink::Hold()
@@ -73,15 +57,19 @@ void MessageSink::Hold()
     ++holds;
 }
 
-void MessageSink::Release()
+QStringList MessageSink::Release()
 {
     std::vector<HeldMessage> out;
     {
         std::lock_guard<std::mutex> lock(sinkMutex);
         if (holds == 0 || --holds > 0)
-            return;
+            return {};
         out.swap(held);
     }
-    for (const HeldMessage& m : out)
+    QStringList texts;
+    for (const HeldMessage& m : out) {
         Show(m.kind, m.text, m.caption);
+        texts << m.text;
+    }
+    return texts;
 }

@@ -2,6 +2,7 @@
 // One replaceable sink for the messages the non-visual code shows to the user. The GUI
 // layer installs its dialog service here; tests install a recorder and read every text.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 enum class MsgKind { Information, Warning, Error, Confirmation };
@@ -11,15 +12,12 @@ struct MessageSink {
     using Handler = std::function<bool(MsgKind kind, const QString& text, const QString& caption)>;
     static void Set(Handler h);          // empty restores the default
     static bool Show(MsgKind kind, const QString& text, const QString& caption = QString());
-    // How many texts were shown so far, and the last of them: code that reads them before and
-    // after a step knows whether the step told the user something itself, and what.
-    static int Shown();
-    static QString LastShown();
     // While held (more Hold calls than Release calls so far), what is shown waits, in order, and
     // goes out with the Release that ends the last hold; a confirmation, whose answer is needed,
-    // goes out at once.
+    // goes out at once. That Release answers the texts it showed, in order (the others nothing),
+    // so that whoever held knows what was said meanwhile.
     static void Hold();
-    static void Release();
+    static QStringList Release();
 };
 
 // ShowMessage as the class library's: an information box with the application's title.

@@ -69,7 +69,7 @@ TEST_F(ConnectionSettings, APasswordTheCipherCannotCarryWritesNothing)
     f.Edit1->setText(QStringLiteral("postgres://elsewhere"));
     f.Edit4->setText(QStringLiteral("密码"));
     Application->Guard([&] { f.Button1->Click(); });
-    EXPECT_EQ(Texts(), QStringList{QStringLiteral("The password holds a character that cannot be stored: 密.")});
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("密码中的字符“密”无法保存，连接设置没有改动；请只用字母、数字和英文符号作密码.")});
     EXPECT_EQ(Read("Security Info"), QStringLiteral("False"));
     EXPECT_NE(Read("Server Name"), QStringLiteral("postgres://elsewhere"));
 }

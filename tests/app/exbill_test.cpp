@@ -172,7 +172,8 @@ TEST_F(ExBillTest, ABillWhoseBatchLockFailsIsNotSavedAndLocksNothing)
     X(QStringLiteral("alter table mrplist add constraint UQ_block unique (block)"));
     DialogScript::ClearLog();
     bill->acSaveExecute();
-    EXPECT_EQ(Texts(), QStringList{QStringLiteral("咋回事？保存失败！")});
+    // One message: the form's text, then that nothing was saved.
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("咋回事？保存失败！\n这项操作没有完成，数据未作改动。")});
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ebmaster")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ebdetail")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(Q(QStringLiteral("select count(*) from mrplist where block=1")), QStringList{QStringLiteral("0")});

@@ -190,10 +190,10 @@ TEST_F(MasterOpeningStock, AFailureLeavesNothingBehind)
     Trigger(form->acSave);
     EXPECT_EQ(Texts().size(), 1);
     const int counter = Q(QStringLiteral("select ID from IDlist where IDname='MID'")).value(0).toInt();
-    // The second row's zero quantity ends the save with the data module's own message, once;
-    // the first row goes too.
+    // The second row's zero quantity ends the save with the data module's own message, once,
+    // after the form's; the first row goes too.
     const QStringList zero = Save();
-    EXPECT_EQ(zero.last(), QStringLiteral("除数为零：材料“砂”的期初数量为 0，算不出单价"));
+    EXPECT_EQ(zero.last(), QStringLiteral("倒入失败！！！\n除数为零：材料“砂”的期初数量为 0，算不出单价"));
     EXPECT_FALSE(zero.contains(QStringLiteral("倒入出错！！！")));
     for (const char* t : {"mtrlist", "imexsrglist", "msrglist", "mrplist"})
         EXPECT_EQ(Count(t), 0) << t;

@@ -71,11 +71,12 @@ TEST_F(PeriodClose, AFailedCloseKeepsTheMonthAndSaysSo)
     ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
     EXPECT_TRUE(said[0].startsWith(QStringLiteral("数据数据出错："))) << said[0].toStdString();
     ExpectNothingClosed(f);
-    // A close that ends on an error with its own reason: that reason, once.
+    // A close that ends on an error with its own reason: the form's text and that reason, once.
     Exec(QStringLiteral("acct"), QStringLiteral("update IDlist set IDname='nopid' where IDname='pid'"));
     Tfrmbalance g;
     DialogScript::ClearLog();
-    EXPECT_EQ(Close(g, QDate(2024, 11, 30)), QStringList{QStringLiteral("计数器“pid”不存在，无法取得新编号！")});
+    EXPECT_EQ(Close(g, QDate(2024, 11, 30)),
+              QStringList{QStringLiteral("材料扎帐失败！\n计数器“pid”不存在，无法取得新编号！")});
     ExpectNothingClosed(g);
 }
 

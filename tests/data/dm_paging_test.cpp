@@ -1,6 +1,7 @@
 // Paged loading into client datasets and the writing of change logs.
 #include "dmfixture.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/EngineMessages.h"
 #include "platform/rtl/Exceptions.h"
 #include <algorithm>
 #include <functional>
@@ -566,11 +567,14 @@ TEST_F(DMDelta, ExtraStatementsShareTheSaveTransaction)
 
 TEST_F(DMDelta, ARefusedSaveSaysWhyOnce)
 {
-    // Told, a refused save shows the reason a step showed (not again), the reason a step raised,
-    // or the form's own text when nobody said why (an engine's text is no reason for the user).
+    // Told, a refused save shows the reason a step showed (not again), or else in one message
+    // the form's own text followed by the reason: the one a step raised, an engine's error in
+    // Chinese words, or, when nobody said why, that nothing was done.
     const QString numbered = QStringLiteral("票据编号“A 11-1”已经被另一张入库单使用，不能保存！");
     const QString counter = QStringLiteral("计数器“IID”不存在，无法取得新编号！");
     const QString failed = QStringLiteral("咋回事？保存失败！");
+    const QString engine = ClerkErrorText(QStringLiteral("Invalid object name 'x'."));
+    const QString nothing = QStringLiteral("这项操作没有完成，数据未作改动。");
     const struct {
         const char* what;
         std::function<bool()> within;
@@ -583,10 +587,11 @@ TEST_F(DMDelta, ARefusedSaveSaysWhyOnce)
              return false;
          },
          numbered, {numbered}},
-        {"a step that raises its reason", [&]() -> bool { throw EDatabaseError(counter); }, counter, {counter}},
-        {"an engine's error", []() -> bool { throw EOleException(QStringLiteral("Invalid object name 'x'.")); }, QString(),
-         {failed}},
-        {"nobody says why", [] { return false; }, QString(), {failed}},
+        {"a step that raises its reason", [&]() -> bool { throw EDatabaseError(counter); }, counter,
+         {failed + u'\n' + counter}},
+        {"an engine's error", []() -> bool { throw EOleException(QStringLiteral("Invalid object name 'x'.")); }, engine,
+         {failed + u'\n' + engine}},
+        {"nobody says why", [] { return false; }, nothing, {failed + u'\n' + nothing}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -119,7 +119,7 @@ protected:
     // failing. Its answer: not known whether it is on disk, with the engine's reason; nothing
     // shown while it ran, no transaction open, and told, the reason shown once. The unit after
     // it (deleting bill 5) is refused, with the reason that the engine takes no more writes,
-    // shown once, and bill 5 stays.
+    // told once after what failed, and bill 5 stays.
     void unknowncommit(const std::function<UnitOutcome()>& unit, bool nextperiod = false)
     {
         twobills(nextperiod);
@@ -144,7 +144,7 @@ protected:
         EXPECT_TRUE(next.reason.contains(QStringLiteral("已停止向该数据库写入"))) << next.reason.toStdString();
         EXPECT_FALSE(dm->IntransAction());
         next.tell(QStringLiteral("删除失败！"));
-        EXPECT_EQ(messages, QStringList{next.reason});
+        EXPECT_EQ(messages, QStringList{QStringLiteral("删除失败！\n") + next.reason});
         EXPECT_EQ(table("select count(*) from ibdetail where iid=5"), QStringLiteral("1"));
     }
 

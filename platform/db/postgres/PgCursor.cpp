@@ -1,5 +1,6 @@
 #include "PgCursor.h"
 #include "PgEngine.h"
+#include "platform/db/EngineMessages.h"
 #include "platform/db/tsql/RowLimit.h"
 #include "platform/rtl/Exceptions.h"
 #include <libpq-fe.h>
@@ -13,10 +14,7 @@ const char* const kDeclare = "declare dpx_cursor no scroll cursor for ";
 
 QString serverError(pg_conn* c, const PGresult* r)
 {
-    if (PQstatus(c) == CONNECTION_BAD) {
-        const QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
-        return QStringLiteral("The connection to the database server was lost. (%1)").arg(msg);
-    }
+    if (PQstatus(c) == CONNECTION_BAD) return EngineConditionText(EngineCondition::ConnectionLost);
     return ServerErrorText(c, r);   // as a statement that runs whole raises it
 }
 

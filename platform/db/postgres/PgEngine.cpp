@@ -3,6 +3,7 @@
 #include "PgNullOrder.h"
 #include "PgBatch.h"
 #include "PgShape.h"
+#include "platform/db/EngineMessages.h"
 #include "platform/db/sqlite/BackupRows.h"
 #include "platform/db/tsql/RowLimit.h"
 #include "platform/rtl/Currency.h"
@@ -61,9 +62,11 @@ QString ServerErrorText(pg_conn* c, const pg_result* r)
     if (state && (qstrcmp(state, "55P03") == 0 || qstrcmp(state, "40P01") == 0))
         msg = QStringLiteral("Lock request time out period exceeded. (%1)").arg(msg);
     const bool ended = state && (qstrncmp(state, "08", 2) == 0 || qstrncmp(state, "57P0", 4) == 0);   // connection gone, server ended it
-    if (ended || PQstatus(c) == CONNECTION_BAD)
-        msg = QStringLiteral("The connection to the database server was lost; nothing of the unfinished transaction "
-                             "was written. (%1)").arg(msg);
+    if (ended || PQstatus(c) == CONNECTION_BAD) return EngineConditionText(EngineCondition::ConnectionLost);
+    // States of the server's machine, not of the statement: in the clerk's words.
+    if (state && qstrcmp(state, "53100") == 0) return EngineConditionText(EngineCondition::DiskFull);
+    if (state && qstrcmp(state, "53200") == 0) return EngineConditionText(EngineCondition::OutOfMemory);
+    if (state && qstrcmp(state, "25006") == 0) return EngineConditionText(EngineCondition::ReadOnly);
     return msg;
 }
 

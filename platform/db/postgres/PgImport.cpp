@@ -10,6 +10,7 @@
 // transaction; the embedded engine then writes its backup of that file.
 #include "PgDialect.h"
 #include "PgEngine.h"
+#include "platform/db/EngineMessages.h"
 #include "platform/db/sqlite/BackupRows.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/sqlite/SqliteFunctions.h"
@@ -110,6 +111,17 @@ void appendCopyValue(QByteArray& out, sqlite3_stmt* st, int i)
     }
 }
 
+// The restore broke off while the server took the rows of table (none: before any table), for
+// the server's reason why; said in the clerk's words, the reason's too when it names a state of
+// the server's machine (its disk full, its memory short).
+[[noreturn]] void restoreAborted(const QString& table, const QString& why)
+{
+    QString text = EngineConditionText(EngineCondition::RestoreAborted, table);
+    if (EngineCondition condition; EngineConditionOf(why, condition))
+        text += EngineConditionText(condition);
+    throw EOleException(text);
+}
+
 QString copyError(pg_conn* c, PGresult* r)
 {
     return QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
@@ -124,7 +136,7 @@ void copyRows(pg_conn* c, sqlite3* source, const QString& table)
     if (sqlite3_prepare_v2(source, select.constData(), -1, &st, nullptr) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(source));
         sqlite3_finalize(st);
-        throw EOleException(QStringLiteral("RESTORE DATABASE is terminating abnormally (table %1: %2).").arg(table, msg));
+        restoreAborted(table, msg);
     }
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(st, sqlite3_finalize);
     const int n = sqlite3_column_count(st);
@@ -135,7 +147,7 @@ void copyRows(pg_conn* c, sqlite3* source, const QString& table)
     if (PQresultStatus(started) != PGRES_COPY_IN) {
         const QString msg = copyError(c, started);
         PQclear(started);
-        throw EOleException(QStringLiteral("RESTORE DATABASE is terminating abnormally (table %1: %2).").arg(table, msg));
+        restoreAborted(table, msg);
     }
     PQclear(started);
     QByteArray chunk;
@@ -164,7 +176,7 @@ void copyRows(pg_conn* c, sqlite3* source, const QString& table)
         PQclear(r);
     }
     if (!failure.isEmpty())
-        throw EOleException(QStringLiteral("RESTORE DATABASE is terminating abnormally (table %1: %2).").arg(table, failure));
+        restoreAborted(table, failure);
 }
 
 // How a column of the work file keeps the server's text of a value: as the embedded engine's
@@ -385,7 +397,7 @@ bool IsEmbeddedBackup(const QString& file)
 void PgEngine::importEmbedded(pg_conn* c, const QString& backupFile)
 {
     QTemporaryDir work;
-    if (!work.isValid()) throw EOleException(QStringLiteral("RESTORE DATABASE is terminating abnormally (no work folder)."));
+    if (!work.isValid()) restoreAborted(QString(), QString());
     // The backup's rows, each value checked against its template column, in a work file of the
     // template's schema: the same reading and the same refusals as a restore on the embedded engine.
     const QString file = work.filePath(QStringLiteral("dpx_import.mdf"));

@@ -6,6 +6,7 @@
 #include "SqliteShape.h"
 #include "SqliteValues.h"
 #include "TextComparisons.h"
+#include "platform/db/EngineMessages.h"
 #include "platform/db/tsql/RowLimit.h"
 #include "platform/rtl/Exceptions.h"
 #include <QDir>
@@ -66,6 +67,12 @@ QString errText(sqlite3* db)
     const int code = sqlite3_errcode(db);
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)   // another client kept its write lock too long
         return QStringLiteral("Lock request time out period exceeded. (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    switch (code & 0xff) {   // a state of the machine, not of the statement: in the clerk's words
+    case SQLITE_FULL: return EngineConditionText(EngineCondition::DiskFull);
+    case SQLITE_READONLY: return EngineConditionText(EngineCondition::ReadOnly);
+    case SQLITE_NOMEM: return EngineConditionText(EngineCondition::OutOfMemory);
+    default: break;
+    }
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     const QString truncation = tsql::TruncationMessage(msg);
     return truncation.isEmpty() ? msg : truncation;
@@ -248,8 +255,7 @@ void SqliteEngine::open(const QString& name, const QString& file)
     if (!QFileInfo::exists(file))
         throw EOleException(QStringLiteral("Unable to open the physical file \"%1\" of database '%2'.").arg(file, name));
     if (!looksLikeDatabaseFile(file))
-        throw EOleException(QStringLiteral("The physical file \"%1\" of database '%2' is empty or damaged; "
-                                           "the database cannot be opened.").arg(file, name));
+        throw EOleException(EngineConditionText(EngineCondition::Damaged, file + u'\n' + name));
     sqlite3* db = OpenFile(file, m_timeoutMs, false);
     // Reading the catalogue finds a damaged file now, not at the first statement.
     // The attached master commits as durably as the account set: the engine syncs its log after
@@ -273,8 +279,7 @@ void SqliteEngine::open(const QString& name, const QString& file)
         sqlite3_finalize(st);
         if (verdict != QLatin1String("ok")) {
             sqlite3_close(db);
-            throw EOleException(QStringLiteral("The data file \"%1\" of database '%2' is damaged (%3); the database cannot be "
-                                               "opened. Restore it from a backup.").arg(file, name, verdict));
+            throw EOleException(EngineConditionText(EngineCondition::Damaged, file + u'\n' + name));
         }
         m_filesChecked.insert(file);
     }

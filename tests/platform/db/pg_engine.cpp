@@ -3,6 +3,7 @@
 #include "engine_support.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/EngineExchanges.h"
+#include "platform/db/EngineMessages.h"
 #include "platform/db/postgres/PgEngine.h"
 #include <QTemporaryDir>
 #include <functional>
@@ -484,7 +485,7 @@ TEST_F(PgEngineTest, ConnectionLostInTheMiddleOfATransaction)
         Run(QStringLiteral("insert into msrglist (mid, qty) values (2, 1)"));
         ADD_FAILURE() << "a statement on a lost session succeeded";
     } catch (const EOleException& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("connection to the database server was lost"))) << e.what();
+        EXPECT_EQ(e.Message(), EngineConditionText(EngineCondition::ConnectionLost));
     }
     EXPECT_THROW(engine->CommitTransaction(), EOleException);   // never reported as done
     EXPECT_FALSE(engine->InTransaction());

@@ -1,0 +1,147 @@
+#include "EngineMessages.h"
+#include "platform/rtl/Exceptions.h"
+#include <new>
+
+namespace {
+
+// Whether text holds Chinese: then it was written for the clerk and is shown as it stands.
+bool chinese(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x3000 && u <= 0x9fff) || (u >= 0xff00 && u <= 0xffef))
+            return true;
+    }
+    return false;
+}
+
+// How the engines and the run-time word each condition in English, by the start of the text or
+// by a part of it.
+struct Wording {
+    EngineCondition condition;
+    const char* text;
+    bool start;
+};
+const Wording kWordings[] = {
+    {EngineCondition::DiskFull, "database or disk is full", false},
+    {EngineCondition::DiskFull, "No space left on device", false},
+    {EngineCondition::DiskFull, "could not extend file", false},
+    {EngineCondition::ReadOnly, "attempt to write a readonly database", false},
+    {EngineCondition::ReadOnly, "Read-only file system", false},
+    {EngineCondition::ReadOnly, "read-only transaction", false},
+    {EngineCondition::ConnectionLost, "The connection to the database server was lost", true},
+    {EngineCondition::ConnectionLost, "server closed the connection unexpectedly", false},
+    {EngineCondition::ConnectionLost, "no connection to the server", false},
+    {EngineCondition::ConnectionLost, "terminating connection due to administrator command", false},
+    {EngineCondition::OutOfMemory, "std::bad_alloc", false},
+    {EngineCondition::OutOfMemory, "out of memory", false},
+    {EngineCondition::RestoreAborted, "RESTORE DATABASE is terminating abnormally", true},
+    {EngineCondition::LockTimedOut, "Lock request time out period exceeded", true},
+};
+
+} // namespace
+
+QString EngineConditionText(EngineCondition condition, const QString& detail)
+{
+    switch (condition) {
+    case EngineCondition::DiskFull:
+        return QStringLiteral("数据库所在的磁盘已满（或数据库文件已达到允许的大小），这次写入没有完成，数据未作改动。"
+                              "请清理该磁盘、腾出空间后再试。");
+    case EngineCondition::ReadOnly:
+        return QStringLiteral("数据库文件或其所在的文件夹是只读的，本程序不能写入，这次写入没有完成，数据未作改动。"
+                              "请让系统管理员给数据库文件夹及其中的文件加上写入权限，然后重新启动程序。");
+    case EngineCondition::ConnectionLost:
+        return QStringLiteral("与数据库服务器的连接已断开，未完成的操作没有写入数据库。"
+                              "请检查网络和数据库服务器，恢复后重新启动程序，再核对刚才的操作。");
+    case EngineCondition::OutOfMemory:
+        return QStringLiteral("内存不足：要处理的数据太大（例如一段过长的文字），这项操作没有完成，数据未作改动。"
+                              "请把数据改小后再试。");
+    case EngineCondition::Damaged: {
+        const QString file = detail.section(QLatin1Char('\n'), 0, 0);
+        const QString name = detail.section(QLatin1Char('\n'), 1);
+        return QStringLiteral("帐套数据库“%1”的数据文件“%2”已经损坏，不能打开。请用该帐套的备份还原它（“还原帐套”）。")
+            .arg(name, file);
+    }
+    case EngineCondition::RestoreAborted:
+        return (detail.isEmpty() ? QStringLiteral("数据库服务器中止了还原")
+                                 : QStringLiteral("数据库服务器在写入表“%1”时中止了还原").arg(detail))
+             + QStringLiteral("，帐套没有还原。请确认备份文件完好、服务器的磁盘有足够的空间，然后再还原一次。");
+    case EngineCondition::LockTimedOut:
+        return QStringLiteral("其他工作站正在写入这个帐套，等候超时：这项操作没有完成，数据未作改动。请稍后再试。");
+    }
+    return QString();
+}
+
+bool EngineConditionOf(const QString& text, EngineCondition& condition)
+{
+    for (const Wording& w : kWordings) {
+        const QLatin1String words(w.text);
+        if (w.start ? text.startsWith(words) : text.contains(words, Qt::CaseInsensitive)) {
+            condition = w.condition;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsMachineCondition(const QString& text)
+{
+    static const EngineCondition machine[] = {EngineCondition::DiskFull, EngineCondition::ReadOnly,
+                                              EngineCondition::ConnectionLost, EngineCondition::OutOfMemory};
+    EngineCondition named;
+    const bool english = EngineConditionOf(text, named);
+    for (const EngineCondition c : machine)
+        if (english ? named == c : text == EngineConditionText(c))
+            return true;
+    return false;
+}
+
+bool IsMachineError(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ENotDurable&) {
+        return true;
+    } catch (const Exception& e) {
+        return IsMachineCondition(e.Message());
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+QString ClerkErrorText(const QString& text)
+{
+    if (text.isEmpty() || chinese(text))
+        return text;
+    EngineCondition condition;
+    if (EngineConditionOf(text, condition)) {
+        QString detail;
+        if (condition == EngineCondition::RestoreAborted)   // "… abnormally (table T: why)."
+            detail = text.section(QStringLiteral("(table "), 1).section(QLatin1Char(':'), 0, 0);
+        return EngineConditionText(condition, detail);
+    }
+    return QStringLiteral("出错了，这项操作没有完成，数据未作改动。请把以下原文告诉系统管理员：") + text;
+}
+
+QString ClerkErrorText(const std::exception_ptr& error)
+{
+    if (!error)
+        return QString();
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        return ClerkErrorText(e.Message());
+    } catch (const std::bad_alloc&) {
+        return EngineConditionText(EngineCondition::OutOfMemory);
+    } catch (const std::exception& e) {
+        return ClerkErrorText(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return ClerkErrorText(QStringLiteral("unknown error"));
+    }
+    return QString();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The words a clerk reads for an error of an engine or of the system. Every engine error that is
+// a state of the machine rather than of a statement (a full disk, a read-only file, a lost
+// server, too little memory, a damaged file, a restore the server broke off) is raised in the
+// Chinese text given here, which says what happened and what to do; any other error reaching a
+// clerk is put in Chinese words by ClerkErrorText. The engines' own Chinese texts pass as they are.
+#include <QString>
+#include <exception>
+
+enum class EngineCondition {
+    DiskFull,         // no room left on the disk (or the database reached its largest size)
+    ReadOnly,         // the database's file or folder cannot be written
+    ConnectionLost,   // the connection to the database server is gone
+    OutOfMemory,      // the program or the engine could not get the memory a value needs
+    Damaged,          // detail: the data file, and the database's name after a '\n'
+    RestoreAborted,   // a restore the server broke off; detail: the table it was copying
+    LockTimedOut,     // another workstation kept its write lock longer than the time-out
+};
+
+// The Chinese text of condition; detail as the condition above says.
+QString EngineConditionText(EngineCondition condition, const QString& detail = QString());
+
+// The condition an error text names, as the engines and the run-time word it; false when it
+// names none.
+bool EngineConditionOf(const QString& text, EngineCondition& condition);
+
+// Whether text (in either wording) names a state of the machine the engine runs on or talks
+// over: a full disk, a read-only file, a lost server connection, memory short. Such an error is
+// no statement's failure: whoever turns errors of statements into a silent abort or a message
+// of its own passes these on as they are.
+bool IsMachineCondition(const QString& text);
+
+// Whether a raised error is no failure of the statement that raised it: a state of the machine
+// as above, memory short (std::bad_alloc), or the engine's refusal to write after a commit it
+// could not make durable (ENotDurable).
+bool IsMachineError(const std::exception_ptr& error);
+
+// What a clerk is shown for an error whose text is text: a Chinese text as it stands, a known
+// condition in its Chinese words, any other error in Chinese with the engine's words after it
+// (for whoever looks into it). Empty for an empty text.
+QString ClerkErrorText(const QString& text);
+// The same for a raised error: empty for none and for the silent abort (EAbort); out of memory
+// (std::bad_alloc) in its Chinese words.
+QString ClerkErrorText(const std::exception_ptr& error);

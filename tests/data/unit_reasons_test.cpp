@@ -1,0 +1,295 @@
+// Every unit of work the module refuses says why, in Chinese, as its value: a full disk, a
+// read-only database, a server session that ends in the middle of the unit, and the engine's own
+// Chinese refusal each end the unit refused with that reason, nothing of it kept, no transaction
+// left open, and told, one message: what failed, then why.
+#include "stock_fixture.h"
+#include "DataProcess.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/EngineMessages.h"
+#include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/db/tsql/Meanings.h"
+
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+using namespace stocktest;
+
+namespace {
+
+// Whether text is all Chinese words: no run of Latin letters longer than a word's abbreviation
+// (a table or column name, an engine's English) in it.
+bool chineseonly(const QString& text)
+{
+    static const QRegularExpression english(QStringLiteral("[A-Za-z]{4,}"));
+    return !text.isEmpty() && !english.match(text).hasMatch();
+}
+
+class UnitReasons : public StockTest {
+protected:
+    // The units a clerk starts, on the bills 2 (saved, not posted) and 3 (posted): the reversal
+    // of 3, the posting of 2, the deletion of 2, a save of 2's head, an import of opening stock.
+    struct Unit {
+        const char* what;
+        std::function<UnitOutcome(UnitReasons&)> run;
+        bool grows;   // it adds enough rows to need a page more, whatever pages it frees
+    };
+    static const std::vector<Unit>& units()
+    {
+        static const std::vector<Unit> all{
+            {"a reversal", [](UnitReasons& t) { return posting(*t.dm, ReverseIn, 3); }, false},
+            {"a posting", [](UnitReasons& t) { return posting(*t.dm, PostIn, 2); }, true},
+            {"a deletion",
+             [](UnitReasons& t) {
+                 return t.dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 2,
+                                         false);
+             },
+             false},
+            {"a save", [](UnitReasons& t) { return t.savehead(2, QStringLiteral("改过")); }, false},
+            {"an opening-stock import", [](UnitReasons& t) { return t.importstock(); }, false},
+        };
+        return all;
+    }
+
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        inhead(2);
+        for (int n = 0; n < 60; ++n)
+            inline_(200 + n, 2, Cement, 4 + n, 12);
+        inhead(3);
+        for (int n = 0; n < 20; ++n)
+            inline_(300 + n, 3, Timber, 2 + n, 25);
+        ASSERT_TRUE(apply(PostIn, 3)) << messages.join(u'\n').toStdString();
+        exec("update idlist set id=100 where idname='mid'");   // past the materials above
+        messages.clear();
+    }
+
+    // Saves a new remark of bill fid's head as the bill form saves a changed head.
+    UnitOutcome savehead(int fid, const QString& remark)
+    {
+        TClientDataSet head;
+        head.SetData(dm->gettabledata(QStringLiteral("ibmaster"), QStringLiteral("fid"),
+                                      QStringLiteral("fid=") + QString::number(fid), 20));
+        head.Edit();
+        head.FieldByName(QStringLiteral("remark"))->SetAsString(remark);
+        head.Post();
+        return dm->ApplyUpdateDelta(head.Delta(), QStringLiteral("ibmaster"), QStringLiteral("fid"));
+    }
+
+    // Forty materials of the cement category with their opening stock.
+    UnitOutcome importstock()
+    {
+        QVector<TrmtDM::OpeningStockRow> rows;
+        for (int n = 0; n < 40; ++n)
+            rows.push_back({QStringLiteral("期初材料%1").arg(n), QStringLiteral("规格%1").arg(n), QStringLiteral("吨"),
+                            QStringLiteral("期初"), double(10 + n), double(100 * (10 + n))});
+        return dm->importopeningstock({3, QStringLiteral("000003"), 0, 1}, rows);
+    }
+
+    // The embedded engine of the data module, or null on the server.
+    sqlitedb::SqliteEngine* embedded() { return dynamic_cast<sqlitedb::SqliteEngine*>(&dm->ADOCon->Engine()); }
+
+    void native(const QString& sql)
+    {
+        DbResult r;
+        embedded()->ExecuteNative(sql, r);
+    }
+
+    // Every table a unit above writes, as text.
+    QStringList written()
+    {
+        QStringList out = state();
+        for (const char* s : {"select fid,remark from ibmaster order by fid", "select count(*) from ibdetail",
+                              "select count(*) from mtrlist", "select id from idlist order by idname"})
+            out << table(s);
+        return out;
+    }
+
+    // Runs every unit of those given with the condition arranged; each must be refused with
+    // reason, keep nothing, leave no transaction open, show nothing while it ran, and told, say
+    // "保存失败！" and the reason in one message.
+    void refusedwith(const QString& reason, const std::function<void()>& arrange, const std::function<void()>& lift,
+                     bool growingonly = false)
+    {
+        for (const Unit& u : units()) {
+            if (growingonly && !u.grows)
+                continue;
+            SCOPED_TRACE(u.what);
+            const QStringList before = written();
+            messages.clear();
+            arrange();
+            const UnitOutcome outcome = u.run(*this);
+            lift();
+            EXPECT_EQ(outcome.kind, UnitOutcome::Refused);
+            EXPECT_EQ(outcome.reason, reason);
+            EXPECT_FALSE(outcome.told);
+            EXPECT_FALSE(dm->IntransAction());
+            EXPECT_EQ(messages, QStringList()) << messages.join(u'\n').toStdString();
+            outcome.tell(QStringLiteral("保存失败！"));
+            EXPECT_EQ(messages, QStringList{QStringLiteral("保存失败！\n") + reason});
+            EXPECT_EQ(written(), before);
+        }
+    }
+};
+
+// The reasons a clerk reads for the errors of engine and system are Chinese, say what happened and
+// what to do; the engine's own Chinese passes as it is.
+TEST(EngineMessages, EveryConditionIsToldInChinese)
+{
+    const struct {
+        const char* text;
+        const char* says;   // a part of the Chinese text
+    } cases[] = {
+        {"database or disk is full", "磁盘已满"},
+        {"attempt to write a readonly database", "只读"},
+        {"The connection to the database server was lost; nothing was written. (server closed the connection)", "连接已断开"},
+        {"std::bad_alloc", "内存不足"},
+        {"RESTORE DATABASE is terminating abnormally (table mtrlist: no space).", "中止了还原"},
+        {"Lock request time out period exceeded. (database is locked)", "等候超时"},
+        {"Invalid object name 'x'.", "出错了"},
+    };
+    for (const auto& c : cases) {
+        const QString told = ClerkErrorText(QString::fromUtf8(c.text));
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.says))) << c.text << " -> " << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("请"))) << c.text << ": says nothing of what to do";
+    }
+    EXPECT_EQ(ClerkErrorText(tsql::OverflowError()), tsql::OverflowError());
+    EXPECT_EQ(ClerkErrorText(std::make_exception_ptr(std::bad_alloc())), EngineConditionText(EngineCondition::OutOfMemory));
+    EXPECT_EQ(ClerkErrorText(std::make_exception_ptr(EAbort(QStringLiteral("Operation aborted")))), QString());
+    for (EngineCondition c : {EngineCondition::DiskFull, EngineCondition::ReadOnly, EngineCondition::ConnectionLost,
+                              EngineCondition::OutOfMemory, EngineCondition::Damaged, EngineCondition::RestoreAborted})
+        EXPECT_TRUE(chineseonly(EngineConditionText(c, QStringLiteral("甲\n乙")))) << int(c);
+}
+
+// The account set's disk is full (the database may not grow): a posting, which adds a ledger row
+// and a batch per line, is refused with the full disk as its reason; with room again it is done.
+TEST_F(UnitReasons, AFullDiskIsTheReason)
+{
+    if (!embedded())
+        GTEST_SKIP() << "the server's disk is not the test's to fill";
+    QString pages;
+    const auto arrange = [&] {
+        // Packed pages, none free: the rows a unit adds need pages more, which the limit of the
+        // file's size refuses.
+        sqlite3* packer = sqlitedb::SqliteEngine::OpenFile(programDir() + QStringLiteral("/Database/acct_data.mdf"), 60000, false);
+        EXPECT_EQ(sqlite3_exec(packer, "vacuum", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(packer);
+        sqlite3_close(packer);
+        DbResult r;
+        embedded()->ExecuteNative(QStringLiteral("pragma page_count"), r);
+        pages = VarToStr(r.rows.value(0).value(0));
+        native(QStringLiteral("pragma max_page_count=") + pages);
+    };
+    const auto lift = [&] { native(QStringLiteral("pragma max_page_count=1073741823")); };
+    refusedwith(EngineConditionText(EngineCondition::DiskFull), arrange, lift, true);
+    messages.clear();
+    EXPECT_TRUE(posting(*dm, PostIn, 2).done()) << messages.join(u'\n').toStdString();
+}
+
+// The account set cannot be written: every unit is refused with that reason, not with a failed
+// write of the log; writable again, the next one is done.
+TEST_F(UnitReasons, AReadOnlyDatabaseIsTheReason)
+{
+    if (!embedded())
+        GTEST_SKIP() << "a read-only server database is the server's matter";
+    refusedwith(
+        EngineConditionText(EngineCondition::ReadOnly), [&] { native(QStringLiteral("pragma query_only=1")); },
+        [&] { native(QStringLiteral("pragma query_only=0")); });
+    messages.clear();
+    EXPECT_TRUE(posting(*dm, ReverseIn, 3).done()) << messages.join(u'\n').toStdString();
+}
+
+// The server ends the module's session in the middle of each unit (at its first write): the unit
+// is refused because the connection was lost, and the next unit, on a new session, is done.
+TEST_F(UnitReasons, AServerLostInTheMiddleOfAUnitIsTheReason)
+{
+    if (embedded())
+        GTEST_SKIP() << "the embedded engine has no server to lose";
+    const auto session = [&] {
+        TADOQuery q(dm->ADOCon.get());
+        q.SQL() << QStringLiteral("select pg_backend_pid() as pid");
+        q.Open();
+        return q.FieldByName(QStringLiteral("pid"))->AsString();
+    };
+    for (const Unit& u : units()) {
+        SCOPED_TRACE(u.what);
+        const QStringList before = written();
+        const QString pid = session();
+        messages.clear();
+        bool ended = false;
+        dm->OnSQL = [&](const QString& sql) {
+            // At the unit's first write the server ends the session, and answers once it has gone.
+            if (!ended && !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive)
+                && !sql.trimmed().startsWith(QLatin1String("use"), Qt::CaseInsensitive)) {
+                ended = true;
+                EXPECT_EQ(dpxtest::serverExec(QStringLiteral("select pg_terminate_backend(%1, 60000)").arg(pid)), QString());
+            }
+        };
+        const UnitOutcome outcome = u.run(*this);
+        dm->OnSQL = nullptr;
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(outcome.kind, UnitOutcome::Refused);
+        EXPECT_EQ(outcome.reason, EngineConditionText(EngineCondition::ConnectionLost));
+        EXPECT_FALSE(dm->IntransAction());
+        outcome.tell(QStringLiteral("保存失败！"));
+        EXPECT_EQ(messages, QStringList{QStringLiteral("保存失败！\n") + outcome.reason});
+        EXPECT_EQ(written(), before);
+    }
+    messages.clear();
+    EXPECT_TRUE(posting(*dm, ReverseIn, 3).done()) << messages.join(u'\n').toStdString();
+}
+
+// A quantity of 5e14 is beyond numeric(18,4): the engine refuses it in its own Chinese words, and
+// those are the save's reason.
+TEST_F(UnitReasons, TheEnginesChineseRefusalIsTheReason)
+{
+    TClientDataSet lines;
+    lines.SetData(dm->gettabledata(QStringLiteral("ibdetail"), QStringLiteral("fid"), QStringLiteral("fid=200"), 20));
+    lines.Edit();
+    lines.FieldByName(QStringLiteral("qty"))->SetAsFloat(5e14);
+    lines.Post();
+    const QStringList before = written();
+    const UnitOutcome saved = dm->ApplyUpdateDelta(lines.Delta(), QStringLiteral("ibdetail"), QStringLiteral("fid"));
+    EXPECT_EQ(saved.kind, UnitOutcome::Refused);
+    EXPECT_EQ(saved.reason, tsql::OverflowError());
+    EXPECT_EQ(messages, QStringList());
+    saved.tell(QStringLiteral("咋回事？保存失败！"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("咋回事？保存失败！\n") + tsql::OverflowError()});
+    EXPECT_EQ(written(), before);
+}
+
+// No unit ends refused without a reason: one whose step fails without a word, one that raises
+// something no engine said, and one whose step says why (told, that text).
+TEST_F(UnitReasons, NoUnitIsRefusedWithoutAReason)
+{
+    const struct {
+        const char* what;
+        std::function<bool()> work;
+        bool told;
+    } cases[] = {
+        {"a step that fails silently", [] { return false; }, false},
+        {"a silent abort", []() -> bool { Abort(); }, false},
+        {"a value too big for memory", []() -> bool { throw std::bad_alloc(); }, false},
+        {"a step that says why",
+         [] {
+             MessageSink::Show(MsgKind::Information, QStringLiteral("票据已经审核，不允许重复审核！！！"));
+             return false;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        const UnitOutcome outcome = dm->rununit(c.work);
+        EXPECT_EQ(outcome.kind, UnitOutcome::Refused);
+        EXPECT_TRUE(chineseonly(outcome.reason)) << outcome.reason.toStdString();
+        EXPECT_EQ(outcome.told, c.told);
+        EXPECT_EQ(messages.size(), c.told ? 1 : 0);
+        if (c.told)
+            EXPECT_EQ(messages.value(0), outcome.reason);
+    }
+}
+
+} // namespace
