@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -262,13 +264,28 @@ void TDBTextBinding::AfterUserEdit()
         // A change that came without a key (paste from the menu): enter edit
         // state, keeping the text the user made.
         const QString text = m_get();
+        int cursor = 0;
+        if (auto* line = qobject_cast<QLineEdit*>(m_control)) cursor = line->cursorPosition();
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(m_control)) cursor = memo->textCursor().position();
         bool editing = false;
         Application->Guard([&] { editing = m_link.Edit(); });
         if (!editing) {
             DataChange();
             return;
         }
-        if (m_get() != text) m_set(text);
+        if (m_get() != text) {
+            // Entering edit state showed the field's text again; the user's text comes back with
+            // the cursor where the change left it.
+            auto* line = qobject_cast<QLineEdit*>(m_control);
+            auto* memo = qobject_cast<QPlainTextEdit*>(m_control);
+            m_set(text);
+            if (line) line->setCursorPosition(cursor);
+            if (memo) {
+                QTextCursor c = memo->textCursor();
+                c.setPosition(std::min<int>(cursor, memo->document()->characterCount() - 1));
+                memo->setTextCursor(c);
+            }
+        }
     }
     m_link.Modified();
 }

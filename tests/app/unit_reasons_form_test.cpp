@@ -47,14 +47,18 @@ protected:
 };
 
 // 5e14 t is beyond what a quantity column holds: the engine's own Chinese refusal is the reason.
-TEST_F(BillReasons, TheEnginesChineseRefusalReachesTheForm)
+TEST_F(BillReasons, AValueBeyondItsColumnReachesTheFormOnce)
 {
+    // 5e14 does not fit numeric(18,4): the save refuses it before the engine would, naming the
+    // field, in one message.
     auto bill = OpenBill();
     FillHead(*bill);
     AddLine(*bill, 7, 5e14, 1);
     DialogScript::ClearLog();
     bill->acSaveExecute();
-    EXPECT_EQ(Texts(), QStringList{kSaveFailed + u'\n' + tsql::OverflowError()});
+    ASSERT_EQ(Texts().size(), 1) << Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(Texts().first().contains(QStringLiteral("“数量”(500000000000000)超出了它能存的范围")))
+        << Texts().first().toStdString();
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ibmaster")), QStringList{QStringLiteral("0")});
 }
 

@@ -241,17 +241,18 @@ TEST_F(UnitReasons, AServerLostInTheMiddleOfAUnitIsTheReason)
     EXPECT_TRUE(posting(*dm, ReverseIn, 3).done()) << messages.join(u'\n').toStdString();
 }
 
-// A quantity of 5e14 is beyond numeric(18,4): the engine refuses it in its own Chinese words, and
-// those are the save's reason.
+// A statement of the save that takes a quantity beyond numeric(18,4): the engine refuses it in
+// its own Chinese words, and those are the save's reason.
 TEST_F(UnitReasons, TheEnginesChineseRefusalIsTheReason)
 {
     TClientDataSet lines;
     lines.SetData(dm->gettabledata(QStringLiteral("ibdetail"), QStringLiteral("fid"), QStringLiteral("fid=200"), 20));
     lines.Edit();
-    lines.FieldByName(QStringLiteral("qty"))->SetAsFloat(5e14);
+    lines.FieldByName(QStringLiteral("remark"))->SetAsString(QStringLiteral("改"));
     lines.Post();
     const QStringList before = written();
-    const UnitOutcome saved = dm->ApplyUpdateDelta(lines.Delta(), QStringLiteral("ibdetail"), QStringLiteral("fid"));
+    const UnitOutcome saved = dm->ApplyUpdateDelta(lines.Delta(), QStringLiteral("ibdetail"), QStringLiteral("fid"),
+                                                   {QStringLiteral("update ibdetail set qty=5e14 where fid=200")});
     EXPECT_EQ(saved.kind, UnitOutcome::Refused);
     EXPECT_EQ(saved.reason, tsql::OverflowError());
     EXPECT_EQ(messages, QStringList());

@@ -52,7 +52,7 @@ TEST_F(SetupTest, FolderCases)
 
         EXPECT_TRUE(form->isVisible());
         QStringList dialogs = c.dialogs;
-        if (c.installed) dialogs << QStringLiteral("Depotrix|") + desktopLink();
+        if (c.installed) dialogs << QStringLiteral("提示|") + desktopLink();
         EXPECT_EQ(shown(), dialogs);
         EXPECT_EQ(DialogScript::PendingAnswers(), 0);
         if (c.installed) {
@@ -160,7 +160,7 @@ TEST_F(SetupTest, ReadOnlyTargetFailsThenSecondTrySucceeds)
 
     ASSERT_TRUE(QFile::setPermissions(dir, QFileInfo(dir).permissions() | QFileDevice::WriteOwner));
     install(dir);
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("Depotrix|") + desktopLink()});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("提示|") + desktopLink()});
     EXPECT_EQ(steps, fullRoad(false));
     EXPECT_EQ(sha256(dir + QStringLiteral("/depotrix")), sha256(TSetupPayload::ResourcePath(QStringLiteral("Depotrix"))));
 }

@@ -248,7 +248,7 @@ TEST_F(EngineRestore, ADamagedPageIsFoundWhenTheDatabaseOpens)
         FAIL() << "a damaged data file was opened";
     } catch (const EOleException& e) {
         EXPECT_TRUE(e.Message().contains(file)) << e.what();
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("damaged"))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("已经损坏"))) << e.what();
     }
     EXPECT_EQ(engine->CurrentDatabase(), QStringLiteral("acc"));
 }
