@@ -1383,8 +1383,7 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
         throw EOleException(QStringLiteral("RESTORE cannot process database '%1'.").arg(name));
     const QString target = newServerName(name, "RESTORE");
     if (!QFileInfo(backupFile).isFile())
-        throw EOleException(QStringLiteral("Cannot open backup device '%1'. The system cannot find the file specified. "
-                                           "RESTORE DATABASE is terminating abnormally.").arg(QDir::toNativeSeparators(backupFile)));
+        throw EOleException(sqlitedb::NoBackupFileText(QDir::toNativeSeparators(backupFile)));
     if (!IsEmbeddedBackup(backupFile)) {
         // The server's own dump format carries statements that its restore tool runs; it is not
         // read. Backups are written in the portable format, which holds rows only.

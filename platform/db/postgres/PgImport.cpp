@@ -49,6 +49,27 @@ const QRegularExpression& identityColumn()
 constexpr int kChunkBytes = 1 << 20;
 qint64 s_largestChunk = 0;
 
+// A backup that could not be written in full (step says what it was doing): refused in the
+// clerk's words, the reason's own when it names a state of the machine, with the engine's words
+// after it.
+EOleException backupFailed(const QString& step, const QString& why)
+{
+    QString text = QStringLiteral("备份账套时%1没有完成，备份已取消。").arg(step);
+    if (EngineCondition condition; EngineConditionOf(why, condition) && IsMachineCondition(why))
+        text += EngineConditionText(condition);
+    else
+        text += QStringLiteral("请确认备份文件所在的磁盘有足够的空间、文件夹可以写入，数据库服务器在运行，然后再备份一次；"
+                               "仍不成功时，请把括号中的原文告诉系统管理员。");
+    return EOleException(text + QStringLiteral("（%1）").arg(why));
+}
+
+// The backup file could not be made or written.
+EOleException unwritable(const QString& backupFile)
+{
+    return EOleException(QStringLiteral("不能写入备份文件 '%1'，备份已取消。请确认备份文件所在的文件夹存在、可以写入，然后再备份一次。")
+                             .arg(backupFile));
+}
+
 // The work file of a restore or a backup, read and written with SQLite itself.
 struct WorkFile {
     sqlite3* db;
@@ -71,7 +92,7 @@ struct WorkFile {
     void exec(const char* sql) const
     {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw EOleException(QStringLiteral("BACKUP DATABASE is terminating abnormally (%1).").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+            throw backupFailed(QStringLiteral("写备份文件"), QString::fromUtf8(sqlite3_errmsg(db)));
     }
 };
 
@@ -312,7 +333,7 @@ void bindOut(sqlite3_stmt* st, int i, const OutColumn& c, const QByteArray& v)
 void copyOut(pg_conn* c, sqlite3* out, const QString& table)
 {
     const auto fail = [&](const QString& why) {
-        return EOleException(QStringLiteral("BACKUP DATABASE is terminating abnormally (table %1: %2).").arg(table, why));
+        return backupFailed(QStringLiteral("读出表 %1 的行").arg(table), why);
     };
     QStringList names, serverNames, marks;
     QList<OutColumn> kinds;
@@ -447,7 +468,7 @@ void PgEngine::exportEmbedded(const DbDatabaseInfo& db, const QString& backupFil
     const int rc = sqlite3_open_v2(QFile::encodeName(backupFile).constData(), &opened,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     const WorkFile out{opened};
-    if (rc != SQLITE_OK) throw EOleException(QStringLiteral("Cannot open backup device '%1'.").arg(backupFile));
+    if (rc != SQLITE_OK) throw unwritable(backupFile);
     sqlitedb::RegisterFunctions(out.db);   // the schema's collations and functions
     {
         sqlite3* read = nullptr;
@@ -457,8 +478,7 @@ void PgEngine::exportEmbedded(const DbDatabaseInfo& db, const QString& backupFil
         const int copied = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(out.db);
         sqlite3_backup_finish(b);
         if (copied != SQLITE_DONE)
-            throw EOleException(QStringLiteral("BACKUP DATABASE is terminating abnormally (the template cannot be copied: %1).")
-                                    .arg(QString::fromUtf8(sqlite3_errstr(copied))));
+            throw backupFailed(QStringLiteral("复制账套模板"), QString::fromUtf8(sqlite3_errstr(copied)));
     }
     // The file is new and removed on any failure: it needs no journal until it is complete. The
     // rows are written as the embedded engine keeps them, so its normalizing triggers do not run,
@@ -527,7 +547,7 @@ void PgEngine::exportEmbedded(const DbDatabaseInfo& db, const QString& backupFil
     out.exec("COMMIT; PRAGMA journal_mode=DELETE");
     QFile written(backupFile);
     if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
-        throw EOleException(QStringLiteral("Cannot open backup device '%1'.").arg(backupFile));
+        throw unwritable(backupFile);
 }
 
 } // namespace pgdb

@@ -2,6 +2,7 @@
 #include "SqliteEngine.h"
 #include "SqliteFunctions.h"
 #include "SqliteValues.h"
+#include "platform/db/EngineMessages.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/Exceptions.h"
 #include <QFile>
@@ -18,8 +19,6 @@
 namespace sqlitedb {
 
 namespace {
-
-const char* const kTerminating = " RESTORE DATABASE is terminating abnormally.";
 
 // The restore is refused for what the file is (it cannot be read, is damaged, or is not an
 // account set of this program): the message names the file and why.
@@ -72,6 +71,22 @@ struct Finalizer {
 };
 
 QString errorOf(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+// The restore broke off while it wrote the work database (step says what it was doing): the
+// account set is as it was. A state of the machine (a full disk, a folder that cannot be
+// written, memory short) is said in its own words with what to do; the engine's words follow in
+// parentheses, for whoever looks into it.
+[[noreturn]] void refuseWork(const QString& step, const QString& engineText)
+{
+    QString text = QStringLiteral("还原账套时%1没有完成，还原已取消，账套未作改动。").arg(step);
+    EngineCondition condition;
+    if (EngineConditionOf(engineText, condition) && IsMachineCondition(engineText))
+        text += EngineConditionText(condition);
+    else
+        text += QStringLiteral("请确认数据库所在的磁盘有足够的空间、数据库文件夹可以写入，然后再还原一次；"
+                               "仍不成功时，请把括号中的原文告诉系统管理员。");
+    throw EOleException(text + QStringLiteral("（%1）").arg(engineText));
+}
 
 // The whole file passes the engine's check of every page, record and table. The backup's
 // indexes are never read (the rows are read table by table, and the restored database gets the
@@ -176,10 +191,10 @@ QStringList differences(const Tables& tpl, const Tables& backup)
     return foreign + out;
 }
 
-void exec(sqlite3* db, const QString& sql, const QString& context)
+void exec(sqlite3* db, const QString& sql, const QString& step)
 {
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw EOleException(context + QStringLiteral(": ") + errorOf(db) + u'.' + QLatin1String(kTerminating));
+        refuseWork(step, errorOf(db));
 }
 
 // What a template column takes: the kind of value its declared type holds, the range of an
@@ -466,7 +481,7 @@ void copyRows(sqlite3* src, sqlite3* dst, const Table& t, const QString& backupF
     if (sqlite3_prepare_v2(src, select.constData(), -1, &read.st, nullptr) != SQLITE_OK)
         refuseFile(backupFile, QStringLiteral("无法读取（表 %1：%2）").arg(t.name, errorOf(src)));
     if (sqlite3_prepare_v2(dst, insert.constData(), -1, &write.st, nullptr) != SQLITE_OK)
-        throw EOleException(QStringLiteral("Table %1: %2.").arg(t.name, errorOf(dst)) + QLatin1String(kTerminating));
+        refuseWork(QStringLiteral("写入表 %1 ").arg(t.name), errorOf(dst));
     QStringList keys;
     const QList<ColumnRule> rules = rulesOf(dst, t, keys);
     QList<int> keyColumns;
@@ -503,6 +518,12 @@ void copyRows(sqlite3* src, sqlite3* dst, const Table& t, const QString& backupF
         if (sqlite3_step(write.st) != SQLITE_DONE) {
             const QString error = errorOf(dst);
             const int code = sqlite3_extended_errcode(dst);
+            // The work file could not take the row (a full disk, a failed write): no fault of the row.
+            switch (code & 0xff) {
+            case SQLITE_FULL: case SQLITE_IOERR: case SQLITE_READONLY: case SQLITE_NOMEM: case SQLITE_CANTOPEN: case SQLITE_BUSY:
+                refuseWork(QStringLiteral("写入表 %1 ").arg(t.name), error);
+            default: break;
+            }
             if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE) {
                 const QStringList repeated = repeatedColumns(error);
                 QStringList values;
@@ -530,9 +551,10 @@ void reshapePool(sqlite3* dst, Table& pool, const Table& backup)
     QStringList columns{QString::fromLatin1(kPoolKey)};
     for (const QString& c : backup.columns)
         if (isPoolFlag(c)) columns << c;
-    exec(dst, QStringLiteral("drop table main.") + tsql::QuoteAlways(pool.name), pool.name);
+    const QString step = QStringLiteral("重建表 %1 ").arg(pool.name);
+    exec(dst, QStringLiteral("drop table main.") + tsql::QuoteAlways(pool.name), step);
     for (const tsql::Statement& st : tsql::TranslateBatch(PoolCreateStatement(backup.columns), false))
-        for (const QString& sql : st.sql) exec(dst, sql, pool.name);
+        for (const QString& sql : st.sql) exec(dst, sql, step);
     pool.columns = columns;
 }
 
@@ -567,6 +589,12 @@ void copyCounters(sqlite3* src, sqlite3* dst, const Tables& tpl)
 QString NotABackupText(const QString& backupFile)
 {
     return QStringLiteral("备份文件 '%1' 不是账套的备份文件（是别的文件，或已损坏），还原已取消。").arg(backupFile);
+}
+
+QString NoBackupFileText(const QString& backupFile)
+{
+    return QStringLiteral("找不到备份文件 '%1'（它不存在，或者不是一个文件），还原已取消，账套未作改动。请选择一个存在的备份文件再还原。")
+        .arg(backupFile);
 }
 
 bool IsPoolTable(const QString& table)
@@ -604,19 +632,19 @@ void BuildFromBackup(const QString& templateFile, const QString& backupFile, con
 
     // The template's pages make the schema; its rows go, the backup's come.
     const Closer dst{SqliteEngine::OpenFile(workFile, timeoutMs, true)};
+    const QString copying = QStringLiteral("复制账套模板");
     sqlite3_backup* b = sqlite3_backup_init(dst.db, "main", tplDb.db, "main");
-    if (!b) throw EOleException(QStringLiteral("RESTORE DATABASE: ") + errorOf(dst.db) + u'.' + QLatin1String(kTerminating));
+    if (!b) refuseWork(copying, errorOf(dst.db));
     const int rc = sqlite3_backup_step(b, -1);
     sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE)
-        throw EOleException(QStringLiteral("RESTORE DATABASE: the template cannot be copied (%1).").arg(QString::fromUtf8(sqlite3_errstr(rc)))
-                            + QLatin1String(kTerminating));
+    if (rc != SQLITE_DONE) refuseWork(copying, QString::fromUtf8(sqlite3_errstr(rc)));
     // The work file is the caller's to remove on any failure: it needs no journal, and is
     // written to disk once complete, by the copy that makes it a database.
-    exec(dst.db, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN IMMEDIATE"), QStringLiteral("RESTORE DATABASE"));
+    exec(dst.db, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN IMMEDIATE"), QStringLiteral("准备临时数据库"));
     Tables target = tpl;
     for (Table& t : target)
-        if (t.type == QLatin1String("table")) exec(dst.db, QStringLiteral("delete from main.") + tsql::QuoteAlways(t.name), t.name);
+        if (t.type == QLatin1String("table"))
+            exec(dst.db, QStringLiteral("delete from main.") + tsql::QuoteAlways(t.name), QStringLiteral("清空表 %1 ").arg(t.name));
     sqlite3_exec(dst.db, "delete from main.sqlite_sequence", nullptr, nullptr, nullptr);
     const auto pool = target.find(QString::fromLatin1(kPool));
     if (pool != target.end() && pool->type == QLatin1String("table")) reshapePool(dst.db, *pool, backup.value(pool.key()));
@@ -630,12 +658,13 @@ void BuildFromBackup(const QString& templateFile, const QString& backupFile, con
                                    "and not sql like 'create unique%'", -1, &st.st, nullptr);
         while (sqlite3_step(st.st) == SQLITE_ROW) indexes << qMakePair(text(st.st, 0), text(st.st, 1));
     }
-    for (const auto& [name, sql] : indexes) exec(dst.db, QStringLiteral("drop index main.") + tsql::QuoteAlways(name), name);
+    for (const auto& [name, sql] : indexes)
+        exec(dst.db, QStringLiteral("drop index main.") + tsql::QuoteAlways(name), QStringLiteral("去掉索引 %1 ").arg(name));
     for (const Table& t : target)
         if (t.type == QLatin1String("table")) copyRows(src.db, dst.db, t, backupFile);
-    for (const auto& [name, sql] : indexes) exec(dst.db, sql, name);
+    for (const auto& [name, sql] : indexes) exec(dst.db, sql, QStringLiteral("建立索引 %1 ").arg(name));
     copyCounters(src.db, dst.db, tpl);
-    exec(dst.db, QStringLiteral("COMMIT"), QStringLiteral("RESTORE DATABASE"));
+    exec(dst.db, QStringLiteral("COMMIT"), QStringLiteral("把数据写入临时数据库"));
 }
 
 } // namespace sqlitedb

@@ -21,11 +21,14 @@ namespace sqlitedb {
 // its column, a bit other than 0 or 1, more decimals than the column keeps, a date outside
 // 1753-01-01 to 9999-12-31, text with a NUL character or bytes that are no UTF-8, binary data),
 // naming the table, the column and the row; the reasons are Chinese. workFile is then left for
-// the caller to remove.
+// the caller to remove. A failure to write the work file is refused in Chinese too, with the
+// engine's words after it.
 void BuildFromBackup(const QString& templateFile, const QString& backupFile, const QString& workFile, int timeoutMs);
 
 // The refusal of a file that is no backup at all (text, random bytes): both engines say so.
 QString NotABackupText(const QString& backupFile);
+// The refusal of a backup file that is not there: both engines say so.
+QString NoBackupFileText(const QString& backupFile);
 
 // The bill-number pool's flag columns are the account set's own: a backup carries the set's.
 bool IsPoolTable(const QString& table);

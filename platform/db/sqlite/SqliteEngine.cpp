@@ -104,11 +104,15 @@ bool looksLikeDatabaseFile(const QString& file)
     return f.read(16) == QByteArray("SQLite format 3", 16);
 }
 
-// Copies database "main" of src into "main" of dst, waiting for other clients' locks.
+// Copies database "main" of src into "main" of dst, waiting for other clients' locks. A copy that
+// fails is refused in the clerk's words: what (the operation, in Chinese) was not done, and why.
 void copyDatabase(sqlite3* dst, sqlite3* src, int timeoutMs, const QString& what)
 {
+    const auto refuse = [&what](const QString& why) {
+        throw EOleException(QStringLiteral("%1没有完成：%2").arg(what, ClerkErrorText(why)));
+    };
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-    if (!b) throw EOleException(what + QStringLiteral(": ") + errText(dst));
+    if (!b) refuse(errText(dst));
     QElapsedTimer timer;
     timer.start();
     int rc;
@@ -122,8 +126,9 @@ void copyDatabase(sqlite3* dst, sqlite3* src, int timeoutMs, const QString& what
         break;
     }
     sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE)
-        throw EOleException(what + QStringLiteral(" failed: ") + QString::fromUtf8(sqlite3_errstr(rc)));
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)   // another client kept its write lock too long
+        refuse(QStringLiteral("Lock request time out period exceeded. (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+    if (rc != SQLITE_DONE) refuse(QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 // The statement that takes the write lock of the connection's main database and writes
@@ -975,8 +980,7 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
         throw EOleException(QStringLiteral("RESTORE cannot process database '%1'.").arg(name));
     checkDatabaseName(name, "RESTORE");
     if (!QFileInfo(backupFile).isFile())
-        throw EOleException(QStringLiteral("Cannot open backup device '%1'. The system cannot find the file specified. "
-                                           "RESTORE DATABASE is terminating abnormally.").arg(QDir::toNativeSeparators(backupFile)));
+        throw EOleException(NoBackupFileText(QDir::toNativeSeparators(backupFile)));
     if (!looksLikeDatabaseFile(backupFile))
         throw EOleException(NotABackupText(backupFile));
     DbDatabaseInfo info;
@@ -1005,7 +1009,7 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
         BuildFromBackup(SchemaTemplateFile(), backupFile, work, m_timeoutMs);
         src = OpenFile(work, m_timeoutMs, false);
         dst = intoCurrent ? m_db : OpenFile(target, m_timeoutMs, true);
-        copyDatabase(dst, src, m_timeoutMs, QStringLiteral("RESTORE DATABASE"));
+        copyDatabase(dst, src, m_timeoutMs, QStringLiteral("还原账套"));
         // The copy commits on this client's connection without a statement: its log is synced here.
         if (dst == m_db) {
             m_logsToSync << QByteArrayLiteral("main");
@@ -1046,7 +1050,7 @@ void SqliteEngine::backup(const DbDatabaseInfo& info, const QString& backupFile)
     try {
         src = fromCurrent ? m_db : OpenFile(info.file, m_timeoutMs, false);
         dst = OpenFile(tmp, m_timeoutMs, true);
-        copyDatabase(dst, src, m_timeoutMs, QStringLiteral("BACKUP DATABASE"));
+        copyDatabase(dst, src, m_timeoutMs, QStringLiteral("备份账套"));
         // A backup is one self-contained file.
         sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     } catch (...) {

@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include "platform/db/EngineMessages.h"
+#include <QRegularExpression>
 #include <QThread>
+#include <csignal>
+#include <sys/resource.h>
 
 class EngineRestore : public EngineTest {
 protected:
@@ -73,14 +77,62 @@ protected:
     }
 };
 
+namespace {
+
+// Files of this process may not grow past bytes (none: no limit) while it lives; a write past it
+// fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        if (bytes == 0) return;
+        getrlimit(RLIMIT_FSIZE, &m_was);
+        m_handler = signal(SIGXFSZ, SIG_IGN);   // the write fails instead of ending the process
+        const rlimit limit{bytes, m_was.rlim_max};
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        EXPECT_TRUE(m_set);
+    }
+    ~FileSizeLimit()
+    {
+        if (!m_set) return;
+        setrlimit(RLIMIT_FSIZE, &m_was);
+        signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_was{};
+    sighandler_t m_handler = SIG_DFL;
+    bool m_set = false;
+};
+
+// Whether message is one Chinese refusal of a restore, as the clerk is shown it: Chinese as it
+// stands, naming the restore, with no English sentence outside the file's name and the
+// parentheses that hold the engine's own words.
+bool OneChineseMessage(const QString& message, const QString& file)
+{
+    if (message.isEmpty() || ClerkErrorText(message) != message || !message.contains(QStringLiteral("还原"))) return false;
+    QString words = message;
+    words.remove(QDir::toNativeSeparators(file));
+    words.remove(QRegularExpression(QStringLiteral("（[^）]*）")));
+    static const QRegularExpression sentence(QStringLiteral("[A-Za-z]+[ ,.:]+[A-Za-z]+[ ,.:]+[A-Za-z]+"));
+    return !sentence.match(words).hasMatch();
+}
+
+} // namespace
+
 TEST_F(EngineRestore, BadBackupsLeaveTheAccountSetIntactAndOnline)
 {
     // a good backup with more rows than acc, the source of the damaged ones
     Run(QStringLiteral("Use acc"));
     for (int i = 2; i < 400; ++i)
         Run(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (%1, N'入库 %1 的一张相当长的单据号码', '2024/1/5')").arg(i));
+    Run(QStringLiteral("insert into big (fid, txt) values (1, '%1')").arg(QString(180, u'x')));
+    for (int i = 0; i < 11; ++i) Run(QStringLiteral("insert into big (fid, txt) select fid + (select count(*) from big), txt from big"));
     Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("good"))));
     Run(QStringLiteral("delete ibmaster where fid>1"));
+    Run(QStringLiteral("delete big"));
     // a database of another kind, and one without tables, in the portable format of both engines
     {
         const std::unique_ptr<DbEngine> maker = OpenDbEngine(QStringLiteral("\\sqlexpress"), 5, Folder() + QStringLiteral("/others"));
@@ -99,7 +151,7 @@ TEST_F(EngineRestore, BadBackupsLeaveTheAccountSetIntactAndOnline)
     }
     Run(QStringLiteral("Use Master"));
     const QByteArray good = ReadFile(Backup(QStringLiteral("good")));
-    ASSERT_GT(good.size(), 8192);
+    ASSERT_GT(good.size(), 256 * 1024);
     QByteArray zeroed = good;
     for (qsizetype i = good.size() / 3; i < good.size() / 3 + 4096 && i < good.size(); ++i) zeroed[i] = 0;
     WriteFile(Backup(QStringLiteral("zeroed")), zeroed);
@@ -109,11 +161,28 @@ TEST_F(EngineRestore, BadBackupsLeaveTheAccountSetIntactAndOnline)
 
     const QStringList before = Contents();
     ASSERT_EQ(before.size(), 4);
-    for (const char* name : {"zeroed", "truncated", "foreign", "bare", "empty", "text", "nosuch"}) {
+    // Each is refused with one Chinese message about the restore, as the clerk reads it: no
+    // English sentence outside the parentheses that hold the engine's words. A good backup onto a
+    // disk with no room for the restore's work file: files may not grow past half its size.
+    const struct {
+        const char* name;
+        rlim_t fileLimit;
+    } cases[] = {{"zeroed", 0}, {"truncated", 0}, {"foreign", 0}, {"bare", 0}, {"empty", 0}, {"text", 0}, {"nosuch", 0},
+                 {"good", rlim_t(good.size() / 2)}};
+    for (const auto& [name, fileLimit] : cases) {
         const QString file = Backup(QString::fromLatin1(name));
         for (const bool fromAcc : {false, true}) {
             if (fromAcc) Run(QStringLiteral("Use acc"));
-            EXPECT_THROW(Run(RestoreBatch(file)), EOleException) << name;
+            QString message;
+            {
+                const FileSizeLimit limit(fileLimit);
+                try {
+                    Run(RestoreBatch(file));
+                } catch (const EOleException& e) {
+                    message = e.Message();
+                }
+            }
+            EXPECT_TRUE(OneChineseMessage(message, file)) << name << ": " << message.toStdString();
             EXPECT_TRUE(Online(QStringLiteral("acc"))) << name;
             EXPECT_EQ(Contents(), before) << name;
             // the session goes on: acc is reachable and so is master
