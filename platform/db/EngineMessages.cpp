@@ -1,5 +1,6 @@
 #include "EngineMessages.h"
 #include "platform/rtl/Exceptions.h"
+#include <QRegularExpression>
 #include <new>
 
 namespace {
@@ -38,6 +39,33 @@ const Wording kWordings[] = {
     {EngineCondition::RestoreAborted, "RESTORE DATABASE is terminating abnormally", true},
     {EngineCondition::LockTimedOut, "Lock request time out period exceeded", true},
 };
+
+} // namespace
+
+// ----- A value too long for its column -----
+
+namespace {
+
+// The engines refuse a text longer than its column takes in T-SQL's words: "String or binary data
+// would be truncated in column 'remark'. The statement has been terminated." where the column is
+// known, else the same with the server's own words in parentheses after it.
+const char* const kTruncated = "String or binary data would be truncated";
+
+// The clerk's words for such a refusal; empty when text is none.
+QString lengthRefusalText(const QString& text)
+{
+    if (!text.startsWith(QLatin1String(kTruncated)))
+        return QString();
+    const QString what = QStringLiteral("所填的文字太长，");
+    const QString then = QStringLiteral("这次写入没有完成，数据未作改动。请把这段文字改短后再试。");
+    static const QRegularExpression column(QStringLiteral("^[^']* in column '([^']*)'"));
+    if (const auto m = column.match(text); m.hasMatch())
+        return what + QStringLiteral("超过了“%1”一栏能存的长度：").arg(m.captured(1)) + then;
+    // The server's words (its type and length) for whoever looks into it.
+    const qsizetype open = text.indexOf(QLatin1Char('(')), close = text.lastIndexOf(QLatin1Char(')'));
+    const QString detail = open >= 0 && close > open ? QStringLiteral("（%1）").arg(text.mid(open + 1, close - open - 1)) : QString();
+    return what + QStringLiteral("超过了这一栏能存的长度：") + then + detail;
+}
 
 } // namespace
 
@@ -124,6 +152,8 @@ QString ClerkErrorText(const QString& text)
             detail = text.section(QStringLiteral("(table "), 1).section(QLatin1Char(':'), 0, 0);
         return EngineConditionText(condition, detail);
     }
+    if (const QString length = lengthRefusalText(text); !length.isEmpty())
+        return length;
     return QStringLiteral("出错了，这项操作没有完成，数据未作改动。请把以下原文告诉系统管理员：") + text;
 }
 

@@ -36,7 +36,7 @@ bool IsMachineCondition(const QString& text);
 bool IsMachineError(const std::exception_ptr& error);
 
 // What a clerk is shown for an error whose text is text: a Chinese text as it stands, a known
-// condition in its Chinese words, any other error in Chinese with the engine's words after it
+// condition and a value too long for its column in their Chinese words, any other error in Chinese with the engine's words after it
 // (for whoever looks into it). Empty for an empty text.
 QString ClerkErrorText(const QString& text);
 // The same for a raised error: empty for none and for the silent abort (EAbort); out of memory

@@ -280,6 +280,35 @@ TEST_F(DMTest, DatabaseNamesThatUseCannotTakeAreRefused)
     EXPECT_TRUE(TrmtDM::isvaliddbname(QStringLiteral("Master")));
 }
 
+// A text longer than its column, written by a statement of its own (not through a save, which
+// measures its values itself), is refused by the engine; the clerk reads why in Chinese, with
+// the column named, and nothing is written.
+TEST_F(DMTest, ATextTooLongForItsColumnIsToldInChinese)
+{
+    Connect();
+    CreateAccountSet();
+    const struct {
+        const char* what;
+        QString sql;
+    } cases[] = {
+        {"an update", QStringLiteral("update ibm set remark='%1' where fid=1").arg(QString(51, u'x'))},
+        {"an insert", QStringLiteral("insert into ibm (fid, remark) values (9, N'%1')").arg(QString(51, QChar(0x94a2)))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        EXPECT_FALSE(dm->execsql(c.sql));
+        EXPECT_FALSE(dm->IntransAction());
+        const QString told = lastexecsqlerror();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("所填的文字太长"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("“remark”"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("请"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("truncated"))) << told.toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("select fid, remark from ibm order by fid")),
+                  (QStringList{QStringLiteral("1|one"), QStringLiteral("2|two"), QStringLiteral("3|three")}));
+    }
+}
+
 TEST_F(DMTest, ExecsqlInsideAndOutsideATransaction)
 {
     Connect();

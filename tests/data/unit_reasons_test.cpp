@@ -149,6 +149,10 @@ TEST(EngineMessages, EveryConditionIsToldInChinese)
         {"std::bad_alloc", "内存不足"},
         {"RESTORE DATABASE is terminating abnormally (table mtrlist: no space).", "中止了还原"},
         {"Lock request time out period exceeded. (database is locked)", "等候超时"},
+        {"String or binary data would be truncated in column 'remark'. The statement has been terminated.", "“remark”一栏"},
+        {"String or binary data would be truncated. The statement has been terminated. (value too long for type character "
+         "varying(50))",
+         "（value too long for type character varying(50)）"},
         {"Invalid object name 'x'.", "出错了"},
     };
     for (const auto& c : cases) {
