@@ -537,6 +537,10 @@ private:
     int getonepage(TADOQuery* query, TPacketContent& all, int Maxrec);
     // The column names of a table, from an empty SELECT of it.
     QStringList tablecolumns(const QString& table);
+    // The column definitions of tables (with the length of each text column), in their order,
+    // read on the account set's database; false, with refusal refused for the error as its
+    // reason, when one cannot be read: a save is refused as by a failing statement.
+    bool columnsorrefusal(const QStringList& tables, QList<TFieldDefs>& columns, UnitOutcome& refusal);
     // Runs one generated statement on the query; a failing one raises its error (nothing shown).
     void rundeltastatement(TADOQuery* query, const QString& sql);
     int countrowswhere(const QString& table, const QString& field, int value);

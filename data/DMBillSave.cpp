@@ -71,17 +71,12 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill)
 {
     const QString head = savedhead(bill.stockin);
     const QString lines = savedlines(bill.stockin);
-    // Tables whose columns cannot be read refuse the save with the error as its reason.
-    QStringList headcolumns, linecolumns;
-    try {
-        OpenindicatinnDB(dbname);
-        headcolumns = tablecolumns(head);
-        linecolumns = tablecolumns(lines);
-    } catch (...) {
-        return UnitOutcome::refused({}, std::current_exception());
-    }
-    const TDataPacket headchanges = logwrites(bill.headchanges, headcolumns) ? bill.headchanges : TDataPacket();
-    const TDataPacket linechanges = logwrites(bill.changes, linecolumns) ? bill.changes : TDataPacket();
+    QList<TFieldDefs> columns;
+    UnitOutcome refusal;
+    if (!columnsorrefusal({head, lines}, columns, refusal))
+        return refusal;
+    const TDataPacket headchanges = logwrites(bill.headchanges, columns[0].Names()) ? bill.headchanges : TDataPacket();
+    const TDataPacket linechanges = logwrites(bill.changes, columns[1].Names()) ? bill.changes : TDataPacket();
     if (headchanges.IsNull() && linechanges.IsNull())
         return {};
     const QString id = QString::number(bill.id);

@@ -155,6 +155,22 @@ QStringList TrmtDM::tablecolumns(const QString& table)
     return columndefs(query.get(), table).Names();
 }
 
+bool TrmtDM::columnsorrefusal(const QStringList& tables, QList<TFieldDefs>& columns, UnitOutcome& refusal)
+{
+    columns.clear();
+    try {
+        OpenindicatinnDB(dbname);
+        for (const QString& table : tables) {
+            TQueryPtr query(NewQuery());
+            columns << columndefs(query.get(), table);
+        }
+    } catch (...) {
+        refusal = UnitOutcome::refused({}, std::current_exception());
+        return false;
+    }
+    return true;
+}
+
 void TrmtDM::rundeltastatement(TADOQuery* query, const QString& sql)
 {
     // A failing statement raises its error: the save is refused with it as its reason.
@@ -220,15 +236,11 @@ UnitOutcome TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& Ta
 {
     if (delta.IsNull())
         return nothingtosave();
-    // A table whose columns cannot be read is a failed save, like a failing statement.
-    TFieldDefs columns;
-    try {
-        OpenindicatinnDB(dbname);
-        TQueryPtr columnquery(NewQuery());
-        columns = columndefs(columnquery.get(), TableName);
-    } catch (...) {
-        return UnitOutcome::refused({}, std::current_exception());
-    }
+    QList<TFieldDefs> read;
+    UnitOutcome refusal;
+    if (!columnsorrefusal({TableName}, read, refusal))
+        return refusal;
+    const TFieldDefs& columns = read[0];
     TQueryPtr query(NewQuery());
     TClientDataSetPtr cds(NewClientDataSet());
     DeltaWalk walk = loaddelta(cds.get(), delta, columns);
@@ -263,18 +275,12 @@ UnitOutcome TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& Mtab
 {
     if (Mdelta.IsNull() && Ddelta.IsNull())
         return nothingtosave();
-    TFieldDefs mcolumns;
-    TFieldDefs dcolumns;
-    try {
-        OpenindicatinnDB(dbname);
-        TQueryPtr columnquery(NewQuery());
-        mcolumns = columndefs(columnquery.get(), MtableName);
-        columnquery->Close();
-        columnquery->SQL().clear();
-        dcolumns = columndefs(columnquery.get(), DtableName);
-    } catch (...) {
-        return UnitOutcome::refused({}, std::current_exception());
-    }
+    QList<TFieldDefs> read;
+    UnitOutcome refusal;
+    if (!columnsorrefusal({MtableName, DtableName}, read, refusal))
+        return refusal;
+    const TFieldDefs& mcolumns = read[0];
+    const TFieldDefs& dcolumns = read[1];
     TQueryPtr mquery(NewQuery());
     TQueryPtr dquery(NewQuery());
     TClientDataSetPtr mcds(NewClientDataSet());
