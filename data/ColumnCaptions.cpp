@@ -6,48 +6,42 @@ namespace {
 
 QString key(const QString& name) { return name.trimmed().toLower(); }
 
-const QHash<QString, QString>& tables()
-{
-    static const QHash<QString, QString> names{
-        {QStringLiteral("ibmaster"), QStringLiteral("入库单")},
-        {QStringLiteral("ibdetail"), QStringLiteral("入库单明细")},
-        {QStringLiteral("ebmaster"), QStringLiteral("出库单")},
-        {QStringLiteral("ebdetail"), QStringLiteral("出库单明细")},
-        {QStringLiteral("mtrlist"), QStringLiteral("材料")},
-        {QStringLiteral("breedlist"), QStringLiteral("材料分类")},
-        {QStringLiteral("cflist"), QStringLiteral("材料来源")},
-        {QStringLiteral("dptlist"), QStringLiteral("使用单位")},
-        {QStringLiteral("pjtlist"), QStringLiteral("使用项目")},
-        {QStringLiteral("suplist"), QStringLiteral("供应厂商")},
-        {QStringLiteral("emylist"), QStringLiteral("往来人员")},
-        {QStringLiteral("userpw"), QStringLiteral("用户")},
-        {QStringLiteral("currencyset"), QStringLiteral("币种")},
-        {QStringLiteral("billtype"), QStringLiteral("票据编号分类")},
-        {QStringLiteral("mrplist"), QStringLiteral("价格批次")},
-        {QStringLiteral("mpplist"), QStringLiteral("计划价格")},
-        {QStringLiteral("materialdblist"), QStringLiteral("帐套")},
-    };
-    return names;
-}
+// A table's caption and the names of its columns where they differ from the common ones below.
+struct TableCaptions {
+    QString caption;
+    QHash<QString, QString> columns;
+};
 
-// The names of one table's columns where they differ from the common ones below.
-const QHash<QString, QString>& owncolumns()
+const QHash<QString, TableCaptions>& tables()
 {
-    static const QHash<QString, QString> names{
-        {QStringLiteral("dptlist.prtname"), QStringLiteral("单位名称")},
-        {QStringLiteral("dptlist.dirctor"), QStringLiteral("负责人及电话")},
-        {QStringLiteral("pjtlist.prtname"), QStringLiteral("项目名称")},
-        {QStringLiteral("pjtlist.style"), QStringLiteral("项目描述")},
-        {QStringLiteral("suplist.prtname"), QStringLiteral("厂商名称")},
-        {QStringLiteral("cflist.prtname"), QStringLiteral("来源名称")},
-        {QStringLiteral("breedlist.prtname"), QStringLiteral("分类名称")},
-        {QStringLiteral("ibmaster.dirctor"), QStringLiteral("交验员")},
-        {QStringLiteral("ebmaster.dirctor"), QStringLiteral("领用经办")},
-        {QStringLiteral("mrplist.bnum"), QStringLiteral("编号")},
-        {QStringLiteral("mrplist.rsprice"), QStringLiteral("采购价")},
-        {QStringLiteral("mrplist.rdprice"), QStringLiteral("采购金额")},
-        {QStringLiteral("materialdblist.accname"), QStringLiteral("公司名称")},
-        {QStringLiteral("materialdblist.dbname"), QStringLiteral("帐套名称")},
+    static const QHash<QString, TableCaptions> names{
+        {QStringLiteral("ibmaster"), {QStringLiteral("入库单"), {{QStringLiteral("dirctor"), QStringLiteral("交验员")}}}},
+        {QStringLiteral("ibdetail"), {QStringLiteral("入库单明细"), {}}},
+        {QStringLiteral("ebmaster"), {QStringLiteral("出库单"), {{QStringLiteral("dirctor"), QStringLiteral("领用经办")}}}},
+        {QStringLiteral("ebdetail"), {QStringLiteral("出库单明细"), {}}},
+        {QStringLiteral("mtrlist"), {QStringLiteral("材料"), {}}},
+        {QStringLiteral("breedlist"), {QStringLiteral("材料分类"), {{QStringLiteral("prtname"), QStringLiteral("分类名称")}}}},
+        {QStringLiteral("cflist"), {QStringLiteral("材料来源"), {{QStringLiteral("prtname"), QStringLiteral("来源名称")}}}},
+        {QStringLiteral("dptlist"),
+         {QStringLiteral("使用单位"),
+          {{QStringLiteral("prtname"), QStringLiteral("单位名称")}, {QStringLiteral("dirctor"), QStringLiteral("负责人及电话")}}}},
+        {QStringLiteral("pjtlist"),
+         {QStringLiteral("使用项目"),
+          {{QStringLiteral("prtname"), QStringLiteral("项目名称")}, {QStringLiteral("style"), QStringLiteral("项目描述")}}}},
+        {QStringLiteral("suplist"), {QStringLiteral("供应厂商"), {{QStringLiteral("prtname"), QStringLiteral("厂商名称")}}}},
+        {QStringLiteral("emylist"), {QStringLiteral("往来人员"), {}}},
+        {QStringLiteral("userpw"), {QStringLiteral("用户"), {}}},
+        {QStringLiteral("currencyset"), {QStringLiteral("币种"), {}}},
+        {QStringLiteral("billtype"), {QStringLiteral("票据编号分类"), {}}},
+        {QStringLiteral("mrplist"),
+         {QStringLiteral("价格批次"),
+          {{QStringLiteral("bnum"), QStringLiteral("编号")},
+           {QStringLiteral("rsprice"), QStringLiteral("采购价")},
+           {QStringLiteral("rdprice"), QStringLiteral("采购金额")}}}},
+        {QStringLiteral("mpplist"), {QStringLiteral("计划价格"), {}}},
+        {QStringLiteral("materialdblist"),
+         {QStringLiteral("帐套"),
+          {{QStringLiteral("accname"), QStringLiteral("公司名称")}, {QStringLiteral("dbname"), QStringLiteral("帐套名称")}}}},
     };
     return names;
 }
@@ -91,12 +85,12 @@ const QHash<QString, QString>& columns()
 
 } // namespace
 
-QString tablecaption(const QString& table) { return tables().value(key(table)); }
+QString tablecaption(const QString& table) { return tables().value(key(table)).caption; }
 
 QString columncaption(const QString& table, const QString& column)
 {
     const QString c = key(column);
-    const QString own = owncolumns().value(key(table) + QLatin1Char('.') + c);
+    const QString own = tables().value(key(table)).columns.value(c);
     if (!own.isEmpty())
         return own;
     const QString common = columns().value(c);
