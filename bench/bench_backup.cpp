@@ -26,12 +26,10 @@
 #include "qtbench_main.h"
 #include "platform/db/Engine.h"
 #include "platform/db/postgres/PgEngine.h"
-#include "platform/rtl/Program.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -58,10 +56,7 @@ void BM_ServerBackup(benchmark::State& state)
         state.SkipWithError("pg_dump not found (package postgresql)");
         return;
     }
-    QTemporaryDir dir;
-    SetProgramDir(dir.path());
-    QDir(dir.path()).mkpath(QStringLiteral("dpxdata"));
-    QFile::copy(QStringLiteral(DPX_PROGRAM_DIR "/dpxdata/materialdb"), dir.path() + QStringLiteral("/dpxdata/materialdb"));
+    const ledgerbackup::ProgramFolder dir;
     const std::unique_ptr<DbEngine> server = OpenDbEngine(
         benchserver::server().address() + QStringLiteral("/dpxbackup%1_").arg(QCoreApplication::applicationPid()), 30, QString());
     auto* pg = dynamic_cast<pgdb::PgEngine*>(server.get());
@@ -135,7 +130,6 @@ void BM_ServerBackup(benchmark::State& state)
     state.counters["pg_dump_s"] = benchstats::median(dumps);
     DbResult r;
     for (const char* name : {"ledgersmall", "ledgerlarge"}) server->Execute(QStringLiteral("Use Master  DROP DATABASE %1").arg(QLatin1String(name)), r);
-    SetProgramDir(QString());
 }
 BENCHMARK(BM_ServerBackup)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond);
 

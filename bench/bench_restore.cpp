@@ -24,11 +24,8 @@
 #include "qtbench_main.h"
 #include "platform/db/Engine.h"
 #include "platform/db/postgres/PgEngine.h"
-#include "platform/rtl/Program.h"
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <vector>
@@ -55,10 +52,7 @@ void resetPeakMemory()
 void BM_Restore(benchmark::State& state)
 {
     const int rows = brief::sized(int(state.range(0)), 2000);
-    QTemporaryDir dir;
-    SetProgramDir(dir.path());
-    QDir(dir.path()).mkpath(QStringLiteral("dpxdata"));
-    QFile::copy(QStringLiteral(DPX_PROGRAM_DIR "/dpxdata/materialdb"), dir.path() + QStringLiteral("/dpxdata/materialdb"));
+    const ledgerbackup::ProgramFolder dir;
     const QString backup = dir.path() + QStringLiteral("/ledger");
     if (!ledgerbackup::make(backup, rows)) {
         state.SkipWithError("the backup could not be made");
@@ -111,7 +105,6 @@ void BM_Restore(benchmark::State& state)
     state.counters["ratio"] = embeddedSeconds > 0 ? serverSeconds / embeddedSeconds : 0;
     state.counters["chunk_kb"] = double(chunk) / 1024;
     state.counters["growth_mb"] = double(growth) / (1 << 20);
-    SetProgramDir(QString());
 }
 BENCHMARK(BM_Restore)->Arg(2000000)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond);
 
@@ -126,10 +119,7 @@ BENCHMARK(BM_Restore)->Arg(2000000)->Iterations(brief::iterations(3))->Unit(benc
 void BM_RestoreGrowth(benchmark::State& state)
 {
     const int small = brief::sized(200000, 200), large = brief::sized(2000000, 2000);
-    QTemporaryDir dir;
-    SetProgramDir(dir.path());
-    QDir(dir.path()).mkpath(QStringLiteral("dpxdata"));
-    QFile::copy(QStringLiteral(DPX_PROGRAM_DIR "/dpxdata/materialdb"), dir.path() + QStringLiteral("/dpxdata/materialdb"));
+    const ledgerbackup::ProgramFolder dir;
     for (const auto& [name, rows] : {std::pair{"small", small}, std::pair{"large", large}})
         if (!ledgerbackup::make(dir.path() + u'/' + QLatin1String(name), rows)) {
             state.SkipWithError("the backup could not be made");
@@ -171,7 +161,6 @@ void BM_RestoreGrowth(benchmark::State& state)
     state.counters["growth"] = benchstats::median(growths);
     state.counters["small_s"] = benchstats::median(smalls);
     state.counters["large_s"] = benchstats::median(larges);
-    SetProgramDir(QString());
 }
 BENCHMARK(BM_RestoreGrowth)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond);
 

@@ -1,11 +1,33 @@
 #pragma once
 // A backup of an account set with many ledger rows, for the backup and restore benchmarks: the
 // program's account-set template with rows ledger rows written by SQLite itself.
+#include "platform/rtl/Program.h"
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <sqlite3.h>
 
 namespace ledgerbackup {
+
+// A program folder of the benchmark's own, holding the program's account-set template (which
+// every restore takes its schema from), that is the program's folder while it lives.
+class ProgramFolder {
+public:
+    ProgramFolder()
+    {
+        SetProgramDir(m_dir.path());
+        QDir(m_dir.path()).mkpath(QStringLiteral("dpxdata"));
+        QFile::copy(QStringLiteral(DPX_PROGRAM_DIR "/dpxdata/materialdb"), m_dir.path() + QStringLiteral("/dpxdata/materialdb"));
+    }
+    ~ProgramFolder() { SetProgramDir(QString()); }
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 inline bool make(const QString& file, int rows)
 {
