@@ -1,7 +1,9 @@
-// TADOConnection and TADOQuery over the embedded engine, and the dpxsql tool.
+// TADOConnection and TADOQuery over the test's engine (the embedded one, or the test server with
+// DPX_TEST_ENGINE=postgres), and the dpxsql tool.
 #include "engine_support.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/Program.h"
 #include <QDir>
 #include <QProcess>
@@ -25,10 +27,11 @@ protected:
         CreateDatabase(QStringLiteral("acc"), MiniSchema());
         Run(QStringLiteral("Use Master"));
     }
-    void Connect(TADOConnection& con, const QString& source = QStringLiteral("\\sqlexpress"))
+    // A connection to the engine the test's databases are on.
+    void Connect(TADOConnection& con)
     {
         con.SetLoginPrompt(false);
-        con.SetConnectionString(QLatin1String(kWindowsAuth) + source);
+        con.SetConnectionString(QLatin1String(kWindowsAuth) + ClientSource());
         con.Open();
     }
 };
@@ -194,6 +197,10 @@ TEST_F(AdoTest, DpxsqlTool)
     const QString tool = QStringLiteral(DPX_BIN_DIR "/dpxsql");
     ASSERT_TRUE(QFileInfo::exists(tool)) << tool.toStdString();
     const auto runTool = &RunDpxsql;
+    if (!m_prefix.isEmpty()) {   // the tool finds the server as the program does
+        TIniFile ini(Folder() + QStringLiteral("/log/adolinksetting.ini"));
+        ini.WriteString(QStringLiteral("Login"), QStringLiteral("Server Name"), ClientSource());
+    }
     QString out, err;
     EXPECT_EQ(runTool({Folder(), QStringLiteral("acc")},
                       QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (1, N'入库 1', '2024/1/5')\n"
