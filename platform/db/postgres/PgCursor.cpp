@@ -211,8 +211,13 @@ void PgCursor::undo() noexcept
 {
     dropAhead();
     m_state = State::Ended;
-    ++m_engine->m_exchanges;
-    PQclear(PQexec(m_engine->m_conn, m_own ? "rollback" : "rollback to savepoint dpx_stmt"));
+    // A text the server could not parse ran nothing, not even the cursor's own "begin": then
+    // there is no transaction to end.
+    pg_conn* c = m_engine->m_conn;
+    if (!m_own || PQtransactionStatus(c) != PQTRANS_IDLE) {
+        ++m_engine->m_exchanges;
+        PQclear(PQexec(c, m_own ? "rollback" : "rollback to savepoint dpx_stmt"));
+    }
     letGo();
 }
 

@@ -1,6 +1,7 @@
 // Forward-only cursors: the rows of a query page by page, the same as the query read whole, and
 // the connection's other uses while a cursor is open, which read the cursor's rest first.
 #include "engine_support.h"
+#include "platform/db/EngineExchanges.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/tsql/Meanings.h"
 #include <sqlite3.h>
@@ -293,8 +294,19 @@ TEST_F(EngineCursor, ACursorLeftBeforeItsEndIsClosed)
 // a transaction with nothing left open, inside one with the transaction's work kept.
 TEST_F(EngineCursor, AFailingReadRaisesAndTheConnectionGoesOn)
 {
-    EXPECT_THROW(engine->OpenCursor(QStringLiteral("select * from nosuch order by fid"), 20), EOleException);
-    EXPECT_TRUE(Idle());
+    // A query that fails once its transaction has begun ends that transaction; a text the server
+    // cannot parse runs nothing, not even the cursor's own "begin", and then no end of a
+    // transaction that never began is sent (the server would warn of it): one exchange fewer.
+    auto* server = dynamic_cast<DbExchanges*>(engine.get());
+    qint64 exchanges[2] = {};
+    const char* const unreadable[] = {"select * from nosuch order by fid", "select * from pg where  order by fid"};
+    for (int i = 0; i < 2; ++i) {
+        const qint64 before = server ? server->Exchanges() : 0;
+        EXPECT_THROW(engine->OpenCursor(QString::fromLatin1(unreadable[i]), 20), EOleException) << unreadable[i];
+        exchanges[i] = server ? server->Exchanges() - before : 0;
+        EXPECT_TRUE(Idle()) << unreadable[i];
+    }
+    if (server) EXPECT_EQ(exchanges[1], exchanges[0] - 1);
     Fill(45);
     Run(QStringLiteral("update pg set name='2024-01-01' where fid<>30"));
     Run(QStringLiteral("update pg set name='bad' where fid=30"));
