@@ -78,6 +78,14 @@ QString EngineConditionText(EngineCondition condition, const QString& detail)
     case EngineCondition::ReadOnly:
         return QStringLiteral("数据库文件或其所在的文件夹是只读的，本程序不能写入，这次写入没有完成，数据未作改动。"
                               "请让系统管理员给数据库文件夹及其中的文件加上写入权限，然后重新启动程序。");
+    case EngineCondition::ReadOnlyFile:
+        return QStringLiteral("帐套的数据文件“%1”是只读的（或它所在的磁盘只能读取），本程序不能写入，这次写入没有完成，数据未作改动"
+                              "（查询不受影响）。请让系统管理员取消这个文件的只读属性、给它加上写入权限，然后重新启动程序。")
+            .arg(detail);
+    case EngineCondition::ReadOnlyFolder:
+        return QStringLiteral("帐套所在的文件夹“%1”是只读的，本程序不能在其中建立打开和写入帐套所需的文件（帐套的日志等），"
+                              "这次操作没有完成，数据未作改动。请让系统管理员给这个文件夹加上写入权限，然后再试。")
+            .arg(detail);
     case EngineCondition::ConnectionLost:
         return QStringLiteral("与数据库服务器的连接已断开，未完成的操作没有写入数据库。"
                               "请检查网络和数据库服务器，恢复后重新启动程序，再核对刚才的操作。");
@@ -115,12 +123,25 @@ bool EngineConditionOf(const QString& text, EngineCondition& condition)
 bool IsMachineCondition(const QString& text)
 {
     static const EngineCondition machine[] = {EngineCondition::DiskFull, EngineCondition::ReadOnly,
+                                              EngineCondition::ReadOnlyFile, EngineCondition::ReadOnlyFolder,
                                               EngineCondition::ConnectionLost, EngineCondition::OutOfMemory};
     EngineCondition named;
     const bool english = EngineConditionOf(text, named);
-    for (const EngineCondition c : machine)
-        if (english ? named == c : text == EngineConditionText(c))
+    const QString mark(QChar(1));
+    for (const EngineCondition c : machine) {
+        if (english) {
+            if (named == c)
+                return true;
+            continue;
+        }
+        // The condition's text around its detail, whatever the detail is.
+        const QString words = EngineConditionText(c, mark);
+        const qsizetype at = words.indexOf(mark);
+        if (at < 0 ? text == words
+                   : text.size() >= words.size() - 1 && text.startsWith(QStringView(words).left(at))
+                         && text.endsWith(QStringView(words).mid(at + 1)))
             return true;
+    }
     return false;
 }
 

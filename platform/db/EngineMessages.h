@@ -10,6 +10,8 @@
 enum class EngineCondition {
     DiskFull,         // no room left on the disk (or the database reached its largest size)
     ReadOnly,         // the database's file or folder cannot be written
+    ReadOnlyFile,     // the database's file is read-only; detail: the file
+    ReadOnlyFolder,   // the database's folder is read-only, its working files cannot be made there; detail: the folder
     ConnectionLost,   // the connection to the database server is gone
     OutOfMemory,      // the program or the engine could not get the memory a value needs
     Damaged,          // detail: the data file, and the database's name after a '\n'
@@ -25,7 +27,7 @@ QString EngineConditionText(EngineCondition condition, const QString& detail = Q
 bool EngineConditionOf(const QString& text, EngineCondition& condition);
 
 // Whether text (in either wording) names a state of the machine the engine runs on or talks
-// over: a full disk, a read-only file, a lost server connection, memory short. Such an error is
+// over: a full disk, a read-only file or folder, a lost server connection, memory short. Such an error is
 // no statement's failure: whoever turns errors of statements into a silent abort or a message
 // of its own passes these on as they are.
 bool IsMachineCondition(const QString& text);

@@ -7,10 +7,13 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/db/sqlite/testfs/SystemCalls.h"
 #include "platform/db/tsql/Meanings.h"
 
 
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
 #include <sqlite3.h>
 
 using namespace stocktest;
@@ -203,6 +206,27 @@ TEST_F(UnitReasons, AReadOnlyDatabaseIsTheReason)
         [&] { native(QStringLiteral("pragma query_only=0")); });
     messages.clear();
     EXPECT_TRUE(posting(*dm, ReverseIn, 3).done()) << messages.join(u'\n').toStdString();
+}
+
+// The account set's log cannot be written: the system fails each write of it as on a full disk
+// (ENOSPC). Every unit is refused with the full disk as its reason; with room again the next one
+// is done, on the same connection.
+TEST_F(UnitReasons, AFullDiskRefusingTheLogsWritesIsTheReason)
+{
+    if (!embedded())
+        GTEST_SKIP() << "the server's disk is not the test's to fill";
+    const std::string log =
+        QFile::encodeName(QFileInfo(programDir() + QStringLiteral("/Database/acct_data.mdf")).canonicalFilePath()).toStdString()
+        + "-wal";
+    refusedwith(
+        EngineConditionText(EngineCondition::DiskFull),
+        [&] {
+            sqlitedb::testfs::FailFileWrites(
+                [log](const sqlitedb::testfs::FileWrite& w) { return w.path == log ? ENOSPC : 0; });
+        },
+        [] { sqlitedb::testfs::FailFileWrites({}); });
+    messages.clear();
+    EXPECT_TRUE(posting(*dm, PostIn, 2).done()) << messages.join(u'\n').toStdString();
 }
 
 // The server ends the module's session in the middle of each unit (at its first write): the unit

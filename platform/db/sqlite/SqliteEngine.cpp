@@ -1,5 +1,6 @@
 #include "SqliteEngine.h"
 #include "BackupRows.h"
+#include "FileRefusals.h"
 #include "LogFiles.h"
 #include "RegistryPaths.h"
 #include "SqliteFunctions.h"
@@ -69,13 +70,22 @@ QString errText(sqlite3* db)
         return QStringLiteral("Lock request time out period exceeded. (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)));
     switch (code & 0xff) {   // a state of the machine, not of the statement: in the clerk's words
     case SQLITE_FULL: return EngineConditionText(EngineCondition::DiskFull);
-    case SQLITE_READONLY: return EngineConditionText(EngineCondition::ReadOnly);
     case SQLITE_NOMEM: return EngineConditionText(EngineCondition::OutOfMemory);
     default: break;
     }
+    if (const QString refused = RefusedFileText(db); !refused.isEmpty()) return refused;
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     const QString truncation = tsql::TruncationMessage(msg);
     return truncation.isEmpty() ? msg : truncation;
+}
+
+// A copy of log into its database (SqliteEngine::copyLogIn) that could not be done, SQLite's
+// code rc: the log is left to be copied, and a full disk is raised as what stopped the write;
+// the next write copies the log in once there is room.
+void mustCopy(const std::string& log, int rc)
+{
+    LogMustCopy(log);
+    if ((rc & 0xff) == SQLITE_FULL) throw EOleException(EngineConditionText(EngineCondition::DiskFull));
 }
 
 // Whether a database of the connection vacuums itself (PRAGMA auto_vacuum not NONE); true
@@ -185,6 +195,7 @@ sqlite3* SqliteEngine::OpenFile(const QString& file, int timeoutMs, bool create)
     if (rc != SQLITE_OK) {
         const QString msg = db ? errText(db) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
+        if (IsMachineCondition(msg)) throw EOleException(msg);
         throw EOleException(QStringLiteral("Unable to open the physical file \"%1\": %2").arg(file, msg));
     }
     sqlite3_busy_timeout(db, timeoutMs);
@@ -271,6 +282,7 @@ void SqliteEngine::open(const QString& name, const QString& file)
         || sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         const QString msg = errText(db);
         sqlite3_close(db);
+        if (IsMachineCondition(msg)) throw EOleException(msg);   // the clerk's words alone
         throw EOleException(QStringLiteral("Database '%1' cannot be opened: %2").arg(name, msg));
     }
     // A damaged page is found before the account set is used, once per file and client.
@@ -565,6 +577,9 @@ void SqliteEngine::copyLogIn(const char* schema)
 {
     const std::string log = logPathOf(m_db, schema);
     if (log.empty() || LogStopped(log)) return;
+    // A database SQLite opened for reading only (its file is read-only) takes no write, the
+    // copy's included: the write is refused for that, and the log is left as it is.
+    if (sqlite3_db_readonly(m_db, schema) == 1) return;
     WriteQueue& marks = marksOf(schema);
     bool counted = false;
     const quint64 failures = marks.LogFailures(&counted);
@@ -589,7 +604,7 @@ void SqliteEngine::copyLogIn(const char* schema)
         } else if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && MakeLogWhole(m_db, schema) == SQLITE_OK) {
             marks.LogMadeWhole();
         } else {
-            LogMustCopy(log);
+            mustCopy(log, rc);
             return;
         }
         m_logsLookedAt.insert(path);
@@ -615,7 +630,7 @@ void SqliteEngine::copyLogIn(const char* schema)
         m_logsLookedAt.insert(path);
         return;
     }
-    LogMustCopy(log);
+    mustCopy(log, rc);
 }
 
 void SqliteEngine::commitFailed(const QString& msg) const

@@ -14,6 +14,9 @@ struct sqlite3_stmt;
 namespace sqlitedb {
 
 struct StatementShape;
+namespace testfs {
+struct EngineProbe;
+}
 
 class SqliteEngine final : public DbEngineBase {
 public:
@@ -34,8 +37,6 @@ public:
     // Runs SQLite text as it stands (no translation); for tools and comparisons.
     void ExecuteNative(const QString& sql, DbResult& result, int maxRows = 0);
     sqlite3* Handle() const { return m_db; }
-    // How many statements the engine has prepared (a statement's shape or its text).
-    quint64 Prepares() const { return m_prepares; }
     QString MasterFile() const;
 
     // Opens an SQLite connection on a file with the engine's functions and settings.
@@ -47,6 +48,7 @@ public:
 
 private:
     friend class SqliteCursor;
+    friend struct testfs::EngineProbe;   // the test file system's count of prepares (testfs/Probes.h)
     QString lastError() const;   // the connection's last error as the engine raises it
     struct Cached;
     void open(const QString& name, const QString& file);
@@ -143,7 +145,7 @@ private:
     tsql::TranslationCache m_cache;
     QHash<QString, Cached*> m_stmts;
     QSet<QString> m_refusedShapes;   // shapes SQLite did not take: their statements run as written
-    quint64 m_prepares = 0;
+    quint64 m_prepares = 0;   // statements prepared (a statement's shape or its text)
     quint64 m_useCounter = 0;
     QSet<QString> m_lengthsChecked;   // files addLengthChecks has looked at
     QSet<QString> m_filesChecked;     // files open() found whole

@@ -27,7 +27,7 @@ namespace {
 // process ended asleep leaves the count too high, which costs a needless wake-up, never a lost
 // one); how often each client place was taken; and the holder of each ticket not yet served,
 // ticket t at place t mod kClients.
-constexpr qint64 kBell = 16;
+constexpr qint64 kBell = WriteQueue::kBellAt;
 constexpr qint64 kSleepers = 20;
 constexpr qint64 kGenerations = 64;
 constexpr qint64 kHolders = 2048;
@@ -249,8 +249,6 @@ bool WriteQueue::intact() const
     // this client's place.
     return m_client < 0 || (load(word(kGenerations + 4 * m_client)) & kGenerationMask) == m_generation;
 }
-
-const void* WriteQueue::SleepWord() const { return m_page ? word(kBell) : nullptr; }
 
 bool WriteQueue::OthersOpen() const
 {

@@ -22,6 +22,10 @@
 
 namespace sqlitedb {
 
+namespace testfs {
+struct QueueProbe;
+}
+
 class WriteQueue {
 public:
     // Where the queue lives in the file: its page (the first page is left as an older build of
@@ -30,6 +34,8 @@ public:
     static constexpr qint64 kPageAt = 4096;
     static constexpr qint64 kNextAt = 0;
     static constexpr qint64 kServedAt = 8;
+    // The word the waiters sleep on, which changes whenever a turn ends (32 bits).
+    static constexpr qint64 kBellAt = 16;
     // Also in that page, where every client of the file learns that a sync of the database's log
     // failed: the failures counted so far, and how many of them had been counted when a client
     // last copied the log into the database and started it anew (64-bit counters).
@@ -68,15 +74,6 @@ public:
     void Leave();
     bool Inside() const { return m_ticket >= 0; }
 
-    // A waiter's own record: how often its sleeps were ended by another client's ring (the end
-    // of a turn ahead of it), not by running out.
-    int Wakeups() const { return m_wakeups; }
-    // The longest a waiter sleeps unwoken before it looks at its turn again: kLongestSleepMs
-    // unless a test, which must see a waiter woken rather than looking again, makes it longer.
-    void SetLongestSleepMs(int ms) { m_longestSleepMs = ms; }
-    // The word a waiter sleeps on, where this client has the queue's page mapped (null when
-    // it has none).
-    const void* SleepWord() const;
     // Whether another client, in any process, has a place in the queue (has the database open);
     // false without a queue file.
     bool OthersOpen() const;
@@ -108,6 +105,9 @@ public:
     // hole in the log whose failure was counted in the page lost.
     quint64 MarksLost() const { return m_marksLost; }
 private:
+    // The test file system's look inside a queue (testfs/Probes.h): the word a waiter sleeps on,
+    // its record of wake-ups, its longest sleep. Nothing of it is in the program.
+    friend struct testfs::QueueProbe;
     // The page for the marks of the log, the queue's file looked at (and opened again) first;
     // null when there is none.
     char* markPage();
@@ -144,8 +144,8 @@ private:
     quint32 m_generation = 0; // how often that place was taken, this client's taking included
     qint64 m_ticket = -1;
     QString m_refusal;        // why the queue file was refused (Open)
-    int m_longestSleepMs = kLongestSleepMs;
-    int m_wakeups = 0;
+    int m_longestSleepMs = kLongestSleepMs;   // the longest a waiter sleeps unwoken before it looks again
+    int m_wakeups = 0;                        // sleeps ended by another client's ring, not by running out
     quint64 m_marksLost = 0;     // see MarksLost
     bool m_marksMissed = false;  // a page found lost since the log was last copied in (MarksKept)
     bool m_madeWhole = false;    // LogMadeWhole since the page was last found lost

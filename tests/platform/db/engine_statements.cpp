@@ -2,6 +2,7 @@
 #include "engine_support.h"
 #include "platform/db/EngineExchanges.h"
 #include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/db/sqlite/testfs/Probes.h"
 
 class EngineStatements : public EngineTest {
 protected:
@@ -128,10 +129,10 @@ TEST_F(EngineStatements, ALiteralMatchedByItsTextGivesTheRowsOfTheTextAsWritten)
         const QString sql = QString::fromUtf8(c.sql);
         SCOPED_TRACE(c.sql);
         for (int run = 0; run < 2; ++run) {
-            const quint64 prepares = embedded ? embedded->Prepares() : 0;
+            const quint64 prepares = embedded ? sqlitedb::testfs::EngineProbe::Prepares(*embedded) : 0;
             EXPECT_EQ(Rows(sql), c.rows);
             // The second run prepares nothing: the statement's shape or its text is kept.
-            if (embedded && run == 1) EXPECT_EQ(embedded->Prepares(), prepares);
+            if (embedded && run == 1) EXPECT_EQ(sqlitedb::testfs::EngineProbe::Prepares(*embedded), prepares);
             if (exchanges) {   // the server's reads as their shapes
                 QList<DbResult> results;
                 exchanges->ExecuteEach({sql}, results);

@@ -2,10 +2,11 @@
 // them: after a change of the schema and in another database.
 #include "engine_support.h"
 #include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/db/sqlite/testfs/Probes.h"
 
 class SqliteShapeCache : public EngineTest {
 protected:
-    quint64 Prepares() const { return dynamic_cast<const sqlitedb::SqliteEngine&>(*engine).Prepares(); }
+    quint64 Prepares() const { return sqlitedb::testfs::EngineProbe::Prepares(dynamic_cast<const sqlitedb::SqliteEngine&>(*engine)); }
     // Two reads of one shape; the prepares they took.
     quint64 PreparesOfTwoReads()
     {

@@ -5,6 +5,7 @@
 // same way.
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/sqlite/WriteQueue.h"
+#include "platform/db/sqlite/testfs/Probes.h"
 #include "platform/rtl/Exceptions.h"
 #include "testmain/testsupport.h"
 #include <QCoreApplication>
@@ -198,7 +199,7 @@ TEST(DamagedWriteQueue, ATouchPastTheEndOfAFileCutUnderItIsCaught)
         WriteQueue q, other;
         q.Open(db);
         other.Open(db);
-        const auto* bell = static_cast<const volatile quint32*>(q.SleepWord());
+        const auto* bell = static_cast<const volatile quint32*>(sqlitedb::testfs::QueueProbe::SleepWord(q));
         ASSERT_NE(bell, nullptr);
         ASSERT_TRUE(CutTo(db + QStringLiteral("-queue"), size));
         EXPECT_EQ(*bell, 0u);

@@ -3,6 +3,7 @@
 // sleeps a ring ended; the test sees the waiter asleep in the system before the turn ahead ends,
 // and gives it a sleep far longer than the test, so nothing but the ring can end it.
 #include "platform/db/sqlite/WriteQueue.h"
+#include "platform/db/sqlite/testfs/Probes.h"
 #include "testmain/testsupport.h"
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 using sqlitedb::WriteQueue;
+using sqlitedb::testfs::QueueProbe;
 
 namespace {
 
@@ -38,10 +40,10 @@ TEST(WriteQueueWakeUp, TheEndOfATurnWakesTheWaiterBehindIt)
     WriteQueue ahead, behind;
     ahead.Open(file);
     behind.Open(file);
-    ASSERT_NE(behind.SleepWord(), nullptr) << "the queue's page is not mapped";
+    ASSERT_NE(QueueProbe::SleepWord(behind), nullptr) << "the queue's page is not mapped";
     // Far longer than the test: a waiter not woken by the ring sleeps it out and finds its turn
     // only then, with no wake-up on its record.
-    behind.SetLongestSleepMs(20000);
+    QueueProbe::SetLongestSleepMs(behind, 20000);
     ASSERT_TRUE(ahead.Enter(1000));
 
     std::atomic<pid_t> tid{0};
@@ -50,12 +52,12 @@ TEST(WriteQueueWakeUp, TheEndOfATurnWakesTheWaiterBehindIt)
         tid = pid_t(::syscall(SYS_gettid));
         entered = behind.Enter(120000) ? 1 : 0;
     });
-    const bool asleep = dpxtest::Eventually([&] { return tid != 0 && AsleepOn(tid, behind.SleepWord()); });
+    const bool asleep = dpxtest::Eventually([&] { return tid != 0 && AsleepOn(tid, QueueProbe::SleepWord(behind)); });
     EXPECT_EQ(entered, -1) << "the waiter had its turn while the one ahead held it";
     ahead.Leave();
     waiter.join();
     ASSERT_TRUE(asleep) << "the waiter did not go to sleep";
     EXPECT_EQ(entered, 1);
-    EXPECT_EQ(behind.Wakeups(), 1) << "the end of the turn ahead did not wake the waiter";
+    EXPECT_EQ(QueueProbe::Wakeups(behind), 1) << "the end of the turn ahead did not wake the waiter";
     behind.Leave();
 }
