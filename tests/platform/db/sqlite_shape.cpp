@@ -109,6 +109,13 @@ TEST(SqliteShape, FindsInTheSameScanWhetherAStatementRunsAsWritten)
         {"UPDATE msrglist set qty=qty+1.5 where mid=3", false},
         {"select a from t where b=c*2", false},
         {"select count(*), * from t where b=-1", true},
+        // a date assigned to a column stays as written; compared with one, it is read as a date
+        {"update mrplist set bnum='RK001',bdate='2024-03-05 00:00:00',qty=10 where iid=5", true},
+        {"update t set a=1 where bdate='2024-03-05'", false},
+        {"update t set x.bdate='2024-03-05' where a=1", false},
+        {"update t set a=(select b from u where c='2024-03-05') where d=1", false},
+        {"update t set a=b where c=1 and d='2024-03-05'", false},
+        {"select a from t where b=1 and c='2024-03-05'", false},
         // names of other scripts are words as any other (the tokenizer writes them back as they stand)
         {"select 表.a from 表 where 名称='甲'", true},
         {"select `a` from t", false},
