@@ -62,7 +62,12 @@ QString vartosqlvalue(const Variant& value)
 
 double roundtodigits(qint8 n, double x)
 {
-    const double unit = double(1.0L / std::pow(10.0L, (long double)n));
+    // The powers of ten of the usual digits are exact long doubles: the same as std::pow gives,
+    // without its cost (a posting rounds every quantity it compares).
+    static constexpr long double kPowers[] = {1e0L, 1e1L, 1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L, 1e9L,
+                                              1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
+    const long double power = n >= 0 && n <= 18 ? kPowers[n] : std::pow(10.0L, (long double)n);
+    const double unit = double(1.0L / power);
     const long double scaled = (long double)x / (long double)unit;
     const long double whole = x >= 0 ? std::trunc(scaled + 0.5L) : std::trunc(scaled - 0.5L);
     return double(whole * (long double)unit);

@@ -724,7 +724,7 @@ void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
     // Most statements run as they are written: the one scan that finds so also lifts their
     // values, and the statement runs without a translation or a second look at its text.
     bool plain = false;
-    StatementShape shape = ShapeOfPlain(text, plain);
+    StatementShape shape = ShapeOfPlainRemembered(text, plain);
     if (plain) {
         QString sql = text;
         if (maxRows > 0) {

@@ -1,6 +1,9 @@
 #include "SqliteShape.h"
 #include "platform/db/tsql/LiteralPlaces.h"
+#include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/Translator.h"
+#include <QHash>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -108,8 +111,9 @@ namespace {
 
 // The shape of sql; with plain, also whether sql is a T-SQL statement the translation leaves
 // as it stands (tsql::PlainCheck). A scan that finds the text not plain stops there (its shape
-// is empty). places: where literals are lifted (and which texts stay).
-StatementShape scan(const QString& sql, bool* plain, tsql::LiteralPlaces& places)
+// is empty). places: where literals are lifted (and which texts stay). uses, when given, gets
+// what became of each string and number token, in order.
+StatementShape scan(const QString& sql, bool* plain, tsql::LiteralPlaces& places, QVector<LiteralUse>* uses = nullptr)
 {
     if (plain) *plain = false;
     StatementShape whole{sql, {}, {}};
@@ -167,6 +171,7 @@ StatementShape scan(const QString& sql, bool* plain, tsql::LiteralPlaces& places
                                    : storeUtf8(out.storage, stored, inner);
                 lift(t.from, t.to, std::move(v));
             }
+            if (uses) uses->push_back(LiteralUse{t.from, t.to, lifts ? LiteralUse::Lifted : LiteralUse::Kept, t.from});
             places.literal(raw, lifts);
             break;
         }
@@ -193,6 +198,9 @@ StatementShape scan(const QString& sql, bool* plain, tsql::LiteralPlaces& places
                     lifted = true;
                 }
             }
+            if (uses)
+                uses->push_back(LiteralUse{t.from, t.to, !lifted ? LiteralUse::Kept : negated ? LiteralUse::LiftedNegated : LiteralUse::Lifted,
+                                           negated && lifted ? places.minusAt() : t.from});
             places.literal(raw, lifted);
             break;
         }
@@ -214,6 +222,18 @@ StatementShape scan(const QString& sql, bool* plain, tsql::LiteralPlaces& places
     return out;
 }
 
+// ShapeOfPlain, with what became of each literal; stable tells whether the result depends on
+// the literals' kinds only (no literal stands in a clause matched by its text).
+StatementShape tracedShape(const QString& sql, bool& plain, QVector<LiteralUse>& uses, bool& stable)
+{
+    tsql::LiteralPlaces places(true);
+    StatementShape out = scan(sql, &plain, places, &uses);
+    stable = places.matched().isEmpty();
+    if (!places.matchedAgain()) return out;
+    tsql::LiteralPlaces again(true, places.matched());
+    return scan(sql, &plain, again);
+}
+
 StatementShape shapeOf(const QString& sql, bool* plain)
 {
     tsql::LiteralPlaces places(true);
@@ -228,6 +248,212 @@ StatementShape shapeOf(const QString& sql, bool* plain)
 StatementShape ShapeOf(const QString& sql)
 {
     return shapeOf(sql, nullptr);
+}
+
+namespace {
+
+// A string or number of a statement as the skeleton finds it.
+struct Slot {
+    qsizetype from, to;
+    bool string, doubled, real;
+};
+using Slots = QVarLengthArray<Slot, 64>;
+
+// The kinds of literals in a skeleton: characters no statement the skeleton stands for holds
+// outside its strings (control characters other than blanks end the skeleton).
+constexpr char16_t kIntegerMark = 0x01, kRealMark = 0x02, kStringMark = 0x10;
+
+bool asciiWordChar(char16_t u)
+{
+    return unsigned(u | 0x20) - u'a' < 26u || unsigned(u) - u'0' < 10u || u == u'_';
+}
+
+// The skeleton of sql into key and its literals into literals; false when the text holds what the
+// skeleton does not stand for, where the lexer's tokens could depend on more than it keeps: a
+// character outside ASCII or a control character outside a string, a comment, a quoted name, a
+// parameter, an @ or # name, a string glued to a word (N'..', x'..'), a number with an exponent,
+// glued to a word or too long for its value to come out whole, a NUL in a string.
+bool skeleton(QStringView s, QString& key, Slots& literals)
+{
+    const qsizetype n = s.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.data());
+    key.resize(n);
+    char16_t* k = reinterpret_cast<char16_t*>(key.data());
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t u = p[i];
+        if (u == u'\'') {
+            if (i > 0 && asciiWordChar(p[i - 1])) return false;
+            qsizetype j = i + 1;
+            bool doubled = false;
+            for (;;) {
+                while (j < n && p[j] != u'\'') ++j;
+                if (j >= n) return false;
+                if (j + 1 < n && p[j + 1] == u'\'') {
+                    doubled = true;
+                    j += 2;
+                    continue;
+                }
+                break;
+            }
+            const QStringView inner = s.mid(i + 1, j - i - 1);
+            if (inner.contains(QChar(0))) return false;
+            // What the plain check reads of a string.
+            char16_t mark = kStringMark;
+            if (tsql::IsDateShaped(inner)) mark |= 1;
+            if (!tsql::LooksNumeric(inner)) mark |= 2;
+            if (inner.endsWith(u'%')) mark |= 4;
+            if (inner.contains(u'[')) mark |= 8;
+            *k++ = mark;
+            literals.push_back(Slot{i, j + 1, true, doubled, false});
+            i = j + 1;
+            continue;
+        }
+        if (unsigned(u) - u'0' < 10u) {
+            if (i > 0 && asciiWordChar(p[i - 1])) {   // a digit of a word
+                *k++ = u;
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < n && unsigned(p[j]) - u'0' < 10u) ++j;
+            bool real = false;
+            if (j < n && p[j] == u'.') {
+                real = true;
+                ++j;
+                while (j < n && unsigned(p[j]) - u'0' < 10u) ++j;
+            }
+            if (j < n && (asciiWordChar(p[j]) || p[j] == u'.' || p[j] == u'$' || p[j] == u'#' || p[j] == u'@' || p[j] >= 0x80))
+                return false;
+            if (j - i > (real ? 30 : 18)) return false;
+            *k++ = real ? kRealMark : kIntegerMark;
+            literals.push_back(Slot{i, j, false, false, real});
+            i = j;
+            continue;
+        }
+        if (u >= 0x80 || (u < 0x20 && unsigned(u) - u'\t' >= 5u)) return false;
+        switch (u) {
+        case u'"': case u'[': case u'`': case u'?': case u'$': case u':': case u'@': case u'#': return false;
+        case u'.':
+            if (i + 1 < n && unsigned(p[i + 1]) - u'0' < 10u) return false;
+            break;
+        case u'-':
+            if (i + 1 < n && p[i + 1] == u'-') return false;
+            break;
+        case u'/':
+            if (i + 1 < n && p[i + 1] == u'*') return false;
+            break;
+        default: break;
+        }
+        *k++ = u;
+        ++i;
+    }
+    key.truncate(k - reinterpret_cast<const char16_t*>(key.constData()));
+    return true;
+}
+
+// What the scan found for one skeleton.
+struct Remembered {
+    bool plain = false;
+    enum { Lifted, Whole, Empty } result = Whole;
+    QVector<LiteralUse::Action> actions;   // one for each literal
+    QVector<qsizetype> minus;              // for each literal, how far before it its lifted text begins
+};
+
+constexpr qsizetype kRememberedSkeletons = 512;
+
+Remembered remember(const QString& sql, const StatementShape& shape, bool plain, const QVector<LiteralUse>& uses,
+                    const Slots& literals, bool& usable)
+{
+    Remembered r;
+    r.plain = plain;
+    r.result = shape.values.isEmpty() ? (shape.text.isEmpty() && !sql.isEmpty() ? Remembered::Empty : Remembered::Whole)
+                                      : Remembered::Lifted;
+    // The lexer's literals must be the skeleton's, one for one (the first ones, when the scan
+    // stopped early with nothing lifted).
+    usable = uses.size() == literals.size() || (r.result != Remembered::Lifted && uses.size() < literals.size());
+    for (qsizetype i = 0; usable && i < uses.size(); ++i)
+        usable = uses[i].from == literals[i].from && uses[i].to == literals[i].to;
+    if (!usable || r.result != Remembered::Lifted) return r;
+    r.actions.reserve(uses.size());
+    r.minus.reserve(uses.size());
+    for (const LiteralUse& u : uses) {
+        r.actions.push_back(u.action);
+        r.minus.push_back(u.from - u.liftFrom);
+    }
+    return r;
+}
+
+// The shape of sql as r remembers it for sql's skeleton.
+StatementShape recall(const QString& sql, const Remembered& r, const Slots& literals)
+{
+    if (r.result == Remembered::Empty) return {};
+    if (r.result == Remembered::Whole) return StatementShape{sql, {}, {}};
+    StatementShape out;
+    const QStringView text(sql);
+    const qsizetype n = text.size();
+    out.text.resize(n);
+    QChar* dst = out.text.data();
+    out.values.reserve(literals.size());
+    qsizetype copied = 0, stored = 0;
+    for (qsizetype i = 0; i < literals.size(); ++i) {
+        const LiteralUse::Action a = r.actions[i];
+        if (a == LiteralUse::Kept) continue;
+        const Slot& sl = literals[i];
+        const qsizetype from = sl.from - r.minus[i];
+        dst = std::copy(text.data() + copied, text.data() + from, dst);
+        *dst++ = u'?';
+        copied = sl.to;
+        ShapeValue v;
+        const QStringView raw = text.mid(sl.from, sl.to - sl.from);
+        if (sl.string) {
+            v.kind = ShapeValue::Text;
+            if (out.storage.isEmpty()) out.storage.resize(3 * n);
+            const QStringView inner = raw.mid(1, raw.size() - 2);
+            v.text = sl.doubled ? storeUtf8(out.storage, stored, inner.toString().replace(QLatin1String("''"), QLatin1String("'")))
+                                : storeUtf8(out.storage, stored, inner);
+        } else {
+            bool ok = true;
+            if (sl.real) {
+                v.kind = ShapeValue::Real;
+                v.d = toDouble(raw, ok);
+                if (a == LiteralUse::LiftedNegated) v.d = -v.d;
+            } else {
+                v.kind = ShapeValue::Integer;
+                v.i = toInteger(raw, ok);
+                if (a == LiteralUse::LiftedNegated) v.i = -v.i;
+            }
+        }
+        out.values.push_back(std::move(v));
+    }
+    dst = std::copy(text.data() + copied, text.data() + n, dst);
+    out.text.truncate(dst - out.text.constData());
+    out.storage.truncate(stored);
+    return out;
+}
+
+} // namespace
+
+StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain)
+{
+    thread_local QHash<QString, Remembered> memo;
+    QString key;
+    Slots literals;
+    if (!skeleton(tsql, key, literals)) return ShapeOfPlain(tsql, plain);
+    if (const auto it = memo.constFind(key); it != memo.cend()) {
+        plain = it->plain;
+        return recall(tsql, *it, literals);
+    }
+    QVector<LiteralUse> uses;
+    bool stable = false;
+    StatementShape shape = tracedShape(tsql, plain, uses, stable);
+    bool usable = false;
+    const Remembered r = remember(tsql, shape, plain, uses, literals, usable);
+    if (stable && usable) {
+        if (memo.size() >= kRememberedSkeletons) memo.clear();
+        memo.insert(key, r);
+    }
+    return shape;
 }
 
 bool ChangesSchema(const QString& sql)

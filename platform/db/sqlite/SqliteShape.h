@@ -35,6 +35,21 @@ StatementShape ShapeOf(const QString& sql);
 // result is empty and the statement takes the way through the translation.
 StatementShape ShapeOfPlain(const QString& tsql, bool& plain);
 
+// What the shape did with one string or number of a statement, in the order they stand.
+struct LiteralUse {
+    enum Action : unsigned char { Kept, Lifted, LiftedNegated };
+    qsizetype from = 0, to = 0;   // the token in the text
+    Action action = Kept;
+    qsizetype liftFrom = 0;       // where the text the parameter takes begins (a negated number's minus)
+};
+
+// ShapeOfPlain, with what it found remembered by the statement's skeleton: the text with each
+// string and number standing for its kind (as far as the plain check and the lifting tell kinds
+// apart). A statement of a skeleton seen before has its values lifted without the scan; any
+// other, and a text the skeleton cannot stand for (comments, quoted names, parameters, a
+// literal kept for its text), is scanned. The result is ShapeOfPlain's. Kept per thread.
+StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain);
+
 // Whether sql defines or manages the schema (CREATE, DROP, ALTER, ...): its first word says so.
 bool ChangesSchema(const QString& sql);
 

@@ -1107,6 +1107,18 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     const bool prevCompares = m_prevCompares, prevDate = m_prevDate, prevPlus = m_prevPlus, prevText = m_prevText;
     const bool prevValue = m_prevValue;
     const QStringView prevWord = m_prevWord;
+    const bool prevAssigns = m_prevAssigns;
+    // Where an assignment of the SET list stands: SET or ',' then a column's one word then '='.
+    const int assign = m_assign;
+    m_assign = 0;
+    m_prevAssigns = false;
+    if (m_setDepth >= 0 && m_setDepth == m_depth) {
+        const QStringView w = lex.text(t);
+        if (t.kind == SqlKind::Op && w == u",") m_assign = 1;
+        else if (t.kind == SqlKind::Word && assign == 1) m_assign = 2;
+        else if (t.kind == SqlKind::Op && w == u"=" && assign == 2) m_prevAssigns = true;
+        else if (t.kind == SqlKind::Word && SameWord(w, "where")) m_setDepth = -1;
+    }
     m_prevCompares = m_prevDate = m_prevPlus = m_prevText = false;
     m_prevValue = t.kind == SqlKind::Number || t.kind == SqlKind::String || t.kind == SqlKind::Word
                   || (t.kind == SqlKind::Op && lex.text(t) == u")");
@@ -1127,6 +1139,10 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         const QStringView w = lex.text(t);
         m_prevWord = w;
         m_prevCompares = SameWord(w, "between") || SameWord(w, "and");
+        if (m_update && m_setDepth < 0 && SameWord(w, "set")) {
+            m_setDepth = m_depth;
+            m_assign = 1;
+        }
         // OFFSET ... FETCH and an UPDATE that reads other tables: the translation refuses them
         if (SameWord(w, "offset") || SameWord(w, "fetch") || (m_update && (SameWord(w, "from") || SameWord(w, "join"))))
             return false;
@@ -1141,7 +1157,7 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         // A date against a column, LIKE's classes, + with a text: the translation reads them.
         m_prevDate = IsDateShaped(v);
         m_prevText = !LooksNumeric(v);
-        return !(m_prevDate && (prevCompares || m_inList)) && !(prevPlus && m_prevText) && !v.contains(u'[');
+        return !(m_prevDate && ((prevCompares && !prevAssigns) || m_inList)) && !(prevPlus && m_prevText) && !v.contains(u'[');
     }
     case SqlKind::Number: return !t.exponent && t.size() <= 38;
     case SqlKind::Op: {

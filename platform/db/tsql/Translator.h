@@ -102,6 +102,11 @@ private:
     int m_depth = 0;                 // parentheses open
     QStringView m_prevWord;          // the last token, a word
     bool m_inList = false;           // in the list of values after IN
+    // The SET list of an UPDATE: a date assigned to a column stays as written ("set c='...'",
+    // the column's own rules store it), where a date compared with one is read by the translation.
+    int m_setDepth = -1;             // in the SET list at this depth
+    int m_assign = 0;                // 1: a column may follow (after SET or ','), 2: a column did
+    bool m_prevAssigns = false;      // the last token is the = of an assignment
 };
 
 // A bounded cache of translations.

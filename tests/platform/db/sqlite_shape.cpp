@@ -109,6 +109,13 @@ TEST(SqliteShape, FindsInTheSameScanWhetherAStatementRunsAsWritten)
         {"UPDATE msrglist set qty=qty+1.5 where mid=3", false},
         {"select a from t where b=c*2", false},
         {"select count(*), * from t where b=-1", true},
+        // a date assigned to a column stays as written; compared with one, it is read as a date
+        {"update mrplist set bnum='RK001',bdate='2024-03-05 00:00:00',qty=10 where iid=5", true},
+        {"update t set a=1 where bdate='2024-03-05'", false},
+        {"update t set x.bdate='2024-03-05' where a=1", false},
+        {"update t set a=(select b from u where c='2024-03-05') where d=1", false},
+        {"update t set a=b where c=1 and d='2024-03-05'", false},
+        {"select a from t where b=1 and c='2024-03-05'", false},
         // names of other scripts are words as any other (the tokenizer writes them back as they stand)
         {"select 表.a from 表 where 名称='甲'", true},
         {"select `a` from t", false},
@@ -131,3 +138,69 @@ TEST(SqliteShape, FindsInTheSameScanWhetherAStatementRunsAsWritten)
     }
 }
 
+
+TEST(SqliteShape, RemembersAShapeByItsSkeletonWithTheScansOwnResult)
+{
+    // Statements of one skeleton, values of every kind in each place: the remembered shape is
+    // the scan's, whether the skeleton is new or seen before, and whatever the values are (a
+    // date where a name stood, a LIKE pattern without its %, a number kept in the text).
+    const char* const templates[] = {
+        "select qty from msrglist where mid=$1",
+        "update msrglist set qty=$1,cost=$2 where mid=$3",
+        "update mrplist set qty=qty-$1 where fid=$2",
+        "update msrglist set qty=qty+$1,cost=cost+$2 where mid=$3",
+        "insert into imexsrglist (pid,mid,bdate,comment,bnum,iqty,isprice) values ($1,$2,$3,$4,$5,$6,$7)",
+        "select a from t where b=$1 and c<>$2 and d>=-$3",
+        "select a from t where b like $1",
+        "select a from t where b in ($1,$2) and c=$3",
+        "select a,$1+$2 from t where b=$3",
+        "select substr(a,$1,2) from t where b=$2 order by 1 limit $3",
+        "select case when qty > $1 then 1 else 0 end from t group by case when qty > $2 then 1 else 0 end",
+        "select a from t where b=$1 and c=2 order by a*$2",
+        "select a from t where b between $1 and $2",
+        "select a - -$1, (-$2) from t where x=(-$3)",
+        "select a from t where b=$1; select b from t",
+        "select top $1 a from t where b=$2",
+        "select a from t where b=$1 -- $2",
+        "select [a] from t where b=$1",
+        "select a from t where b=$1 and c=N$2",
+        "select 表.a from 表 where 名称=$1 and b=$2",
+        "select a from t where b=$1.5 and c=$2",
+        "select a from t where b=$1x",
+        "select a from t1 where b2=$1 and c=d3+$2",
+    };
+    const char* const values[] = {
+        "17", "0", "-3", "2.5", "0.0001", "12345678901234567", "9223372036854775808", "1.234567890123456789",
+        "'x'", "''", "'x''y'", "'2024-03-05'", "'20240305'", "'入库→甲'", "'12'", "' 3 '", "'abc%'", "'a[b]c'",
+        "'%'", "'2024/3/5 10:00:00'", "1", "2",
+    };
+    const int nvalues = int(std::size(values));
+    unsigned seed = 7;
+    const auto next = [&seed](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(below));
+    };
+    int remembered = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (const char* t : templates) {
+            QString sql = QString::fromUtf8(t);
+            for (int k = 9; k >= 1; --k)
+                sql.replace(QStringLiteral("$%1").arg(k), QString::fromUtf8(values[next(nvalues)]));
+            bool plain = false, rememberedPlain = true;
+            const sqlitedb::StatementShape s = sqlitedb::ShapeOfPlain(sql, plain);
+            const sqlitedb::StatementShape r = sqlitedb::ShapeOfPlainRemembered(sql, rememberedPlain);
+            EXPECT_EQ(rememberedPlain, plain) << qPrintable(sql);
+            EXPECT_EQ(r.text.toStdString(), s.text.toStdString()) << qPrintable(sql);
+            EXPECT_EQ(valuesOf(r), valuesOf(s)) << qPrintable(sql);
+            ASSERT_EQ(r.values.size(), s.values.size()) << qPrintable(sql);
+            for (qsizetype i = 0; i < s.values.size(); ++i) {
+                EXPECT_EQ(r.values[i].kind, s.values[i].kind) << qPrintable(sql);
+                EXPECT_EQ(r.values[i].i, s.values[i].i) << qPrintable(sql);
+                EXPECT_EQ(r.values[i].d, s.values[i].d) << qPrintable(sql);
+                EXPECT_EQ(r.values[i].text, s.values[i].text) << qPrintable(sql);
+            }
+            remembered += !s.values.isEmpty();
+        }
+    }
+    EXPECT_GT(remembered, 200);
+}

@@ -179,6 +179,7 @@ TEST(TsqlTranslate, PlainStatementsPassUnchanged)
     for (const char* t : {"select b.pricemodal from mtrlist a,breedlist b where a.fid='5' and a.bid =b.fid",
                           "insert into imexsrglist (mid,bnum,comment) values ('1','入库 11-1','甲供→供应厂商')",
                           "update msrglist set qty='1.5',cost='2' where mid=3",
+                          "update mrplist set bnum='RK001',bdate='2024-03-05 00:00:00',qty=10 where iid=5",
                           "select 'it''s', 'with top dbo' from t"})
         EXPECT_EQ(sqlOf(QString::fromUtf8(t)).toStdString(), t);
     // anything a rule touches goes through the rules
