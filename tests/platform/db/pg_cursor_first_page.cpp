@@ -4,13 +4,11 @@
 // fails. With the gate closed the first page must come, whole and in order; a cursor that read
 // further than its first exchange and the read-ahead after it before handing the page out fails
 // with the gate's error. Once the gate is open the rest comes, every row once.
-// The rows are put in with a few long statements (the test server does not flush).
-#include "engine_support.h"
+#include "pg_engine_test.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/postgres/PgCursor.h"
-#include "platform/db/postgres/PgEngine.h"
 #include <algorithm>
 #include <libpq-fe.h>
 
@@ -25,18 +23,12 @@ constexpr int kGateKey = 4242;
 
 } // namespace
 
-class PgCursorFirstPage : public EngineTest {
+class PgCursorFirstPage : public PgEngineTest {
 protected:
     void SetUp() override
     {
-        if (pgtest::ServerAddress().isEmpty()) {
-            if (!qEnvironmentVariableIsEmpty("CI")) FAIL() << "DPX_PG_ADDRESS is not set: the test server did not start";
-            GTEST_SKIP() << "no test server (scripts/test.sh starts one and sets DPX_PG_ADDRESS)";
-        }
-        const QString problem = pgtest::ServerProblem();
-        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-        m_prefix = pgtest::NewPrefix();
-        engine = OpenDbEngine(pgtest::ServerAddress() + u'/' + m_prefix, 5);
+        PgEngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         CreateDatabase(QStringLiteral("acc"),
                        {QStringLiteral("CREATE TABLE [dbo].[big] ([fid] [int] NOT NULL ,[name] [varchar] (20) NULL ,"
                                        "CONSTRAINT [PK_big] PRIMARY KEY CLUSTERED ([fid]) ON [PRIMARY]) ON [PRIMARY]")});
@@ -65,7 +57,7 @@ protected:
     void TearDown() override
     {
         if (m_holder) PQfinish(m_holder);
-        EngineTest::TearDown();
+        PgEngineTest::TearDown();
     }
     // Another session of the account set's database takes the gate's lock: the rows past the
     // first ones cannot be produced until OpenGate.
@@ -137,7 +129,7 @@ TEST_F(PgCursorFirstPage, AListsDatasetIsOpenOnItsFirstRowBeforeTheRestIsRead)
     con.SetLoginPrompt(false);
     con.SetConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
                                            "Initial Catalog=master;Data Source=")
-                            + pgtest::ServerAddress() + u'/' + m_prefix);
+                            + Address());
     con.Open();
     TADOQuery q(&con);
     q.SQL() << QStringLiteral("Use acc");
