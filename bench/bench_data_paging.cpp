@@ -1,5 +1,7 @@
 // Loading a 100,000-row table into a client dataset page by page through gettabledata, in
-// pages of 20 rows as the lists load it, on the embedded engine and on the database server.
+// pages of 20 rows as the lists load it, on the embedded engine and on the database server; on
+// the server once more with 20,000 rows (BM_PagedLoadSmallServer), where the cursor's first
+// exchanges weigh more.
 //
 // Baseline: a direct read of the same rows in the same order ("select * from big order by fid")
 // with the engine's own client library, into memory (a vector of the rows' values): on the
@@ -19,10 +21,10 @@
 // Counters:
 //   ratio        paged / direct (CPU time of the client and the server sessions)
 //   wall_ratio   paged / direct in elapsed time
-//   pages        page reads of one load (the data module's OnPage): 5,000 full pages and the
-//                empty one that ends the load
+//   pages        page reads of one load (the data module's OnPage): 5,000 full pages (of 20,000
+//                rows 1,000) and the empty one that ends the load
 //   round_trips  server only: exchanges with the server during one load (the cursor reads
-//                ahead in chunks that double up to 8,192 rows)
+//                the first page, then ahead in chunks of 8,192 rows)
 //   round_trips_per_page  server only: round_trips / pages
 //   plain_server_s, paged_server_s  server only: the server sessions' share of plain_s and
 //                paged_s
@@ -53,6 +55,7 @@
 namespace {
 
 const int Rows = brief::sized(100000, 2000);
+const int SmallRows = brief::sized(20000, 1000);
 constexpr int PageRows = 20;
 
 // The CPU time of a server session's process (the server runs on this machine), in seconds.
@@ -74,7 +77,8 @@ double sessionSeconds(qint64 pid)
 // One engine's program folder, with account set "paging" holding table big.
 class Books {
 public:
-    explicit Books(bool onServer)
+    Books(bool onServer, int rows)
+        : m_rowCount(rows)
     {
         SetProgramDir(m_dir.path());
         MessageSink::Set([](MsgKind, const QString&, const QString&) { return true; });
@@ -94,7 +98,7 @@ public:
                                    "[qty] [numeric](18, 4) NULL , CONSTRAINT [PK_big] PRIMARY KEY CLUSTERED ([fid]) "
                                    "ON [PRIMARY]) ON [PRIMARY]"));
         con.BeginTrans();
-        for (int from = 1; from <= Rows; from += 1000) {
+        for (int from = 1; from <= m_rowCount; from += 1000) {
             QString sql = QStringLiteral("insert into big (fid, name, qty) values ");
             for (int i = from; i < from + 1000; ++i)
                 sql += QStringLiteral("%1(%2, '材料%2', %3)").arg(i == from ? QString() : QStringLiteral(",")).arg(i).arg(i % 97 + 0.25);
@@ -151,7 +155,7 @@ public:
     void plain(benchmark::State& state)
     {
         std::vector<Row> rows;
-        rows.reserve(Rows);
+        rows.reserve(m_rowCount);
         if (m_pg) {
             PGresult* r = PQexec(m_pg, "select * from big order by fid");
             const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? PQntuples(r) : 0;
@@ -170,7 +174,7 @@ public:
                                 sqlite3_column_double(st, 2)});
             sqlite3_finalize(st);
         }
-        if (rows.size() != size_t(Rows))
+        if (rows.size() != size_t(m_rowCount))
             state.SkipWithError("direct read lost rows");
         benchmark::DoNotOptimize(rows.data());
     }
@@ -178,7 +182,7 @@ public:
     {
         TClientDataSet cds;
         cds.SetData(dm->gettabledata(QStringLiteral("big"), QStringLiteral("fid"), QStringLiteral("1=1"), PageRows));
-        if (cds.RecordCount() != Rows)
+        if (cds.RecordCount() != m_rowCount)
             state.SkipWithError("paged load lost rows");
     }
     std::unique_ptr<TrmtDM> dm;
@@ -191,6 +195,7 @@ private:
         std::string name;
         double qty;
     };
+    int m_rowCount;
     QTemporaryDir m_dir;
     sqlite3* m_sqlite = nullptr;
     PGconn* m_pg = nullptr;
@@ -245,17 +250,24 @@ void pagedLoad(benchmark::State& state, Books& books)
 
 void BM_PagedLoadEmbedded(benchmark::State& state)
 {
-    Books books(false);
+    Books books(false, Rows);
     pagedLoad(state, books);
 }
 BENCHMARK(BM_PagedLoadEmbedded)->UseManualTime()->Iterations(brief::iterations(4))->Unit(benchmark::kMillisecond);
 
 void BM_PagedLoadServer(benchmark::State& state)
 {
-    Books books(true);
+    Books books(true, Rows);
     pagedLoad(state, books);
 }
 BENCHMARK(BM_PagedLoadServer)->UseManualTime()->Iterations(brief::iterations(4))->Unit(benchmark::kMillisecond);
+
+void BM_PagedLoadSmallServer(benchmark::State& state)
+{
+    Books books(true, SmallRows);
+    pagedLoad(state, books);
+}
+BENCHMARK(BM_PagedLoadSmallServer)->UseManualTime()->Iterations(brief::iterations(8))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -53,7 +53,6 @@ std::unique_ptr<DbCursor> PgCursor::Open(PgEngine& engine, const QString& pg, in
 {
     auto cursor = std::make_shared<PgCursor>(engine, pg, !engine.m_inTrans);
     const int first = firstRows > 0 ? firstRows + 1 : -1;
-    cursor->m_chunk = std::min(kMaxChunk, std::max(2 * first, 1));
     const QString declare = QLatin1String(kDeclare) + pg;
     QString error;
     if (cursor->m_own) {
@@ -134,12 +133,10 @@ QString PgCursor::collect(int asked, bool ahead)
 
 void PgCursor::sendAhead() noexcept
 {
-    const int want = m_chunk;
-    m_chunk = std::min(kMaxChunk, 2 * m_chunk);
     ++m_engine->m_exchanges;
     // A read-ahead that cannot be sent is asked for again, and its error raised, when the
     // rows are wanted.
-    if (PQsendQuery(m_engine->m_conn, fetchText(want).toUtf8().constData())) m_pending = want;
+    if (PQsendQuery(m_engine->m_conn, fetchText(kChunk).toUtf8().constData())) m_pending = kChunk;
 }
 
 void PgCursor::dropAhead() noexcept
@@ -165,8 +162,7 @@ void PgCursor::Fetch(int n, DbResult& page)
             // All the rest is asked for at once once the read-ahead is in.
             error = collect(m_pending, n >= 0);
         } else {
-            const int want = n < 0 ? -1 : std::max(int(n - m_rows.Size()), m_chunk);
-            m_chunk = std::min(kMaxChunk, 2 * m_chunk);
+            const int want = n < 0 ? -1 : std::max(int(n - m_rows.Size()), kChunk);
             error = exchange(fetchText(want), want);
         }
         if (!error.isEmpty()) throw EOleException(error);

@@ -1,12 +1,15 @@
 #pragma once
 // The server engine's cursor: DECLARE ... NO SCROLL CURSOR and FETCH. It runs in the caller's
 // transaction or, outside one, in a transaction of its own that ends with it. The first
-// exchange reads the first page and one row more (a short result ends there); later ones read
-// ahead in chunks that double up to kMaxChunk rows, so that a long result takes few round trips
-// (each costs both sides more than the rows it brings: 100,000 rows take about twenty) and a
-// short one costs the server no more than its rows. Each read-ahead is asked for as soon as the
-// rows before it have arrived, before they are converted and handed out: the server reads the
-// next chunk while the client takes in the last one, and neither waits for the other. The
+// exchange reads the first page and one row more (a short result ends there): the first page
+// is handed out before the server reads further. Later ones read ahead kChunk rows at a time;
+// the server produces no more rows than the result has, so a short result costs it no more than
+// its rows, and a long one takes few round trips (100,000 rows take about fifteen). A round
+// trip the client waits for costs it more than the rows it brings whenever the server is not at
+// once at work (a busy machine, a network): the read-ahead does not grow from small chunks, each
+// a wait of its own, but asks for a whole chunk at once. Each read-ahead is asked for as soon as
+// the rows before it have arrived, before they are converted and handed out: the server reads
+// the next chunk while the client takes in the last one, and neither waits for the other. The
 // engine's next other use of the connection first takes the answer in flight (Settle).
 #include "platform/db/CursorSide.h"
 
@@ -16,7 +19,7 @@ class PgEngine;
 
 class PgCursor final : public DbCursorSide {
 public:
-    static constexpr int kMaxChunk = 8192;
+    static constexpr int kChunk = 8192;
 
     // Declares the cursor for pg (the server's text of a plain SELECT) and reads its first rows.
     static std::unique_ptr<DbCursor> Open(PgEngine& engine, const QString& pg, int firstRows);
@@ -56,7 +59,6 @@ private:
     QString m_sql;
     bool m_own;
     State m_state = State::Open;
-    int m_chunk = 0;               // the rows the next read-ahead asks for
     int m_pending = 0;             // the rows a read-ahead in flight asks for (0: none)
     QList<DbColumn> m_columns;
     DbRowQueue m_rows;             // read ahead, not yet given

@@ -1,6 +1,6 @@
 // The server engine against the private server that scripts/test.sh starts (its address in
 // DPX_PG_ADDRESS). Each test works under its own database prefix and drops what it made.
-#include "engine_support.h"
+#include "pg_engine_test.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/EngineExchanges.h"
 #include "platform/db/EngineMessages.h"
@@ -8,33 +8,6 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <thread>
-
-// The embedded engine's fixture with the engine swapped for the server's.
-class PgEngineTest : public EngineTest {
-protected:
-    void SetUp() override
-    {
-        if (pgtest::ServerAddress().isEmpty()) {
-            if (!qEnvironmentVariableIsEmpty("CI")) FAIL() << "DPX_PG_ADDRESS is not set: the test server did not start";
-            GTEST_SKIP() << "no test server (scripts/test.sh starts one and sets DPX_PG_ADDRESS)";
-        }
-        const QString problem = pgtest::ServerProblem();
-        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-        m_prefix = pgtest::NewPrefix();
-        engine = Open();
-        MakeTemplate();
-    }
-    QString Address() const { return pgtest::ServerAddress() + u'/' + m_prefix; }
-    std::unique_ptr<DbEngine> Open() { return OpenDbEngine(Address(), 5); }
-
-    void CreateAccountSet(const QString& name)
-    {
-        Run(QStringLiteral("create database ") + name);
-        Run(QStringLiteral("Use ") + name);
-        for (const QString& s : MiniSchema()) Run(s);
-    }
-
-};
 
 TEST_F(PgEngineTest, ValuesBehaveAsTheProgramExpects)
 {
