@@ -1225,12 +1225,10 @@ QString TruncationMessage(const QString& engineMessage)
     if (engineMessage.contains(QLatin1String("parser stack overflow")) || engineMessage.contains(QLatin1String("Expression tree is too large"))
         || engineMessage.contains(QLatin1String("stack depth limit exceeded")))
         return NestingError();
-    // The server's nchar collation (PgDialect) against another text's, or in a search it does
-    // not take (a function that looks for a text in another).
-    if (engineMessage.contains(QLatin1String("could not determine which collation to use")))
-        return RefusalText(QStringLiteral("nchar 或 char 列与另一种文字（varchar 列或函数的结果）的比较"));
+    // The server's nchar collation (PgDialect) in a search it does not take: LIKE of a value
+    // computed from an nchar column, a function that looks for a text in another.
     if (engineMessage.contains(QLatin1String("nondeterministic collations are not supported")))
-        return RefusalText(QStringLiteral("对 nchar 或 char 列的这种文字查找"));
+        return RefusalText(QStringLiteral("对由 nchar 或 char 列算出的文字的 LIKE 或查找"));
     static const QRegularExpression token(QStringLiteral("unrecognized token: \"(.*)\""));
     if (const auto m = token.match(engineMessage); m.hasMatch())
         return QStringLiteral("语句中有数据库层不认识的记号“%1”，这条语句没有执行。").arg(m.captured(1));
