@@ -44,7 +44,7 @@ bool needsNothing(const QString& sql)
         if (u == u'\'') {
             ++i;
             while (i < n && !(sql[i] == u'\'' && !(i + 1 < n && sql[i + 1] == u'\''))) i += sql[i] == u'\'' ? 2 : 1;
-            if (i >= n) return false;
+            if (i >= n || sql[i - 1] == u' ') return false;   // a text ending in blanks: see comparedText
             ++i;
             continue;
         }
@@ -65,7 +65,7 @@ bool needsNothing(const QString& sql)
                 if (!data) return false;
                 first = false;
             }
-            for (const char* special : {"collate", "ifnull", "sqlite_master", "regexp", "cast"})
+            for (const char* special : {"collate", "ifnull", "sqlite_master", "regexp", "cast", "like", "ilike"})
                 if (is(QLatin1String(special))) return false;
             i = j;
             continue;
@@ -79,6 +79,106 @@ bool needsNothing(const QString& sql)
     }
     return !first;
 }
+
+Token op(const QString& o)
+{
+    Token t;
+    t.kind = TokKind::Op;
+    t.text = o;
+    return t;
+}
+
+bool isComparison(const Token& t)
+{
+    return t.isOp("=") || t.isOp("<>") || t.isOp("!=") || t.isOp("<") || t.isOp(">") || t.isOp("<=") || t.isOp(">=");
+}
+
+// The length of the column reference ("c", "t.c") that ends out; 0 when out ends otherwise.
+int columnBefore(const QVector<Token>& out)
+{
+    const int last = int(out.size()) - 1;
+    const auto isColumn = [](const Token& t) {
+        if (t.kind == TokKind::Quoted) return true;
+        if (t.kind != TokKind::Word) return false;
+        for (const char* k : {"end", "null", "select", "where", "and", "or", "not", "on", "when", "then", "else", "by", "case",
+                              "distinct", "as", "like", "ilike", "escape", "having"})
+            if (t.isWord(k)) return false;
+        return true;
+    };
+    if (last < 0 || !isColumn(out[last])) return 0;
+    if (last >= 2 && out[last - 1].isOp(".") && out[last - 2].isName()) return 3;
+    return last >= 1 && out[last - 1].isOp(".") ? 0 : 1;
+}
+
+// The value of the column c as T-SQL's text operators read it: an nchar column's (the server's
+// char) with its padding, which the server's char drops wherever it becomes a text; any
+// other's as other, or without its trailing blanks where otherIsTrimmed (a varchar value
+// matched by LIKE). The column's type is the server's to tell (pg_typeof), so one text
+// serves columns of any type.
+QVector<Token> textValue(QVector<Token> c, bool otherIsTrimmed)
+{
+    const bool spaced = c.isEmpty() ? true : c[0].spaceBefore;
+    if (!c.isEmpty()) c[0].spaceBefore = false;
+    const QString column = tsql::Render(c);
+    const QString other = otherIsTrimmed ? QStringLiteral("rtrim(%1)").arg(column) : QStringLiteral("(%1)::text").arg(column);
+    return {word(QStringLiteral("(case when pg_typeof(%1) = 'character'::regtype then format('%s', %1) else %2 end)")
+                     .arg(column, other),
+                 spaced)};
+}
+
+// Whether the text literal at i of in is compared (=, <, ... or an IN list) rather than
+// assigned, joined (||) or matched (LIKE): T-SQL compares texts without their trailing blanks.
+bool comparedText(const QVector<Token>& in, int i, bool inList, bool inSet)
+{
+    const Token* before = i > 0 ? &in[i - 1] : nullptr;
+    const Token* after = i + 1 < in.size() ? &in[i + 1] : nullptr;
+    if ((before && before->isOp("||")) || (after && after->isOp("||"))) return false;
+    if (after && isComparison(*after)) return !(i >= 2 && in[i - 2].isOp("||"));
+    if (before && isComparison(*before)) return !inSet && !(i + 2 < in.size() && in[i + 2].isOp("||"));
+    return inList && before && (before->isOp("(") || before->isOp(","));
+}
+
+// The integer value of the expression in[from, to) (its text expr) that CAST to an integer type
+// takes: a number truncated toward zero, as T-SQL's CAST does (the server's would round); a
+// text only of an integer's digits ('12.5' is an error, as in T-SQL). Only a column's type is
+// the server's to tell: any other expression is taken as a number.
+QString castToInteger(const QVector<Token>& in, int from, int to, const QString& expr)
+{
+    const bool column = (to - from == 1 && in[from].isName()) || (to - from == 3 && in[from].isName() && in[from + 1].isOp(".") && in[from + 2].isName());
+    if (!column) return QStringLiteral("trunc((%1)::numeric)").arg(expr);
+    return QStringLiteral("case when pg_typeof(%1)::text in ('text', 'citext', 'character', 'character varying') "
+                          "then (%1)::text::bigint::numeric else trunc((%1)::numeric) end")
+        .arg(expr);
+}
+
+// An nchar column joined to a text (||) keeps its padding, as T-SQL's + keeps it.
+void withPaddedJoins(QVector<Token>& out)
+{
+    for (int k = 0; k < out.size(); ++k) {
+        if (!out[k].isOp("||")) continue;
+        int n = 0;
+        if (k + 1 < out.size() && out[k + 1].isName() && !(k + 2 < out.size() && (out[k + 2].isOp("(") || out[k + 2].isOp(".")))) n = 1;
+        else if (k + 3 < out.size() && out[k + 1].isName() && out[k + 2].isOp(".") && out[k + 3].isName()
+                 && !(k + 4 < out.size() && out[k + 4].isOp("(")))
+            n = 3;
+        if (n > 0 && !(out[k + 1].kind == TokKind::Word && (out[k + 1].isWord("null") || out[k + 1].isWord("case")))) {
+            const QVector<Token> value = textValue(out.mid(k + 1, n), false);
+            out.remove(k + 1, n);
+            out.insert(k + 1, value[0]);
+        }
+        const int m = columnBefore(out.mid(0, k));
+        if (m > 0) {
+            const QVector<Token> value = textValue(out.mid(k - m, m), false);
+            out.remove(k - m, m);
+            out.insert(k - m, value[0]);
+            k -= m - 1;
+        }
+    }
+}
+
+// The server's own collation for nchar and char columns: case-insensitive as the program's
+// texts compare, and (the server's char) without trailing blanks.
+const char* const kNcharCollation = "dpx_nchar";
 
 } // namespace
 
@@ -99,8 +199,36 @@ QString PgDialect(const QString& sql)
     QString table;
     QStringList comments;
     bool columnStart = false;
+    bool ncharColumns = false;
+    int listDepth = -1;   // in the list of values of "c in (...)" at this depth
+    int setDepth = -1;    // in the SET list of an UPDATE at this depth
     for (int i = 0; i < in.size(); ++i) {
         Token t = in[i];
+        if (!createTable) {
+            if (t.isWord("set")) setDepth = depth;
+            else if (setDepth == depth && (t.isWord("where") || t.isWord("from"))) setDepth = -1;
+            if (t.isWord("in") && i + 2 < in.size() && in[i + 1].isOp("(") && !in[i + 2].isWord("select")) listDepth = depth + 1;
+            else if (t.isOp(")") && depth == listDepth) listDepth = -1;
+            // A text compared: T-SQL compares it without its trailing blanks.
+            if (t.kind == TokKind::String && t.text.endsWith(u' ')
+                && comparedText(in, i, depth == listDepth, setDepth == depth))
+                while (t.text.endsWith(u' ')) t.text.chop(1);
+            // LIKE (and its character classes, REGEXP) matches a column's value as T-SQL does:
+            // a varchar's without its trailing blanks, an nchar's with its padding, ignoring
+            // case (the nchar collation is not one the server's LIKE takes).
+            if (t.isWord("like") || t.isWord("ilike") || t.isWord("regexp")) {
+                QVector<Token> negation;
+                if (!out.isEmpty() && out.last().isWord("not")) negation << out.takeLast();
+                if (const int n = columnBefore(out)) {
+                    const QVector<Token> column = out.mid(out.size() - n);
+                    out.resize(out.size() - n);
+                    out += textValue(column, true);
+                    out << word(QStringLiteral("collate \"default\""));
+                    if (!t.isWord("regexp")) t.text = QStringLiteral("ilike");
+                }
+                out += negation;
+            }
+        }
         if (createTable) {
             if (depth == 0 && i >= 2 && t.isName()) table = t.text.toLower();
             if (columnStart && (t.kind == TokKind::Quoted || t.kind == TokKind::Bracketed)) {
@@ -181,7 +309,7 @@ QString PgDialect(const QString& sql)
                     || at(in, as + 1, "tinyint"))) {
                 const QString expr = PgDialect(QStringLiteral("select ") + tsql::Render(in, i + 2, as)).mid(7);
                 const QString type = at(in, as + 1, "tinyint") ? QStringLiteral("smallint") : in[as + 1].text;
-                out.push_back(word(QStringLiteral("cast(trunc((%1)::numeric) as %2)").arg(expr, type), t.spaceBefore));
+                out.push_back(word(QStringLiteral("cast(%1 as %2)").arg(castToInteger(in, i + 2, as, expr), type), t.spaceBefore));
                 i = close;
                 continue;
             }
@@ -217,8 +345,11 @@ QString PgDialect(const QString& sql)
             if (t.isWord("varchar") || t.isWord("nvarchar") || t.isWord("text") || t.isWord("ntext")) {
                 type = QStringLiteral("citext");
                 next = skipArgs(in, i + 1);
-            } else if (t.isWord("nchar")) {
-                type = QStringLiteral("char");
+            } else if (t.isWord("nchar") || t.isWord("char")) {
+                // Case-insensitive as every text of the program (kNcharCollation).
+                next = skipArgs(in, i + 1);
+                type = QStringLiteral("char") + tsql::Render(in, i + 1, next) + QStringLiteral(" collate ") + QLatin1String(kNcharCollation);
+                ncharColumns = true;
             } else if (t.isWord("datetime") || t.isWord("smalldatetime")) {
                 type = QStringLiteral("timestamp(3)");
             } else if (t.isWord("bit")) {
@@ -241,8 +372,13 @@ QString PgDialect(const QString& sql)
         }
         out.push_back(t);
     }
+    if (!createTable) withPaddedJoins(out);
     QString text = tsql::Render(out);
     for (const QString& c : comments) text += QStringLiteral("; ") + c;
+    if (ncharColumns)   // a database made before the collation was: it is made with the first table that needs it
+        text = QStringLiteral("create collation if not exists %1 (provider = icu, locale = 'und-u-ks-level2', deterministic = false); ")
+                   .arg(QLatin1String(kNcharCollation))
+               + text;
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "SqliteFunctions.h"
 #include <QByteArray>
 #include <QRegularExpression>
+#include "platform/db/tsql/Arithmetic.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/DateTime.h"
@@ -584,9 +585,35 @@ bool isDecimalDeclared(const QByteArray& type)
     return false;
 }
 
+QStringList hintTables(const QString& hint) { return hint.section(u'|', 0, 0).split(u',', Qt::SkipEmptyParts); }
+QStringList hintRefs(const QString& hint) { return hint.section(u'|', 1).split(u',', Qt::SkipEmptyParts); }
+
+// What a division's operands are, by the types of the columns its hint names.
+enum class HintKind { Integer, Decimal, Unknown, Conflict };
+
+HintKind hintKind(sqlite3* db, const QString& hint, int depth, QString& column);
+
+// The definition of a view (empty for a table).
+QString viewText(sqlite3* db, const QString& schema, const QString& view)
+{
+    const QString master = schema.isEmpty() ? QStringLiteral("sqlite_master") : tsql::QuoteAlways(schema) + QStringLiteral(".sqlite_master");
+    const QByteArray sql = (QStringLiteral("select sql from ") + master + QStringLiteral(" where type = 'view' and name = ?1 collate nocase")).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    QString text;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK && st) {
+        const QByteArray name = view.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    return text;
+}
+
 // The declared types of the column ref ("c", "q.c") of a hint (tsql/Arithmetic.h) in the
 // tables of the hint that have it: the one its qualifier names, or every table of the statement.
-QVector<QByteArray> hintTypes(sqlite3* db, const QStringList& tables, const QString& ref)
+// A view's column that its definition computes has the type of what it computes ("numeric" or
+// "int"; empty when that is not known either).
+QVector<QByteArray> hintTypes(sqlite3* db, const QStringList& tables, const QString& ref, int depth = 0)
 {
     const QString qualifier = ref.contains(u'.') ? ref.section(u'.', 0, 0) : QString();
     const QString column = ref.section(u'.', -1);
@@ -597,47 +624,77 @@ QVector<QByteArray> hintTypes(sqlite3* db, const QStringList& tables, const QStr
         const QString table = name.section(u'.', -1);
         if (!qualifier.isEmpty() && qualifier.compare(alias.isEmpty() ? table : alias, Qt::CaseInsensitive) != 0) continue;
         QByteArray type;
-        if (ColumnDeclaredType(db, schema, table, column, type)) types << type.toLower();
+        if (!ColumnDeclaredType(db, schema, table, column, type)) continue;
+        if (type.isEmpty() && depth < 8) {
+            const QString shown = tsql::ShownColumnHint(viewText(db, schema, table), column);
+            QString unused;
+            const HintKind kind = shown.isEmpty() ? HintKind::Unknown : hintKind(db, shown, depth + 1, unused);
+            type = kind == HintKind::Decimal ? "numeric" : kind == HintKind::Integer ? "int" : "";
+        }
+        types << type.toLower();
     }
     return types;
 }
 
-QStringList hintTables(const QString& hint) { return hint.section(u'|', 0, 0).split(u',', Qt::SkipEmptyParts); }
-QStringList hintRefs(const QString& hint) { return hint.section(u'|', 1).split(u',', Qt::SkipEmptyParts); }
-
-// Whether a division's hint names a decimal operand: a CAST to a decimal, or a column whose
-// declared type is a decimal type. False with the error set where the tables of an unqualified
-// column disagree.
-bool hintIsDecimal(sqlite3_context* ctx, const QString& hint, bool& decimal)
+// Decimal where the hint names a decimal operand: a CAST to a decimal, or a column whose
+// declared type is a decimal type; Unknown where a column's type is not known (a column no
+// table of the hint has, a view's column computed from such a column); Conflict (column: its
+// name) where the tables of an unqualified column disagree.
+HintKind hintKind(sqlite3* db, const QString& hint, int depth, QString& column)
 {
-    sqlite3* db = sqlite3_context_db_handle(ctx);
     const QStringList tables = hintTables(hint);
-    decimal = false;
+    HintKind kind = HintKind::Integer;
     for (const QString& ref : hintRefs(hint)) {
-        if (ref == u"#") { decimal = true; return true; }
-        int decimals = 0, others = 0;
-        for (const QByteArray& type : hintTypes(db, tables, ref)) ++(isDecimalDeclared(type) ? decimals : others);
-        if (decimals > 0 && others > 0) {
-            fail(ctx, tsql::RefusalText(QStringLiteral("几个表中类型不同的列 %1 的除法").arg(ref.section(u'.', -1))));
-            return false;
-        }
-        if (decimals > 0) decimal = true;
+        if (ref == u"#") return HintKind::Decimal;
+        int decimals = 0, others = 0, unknown = 0;
+        const QVector<QByteArray> types = hintTypes(db, tables, ref, depth);
+        for (const QByteArray& type : types) ++(type.isEmpty() ? unknown : isDecimalDeclared(type) ? decimals : others);
+        column = ref.section(u'.', -1);
+        if (decimals > 0 && others > 0) return HintKind::Conflict;
+        if (decimals > 0) return HintKind::Decimal;
+        if (types.isEmpty() || unknown > 0) kind = HintKind::Unknown;
     }
-    return true;
+    if (kind == HintKind::Integer) column.clear();
+    return kind;
 }
 
-// dpx_div(a, b, hint): a / b as decimals where the hint names a decimal operand.
+bool isWholeValue(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER) return true;
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
+    const QString text = valueText(v).trimmed();
+    bool ok = false;
+    text.toLongLong(&ok);
+    return ok;
+}
+
+// dpx_div(a, b, hint): a / b as decimals where the hint names a decimal operand. Where an
+// operand's type is not known and both values are whole, T-SQL's answer depends on that type
+// (an integer division or a decimal one): the division is refused rather than guessed.
 void fnDivTyped(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    const void* const kDecimal = reinterpret_cast<void*>(2), * const kInteger = reinterpret_cast<void*>(1);
-    const void* known = sqlite3_get_auxdata(ctx, 2);
+    struct Known {
+        HintKind kind;
+        QString column;
+    };
+    auto* known = static_cast<Known*>(sqlite3_get_auxdata(ctx, 2));
     if (!known) {
-        bool decimal = false;
-        if (!hintIsDecimal(ctx, valueText(argv[2]), decimal)) return;
-        known = decimal ? kDecimal : kInteger;
-        sqlite3_set_auxdata(ctx, 2, const_cast<void*>(known), nullptr);   // kept for the statement's next rows
+        known = new Known;
+        known->kind = hintKind(sqlite3_context_db_handle(ctx), valueText(argv[2]), 0, known->column);
+        sqlite3_set_auxdata(ctx, 2, known, [](void* p) { delete static_cast<Known*>(p); });   // kept for the statement's next rows
+        known = static_cast<Known*>(sqlite3_get_auxdata(ctx, 2));
+        if (!known) { fail(ctx, QStringLiteral("out of memory")); return; }
     }
-    arithmetic(ctx, argv, '/', known == kDecimal);
+    if (known->kind == HintKind::Conflict) {
+        fail(ctx, tsql::RefusalText(QStringLiteral("几个表中类型不同的列 %1 的除法").arg(known->column)));
+        return;
+    }
+    if (known->kind == HintKind::Unknown && sqlite3_value_type(argv[0]) != SQLITE_NULL && sqlite3_value_type(argv[1]) != SQLITE_NULL
+        && isWholeValue(argv[0]) && isWholeValue(argv[1])) {
+        fail(ctx, tsql::RefusalText(QStringLiteral("类型不明的列 %1 的除法（整数还是小数的除法由它的类型决定）").arg(known->column)));
+        return;
+    }
+    arithmetic(ctx, argv, '/', known->kind == HintKind::Decimal);
 }
 
 // dpx_likeval(value, hint): the value a LIKE matches, as T-SQL matches a column's value: a

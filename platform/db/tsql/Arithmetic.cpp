@@ -1,6 +1,7 @@
 #include "Arithmetic.h"
 #include "Meanings.h"
 #include "SqlLexer.h"
+#include <algorithm>
 
 namespace tsql {
 
@@ -323,7 +324,136 @@ void callCasts(Toks& t)
     }
 }
 
+// ----- the columns of a derived table or a view -----
+//
+// A column a derived table or a view computes (`sum(amount) as total`) has no declared type of
+// its own: its type is that of the expression it shows. The columns of each select list, by
+// their names, with the refs of their expressions.
+struct ShownColumn {
+    QString from;    // the derived table's alias; empty for a view's own select list
+    QString name;
+    QStringList refs;
+};
+
+// The index of the FROM that ends the select list beginning at k (or to), at the depth of k.
+int selectListEnd(const Toks& t, int k, int to)
+{
+    for (int depth = 0; k < to; ++k) {
+        if (t[k].isOp("(")) ++depth;
+        else if (t[k].isOp(")") && --depth < 0) return k;
+        else if (depth == 0 && (t[k].isWord("from") || t[k].isWord("union") || t[k].isWord("into"))) return k;
+    }
+    return to;
+}
+
+// Replaces each ref of refs that names a shown column by the refs of its expression: one
+// qualified by a derived table's alias, or an unqualified one that a derived table shows.
+QStringList throughShown(const QStringList& refs, const QVector<ShownColumn>& shown)
+{
+    QStringList out;
+    for (const QString& ref : refs) {
+        const QString qualifier = ref.contains(u'.') ? ref.section(u'.', 0, 0) : QString();
+        const QString column = ref.section(u'.', -1);
+        bool found = false;
+        for (const ShownColumn& c : shown) {
+            if (c.from.isEmpty()) continue;
+            if (c.name == u"*") {
+                // "d.c" of "(select * from t) d": the column c of the tables the statement names
+                if (qualifier.isEmpty() || c.from.compare(qualifier, Qt::CaseInsensitive) != 0) continue;
+                found = true;
+                if (!out.contains(column, Qt::CaseInsensitive)) out << column;
+                continue;
+            }
+            if (c.name.compare(column, Qt::CaseInsensitive) != 0) continue;
+            if (!qualifier.isEmpty() && c.from.compare(qualifier, Qt::CaseInsensitive) != 0) continue;
+            found = true;
+            for (const QString& r : c.refs)
+                if (!out.contains(r, Qt::CaseInsensitive)) out << r;
+        }
+        if (!found && !out.contains(ref, Qt::CaseInsensitive)) out << ref;
+    }
+    return out;
+}
+
+// The named items of the select list [from, to) with the refs of their expressions, each
+// read through the columns of shown.
+void selectListColumns(const Toks& t, int from, int to, const QString& alias, const QVector<ShownColumn>& shown,
+                       QVector<ShownColumn>& out)
+{
+    while (from < to && (t[from].isWord("distinct") || t[from].isWord("all"))) ++from;
+    if (from < to && t[from].isWord("top")) from += from + 1 < to && t[from + 1].isOp("(") ? closeOf(t, from + 1) + 1 - from : 2;
+    for (int a = from; a < to;) {
+        int b = a;
+        for (int depth = 0; b < to && !(depth == 0 && t[b].isOp(",")); ++b) {
+            if (t[b].isOp("(")) ++depth;
+            else if (t[b].isOp(")")) --depth;
+        }
+        ShownColumn c;
+        c.from = alias;
+        int exprEnd = b;
+        if (b - a >= 2 && t[b - 1].isName() && (t[b - 2].isWord("as") || (endsOperand(t, b - 2) && !t[b - 2].isOp(".")))) {
+            c.name = t[b - 1].text;
+            exprEnd = t[b - 2].isWord("as") ? b - 2 : b - 1;
+        } else if (b > a && t[b - 1].isName() && primaryStart(t, b - 1) == a) {
+            c.name = t[b - 1].text;   // a column shown by its own name
+        } else if (t[b - 1].isOp("*") && (b - a == 1 || (b - a == 3 && t[a + 1].isOp(".")))) {
+            c.name = QStringLiteral("*");   // every column of the tables it reads
+        } else if (b - a >= 3 && t[a + 1].isOp("=") && t[a].isName()) {
+            c.name = t[a].text;   // "total = sum(amount)"
+            a += 2;
+        }
+        if (!c.name.isEmpty()) {
+            QStringList refs;
+            hintRefs(t, a, exprEnd, refs);
+            c.refs = throughShown(refs, shown);
+            out << c;
+        }
+        a = b + 1;
+    }
+}
+
+// The columns of every derived table of t ("(select ...) [as] alias"), inner ones first.
+QVector<ShownColumn> derivedColumns(const Toks& t)
+{
+    QVector<std::pair<int, int>> derived;   // (open, close), by close
+    for (int i = 0; i + 1 < t.size(); ++i) {
+        if (!t[i].isOp("(") || !t[i + 1].isWord("select")) continue;
+        const int close = closeOf(t, i);
+        if (close < 0) continue;
+        int j = close + 1;
+        if (j < t.size() && t[j].isWord("as")) ++j;
+        if (j < t.size() && isOperandName(t[j])) derived << std::pair{i, close};
+    }
+    std::sort(derived.begin(), derived.end(), [](auto x, auto y) { return x.second < y.second; });
+    QVector<ShownColumn> shown;
+    for (const auto& [open, close] : derived) {
+        const int j = close + 1 < t.size() && t[close + 1].isWord("as") ? close + 2 : close + 1;
+        QVector<ShownColumn> mine;
+        selectListColumns(t, open + 2, selectListEnd(t, open + 2, close), t[j].text, shown, mine);
+        shown += mine;
+    }
+    return shown;
+}
+
 } // namespace
+
+QString ShownColumnHint(const QString& selectText, const QString& column)
+{
+    Toks t;
+    try {
+        t = Tokenize(selectText);
+    } catch (...) {
+        return QString();
+    }
+    int s = 0;
+    while (s < t.size() && !t[s].isWord("select")) ++s;   // "create view v as select ..."
+    if (s >= t.size()) return QString();
+    QVector<ShownColumn> mine;
+    selectListColumns(t, s + 1, selectListEnd(t, s + 1, int(t.size())), QString(), derivedColumns(t), mine);
+    for (const ShownColumn& c : mine)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0) return hintTables(t).join(u',') + u'|' + c.refs.join(u',');
+    return QString();
+}
 
 Token ColumnHint(const QStringList& refs)
 {
@@ -333,12 +463,17 @@ Token ColumnHint(const QStringList& refs)
 void WithTableHints(QVector<Token>& toks)
 {
     QString tables;
+    QVector<ShownColumn> shown;
     bool read = false;
     for (Token& x : toks) {
         if (x.kind != TokKind::String || !x.text.startsWith(kTablesMark)) continue;
-        if (!read) tables = hintTables(toks).join(u',');
+        if (!read) {
+            tables = hintTables(toks).join(u',');
+            shown = derivedColumns(toks);
+        }
         read = true;
-        x.text = tables + x.text.mid(1);
+        const QStringList refs = x.text.mid(2).split(u',', Qt::SkipEmptyParts);
+        x.text = tables + u'|' + (shown.isEmpty() ? refs : throughShown(refs, shown)).join(u',');
     }
 }
 

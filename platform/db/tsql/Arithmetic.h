@@ -22,6 +22,13 @@ QVector<Token> WithTsqlArithmetic(const QVector<Token>& toks);
 // operand reads (the embedded engine looks up their declared types, SqliteFunctions): written
 // first with a mark for the tables, which WithTableHints fills in from the whole statement.
 Token ColumnHint(const QStringList& refs);
+// Columns of a derived table the statement names stand in the hint as the columns their
+// expressions read ("(select sum(amount) as total from lines) x": x.total as amount).
 void WithTableHints(QVector<Token>& toks);
+
+// The hint of the column named column of the select list of selectText (a view's definition):
+// the tables it reads and the columns its expression reads; an empty text when the select
+// list shows no column of that name.
+QString ShownColumnHint(const QString& selectText, const QString& column);
 
 } // namespace tsql

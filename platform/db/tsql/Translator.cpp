@@ -387,18 +387,8 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
                 out << word(QStringLiteral("dpx_likeval"), spaced) << op(QStringLiteral("("));
                 out += column;
                 out << op(QStringLiteral(",")) << ColumnHint({ref}) << op(QStringLiteral(")"));
-            } else if (n > 0) {
-                // The server's text columns are of one type: the value without its trailing
-                // blanks, matched ignoring case as its own LIKE does.
-                Toks column = out.mid(last + 1 - n, n);
-                const bool spaced = column[0].spaceBefore;
-                column[0].spaceBefore = false;
-                out.resize(last + 1 - n);
-                out << word(QStringLiteral("rtrim"), spaced) << op(QStringLiteral("("));
-                out += column;
-                out << op(QStringLiteral(")"));
-                like.text = QStringLiteral("ilike");
             }
+            // A column on the server: its type decides there (PgDialect).
             out += negation;
             out << like;
             continue;
@@ -1251,6 +1241,10 @@ QString TruncationMessage(const QString& engineMessage)
     if (engineMessage.contains(QLatin1String("parser stack overflow")) || engineMessage.contains(QLatin1String("Expression tree is too large"))
         || engineMessage.contains(QLatin1String("stack depth limit exceeded")))
         return NestingError();
+    // The server's nchar collation (PgDialect) in a search it does not take: LIKE of a value
+    // computed from an nchar column, a function that looks for a text in another.
+    if (engineMessage.contains(QLatin1String("nondeterministic collations are not supported")))
+        return RefusalText(QStringLiteral("对由 nchar 或 char 列算出的文字的 LIKE 或查找"));
     static const QRegularExpression token(QStringLiteral("unrecognized token: \"(.*)\""));
     if (const auto m = token.match(engineMessage); m.hasMatch())
         return QStringLiteral("语句中有数据库层不认识的记号“%1”，这条语句没有执行。").arg(m.captured(1));

@@ -62,6 +62,84 @@ TEST_F(EngineTsqlAnswers, DivisionFollowsTheDeclaredTypes)
     });
 }
 
+// A column of a derived table or a view that computes it divides by the type of what it
+// computes: a sum of a numeric column as a decimal, of an int column as an integer.
+TEST_F(EngineTsqlAnswers, DivisionOfComputedColumnsFollowsWhatTheyCompute)
+{
+    Run(QStringLiteral("create view sums as select sum(amount) as total, sum(n) as whole, count(*) cnt from lines"));
+    Run(QStringLiteral("create view sumsofsums as select total, whole as w from sums"));
+    ExpectAll({
+        {QStringLiteral("select total / 8 from (select sum(amount) as total from lines) x"), QStringLiteral("7.5")},
+        {QStringLiteral("select x.total / 8 from (select sum(amount) total from lines) x"), QStringLiteral("7.5")},
+        {QStringLiteral("select ceiling(total / 7) from (select sum(amount) as total from lines) x"), QStringLiteral("9")},
+        {QStringLiteral("select y.t / 8 from (select x.total as t from (select sum(amount) as total from lines) x) y"), QStringLiteral("7.5")},
+        {QStringLiteral("select d.amount / 2 from (select * from lines) d where d.fid = 1"), QStringLiteral("17.5")},
+        {QStringLiteral("select total / 8 from sums"), QStringLiteral("7.5")},
+        {QStringLiteral("select total / 8, w / 8 from sumsofsums"), QStringLiteral("7.5|2")},
+        // integers stay integers
+        {QStringLiteral("select total / 8 from (select sum(n) as total from lines) x"), QStringLiteral("2")},
+        {QStringLiteral("select t / 4 from (select n as t from lines where fid = 1) q"), QStringLiteral("2")},
+        {QStringLiteral("select whole / 8, cnt / 3 from sums"), QStringLiteral("2|0")},
+        {QStringLiteral("select v / 2 from (select 35 as v) d"), QStringLiteral("17")},
+    });
+}
+
+// A column whose type is not known (here a table the division cannot name): with whole values
+// the embedded engine refuses rather than guess; the server knows its types.
+TEST_F(EngineTsqlAnswers, DivisionOfAColumnOfUnknownTypeIsRefused)
+{
+    Run(QStringLiteral("create table [odd rows] (v numeric(10, 2))"));
+    Run(QStringLiteral("insert into [odd rows] (v) values (35)"));
+    const QString refused = refusal(QStringLiteral("类型不明的列 v 的除法（整数还是小数的除法由它的类型决定）"));
+    ExpectAll({
+        {QStringLiteral("select v / 2 from [odd rows]"), pgtest::OnServer() ? QStringLiteral("17.5") : refused},
+        {QStringLiteral("select v / 2.0 from [odd rows]"), QStringLiteral("17.5")},
+    });
+}
+
+// The server's texts as T-SQL's: a varchar compared with a text ignores trailing blanks; an
+// nchar column ignores case, keeps its padding in + and in LIKE; a text cast to an integer holds
+// an integer's digits only.
+TEST_F(EngineTsqlAnswers, TextColumnsCompareJoinAndCastAsTsql)
+{
+    Run(QStringLiteral("CREATE TABLE [dbo].[texts] ([fid] [int] NOT NULL, [code] [varchar] (10) NULL, [name] [nvarchar] (10) NULL,"
+                       "[wide] [nchar] (6) NULL, [num] [varchar] (10) NULL)"));
+    Run(QStringLiteral("insert into texts (fid, code, name, wide, num) values (1, 'abc', N'甲', N'ab', '12.5')"));
+    Run(QStringLiteral("insert into texts (fid, code, name, wide, num) values (2, 'Xy', N'乙', N'Cd', ' 7')"));
+    ExpectAll({
+        {QStringLiteral("select fid from texts where code = 'abc '"), QStringLiteral("1")},
+        {QStringLiteral("select fid from texts where code = 'ABC  '"), QStringLiteral("1")},
+        {QStringLiteral("select fid from texts where 'abc ' = code"), QStringLiteral("1")},
+        {QStringLiteral("select fid from texts where code in ('q', 'abc ')"), QStringLiteral("1")},
+        {QStringLiteral("select fid from texts where code <> 'abc ' order by fid"), QStringLiteral("2")},
+        {QStringLiteral("select fid from texts where name = N'甲 '"), QStringLiteral("1")},
+        {QStringLiteral("select code + '|' from texts where fid = 1"), QStringLiteral("abc|")},
+        // nchar: case, padding
+        {QStringLiteral("select fid from texts where wide = 'AB'"), QStringLiteral("1")},
+        {QStringLiteral("select fid from texts where wide = 'ab  '"), QStringLiteral("1")},
+        {QStringLiteral("select fid from texts where wide > 'AB'"), QStringLiteral("2")},
+        {QStringLiteral("select fid from texts order by wide"), QStringLiteral("1;2")},
+        {QStringLiteral("select wide + '|' from texts where fid = 1"), QStringLiteral("ab    |")},
+        {QStringLiteral("select '[' + wide + ']' from texts where fid = 2"), QStringLiteral("[Cd    ]")},
+        {QStringLiteral("select fid from texts where wide like 'ab'"), QString()},
+        {QStringLiteral("select fid from texts where wide like 'AB    '"), QStringLiteral("1")},
+        {QStringLiteral("select fid from texts where wide like 'AB%'"), QStringLiteral("1")},
+        {QStringLiteral("select fid from texts where wide like '%d'"), QString()},
+        {QStringLiteral("select fid from texts where wide like '[c]d%'"), QStringLiteral("2")},
+        {QStringLiteral("select fid from texts where wide not like 'ab' order by fid"), QStringLiteral("1;2")},
+        {QStringLiteral("select fid from texts where code like 'ABC'"), QStringLiteral("1")},
+        {QStringLiteral("select t.fid, u.fid from texts t join texts u on t.wide = u.code"), QString()},
+        // LIKE of a value the server computes from an nchar column: its collation is not one LIKE takes
+        {QStringLiteral("select fid from texts where upper(wide) like 'AB%'"),
+         pgtest::OnServer() ? refusal(QStringLiteral("对由 nchar 或 char 列算出的文字的 LIKE 或查找")) : QStringLiteral("1")},
+        // a text column cast to an integer
+        {QStringLiteral("select cast(num as int) from texts where fid = 2"), QStringLiteral("7")},
+        {QStringLiteral("select cast(t.num as int) from texts t where fid = 1"), u'!' + tsql::ConversionError(QStringLiteral("12.5"))},
+        {QStringLiteral("select cast(code as int) from texts where fid = 1"), u'!' + tsql::ConversionError(QStringLiteral("abc"))},
+        {QStringLiteral("select cast(fid as int), cast(fid * 2.5 as int) from texts where fid = 1"), QStringLiteral("1|2")},
+    });
+}
+
 // LIKE matches a varchar value without its trailing blanks (the pattern's own blanks count);
 // = compares texts ignoring case and trailing blanks.
 TEST_F(EngineTsqlAnswers, TrailingBlanksAndCaseOfTexts)

@@ -107,19 +107,29 @@ TEST(PgDialect, SendsPlainStatementsAsTheyStand)
 }
 
 // The translation's words for T-SQL's own meanings in the server's: REGEXP (LIKE's classes) as
-// ~*, a CAST to an integer truncating as T-SQL's does.
+// ~* of a column's value as T-SQL's LIKE reads it, a CAST to an integer truncating as T-SQL's
+// does, a text compared without its trailing blanks.
 TEST(PgDialect, SaysTsqlMeaningsInTheServersWords)
 {
+#define DPX_LIKEVALUE(c) "(case when pg_typeof(" c ") = 'character'::regtype then format('%s', " c ") else rtrim(" c ") end) collate \"default\""
     const struct {
         const char* sql;
         const char* pg;
     } cases[] = {
-        {"select a from t where b regexp '^[a-c].*$'", "select a from t where b ~* '^[a-c].*$'"},
-        {"select a from t where b not regexp '^[^a]$' and c=1", "select a from t where b !~* '^[^a]$' and c=1"},
+        {"select a from t where b regexp '^[a-c].*$'", "select a from t where " DPX_LIKEVALUE("b") " ~* '^[a-c].*$'"},
+        {"select a from t where b not regexp '^[^a]$' and c=1", "select a from t where " DPX_LIKEVALUE("b") " !~* '^[^a]$' and c=1"},
+        {"select a from t where t.b like 'x%'", "select a from t where " DPX_LIKEVALUE("t.b") " ilike 'x%'"},
+        {"select a from t where b = 'x  ' or 'y ' < b or b in ('z ', 'w')", "select a from t where b = 'x' or 'y' < b or b in ('z', 'w')"},
+        {"update t set b = 'x ' where c = 'y '", "update t set b = 'x ' where c = 'y'"},
+        {"select a from t where b = 'x ' || c", "select a from t where b = 'x ' || (case when pg_typeof(c) = 'character'::regtype then format('%s', c) else (c)::text end)"},
+        {"select cast(b as int) from t",
+         "select cast(case when pg_typeof(b)::text in ('text', 'citext', 'character', 'character varying') then (b)::text::bigint::numeric "
+         "else trunc((b)::numeric) end as int) from t"},
         {"select cast(12.5 as int), cast(-q as bigint), cast(q as numeric(18,4)) from t",
          "select cast(trunc((12.5)::numeric) as int), cast(trunc((-q)::numeric) as bigint), cast(q as numeric(18,4)) from t"},
         {"select cast(ifnull(q, 0) / 2 as int) from t", "select cast(trunc((coalesce(q, 0) / 2)::numeric) as int) from t"},
     };
+#undef DPX_LIKEVALUE
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(pgdb::PgDialect(QString::fromUtf8(c.sql)).toStdString(), std::string(c.pg));
