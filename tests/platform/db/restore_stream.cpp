@@ -11,7 +11,8 @@ constexpr int kLedgerRows = 2000000;
 // The rows go in chunks of about a megabyte: a chunk ends with the row that reaches it.
 constexpr qint64 kChunkBound = (1 << 20) + 4096;
 // What the client may grow by during the restore. The rows held whole would take gigabytes; the
-// bound leaves room for AddressSanitizer's quarantine of freed memory and SQLite's caches.
+// bound leaves room for SQLite's caches and for AddressSanitizer's quarantine of freed memory,
+// which CTest limits to 32 MB for this test (by default the quarantine alone may fill the bound).
 constexpr qint64 kGrowthBound = 256ll << 20;
 
 // The ledger table of the account set.
