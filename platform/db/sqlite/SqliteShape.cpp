@@ -434,9 +434,24 @@ StatementShape recall(const QString& sql, const Remembered& r, const Slots& lite
 
 } // namespace
 
+namespace {
+
+// Set when the thread's memo is gone: a statement run while the thread's objects are destroyed
+// (a static object's destructor at the program's exit) takes the full scan.
+thread_local bool t_memoGone = false;
+
+struct Memo {
+    QHash<QString, Remembered> shapes;
+    ~Memo() { t_memoGone = true; }
+};
+
+} // namespace
+
 StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain)
 {
-    thread_local QHash<QString, Remembered> memo;
+    if (t_memoGone) return ShapeOfPlain(tsql, plain);
+    thread_local Memo remembered;
+    QHash<QString, Remembered>& memo = remembered.shapes;
     QString key;
     Slots literals;
     if (!skeleton(tsql, key, literals)) return ShapeOfPlain(tsql, plain);
