@@ -1,8 +1,11 @@
 // Texts compared across a join or a subquery, where the engines look values up through an index
 // of their own making: a value found ignoring case and trailing blanks (an nchar column's
 // padding, a text written with blanks) is found there too, and a datetime found by another
-// spelling of its day. Both engines give T-SQL's answer.
+// spelling of its day. An nchar column of a server database made before such columns had the
+// program's collation compares as T-SQL's too, once the database is opened. Both engines give
+// T-SQL's answer.
 #include "engine_support.h"
+#include <libpq-fe.h>
 
 class EngineTextJoins : public EngineTest {
 protected:
@@ -58,3 +61,44 @@ TEST_F(EngineTextJoins, TextsJoinedIgnoreCaseAndTrailingBlanks)
     });
 }
 
+// A server database made by an earlier release: its nchar columns (the server's char) have the
+// server's default collation, which minds case, and a view shows one. Opening the database gives
+// them the program's; on the embedded engine the same statements answer the same.
+TEST_F(EngineTextJoins, NcharColumnsOfAnOlderDatabaseCompareAsTsql)
+{
+    Run(QStringLiteral("create view textview as select fid, wide from texts"));
+    if (pgtest::OnServer()) {
+        engine.reset();
+        PGconn* c = PQconnectdb(pgtest::MaintenanceInfo(m_prefix + QStringLiteral("acc")).constData());
+        ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+        const auto exec = [&c](const char* sql) {
+            PGresult* r = PQexec(c, sql);
+            EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK) << sql << PQerrorMessage(c);
+            QString out = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+            PQclear(r);
+            return out;
+        };
+        const char* collation = "select coalesce(collname, '') from pg_attribute a left join pg_collation k on k.oid = a.attcollation "
+                                "where a.attrelid = 'texts'::regclass and a.attname = 'wide'";
+        exec("drop view textview");
+        exec("alter table texts alter column wide type char(6) collate \"default\"");
+        exec("create view textview as select fid, wide from texts");
+        EXPECT_EQ(exec(collation).toStdString(), "default");
+        PQfinish(c);
+        engine = OpenClient();
+        Run(QStringLiteral("Use acc"));
+        c = PQconnectdb(pgtest::MaintenanceInfo(m_prefix + QStringLiteral("acc")).constData());
+        EXPECT_EQ(exec(collation).toStdString(), "dpx_nchar");
+        PQfinish(c);
+    }
+    ExpectAll({
+        {QStringLiteral("select fid from texts where wide = 'ab' order by fid"), QStringLiteral("1;3")},
+        {QStringLiteral("select fid from texts where wide = 'AB ' order by fid"), QStringLiteral("1;3")},
+        {QStringLiteral("select fid from texts where wide > 'AB' order by fid"), QStringLiteral("2")},
+        {QStringLiteral("select fid from textview where wide = 'X'"), QStringLiteral("2")},
+        {QStringLiteral("select count(distinct wide) from textview"), QStringLiteral("2")},
+        {QStringLiteral("select t.fid, u.fid from texts t join textview u on u.wide = t.code order by t.fid, u.fid"),
+         QStringLiteral("1|1;1|3;3|2")},
+        {QStringLiteral("select wide + '|' from textview where fid = 2"), QStringLiteral("x     |")},
+    });
+}
