@@ -382,6 +382,36 @@ QString PgDialect(const QString& sql)
     return text;
 }
 
+QString NcharCollationMend()
+{
+    // The char columns of the database's tables without the collation.
+    const QString unmended = QStringLiteral(
+        "select t.relname::text as tab, a.attname::text as col, format_type(a.atttypid, a.atttypmod) as ty "
+        "from pg_attribute a join pg_class t on t.oid = a.attrelid join pg_namespace n on n.oid = t.relnamespace "
+        "where n.nspname = 'public' and t.relkind = 'r' and a.attnum > 0 and not a.attisdropped "
+        "and a.atttypid = 'bpchar'::regtype "
+        "and a.attcollation not in (select oid from pg_collation where collname = '%1')").arg(QLatin1String(kNcharCollation));
+    return QStringLiteral(
+        "do $mend$ declare c record; v record; names text[] := '{}'; defs text[] := '{}'; "
+        "begin "
+        "if not exists (%1) then return; end if; "
+        "perform set_config('lock_timeout', '2s', true); "
+        "create collation if not exists %2 (provider = icu, locale = 'und-u-ks-level2', deterministic = false); "
+        // a view that shows such a column keeps the server from changing it: down, then up again
+        "for v in select t.relname::text as name, pg_get_viewdef(t.oid) as def from pg_class t "
+        "join pg_namespace n on n.oid = t.relnamespace "
+        "where n.nspname = 'public' and t.relkind = 'v' and t.relname <> 'dpx_objects' order by t.oid loop "
+        "names := names || v.name; defs := defs || rtrim(v.def, E'; \n'); end loop; "
+        "for i in reverse coalesce(array_length(names, 1), 0) .. 1 loop "
+        "execute format('drop view if exists %I cascade', names[i]); end loop; "
+        "for c in %1 loop "
+        "execute format('alter table %I alter column %I type %s collate %2', c.tab, c.col, c.ty); end loop; "
+        "for i in 1 .. coalesce(array_length(names, 1), 0) loop "
+        "execute format('create view %I as %s', names[i], defs[i]); end loop; "
+        "end $mend$")
+        .arg(unmended, QLatin1String(kNcharCollation));
+}
+
 QString ColumnComment(const ColumnDecl& decl)
 {
     if (decl.size <= 0 && !decl.bit && decl.spelling == decl.spelling.toLower()) return QString();

@@ -34,4 +34,10 @@ bool WantsRowLock(const QString& tsql);
 // datediff and friends, case-insensitive text.
 QStringList DatabaseSetup();
 
+// Mends a database made before nchar and char columns had the program's collation (they compare
+// by case there): one server-side block that, where such a column is left, gives every such
+// column the collation, taking the views down and putting them up again around it, all or
+// nothing. Where nothing is left it only looks.
+QString NcharCollationMend();
+
 } // namespace pgdb

@@ -1267,6 +1267,9 @@ void PgEngine::addLengthChecks()
     const QString db = ServerName(m_current);
     if (m_lengthsChecked.contains(db)) return;
     m_lengthsChecked.insert(db);
+    // nchar columns of a database made before they had the program's collation; one that other
+    // clients keep busy is looked at again by the next client that opens it
+    try { exec(m_conn, NcharCollationMend()); } catch (const EOleException&) {}
     DbResult r;
     try {
         runSql(m_conn, QStringLiteral(

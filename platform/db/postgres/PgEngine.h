@@ -165,7 +165,8 @@ private:
     void prepareDatabase(pg_conn* c) const;
     // The text columns of tables made before lengths were checked (an older build's database or
     // backup) get the check now, for new rows and changes; what they hold stays as it is. Once
-    // per database and client, never failing the switch.
+    // per database and client, never failing the switch. nchar columns made before they had the
+    // program's collation get it too (NcharCollationMend).
     void addLengthChecks();
     void endOtherSessions(const QString& serverDb);
 

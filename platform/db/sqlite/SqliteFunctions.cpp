@@ -1000,6 +1000,15 @@ qint64 DaysToMsecs(double days)
 
 void RegisterFunctions(sqlite3* db)
 {
+    // SQLite (3.38 to 3.40) keeps a Bloom filter of the keys a join looks up through an index
+    // of its own making (or through a real index where the tables have statistics), and hashes
+    // a text key by its length: a collation that takes texts of other lengths as equal then
+    // finds nothing through it (dpxci: 'x ' and 'x'; dpxdate: two spellings of one day). The
+    // filter is switched off on every connection that takes these collations; the join still
+    // looks up through its index, which compares by the collation. The optimisation's flags are
+    // the library's own (sqliteInt.h); switching an optimisation off never changes an answer.
+    constexpr unsigned kBloomFilter = 0x00080000, kBloomPulldown = 0x00100000;
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter | kBloomPulldown);
     const int f = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_collation(db, "dpxci", SQLITE_UTF8, nullptr, collateCi);
     sqlite3_create_collation(db, "dpxdate", SQLITE_UTF8, nullptr, collateDate);

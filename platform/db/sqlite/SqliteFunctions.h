@@ -13,7 +13,9 @@
 //    of a numeric column is kept as an integer); dpx_likeval(x, hint): the value LIKE matches
 //    (tsql/Arithmetic.h, ColumnHint);
 //  - sum() and total() exact for values with up to 4 decimals.
-// Both the engine and anything else that opens an account-set file register them.
+// Both the engine and anything else that opens an account-set file register them. The
+// registration also switches off the library's Bloom filter for joins, which does not compare
+// texts by these collations (RegisterFunctions).
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>

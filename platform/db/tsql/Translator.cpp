@@ -291,11 +291,60 @@ void refuseUnspoken(const Toks& t)
     }
 }
 
+// An UPDATE's SET list that names a column by its table ("update t set t.d = ..."), as T-SQL
+// allows: the table's name (or the alias it is written with) is taken away, since neither
+// engine takes a qualified column there. A column qualified by another name is refused.
+Toks unqualifiedSetColumns(const Toks& t)
+{
+    if (t.isEmpty() || !t[0].isWord("update")) return t;
+    // update [owner .] table [alias] [with (...)] set ...
+    int k = 1;
+    QStringList names;   // the table's name and its alias
+    while (k + 1 < t.size() && t[k].isName() && t[k + 1].isOp(".")) k += 2;   // dbo., master..
+    while (k < t.size() && t[k].isOp(".")) ++k;
+    if (k >= t.size() || !t[k].isName()) return t;
+    names << t[k++].text;
+    if (k < t.size() && t[k].isWord("as")) ++k;
+    if (k < t.size() && t[k].isName() && !t[k].isWord("set") && !t[k].isWord("with")) names << t[k++].text;
+    while (k < t.size() && !t[k].isWord("set")) ++k;
+    Toks out = t.mid(0, k);
+    int depth = 0;
+    bool start = true;   // a column of the list may stand next
+    for (; k < t.size(); ++k) {
+        const Token& w = t[k];
+        if (depth == 0 && (w.isWord("where") || w.isWord("from") || w.isWord("option"))) {
+            out += t.mid(k);
+            break;
+        }
+        if (depth == 0 && start && w.isName() && !w.isWord("set") && k + 2 < t.size() && t[k + 1].isOp(".")) {
+            // owner . table . column, or table . column
+            int q = k;
+            if (k + 4 < t.size() && t[k + 2].isName() && t[k + 3].isOp(".") && t[k + 4].isName()) q = k + 2;
+            if (t[q + 2].isName() && q + 3 < t.size() && t[q + 3].isOp("=")) {
+                const QString qualifier = t[q].text;
+                if (!names.contains(qualifier, Qt::CaseInsensitive) || (q > k && !t[k].isName("dbo")))
+                    Refuse(QStringLiteral("UPDATE 的 SET 中以别的名字限定的列 %1").arg(Render(t, k, q + 3).trimmed()));
+                Token column = t[q + 2];
+                column.spaceBefore = w.spaceBefore;
+                out << column;
+                k = q + 2;
+                start = false;
+                continue;
+            }
+        }
+        if (w.isOp("(")) ++depth;
+        else if (w.isOp(")")) --depth;
+        start = depth == 0 && (w.isWord("set") || w.isOp(","));
+        out << w;
+    }
+    return out;
+}
+
 // Translates an ordinary statement (SELECT, INSERT, UPDATE, DELETE, DROP TABLE, ...).
 Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Target::Embedded)
 {
     refuseUnspoken(input);
-    Toks in = input;
+    Toks in = unqualifiedSetColumns(input);
     Toks out;
     out.reserve(in.size() + 8);
     QVector<Pending> limits;
@@ -1107,6 +1156,7 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         if (t.kind == SqlKind::Op && w == u",") m_assign = 1;
         else if (t.kind == SqlKind::Word && assign == 1) m_assign = 2;
         else if (t.kind == SqlKind::Op && w == u"=" && assign == 2) m_prevAssigns = true;
+        else if (t.kind == SqlKind::Op && w == u"." && assign == 2) return false;   // a column named by its table
         else if (t.kind == SqlKind::Word && SameWord(w, "where")) m_setDepth = -1;
     }
     m_prevCompares = m_prevDate = m_prevPlus = m_prevText = false;

@@ -92,6 +92,18 @@ protected:
             return u'!' + e.Message();
         }
     }
+    // A statement and what Outcome gives for it.
+    struct OutcomeCase {
+        QString sql;
+        QString want;   // rows as Outcome writes them, or "!" and the message
+    };
+    void ExpectAll(const QVector<OutcomeCase>& cases)
+    {
+        for (const OutcomeCase& c : cases) {
+            SCOPED_TRACE(c.sql.left(120).toStdString());
+            EXPECT_EQ(Outcome(c.sql).toStdString(), c.want.toStdString());
+        }
+    }
     // Runs the tool dpxsql with args and input on standard input; its exit code, and what it
     // wrote to standard output and standard error.
     static int RunDpxsql(const QStringList& args, const QString& input, QString& out, QString& err)

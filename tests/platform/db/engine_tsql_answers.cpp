@@ -12,11 +12,6 @@ namespace {
 
 QString refusal(const QString& construct) { return u'!' + tsql::RefusalText(construct); }
 
-struct AnswerCase {
-    QString sql;
-    QString want;   // rows as Outcome writes them, or "!" and the message
-};
-
 } // namespace
 
 class EngineTsqlAnswers : public EngineTest {
@@ -31,13 +26,6 @@ protected:
         Run(QStringLiteral("insert into lines (fid, qty, amount, n, code, wide, d) values (1, 10, 35, 10, 'abc  ', N'ab', '2024-03-01')"));
         Run(QStringLiteral("insert into lines (fid, qty, amount, n, code, wide, d) values (2, 3, 25, 7, 'X', N'cd', NULL)"));
         Run(QStringLiteral("create view lineview as select fid, amount, n, d from lines"));
-    }
-    void ExpectAll(const QVector<AnswerCase>& cases)
-    {
-        for (const AnswerCase& c : cases) {
-            SCOPED_TRACE(c.sql.left(120).toStdString());
-            EXPECT_EQ(Outcome(c.sql).toStdString(), c.want.toStdString());
-        }
     }
 };
 

@@ -300,6 +300,18 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
         {"update ibmaster set bdate='20240301', a = 2 where bdate<>'20240302'",
          "update ibmaster set bdate='20240301', a = 2 where bdate<>dpx_date(bdate,'20240302')",
          "update ibmaster set bdate='20240301', a = 2 where bdate<>'20240302'"},
+        // a date compared inside the SET list is read as a date; only an assignment stays as written
+        {"update ibmaster set a = case when bdate = '20240301' then 1 else a end where fid = 1",
+         "update ibmaster set a = case when bdate = dpx_date(bdate,'20240301') then 1 else a end where fid = 1",
+         "update ibmaster set a = case when bdate = '20240301' then 1 else a end where fid = 1"},
+        {"update ibmaster set a = 1, b = (select max(x) from u where d = '20240301')",
+         "update ibmaster set a = 1, b = (select max(x) from u where d = dpx_date(d,'20240301'))",
+         "update ibmaster set a = 1, b = (select max(x) from u where d = '20240301')"},
+        // a column of the SET list named by its table
+        {"update ibmaster set ibmaster.bdate='20240301', IBMASTER.a = 2 where fid = 1",
+         "update ibmaster set bdate='20240301', a = 2 where fid = 1", "update ibmaster set bdate='20240301', a = 2 where fid = 1"},
+        {"update dbo.ibmaster set dbo.ibmaster.a = a + 1 where ibmaster.fid = 1",
+         "update ibmaster set a = dpx_add(a, 1) where ibmaster.fid = 1", "update ibmaster set a = a + 1 where ibmaster.fid = 1"},
         // + with a text concatenates, all along the expression
         {"select 'No.' + billnum + remark, qty + 1 from t", "select 'No.' || billnum || remark, dpx_add(qty, 1) from t",
          "select 'No.' || billnum || remark, qty + 1 from t"},
@@ -345,6 +357,8 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
         {"select convert(varchar(10), bdate) from t", "CONVERT() 转换为 varchar(10)"},
         {"select 'x' + 1 from t", "文字与数字用 + 相加"},
         {"select a from t where b like '[a]%' escape '!!'", "ESCAPE 不是一个字符的 LIKE"},
+        {"update t set u.a = 1 where b = 2", "UPDATE 的 SET 中以别的名字限定的列 u.a"},
+        {"update t set a = 1, x.t.b = 2", "UPDATE 的 SET 中以别的名字限定的列 x.t.b"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.tsql);
