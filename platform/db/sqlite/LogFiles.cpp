@@ -608,18 +608,6 @@ int CopyLogIn(sqlite3* db, const char* schema)
     return rc;
 }
 
-int MakeLogWhole(sqlite3* db, const char* schema)
-{
-    const char* file = sqlite3_db_filename(db, schema);
-    if (!file || !*file) return SQLITE_MISUSE;
-    {
-        const std::lock_guard<std::mutex> hold(logPaths().lock);
-        const LogPath& log = logPaths().paths[std::string(file) + "-wal"];
-        if (log.failed.load() || log.uncopied.load()) return SQLITE_IOERR_FSYNC;   // for CopyLogIn alone
-    }
-    return rewriteLog(db, schema);
-}
-
 long FailedLogSyncs() { return g_failedSyncs.load(); }
 
 bool DatabaseSyncFailed(const std::string& logPath)

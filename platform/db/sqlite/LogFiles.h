@@ -47,11 +47,6 @@ void LogMustCopy(const std::string& logPath);
 // other clients held the log (db's busy handler waits for them). Nothing for a stopped log.
 // The connection has no transaction open.
 int CopyLogIn(sqlite3* db, const char* schema);
-// Writes the frames of the log of database schema of db again, as the system reads them, and
-// syncs the log, under the write lock (the connection has no transaction open): a hole a failed
-// sync may have left in the log on disk is filled. The first step of CopyLogIn, for where the
-// rest of it cannot be done (other clients read the log). SQLite's code.
-int MakeLogWhole(sqlite3* db, const char* schema);
 // How many connections of this process have the log at logPath open.
 int LogOpenings(const std::string& logPath);
 // How many syncs of a log have failed in this process.

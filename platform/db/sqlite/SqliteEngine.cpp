@@ -589,24 +589,19 @@ void SqliteEngine::copyLogIn(const char* schema)
     const bool empty = QFileInfo(path).size() == 0;
     m_logFailuresAtBegin[schemaIndex(schema)] = failures;
     m_marksLostAtBegin[schemaIndex(schema)] = marks.MarksLost();
-    // The marks may have lost a failure (the queue's page lost or made anew): a log that holds
-    // frames is copied in, or at least made whole on disk where other clients reading it keep
-    // the copy from finishing, before anything is written after them.
+    // The marks may have lost a failure (the queue's page lost or made anew), of the log or of
+    // the database file: a log that holds frames is copied in whole before anything is written
+    // after them, waiting for the clients reading it. Making the log whole on disk would not do:
+    // pages a copy wrote into the database and a failed sync lost are in the log alone, which
+    // starts again once they count as copied. A copy that cannot be finished leaves the log to
+    // be copied, and the writes refused, until one is.
     if (!failed && !kept) {
-        int rc = SQLITE_OK;
-        if (!empty) {
-            sqlite3_busy_timeout(m_db, 0);
-            rc = CopyLogIn(m_db, schema);
-            sqlite3_busy_timeout(m_db, m_timeoutMs);
-        }
-        if (rc == SQLITE_OK) {
-            marks.LogCopied(failures);
-        } else if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && MakeLogWhole(m_db, schema) == SQLITE_OK) {
-            marks.LogMadeWhole();
-        } else {
+        const int rc = empty ? SQLITE_OK : CopyLogIn(m_db, schema);
+        if (rc != SQLITE_OK) {
             mustCopy(log, rc);
             return;
         }
+        marks.LogCopied(failures);
         m_logsLookedAt.insert(path);
         return;
     }

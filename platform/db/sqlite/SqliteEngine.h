@@ -111,13 +111,13 @@ private:
     // A log that may hold a hole is copied into its database before anybody writes it again
     // (CopyLogIn): when a sync of it (or of its database file) failed in this process or, as its
     // write queue's page tells, in any other, and it has not been copied since; when that page
-    // may have lost such a failure (WriteQueue::MarksKept), where the log is at least made whole
-    // on disk if other clients keep the copy from finishing; or when this client is about to
-    // write the current database for the first time, nobody else has it open and its log is
-    // not empty (left by clients that ended, one of them perhaps before it could count a
-    // failure). A copy that cannot be done leaves the log to be copied: nothing is written to it
-    // (requireWritable). At the first write the copy gives way at once to clients that turn up
-    // and use the log. Nothing for a stopped log, or a database not open.
+    // may have lost such a failure (WriteQueue::MarksKept), the copy waiting for the clients
+    // that read the log; or when this client is about to write the current database for the
+    // first time, nobody else has it open and its log is not empty (left by clients that ended,
+    // one of them perhaps before it could count a failure). A copy that cannot be done leaves the
+    // log to be copied: nothing is written to it (requireWritable). At the first write the copy
+    // gives way at once to clients that turn up and use the log. Nothing for a stopped log, or a
+    // database not open.
     void copyLogIn(const char* schema);
     // The write queue page holding the marks of the log of database schema.
     WriteQueue& marksOf(const QByteArray& schema);

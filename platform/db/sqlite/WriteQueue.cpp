@@ -166,7 +166,7 @@ WriteQueue::~WriteQueue() { Close(); }
 
 void WriteQueue::Open(const QString& dbFile, bool queueing)
 {
-    if (dbFile != m_dbFile) m_marksMissed = m_madeWhole = false;   // another file's page: what was lost of it counts no more
+    if (dbFile != m_dbFile) m_marksMissed = false;   // another file's page: what was lost of it counts no more
     Close();
     if (dbFile.isEmpty()) return;
     m_dbFile = dbFile;
@@ -236,7 +236,6 @@ void WriteQueue::detach()
     m_reopen = !m_dbFile.isEmpty();
     ++m_marksLost;
     m_marksMissed = true;
-    m_madeWhole = false;
 }
 
 bool WriteQueue::intact() const
@@ -454,17 +453,11 @@ void WriteQueue::LogCopied(quint64 failures)
     __atomic_store_n(counter(kMarksKeptAt), kMarksKept, __ATOMIC_SEQ_CST);
 }
 
-void WriteQueue::LogMadeWhole()
-{
-    m_marksMissed = false;
-    m_madeWhole = true;
-}
-
 bool WriteQueue::MarksKept()
 {
     const char* const page = markPage();
     if (m_marksMissed) return false;
-    return !page || m_madeWhole || load(counter(kMarksKeptAt)) == kMarksKept;
+    return !page || load(counter(kMarksKeptAt)) == kMarksKept;
 }
 
 } // namespace sqlitedb

@@ -93,12 +93,9 @@ public:
     // counted before the copy began.
     // Marks the counts as trusted again.
     void LogCopied(quint64 failures);
-    // The log was made whole on disk (LogFiles.h: MakeLogWhole), not copied in: this client
-    // trusts the counts from now on, while its page stays as it is.
-    void LogMadeWhole();
     // Whether the counts can be trusted: this client has not found its page lost since it last
-    // copied the log in or made it whole, and the page holds the word written when the log was
-    // copied in (kMarksKeptAt) or this client made the log whole since. True without a page.
+    // copied the log in, and the page holds the word written when the log was copied in
+    // (kMarksKeptAt). True without a page.
     bool MarksKept();
     // How often this client has found its page lost (the file removed, replaced, cut short or
     // made anew) since it was made: a commit whose write began before such a find may lie past a
@@ -148,7 +145,6 @@ private:
     int m_wakeups = 0;                        // sleeps ended by another client's ring, not by running out
     quint64 m_marksLost = 0;     // see MarksLost
     bool m_marksMissed = false;  // a page found lost since the log was last copied in (MarksKept)
-    bool m_madeWhole = false;    // LogMadeWhole since the page was last found lost
 };
 
 } // namespace sqlitedb

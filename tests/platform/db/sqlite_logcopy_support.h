@@ -77,24 +77,27 @@ inline QString Native(SqliteEngine& engine, const QString& sql)
 }
 
 // Another program on the account set: it says "open" once it has opened it, then writes each
-// number it reads and answers with the outcome (Insert), until its input ends.
+// number it reads and answers with the outcome (Insert), until its input ends. A program of
+// another test (filter: the test that runs as the child) answers the lines it is told (Ask).
 class Program {
 public:
-    Program(const QString& folder, const QString& images)
+    Program(const QString& folder, const QString& images, const char* filter = "SqliteLogCopyProgram.Run")
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QLatin1String(kFolderEnv), folder);
         env.insert(QLatin1String(kImagesEnv), images);
         m_p.setProcessEnvironment(env);
         m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SqliteLogCopyProgram.Run")});
+        m_p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(filter)});
         m_opened = Answer() == QLatin1String("open");
     }
     ~Program() { End(); }
     bool Opened() const { return m_opened; }
-    QString Insert(int k)
+    QString Insert(int k) { return Ask(QByteArray::number(k)); }
+    // Tells it a line and waits for its answer.
+    QString Ask(const QByteArray& line)
     {
-        m_p.write(QByteArray::number(k) + '\n');
+        m_p.write(line + '\n');
         return Answer();
     }
     // Ends it (its input ends) and waits for it to exit.
