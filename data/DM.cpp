@@ -8,6 +8,7 @@
 #include "PostingLookups.h"
 #include "frmconst.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/db/EngineBound.h"
 #include "platform/db/EngineExchanges.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/rtl/Exceptions.h"
@@ -284,6 +285,21 @@ namespace {
 
 QString lastexecerrortext;   // see lastexecsqlerror
 
+// The switch to the logged-in account set before a statement. A database that cannot be switched
+// to fails the statement: it has not run, the caller learns it from the result and the user sees
+// why, as the error display would show it.
+bool inloggedset(TrmtDM& dm)
+{
+    try {
+        dm.OpenindicatinnDB(dbname);
+        return true;
+    } catch (const Exception& e) {
+        lastexecerrortext = ClerkErrorText(e.Message());
+        MessageSink::Show(MsgKind::Error, lastexecerrortext);
+        return false;
+    }
+}
+
 } // namespace
 
 const QString& lastexecsqlerror()
@@ -306,15 +322,8 @@ bool TrmtDM::execsql(const QString& sql)
     struct Busy { bool& b; bool was; ~Busy() { b = was; } } busy{m_execbusy, m_execbusy};
     m_execbusy = true;
     lastexecerrortext.clear();
-    // A database that cannot be switched to fails the statement: it has not run, the caller
-    // learns it from the result and the user sees why, as the error display would show it.
-    try {
-        OpenindicatinnDB(dbname);
-    } catch (const Exception& e) {
-        lastexecerrortext = ClerkErrorText(e.Message());
-        MessageSink::Show(MsgKind::Error, lastexecerrortext);
+    if (!inloggedset(*this))
         return false;
-    }
     Texecsql runner(query, sql);
     aexecsql = &runner;
     struct Reset { Texecsql*& p; ~Reset() { p = nullptr; } } reset{aexecsql};
@@ -361,6 +370,44 @@ bool TrmtDM::execsql(const QString& sql)
     // Not known whether the statement is on disk, or the database takes no more writes: the
     // caller is told so, not answered False.
     return outcome.orraise();
+}
+
+// The posting's writes for every line of a bill send their values apart from their text: the
+// statement is the one its text with the values written in is, with the same answer and the same
+// message when it fails; only the writing of the values into a text, and the engine's reading
+// them out of it again, is saved.
+bool TrmtDM::execbound(const QString& sql, const QVector<Variant>& values)
+{
+    // Outside a transaction (the statement is a unit of work of its own), on another data
+    // module's connection, with a posting's writes held for a server, while another statement
+    // runs, or on an engine that takes only texts: the text, as execsql sends it.
+    DbBoundStatements* const engine =
+        rmtDM != this || m_execbusy || !ADOCon->InTransaction() || (m_lookups && m_heldserver)
+            ? nullptr
+            : dynamic_cast<DbBoundStatements*>(&ADOCon->Engine());
+    if (!engine)
+        return execsql(BoundStatementText(sql, values));
+    lastexecerrortext.clear();
+    if (!inloggedset(*this))
+        return false;
+    if (OnSQL)
+        trace(BoundStatementText(sql, values));
+    if (m_lookups)
+        m_lookups->write(sql);
+    try {
+        DbResult result;
+        engine->ExecuteBound(sql, values, result);
+        return true;
+    } catch (...) {
+        // As execsql: what is no failure of the statement (the disk, the server, memory) is
+        // raised on; a failing statement answers False, the clerk told which.
+        const std::exception_ptr error = std::current_exception();
+        lastexecerrortext = ClerkErrorText(error);
+        if (IsMachineError(error))
+            throw;
+        MessageSink::Show(MsgKind::Information, QStringLiteral("数据数据出错：") + BoundStatementText(sql, values));
+        return false;
+    }
 }
 
 void TrmtDM::writesrows(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys)

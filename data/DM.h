@@ -126,6 +126,9 @@ public:
     // database switch that fails gives False too, with its error shown; the statement does
     // not run.
     bool execsql(const QString& sql);
+    // execsql of the statement that sql with "?" for its values stands for (BoundStatementText):
+    // in a transaction on the embedded engine its values go to the engine apart from the text.
+    bool execbound(const QString& sql, const QVector<Variant>& values);
     // The rows the next write on table changes or adds: those whose keyfields hold keys. A
     // posting forgets what it has read of them (see PostingLookups).
     void writesrows(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys);

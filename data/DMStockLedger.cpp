@@ -16,6 +16,8 @@
 
 using stocksql::lit;
 using stocksql::num;
+using stocksql::quotedvalue;
+using stocksql::value;
 
 namespace {
 
@@ -115,14 +117,14 @@ void keepstock(PostingLookups* lookups, TADOConnection& con, const DbExchanges* 
 namespace {
 
 // A ledger row of a bill line moving qty of a material, at unit price and amount as given, and
-// the stock it leaves (stockqty, stockcost); into names the columns of the move's side.
-QString ledgerrow(const QString& into, int materialid, int periodid, int detailid, TDateTime billdate,
-                  const QString& billnum, const QString& comment, const QString& dptprj, double qty, double price,
-                  double cost, double stockqty, double stockcost, const QString& remark)
+// the stock it leaves (stockqty, stockcost); sql names the columns of the move's side.
+bool ledgerrow(TrmtDM& dm, const QString& sql, int materialid, int periodid, int detailid, TDateTime billdate,
+               const QString& billnum, const QString& comment, const QString& dptprj, double qty, double price,
+               double cost, double stockqty, double stockcost, const QString& remark)
 {
-    return into + num(materialid) + u',' + num(periodid) + u',' + num(detailid) + u',' + lit(billdate) + u','
-         + lit(billnum) + u',' + lit(comment) + u',' + lit(dptprj) + u',' + num(qty) + u',' + num(price) + u','
-         + num(cost) + u',' + num(stockqty) + u',' + num(stockcost) + u',' + lit(remark) + u')';
+    return dm.execbound(sql, {value(materialid), value(periodid), value(detailid), quotedvalue(billdate),
+                              quotedvalue(billnum), quotedvalue(comment), quotedvalue(dptprj), value(qty), value(price),
+                              value(cost), value(stockqty), value(stockcost), quotedvalue(remark)});
 }
 
 } // namespace
@@ -132,10 +134,10 @@ bool TrmtDM::imaddimexsrglist(int periodid, int imdetailid, int materialid, cons
                               double imprice, double imcost, const QString& remark)
 {
     const auto [qty, cost] = stock(*this, m_lookups.get(), materialid);
-    return execsql(ledgerrow(QStringLiteral("insert into imexsrglist (mid,pid,iid,bdate,bnum,comment,dptprj,iqty,isprice,"
-                                            "idprice,srgqty,srgcost,remark) values ("),
-                             materialid, periodid, imdetailid, billdate, billnum, comment, dptprj, imqty, imprice, imcost,
-                             qty + imqty, cost + imcost, remark));
+    static const QString sql = QStringLiteral("insert into imexsrglist (mid,pid,iid,bdate,bnum,comment,dptprj,iqty,isprice,"
+                                              "idprice,srgqty,srgcost,remark) values (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    return ledgerrow(*this, sql, materialid, periodid, imdetailid, billdate, billnum, comment, dptprj, imqty, imprice,
+                     imcost, qty + imqty, cost + imcost, remark);
 }
 
 bool TrmtDM::exaddimexsrglist(int periodid, int exdetailid, int materialid, const QString& billnum,
@@ -143,10 +145,10 @@ bool TrmtDM::exaddimexsrglist(int periodid, int exdetailid, int materialid, cons
                               double exprice, double excost, const QString& remark)
 {
     const auto [qty, cost] = stock(*this, m_lookups.get(), materialid);
-    return execsql(ledgerrow(QStringLiteral("insert into imexsrglist (mid,pid,eid,bdate,bnum,comment,dptprj,eqty,esprice,"
-                                            "edprice,srgqty,srgcost,remark) values ("),
-                             materialid, periodid, exdetailid, billdate, billnum, comment, dptprj, exqty, exprice, excost,
-                             qty - exqty, cost - excost, remark));
+    static const QString sql = QStringLiteral("insert into imexsrglist (mid,pid,eid,bdate,bnum,comment,dptprj,eqty,esprice,"
+                                              "edprice,srgqty,srgcost,remark) values (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    return ledgerrow(*this, sql, materialid, periodid, exdetailid, billdate, billnum, comment, dptprj, exqty, exprice,
+                     excost, qty - exqty, cost - excost, remark);
 }
 
 bool TrmtDM::imdelimexsrglist(int imdetialid)
@@ -177,10 +179,10 @@ bool TrmtDM::addnewstorage(int materialid, double quantity, double cost)
 
 namespace {
 
-QString storageupdate(int materialid, double qty, double cost)
+bool storageupdate(TrmtDM& dm, int materialid, double qty, double cost)
 {
-    return QStringLiteral("update msrglist set qty=") + num(qty) + QStringLiteral(",cost=")
-         + num(cost) + QStringLiteral(" where mid=") + num(materialid);
+    static const QString sql = QStringLiteral("update msrglist set qty=?,cost=? where mid=?");
+    return dm.execbound(sql, {value(qty), value(cost), value(materialid)});
 }
 
 } // namespace
@@ -190,7 +192,7 @@ bool TrmtDM::imaddstorage(int materialid, double quantity, double cost)
     bool found = false;
     const auto [q, c] = stock(*this, m_lookups.get(), materialid, &found);
     writesrows(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid});
-    if (!execsql(storageupdate(materialid, q + quantity, c + cost)))
+    if (!storageupdate(*this, materialid, q + quantity, c + cost))
         return false;
     if (found)
         keepstock(m_lookups.get(), *ADOCon, m_heldserver, materialid, q + quantity, c + cost);
@@ -202,7 +204,7 @@ bool TrmtDM::exaddstorage(int materialid, double quantity, double cost)
     bool found = false;
     const auto [q, c] = stock(*this, m_lookups.get(), materialid, &found);
     writesrows(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid});
-    if (!execsql(storageupdate(materialid, q - quantity, c - cost)))
+    if (!storageupdate(*this, materialid, q - quantity, c - cost))
         return false;
     if (found)
         keepstock(m_lookups.get(), *ADOCon, m_heldserver, materialid, q - quantity, c - cost);
@@ -220,16 +222,16 @@ bool TrmtDM::addpricelist(int pid, int materialid, const QString& billnum, TDate
                           double qty, double rsprice, double rdprice, double sprice, double dprice, int cid, int cfid,
                           int supid, const QString& remark)
 {
-    const char16_t c = u',';
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {iiD});
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("eid")}, {eid});
-    return execsql(QStringLiteral("insert into mrplist (pid,mid,bdate,bnum,iid,eid,orgqty,orgrdprice,orgdprice,qty,sprice,"
-                                  "dprice,rsprice,rdprice,cid,cfid,supid,remark) values (")
-                   + lit(pid) + c + num(materialid) + c
-                   + lit(billdate) + c + lit(billnum) + c + lit(iiD) + c + lit(eid) + c + lit(qty) + c + lit(rdprice)
-                   + c + lit(dprice) + c + lit(qty) + c + lit(sprice) + c + lit(dprice) + c + lit(rsprice) + c
-                   + lit(rdprice) + c + lit(cid) + c + lit(cfid) + c + lit(supid) + c + lit(remark)
-                   + u')');
+    static const QString sql = QStringLiteral("insert into mrplist (pid,mid,bdate,bnum,iid,eid,orgqty,orgrdprice,orgdprice,"
+                                              "qty,sprice,dprice,rsprice,rdprice,cid,cfid,supid,remark) values "
+                                              "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    return execbound(sql, {quotedvalue(pid), value(materialid), quotedvalue(billdate), quotedvalue(billnum),
+                           quotedvalue(iiD), quotedvalue(eid), quotedvalue(qty), quotedvalue(rdprice), quotedvalue(dprice),
+                           quotedvalue(qty), quotedvalue(sprice), quotedvalue(dprice), quotedvalue(rsprice),
+                           quotedvalue(rdprice), quotedvalue(cid), quotedvalue(cfid), quotedvalue(supid),
+                           quotedvalue(remark)});
 }
 
 bool TrmtDM::expricelist(int pricelistID, double Qty, double rdprice, double dprice)
@@ -237,9 +239,8 @@ bool TrmtDM::expricelist(int pricelistID, double Qty, double rdprice, double dpr
     const stocksql::Batch b = stocksql::readbatch(*this, QStringLiteral("fid"), pricelistID);
     const double q = b.qty, d = b.dprice, rd = b.rdprice;
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("fid")}, {pricelistID});
-    return execsql(QStringLiteral("update mrplist set qty=") + num(q - Qty) + QStringLiteral(",rdprice=")
-                   + num(rd - rdprice) + QStringLiteral(",dprice=") + num(d - dprice) + QStringLiteral(" where fid=")
-                   + num(pricelistID));
+    static const QString sql = QStringLiteral("update mrplist set qty=?,rdprice=?,dprice=? where fid=?");
+    return execbound(sql, {value(q - Qty), value(rd - rdprice), value(d - dprice), value(pricelistID)});
 }
 
 bool TrmtDM::updatepricelistbyiid(int IID, const QString& billnum, TDateTime billdate, double qty, double rsprice,
@@ -247,22 +248,23 @@ bool TrmtDM::updatepricelistbyiid(int IID, const QString& billnum, TDateTime bil
                                   const QString& remark)
 {
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {IID});
-    return execsql(QStringLiteral("update mrplist set bnum=") + lit(billnum)
-                   + QStringLiteral(",bdate=") + lit(billdate) + QStringLiteral(",orgqty=") + lit(qty)
-                   + QStringLiteral(",orgrdprice=") + lit(rdprice) + QStringLiteral(",orgdprice=") + lit(dprice)
-                   + QStringLiteral(",qty=") + lit(qty) + QStringLiteral(",rsprice=") + lit(rsprice)
-                   + QStringLiteral(",rdprice=") + lit(rdprice) + QStringLiteral(",sprice=") + lit(sprice)
-                   + QStringLiteral(",dprice=") + lit(dprice) + QStringLiteral(",cid=") + lit(cid)
-                   + QStringLiteral(",cfid=") + lit(cfid) + QStringLiteral(",supid=") + lit(supid)
-                   + QStringLiteral(",remark=") + lit(remark) + QStringLiteral(" where iid=") + lit(IID));
+    static const QString sql = QStringLiteral("update mrplist set bnum=?,bdate=?,orgqty=?,orgrdprice=?,orgdprice=?,qty=?,"
+                                              "rsprice=?,rdprice=?,sprice=?,dprice=?,cid=?,cfid=?,supid=?,remark=? where iid=?");
+    return execbound(sql, {quotedvalue(billnum), quotedvalue(billdate), quotedvalue(qty), quotedvalue(rdprice),
+                           quotedvalue(dprice), quotedvalue(qty), quotedvalue(rsprice), quotedvalue(rdprice),
+                           quotedvalue(sprice), quotedvalue(dprice), quotedvalue(cid), quotedvalue(cfid),
+                           quotedvalue(supid), quotedvalue(remark), quotedvalue(IID)});
 }
 
 namespace {
 
-QString batchamounts(double qty, double rdprice, double dprice)
+// The batch's quantity and amounts, the batch named by its line's key (iid or eid).
+bool batchamounts(TrmtDM& dm, bool byeid, int key, double qty, double rdprice, double dprice)
 {
-    return QStringLiteral("update mrplist set qty=") + lit(qty) + QStringLiteral(",rdprice=")
-         + lit(rdprice) + QStringLiteral(",dprice=") + lit(dprice);
+    static const QString byiidsql = QStringLiteral("update mrplist set qty=?,rdprice=?,dprice=? where iid=?");
+    static const QString byeidsql = QStringLiteral("update mrplist set qty=?,rdprice=?,dprice=? where eid=?");
+    return dm.execbound(byeid ? byeidsql : byiidsql,
+                        {quotedvalue(qty), quotedvalue(rdprice), quotedvalue(dprice), quotedvalue(key)});
 }
 
 } // namespace
@@ -270,13 +272,13 @@ QString batchamounts(double qty, double rdprice, double dprice)
 bool TrmtDM::updatepricelistbyiid_1(int iid, double qty, double rdprice, double dprice)
 {
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {iid});
-    return execsql(batchamounts(qty, rdprice, dprice) + QStringLiteral(" where iid=") + lit(iid));
+    return batchamounts(*this, false, iid, qty, rdprice, dprice);
 }
 
 bool TrmtDM::updatepricelistbyeid_1(int eid, double qty, double rdprice, double dprice)
 {
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("eid")}, {eid});
-    return execsql(batchamounts(qty, rdprice, dprice) + QStringLiteral(" where eid=") + lit(eid));
+    return batchamounts(*this, true, eid, qty, rdprice, dprice);
 }
 
 // The batch table has no column cfcode: this statement fails and returns False.
@@ -319,8 +321,8 @@ bool TrmtDM::updateavgprice(int materialid, double quantity, double cost)
     const double q = stockqty + quantity;
     const double price = roundtodigits(qint8(spricedots), q != 0 ? c / q : 0.0);
     writesrows(QStringLiteral("maplist"), {QStringLiteral("mid")}, {materialid});
-    return execsql(QStringLiteral("update maplist set maprice=") + num(price) + QStringLiteral(" where mid=")
-                   + num(materialid));
+    static const QString sql = QStringLiteral("update maplist set maprice=? where mid=?");
+    return execbound(sql, {value(price), value(materialid)});
 }
 
 bool TrmtDM::addnewplanprice(int materialid, double planprice)
@@ -369,10 +371,9 @@ static bool movecycletotal(TrmtDM& dm, int materialid, double qty, double cost, 
 {
     const CycleValues v = cyclevalues(dm, materialid, QStringLiteral("qty"), QStringLiteral("cost"));
     dm.writesrows(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid});
-    return dm.execsql(QStringLiteral(" update cyldb set srgqty=") + num(v.srgqty + sign * qty)
-                      + QStringLiteral(",srgcost=") + num(v.srgcost + sign * cost) + QStringLiteral(",qty=")
-                      + num(v.a + sign * qty) + QStringLiteral(",cost=") + num(v.b + sign * cost)
-                      + QStringLiteral(" where mid=") + num(materialid));
+    static const QString sql = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,qty=?,cost=? where mid=?");
+    return dm.execbound(sql, {value(v.srgqty + sign * qty), value(v.srgcost + sign * cost), value(v.a + sign * qty),
+                              value(v.b + sign * cost), value(materialid)});
 }
 
 // In store changes by −sign × the move and in use by +sign × the move (issues and their reversal).
@@ -380,10 +381,9 @@ static bool movecycleuse(TrmtDM& dm, int materialid, double qty, double cost, in
 {
     const CycleValues v = cyclevalues(dm, materialid, QStringLiteral("eqty"), QStringLiteral("ecost"));
     dm.writesrows(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid});
-    return dm.execsql(QStringLiteral(" update cyldb set srgqty=") + num(v.srgqty - sign * qty)
-                      + QStringLiteral(",srgcost=") + num(v.srgcost - sign * cost) + QStringLiteral(",eqty=")
-                      + num(v.a + sign * qty) + QStringLiteral(",ecost=") + num(v.b + sign * cost)
-                      + QStringLiteral(" where mid=") + num(materialid));
+    static const QString sql = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,eqty=?,ecost=? where mid=?");
+    return dm.execbound(sql, {value(v.srgqty - sign * qty), value(v.srgcost - sign * cost), value(v.a + sign * qty),
+                              value(v.b + sign * cost), value(materialid)});
 }
 
 bool TrmtDM::imcycledatabase(int materialid, double imqty, double imcost)
@@ -430,9 +430,8 @@ static bool movecycledpt(TrmtDM& dm, int departmentid, int materialid, double qt
                                                 {departmentid, materialid}, {QStringLiteral("qty"), QStringLiteral("cost")});
     const double q = v[0], c = v[1];
     dm.writesrows(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")}, {departmentid, materialid});
-    return dm.execsql(QStringLiteral("update cyldptlist set qty= ") + num(q + sign * qty)
-                      + QStringLiteral(",cost=") + num(c + sign * cost) + QStringLiteral("where dptid=")
-                      + num(departmentid) + QStringLiteral(" and mid=") + num(materialid));
+    static const QString sql = QStringLiteral("update cyldptlist set qty= ?,cost=?where dptid=? and mid=?");
+    return dm.execbound(sql, {value(q + sign * qty), value(c + sign * cost), value(departmentid), value(materialid)});
 }
 
 bool TrmtDM::excycledptlist(int departmentid, int materialid, double exqty, double excost)
@@ -448,11 +447,10 @@ bool TrmtDM::reverseexcycledptlist(int departmentid, int materialid, double exqt
 bool TrmtDM::exaddnewcycledetaillist(int pid, int exdetailid, int materialid, int dptid, TDateTime bdate,
                                      double quantity, double cost, const QString& remark)
 {
-    return execsql(QStringLiteral("insert into cyldetaillist (eid,mid,dptid,crtdate,qty,remark,pid,cost) values (")
-                   + num(exdetailid) + u','
-                   + num(materialid) + u',' + num(dptid) + u',' + lit(bdate)
-                   + u',' + num(quantity) + u',' + lit(remark) + u','
-                   + lit(pid) + u',' + num(cost) + u')');
+    static const QString sql =
+        QStringLiteral("insert into cyldetaillist (eid,mid,dptid,crtdate,qty,remark,pid,cost) values (?,?,?,?,?,?,?,?)");
+    return execbound(sql, {value(exdetailid), value(materialid), value(dptid), quotedvalue(bdate), value(quantity),
+                           quotedvalue(remark), quotedvalue(pid), value(cost)});
 }
 
 bool TrmtDM::reverseexcycledetaillist(int exdetailid)

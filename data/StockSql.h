@@ -89,6 +89,15 @@ inline QuotedText lit(const QString& v)
     return QuotedText{text, text.count(u'\'')};
 }
 
+// The values of a statement whose values go apart from its text (TrmtDM::execbound), each as
+// the literal above writes it: value as num does (a number), quotedvalue as lit does (a text).
+inline Variant value(int v) { return Variant(v); }
+inline Variant value(double v) { return Variant(v); }
+inline Variant quotedvalue(int v) { return Variant(QString(num(v))); }
+inline Variant quotedvalue(double v) { return Variant(QString(num(v))); }
+inline Variant quotedvalue(const QString& v) { return Variant(trimmedtext(v).toString()); }
+inline Variant quotedvalue(TDateTime d) { return Variant(DateTimeToStr(d)); }
+
 // Bytes a text takes in a varchar column of the Chinese collation: one per ASCII character,
 // two per other character.
 inline int varcharbytes(const QString& text)

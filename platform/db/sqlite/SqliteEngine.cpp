@@ -835,7 +835,8 @@ void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, boo
     runShaped(sql, catalogOnly ? StatementShape{sql, {}, {}} : ShapeOf(sql), result, maxRows, catalogOnly);
 }
 
-void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult& result, int maxRows, bool catalogOnly)
+void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult& result, int maxRows, bool catalogOnly,
+                             const QVector<Variant>* bound)
 {
     Cached* c = nullptr;
     if (!shape.values.isEmpty() && !m_refusedShapes.contains(shape.text)) {
@@ -855,8 +856,8 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
             m_refusedShapes.insert(shape.text);
         }
     }
-    if (!c) shape = StatementShape{sql, {}, {}};
-    if (!c) c = prepared(sql);
+    if (!c) shape = StatementShape{bound ? BoundStatementText(sql, *bound) : sql, {}, {}};
+    if (!c) c = prepared(shape.text);
     if (!c) return;
     c->lastUse = ++m_useCounter;
     sqlite3_stmt* st = c->stmt;

@@ -4,6 +4,7 @@
 // current database is SQLite's main database; master is attached as "master" beside it.
 #include "WriteQueue.h"
 #include "platform/db/EngineBase.h"
+#include "platform/db/EngineBound.h"
 #include <QHash>
 #include <QSet>
 #include <array>
@@ -18,12 +19,15 @@ namespace testfs {
 struct EngineProbe;
 }
 
-class SqliteEngine final : public DbEngineBase {
+class SqliteEngine final : public DbEngineBase, public DbBoundStatements {
 public:
     SqliteEngine(const QString& dataFolder, int timeoutSeconds);
     ~SqliteEngine() override;
 
     void Execute(const QString& tsql, DbResult& result, int maxRows = 0) override;
+    // A statement that runs as it is written binds its values to its prepared statement as they
+    // come, without writing them into a text and lifting them out again (SqliteBound.cpp).
+    void ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result) override;
     // A single SELECT is a prepared statement stepped in place, page by page (SqliteCursor.cpp).
     std::unique_ptr<DbCursor> OpenCursor(const QString& tsql, int firstRows) override;
     void UseDatabase(const QString& name) override;
@@ -69,7 +73,17 @@ private:
     void runSql(const QString& sql, DbResult& result, int maxRows, bool catalogOnly = false);
     // runSql with the statement's shape found already (sql is the text it was found in, run as
     // it stands when SQLite does not take the shape).
-    void runShaped(const QString& sql, StatementShape shape, DbResult& result, int maxRows, bool catalogOnly);
+    // With bound, sql is the text of an ExecuteBound and the text it stands for has those values.
+    void runShaped(const QString& sql, StatementShape shape, DbResult& result, int maxRows, bool catalogOnly,
+                   const QVector<Variant>* bound = nullptr);
+    // ExecuteBound's shape: tsql with values, when the text with the values written in runs as
+    // it stands and lifts exactly those values (remembered per text and kind of the values).
+    bool boundShape(const QString& tsql, const QVector<Variant>& values, StatementShape& shape);
+    struct BoundForm {
+        QByteArray kinds;   // of the values: sign of a number, what the plain check reads of a text
+        bool plain = false;
+    };
+    QHash<QString, QVector<BoundForm>> m_boundForms;
     // The prepared statement of text from the cache, prepared now when missing; null for a
     // text of blanks only.
     Cached* prepared(const QString& text);

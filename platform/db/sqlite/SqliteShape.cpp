@@ -471,6 +471,35 @@ StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain)
     return shape;
 }
 
+QByteArray ShapeText(StatementShape& shape, qsizetype& used, QStringView text)
+{
+    return storeUtf8(shape.storage, used, text);
+}
+
+bool ShapeNumber(QStringView text, ShapeValue& value)
+{
+    const bool negative = text.startsWith(u'-');
+    const QStringView digits = text.mid(negative ? 1 : 0);
+    qsizetype i = 0;
+    while (i < digits.size() && IsDigit(digits[i])) ++i;
+    if (i == 0) return false;
+    const bool real = i < digits.size() && digits[i] == u'.';
+    if (real)
+        for (++i; i < digits.size() && IsDigit(digits[i]);) ++i;
+    if (i != digits.size() || digits.size() > (real ? 30 : 18)) return false;
+    bool ok = true;
+    if (real) {
+        value.kind = ShapeValue::Real;
+        value.d = toDouble(digits, ok);
+        if (negative) value.d = -value.d;
+    } else {
+        value.kind = ShapeValue::Integer;
+        value.i = toInteger(digits, ok);
+        if (negative) value.i = -value.i;
+    }
+    return ok;
+}
+
 bool ChangesSchema(const QString& sql)
 {
     tsql::SqlLexer lex(sql);

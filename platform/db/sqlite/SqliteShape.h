@@ -50,6 +50,14 @@ struct LiteralUse {
 // literal kept for its text), is scanned. The result is ShapeOfPlain's. Kept per thread.
 StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain);
 
+// A number's text as the shape lifts it from a statement ("12", "-3", "0.25", "-1.5"): an integer
+// or a real of the same value. False for any other text (an exponent, no digit before the point).
+bool ShapeNumber(QStringView text, ShapeValue& value);
+
+// A text value of shape, its UTF-8 bytes kept in shape.storage from used on (storage holds three
+// bytes for every character of the shape's texts, sized by the caller, so that it never moves).
+QByteArray ShapeText(StatementShape& shape, qsizetype& used, QStringView text);
+
 // Whether sql defines or manages the schema (CREATE, DROP, ALTER, ...): its first word says so.
 bool ChangesSchema(const QString& sql);
 

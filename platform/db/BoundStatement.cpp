@@ -1,0 +1,47 @@
+// The text a statement with its values apart stands for.
+#include "EngineBound.h"
+#include "platform/rtl/Format.h"
+
+namespace {
+
+void appendValue(QString& out, const Variant& v)
+{
+    switch (v.Type()) {
+    case VarType::Unassigned:
+    case VarType::Null: out += QLatin1String("NULL"); return;
+    case VarType::Boolean: out += v.AsBoolRaw() ? u'1' : u'0'; return;
+    case VarType::Integer: out += QString::number(v.AsIntRaw()); return;
+    case VarType::Double: {
+        char16_t text[kFloatChars];
+        out.append(reinterpret_cast<const QChar*>(text), FloatToChars(v.AsDoubleRaw(), text));
+        return;
+    }
+    default: break;
+    }
+    const QString text = v.Type() == VarType::String ? v.AsStringRaw() : v.ToString();
+    out += u'\'';
+    for (const QChar c : text) {
+        out += c;
+        if (c == u'\'') out += c;
+    }
+    out += u'\'';
+}
+
+} // namespace
+
+QString BoundStatementText(const QString& tsql, const QVector<Variant>& values)
+{
+    QString out;
+    out.reserve(tsql.size() + values.size() * 12);
+    qsizetype next = 0;
+    bool quoted = false;
+    for (const QChar c : tsql) {
+        if (c == u'\'') quoted = !quoted;
+        if (c == u'?' && !quoted && next < values.size()) {
+            appendValue(out, values[next++]);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// What an engine offers for a statement whose values come apart from its text: it runs the
+// statement the text with the values written in stands for, without writing them into a text
+// and reading them out of it again. An engine without it takes the text (BoundStatementText).
+#include "platform/db/Engine.h"
+
+class DbBoundStatements {
+public:
+    virtual ~DbBoundStatements() = default;
+
+    // Runs one statement whose values stand in tsql as "?" marks, each given in values in their
+    // order: the statement BoundStatementText(tsql, values) is, with its effect, its answer and
+    // its errors.
+    virtual void ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result) = 0;
+};
+
+// tsql with each "?" outside its strings replaced by the next of values: a number as written
+// (an integer in decimal, a floating-point value as FloatToChars writes it), a text as a quoted
+// string of exactly its characters (its quotes doubled), Null as NULL.
+QString BoundStatementText(const QString& tsql, const QVector<Variant>& values);

@@ -1,0 +1,171 @@
+// Statements whose values come apart from their text: the engine runs the statement that the
+// text with the values written in is, with the same rows written, the same answer and the same
+// refusal, whether it binds the values as they come or takes the text.
+#include "engine_support.h"
+#include "platform/db/EngineBound.h"
+#include <cmath>
+
+namespace {
+
+class EngineBound : public EngineTest {
+protected:
+    // Two tables alike: one written with the values apart, the other by the text.
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        for (const char* table : {"bound", "written"})
+            CreateOrAdd(QStringLiteral("CREATE TABLE [dbo].[%1] ([k] [int] NOT NULL PRIMARY KEY, [n] [numeric](18, 4) NULL, "
+                                       "[f] [float] NULL, [s] [varchar] (10) COLLATE Chinese_PRC_CI_AS NULL, "
+                                       "[d] [datetime] NULL, [i] [int] NULL)")
+                            .arg(QLatin1String(table)));
+    }
+    void CreateOrAdd(const QString& ddl)
+    {
+        if (!m_created) CreateDatabase(QStringLiteral("bounds"), {});
+        m_created = true;
+        Run(ddl);
+    }
+    // What running sql (on table bound) with values answers: the rows it affects or "!" and the
+    // message it raised.
+    QString RunBound(const QString& sql, const QVector<Variant>& values)
+    {
+        DbResult r;
+        try {
+            if (auto* bound = dynamic_cast<DbBoundStatements*>(engine.get()))
+                bound->ExecuteBound(sql, values, r);
+            else
+                engine->Execute(BoundStatementText(sql, values), r);
+        } catch (const EOleException& e) {
+            return u'!' + e.Message();
+        }
+        return QString::number(r.rowsAffected);
+    }
+    QString RunWritten(const QString& sql)
+    {
+        DbResult r;
+        try {
+            engine->Execute(sql, r);
+        } catch (const EOleException& e) {
+            return u'!' + e.Message();
+        }
+        return QString::number(r.rowsAffected);
+    }
+    // The rows of a table, each value with its kind as read back.
+    QStringList Contents(const char* table)
+    {
+        QStringList out;
+        DbResult r;
+        engine->Execute(QStringLiteral("select k, n, f, s, d, i from %1 order by k").arg(QLatin1String(table)), r);
+        for (const DbRow& row : r.rows) {
+            QStringList cells;
+            for (const Variant& v : row)
+                cells << (v.IsNull() ? QStringLiteral("NULL")
+                          : v.Type() == VarType::Double ? QString::number(v.AsDoubleRaw(), 'g', 17)
+                                                        : v.ToString());
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+
+private:
+    bool m_created = false;
+};
+
+TEST(BoundStatementText, WritesEachValueWhereItsMarkStands)
+{
+    const struct {
+        const char* sql;
+        QVector<Variant> values;
+        const char* text;
+    } cases[] = {
+        {"insert into t (a,b,c) values (?,?,?)", {Variant(7), Variant(-2.5), Variant(QStringLiteral("甲"))},
+         "insert into t (a,b,c) values (7,-2.5,'甲')"},
+        // a quote is doubled; a "?" in a string of the text or in a value stays
+        {"update t set s='?',b=? where a=?", {Variant(QStringLiteral("it's ?")), Variant(3)},
+         "update t set s='?',b='it''s ?' where a=3"},
+        // a whole number as its digits, a tiny one as FloatToChars writes it, Null as NULL
+        {"update t set b=?,c=?,d=?", {Variant(10.0), Variant(1e-20), Variant::Null()}, "update t set b=10,c=1E-20,d=NULL"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BoundStatementText(QString::fromUtf8(c.sql), c.values).toStdString(), c.text);
+}
+
+TEST_F(EngineBound, WritesWhatTheTextWithItsValuesWrites)
+{
+    const QString longest = QStringLiteral("0123456789");   // the column's length
+    const struct {
+        const char* sql;   // %1 the table
+        QVector<Variant> values;
+    } cases[] = {
+        {"insert into %1 (k,n,f,s,d,i) values (?,?,?,?,?,?)",
+         {Variant(1), Variant(12.5), Variant(0.1 + 0.2), Variant(QStringLiteral("甲'乙")), Variant(QStringLiteral("2024-03-05")),
+          Variant(-7)}},
+        // whole, negative and tiny numbers; a number's text in a text; a class of LIKE
+        {"insert into %1 (k,n,f,s,d,i) values (?,?,?,?,?,?)",
+         {Variant(2), Variant(10.0), Variant(-1e-20), Variant(QStringLiteral("a[b]")), Variant(QStringLiteral("2024-03-05 10:30:00")),
+          Variant(0)}},
+        {"insert into %1 (k,n,f,s,d,i) values (?,?,?,?,?,?)",
+         {Variant(3), Variant(QStringLiteral("12.5")), Variant(-0.25), Variant(QString()), Variant::Null(), Variant(QStringLiteral("4"))}},
+        {"insert into %1 (k,n,f,s,d,i) values (?,?,?,?,?,?)",
+         {Variant(4), Variant(-3.0), Variant(1.0 / 3), Variant(longest), Variant(QStringLiteral("2024-02-29")), Variant(2147483647)}},
+        {"update %1 set n=?,f=?,s=?,d=? where k=?",
+         {Variant(99999999999999.0), Variant(2.0 / 3), Variant(QStringLiteral("x?")), Variant(QStringLiteral("2024-12-31 23:59:59")),
+          Variant(1)}},
+        // a "?" inside a string of the text is no mark
+        {"update %1 set s='?',i=? where k=?", {Variant(5), Variant(2)}},
+        // a date compared with a column, a text compared with a number column
+        {"update %1 set i=? where d=?", {Variant(6), Variant(QStringLiteral("2024-03-05"))}},
+        {"update %1 set i=? where n=?", {Variant(8), Variant(QStringLiteral("12.5"))}},
+        {"update %1 set i=? where n>?", {Variant(9), Variant(QStringLiteral("abc"))}},
+        // too long, too large, no number, no date: refused, nothing written
+        {"insert into %1 (k,s) values (?,?)", {Variant(10), Variant(longest + u'x')}},
+        {"update %1 set s=? where k=?", {Variant(QStringLiteral("12345678901")), Variant(3)}},
+        {"update %1 set n=? where k=?", {Variant(1e15), Variant(3)}},
+        {"update %1 set i=? where k=?", {Variant(qint64(1) << 40), Variant(3)}},
+        {"update %1 set n=? where k=?", {Variant(QStringLiteral("abc")), Variant(3)}},
+        {"update %1 set d=? where k=?", {Variant(QStringLiteral("2024-02-30")), Variant(3)}},
+        {"insert into %1 (k) values (?)", {Variant(1)}},
+        {"select k, s from %1 where s like ?", {Variant(QStringLiteral("甲%"))}},
+    };
+    int refused = 0;
+    for (const auto& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        SCOPED_TRACE(BoundStatementText(sql, c.values).toStdString());
+        const QString bound = RunBound(sql.arg(QLatin1String("bound")), c.values);
+        // a message that names the table names the other one
+        const QString written = RunWritten(BoundStatementText(sql.arg(QLatin1String("written")), c.values));
+        EXPECT_EQ(bound.toStdString(), QString(written).replace(QLatin1String("written"), QLatin1String("bound")).toStdString());
+        if (bound.startsWith(u'!')) ++refused;
+        EXPECT_EQ(Contents("bound"), Contents("written"));
+    }
+    EXPECT_GE(refused, 5);
+    // What was written, read back: the values as their texts give them (2/3 to 15 digits).
+    const QStringList rows = Contents("bound");
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("1|99999999999999|%1|x?|").arg(0.666666666666667, 0, 'g', 17)))
+        << rows[0].toStdString();
+    EXPECT_TRUE(rows[2].startsWith(QStringLiteral("3|12.5|-0.25||"))) << rows[2].toStdString();
+}
+
+// A text longer than its column is refused, in the engine's words that the data module puts in
+// Chinese, as the written statement is: binding the value opens no way around the check.
+TEST_F(EngineBound, RefusesATextLongerThanItsColumn)
+{
+    for (const char* sql : {"insert into %1 (k,s) values (?,?)", "update %1 set s=? where k=?"}) {
+        SCOPED_TRACE(sql);
+        for (const char* table : {"bound", "written"})
+            for (const char* step : {"delete from %1", "insert into %1 (k,s) values (2,'a')"})
+                RunWritten(QString::fromLatin1(step).arg(QLatin1String(table)));
+        const QVector<Variant> values = QString::fromLatin1(sql).startsWith(u'i')
+                                            ? QVector<Variant>{Variant(1), Variant(QStringLiteral("12345678901"))}
+                                            : QVector<Variant>{Variant(QStringLiteral("12345678901")), Variant(2)};
+        const QString refusal = RunBound(QString::fromLatin1(sql).arg(QLatin1String("bound")), values);
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("!String or binary data would be truncated"))) << refusal.toStdString();
+        EXPECT_EQ(refusal.toStdString(), RunWritten(BoundStatementText(QString::fromLatin1(sql).arg(QLatin1String("written")), values))
+                                             .replace(QLatin1String("written"), QLatin1String("bound"))
+                                             .toStdString());
+        EXPECT_EQ(Rows(QStringLiteral("select k, s from bound")), QStringList{QStringLiteral("2|a")});
+    }
+}
+
+} // namespace
