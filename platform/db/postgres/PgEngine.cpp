@@ -1381,6 +1381,17 @@ QString restoreAdvice()
     return QStringLiteral("请确认数据库服务器在运行、它的磁盘有足够的空间，然后再还原一次；仍不成功时，请把括号中的原文告诉系统管理员。");
 }
 
+// Rethrows the exception being handled; an engine's error as the refusal of a restore that
+// stopped at step.
+[[noreturn]] void rethrowStopped(const QString& step)
+{
+    try {
+        throw;
+    } catch (const EOleException& e) {
+        throw EOleException(RestoreStoppedText(step, e.Message(), restoreAdvice()));
+    }
+}
+
 } // namespace
 
 void PgEngine::restoreStep(pg_conn* c, const QString& sql, const QString& step) const
@@ -1465,35 +1476,40 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
             exec(m_conn, QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(old)));
             endOtherSessions(server);
             exec(m_conn, QStringLiteral("alter database %1 rename to %2").arg(quoteIdent(server), quoteIdent(old)));
-        } catch (const EOleException& e) {
+        } catch (...) {
             dropWork();
             if (intoCurrent) UseDatabase(info.name);
-            throw EOleException(RestoreStoppedText(swapping, e.Message(), restoreAdvice()));
+            rethrowStopped(swapping);
         }
         try {
             exec(m_conn, QStringLiteral("alter database %1 rename to %2").arg(quoteIdent(work), quoteIdent(server)));
-        } catch (const EOleException& e) {
+        } catch (...) {
             PGresult* r = ask(m_conn, QStringLiteral("alter database %1 rename to %2").arg(quoteIdent(old), quoteIdent(server))
                                              .toUtf8().constData());
             const bool back = PQresultStatus(r) == PGRES_COMMAND_OK;
             PQclear(r);
             dropWork();
-            if (!back)   // the account set's data is kept under the work name: told, so it can be named back
-                throw EOleException(QStringLiteral("还原账套时%1没有完成，还原已取消。账套“%2”原有的数据还在，但在数据库服务器上"
-                                                   "暂时名为“%3”，现在不能使用：请系统管理员在服务器上把数据库“%3”改名为“%4”，"
-                                                   "或者再还原一次。（%5）")
-                                        .arg(swapping, info.name, old, server, e.Message()));
+            if (!back) {   // the account set's data is kept under the work name: told, so it can be named back
+                try {
+                    throw;
+                } catch (const EOleException& e) {
+                    throw EOleException(QStringLiteral("还原账套时%1没有完成，还原已取消。账套“%2”原有的数据还在，但在数据库服务器上"
+                                                       "暂时名为“%3”，现在不能使用：请系统管理员在服务器上把数据库“%3”改名为“%4”，"
+                                                       "或者再还原一次。（%5）")
+                                            .arg(swapping, info.name, old, server, e.Message()));
+                }
+            }
             if (intoCurrent) UseDatabase(info.name);
-            throw EOleException(RestoreStoppedText(swapping, e.Message(), restoreAdvice()));
+            rethrowStopped(swapping);
         }
         PGresult* r = ask(m_conn, QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(old)).toUtf8().constData());
         PQclear(r);
     } else {
         try {
             exec(m_conn, QStringLiteral("alter database %1 rename to %2").arg(quoteIdent(work), quoteIdent(server)));
-        } catch (const EOleException& e) {
+        } catch (...) {
             dropWork();
-            throw EOleException(RestoreStoppedText(swapping, e.Message(), restoreAdvice()));
+            rethrowStopped(swapping);
         }
     }
     m_lengthsChecked.remove(server);   // the backup may come from an older build

@@ -449,10 +449,13 @@ void PgEngine::importEmbedded(pg_conn* c, const QString& backupFile)
                         .arg(quoted(table)), QStringLiteral("设定表 %1 的编号").arg(table));
         }
     }
-    for (const QStringList& o : objects)
-        if (o[0] == QLatin1String("index"))   // named "table$index"
-            restoreStep(c, PgDialect(o[2]), o[1].contains(u'$') ? QStringLiteral("建立表 %1 的索引 %2 ").arg(o[1].section(u'$', 0, 0), o[1].section(u'$', 1))
-                                                               : QStringLiteral("建立索引 %1 ").arg(o[1]));
+    for (const QStringList& o : objects) {
+        if (o[0] != QLatin1String("index")) continue;
+        const QString& index = o[1];   // "table$index"
+        const QString step = index.contains(u'$') ? QStringLiteral("建立表 %1 的索引 %2 ").arg(index.section(u'$', 0, 0), index.section(u'$', 1))
+                                                  : QStringLiteral("建立索引 %1 ").arg(index);
+        restoreStep(c, PgDialect(o[2]), step);
+    }
     for (const QStringList& o : objects) {
         if (o[0] != QLatin1String("view")) continue;
         const QString pg = PgDialect(o[2]);
