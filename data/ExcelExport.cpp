@@ -141,7 +141,8 @@ void writefield(TExcelWorksheet* sheet, int row, int col, const TField* field)
         sheet->Cells(row, col).SetValue(field->IsNull() ? QString() : DateTimeToStr(field->AsDateTime()));
         break;
     case ftBoolean:
-        throw EDatabaseError(QStringLiteral("Invalid type conversion for field '%1'").arg(field->FieldName()));
+        throw EDatabaseError(QStringLiteral("字段“%1”是逻辑值（是/否），不能作为数字写进工作表，导出已停止，已写好的单元格保留。")
+                                 .arg(field->FieldName()));
     default:
         sheet->Cells(row, col).SetValue(FloatToStr(field->AsFloat()));
         break;

@@ -1,4 +1,5 @@
 #include "CursorSide.h"
+#include "EngineMessages.h"
 #include "platform/rtl/Exceptions.h"
 
 void DbRowQueue::Append(TRowStore&& rows)
@@ -79,7 +80,14 @@ void DbMemoryCursor::Fetch(int n, DbResult& page)
 
 QString DbCursorLostText()
 {
-    return QStringLiteral("The connection was closed before the query's rows were all read.");
+    return QStringLiteral("与数据库的连接在查询的数据读完之前已经关闭，数据没有读完。请关闭这个窗口，重新打开后再查询。");
+}
+
+QString DbCursorUnreadText(const std::exception_ptr& error)
+{
+    const QString why = ClerkErrorText(error);
+    return why.isEmpty() ? QStringLiteral("查询的数据没有读完。请关闭这个窗口，重新打开后再查询。")
+                         : QStringLiteral("查询的数据没有读完：") + why;
 }
 
 std::unique_ptr<DbCursor> DbEngine::OpenCursor(const QString& tsql, int firstRows)

@@ -2,6 +2,7 @@
 // The pieces of DbEngine::OpenCursor that the engines share: the cursor the caller holds, which
 // hands its work to the engine's side of it (DbCursorSide), and a cursor over rows in memory.
 #include "Engine.h"
+#include <exception>
 #include <memory>
 
 // The engine's side of an open cursor. The engine holds it while it uses the engine's
@@ -66,3 +67,5 @@ private:
 
 // The text of the error a cursor raises when its engine closed before it had given every row.
 QString DbCursorLostText();
+// The text of the error a cursor raises when reading its rest failed (error: what was raised).
+QString DbCursorUnreadText(const std::exception_ptr& error);

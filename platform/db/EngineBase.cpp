@@ -5,11 +5,6 @@
 
 namespace {
 
-[[noreturn]] void noSuchDatabase(const QString& name)
-{
-    throw EOleException(QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.").arg(name));
-}
-
 bool isCurrent(const DbDatabaseInfo& db, const QString& current)
 {
     return db.name.compare(current, Qt::CaseInsensitive) == 0;
@@ -22,15 +17,50 @@ bool DbEngineBase::isMaster(const QString& name)
     return name.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0;
 }
 
-void DbEngineBase::checkDatabaseName(const QString& name, const char* what)
+void DbEngineBase::checkDatabaseName(const QString& name)
 {
     const bool path = name.contains(u'/') || name.contains(u'\\') || name.contains(u':') || name == QLatin1String(".")
                       || name == QLatin1String("..");
     bool control = false;
     for (const QChar c : name) control = control || c.unicode() < 0x20;
     if (name.trimmed().isEmpty() || path || control)
-        throw EOleException(QStringLiteral("%1 cannot process database '%2': the name is not a valid database name.")
-                                .arg(QLatin1String(what), name));
+        throw EOleException(QStringLiteral("“%1”不能用作数据库名：数据库名不能为空，也不能含有 / \\ : 这样表示文件夹的符号或控制字符。"
+                                           "这项操作没有完成，数据未作改动。请换一个数据库名再试。").arg(name));
+}
+
+void DbEngineBase::refuseNoSuchDatabase(const QString& name)
+{
+    throw EOleException(QStringLiteral("数据库“%1”不存在，这项操作没有完成，数据未作改动。请确认帐套数据库名无误；"
+                                       "帐套已被删除时，请新建帐套或用它的备份还原。").arg(name));
+}
+
+void DbEngineBase::refuseOffline(const QString& name)
+{
+    throw EOleException(QStringLiteral("帐套数据库“%1”已脱机（例如另一台工作站正在还原它），现在不能使用，这项操作没有完成。"
+                                       "请稍后再试；一直如此时，请系统管理员把它设为联机。").arg(name));
+}
+
+void DbEngineBase::refuseExisting(const QString& name)
+{
+    throw EOleException(QStringLiteral("数据库“%1”已经存在，不能再用这个名字建立帐套，数据未作改动。请换一个数据库名再试。").arg(name));
+}
+
+void DbEngineBase::refuseMaster()
+{
+    throw EOleException(QStringLiteral("“master”是数据库系统自己的数据库，不能用作帐套，也不能还原、脱机或删除，"
+                                       "这项操作没有完成，数据未作改动。请换一个数据库名再试。"));
+}
+
+void DbEngineBase::refuseInUse(const QString& name)
+{
+    throw EOleException(QStringLiteral("帐套数据库“%1”正在使用中（有工作站登录着这个帐套），不能删除，数据未作改动。"
+                                       "请让所有工作站退出这个帐套后再删除。").arg(name));
+}
+
+void DbEngineBase::refuseBackupFile(const QString& backupFile)
+{
+    throw EOleException(QStringLiteral("备份文件“%1”不能写入，备份没有完成。请确认备份文件夹可以写入、没有同名的文件夹，"
+                                       "然后再备份一次。").arg(QDir::toNativeSeparators(backupFile)));
 }
 
 DbEngineBase::BatchScope::BatchScope(DbEngineBase& engine, const tsql::Batch& batch)
@@ -81,10 +111,10 @@ void DbEngineBase::runStatement(const tsql::Statement& s, DbResult& result, int 
         return;
     case StmtKind::CreateDatabase: {
         requireNoWork("CREATE DATABASE");
-        checkDatabaseName(s.name, "CREATE DATABASE");
+        checkDatabaseName(s.name);
         DbDatabaseInfo info;
-        if (isMaster(s.name) || lookup(s.name, info))
-            throw EOleException(QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(s.name));
+        if (isMaster(s.name)) refuseMaster();
+        if (lookup(s.name, info)) refuseExisting(info.name);
         createDatabase(s.name);
         return;
     }
@@ -125,13 +155,13 @@ void DbEngineBase::BackupDatabase(const QString& name, const QString& backupFile
     requireNoWork("BACKUP DATABASE");
     DbDatabaseInfo info;
     if (isMaster(name)) info = masterInfo();
-    else if (!lookup(name, info)) noSuchDatabase(name);
-    if (!info.online)
-        throw EOleException(QStringLiteral("Database '%1' cannot be opened because it is offline.").arg(info.name));
+    else if (!lookup(name, info)) refuseNoSuchDatabase(name);
+    if (!info.online) refuseOffline(info.name);
     const QFileInfo fi(backupFile);
     if (backupFile.isEmpty() || !fi.absoluteDir().exists() || fi.isDir())
-        throw EOleException(QStringLiteral("Cannot open backup device '%1'. The system cannot find the path specified. "
-                                           "BACKUP DATABASE is terminating abnormally.").arg(QDir::toNativeSeparators(backupFile)));
+        throw EOleException(QStringLiteral("备份文件“%1”所在的文件夹不存在（或这个名字是一个文件夹），备份没有完成。"
+                                           "请确认备份文件夹存在、备份文件名无误，然后再备份一次。")
+                                .arg(QDir::toNativeSeparators(backupFile)));
     backup(info, backupFile);
 }
 
@@ -140,9 +170,8 @@ void DbEngineBase::SetDatabaseOnline(const QString& name, bool online)
     settleCursor();
     requireNoWork("ALTER DATABASE");
     DbDatabaseInfo info;
-    if (isMaster(name))
-        throw EOleException(QStringLiteral("Option 'OFFLINE' cannot be set in database 'master'."));
-    if (!lookup(name, info)) noSuchDatabase(name);
+    if (isMaster(name)) refuseMaster();
+    if (!lookup(name, info)) refuseNoSuchDatabase(name);
     if (!online && isCurrent(info, m_current))
         throw EOleException(QStringLiteral("ALTER DATABASE failed because a lock could not be placed on database '%1'. Try again later.").arg(info.name));
     if (!online && m_restoring.contains(info.name, Qt::CaseInsensitive)) {
@@ -156,12 +185,9 @@ void DbEngineBase::DropDatabase(const QString& name)
 {
     settleCursor();
     requireNoWork("DROP DATABASE");
-    if (isMaster(name))
-        throw EOleException(QStringLiteral("Cannot drop the database 'master' because it is a system database."));
+    if (isMaster(name)) refuseMaster();
     DbDatabaseInfo info;
-    if (!lookup(name, info))
-        throw EOleException(QStringLiteral("Cannot drop the database '%1', because it does not exist or you do not have permission.").arg(name));
-    if (isCurrent(info, m_current))
-        throw EOleException(QStringLiteral("Cannot drop database \"%1\" because it is currently in use.").arg(info.name));
+    if (!lookup(name, info)) refuseNoSuchDatabase(name);
+    if (isCurrent(info, m_current)) refuseInUse(info.name);
     drop(info);
 }

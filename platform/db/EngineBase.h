@@ -21,7 +21,17 @@ public:
 protected:
     static bool isMaster(const QString& name);
     // Raises for a name no database may have: empty, a path, or with control characters.
-    static void checkDatabaseName(const QString& name, const char* what);
+    static void checkDatabaseName(const QString& name);
+    // The refusals of the administration operations and of a switch of database, in the words a
+    // clerk reads: what happened and what to do.
+    [[noreturn]] static void refuseNoSuchDatabase(const QString& name);
+    [[noreturn]] static void refuseOffline(const QString& name);
+    [[noreturn]] static void refuseExisting(const QString& name);
+    [[noreturn]] static void refuseMaster();
+    [[noreturn]] static void refuseInUse(const QString& name);
+    // A backup file that could not be written in place (the backup's own file, complete, could
+    // not take its name).
+    [[noreturn]] static void refuseBackupFile(const QString& backupFile);
     // While a batch runs: the databases it takes offline only to restore them right after.
     // Those are not marked offline (the other clients are sent away all the same), so a failed
     // or interrupted restore leaves the database as it was, online.

@@ -175,7 +175,22 @@ QString ClerkErrorText(const QString& text)
     }
     if (const QString length = lengthRefusalText(text); !length.isEmpty())
         return length;
-    return QStringLiteral("出错了，这项操作没有完成，数据未作改动。请把以下原文告诉系统管理员：") + text;
+    return QStringLiteral("出错了，这项操作没有完成，数据未作改动。请把括号中的原文告诉系统管理员。（%1）").arg(text);
+}
+
+QString RestoreStoppedText(const QString& step, const QString& why, const QString& advice)
+{
+    const QString text = QStringLiteral("还原账套时%1没有完成，还原已取消，账套未作改动。").arg(step);
+    if (IsMachineCondition(why)) {
+        EngineCondition condition;
+        return text + (EngineConditionOf(why, condition) ? EngineConditionText(condition) + QStringLiteral("（%1）").arg(why) : why);
+    }
+    return text + advice + QStringLiteral("（%1）").arg(why);
+}
+
+QString UnknownErrorText()
+{
+    return QStringLiteral("出错了：发生了一个本程序不认识的错误，这项操作没有完成。请重新启动程序后再试；仍不成功时，请告诉系统管理员。");
 }
 
 QString ClerkErrorText(const std::exception_ptr& error)
@@ -192,7 +207,7 @@ QString ClerkErrorText(const std::exception_ptr& error)
     } catch (const std::exception& e) {
         return ClerkErrorText(QString::fromUtf8(e.what()));
     } catch (...) {
-        return ClerkErrorText(QStringLiteral("unknown error"));
+        return UnknownErrorText();
     }
     return QString();
 }

@@ -37,9 +37,18 @@ bool IsMachineCondition(const QString& text);
 // could not make durable (ENotDurable).
 bool IsMachineError(const std::exception_ptr& error);
 
+// The refusal of a restore that stopped at step (what it was doing, in Chinese) for the engine's
+// reason why, which leaves the account set as it was: a state of the machine is said in its own
+// words with what to do, any other reason with advice (what to try, in Chinese) and the
+// engine's words in （） after it, for whoever looks into it.
+QString RestoreStoppedText(const QString& step, const QString& why, const QString& advice);
+
+// What a clerk is shown for an error nobody knows the kind of (not even a text of its own).
+QString UnknownErrorText();
+
 // What a clerk is shown for an error whose text is text: a Chinese text as it stands, a known
 // condition and a value too long for its column in their Chinese words, any other error in Chinese with the engine's words after it
-// (for whoever looks into it). Empty for an empty text.
+// in （） (for whoever looks into it). Empty for an empty text.
 QString ClerkErrorText(const QString& text);
 // The same for a raised error: empty for none and for the silent abort (EAbort); out of memory
 // (std::bad_alloc) in its Chinese words.

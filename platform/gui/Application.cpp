@@ -9,7 +9,6 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QCursor>
-#include <new>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -79,10 +78,10 @@ void TApplication::HandleException(std::exception_ptr e, QObject*)
         // An error inside the error display (a handler raising again) is
         // shown plainly instead of recursing.
         if (m_inException || !OnException) {
-            // Memory that could not be had is said in the clerk's words.
-            const auto* own = dynamic_cast<const Exception*>(&ex);
-            const bool memory = dynamic_cast<const std::bad_alloc*>(&ex) != nullptr;
-            ShowException(own ? own->Message() : memory ? ClerkErrorText(e) : QString::fromUtf8(ex.what()));
+            // In the clerk's words, as the data module tells a refusal: a Chinese text as it
+            // stands, a state of the machine in its own words, anything else in a Chinese sentence
+            // with the engine's or the system's words in （） after it.
+            ShowException(ClerkErrorText(e));
             return;
         }
         m_inException = true;
@@ -95,7 +94,7 @@ void TApplication::HandleException(std::exception_ptr e, QObject*)
         }
         m_inException = false;
     } catch (...) {
-        ShowException(QStringLiteral("Unknown exception"));
+        ShowException(UnknownErrorText());
     }
 }
 

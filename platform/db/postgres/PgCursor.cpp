@@ -244,7 +244,7 @@ void PgCursor::Settle() noexcept
                                            -1);
             if (!error.isEmpty()) m_error = error;
         } catch (...) {
-            m_error = QStringLiteral("The query's rows could not be read.");
+            m_error = DbCursorUnreadText(std::current_exception());
         }
         letGo();
         return;

@@ -1180,7 +1180,7 @@ bool PgEngine::queryExists(const QString& condition)
 
 void PgEngine::createDatabase(const QString& name)
 {
-    const QString serverDb = newServerName(name, "CREATE DATABASE");
+    const QString serverDb = newServerName(name);
     exec(m_conn, QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(quoteIdent(serverDb)));
     pg_conn* c = connect(serverDb);
     try {
@@ -1243,10 +1243,8 @@ void PgEngine::UseDatabase(const QString& name)
         throw EOleException(QStringLiteral("Cannot switch to database '%1' inside a transaction.").arg(name));
     DbDatabaseInfo info;
     if (!isMaster(name)) {
-        if (!lookup(name, info))
-            throw EOleException(QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.").arg(name));
-        if (!info.online)
-            throw EOleException(QStringLiteral("Database '%1' cannot be opened because it is offline.").arg(info.name));
+        if (!lookup(name, info)) refuseNoSuchDatabase(name);
+        if (!info.online) refuseOffline(info.name);
     }
     pg_conn* c = connect(ServerName(name));
     forgetDecls(m_conn);
@@ -1362,19 +1360,50 @@ void PgEngine::backup(const DbDatabaseInfo& info, const QString& backupFile)
     QFile::remove(backupFile);   // WITH INIT: the file holds this backup only
     if (!QFile::rename(tmp, backupFile)) {
         QFile::remove(tmp);
-        throw EOleException(QStringLiteral("Cannot open backup device '%1'.").arg(backupFile));
+        refuseBackupFile(backupFile);
     }
 }
 
-QString PgEngine::newServerName(const QString& name, const char* what) const
+QString PgEngine::newServerName(const QString& name) const
 {
-    checkDatabaseName(name, what);
+    checkDatabaseName(name);
     const QString server = ServerName(name);
     // The server cuts longer names, which would make two account sets one.
     if (server.toUtf8().size() > 63)
-        throw EOleException(QStringLiteral("The database name '%1' is too long. Maximum length is %2 bytes.")
+        throw EOleException(QStringLiteral("数据库名“%1”太长：数据库服务器上的数据库名最多 %2 个字节（一个汉字占 3 个字节），"
+                                           "这项操作没有完成，数据未作改动。请换一个短一些的数据库名再试。")
                                 .arg(name).arg(63 - m_addr.prefix.toUtf8().size()));
     return server;
+}
+
+namespace {
+
+// What to try after a restore the server stopped.
+QString restoreAdvice()
+{
+    return QStringLiteral("请确认数据库服务器在运行、它的磁盘有足够的空间，然后再还原一次；仍不成功时，请把括号中的原文告诉系统管理员。");
+}
+
+// Rethrows the exception being handled; an engine's error as the refusal of a restore that
+// stopped at step.
+[[noreturn]] void rethrowStopped(const QString& step)
+{
+    try {
+        throw;
+    } catch (const EOleException& e) {
+        throw EOleException(RestoreStoppedText(step, e.Message(), restoreAdvice()));
+    }
+}
+
+} // namespace
+
+void PgEngine::restoreStep(pg_conn* c, const QString& sql, const QString& step) const
+{
+    try {
+        exec(c, sql);
+    } catch (const EOleException& e) {
+        throw EOleException(RestoreStoppedText(step, e.Message(), restoreAdvice()));
+    }
 }
 
 void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, const QString& dataFile, bool replace)
@@ -1382,9 +1411,8 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
     settleCursor();
     Q_UNUSED(replace);
     requireNoWork("RESTORE DATABASE");
-    if (isMaster(name))
-        throw EOleException(QStringLiteral("RESTORE cannot process database '%1'.").arg(name));
-    const QString target = newServerName(name, "RESTORE");
+    if (isMaster(name)) refuseMaster();
+    const QString target = newServerName(name);
     if (!QFileInfo(backupFile).isFile())
         throw EOleException(sqlitedb::NoBackupFileText(QDir::toNativeSeparators(backupFile)));
     if (!IsEmbeddedBackup(backupFile)) {
@@ -1399,29 +1427,37 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
     DbDatabaseInfo info;
     const bool exists = lookup(name, info);
     // Restoring to new files (MOVE) makes a new database; it never overwrites an existing one.
-    if (exists && !dataFile.isEmpty())
-        throw EOleException(QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(info.name));
+    if (exists && !dataFile.isEmpty()) refuseExisting(info.name);
     const QString server = exists ? info.file : target;
     // The backup goes into a database of its own; the existing one is replaced only once that
     // is complete. A work database left behind by a
     // killed restore is dropped the next time.
     const QString work = m_addr.prefix + QStringLiteral("~restore~")
                          + QString::fromLatin1(QCryptographicHash::hash(server.toUtf8(), QCryptographicHash::Md5).toHex().left(16));
-    exec(m_conn, QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(work)));
-    exec(m_conn, QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(quoteIdent(work)));
+    const QString making = QStringLiteral("在服务器上建立临时数据库");
+    restoreStep(m_conn, QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(work)), making);
+    restoreStep(m_conn, QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(quoteIdent(work)), making);
     auto dropWork = [&] {
         PGresult* r = ask(m_conn, QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(work)).toUtf8().constData());
         PQclear(r);
     };
     try {
-        pg_conn* c = connect(work);
+        pg_conn* c = nullptr;
         try {
-            prepareDatabase(c);
+            c = connect(work);
+        } catch (const EOleException& e) {
+            throw EOleException(RestoreStoppedText(making, e.Message(), restoreAdvice()));
+        }
+        try {
+            for (const QString& s : DatabaseSetup()) restoreStep(c, s, making);
             importEmbedded(c, backupFile);
             // The planner's statistics of the rows just copied in: the first statements after the
             // restore find their indexes as they will once the server's own background work has
-            // counted the rows.
-            exec(c, QStringLiteral("analyze"));
+            // counted the rows. Only the account set's own tables: the server's catalogues are
+            // not this user's to count (each would be a warning).
+            restoreStep(c, QStringLiteral("do $$ declare t text; begin for t in select format('%I', tablename) from pg_tables "
+                                          "where schemaname = 'public' loop execute 'analyze ' || t; end loop; end $$"),
+                        QStringLiteral("统计还原的行"));
         } catch (...) {
             forgetDecls(c);
             PQfinish(c);
@@ -1435,6 +1471,7 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
     }
     const bool intoCurrent = exists && info.name.compare(m_current, Qt::CaseInsensitive) == 0;
     if (intoCurrent) UseDatabase(QLatin1String(kMaster));
+    const QString swapping = QStringLiteral("把还原的数据换进账套");
     if (exists) {
         // The swap: the old database leaves under a work name, the restored one takes its name.
         const QString old = work + QStringLiteral("~old");
@@ -1445,17 +1482,28 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
         } catch (...) {
             dropWork();
             if (intoCurrent) UseDatabase(info.name);
-            throw;
+            rethrowStopped(swapping);
         }
         try {
             exec(m_conn, QStringLiteral("alter database %1 rename to %2").arg(quoteIdent(work), quoteIdent(server)));
         } catch (...) {
             PGresult* r = ask(m_conn, QStringLiteral("alter database %1 rename to %2").arg(quoteIdent(old), quoteIdent(server))
                                              .toUtf8().constData());
+            const bool back = PQresultStatus(r) == PGRES_COMMAND_OK;
             PQclear(r);
             dropWork();
+            if (!back) {   // the account set's data is kept under the work name: told, so it can be named back
+                try {
+                    throw;
+                } catch (const EOleException& e) {
+                    throw EOleException(QStringLiteral("还原账套时%1没有完成，还原已取消。账套“%2”原有的数据还在，但在数据库服务器上"
+                                                       "暂时名为“%3”，现在不能使用：请系统管理员在服务器上把数据库“%3”改名为“%4”，"
+                                                       "或者再还原一次。（%5）")
+                                            .arg(swapping, info.name, old, server, e.Message()));
+                }
+            }
             if (intoCurrent) UseDatabase(info.name);
-            throw;
+            rethrowStopped(swapping);
         }
         PGresult* r = ask(m_conn, QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(old)).toUtf8().constData());
         PQclear(r);
@@ -1464,7 +1512,7 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
             exec(m_conn, QStringLiteral("alter database %1 rename to %2").arg(quoteIdent(work), quoteIdent(server)));
         } catch (...) {
             dropWork();
-            throw;
+            rethrowStopped(swapping);
         }
     }
     m_lengthsChecked.remove(server);   // the backup may come from an older build
@@ -1491,7 +1539,7 @@ void PgEngine::drop(const DbDatabaseInfo& info)
     const QString msg = ServerErrorText(m_conn, r);
     const bool inUse = state && qstrcmp(state, "55006") == 0;
     PQclear(r);
-    if (inUse) throw EOleException(QStringLiteral("Cannot drop database \"%1\" because it is currently in use.").arg(info.name));
+    if (inUse) refuseInUse(info.name);
     if (!ok) throw EOleException(msg);
 }
 

@@ -93,7 +93,7 @@ private:
     void drop(const DbDatabaseInfo& db) override;
     void disconnectOthers(const DbDatabaseInfo& db) override;
     // The server's name of a new database; raises for a name the server would cut or refuse.
-    QString newServerName(const QString& name, const char* what) const;
+    QString newServerName(const QString& name) const;
     pg_conn* connect(const QString& serverDb) const;
     static void withClientClock(QString& sql);
     // A statement that may change the schema ran: forgets what depends on it.
@@ -176,6 +176,9 @@ private:
     void declareView(pg_conn* c, const QString& tsqlText, const QString& pgText);
     // The backup's rows (read as data into the template's schema) into the empty database of c.
     void importEmbedded(pg_conn* c, const QString& backupFile);
+    // Runs sql, a step of a restore (step says what it does, in Chinese); a refusal of the server
+    // is raised in the clerk's words (RestoreStoppedText), the server's own in （）.
+    void restoreStep(pg_conn* c, const QString& sql, const QString& step) const;
     // A backup in the portable format: the template's schema with this database's rows.
     void exportEmbedded(const DbDatabaseInfo& db, const QString& backupFile);
     void forgetDecls(pg_conn* c) { m_decls.remove(c); }

@@ -140,6 +140,8 @@ void appendCopyValue(QByteArray& out, sqlite3_stmt* st, int i)
     QString text = EngineConditionText(EngineCondition::RestoreAborted, table);
     if (EngineCondition condition; EngineConditionOf(why, condition))
         text += EngineConditionText(condition);
+    else if (!why.isEmpty())
+        text += QStringLiteral("仍不成功时，请把括号中的原文告诉系统管理员。（%1）").arg(why);
     throw EOleException(text);
 }
 
@@ -434,25 +436,30 @@ void PgEngine::importEmbedded(pg_conn* c, const QString& backupFile)
     for (const QStringList& o : objects) {
         if (o[0] != QLatin1String("table")) continue;
         const QString& table = o[1];
-        exec(c, PgDialect(o[2]));
+        restoreStep(c, PgDialect(o[2]), QStringLiteral("建立表 %1 ").arg(table));
         copyRows(c, source.db, table);
         // The key counter goes on after the highest key handed out, as on the embedded engine.
         const auto m = identityColumn().match(o[2]);
         if (m.hasMatch()) {
             const QString key = quoted(m.captured(1));
-            exec(c, QStringLiteral("select setval(pg_get_serial_sequence(%1, %2), greatest(k, 1), k > 0) from "
+            restoreStep(c, QStringLiteral("select setval(pg_get_serial_sequence(%1, %2), greatest(k, 1), k > 0) from "
                                    "(select greatest(coalesce(max(%3), 0), %4) as k from %5) as last")
                         .arg(tsql::QuoteString(quoted(table)), tsql::QuoteString(m.captured(1).toLower()), key)
                         .arg(lastKey.value(table.toLower()))
-                        .arg(quoted(table)));
+                        .arg(quoted(table)), QStringLiteral("设定表 %1 的编号").arg(table));
         }
     }
-    for (const QStringList& o : objects)
-        if (o[0] == QLatin1String("index")) exec(c, PgDialect(o[2]));
+    for (const QStringList& o : objects) {
+        if (o[0] != QLatin1String("index")) continue;
+        const QString& index = o[1];   // "table$index"
+        const QString step = index.contains(u'$') ? QStringLiteral("建立表 %1 的索引 %2 ").arg(index.section(u'$', 0, 0), index.section(u'$', 1))
+                                                  : QStringLiteral("建立索引 %1 ").arg(index);
+        restoreStep(c, PgDialect(o[2]), step);
+    }
     for (const QStringList& o : objects) {
         if (o[0] != QLatin1String("view")) continue;
         const QString pg = PgDialect(o[2]);
-        exec(c, pg);
+        restoreStep(c, pg, QStringLiteral("建立视图 %1 ").arg(o[1]));
         declareView(c, o[2], pg);
     }
 }

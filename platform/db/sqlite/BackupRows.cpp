@@ -20,10 +20,16 @@ namespace sqlitedb {
 
 namespace {
 
+// What a restore reads: the backup, or the program's template of an account set.
+enum class Read { Backup, Template };
+
 // The restore is refused for what the file is (it cannot be read, is damaged, or is not an
-// account set of this program): the message names the file and why.
-[[noreturn]] void refuseFile(const QString& file, const QString& why)
+// account set of this program): the message names the file, what it is, and why.
+[[noreturn]] void refuseFile(const QString& file, const QString& why, Read what = Read::Backup)
 {
+    if (what == Read::Template)
+        throw EOleException(QStringLiteral("账套模板 '%1' %2，还原已取消，账套未作改动。本程序的账套模板不能用，请重新安装本程序后再还原。")
+                                .arg(file, why));
     throw EOleException(QStringLiteral("备份文件 '%1' %2，还原已取消。").arg(file, why));
 }
 
@@ -44,13 +50,13 @@ QString text(sqlite3_stmt* st, int col)
 
 // One connection that only reads a file and runs nothing the file declares: no trigger or view
 // runs, and no function reaches the file's schema.
-sqlite3* openForReading(const QString& file)
+sqlite3* openForReading(const QString& file, Read what)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close(db);
-        refuseFile(file, QStringLiteral("无法打开（%1）").arg(why));
+        refuseFile(file, QStringLiteral("无法打开（%1）").arg(why), what);
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -78,14 +84,9 @@ QString errorOf(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 // parentheses, for whoever looks into it.
 [[noreturn]] void refuseWork(const QString& step, const QString& engineText)
 {
-    QString text = QStringLiteral("还原账套时%1没有完成，还原已取消，账套未作改动。").arg(step);
-    EngineCondition condition;
-    if (EngineConditionOf(engineText, condition) && IsMachineCondition(engineText))
-        text += EngineConditionText(condition);
-    else
-        text += QStringLiteral("请确认数据库所在的磁盘有足够的空间、数据库文件夹可以写入，然后再还原一次；"
-                               "仍不成功时，请把括号中的原文告诉系统管理员。");
-    throw EOleException(text + QStringLiteral("（%1）").arg(engineText));
+    throw EOleException(RestoreStoppedText(step, engineText,
+                                           QStringLiteral("请确认数据库所在的磁盘有足够的空间、数据库文件夹可以写入，然后再还原一次；"
+                                                          "仍不成功时，请把括号中的原文告诉系统管理员。")));
 }
 
 // The whole file passes the engine's check of every page, record and table. The backup's
@@ -103,13 +104,13 @@ void checkWhole(sqlite3* db, const QString& backupFile)
     if (verdict != QLatin1String("ok")) refuseFile(backupFile, QStringLiteral("已损坏（%1）").arg(verdict));
 }
 
-Tables readTables(sqlite3* db, const QString& file)
+Tables readTables(sqlite3* db, const QString& file, Read what)
 {
     Tables out;
     Finalizer st;
     if (sqlite3_prepare_v2(db, "select name, type, sql from main.sqlite_master where type in ('table', 'view') "
                                "and name not like 'sqlite%'", -1, &st.st, nullptr) != SQLITE_OK)
-        refuseFile(file, QStringLiteral("已损坏（%1）").arg(errorOf(db)));
+        refuseFile(file, QStringLiteral("已损坏（%1）").arg(errorOf(db)), what);
     while (sqlite3_step(st.st) == SQLITE_ROW) {
         Table t;
         t.name = text(st.st, 0);
@@ -123,7 +124,7 @@ Tables readTables(sqlite3* db, const QString& file)
         if (t.type != QLatin1String("table") || !t.plain) continue;
         Finalizer c;
         if (sqlite3_prepare_v2(db, "select name, hidden from pragma_table_xinfo(?1, 'main')", -1, &c.st, nullptr) != SQLITE_OK)
-            refuseFile(file, QStringLiteral("已损坏（%1）").arg(errorOf(db)));
+            refuseFile(file, QStringLiteral("已损坏（%1）").arg(errorOf(db)), what);
         const QByteArray name = t.name.toUtf8();
         sqlite3_bind_text(c.st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         while (sqlite3_step(c.st) == SQLITE_ROW)
@@ -614,11 +615,11 @@ void BuildFromBackup(const QString& templateFile, const QString& backupFile, con
 {
     if (!QFile::exists(templateFile))
         throw EOleException(QStringLiteral("账套模板 '%1' 不存在，没有它不能还原备份，还原已取消。").arg(templateFile));
-    const Closer src{openForReading(backupFile)};
+    const Closer src{openForReading(backupFile, Read::Backup)};
     checkWhole(src.db, backupFile);
-    const Tables backup = readTables(src.db, backupFile);
-    const Closer tplDb{openForReading(templateFile)};
-    const Tables tpl = readTables(tplDb.db, templateFile);
+    const Tables backup = readTables(src.db, backupFile, Read::Backup);
+    const Closer tplDb{openForReading(templateFile, Read::Template)};
+    const Tables tpl = readTables(tplDb.db, templateFile, Read::Template);
     bool anyTable = false;
     for (const Table& b : backup) anyTable = anyTable || b.type == QLatin1String("table");
     if (!anyTable)

@@ -94,7 +94,7 @@ void SqliteCursor::Settle() noexcept
     try {
         m_error = step(-1, rows);
     } catch (...) {
-        m_error = QStringLiteral("The query's rows could not be read.");
+        m_error = DbCursorUnreadText(std::current_exception());
         end();
     }
     m_rest.Append(std::move(rows.values));

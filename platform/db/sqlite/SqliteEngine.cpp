@@ -196,7 +196,9 @@ sqlite3* SqliteEngine::OpenFile(const QString& file, int timeoutMs, bool create)
         const QString msg = db ? errText(db) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
         if (IsMachineCondition(msg)) throw EOleException(msg);
-        throw EOleException(QStringLiteral("Unable to open the physical file \"%1\": %2").arg(file, msg));
+        throw EOleException(QStringLiteral("数据库文件“%1”不能打开或建立，这项操作没有完成，数据未作改动。请确认这个文件和它所在的"
+                                           "文件夹存在、本程序可以读写，然后再试；仍不成功时，请把括号中的原文告诉系统管理员。（%2）")
+                                .arg(QDir::toNativeSeparators(file), msg));
     }
     sqlite3_busy_timeout(db, timeoutMs);
     RegisterFunctions(db);
@@ -212,7 +214,8 @@ SqliteEngine::SqliteEngine(const QString& dataFolder, int timeoutSeconds)
       m_timeoutMs(std::max(1, timeoutSeconds > 0 ? timeoutSeconds : 15) * 1000)
 {
     if (!QDir().mkpath(m_dataFolder))
-        throw EOleException(QStringLiteral("Cannot create the data folder \"%1\".").arg(m_dataFolder));
+        throw EOleException(QStringLiteral("不能建立数据库文件夹“%1”，不能打开数据库。请让系统管理员给程序所在的文件夹加上写入权限，"
+                                           "然后重新启动程序。").arg(QDir::toNativeSeparators(m_dataFolder)));
     sqlite3* db = OpenFile(MasterFile(), m_timeoutMs, true);
     const int rc = sqlite3_exec(db,
         "create table if not exists dpx_databases (name text primary key collate nocase, "
@@ -269,7 +272,8 @@ void SqliteEngine::open(const QString& name, const QString& file)
         return;
     }
     if (!QFileInfo::exists(file))
-        throw EOleException(QStringLiteral("Unable to open the physical file \"%1\" of database '%2'.").arg(file, name));
+        throw EOleException(QStringLiteral("帐套数据库“%1”的数据文件“%2”不存在，不能打开。请用该帐套的备份还原它（“还原帐套”），"
+                                           "或请系统管理员找回这个文件。").arg(name, QDir::toNativeSeparators(file)));
     if (!looksLikeDatabaseFile(file))
         throw EOleException(EngineConditionText(EngineCondition::Damaged, file + u'\n' + name));
     sqlite3* db = OpenFile(file, m_timeoutMs, false);
@@ -283,7 +287,8 @@ void SqliteEngine::open(const QString& name, const QString& file)
         const QString msg = errText(db);
         sqlite3_close(db);
         if (IsMachineCondition(msg)) throw EOleException(msg);   // the clerk's words alone
-        throw EOleException(QStringLiteral("Database '%1' cannot be opened: %2").arg(name, msg));
+        throw EOleException(QStringLiteral("帐套数据库“%1”不能打开，这项操作没有完成。请重新启动程序再试；仍不成功时，"
+                                           "请把括号中的原文告诉系统管理员。（%2）").arg(name, msg));
     }
     // A damaged page is found before the account set is used, once per file and client.
     if (!m_filesChecked.contains(file)) {
@@ -945,10 +950,8 @@ void SqliteEngine::UseDatabase(const QString& name)
         return;
     }
     DbDatabaseInfo info;
-    if (!lookup(name, info))
-        throw EOleException(QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.").arg(name));
-    if (!info.online)
-        throw EOleException(QStringLiteral("Database '%1' cannot be opened because it is offline.").arg(info.name));
+    if (!lookup(name, info)) refuseNoSuchDatabase(name);
+    if (!info.online) refuseOffline(info.name);
     open(info.name, info.file);
 }
 
@@ -987,9 +990,8 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
 {
     settleCursor();
     requireNoWork("RESTORE DATABASE");
-    if (isMaster(name))
-        throw EOleException(QStringLiteral("RESTORE cannot process database '%1'.").arg(name));
-    checkDatabaseName(name, "RESTORE");
+    if (isMaster(name)) refuseMaster();
+    checkDatabaseName(name);
     if (!QFileInfo(backupFile).isFile())
         throw EOleException(NoBackupFileText(QDir::toNativeSeparators(backupFile)));
     if (!looksLikeDatabaseFile(backupFile))
@@ -997,13 +999,13 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
     DbDatabaseInfo info;
     const bool exists = lookup(name, info);
     // Restoring to new files (MOVE) makes a new database; it never overwrites an existing one.
-    if (exists && !dataFile.isEmpty())
-        throw EOleException(QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(info.name));
+    if (exists && !dataFile.isEmpty()) refuseExisting(info.name);
     const QString target = exists ? info.file
                                   : (dataFile.isEmpty() ? m_dataFolder + u'/' + name + QStringLiteral("_data.mdf") : dataFile);
     if (!exists) {
         if (QFileInfo::exists(target) && !replace)
-            throw EOleException(QStringLiteral("The file '%1' cannot be overwritten. Use WITH REPLACE to overwrite it.").arg(target));
+            throw EOleException(QStringLiteral("数据库文件“%1”已经存在，还原不会覆盖它，数据未作改动。请换一个数据库名，"
+                                               "或请系统管理员移走这个文件后再试。").arg(QDir::toNativeSeparators(target)));
         QDir().mkpath(QFileInfo(target).absolutePath());
         removeDbFiles(target);
     }
@@ -1075,7 +1077,7 @@ void SqliteEngine::backup(const DbDatabaseInfo& info, const QString& backupFile)
     QFile::remove(backupFile);   // WITH INIT: the file holds this backup only
     if (!QFile::rename(tmp, backupFile)) {
         removeDbFiles(tmp);
-        throw EOleException(QStringLiteral("Cannot open backup device '%1'.").arg(backupFile));
+        refuseBackupFile(backupFile);
     }
 }
 
@@ -1094,8 +1096,7 @@ void SqliteEngine::drop(const DbDatabaseInfo& info)
         sqlite3* db = OpenFile(info.file, 0, false);
         const int rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr);
         sqlite3_close(db);
-        if (rc != SQLITE_OK)
-            throw EOleException(QStringLiteral("Cannot drop database \"%1\" because it is currently in use.").arg(info.name));
+        if (rc != SQLITE_OK) refuseInUse(info.name);
     }
     DbResult r;
     runSql(QStringLiteral("delete from %1.dpx_databases where name = %2").arg(catalog(), tsql::QuoteString(info.name)), r, 0, true);

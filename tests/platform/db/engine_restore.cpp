@@ -27,13 +27,6 @@ protected:
     }
     static QString BigTable() { return QStringLiteral("create table big (fid int not null, txt varchar(200) null)"); }
     QString Backup(const QString& name) const { return Folder() + QStringLiteral("/backdata/") + name; }
-    // The restore dialog's batch over acc.
-    QString RestoreBatch(const QString& file) const
-    {
-        return QStringLiteral("use Master ALTER DATABASE acc set offline with rollback immediate  RESTORE DATABASE acc FROM DISK ='%1' "
-                              "with file=1,replace  alter database acc set online with rollback immediate  Use acc")
-            .arg(QDir::toNativeSeparators(file));
-    }
     // What acc holds, read by a client of its own.
     QStringList Contents()
     {

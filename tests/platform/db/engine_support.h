@@ -117,6 +117,13 @@ protected:
         err = QString::fromUtf8(p.readAllStandardError());
         return p.exitCode();
     }
+    // The restore dialog's batch over acc: taken offline, restored from file, online again.
+    static QString RestoreBatch(const QString& file)
+    {
+        return QStringLiteral("use Master ALTER DATABASE acc set offline with rollback immediate  RESTORE DATABASE acc FROM DISK ='%1' "
+                              "with file=1,replace  alter database acc set online with rollback immediate  Use acc")
+            .arg(QDir::toNativeSeparators(file));
+    }
     // Creates database name with the given statements run in it, and leaves it current.
     void CreateDatabase(const QString& name, const QStringList& ddl)
     {

@@ -84,12 +84,12 @@ TEST_F(MouseFixture, ExitThatRaisesKeepsTheFocus)
 {
     TDialogScriptScope script;
     a->SetFocus();
-    a->onExit = [] { throw EConvertError(QStringLiteral("'abc' is not a valid integer value")); };
+    a->onExit = [] { throw EConvertError(QStringLiteral("“abc”不是有效的整数")); };
     b->SetFocus();
     EXPECT_TRUE(a->hasFocus());
     ASSERT_EQ(DialogScript::Log().size(), 1);
     EXPECT_EQ(DialogScript::Log()[0].Kind, QStringLiteral("Error"));
-    EXPECT_EQ(DialogScript::Log()[0].Text, QStringLiteral("'abc' is not a valid integer value."));
+    EXPECT_EQ(DialogScript::Log()[0].Text, QStringLiteral("“abc”不是有效的整数."));
     // The silent abort refuses without a message.
     a->onExit = [] { Abort(); };
     b->SetFocus();

@@ -1,0 +1,312 @@
+// Every refusal of the engines a clerk can meet (the administration operations, a switch of
+// database, a cursor whose engine closed, a restore the server stops) is one Chinese message
+// that says what happened and what to do; the engine's own words stand only in （）.
+#include "engine_support.h"
+#include "platform/db/EngineMessages.h"
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <functional>
+
+namespace {
+
+// Whether message is one Chinese message as a clerk is shown it, saying says: shown as it
+// stands (ClerkErrorText keeps it), and with no English sentence outside the （） that hold an
+// engine's words and the “” and '' that hold names.
+::testing::AssertionResult IsOneChineseRefusal(const QString& message, const QString& says)
+{
+    if (message.isEmpty()) return ::testing::AssertionFailure() << "nothing was refused";
+    if (ClerkErrorText(message) != message)
+        return ::testing::AssertionFailure() << "not a clerk's text: " << message.toStdString();
+    if (!message.contains(says))
+        return ::testing::AssertionFailure() << "does not say " << says.toStdString() << ": " << message.toStdString();
+    QString words = message;
+    words.remove(QRegularExpression(QStringLiteral("（[^）]*）")));
+    words.remove(QRegularExpression(QStringLiteral("“[^”]*”")));
+    words.remove(QRegularExpression(QStringLiteral("'[^']*'")));
+    static const QRegularExpression sentence(QStringLiteral("[A-Za-z]+[ ,.:]+[A-Za-z]+[ ,.:]+[A-Za-z]+"));
+    if (const auto m = sentence.match(words); m.hasMatch())
+        return ::testing::AssertionFailure() << "English outside （）: " << m.captured().toStdString() << " in "
+                                             << message.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+void PutFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray FileBytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class EngineRefusalTexts : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (HasFatalFailure()) return;
+        MakeTemplate(MiniSchema());
+        CreateDatabase(QStringLiteral("acc"), MiniSchema());
+        Run(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (1, N'入库 11-1', '2024/1/5')"));
+        Run(QStringLiteral("Use Master"));
+        QDir().mkpath(Folder() + QStringLiteral("/backdata"));
+        Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("good"))));
+    }
+    QString Backup(const QString& name) const { return Folder() + QStringLiteral("/backdata/") + name; }
+    // The message sql is refused with; empty when it runs.
+    QString Refusal(const QString& sql)
+    {
+        try {
+            Run(sql);
+        } catch (const EOleException& e) {
+            return e.Message();
+        }
+        return QString();
+    }
+    // What acc holds and whether it is online, read by a client of its own.
+    QString AccState()
+    {
+        auto client = OpenClient();
+        bool online = false;
+        for (const DbDatabaseInfo& d : client->Databases())
+            if (d.name.compare(QLatin1String("acc"), Qt::CaseInsensitive) == 0) online = d.online;
+        DbResult r;
+        client->Execute(QStringLiteral("Use acc"), r);
+        client->Execute(QStringLiteral("select fid, billnum from ibmaster order by fid"), r);
+        QStringList rows;
+        for (const DbRow& row : r.rows) rows << row.value(0).ToString() + u'|' + row.value(1).ToString();
+        return (online ? QStringLiteral("online: ") : QStringLiteral("offline: ")) + rows.join(u';');
+    }
+};
+
+// Each path a clerk can take to a refusal of the engine, on the engine under test: one Chinese
+// message with its reason, and the account set as it was.
+TEST_F(EngineRefusalTexts, EachRefusalIsOneChineseMessageWithItsReason)
+{
+    const bool server = !m_prefix.isEmpty();
+    const QString before = AccState();
+    ASSERT_EQ(before, QStringLiteral("online: 1|入库 11-1"));
+    enum Where { Both, EmbeddedOnly, ServerOnly };
+    const struct {
+        const char* name;
+        Where where;
+        const char* says;   // on the server, where it says otherwise: serverSays
+        const char* serverSays;
+        std::function<QString()> refusal;
+    } cases[] = {
+        {"a backup into a folder that does not exist", Both, "文件夹不存在", nullptr,
+         [&] { return Refusal(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1/nosuch/b' with init").arg(Folder())); }},
+        {"a backup whose work file cannot be made", Both, "不能打开或建立", "不能写入备份文件",
+         [&] {
+             QDir().mkpath(Backup(QStringLiteral("b2.part/held")));
+             return Refusal(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("b2"))));
+         }},
+        {"a restore to new files over a database that exists", Both, "已经存在", nullptr,
+         [&] {
+             return Refusal(QStringLiteral("Use Master  RESTORE DATABASE acc FROM DISK ='%1' with file=1,replace,MOVE 'materialdb_data' "
+                                           "TO '%2/acc_data.mdf',MOVE 'materialdB_Log' TO '%2/acc_log.ldf'")
+                                .arg(Backup(QStringLiteral("good")), DataFolder()));
+         }},
+        {"a new database under a name that exists", Both, "已经存在", nullptr,
+         [&] { return Refusal(QStringLiteral("create database acc")); }},
+        {"a restore onto a data file that is there", EmbeddedOnly, "还原不会覆盖它", nullptr,
+         [&] {
+             PutFileBytes(DataFolder() + QStringLiteral("/newset_data.mdf"), QByteArray("kept"));
+             return Refusal(QStringLiteral("RESTORE DATABASE newset FROM DISK ='%1'").arg(Backup(QStringLiteral("good"))));
+         }},
+        {"a switch to a database that does not exist", Both, "不存在", nullptr,
+         [&] { return Refusal(QStringLiteral("Use nosuch")); }},
+        {"a database dropped that does not exist", Both, "不存在", nullptr,
+         [&] { return Refusal(QStringLiteral("drop database nosuch")); }},
+        {"a database dropped that another workstation uses", Both, "正在使用中", nullptr,
+         [&] {
+             auto other = OpenClient();
+             DbResult r;
+             other->Execute(QStringLiteral("Use acc"), r);
+             return Refusal(QStringLiteral("drop database acc"));
+         }},
+        {"the current database dropped", Both, "正在使用中", nullptr,
+         [&] {
+             Run(QStringLiteral("Use acc"));
+             const QString message = Refusal(QStringLiteral("drop database acc"));
+             Run(QStringLiteral("Use Master"));
+             return message;
+         }},
+        {"a switch to a database offline", Both, "已脱机", nullptr,
+         [&] {
+             Run(QStringLiteral("ALTER DATABASE acc set offline with rollback immediate"));
+             const QString message = Refusal(QStringLiteral("Use acc"));
+             Run(QStringLiteral("alter database acc set online"));
+             return message;
+         }},
+        {"a backup of a database offline", Both, "已脱机", nullptr,
+         [&] {
+             Run(QStringLiteral("ALTER DATABASE acc set offline with rollback immediate"));
+             const QString message =
+                 Refusal(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("b3"))));
+             Run(QStringLiteral("alter database acc set online"));
+             return message;
+         }},
+        {"a name that is a path", Both, "不能用作数据库名", nullptr,
+         [&] { return Refusal(QStringLiteral("create database [a/b]")); }},
+        {"master made an account set", Both, "系统自己的数据库", nullptr,
+         [&] { return Refusal(QStringLiteral("create database master")); }},
+        {"master restored", Both, "系统自己的数据库", nullptr,
+         [&] { return Refusal(QStringLiteral("Use Master  RESTORE DATABASE master FROM DISK ='%1'").arg(Backup(QStringLiteral("good")))); }},
+        {"a name too long for the server", ServerOnly, "太长", nullptr,
+         [&] { return Refusal(QStringLiteral("create database ") + QString(70, u'a')); }},
+        {"a restore with a damaged template", Both, "账套模板", nullptr,
+         [&] {
+             const QString tpl = Folder() + QStringLiteral("/dpxdata/materialdb");
+             const QByteArray kept = FileBytesOf(tpl);
+             PutFileBytes(tpl, QByteArray(8192, 'x'));
+             const QString message = Refusal(RestoreBatch(Backup(QStringLiteral("good"))));
+             PutFileBytes(tpl, kept);
+             EXPECT_FALSE(message.contains(QStringLiteral("备份文件 '%1'").arg(tpl))) << message.toStdString();
+             return message;
+         }},
+        {"a data file that is gone", EmbeddedOnly, "数据文件", nullptr,
+         [&] {
+             CreateDatabase(QStringLiteral("acc2"), MiniSchema());
+             Run(QStringLiteral("Use Master"));
+             QFile::remove(DataFolder() + QStringLiteral("/acc2_data.mdf"));
+             return Refusal(QStringLiteral("Use acc2"));
+         }},
+        {"a data folder that cannot be made", EmbeddedOnly, "不能建立数据库文件夹", nullptr,
+         [&] {
+             PutFileBytes(Folder() + QStringLiteral("/plain"), QByteArray("a file"));
+             try {
+                 OpenDbEngine(QStringLiteral("\\sqlexpress"), 5, Folder() + QStringLiteral("/plain/Database"));
+             } catch (const EOleException& e) {
+                 return e.Message();
+             }
+             return QString();
+         }},
+        {"a cursor whose engine closed", Both, "没有读完", nullptr,
+         [&] {
+             Run(QStringLiteral("Use acc"));
+             for (int from = 1; from <= 2500; from += 100) {
+                 QStringList values;
+                 for (int i = from; i < from + 100; ++i) values << QStringLiteral("(%1, 1, 1)").arg(i);
+                 Run(QStringLiteral("insert into msrglist (mid, qty, cost) values ") + values.join(u','));
+             }
+             auto cursor = engine->OpenCursor(QStringLiteral("select mid from msrglist order by mid"), 20);
+             DbResult page;
+             cursor->Fetch(20, page);
+             engine.reset();
+             QString message;
+             try {
+                 cursor->Fetch(20, page);
+             } catch (const EOleException& e) {
+                 message = e.Message();
+             }
+             cursor.reset();
+             engine = OpenClient();
+             Run(QStringLiteral("Use acc"));
+             Run(QStringLiteral("delete msrglist"));
+             Run(QStringLiteral("Use Master"));
+             return message;
+         }},
+    };
+    for (const auto& c : cases) {
+        if ((c.where == EmbeddedOnly && server) || (c.where == ServerOnly && !server)) continue;
+        const QString says = QString::fromUtf8(server && c.serverSays ? c.serverSays : c.says);
+        EXPECT_TRUE(IsOneChineseRefusal(c.refusal(), says)) << c.name;
+        EXPECT_EQ(engine->CurrentDatabase(), QStringLiteral("master")) << c.name;
+        EXPECT_EQ(AccState(), before) << c.name;
+    }
+}
+
+// A restore on the server that stops where the server refuses to build the template's table or
+// index (two names the server cuts to one) says which step stopped, that the account set is as
+// it was, and the server's words in （）; the account set is as it was, online.
+class EngineRefusalTextsOfServerSteps : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (HasFatalFailure()) return;
+        if (m_prefix.isEmpty()) GTEST_SKIP() << "the server's own steps";
+    }
+    void RefusedAt(const QStringList& extra, const QString& step)
+    {
+        MakeTemplate(MiniSchema() << extra);
+        CreateDatabase(QStringLiteral("acc"), MiniSchema());
+        Run(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (1, N'入库 11-1', '2024/1/5')"));
+        Run(QStringLiteral("Use Master"));
+        // The template is a backup of itself: every table and column is the template's.
+        QString message;
+        try {
+            Run(RestoreBatch(Folder() + QStringLiteral("/dpxdata/materialdb")));
+        } catch (const EOleException& e) {
+            message = e.Message();
+        }
+        EXPECT_TRUE(IsOneChineseRefusal(message, step));
+        EXPECT_TRUE(message.contains(QStringLiteral("账套未作改动"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("already exists）"))) << message.toStdString();   // the server's words
+        EXPECT_EQ(engine->CurrentDatabase(), QStringLiteral("master"));
+        bool online = false;
+        for (const DbDatabaseInfo& d : engine->Databases())
+            if (d.name == QLatin1String("acc")) online = d.online;
+        EXPECT_TRUE(online);
+        Run(QStringLiteral("Use acc"));
+        EXPECT_EQ(Rows(QStringLiteral("select fid, billnum from ibmaster")), QStringList{QStringLiteral("1|入库 11-1")});
+    }
+    static QString Long(const char* tail) { return QString(70, u'x') + QLatin1String(tail); }
+};
+
+TEST_F(EngineRefusalTextsOfServerSteps, ATableTheServerCannotBuild)
+{
+    RefusedAt({QStringLiteral("create table %1 (fid int null)").arg(Long("1")), QStringLiteral("create table %1 (fid int null)").arg(Long("2"))},
+              QStringLiteral("建立表 %1 没有完成").arg(Long("2")));
+}
+
+TEST_F(EngineRefusalTextsOfServerSteps, AnIndexTheServerCannotBuild)
+{
+    RefusedAt({QStringLiteral("create table ix (a int null, b int null)"), QStringLiteral("create index %1 on ix (a)").arg(Long("1")),
+               QStringLiteral("create index %1 on ix (b)").arg(Long("2"))},
+              QStringLiteral("建立表 ix 的索引"));
+}
+
+// A restore on the server by a login that is not the server's superuser prints nothing: the
+// statistics it gathers are of the account set's own tables, not of the server's catalogues,
+// which that login may not count.
+TEST_F(EngineRefusalTextsOfServerSteps, ARestoreByAnOrdinaryLoginPrintsNothing)
+{
+    MakeTemplate(MiniSchema());
+    const QString role = m_prefix + QStringLiteral("clerk");
+    PGconn* admin = PQconnectdb(pgtest::MaintenanceInfo().constData());
+    ASSERT_EQ(PQstatus(admin), CONNECTION_OK);
+    const auto run = [&](const QString& sql) {
+        PGresult* r = PQexec(admin, sql.toUtf8().constData());
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << sql.toStdString() << ": " << PQresultErrorMessage(r);
+        PQclear(r);
+    };
+    run(QStringLiteral("create role \"%1\" login createdb password 'clerk'").arg(role));
+    const pgdb::PgAddress a = pgdb::ParseAddress(pgtest::ServerAddress());
+    QDir().mkpath(Folder() + QStringLiteral("/log"));
+    {
+        QFile ini(Folder() + QStringLiteral("/log/adolinksetting.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Login]\nServer Name=postgres://%1:clerk@%2:%3/%4\n").arg(role, a.host).arg(a.port).arg(m_prefix).toUtf8());
+    }
+    QString out, err;
+    const int code = RunDpxsql({Folder()},
+                               QStringLiteral("Use Master RESTORE DATABASE bysclerk FROM DISK = '%1' with file=1,replace\n")
+                                   .arg(Folder() + QStringLiteral("/dpxdata/materialdb")),
+                               out, err);
+    EXPECT_EQ(code, 0) << err.toStdString();
+    EXPECT_EQ(err, QString());
+    engine.reset();
+    pgtest::DropPrefixed(m_prefix);
+    run(QStringLiteral("drop role \"%1\"").arg(role));
+    PQfinish(admin);
+    engine = OpenClient();
+}
