@@ -92,18 +92,32 @@ void Tfrmbaselist::FormShow(QObject* Sender)
 void Tfrmbaselist::loaddata()
 {
     DBGridGx1->SetDataSource(nullptr);
-    CDSbaseinfo.SetData(rmtDM->gettabledata(MainTable, KeyField, Ftiao, 20));
+    // The captions are read first: the rows come on after their first page while the list is
+    // shown, and a statement run meanwhile would first take all of them.
+    const TDataPacket meta = readmetadata();
+    rmtDM->showtabledata(CDSbaseinfo, this, MainTable, KeyField, Ftiao, 20);
     DBGridGx1->SetDataSource(&DSbaseinfo);
-    applymetadata();
+    applymetadata(meta);
+}
+
+TDataPacket Tfrmbaselist::readmetadata() const
+{
+    return rmtDM->gettabledata(QStringLiteral("Tablefield"), QStringLiteral("fid"),
+                               QStringLiteral("ftableName=") + vartosqlvalue(Variant(MainTable)), 20);
 }
 
 void Tfrmbaselist::applymetadata()
 {
+    if (CDSbaseinfo.Active())
+        applymetadata(readmetadata());
+}
+
+void Tfrmbaselist::applymetadata(const TDataPacket& packet)
+{
     if (!CDSbaseinfo.Active())
         return;
     TClientDataSet meta;
-    meta.SetData(rmtDM->gettabledata(QStringLiteral("Tablefield"), QStringLiteral("fid"),
-                                     QStringLiteral("ftableName=") + vartosqlvalue(Variant(MainTable)), 20));
+    meta.SetData(packet);
     if (!meta.Active())
         return;
     auto key = [](const QString& s) { return s.trimmed().toUpper(); };

@@ -50,6 +50,8 @@ public:
     // Reads the rows again and applies the metadata.
     void loaddata();
     void applymetadata();
+    void applymetadata(const TDataPacket& meta);
+    TDataPacket readmetadata() const;
     // Enables the toolbar buttons for a requested state.
     void setbtnstate(int state);
     // Sorts the rows by a column's field on a title click.

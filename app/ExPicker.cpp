@@ -179,7 +179,7 @@ void Tfrmexdetail::TreeView1Change(QObject* Sender, TTreeNode* Node)
 
 void Tfrmexdetail::loadmaterials(const QString& condition)
 {
-    ClientDataSet1.SetData(rmtDM->getsqldata(constSQL, QStringLiteral("a.fid"), QStringLiteral("fid"), condition, 20));
+    rmtDM->showsqldata(ClientDataSet1, this, constSQL, QStringLiteral("a.fid"), QStringLiteral("fid"), condition, 20);
     ClientDataSet1AfterScroll();
 }
 

@@ -134,7 +134,7 @@ void TfrmBasicdetail::TreeView1DblClick(QObject* Sender)
 
 void TfrmBasicdetail::loadrows(const QString& condition)
 {
-    cdsbaseinfo.SetData(rmtDM->getsqldata(constSQL, Ordkeyfield, fnkeyfield, condition, 20));
+    rmtDM->showsqldata(cdsbaseinfo, this, constSQL, Ordkeyfield, fnkeyfield, condition, 20);
 }
 
 QString TfrmBasicdetail::namecondition(const QString& text) const

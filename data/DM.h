@@ -38,6 +38,7 @@ struct PostingHead;
 struct PostingLine;
 struct PostingRows;
 using PostingLines = std::vector<PostingLine>;
+class QObject;
 class TADOConnection;
 class TADOQuery;
 class Topensql;
@@ -139,6 +140,18 @@ public:
     TDataPacket gettabledata(const QString& TableName, const QString& keyField, const QString& ssql, int Maxrec);
     TDataPacket getsqldata(const QString& strSql, const QString& orderkeyfield, const QString& keyField,
                            const QString& strcon, int maxrec);
+    // Lists and pickers: the rows gettabledata (getsqldata) reads, into cds as they come. The first
+    // page is in cds when the call returns (one that cannot be read raises as gettabledata does, cds
+    // as it was); the later pages are added to cds as the event loop runs, its current row kept,
+    // for as long as owner lives and cds stays open. A later page that cannot be read closes cds
+    // and says so. A caller that needs every row before it goes on (a report, an export, a count,
+    // a Locate) reads with gettabledata.
+    void showtabledata(TClientDataSet& cds, QObject* owner, const QString& TableName, const QString& keyField,
+                       const QString& ssql, int Maxrec);
+    void showsqldata(TClientDataSet& cds, QObject* owner, const QString& strSql, const QString& orderkeyfield,
+                     const QString& keyField, const QString& strcon, int maxrec);
+    // Whether the rows of such a load into cds (owner's) are still coming.
+    static bool pagesloading(const QObject* owner, const TClientDataSet& cds);
     // `extra`: statements run after the rows, before the commit, in the same transaction;
     // one that fails undoes the rows too. `within`: then run in the same transaction; False
     // undoes everything. Refused without a reason when there is nothing to write.
@@ -531,6 +544,12 @@ private:
     bool markheldslots(int pid);
     // Paged reading: the pages of sql, Maxrec rows each, read from one cursor.
     TDataPacket pagedread(const QString& sql, const QString& keyField, int Maxrec);
+    // Its first page onto all (-1 when the statement or the page cannot be read); after a page of
+    // rows, whether a next one is to be read (raising for a page that was not read, or a key field
+    // the result lacks).
+    int firstpage(TADOQuery* query, const QString& sql, int Maxrec, TPacketContent& all);
+    bool nextpage(int rows, const TPacketContent& all, const QString& keyField, int Maxrec);
+    void showpaged(TClientDataSet& cds, QObject* owner, const QString& sql, const QString& keyField, int Maxrec);
     // One fetch as packet content of its own (GetLargeData's rows, not yet shared).
     TPacketContentPtr fetchcontent(const QString& cmdstr, int Rcount);
     // Opens the load's cursor on query (false when the statement fails); reads the next page of

@@ -11,6 +11,10 @@
 #include "platform/rtl/MessageSink.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -89,6 +93,29 @@ int TrmtDM::getonepage(TADOQuery* query, TPacketContent& all, int Maxrec)
     return -1;
 }
 
+int TrmtDM::firstpage(TADOQuery* query, const QString& sql, int Maxrec, TPacketContent& all)
+{
+    OpenindicatinnDB(dbname);
+    return openpages(query, sql, Maxrec) ? getonepage(query, all, Maxrec) : -1;
+}
+
+bool TrmtDM::nextpage(int rows, const TPacketContent& all, const QString& keyField, int Maxrec)
+{
+    // A statement or a page that cannot be read ends the load as a closed dataset.
+    if (rows < 0)
+        DatabaseError(QString::fromUtf8(DBText::DataSetClosed));
+    if (OnPage)
+        OnPage(rows);
+    if (Maxrec <= 0 || rows < Maxrec)
+        return false;
+    // The next page comes from the same cursor, not from the key; a load that needs a next
+    // page still names a key field that must be a field of the result, and is refused with
+    // the field's name when it is not.
+    if (all.fieldDefs.IndexOf(keyField) < 0)
+        DatabaseErrorFmt(DBText::FieldNotFound, keyField);
+    return true;
+}
+
 TDataPacket TrmtDM::pagedread(const QString& sql, const QString& keyField, int Maxrec)
 {
     // One cursor over the ordered statement; each page is the next Maxrec rows of it, read
@@ -97,29 +124,16 @@ TDataPacket TrmtDM::pagedread(const QString& sql, const QString& keyField, int M
     // connection between pages (a window message's statement, a transaction) first takes the
     // cursor's remaining rows into memory, and the pages go on from there.
     TQueryPtr query(NewQuery());
-    OpenindicatinnDB(dbname);
-    const bool open = openpages(query.get(), sql, Maxrec);
     auto all = std::make_shared<TPacketContent>();
+    int rows = firstpage(query.get(), sql, Maxrec, *all);
     QElapsedTimer events;
-    for (;;) {
-        const int rows = open ? getonepage(query.get(), *all, Maxrec) : -1;
-        // A statement or a page that cannot be read ends the load as a closed dataset.
-        if (rows < 0)
-            DatabaseError(QString::fromUtf8(DBText::DataSetClosed));
-        if (OnPage)
-            OnPage(rows);
-        if (Maxrec <= 0 || rows < Maxrec)
-            break;
-        // The next page comes from the same cursor, not from the key; a load that needs a next
-        // page still names a key field that must be a field of the result, and is refused with
-        // the field's name when it is not.
-        if (all->fieldDefs.IndexOf(keyField) < 0)
-            DatabaseErrorFmt(DBText::FieldNotFound, keyField);
+    while (nextpage(rows, *all, keyField, Maxrec)) {
         // Pending window messages are let through between pages, a frame's time apart at most.
         if (!events.isValid() || events.elapsed() >= 16) {
             QCoreApplication::processEvents();
             events.start();
         }
+        rows = getonepage(query.get(), *all, Maxrec);
     }
     return TDataPacket(std::move(all));
 }
@@ -134,6 +148,162 @@ TDataPacket TrmtDM::getsqldata(const QString& strSql, const QString& orderkeyfie
 {
     return pagedread(buildpagedsqlselect(strSql, orderkeyfield, strcon), keyField, maxrec);
 }
+
+// ----- lists shown as their pages come -----
+
+// A list's load after its first page: the next pages of the cursor are read while the event loop
+// runs, a frame's time at a turn, and added to the list's dataset whenever it is browsing (never
+// under a row being edited or inserted). A child of the form that shows the list, so that it
+// ends with the form; ending closes the cursor. A page that cannot be read closes the dataset
+// and says so, so that the rows read so far are never shown as the whole list.
+class TPagedLoad : public QObject {
+public:
+    TPagedLoad(TrmtDM* dm, TQueryPtr query, TClientDataSet* cds, QObject* owner, int Maxrec)
+        : QObject(owner), m_dm(dm), m_query(std::move(query)), m_cds(cds), m_maxrec(Maxrec)
+    {
+        newpending();
+        later(0);
+    }
+
+    TClientDataSet* dataset() const { return m_cds; }
+    bool loading() const { return !m_ended; }
+
+    // Stops reading; the rows not yet in the dataset are let go.
+    void end()
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        m_query.reset();
+        m_pending.reset();
+        deleteLater();
+    }
+
+private:
+    // Nothing a turn raises crosses the event loop: it ends the load as a failed read does.
+    void later(int ms)
+    {
+        QTimer::singleShot(ms, this, [this] {
+            try {
+                turn();
+            } catch (...) {
+                fail(std::current_exception());
+            }
+        });
+    }
+    void newpending() { m_pending = std::make_shared<TPacketContent>(); }
+
+    void turn()
+    {
+        if (m_ended)
+            return;
+        // A dataset its form closed or refilled is no longer this load's.
+        if (!m_cds->Active())
+            return end();
+        if (m_failed)
+            return closelist();
+        const QPointer<TPagedLoad> alive(this);
+        QElapsedTimer frame;
+        frame.start();
+        while (m_query && frame.elapsed() < 16) {
+            int rows = -1;
+            try {
+                rows = m_query->ReadNext(m_maxrec, *m_pending);
+            } catch (...) {
+                return fail(std::current_exception());
+            }
+            if (m_dm->OnPage) {
+                m_dm->OnPage(rows);
+                if (!alive || m_ended)
+                    return;
+            }
+            if (rows < m_maxrec)
+                m_query.reset();   // the last page: the cursor is closed
+        }
+        if (m_pending->RowCount() > 0 && m_cds->State() == dsBrowse) {
+            const TDataPacket page(std::exchange(m_pending, {}));
+            newpending();
+            m_cds->AppendData(page);
+        }
+        if (!m_query && m_pending->RowCount() == 0)
+            return end();
+        // While a row is edited the rows wait, read, until the dataset browses again.
+        later(m_query ? 0 : 50);
+    }
+
+    void fail(const std::exception_ptr& error)
+    {
+        if (m_ended || m_failed)
+            return;
+        m_query.reset();
+        m_pending.reset();
+        m_failed = true;
+        const QPointer<TPagedLoad> alive(this);
+        MessageSink::Show(MsgKind::Error, QStringLiteral("列表的数据没有读完，列表已关闭：\n") + ClerkErrorText(error));
+        if (alive && !m_ended)
+            closelist();
+    }
+
+    // The list is closed as soon as no row of it is being edited.
+    void closelist()
+    {
+        if (m_cds->State() != dsBrowse && m_cds->Active())
+            return later(50);
+        m_cds->Close();
+        end();
+    }
+
+    TrmtDM* m_dm;
+    TQueryPtr m_query;   // null once the last page is read
+    TClientDataSet* m_cds;
+    int m_maxrec;
+    TPacketContentPtr m_pending;   // rows read, not yet in the dataset
+    bool m_failed = false;
+    bool m_ended = false;
+};
+
+namespace {
+
+TPagedLoad* loadinto(const QObject* owner, const TClientDataSet& cds)
+{
+    if (owner)
+        for (QObject* child : owner->children())
+            if (auto* load = dynamic_cast<TPagedLoad*>(child); load && load->loading() && load->dataset() == &cds)
+                return load;
+    return nullptr;
+}
+
+} // namespace
+
+void TrmtDM::showpaged(TClientDataSet& cds, QObject* owner, const QString& sql, const QString& keyField, int Maxrec)
+{
+    // A load still going into the dataset ends; its rows are not the new list's.
+    if (TPagedLoad* before = loadinto(owner, cds)) {
+        before->end();
+        cds.Close();
+    }
+    TQueryPtr query(NewQuery());
+    auto first = std::make_shared<TPacketContent>();
+    const int rows = firstpage(query.get(), sql, Maxrec, *first);
+    const bool more = nextpage(rows, *first, keyField, Maxrec);
+    cds.SetData(TDataPacket(std::move(first)));
+    if (more)
+        new TPagedLoad(this, std::move(query), &cds, owner, Maxrec);
+}
+
+void TrmtDM::showtabledata(TClientDataSet& cds, QObject* owner, const QString& TableName, const QString& keyField,
+                           const QString& ssql, int Maxrec)
+{
+    showpaged(cds, owner, buildpagedselect(TableName, keyField, ssql), keyField, Maxrec);
+}
+
+void TrmtDM::showsqldata(TClientDataSet& cds, QObject* owner, const QString& strSql, const QString& orderkeyfield,
+                         const QString& keyField, const QString& strcon, int maxrec)
+{
+    showpaged(cds, owner, buildpagedsqlselect(strSql, orderkeyfield, strcon), keyField, maxrec);
+}
+
+bool TrmtDM::pagesloading(const QObject* owner, const TClientDataSet& cds) { return loadinto(owner, cds) != nullptr; }
 
 // ----- change writing -----
 

@@ -54,16 +54,19 @@ std::unique_ptr<DbCursor> PgCursor::Open(PgEngine& engine, const QString& pg, in
     auto cursor = std::make_shared<PgCursor>(engine, pg, !engine.m_inTrans);
     const int first = firstRows > 0 ? firstRows + 1 : -1;
     const QString declare = QLatin1String(kDeclare) + pg;
+    // After the first rows the same text asks for the first read-ahead: the server goes on to it
+    // at once, without waiting for the client to ask, while the first page is handed out.
+    const QString fetches = first < 0 ? fetchText(first) : fetchText(first) + QStringLiteral("; ") + fetchText(kChunk);
     QString error;
     if (cursor->m_own) {
         // The transaction, the cursor and its first rows in one exchange.
-        error = cursor->exchange(QStringLiteral("begin; ") + declare + QStringLiteral("; ") + fetchText(first), first);
+        error = cursor->exchange(QStringLiteral("begin; ") + declare + QStringLiteral("; ") + fetches, first, first >= 0);
     } else {
         // In the caller's transaction the cursor is a statement of it (its savepoint, the writes
         // held before it, the write lock); then the first rows.
         QList<DbResult> results;
         engine.runSqlsInTrans({declare}, results, 0);
-        error = cursor->exchange(fetchText(first), first);
+        error = cursor->exchange(fetches, first, first >= 0);
     }
     if (!error.isEmpty())
         throw EOleException(error);
@@ -72,7 +75,7 @@ std::unique_ptr<DbCursor> PgCursor::Open(PgEngine& engine, const QString& pg, in
     return std::make_unique<DbSideCursor>(cursor);
 }
 
-QString PgCursor::exchange(const QString& text, int asked)
+QString PgCursor::exchange(const QString& text, int asked, bool aheadSent)
 {
     pg_conn* c = m_engine->m_conn;
     ++m_engine->m_exchanges;
@@ -81,10 +84,10 @@ QString PgCursor::exchange(const QString& text, int asked)
         undo();
         return error;
     }
-    return collect(asked, true);
+    return aheadSent ? collect(asked, false, true) : collect(asked, true);
 }
 
-QString PgCursor::collect(int asked, bool ahead)
+QString PgCursor::collect(int asked, bool ahead, bool aheadSent)
 {
     pg_conn* c = m_engine->m_conn;
     m_pending = 0;
@@ -99,6 +102,17 @@ QString PgCursor::collect(int asked, bool ahead)
             error = serverError(c, r);
         if (st == PGRES_TUPLES_OK) sent += PQntuples(r);
         answers.push_back(r);
+        // The rows asked for are in; the read-ahead sent with them is the answer still to come,
+        // unless naming their columns takes a word with the server: then its rows are taken now
+        // too, and the next ones are asked for when they are wanted.
+        if (aheadSent && error.isEmpty() && st == PGRES_TUPLES_OK) {
+            if (declared(r)) {
+                m_pending = kChunk;
+                break;
+            }
+            aheadSent = false;
+            asked += kChunk;
+        }
     }
     if (!error.isEmpty()) {
         for (PGresult* r : answers) PQclear(r);
@@ -129,6 +143,20 @@ QString PgCursor::collect(int asked, bool ahead)
     if (!more) end(false);
     else if (ahead && !early) sendAhead();
     return QString();
+}
+
+bool PgCursor::declared(const pg_result* r) const
+{
+    // The columns of the program's own tables are named from their declarations, read once a
+    // session (PgEngine::nameColumn).
+    const auto session = m_engine->m_decls.constFind(m_engine->m_conn);
+    for (int f = 0; f < PQnfields(r); ++f) {
+        const Oid table = PQftable(r, f);
+        if (table >= 16384 && PQftablecol(r, f) > 0
+            && (session == m_engine->m_decls.constEnd() || !session->contains(table)))
+            return false;
+    }
+    return true;
 }
 
 void PgCursor::sendAhead() noexcept

@@ -1,8 +1,9 @@
 #pragma once
 // The server engine's cursor: DECLARE ... NO SCROLL CURSOR and FETCH. It runs in the caller's
 // transaction or, outside one, in a transaction of its own that ends with it. The first
-// exchange reads the first page and one row more (a short result ends there): the first page
-// is handed out before the server reads further. Later ones read ahead kChunk rows at a time;
+// exchange reads the first page and one row more (a short result ends there), and the same text
+// asks for the first read-ahead: the first page is handed out while the server goes on to the
+// next rows, with no wait for the client to ask for them. Later ones read ahead kChunk rows at a time;
 // the server produces no more rows than the result has, so a short result costs it no more than
 // its rows, and a long one takes few round trips (100,000 rows take about fifteen). A round
 // trip the client waits for costs it more than the rows it brings whenever the server is not at
@@ -12,6 +13,8 @@
 // the next chunk while the client takes in the last one, and neither waits for the other. The
 // engine's next other use of the connection first takes the answer in flight (Settle).
 #include "platform/db/CursorSide.h"
+
+struct pg_result;
 
 namespace pgdb {
 
@@ -38,12 +41,15 @@ private:
         Ended,
     };
     // Sends text, whose last statement is a FETCH, and queues the rows it gives; asked: the
-    // rows the FETCH asks for (< 0: all), fewer ending the cursor. Returns the error of a
-    // failing statement, after undoing it; empty when all went well.
-    QString exchange(const QString& text, int asked);
-    // Takes the answers to what was sent and queues their rows; asked as for exchange; ahead:
-    // the next read-ahead may be sent before the rows are converted.
-    QString collect(int asked, bool ahead);
+    // rows the FETCH asks for (< 0: all), fewer ending the cursor. aheadSent: text ends with a
+    // second FETCH of kChunk rows, the read-ahead, whose answer is left in flight. Returns the
+    // error of a failing statement, after undoing it; empty when all went well.
+    QString exchange(const QString& text, int asked, bool aheadSent = false);
+    // Takes the answers to what was sent and queues their rows; asked, aheadSent as for
+    // exchange; ahead: the next read-ahead may be sent before the rows are converted.
+    QString collect(int asked, bool ahead, bool aheadSent = false);
+    // Whether the columns of r are named without a word with the server.
+    bool declared(const pg_result* r) const;
     // Asks for the next chunk without waiting for it (m_pending).
     void sendAhead() noexcept;
     // Takes and drops the answer to a read-ahead in flight.
