@@ -1,7 +1,11 @@
 #include "EngineBase.h"
 #include "platform/rtl/Exceptions.h"
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +65,21 @@ void DbEngineBase::refuseBackupFile(const QString& backupFile)
 {
     throw EOleException(QStringLiteral("备份文件“%1”不能写入，备份没有完成。请确认备份文件夹可以写入、没有同名的文件夹，"
                                        "然后再备份一次。").arg(QDir::toNativeSeparators(backupFile)));
+}
+
+void DbEngineBase::placeBackupFile(const QString& part, const QString& backupFile)
+{
+    if (QFileInfo(backupFile).isDir() || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(backupFile).constData()) != 0) {
+        QFile::remove(part);
+        refuseBackupFile(backupFile);
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(backupFile).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!synced)
+        throw EOleException(QStringLiteral("备份文件“%1”已经写好，但它所在的文件夹未能存入磁盘，断电后这份备份可能丢失。"
+                                           "请确认备份文件夹所在的磁盘正常，然后再备份一次。").arg(QDir::toNativeSeparators(backupFile)));
 }
 
 DbEngineBase::BatchScope::BatchScope(DbEngineBase& engine, const tsql::Batch& batch)

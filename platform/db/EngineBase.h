@@ -32,6 +32,11 @@ protected:
     // A backup file that could not be written in place (the backup's own file, complete, could
     // not take its name).
     [[noreturn]] static void refuseBackupFile(const QString& backupFile);
+    // Gives the finished, synced backup in `part` the name `backupFile`: the rename replaces an
+    // older backup of that name in one step (there is never a moment with neither file), and the
+    // folder is synced so that the new name outlives a power cut. Refuses as refuseBackupFile
+    // (removing `part`) when the name cannot be given.
+    static void placeBackupFile(const QString& part, const QString& backupFile);
     // While a batch runs: the databases it takes offline only to restore them right after.
     // Those are not marked offline (the other clients are sent away all the same), so a failed
     // or interrupted restore leaves the database as it was, online.

@@ -1357,11 +1357,7 @@ void PgEngine::backup(const DbDatabaseInfo& info, const QString& backupFile)
         QFile::remove(tmp);
         throw;
     }
-    QFile::remove(backupFile);   // WITH INIT: the file holds this backup only
-    if (!QFile::rename(tmp, backupFile)) {
-        QFile::remove(tmp);
-        refuseBackupFile(backupFile);
-    }
+    placeBackupFile(tmp, backupFile);   // WITH INIT: the file holds this backup only
 }
 
 QString PgEngine::newServerName(const QString& name) const

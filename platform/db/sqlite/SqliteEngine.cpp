@@ -1074,11 +1074,7 @@ void SqliteEngine::backup(const DbDatabaseInfo& info, const QString& backupFile)
     }
     if (src != m_db) sqlite3_close(src);
     sqlite3_close(dst);
-    QFile::remove(backupFile);   // WITH INIT: the file holds this backup only
-    if (!QFile::rename(tmp, backupFile)) {
-        removeDbFiles(tmp);
-        refuseBackupFile(backupFile);
-    }
+    placeBackupFile(tmp, backupFile);   // WITH INIT: the file holds this backup only
 }
 
 void SqliteEngine::setOnline(const DbDatabaseInfo& info, bool online)

@@ -192,7 +192,8 @@ TEST_F(EngineRefusalTexts, EachRefusalIsOneChineseMessageWithItsReason)
         {"a cursor whose engine closed", Both, "没有读完", nullptr,
          [&] {
              Run(QStringLiteral("Use acc"));
-             for (int from = 1; from <= 2500; from += 100) {
+             // More rows than the server's cursor reads ahead, so reading on needs the engine.
+             for (int from = 1; from <= 12000; from += 100) {
                  QStringList values;
                  for (int i = from; i < from + 100; ++i) values << QStringLiteral("(%1, 1, 1)").arg(i);
                  Run(QStringLiteral("insert into msrglist (mid, qty, cost) values ") + values.join(u','));
@@ -203,7 +204,10 @@ TEST_F(EngineRefusalTexts, EachRefusalIsOneChineseMessageWithItsReason)
              engine.reset();
              QString message;
              try {
-                 cursor->Fetch(20, page);
+                 do {
+                     page = DbResult();
+                     cursor->Fetch(20, page);
+                 } while (page.RowCount() > 0);
              } catch (const EOleException& e) {
                  message = e.Message();
              }
