@@ -5,8 +5,9 @@
 // column, in the template's schema); the server gets the tables, indexes and views of that file,
 // which are the template's, and every row, streamed through COPY a chunk at a time. Backing up,
 // the embedded engine makes the template in a work folder; the server database's rows of its
-// tables and columns come out through COPY, all in one snapshot, and go into the work file with
-// one prepared insert a table, bound values in the form the embedded engine keeps, all in one
+// tables and columns come out through COPY, all in one snapshot, are converted by a thread that
+// reads the stream while the rows before them are written, and go into the work file with one
+// prepared insert a table, bound values in the form the embedded engine keeps, all in one
 // transaction; the embedded engine then writes its backup of that file.
 #include "PgDialect.h"
 #include "PgEngine.h"
@@ -22,11 +23,16 @@
 #include <QTemporaryDir>
 #include <cctype>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <libpq-fe.h>
 #include <memory>
+#include <mutex>
 #include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace pgdb {
 
@@ -278,17 +284,81 @@ void unescapeCopyField(const char* s, qsizetype n, QByteArray& out)
     }
 }
 
-// Binds the server's text of a value (not NULL) to parameter i of st as column c keeps it.
-void bindOut(sqlite3_stmt* st, int i, const OutColumn& c, const QByteArray& v)
+// A value of a row as the work file keeps it, converted from the server's text.
+struct OutValue {
+    enum Type : quint8 { Null, Integer, Real, Text } type = Null;
+    int bytes = 0;        // Text: its length
+    qint64 integer = 0;   // Integer; Text: where its bytes start in the batch's text
+    double real = 0;      // Real
+};
+
+// Rows read from the server's COPY stream and converted, handed as one from the thread that
+// reads the stream to the one that writes the work file.
+struct RowBatch {
+    std::vector<OutValue> values;   // row after row, a value for every column
+    QByteArray text;                // the bytes of the batch's text values
+    int rows = 0;
+};
+constexpr int kBatchRows = 1024;
+
+// The batches between the reader and the writer: at most a few wait, so the client holds a
+// bounded part of the rows whatever the size of the table. The writer stops the queue when it
+// can write no more; the reader then reads the rest of the stream and drops it.
+class BatchQueue {
+public:
+    // Waits for room; false once the writer has stopped.
+    bool push(RowBatch&& batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_waiting.size() < kDepth || m_stopped; });
+        if (m_stopped) return false;
+        m_waiting.push_back(std::move(batch));
+        m_changed.notify_all();
+        return true;
+    }
+    // The reader has read the whole stream.
+    void finish()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_finished = true;
+        m_changed.notify_all();
+    }
+    // Waits for the next batch; false once the reader has finished and every batch is taken.
+    bool pop(RowBatch& batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_waiting.empty() || m_finished; });
+        if (m_waiting.empty()) return false;
+        batch = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+    void stop()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_waiting.clear();
+        m_changed.notify_all();
+    }
+
+private:
+    static constexpr size_t kDepth = 4;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<RowBatch> m_waiting;
+    bool m_finished = false, m_stopped = false;
+};
+
+// The server's text of a value (not NULL) into batch as column c keeps it.
+void convertOut(RowBatch& batch, const OutColumn& c, const char* s, int n)
 {
-    const char* s = v.constData();
-    const int n = int(v.size());
+    OutValue& v = batch.values.emplace_back();
     switch (c.kind) {
     case OutColumn::Integer: {
-        qint64 x;
-        const auto r = std::from_chars(s, s + n, x);
+        const auto r = std::from_chars(s, s + n, v.integer);
         if (r.ec == std::errc() && r.ptr == s + n) {
-            sqlite3_bind_int64(st, i, x);
+            v.type = OutValue::Integer;
             return;
         }
         break;
@@ -299,17 +369,21 @@ void bindOut(sqlite3_stmt* st, int i, const OutColumn& c, const QByteArray& v)
         if (sqlitedb::DecimalTextToScaled(s, n, c.scale, scaled)) {
             qint64 p = 1;
             for (int k = 0; k < c.scale; ++k) p *= 10;
-            if (scaled % p == 0) sqlite3_bind_int64(st, i, scaled / p);
-            else sqlite3_bind_double(st, i, double(scaled) / double(p));
+            if (scaled % p == 0) {
+                v.type = OutValue::Integer;
+                v.integer = scaled / p;
+            } else {
+                v.type = OutValue::Real;
+                v.real = double(scaled) / double(p);
+            }
             return;
         }
         break;
     }
     case OutColumn::Float: {
-        double d;
-        const auto r = std::from_chars(s, s + n, d);
+        const auto r = std::from_chars(s, s + n, v.real);
         if (r.ec == std::errc() && r.ptr == s + n) {
-            sqlite3_bind_double(st, i, d);
+            v.type = OutValue::Real;
             return;
         }
         break;
@@ -318,7 +392,10 @@ void bindOut(sqlite3_stmt* st, int i, const OutColumn& c, const QByteArray& v)
         qint64 ms;
         if (sqlitedb::ParseDateTime(s, n, ms)) {
             const QByteArray canonical = sqlitedb::CanonicalDateTime(ms).toLatin1();
-            sqlite3_bind_text(st, i, canonical.constData(), int(canonical.size()), SQLITE_TRANSIENT);
+            v.type = OutValue::Text;
+            v.integer = batch.text.size();
+            v.bytes = int(canonical.size());
+            batch.text.append(canonical);
             return;
         }
         break;
@@ -327,11 +404,66 @@ void bindOut(sqlite3_stmt* st, int i, const OutColumn& c, const QByteArray& v)
     }
     // Text, and what the kind does not read: as the server wrote it, for the column's own
     // rules to take or refuse.
-    sqlite3_bind_text(st, i, s, n, SQLITE_TRANSIENT);
+    v.type = OutValue::Text;
+    v.integer = batch.text.size();
+    v.bytes = n;
+    batch.text.append(s, n);
 }
 
-// The rows of the server's table into the work file's table of that name: read through COPY,
-// row by row as the server sends them, and written with one prepared insert.
+// Reads the rows of a COPY to the client into batches for queue, converted as kinds say, until
+// the stream ends; then the server's answer: its reason when the copy failed, else an empty text.
+QString readCopyOut(pg_conn* c, const QList<OutColumn>& kinds, BatchQueue& queue)
+{
+    const int n = int(kinds.size());
+    const auto fresh = [n] {
+        RowBatch b;
+        b.values.reserve(size_t(kBatchRows) * size_t(n));
+        b.text.reserve(kBatchRows * 64);
+        return b;
+    };
+    RowBatch batch = fresh();
+    QByteArray value;
+    bool writing = true;
+    for (;;) {
+        char* line = nullptr;
+        const int bytes = PQgetCopyData(c, &line, 0);
+        if (bytes < 0) break;
+        const std::unique_ptr<char, void (*)(void*)> held(line, PQfreemem);
+        if (!writing) continue;   // the rest of the copy is read and dropped
+        qsizetype from = 0, end = bytes;
+        if (end > 0 && line[end - 1] == '\n') --end;
+        for (int i = 0; i < n; ++i) {
+            qsizetype to = from;
+            while (to < end && line[to] != '\t') ++to;
+            const char* field = line + from;
+            const qsizetype length = to - from;
+            if (length == 2 && field[0] == '\\' && field[1] == 'N') {
+                batch.values.emplace_back();
+            } else if (memchr(field, '\\', size_t(length))) {
+                unescapeCopyField(field, length, value);
+                convertOut(batch, kinds[i], value.constData(), int(value.size()));
+            } else {
+                convertOut(batch, kinds[i], field, int(length));
+            }
+            from = to + 1;
+        }
+        if (++batch.rows == kBatchRows) {
+            writing = queue.push(std::move(batch));
+            batch = fresh();
+        }
+    }
+    if (writing && batch.rows > 0) queue.push(std::move(batch));
+    QString failure;
+    while (PGresult* r = PQgetResult(c)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && failure.isEmpty()) failure = copyError(c, r);
+        PQclear(r);
+    }
+    return failure;
+}
+
+// The rows of the server's table into the work file's table of that name: read through COPY and
+// converted by a thread of their own while this one writes the rows before them with one
+// prepared insert, so that the server's sending, the conversion and the writing overlap.
 void copyOut(pg_conn* c, sqlite3* out, const QString& table)
 {
     const auto fail = [&](const QString& why) {
@@ -369,38 +501,52 @@ void copyOut(pg_conn* c, sqlite3* out, const QString& table)
     }
     PQclear(started);
     const int n = int(kinds.size());
-    QByteArray value;
-    QString failure;
-    for (;;) {
-        char* line = nullptr;
-        const int bytes = PQgetCopyData(c, &line, 0);
-        if (bytes < 0) break;
-        const std::unique_ptr<char, void (*)(void*)> held(line, PQfreemem);
-        if (!failure.isEmpty()) continue;   // the rest of the copy is read and dropped
-        qsizetype from = 0, end = bytes;
-        if (end > 0 && line[end - 1] == '\n') --end;
-        for (int i = 0; i < n; ++i) {
-            qsizetype to = from;
-            while (to < end && line[to] != '\t') ++to;
-            const char* field = line + from;
-            const qsizetype length = to - from;
-            if (length == 2 && field[0] == '\\' && field[1] == 'N') {
-                sqlite3_bind_null(insert, i + 1);
-            } else if (memchr(field, '\\', size_t(length))) {
-                unescapeCopyField(field, length, value);
-                bindOut(insert, i + 1, kinds[i], value);
-            } else {
-                bindOut(insert, i + 1, kinds[i], QByteArray::fromRawData(field, length));
+    BatchQueue queue;
+    QString serverFailure, failure;
+    {
+        // The reader has the connection to itself until it is joined, on every way out.
+        struct Reader {
+            BatchQueue& queue;
+            std::thread thread;
+            ~Reader()
+            {
+                queue.stop();
+                if (thread.joinable()) thread.join();
             }
-            from = to + 1;
+        } reader{queue, {}};
+        try {
+            reader.thread = std::thread([&] {
+                try {
+                    serverFailure = readCopyOut(c, kinds, queue);
+                } catch (const std::exception& e) {
+                    serverFailure = QString::fromUtf8(e.what());
+                }
+                queue.finish();
+            });
+        } catch (const std::system_error& e) {
+            throw fail(QString::fromUtf8(e.what()));   // the connection, in the midst of the copy, is closed
         }
-        if (sqlite3_step(insert) != SQLITE_DONE) failure = QString::fromUtf8(sqlite3_errmsg(out));
-        sqlite3_reset(insert);
+        RowBatch batch;
+        while (failure.isEmpty() && queue.pop(batch)) {
+            const OutValue* v = batch.values.data();
+            for (int row = 0; row < batch.rows && failure.isEmpty(); ++row) {
+                for (int i = 1; i <= n; ++i, ++v) {
+                    switch (v->type) {
+                    case OutValue::Null: sqlite3_bind_null(insert, i); break;
+                    case OutValue::Integer: sqlite3_bind_int64(insert, i, v->integer); break;
+                    case OutValue::Real: sqlite3_bind_double(insert, i, v->real); break;
+                    case OutValue::Text:
+                        sqlite3_bind_text(insert, i, batch.text.constData() + v->integer, v->bytes, SQLITE_STATIC);
+                        break;
+                    }
+                }
+                if (sqlite3_step(insert) != SQLITE_DONE) failure = QString::fromUtf8(sqlite3_errmsg(out));
+                sqlite3_reset(insert);
+            }
+        }
+        sqlite3_clear_bindings(insert);   // they point into the batch
     }
-    while (PGresult* r = PQgetResult(c)) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK && failure.isEmpty()) failure = copyError(c, r);
-        PQclear(r);
-    }
+    if (failure.isEmpty()) failure = serverFailure;
     if (!failure.isEmpty()) throw fail(failure);
 }
 
@@ -491,8 +637,11 @@ void PgEngine::exportEmbedded(const DbDatabaseInfo& db, const QString& backupFil
     // rows are written as the embedded engine keeps them, so its normalizing triggers do not run,
     // and the checks of its columns (lengths, ranges), which the server's columns of the same
     // types have held the values to, are not run once more: a restore checks every value again.
+    // A cache of up to 64 MiB keeps the pages the rows are written to for the indexes built after
+    // them, instead of writing them out and reading them back.
     sqlite3_db_config(out.db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    out.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA ignore_check_constraints=ON; BEGIN IMMEDIATE");
+    out.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536; PRAGMA ignore_check_constraints=ON; "
+             "BEGIN IMMEDIATE");
     pg_conn* c = connect(db.file);
     try {
         // One snapshot of every table.
