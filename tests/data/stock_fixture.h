@@ -213,6 +213,17 @@ inline QStringList runclients(const char* variable, const char* filter, const QS
     return outcomes;
 }
 
+// Saves a new remark of bill fid's head as the bill form saves a changed head.
+inline UnitOutcome SaveHeadRemark(TrmtDM& m, int fid, const QString& remark)
+{
+    TClientDataSet head;
+    head.SetData(m.gettabledata(QStringLiteral("ibmaster"), QStringLiteral("fid"), QStringLiteral("fid=") + QString::number(fid), 20));
+    head.Edit();
+    head.FieldByName(QStringLiteral("remark"))->SetAsString(remark);
+    head.Post();
+    return m.ApplyUpdateDelta(head.Delta(), QStringLiteral("ibmaster"), QStringLiteral("fid"));
+}
+
 class StockTest : public dpxtest::AccountSetTest {
 protected:
     void SetUp() override

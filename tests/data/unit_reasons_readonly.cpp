@@ -21,24 +21,13 @@ namespace {
 
 const char* const kReadOnlyClientVariable = "DPX_READONLY_FILE_CLIENT";
 
-// A save of a new remark of bill fid's head on session m, as the bill form saves a changed head.
-UnitOutcome saveremark(TrmtDM& m, int fid, const QString& remark)
-{
-    TClientDataSet head;
-    head.SetData(m.gettabledata(QStringLiteral("ibmaster"), QStringLiteral("fid"), QStringLiteral("fid=") + QString::number(fid), 20));
-    head.Edit();
-    head.FieldByName(QStringLiteral("remark"))->SetAsString(remark);
-    head.Post();
-    return m.ApplyUpdateDelta(head.Delta(), QStringLiteral("ibmaster"), QStringLiteral("fid"));
-}
-
 // The units a clerk starts on the bills 2 (saved, not posted) and 3 (posted).
 struct ReadOnlyUnit {
     const char* what;
     UnitOutcome (*run)(TrmtDM& m);
 };
 const ReadOnlyUnit kReadOnlyUnits[] = {
-    {"a receipt's save", [](TrmtDM& m) { return saveremark(m, 2, QStringLiteral("改过")); }},
+    {"a receipt's save", [](TrmtDM& m) { return SaveHeadRemark(m, 2, QStringLiteral("改过")); }},
     {"an audit", [](TrmtDM& m) { return posting(m, PostIn, 2); }},
     {"a reversal", [](TrmtDM& m) { return posting(m, ReverseIn, 3); }},
 };
@@ -131,6 +120,6 @@ TEST_F(ReadOnlyFileUnits, EveryUnitIsRefusedWithTheReadOnlyFileAsItsReason)
     }
     EXPECT_EQ(written(), before);
     // The file writable again: the units are done here.
-    EXPECT_TRUE(saveremark(*dm, 2, QStringLiteral("改过")).done()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(SaveHeadRemark(*dm, 2, QStringLiteral("改过")).done()) << messages.join(u'\n').toStdString();
     EXPECT_TRUE(posting(*dm, PostIn, 2).done()) << messages.join(u'\n').toStdString();
 }

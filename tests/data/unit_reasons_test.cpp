@@ -70,17 +70,7 @@ protected:
         messages.clear();
     }
 
-    // Saves a new remark of bill fid's head as the bill form saves a changed head.
-    UnitOutcome savehead(int fid, const QString& remark)
-    {
-        TClientDataSet head;
-        head.SetData(dm->gettabledata(QStringLiteral("ibmaster"), QStringLiteral("fid"),
-                                      QStringLiteral("fid=") + QString::number(fid), 20));
-        head.Edit();
-        head.FieldByName(QStringLiteral("remark"))->SetAsString(remark);
-        head.Post();
-        return dm->ApplyUpdateDelta(head.Delta(), QStringLiteral("ibmaster"), QStringLiteral("fid"));
-    }
+    UnitOutcome savehead(int fid, const QString& remark) { return SaveHeadRemark(*dm, fid, remark); }
 
     // Forty materials of the cement category with their opening stock.
     UnitOutcome importstock()
