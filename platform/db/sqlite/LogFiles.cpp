@@ -39,6 +39,7 @@ struct LogPath {
     std::atomic<bool> failed{false};
     std::atomic<bool> uncopied{false};
     std::atomic<bool> databaseFailed{false};   // uncopied for a failed sync of the database file
+    std::atomic<LogCopyReason> reason{LogCopyReason::Failure};   // why uncopied (LogMustCopy)
     std::atomic<bool> copying{false};   // CopyLogIn at work
     std::atomic<sqlite3_file*> copyInto{nullptr};   // the database file CopyLogIn copies into
 };
@@ -146,6 +147,7 @@ int logSync(sqlite3_file* file, int flags)
     if (w) w->Synced(FileWatch::File::Log, f->path, rc == SQLITE_OK, left);
     if (rc != SQLITE_OK) {
         f->shared->failed.store(true);
+        f->shared->reason.store(LogCopyReason::Failure);
         f->shared->uncopied.store(true);
         ++g_failedSyncs;
         // Every client of the database, in any process, learns of it before its next write.
@@ -370,6 +372,7 @@ int dbSync(sqlite3_file* file, int flags)
             const std::lock_guard<std::mutex> hold(logPaths().lock);
             LogPath& log = logPaths().paths[f->path + "-wal"];
             log.databaseFailed.store(true);
+            log.reason.store(LogCopyReason::Failure);
             log.uncopied.store(true);
         }
         WriteQueue::CountLogFailure(QString::fromStdString(f->path));
@@ -516,10 +519,20 @@ int LogOpenings(const std::string& logPath)
     return it != logPaths().paths.end() ? it->second.open : 0;
 }
 
-void LogMustCopy(const std::string& logPath)
+void LogMustCopy(const std::string& logPath, LogCopyReason reason)
 {
     const std::lock_guard<std::mutex> hold(logPaths().lock);
-    logPaths().paths[logPath].uncopied.store(true);
+    LogPath& log = logPaths().paths[logPath];
+    const bool failedHere = log.failed.load() || log.databaseFailed.load();
+    if (!failedHere) log.reason.store(reason);
+    log.uncopied.store(true);
+}
+
+LogCopyReason LogUncopiedReason(const std::string& logPath)
+{
+    const std::lock_guard<std::mutex> hold(logPaths().lock);
+    const auto it = logPaths().paths.find(logPath);
+    return it != logPaths().paths.end() ? it->second.reason.load() : LogCopyReason::Failure;
 }
 
 namespace {
@@ -602,6 +615,7 @@ int CopyLogIn(sqlite3* db, const char* schema)
     if (rc == SQLITE_OK) {
         log->uncopied.store(false);
         log->databaseFailed.store(false);
+        log->reason.store(LogCopyReason::Failure);
     }
     log->copying.store(false);
     log->copyInto.store(nullptr);

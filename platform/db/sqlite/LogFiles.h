@@ -35,9 +35,16 @@ bool LogStopped(const std::string& logPath);
 // again: a sync of it failed in this process, or LogMustCopy said so, and no copy has succeeded
 // since. Such a log takes no write, sync or truncation but the copy's own.
 bool LogUncopied(const std::string& logPath);
-// The log at logPath must be copied into its database before it is written again: a failure
-// counted by another process, or a copy that could not be finished.
-void LogMustCopy(const std::string& logPath);
+// Why a log must be copied in before it is written again: a failed sync (of the log or of its
+// database file, in this process or counted by another); the marks that would count such a
+// failure lost (the queue's page removed or overwritten), so that none can be ruled out; or a
+// log left by clients that ended, whose copy could not be finished.
+enum class LogCopyReason { Failure, MarksLost, LeftOver };
+// The log at logPath must be copied into its database before it is written again, for reason.
+// A failure seen in this process stays the reason until the log is copied in.
+void LogMustCopy(const std::string& logPath, LogCopyReason reason);
+// Why the log at logPath must be copied in (meaningful where LogUncopied).
+LogCopyReason LogUncopiedReason(const std::string& logPath);
 // Copies the log of database schema of db into the database, syncs the database and starts
 // the log anew, empty on disk: SQLite's checkpoint that copies every frame, syncs the database
 // and cuts the log to nothing, where before the cut every frame of the log (those the log counts

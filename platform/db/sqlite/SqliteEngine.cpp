@@ -80,11 +80,11 @@ QString errText(sqlite3* db)
 }
 
 // A copy of log into its database (SqliteEngine::copyLogIn) that could not be done, SQLite's
-// code rc: the log is left to be copied, and a full disk is raised as what stopped the write;
-// the next write copies the log in once there is room.
-void mustCopy(const std::string& log, int rc)
+// code rc, needed for reason: the log is left to be copied, and a full disk is raised as what
+// stopped the write; the next write copies the log in once there is room.
+void mustCopy(const std::string& log, int rc, LogCopyReason reason)
 {
-    LogMustCopy(log);
+    LogMustCopy(log, reason);
     if ((rc & 0xff) == SQLITE_FULL) throw EOleException(EngineConditionText(EngineCondition::DiskFull));
 }
 
@@ -560,11 +560,20 @@ void SqliteEngine::requireWritable(const char* schema) const
                                          "才能继续向该数据库写入，但这一步没有完成。为免数据丢失或损坏，这次的更改没有保存"
                                          "（查询不受影响）。请检查磁盘，等其他工作站结束正在进行的查询后再试；仍然不行时请重新启动程序。")
                               .arg(nameOf(schema)));
-    if (LogUncopied(log))
-        throw ENotDurable(QStringLiteral("数据库“%1”的日志曾经未能写入磁盘，必须先把日志完整并入数据库文件，才能继续向该数据库写入，"
-                                         "但这一步没有完成。为免数据丢失或损坏，这次的更改没有保存（查询不受影响）。"
-                                         "请检查磁盘，等其他工作站结束正在进行的查询后再试；仍然不行时请重新启动程序。")
-                              .arg(nameOf(schema)));
+    if (LogUncopied(log)) {
+        QString why;
+        switch (LogUncopiedReason(log)) {
+        case LogCopyReason::Failure: why = QStringLiteral("数据库“%1”的日志曾经未能写入磁盘").arg(nameOf(schema)); break;
+        case LogCopyReason::MarksLost:
+            why = QStringLiteral("数据库“%1”记录日志写盘情况的文件“%2”丢失或损坏，无法确定日志都已写入磁盘")
+                      .arg(nameOf(schema), QString::fromStdString(log.substr(0, log.size() - 4)) + QStringLiteral("-queue"));
+            break;
+        case LogCopyReason::LeftOver: why = QStringLiteral("数据库“%1”留有此前的程序没有并入数据库文件的日志").arg(nameOf(schema)); break;
+        }
+        throw ENotDurable(why + QStringLiteral("，必须先把日志完整并入数据库文件，才能继续向该数据库写入，"
+                                               "但这一步没有完成。为免数据丢失或损坏，这次的更改没有保存（查询不受影响）。"
+                                               "请检查磁盘，等其他工作站结束正在进行的查询后再试；仍然不行时请重新启动程序。"));
+    }
 }
 
 void SqliteEngine::makeWritable(const char* schema)
@@ -603,7 +612,7 @@ void SqliteEngine::copyLogIn(const char* schema)
     if (!failed && !kept) {
         const int rc = empty ? SQLITE_OK : CopyLogIn(m_db, schema);
         if (rc != SQLITE_OK) {
-            mustCopy(log, rc);
+            mustCopy(log, rc, LogCopyReason::MarksLost);
             return;
         }
         marks.LogCopied(failures);
@@ -630,7 +639,7 @@ void SqliteEngine::copyLogIn(const char* schema)
         m_logsLookedAt.insert(path);
         return;
     }
-    mustCopy(log, rc);
+    mustCopy(log, rc, !kept ? LogCopyReason::MarksLost : failed ? LogCopyReason::Failure : LogCopyReason::LeftOver);
 }
 
 void SqliteEngine::commitFailed(const QString& msg) const

@@ -20,8 +20,10 @@ using sqlitedb::SqliteEngine;
 
 namespace {
 
-// The refusal of a write before the log has been copied in whole.
+// The refusal of a write before the log has been copied in whole, and its reason here: not a
+// failure the program saw, but the lost record of the failures.
 const QString kMustCopyFirst = QStringLiteral("必须先把日志完整并入数据库文件");
+const QString kRecordLost = QStringLiteral("acct_data.mdf-queue”丢失或损坏，无法确定日志都已写入磁盘");
 
 struct LostMarkCase {
     const char* name;
@@ -37,7 +39,11 @@ protected:
     void OtherWrites(logcopy::Program& other, int k, bool refused)
     {
         const QString outcome = other.Insert(k);
-        if (refused) EXPECT_TRUE(outcome.contains(kMustCopyFirst)) << "row " << k << ": " << outcome.toStdString();
+        if (refused) {
+            EXPECT_TRUE(outcome.contains(kMustCopyFirst)) << "row " << k << ": " << outcome.toStdString();
+            EXPECT_TRUE(outcome.contains(kRecordLost)) << "row " << k << ": " << outcome.toStdString();
+            EXPECT_FALSE(outcome.contains(QStringLiteral("日志曾经未能写入磁盘"))) << "row " << k;
+        }
         else EXPECT_EQ(outcome, QStringLiteral("saved")) << "row " << k;
         if (outcome == QLatin1String("saved")) m_saved.insert(k);
         ExpectEverySavedRowSurvivesAPowerCut("after a write of the other program");
