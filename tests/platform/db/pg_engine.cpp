@@ -5,8 +5,11 @@
 #include "platform/db/EngineExchanges.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/db/postgres/PgEngine.h"
+#include <QDir>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
+#include <libpq-fe.h>
 #include <thread>
 
 TEST_F(PgEngineTest, ValuesBehaveAsTheProgramExpects)
@@ -464,4 +467,72 @@ TEST_F(PgEngineTest, ConnectionLostInTheMiddleOfATransaction)
     EXPECT_FALSE(engine->InTransaction());
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from msrglist")).AsIntRaw(), 0);
     EXPECT_EQ(Scalar(QStringLiteral("select id from idlist where idname='pid'")).AsIntRaw(), 0);
+}
+
+// A backup whose server session is ended while a table's rows stream out: the reading thread
+// meets the end of the stream, the writer stops, and the backup is refused in Chinese. The
+// backup made before stays as it was, no part of the new one is left, and the next backup
+// succeeds. The session is ended from another connection as soon as its COPY is seen at work;
+// an attempt that finished before that is a whole backup, and the cut is tried again.
+TEST_F(PgEngineTest, ABackupCutOffWhileRowsStreamLeavesTheOldBackup)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    DbResult filled;
+    dynamic_cast<pgdb::PgEngine&>(*engine).ExecuteNative(
+        QStringLiteral("insert into msrglist (mid, qty, cost) select g, g % 97, g * 0.25 from generate_series(1, 20000) g"), filled);
+    const auto sums = [this] {
+        return Scalar(QStringLiteral("select sum(qty) from msrglist")).ToString() + u' '
+               + Scalar(QStringLiteral("select sum(cost) from msrglist")).ToString();
+    };
+    const QString written = sums();
+    QTemporaryDir dir;
+    const QString bak = dir.path() + QStringLiteral("/acc.bak");
+    const QString backup = QStringLiteral("Use Master BACKUP DATABASE acc TO DISK = '%1' WITH INIT").arg(bak);
+    Run(backup);
+    QFile first(bak);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray before = first.readAll();
+    first.close();
+    ASSERT_FALSE(before.isEmpty());
+
+    const QByteArray find = QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1acc' "
+                                           "and state = 'active' and query ilike 'copy %%msrglist%% to stdout%%'")
+                                .arg(m_prefix).toUtf8();
+    bool cut = false;
+    for (int attempt = 0; attempt < 10 && !cut; ++attempt) {
+        std::atomic<bool> ended{false}, killed{false};
+        std::thread killer([&] {
+            PGconn* admin = PQconnectdb(pgtest::MaintenanceInfo().constData());
+            while (!ended.load() && !killed.load() && PQstatus(admin) == CONNECTION_OK) {
+                PGresult* r = PQexec(admin, find.constData());
+                if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) killed.store(true);
+                PQclear(r);
+            }
+            PQfinish(admin);
+        });
+        QString refusal;
+        try {
+            Run(backup);
+        } catch (const EOleException& e) {
+            refusal = e.Message();
+        }
+        ended.store(true);
+        killer.join();
+        if (!killed.load()) {
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+            continue;
+        }
+        cut = true;
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("备份账套时读出表 msrglist 的行没有完成，备份已取消。"))) << refusal.toStdString();
+        QFile kept(bak);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(kept.readAll() == before) << "the backup made before was changed";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("acc.bak")});
+    }
+    if (!cut) GTEST_SKIP() << "every backup ended before its COPY was seen at work";
+    Run(backup);
+    Run(QStringLiteral("RESTORE DATABASE acc2 FROM DISK = '%1'").arg(bak));
+    Run(QStringLiteral("Use acc2"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from msrglist")).AsIntRaw(), 20000);
+    EXPECT_EQ(sums(), written);
 }
