@@ -601,13 +601,23 @@ private:
     // Its rows are read with those the lines look up (prereadlines), which it reads for the
     // posting.
     bool stockcovers(const PostingLines& lines, bool stockin, bool audit, int dptid = 0);
+    // What stockcovers reads, in the statements that read the lines' stock and batches for their
+    // lookups: the keys of the batches it names (in), and (out) the stock of every material of
+    // the lines (CoverStock columns) and the batches by those keys and the lines' own
+    // (CoverBatch columns; the key the lines name their batches by first), in the batches' order.
+    struct CoverReads {
+        QList<int> byfid, byiid, byeid;
+        DbResult stock, batches;
+    };
+    enum CoverStock { StockMid, StockQty, StockCost, StockMaterial, StockName };   // mid Null: no stock row
+    enum CoverBatch { BatchLineKey, BatchFid, BatchOtherKey, BatchQty, BatchDprice, BatchRdprice, BatchRsprice,
+                      BatchOrgqty, BatchBnum, BatchName };
     // At the start of a posting: the rows its lines look up, read for all lines at once
     // (stock-in: batches by line and by the line a return names; stock-out: batches by line and
-    // those the lines draw on, the department's turnover rows). Only an audit asks whether a
-    // material has its average or planned price.
-    // also: further statements read in the same exchange, each with where its rows go.
-    void prereadlines(const PostingLines& lines, bool stockin, bool audit, int dptid = 0,
-                      const std::vector<std::pair<QString, DbResult*>>& also = {});
+    // those the lines draw on, the department's turnover rows), with what stockcovers reads, in
+    // one statement per table. Only an audit asks whether a material has its average or planned
+    // price.
+    void prereadlines(const PostingLines& lines, bool stockin, bool audit, int dptid, CoverReads& cover);
     // What a posting has read of the rows of table whose keyfields hold keys (nullptr when
     // no posting runs or it has not read them).
     const PostingRows* postedrows(const QString& table, std::initializer_list<QString> keyfields,

@@ -83,31 +83,10 @@ bool TrmtDM::stockcovers(const PostingLines& lines, bool stockin, bool audit, in
     // The rows as they stand now, read under the locks this transaction holds (the write lock,
     // or on the server the locks of the materials; a batch belongs to its material), with the
     // rows the posting's lines look up: no other posting changes them before the commit.
-    QList<int> mids, byfid, byiid, byeid;
-    for (const auto& [mid, qty] : materials)
-        mids << mid;
+    CoverReads read;
     for (const auto& [key, move] : batches)
-        (key.field == 'f' ? byfid : key.field == 'i' ? byiid : byeid) << key.key;
-    QString where;
-    const auto either = [&where](QStringView column, const QList<int>& keys) {
-        if (!keys.isEmpty())
-            where += (where.isEmpty() ? QString() : QStringLiteral(" or ")) + stocksql::inlist(column, keys);
-    };
-    either(u"a.fid", byfid);
-    either(u"a.iid", byiid);
-    either(u"a.eid", byeid);
-    DbResult stockrows, batchrows;
-    std::vector<std::pair<QString, DbResult*>> reads{
-        {QStringLiteral("select m.fid,m.mname,s.qty from mtrlist m left outer join msrglist s on s.mid=m.fid "
-                        "where ")
-             + stocksql::inlist(u"m.fid", mids) + QStringLiteral(" order by m.fid"),
-         &stockrows}};
-    if (!where.isEmpty())
-        reads.push_back({QStringLiteral("select a.fid,a.iid,a.eid,a.qty,a.orgqty,a.bnum,m.mname from mrplist a "
-                                        "left outer join mtrlist m on a.mid=m.fid where ")
-                             + where + QStringLiteral(" order by a.fid"),
-                         &batchrows});
-    prereadlines(lines, stockin, audit, dptid, reads);
+        (key.field == 'f' ? read.byfid : key.field == 'i' ? read.byiid : read.byeid) << key.key;
+    prereadlines(lines, stockin, audit, dptid, read);
 
     // Every material the lines touch, with its name and stock.
     struct Stock {
@@ -115,19 +94,21 @@ bool TrmtDM::stockcovers(const PostingLines& lines, bool stockin, bool audit, in
         double qty = 0;
     };
     std::map<int, Stock> stocks;
-    for (const DbRow& row : stockrows.rows)
-        stocks[intvalue(row[0])] = Stock{VarToStr(row[1]), doublevalue(row[2])};
+    for (const DbRow& row : std::as_const(read.stock.rows))
+        stocks[intvalue(row[StockMaterial])] = Stock{VarToStr(row[StockName]), doublevalue(row[StockQty])};
     // The batches, by every key the lines name them by.
+    const qsizetype iidat = stockin ? BatchLineKey : BatchOtherKey;
+    const qsizetype eidat = stockin ? BatchOtherKey : BatchLineKey;
     std::map<CoverKey, CoverRow> found;
-    for (const DbRow& row : batchrows.rows) {
+    for (const DbRow& row : std::as_const(read.batches.rows)) {
         CoverRow b;
-        b.fid = intvalue(row[0]);
-        b.qty = doublevalue(row[3]);
-        b.orgknown = !row[4].IsEmptyOrNull();
-        b.orgqty = doublevalue(row[4]);
-        b.bnum = VarToStr(row[5]);
-        b.mname = VarToStr(row[6]);
-        for (const CoverKey& k : {CoverKey{'f', b.fid}, CoverKey{'i', intvalue(row[1])}, CoverKey{'e', intvalue(row[2])}})
+        b.fid = intvalue(row[BatchFid]);
+        b.qty = doublevalue(row[BatchQty]);
+        b.orgknown = !row[BatchOrgqty].IsEmptyOrNull();
+        b.orgqty = doublevalue(row[BatchOrgqty]);
+        b.bnum = VarToStr(row[BatchBnum]);
+        b.mname = VarToStr(row[BatchName]);
+        for (const CoverKey& k : {CoverKey{'f', b.fid}, CoverKey{'i', intvalue(row[iidat])}, CoverKey{'e', intvalue(row[eidat])}})
             if (k.key != 0 && batches.count(k) && !found.count(k))
                 found.emplace(k, b);
     }

@@ -302,26 +302,24 @@ bool TrmtDM::batchfound(bool found)
 
 namespace {
 
+// result with its column at moved to the front (the key of a lookup comes first).
+DbResult keyfirst(const DbResult& result, qsizetype at)
+{
+    DbResult r = result;
+    if (at <= 0)
+        return r;
+    r.columns.swapItemsAt(0, at);
+    for (DbRow& row : r.rows)
+        if (row.size() > at)
+            row.swapItemsAt(0, at);
+    return r;
+}
 
 } // namespace
 
-void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, int dptid,
-                          const std::vector<std::pair<QString, DbResult*>>& also)
+void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, int dptid, CoverReads& cover)
 {
-    QStringList alsosqls;
-    for (const auto& [sql, into] : also)
-        alsosqls << sql;
-    const auto keepalso = [&also](QList<DbResult>& results, qsizetype from) {
-        for (size_t i = 0; i < also.size(); ++i)
-            *also[i].second = from + qsizetype(i) < results.size() ? std::move(results[from + qsizetype(i)]) : DbResult();
-    };
-    if (!m_lookups || lines.empty()) {
-        if (!also.empty()) {
-            QList<DbResult> results = fetchtogether(*this, alsosqls, true);
-            keepalso(results, 0);
-        }
-        return;
-    }
+    const bool keep = m_lookups && !lines.empty();
     QList<int> mids, linekeys, drawn, averaged, planned, turnover;
     mids.reserve(qsizetype(lines.size()));
     linekeys.reserve(qsizetype(lines.size()));
@@ -340,42 +338,55 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
         if (l.turnover)
             turnover << l.mid;
     }
-    // Every read goes to the engine in one exchange; what each read is kept as.
+    // The stock of every material, with the material's name (stockcovers names it in a refusal).
+    QStringList sqls{QStringLiteral("select s.mid,s.qty,s.cost,m.fid as material,m.mname from mtrlist m left outer join "
+                                    "msrglist s on s.mid=m.fid where ")
+                     + stocksql::inlist(u"m.fid", mids) + QStringLiteral(" order by m.fid")};
+    // The batches by the keys the checks name them by and, for the lookups, by every key the
+    // writes name them by: the lines' own key (iid, eid) and the batches they draw on (fid).
+    const QString linekey = stockin ? QStringLiteral("iid") : QStringLiteral("eid");
+    QList<int> byline = stockin ? cover.byiid : cover.byeid;
+    QList<int> byfid = cover.byfid;
+    if (keep) {
+        byline += linekeys;
+        byfid += drawn;
+    }
+    const QList<int>& byother = stockin ? cover.byeid : cover.byiid;
+    QString where;
+    const auto either = [&where](QStringView column, const QList<int>& keys) {
+        if (!keys.isEmpty())
+            where += (where.isEmpty() ? QString() : QStringLiteral(" or ")) + stocksql::inlist(column, keys);
+    };
+    either(u"a.fid", byfid);
+    either(stockin ? u"a.iid" : u"a.eid", byline);
+    either(stockin ? u"a.eid" : u"a.iid", byother);
+    const bool batches = !where.isEmpty();
+    if (batches)
+        sqls << (stockin ? QStringLiteral("select a.iid,a.fid,a.eid") : QStringLiteral("select a.eid,a.fid,a.iid"))
+                    + QStringLiteral(",a.qty,a.dprice,a.rdprice,a.rsprice,a.orgqty,a.bnum,m.mname from mrplist a "
+                                     "left outer join mtrlist m on a.mid=m.fid where ")
+                    + where + QStringLiteral(" order by a.fid");
+    // The other tables the lines look up; every read goes to the engine in one exchange.
     struct Read {
         QString table;
         QString key, second;   // the key field(s)
         QList<int> keys;
     };
     std::vector<Read> kept;
-    QStringList sqls;
     const auto read = [&](const QString& table, const QString& key, const QList<int>& keys, const QString& sql,
                           const QString& second = QString()) {
         kept.push_back(Read{table, key, second, keys});
         sqls << sql;
     };
     const QString mid = QStringLiteral("mid");
-    read(QStringLiteral("msrglist"), mid, mids, QStringLiteral("select mid,qty,cost from msrglist where ") + stocksql::inlist(mid, mids));
-    if (audit && !averaged.isEmpty())
+    if (keep && audit && !averaged.isEmpty())
         read(QStringLiteral("maplist"), mid, averaged, QStringLiteral("select mid from maplist where ") + stocksql::inlist(mid, averaged));
-    if (stockin && audit && !planned.isEmpty())
+    if (keep && stockin && audit && !planned.isEmpty())
         read(QStringLiteral("mpplist"), mid, planned, QStringLiteral("select mid from mpplist where ") + stocksql::inlist(mid, planned));
-    if (!turnover.isEmpty())
+    if (keep && !turnover.isEmpty())
         read(QStringLiteral("cyldb"), mid, turnover,
              QStringLiteral("select mid,qty,cost,srgqty,srgcost,eqty,ecost from cyldb where ") + stocksql::inlist(mid, turnover));
-    // The batches with every key the writes name them by.
-    const auto batches = [&](const char* key, const char* others, const QList<int>& keys) {
-        const QString k = QString::fromLatin1(key);
-        read(QStringLiteral("mrplist"), k, keys,
-             QStringLiteral("select ") + k + QLatin1Char(',') + QLatin1String(others)
-                 + QStringLiteral(",qty,dprice,rdprice,rsprice from mrplist where ") + stocksql::inlist(k, keys));
-    };
-    if (stockin)
-        batches("iid", "fid,eid", linekeys);
-    else
-        batches("eid", "fid,iid", linekeys);
-    if (!drawn.isEmpty())
-        batches("fid", "iid,eid", drawn);
-    if (!stockin && dptid != 0 && !turnover.isEmpty()) {
+    if (keep && !stockin && dptid != 0 && !turnover.isEmpty()) {
         QList<int> pairs;   // (dptid, mid) one after the other
         pairs.reserve(turnover.size() * 2);
         for (int m : std::as_const(turnover))
@@ -385,11 +396,21 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
                  + QStringLiteral(" and ") + stocksql::inlist(mid, turnover),
              mid);
     }
-    QList<DbResult> results = fetchtogether(*this, sqls + alsosqls, true);
-    keepalso(results, qsizetype(kept.size()));
-    for (size_t i = 0; i < kept.size(); ++i) {
-        const Read& r = kept[i];
-        DbResult result = i < size_t(results.size()) ? std::move(results[qsizetype(i)]) : DbResult();
+    QList<DbResult> results = fetchtogether(*this, sqls, true);
+    auto next = [&results, at = qsizetype(0)]() mutable {
+        return at < results.size() ? std::move(results[at++]) : DbResult();
+    };
+    cover.stock = next();
+    cover.batches = batches ? next() : DbResult();
+    if (!keep)
+        return;
+    // A material without a stock row reads as Null in the stock's key: it is known to have none.
+    m_lookups->take(QStringLiteral("msrglist"), {mid}, mids, cover.stock);
+    m_lookups->take(QStringLiteral("mrplist"), {linekey}, linekeys, cover.batches);
+    if (!drawn.isEmpty())
+        m_lookups->take(QStringLiteral("mrplist"), {QStringLiteral("fid")}, drawn, keyfirst(cover.batches, BatchFid));
+    for (const Read& r : kept) {
+        DbResult result = next();
         if (r.second.isEmpty())
             m_lookups->take(r.table, {r.key}, r.keys, std::move(result));
         else

@@ -4,26 +4,40 @@
 #include "stock_fixture.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/EngineExchanges.h"
+#include <algorithm>
 
 using namespace stocktest;
 
-TEST_F(StockTest, APostingTakesAHandfulOfRoundTripsOnTheServer)
+namespace {
+
+class StockRoundTrips : public StockTest {
+protected:
+    // A stock-in bill 1 and a stock-out bill 2 of n lines each, on n materials of their own over
+    // every price model and both turnover kinds.
+    void bills(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            exec(QStringLiteral("insert into mtrlist (fid, bid,code, mname, mtype, munit,remark) values (%1,%2,'%3','材料%1','','吨','')")
+                     .arg(10 + i)
+                     .arg(2 + i % 5)
+                     .arg(2 + i % 5, 6, 10, QLatin1Char('0')));
+        inhead(1);
+        outhead(2);
+        for (int i = 0; i < n; ++i) {
+            inline_(100 + i, 1, 10 + i, 10, 4);
+            outline(200 + i, 2, 10 + i, 3, 4);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(StockRoundTrips, APostingTakesAHandfulOfRoundTripsOnTheServer)
 {
     if (!dpxtest::onServer())
         GTEST_SKIP() << "the embedded engine is in the process: it has no round trips";
     // Forty lines on forty materials over every price model and both turnover kinds.
-    constexpr int kLines = 40;
-    for (int i = 0; i < kLines; ++i)
-        exec(QStringLiteral("insert into mtrlist (fid, bid,code, mname, mtype, munit,remark) values (%1,%2,'%3','材料%1','','吨','')")
-                 .arg(10 + i)
-                 .arg(2 + i % 5)
-                 .arg(2 + i % 5, 6, 10, QLatin1Char('0')));
-    inhead(1);
-    outhead(2);
-    for (int i = 0; i < kLines; ++i) {
-        inline_(100 + i, 1, 10 + i, 10, 4);
-        outline(200 + i, 2, 10 + i, 3, 4);
-    }
+    bills(40);
     auto& server = dynamic_cast<DbExchanges&>(dm->ADOCon->Engine());
     // Twice: the first cycle makes the batches and stock rows, the second finds them.
     for (int round = 0; round < 2; ++round)
@@ -38,5 +52,33 @@ TEST_F(StockTest, APostingTakesAHandfulOfRoundTripsOnTheServer)
                 EXPECT_LE(server.Exchanges() - before, 15) << "round " << round << " op " << op;
             }
         }
+    EXPECT_EQ(table(kLedgerChain), QString());
+}
+
+// The checks of a posting (stock and batches enough for the bill) and its lookups line by line
+// read the stock and the batches in one statement each, on both engines.
+TEST_F(StockRoundTrips, APostingReadsTheStockAndTheBatchesOnce)
+{
+    bills(10);
+    QStringList sqls;
+    dm->OnSQL = [&sqls](const QString& s) { sqls << s; };
+    const auto reads = [&sqls](const char* table) {
+        const QString name = QString::fromLatin1(table);
+        // On the server a posting also reads the materials of the batches it draws on, to lock them.
+        return std::count_if(sqls.begin(), sqls.end(), [&name](const QString& s) {
+            return s.startsWith(QLatin1String("select")) && s.contains(name) && !s.startsWith(QLatin1String("select distinct mid"));
+        });
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [op, fid] : {std::pair{PostIn, 1}, std::pair{PostOut, 2}, std::pair{ReverseOut, 2},
+                                      std::pair{ReverseIn, 1}}) {
+            if (round == 0 && op == PostOut)
+                exec("update ebdetail set rpid=(select fid from mrplist where iid=ebdetail.fid-100) where eid=2");
+            sqls.clear();
+            ASSERT_TRUE(audit(*dm, op, fid)) << messages.join(u'\n').toStdString();
+            EXPECT_EQ(reads("msrglist"), 1) << "round " << round << " op " << op << "\n" << sqls.join(u'\n').toStdString();
+            EXPECT_EQ(reads("mrplist"), 1) << "round " << round << " op " << op << "\n" << sqls.join(u'\n').toStdString();
+        }
+    dm->OnSQL = nullptr;
     EXPECT_EQ(table(kLedgerChain), QString());
 }

@@ -7,6 +7,7 @@
 #include "SqliteEngine.h"
 #include "SqliteShape.h"
 #include "platform/db/tsql/Meanings.h"
+#include "platform/db/tsql/SqlLexer.h"
 #include "platform/rtl/Format.h"
 #include <QVarLengthArray>
 #include <cmath>
@@ -18,6 +19,39 @@ namespace {
 // The statement texts remembered at most, and the kinds of values remembered for each.
 constexpr qsizetype kBoundTexts = 256;
 constexpr qsizetype kFormsPerText = 32;
+
+// tsql with a blank after each "?" outside its strings that a word follows at once ("cost=?where").
+// The value written there ends before the word all the same (a number or a string glued to a
+// word ends before it, SqlLexer), so the statement is the same; written without the blank it is
+// no plain statement and would take the translation every time.
+QString unglued(const QString& tsql)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < tsql.size(); ++i) {
+        const QChar c = tsql[i];
+        if (c == u'\'') quoted = !quoted;
+        if (c == u'?' && !quoted && i + 1 < tsql.size() && tsql::IsWordChar(tsql[i + 1])) {
+            if (out.isEmpty()) out = tsql.left(i);
+            out += c;
+            out += u' ';
+            continue;
+        }
+        if (!out.isEmpty()) out += c;
+    }
+    return out.isEmpty() ? tsql : out;
+}
+
+// Whether a and b are the same tokens, whatever stands between them.
+bool sameTokens(const QString& a, const QString& b)
+{
+    tsql::SqlLexer x(a), y(b);
+    for (;;) {
+        const tsql::SqlToken s = x.next(), t = y.next();
+        if (s.kind != t.kind || x.text(s) != y.text(t)) return false;
+        if (s.kind == tsql::SqlKind::End || s.kind == tsql::SqlKind::Unclosed) return true;
+    }
+}
 
 // A number's kind for the plain check: its sign (a minus the shape lifts with the number).
 char numberKind(const ShapeValue& v)
@@ -40,11 +74,17 @@ bool sameValue(const ShapeValue& a, const ShapeValue& b)
 
 bool SqliteEngine::boundShape(const QString& tsql, const QVector<Variant>& values, StatementShape& shape)
 {
+    auto it = m_boundForms.find(tsql);
+    if (it == m_boundForms.end()) {
+        if (m_boundForms.size() >= kBoundTexts) m_boundForms.clear();
+        it = m_boundForms.insert(tsql, BoundText{unglued(tsql), {}});
+    }
+    const QString text = it->text;
     QVarLengthArray<char, 32> kinds(values.size());
     qsizetype chars = 0;
     for (const Variant& v : values)
         if (v.Type() == VarType::String) chars += v.AsStringView().size();
-    shape.text = tsql;
+    shape.text = text;
     shape.values.resize(values.size());
     shape.storage.resize(3 * chars);
     qsizetype stored = 0;
@@ -59,44 +99,40 @@ bool SqliteEngine::boundShape(const QString& tsql, const QVector<Variant>& value
             break;
         case VarType::Double: {
             // The number the text would give: the value as written, read again.
-            char16_t text[kFloatChars];
-            const int n = FloatToChars(v.AsDoubleRaw(), text);
-            if (!ShapeNumber(QStringView(text, n), s)) return false;
+            char16_t digits[kFloatChars];
+            const int n = FloatToChars(v.AsDoubleRaw(), digits);
+            if (!ShapeNumber(QStringView(digits, n), s)) return false;
             kinds[k] = numberKind(s);
             break;
         }
         case VarType::String: {
-            const QStringView text = v.AsStringView();
+            const QStringView value = v.AsStringView();
             // A class of LIKE or a NUL: the translation reads the text, or the shape keeps it.
-            if (text.contains(u'[') || text.contains(QChar(0))) return false;
+            if (value.contains(u'[') || value.contains(QChar(0))) return false;
             s.kind = ShapeValue::Text;
-            s.text = ShapeText(shape, stored, text);
-            kinds[k] = char('a' | (tsql::IsDateShaped(text) ? 1 : 0) | (tsql::LooksNumeric(text) ? 0 : 2)
-                            | (text.endsWith(u'%') ? 4 : 0));
+            s.text = ShapeText(shape, stored, value);
+            kinds[k] = char('a' | (tsql::IsDateShaped(value) ? 1 : 0) | (tsql::LooksNumeric(value) ? 0 : 2)
+                            | (value.endsWith(u'%') ? 4 : 0));
             break;
         }
         default: return false;
         }
     }
     const QByteArrayView kind(kinds.constData(), kinds.size());
-    auto it = m_boundForms.find(tsql);
-    if (it != m_boundForms.end())
-        for (const BoundForm& f : std::as_const(*it))
-            if (QByteArrayView(f.kinds) == kind) return f.plain;
+    for (const BoundForm& f : std::as_const(it->forms))
+        if (QByteArrayView(f.kinds) == kind) return f.plain;
     // First met with values of these kinds: the written text must run as it stands and lift
-    // exactly these values back into this text.
+    // exactly these values back into this text; where a blank was put after a value, the
+    // statement as the caller wrote it must be the same tokens.
     bool plain = false;
-    const StatementShape written = ShapeOfPlain(BoundStatementText(tsql, values), plain);
-    plain = plain && written.text == tsql && written.values.size() == shape.values.size();
+    const QString writtenText = BoundStatementText(text, values);
+    const StatementShape written = ShapeOfPlain(writtenText, plain);
+    plain = plain && written.text == text && written.values.size() == shape.values.size();
     for (qsizetype k = 0; plain && k < shape.values.size(); ++k)
         plain = sameValue(written.values[k], shape.values[k]);
-    if (m_boundForms.size() >= kBoundTexts) {
-        m_boundForms.clear();
-        it = m_boundForms.end();
-    }
-    if (it == m_boundForms.end()) it = m_boundForms.insert(tsql, {});
-    if (it->size() >= kFormsPerText) it->clear();
-    it->push_back(BoundForm{kind.toByteArray(), plain});
+    if (plain && text != tsql) plain = sameTokens(BoundStatementText(tsql, values), writtenText);
+    if (it->forms.size() >= kFormsPerText) it->forms.clear();
+    it->forms.push_back(BoundForm{kind.toByteArray(), plain});
     return plain;
 }
 
@@ -109,7 +145,9 @@ void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& val
     }
     settleCursor();
     result.Clear();
-    runShaped(tsql, std::move(shape), result, 0, false, &values);
+    // The text the values go into (runShaped writes them into it when SQLite does not take the shape).
+    const QString text = shape.text;
+    runShaped(text, std::move(shape), result, 0, false, &values);
 }
 
 } // namespace sqlitedb

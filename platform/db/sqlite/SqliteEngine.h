@@ -83,7 +83,11 @@ private:
         QByteArray kinds;   // of the values: sign of a number, what the plain check reads of a text
         bool plain = false;
     };
-    QHash<QString, QVector<BoundForm>> m_boundForms;
+    struct BoundText {
+        QString text;   // what the values go into: the text, a blank after each "?" glued to a word
+        QVector<BoundForm> forms;
+    };
+    QHash<QString, BoundText> m_boundForms;
     // The prepared statement of text from the cache, prepared now when missing; null for a
     // text of blanks only.
     Cached* prepared(const QString& text);

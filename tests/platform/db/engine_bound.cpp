@@ -113,6 +113,11 @@ TEST_F(EngineBound, WritesWhatTheTextWithItsValuesWrites)
           Variant(1)}},
         // a "?" inside a string of the text is no mark
         {"update %1 set s='?',i=? where k=?", {Variant(5), Variant(2)}},
+        // a value glued to the word after it ends before the word; one that would read the word
+        // as its exponent does not
+        {"update %1 set n=?,f=?where k=?", {Variant(7.5), Variant(-0.5), Variant(2)}},
+        {"update %1 set s=?where k=?", {Variant(QStringLiteral("甲")), Variant(4)}},
+        {"update %1 set f=?e1 where k=?", {Variant(2), Variant(4)}},
         // a date compared with a column, a text compared with a number column
         {"update %1 set i=? where d=?", {Variant(6), Variant(QStringLiteral("2024-03-05"))}},
         {"update %1 set i=? where n=?", {Variant(8), Variant(QStringLiteral("12.5"))}},
