@@ -340,6 +340,21 @@ Toks unqualifiedSetColumns(const Toks& t)
     return out;
 }
 
+// The column reference of n tokens that ends out, as the embedded engine's LIKE matches its
+// value: the column's declared type decides whether its trailing blanks count (dpx_likeval).
+void likeValueOf(Toks& out, int n)
+{
+    Toks column = out.mid(out.size() - n, n);
+    QString ref;
+    for (const Token& c : column) ref += c.text;
+    const bool spaced = column[0].spaceBefore;
+    column[0].spaceBefore = false;
+    out.resize(out.size() - n);
+    out << word(QStringLiteral("dpx_likeval"), spaced) << op(QStringLiteral("("));
+    out += column;
+    out << op(QStringLiteral(",")) << ColumnHint({ref}) << op(QStringLiteral(")"));
+}
+
 // Translates an ordinary statement (SELECT, INSERT, UPDATE, DELETE, DROP TABLE, ...).
 Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Target::Embedded)
 {
@@ -426,16 +441,7 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
                 }
                 if (target == Target::Server) like.text = QStringLiteral("ilike");   // a text literal: the server's LIKE minds case
             } else if (n > 0 && target == Target::Embedded) {
-                // The column's declared type decides (dpx_likeval).
-                Toks column = out.mid(last + 1 - n, n);
-                QString ref;
-                for (const Token& c : column) ref += c.text;
-                const bool spaced = column[0].spaceBefore;
-                column[0].spaceBefore = false;
-                out.resize(last + 1 - n);
-                out << word(QStringLiteral("dpx_likeval"), spaced) << op(QStringLiteral("("));
-                out += column;
-                out << op(QStringLiteral(",")) << ColumnHint({ref}) << op(QStringLiteral(")"));
+                likeValueOf(out, n);
             }
             // A column on the server: its type decides there (PgDialect).
             out += negation;
@@ -515,6 +521,14 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
                 Refuse(QStringLiteral("ESCAPE 不是一个字符的 LIKE"));
             const QChar escape = escaped ? in[i + 3].text[0] : QChar();
             if (HasLikeClass(in[i + 1].text, escape)) {
+                // A column's value as LIKE matches it (see below), where its trailing blanks
+                // would count.
+                if (target == Target::Embedded && !in[i + 1].text.endsWith(u'%') && !out.isEmpty()) {
+                    Toks negation;
+                    if (out.last().isWord("not")) negation << out.takeLast();
+                    if (const int n = out.isEmpty() ? 0 : columnBefore(out, int(out.size()) - 1)) likeValueOf(out, n);
+                    out += negation;
+                }
                 out.push_back(word(QStringLiteral("regexp"), t.spaceBefore));
                 Token re = str(LikeToRegex(in[i + 1].text, escape));
                 re.spaceBefore = true;
