@@ -1292,7 +1292,8 @@ QString TruncationMessage(const QString& engineMessage)
     static const QRegularExpression plus(QStringLiteral("operator does not exist: (.*) \\+ (.*)"));
     if (const auto m = plus.match(engineMessage); m.hasMatch()) {
         const auto text = [](const QString& type) {
-            return type.startsWith(QLatin1String("citext")) || type.startsWith(QLatin1String("text"))
+            return type.startsWith(QLatin1String("citext")) || type.startsWith(QLatin1String("dpx_varchar"))
+                   || type.startsWith(QLatin1String("bpchar")) || type.startsWith(QLatin1String("text"))
                    || type.startsWith(QLatin1String("character")) || type.startsWith(QLatin1String("unknown"));
         };
         const bool a = text(m.captured(1)), b = text(m.captured(2).section(u' ', 0, 0));
@@ -1305,10 +1306,11 @@ QString TruncationMessage(const QString& engineMessage)
     if (engineMessage.contains(QLatin1String("parser stack overflow")) || engineMessage.contains(QLatin1String("Expression tree is too large"))
         || engineMessage.contains(QLatin1String("stack depth limit exceeded")))
         return NestingError();
-    // The server's nchar collation (PgDialect) in a search it does not take: LIKE of a value
-    // computed from an nchar column, a function that looks for a text in another.
+    // The server's collation of text columns (PgDialect) in a search it does not take: LIKE of
+    // a value computed from text columns with a pattern that does not end with %, a function
+    // that looks for a text in another.
     if (engineMessage.contains(QLatin1String("nondeterministic collations are not supported")))
-        return RefusalText(QStringLiteral("对由 nchar 或 char 列算出的文字的 LIKE 或查找"));
+        return RefusalText(QStringLiteral("对由文字列算出的文字的 LIKE 或查找"));
     static const QRegularExpression token(QStringLiteral("unrecognized token: \"(.*)\""));
     if (const auto m = token.match(engineMessage); m.hasMatch())
         return QStringLiteral("语句中有数据库层不认识的记号“%1”，这条语句没有执行。").arg(m.captured(1));
