@@ -322,7 +322,11 @@ QString PgDialect(const QString& sql)
             patternCollation = false;
             continue;
         }
-        if (t.isWord("collate") && i + 1 < in.size()) { ++i; continue; }   // dpxci, dpxdate: the types answer
+        // dpxci, dpxdate: the types answer; the server's own default collation stays
+        if (t.isWord("collate") && i + 1 < in.size() && !(in[i + 1].kind == TokKind::Quoted && in[i + 1].text == u"default")) {
+            ++i;
+            continue;
+        }
         if (t.isWord("ifnull")) { t.text = QStringLiteral("coalesce"); out.push_back(t); continue; }
         // LIKE's character classes arrive as REGEXP: the server's ~*, which ignores case as well.
         if (t.isWord("regexp")) {

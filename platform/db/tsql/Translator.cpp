@@ -355,6 +355,21 @@ void likeValueOf(Toks& out, int n)
     out << op(QStringLiteral(",")) << ColumnHint({ref}) << op(QStringLiteral(")"));
 }
 
+// The column reference of n tokens that ends out, as LIKE matches its value against a national
+// pattern: with its trailing blanks, whatever the column's type. The embedded engine keeps them;
+// the server's text columns drop them wherever the value becomes a text but in format, whose
+// value takes the collation LIKE takes.
+void keptValueOf(Toks& out, int n, Target target)
+{
+    if (target != Target::Server) return;
+    Toks column = out.mid(out.size() - n, n);
+    const bool spaced = column[0].spaceBefore;
+    column[0].spaceBefore = false;
+    out.resize(out.size() - n);
+    const QString ref = Render(column);
+    out << word(QStringLiteral("(format('%s', %1) collate \"default\")").arg(ref), spaced);
+}
+
 // Translates an ordinary statement (SELECT, INSERT, UPDATE, DELETE, DROP TABLE, ...).
 Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Target::Embedded)
 {
@@ -426,20 +441,25 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
         if (t.isWord("like") && i + 1 < in.size() && in[i + 1].kind == TokKind::String && !in[i + 1].text.endsWith(u'%')
             && !in[i + 1].text.contains(u'[') && !out.isEmpty()) {
             // T-SQL matches a varchar value without its trailing blanks ('abc ' LIKE 'abc'); a
-            // value of a national type (N'..', nchar, nvarchar) keeps them. A pattern that ends
-            // with % matches them anyway.
+            // value of a national type (N'..', nchar, nvarchar) keeps them, and so does any
+            // value matched by a national pattern (N'abc'). A pattern that ends with % matches
+            // them anyway.
             Token like = t;
             Toks negation;
             if (out.last().isWord("not")) negation << out.takeLast();
             if (out.isEmpty()) syntaxError(in, i);
             const int last = int(out.size()) - 1;
             const int n = columnBefore(out, last);
+            const bool nationalPattern = in[i + 1].national;
             if (out[last].kind == TokKind::String) {
                 const int written = i - 1 - int(negation.size());   // the literal as written (N'..': national)
-                if (!(written >= 0 && in[written].national)) {
+                if (!(written >= 0 && in[written].national) && !nationalPattern) {
                     while (out[last].text.endsWith(u' ')) out[last].text.chop(1);
                 }
                 if (target == Target::Server) like.text = QStringLiteral("ilike");   // a text literal: the server's LIKE minds case
+            } else if (n > 0 && nationalPattern) {
+                keptValueOf(out, n, target);
+                if (target == Target::Server) like.text = QStringLiteral("ilike");
             } else if (n > 0 && target == Target::Embedded) {
                 likeValueOf(out, n);
             }
@@ -523,10 +543,13 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
             if (HasLikeClass(in[i + 1].text, escape)) {
                 // A column's value as LIKE matches it (see below), where its trailing blanks
                 // would count.
-                if (target == Target::Embedded && !in[i + 1].text.endsWith(u'%') && !out.isEmpty()) {
+                if ((target == Target::Embedded || in[i + 1].national) && !in[i + 1].text.endsWith(u'%') && !out.isEmpty()) {
                     Toks negation;
                     if (out.last().isWord("not")) negation << out.takeLast();
-                    if (const int n = out.isEmpty() ? 0 : columnBefore(out, int(out.size()) - 1)) likeValueOf(out, n);
+                    if (const int n = out.isEmpty() ? 0 : columnBefore(out, int(out.size()) - 1)) {
+                        if (in[i + 1].national) keptValueOf(out, n, target);
+                        else likeValueOf(out, n);
+                    }
                     out += negation;
                 }
                 out.push_back(word(QStringLiteral("regexp"), t.spaceBefore));

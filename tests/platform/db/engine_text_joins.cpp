@@ -169,6 +169,12 @@ protected:
             {QStringLiteral("select fid from codes where code like 'abc ' order by fid"), QString()},
             {QStringLiteral("select fid from codes where code not like 'abc' order by fid"), QStringLiteral("3")},
             {QStringLiteral("select rid from refs where code like 'abd'"), QStringLiteral("2")},
+            // against a national pattern a varchar value is matched as an nvarchar one, with them
+            {QStringLiteral("select fid from codes where code like N'abc' order by fid"), QStringLiteral("2")},
+            {QStringLiteral("select fid from codes where code like N'[a]bc' order by fid"), QStringLiteral("2")},
+            {QStringLiteral("select fid from codes where code not like N'abc' order by fid"), QStringLiteral("1;3")},
+            {QStringLiteral("select fid from codes where code like N'abc%' order by fid"), QStringLiteral("1;2")},
+            {QStringLiteral("select 1 where 'abc ' like N'abc'"), QString()},
         };
     }
     // LIKE of an nvarchar value: with its trailing blanks.
