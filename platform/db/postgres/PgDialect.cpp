@@ -10,6 +10,26 @@ using tsql::TokKind;
 
 namespace {
 
+// The server's own collation for text columns: case-insensitive as the program's texts compare,
+// and (the server's char) without trailing blanks.
+const char* const kNcharCollation = "dpx_nchar";
+// The type of varchar and text columns: the server's char without a length, in the program's
+// collation, under a name of its own so that LIKE can tell a varchar value from an nvarchar one.
+const char* const kVaryingText = "dpx_varchar";
+
+QString collationText()
+{
+    return QStringLiteral("create collation if not exists %1 (provider = icu, locale = 'und-u-ks-level2', deterministic = false)")
+        .arg(QLatin1String(kNcharCollation));
+}
+
+QString varyingTextType()
+{
+    return QStringLiteral("do $dpxtype$ begin if to_regtype('%1') is null then create domain %1 as bpchar collate %2; end if; "
+                          "end $dpxtype$")
+        .arg(QLatin1String(kVaryingText), QLatin1String(kNcharCollation));
+}
+
 Token word(const QString& w, bool space = true)
 {
     Token t;
@@ -110,20 +130,23 @@ int columnBefore(const QVector<Token>& out)
     return last >= 1 && out[last - 1].isOp(".") ? 0 : 1;
 }
 
-// The value of the column c as T-SQL's text operators read it: an nchar column's (the server's
-// char) with its padding, which the server's char drops wherever it becomes a text; any
-// other's as other, or without its trailing blanks where otherIsTrimmed (a varchar value
-// matched by LIKE). The column's type is the server's to tell (pg_typeof), so one text
-// serves columns of any type.
-QVector<Token> textValue(QVector<Token> c, bool otherIsTrimmed)
+// The value of the column c as T-SQL's text operators read it. The server's char (nchar,
+// nvarchar) and the program's varchar type over it keep the blanks a value was stored with,
+// but drop them wherever the value becomes a text; + keeps them, as T-SQL's does. LIKE
+// (likeValue) keeps them of a national type's value and matches a varchar's without them.
+// The column's type is the server's to tell (pg_typeof), so one text serves columns of any
+// type.
+QVector<Token> textValue(QVector<Token> c, bool likeValue)
 {
     const bool spaced = c.isEmpty() ? true : c[0].spaceBefore;
     if (!c.isEmpty()) c[0].spaceBefore = false;
     const QString column = tsql::Render(c);
-    const QString other = otherIsTrimmed ? QStringLiteral("rtrim(%1)").arg(column) : QStringLiteral("(%1)::text").arg(column);
-    return {word(QStringLiteral("(case when pg_typeof(%1) = 'character'::regtype then format('%s', %1) else %2 end)")
-                     .arg(column, other),
-                 spaced)};
+    const QString text = likeValue
+        ? QStringLiteral("(case when pg_typeof(%1) = 'character'::regtype then format('%s', %1) else rtrim(%1) end)").arg(column)
+        : QStringLiteral("(case when %1 is null then null when pg_typeof(%1)::text in ('character', '%2') then format('%s', %1) "
+                         "else (%1)::text end)")
+              .arg(column, QLatin1String(kVaryingText));
+    return {word(text, spaced)};
 }
 
 // Whether the text literal at i of in is compared (=, <, ... or an IN list) rather than
@@ -146,7 +169,7 @@ QString castToInteger(const QVector<Token>& in, int from, int to, const QString&
 {
     const bool column = (to - from == 1 && in[from].isName()) || (to - from == 3 && in[from].isName() && in[from + 1].isOp(".") && in[from + 2].isName());
     if (!column) return QStringLiteral("trunc((%1)::numeric)").arg(expr);
-    return QStringLiteral("case when pg_typeof(%1)::text in ('text', 'citext', 'character', 'character varying') "
+    return QStringLiteral("case when pg_typeof(%1)::text in ('text', 'citext', 'character', 'character varying', 'dpx_varchar') "
                           "then (%1)::text::bigint::numeric else trunc((%1)::numeric) end")
         .arg(expr);
 }
@@ -176,10 +199,6 @@ void withPaddedJoins(QVector<Token>& out)
     }
 }
 
-// The server's own collation for nchar and char columns: case-insensitive as the program's
-// texts compare, and (the server's char) without trailing blanks.
-const char* const kNcharCollation = "dpx_nchar";
-
 } // namespace
 
 QString PgDialect(const QString& sql)
@@ -200,8 +219,10 @@ QString PgDialect(const QString& sql)
     QStringList comments;
     bool columnStart = false;
     bool ncharColumns = false;
+    bool varyingColumns = false;
     int listDepth = -1;   // in the list of values of "c in (...)" at this depth
     int setDepth = -1;    // in the SET list of an UPDATE at this depth
+    bool patternCollation = false;   // the next token, a LIKE's pattern, takes the default collation
     for (int i = 0; i < in.size(); ++i) {
         Token t = in[i];
         if (!createTable) {
@@ -225,6 +246,12 @@ QString PgDialect(const QString& sql)
                     out += textValue(column, true);
                     out << word(QStringLiteral("collate \"default\""));
                     if (!t.isWord("regexp")) t.text = QStringLiteral("ilike");
+                } else if (!t.isWord("regexp") && i + 1 < in.size() && in[i + 1].kind == TokKind::String && in[i + 1].text.endsWith(u'%')) {
+                    // A value computed from text columns: where the pattern ends with %, its
+                    // trailing blanks do not count, and the pattern's collation is the one LIKE
+                    // takes. Otherwise the server refuses the columns' collation.
+                    t.text = QStringLiteral("ilike");
+                    patternCollation = true;
                 }
                 out += negation;
             }
@@ -257,6 +284,15 @@ QString PgDialect(const QString& sql)
             i = close;
             continue;
         }
+        // The length a text column's check counts: the value's, blanks and all, as the
+        // embedded engine counts it (the server's char would count it without them).
+        if (createTable && t.isWord("length") && i >= 3 && in[i - 1].isOp("(") && in[i - 2].isWord("check")
+            && in[i - 3].text.startsWith(QLatin1String(tsql::kLengthCheck)) && i + 3 < in.size() && in[i + 1].isOp("(")
+            && in[i + 2].isName() && in[i + 3].isOp(")")) {
+            out.push_back(word(QStringLiteral("length(format('%s', %1))").arg(tsql::QuoteAlways(in[i + 2].text.toLower())), false));
+            i += 3;
+            continue;
+        }
         if (t.isOp("(")) ++depth;
         if (t.isOp(")")) {
             out.push_back(t);
@@ -280,8 +316,17 @@ QString PgDialect(const QString& sql)
             out.push_back(t);
             continue;
         }
-        if (t.kind != TokKind::Word) { out.push_back(t); continue; }
-        if (t.isWord("collate") && i + 1 < in.size()) { ++i; continue; }   // dpxci, dpxdate: the types answer
+        if (t.kind != TokKind::Word) {
+            out.push_back(t);
+            if (t.kind == TokKind::String && patternCollation) out << word(QStringLiteral("collate \"default\""));
+            patternCollation = false;
+            continue;
+        }
+        // dpxci, dpxdate: the types answer; the server's own default collation stays
+        if (t.isWord("collate") && i + 1 < in.size() && !(in[i + 1].kind == TokKind::Quoted && in[i + 1].text == u"default")) {
+            ++i;
+            continue;
+        }
         if (t.isWord("ifnull")) { t.text = QStringLiteral("coalesce"); out.push_back(t); continue; }
         // LIKE's character classes arrive as REGEXP: the server's ~*, which ignores case as well.
         if (t.isWord("regexp")) {
@@ -310,6 +355,25 @@ QString PgDialect(const QString& sql)
                 const QString expr = PgDialect(QStringLiteral("select ") + tsql::Render(in, i + 2, as)).mid(7);
                 const QString type = at(in, as + 1, "tinyint") ? QStringLiteral("smallint") : in[as + 1].text;
                 out.push_back(word(QStringLiteral("cast(%1 as %2)").arg(castToInteger(in, i + 2, as, expr), type), t.spaceBefore));
+                i = close;
+                continue;
+            }
+            // A text column cast to a text type keeps its trailing blanks, as T-SQL's CAST
+            // keeps them (the server's char would drop them).
+            const int n = as - (i + 2);
+            if (as > 0 && as + 1 < close && close < in.size() && (n == 1 || n == 3) && in[i + 2].isName()
+                && (n == 1 || (in[i + 3].isOp(".") && in[i + 4].isName()))
+                && (at(in, as + 1, "varchar") || at(in, as + 1, "nvarchar") || at(in, as + 1, "text") || at(in, as + 1, "ntext"))) {
+                QVector<Token> column = in.mid(i + 2, n);
+                for (Token& c : column)
+                    if (c.kind == TokKind::Quoted || c.kind == TokKind::Bracketed) {
+                        c.kind = TokKind::Quoted;
+                        c.text = c.text.toLower();
+                    }
+                const QString value = textValue(column, false)[0].text;
+                const QString type = at(in, as + 1, "nvarchar") ? QStringLiteral("varchar") : at(in, as + 1, "ntext") ? QStringLiteral("text")
+                                                                                          : in[as + 1].text;
+                out.push_back(word(QStringLiteral("cast(%1 as %2%3)").arg(value, type, tsql::Render(in, as + 2, close)), t.spaceBefore));
                 i = close;
                 continue;
             }
@@ -342,9 +406,16 @@ QString PgDialect(const QString& sql)
             // Column types: only words (column names arrive quoted).
             QString type;
             int next = i + 1;
-            if (t.isWord("varchar") || t.isWord("nvarchar") || t.isWord("text") || t.isWord("ntext")) {
-                type = QStringLiteral("citext");
+            if (t.isWord("varchar") || t.isWord("text")) {
+                // Trailing blanks ignored wherever values compare, group or index, as T-SQL's
+                // varchar; the value as stored, blanks and all, when read.
+                type = QLatin1String(kVaryingText);
                 next = skipArgs(in, i + 1);
+                ncharColumns = varyingColumns = true;
+            } else if (t.isWord("nvarchar") || t.isWord("ntext")) {
+                type = QStringLiteral("bpchar collate ") + QLatin1String(kNcharCollation);
+                next = skipArgs(in, i + 1);
+                ncharColumns = true;
             } else if (t.isWord("nchar") || t.isWord("char")) {
                 // Case-insensitive as every text of the program (kNcharCollation).
                 next = skipArgs(in, i + 1);
@@ -375,28 +446,26 @@ QString PgDialect(const QString& sql)
     if (!createTable) withPaddedJoins(out);
     QString text = tsql::Render(out);
     for (const QString& c : comments) text += QStringLiteral("; ") + c;
-    if (ncharColumns)   // a database made before the collation was: it is made with the first table that needs it
-        text = QStringLiteral("create collation if not exists %1 (provider = icu, locale = 'und-u-ks-level2', deterministic = false); ")
-                   .arg(QLatin1String(kNcharCollation))
-               + text;
+    // a database made before the collation and the type were: they are made with the first
+    // table that needs them
+    if (varyingColumns) text = varyingTextType() + QStringLiteral("; ") + text;
+    if (ncharColumns) text = collationText() + QStringLiteral("; ") + text;
     return text;
 }
 
-QString NcharCollationMend()
+namespace {
+
+// One server-side block that, where the columns that unmended (a query of tab and col) lists
+// are left, takes the views down, runs alter for each column (a format of tab and col) and puts
+// the views up again, all or nothing; where none is left it only looks.
+QString columnMend(const QString& unmended, const QString& alter)
 {
-    // The char columns of the database's tables without the collation.
-    const QString unmended = QStringLiteral(
-        "select t.relname::text as tab, a.attname::text as col, format_type(a.atttypid, a.atttypmod) as ty "
-        "from pg_attribute a join pg_class t on t.oid = a.attrelid join pg_namespace n on n.oid = t.relnamespace "
-        "where n.nspname = 'public' and t.relkind = 'r' and a.attnum > 0 and not a.attisdropped "
-        "and a.atttypid = 'bpchar'::regtype "
-        "and a.attcollation not in (select oid from pg_collation where collname = '%1')").arg(QLatin1String(kNcharCollation));
     return QStringLiteral(
         "do $mend$ declare c record; v record; names text[] := '{}'; defs text[] := '{}'; "
         "begin "
         "if not exists (%1) then return; end if; "
         "perform set_config('lock_timeout', '2s', true); "
-        "create collation if not exists %2 (provider = icu, locale = 'und-u-ks-level2', deterministic = false); "
+        "%2; %3; "
         // a view that shows such a column keeps the server from changing it: down, then up again
         "for v in select t.relname::text as name, pg_get_viewdef(t.oid) as def from pg_class t "
         "join pg_namespace n on n.oid = t.relnamespace "
@@ -404,12 +473,44 @@ QString NcharCollationMend()
         "names := names || v.name; defs := defs || rtrim(v.def, E'; \n'); end loop; "
         "for i in reverse coalesce(array_length(names, 1), 0) .. 1 loop "
         "execute format('drop view if exists %I cascade', names[i]); end loop; "
-        "for c in %1 loop "
-        "execute format('alter table %I alter column %I type %s collate %2', c.tab, c.col, c.ty); end loop; "
+        "for c in %1 loop %4; end loop; "
         "for i in 1 .. coalesce(array_length(names, 1), 0) loop "
         "execute format('create view %I as %s', names[i], defs[i]); end loop; "
         "end $mend$")
-        .arg(unmended, QLatin1String(kNcharCollation));
+        .arg(unmended, collationText(), varyingTextType(), alter);
+}
+
+// The columns of the database's tables whose type is which ("a.atttypid = ...").
+QString columnsWhere(const QString& which)
+{
+    return QStringLiteral(
+               "select t.relname::text as tab, a.attname::text as col, format_type(a.atttypid, a.atttypmod) as ty "
+               "from pg_attribute a join pg_class t on t.oid = a.attrelid join pg_namespace n on n.oid = t.relnamespace "
+               "where n.nspname = 'public' and t.relkind = 'r' and a.attnum > 0 and not a.attisdropped and ")
+        + which;
+}
+
+} // namespace
+
+QString NcharCollationMend()
+{
+    // The char columns of the database's tables without the collation.
+    const QString unmended = columnsWhere(QStringLiteral(
+        "a.atttypid = 'bpchar'::regtype and a.attcollation not in (select oid from pg_collation where collname = '%1')")
+                                              .arg(QLatin1String(kNcharCollation)));
+    return columnMend(unmended, QStringLiteral("execute format('alter table %I alter column %I type %s collate %1', c.tab, c.col, c.ty)")
+                                    .arg(QLatin1String(kNcharCollation)));
+}
+
+QString VaryingTextMend()
+{
+    // The case-insensitive text columns of the database's tables: the type varchar and nvarchar
+    // columns had before. Their length check counted the value's blanks; the new one (added
+    // when the database is opened, as for any text column without one) counts them too.
+    const QString unmended = columnsWhere(QStringLiteral("a.atttypid = to_regtype('citext')"));
+    return columnMend(unmended, QStringLiteral("execute format('alter table %I drop constraint if exists %I', c.tab, '%1' || c.col); "
+                                               "execute format('alter table %I alter column %I type %2 using %I::text', c.tab, c.col, c.col)")
+                                    .arg(QLatin1String(tsql::kLengthCheck), QLatin1String(kVaryingText)));
 }
 
 QString ColumnComment(const ColumnDecl& decl)
@@ -444,6 +545,8 @@ QStringList DatabaseSetup()
 {
     return {
         QStringLiteral("create extension if not exists citext"),
+        collationText(),
+        varyingTextType(),
         // the object catalogue behind sysobjects, with each object's definition
         QStringLiteral("create or replace view dpx_objects as select "
                        "case c.relkind when 'v' then 'view' when 'i' then 'index' else 'table' end::text as type, "

@@ -40,4 +40,10 @@ QStringList DatabaseSetup();
 // nothing. Where nothing is left it only looks.
 QString NcharCollationMend();
 
+// Mends a database made before varchar and nvarchar columns were the server's char without a
+// length in the program's collation (they kept trailing blanks significant in comparisons,
+// GROUP BY and DISTINCT there): as NcharCollationMend, for every such column. The columns take
+// the varchar type (the database does not say which of them were nvarchar).
+QString VaryingTextMend();
+
 } // namespace pgdb

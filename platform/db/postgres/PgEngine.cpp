@@ -93,7 +93,8 @@ DbColumnType columnType(Oid type, int mod)
     case kInt2: return DbColumnType::SmallInt;
     case kInt4: case kInt8: return DbColumnType::Integer;
     case kFloat4: case kFloat8: return DbColumnType::Float;
-    case kBpchar: return DbColumnType::FixedChar;
+    // the server's char without a length holds varchar and nvarchar values
+    case kBpchar: return mod < 0 ? DbColumnType::String : DbColumnType::FixedChar;
     case kDate: case kTimestamp: case kTimestampTz: return DbColumnType::DateTime;
     // numeric(p,4) columns are exact; a computed numeric arrives as a floating-point value
     case kNumeric: return mod >= 4 && ((mod - 4) & 0xffff) == 4 ? DbColumnType::Bcd : DbColumnType::Float;
@@ -1268,13 +1269,15 @@ void PgEngine::addLengthChecks()
     // nchar columns of a database made before they had the program's collation; one that other
     // clients keep busy is looked at again by the next client that opens it
     try { exec(m_conn, NcharCollationMend()); } catch (const EOleException&) {}
+    try { exec(m_conn, VaryingTextMend()); } catch (const EOleException&) {}
     DbResult r;
     try {
         runSql(m_conn, QStringLiteral(
             "select c.relname, a.attname, col_description(c.oid, a.attnum) from pg_class c "
             "join pg_namespace n on n.oid = c.relnamespace join pg_attribute a on a.attrelid = c.oid "
             "where n.nspname = 'public' and c.relkind = 'r' and a.attnum > 0 and not a.attisdropped "
-            "and format_type(a.atttypid, a.atttypmod) = 'citext' and col_description(c.oid, a.attnum) is not null "
+            "and format_type(a.atttypid, a.atttypmod) in ('citext', 'dpx_varchar', 'bpchar') "
+            "and col_description(c.oid, a.attnum) is not null "
             "and not exists (select 1 from pg_constraint k where k.conrelid = c.oid and k.conname = '%1' || a.attname)")
                            .arg(QLatin1String(tsql::kLengthCheck)), r, 0);
     } catch (const EOleException&) {
@@ -1285,7 +1288,7 @@ void PgEngine::addLengthChecks()
         const ColumnDecl decl = ParseColumnComment(row[2].AsStringRaw());
         if (decl.size <= 0) continue;
         const QString column = row[1].AsStringRaw();
-        checks << QStringLiteral("alter table %1 add constraint %2 check (length(%3) <= %4) not valid")
+        checks << QStringLiteral("alter table %1 add constraint %2 check (length(format('%s', %3)) <= %4) not valid")
                       .arg(quoteIdent(row[0].AsStringRaw()), quoteIdent(QLatin1String(tsql::kLengthCheck) + column),
                            quoteIdent(column))
                       .arg(decl.size);

@@ -166,7 +166,8 @@ private:
     // The text columns of tables made before lengths were checked (an older build's database or
     // backup) get the check now, for new rows and changes; what they hold stays as it is. Once
     // per database and client, never failing the switch. nchar columns made before they had the
-    // program's collation get it too (NcharCollationMend).
+    // program's collation get it too (NcharCollationMend), and varchar and nvarchar columns made
+    // before they ignored trailing blanks take the type that does (VaryingTextMend).
     void addLengthChecks();
     void endOtherSessions(const QString& serverDb);
 

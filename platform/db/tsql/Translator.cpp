@@ -340,6 +340,36 @@ Toks unqualifiedSetColumns(const Toks& t)
     return out;
 }
 
+// The column reference of n tokens that ends out, as the embedded engine's LIKE matches its
+// value: the column's declared type decides whether its trailing blanks count (dpx_likeval).
+void likeValueOf(Toks& out, int n)
+{
+    Toks column = out.mid(out.size() - n, n);
+    QString ref;
+    for (const Token& c : column) ref += c.text;
+    const bool spaced = column[0].spaceBefore;
+    column[0].spaceBefore = false;
+    out.resize(out.size() - n);
+    out << word(QStringLiteral("dpx_likeval"), spaced) << op(QStringLiteral("("));
+    out += column;
+    out << op(QStringLiteral(",")) << ColumnHint({ref}) << op(QStringLiteral(")"));
+}
+
+// The column reference of n tokens that ends out, as LIKE matches its value against a national
+// pattern: with its trailing blanks, whatever the column's type. The embedded engine keeps them;
+// the server's text columns drop them wherever the value becomes a text but in format, whose
+// value takes the collation LIKE takes.
+void keptValueOf(Toks& out, int n, Target target)
+{
+    if (target != Target::Server) return;
+    Toks column = out.mid(out.size() - n, n);
+    const bool spaced = column[0].spaceBefore;
+    column[0].spaceBefore = false;
+    out.resize(out.size() - n);
+    const QString ref = Render(column);
+    out << word(QStringLiteral("(format('%s', %1) collate \"default\")").arg(ref), spaced);
+}
+
 // Translates an ordinary statement (SELECT, INSERT, UPDATE, DELETE, DROP TABLE, ...).
 Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Target::Embedded)
 {
@@ -411,31 +441,27 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
         if (t.isWord("like") && i + 1 < in.size() && in[i + 1].kind == TokKind::String && !in[i + 1].text.endsWith(u'%')
             && !in[i + 1].text.contains(u'[') && !out.isEmpty()) {
             // T-SQL matches a varchar value without its trailing blanks ('abc ' LIKE 'abc'); a
-            // value of a national type (N'..', nchar, nvarchar) keeps them. A pattern that ends
-            // with % matches them anyway.
+            // value of a national type (N'..', nchar, nvarchar) keeps them, and so does any
+            // value matched by a national pattern (N'abc'). A pattern that ends with % matches
+            // them anyway.
             Token like = t;
             Toks negation;
             if (out.last().isWord("not")) negation << out.takeLast();
             if (out.isEmpty()) syntaxError(in, i);
             const int last = int(out.size()) - 1;
             const int n = columnBefore(out, last);
+            const bool nationalPattern = in[i + 1].national;
             if (out[last].kind == TokKind::String) {
                 const int written = i - 1 - int(negation.size());   // the literal as written (N'..': national)
-                if (!(written >= 0 && in[written].national)) {
+                if (!(written >= 0 && in[written].national) && !nationalPattern) {
                     while (out[last].text.endsWith(u' ')) out[last].text.chop(1);
                 }
                 if (target == Target::Server) like.text = QStringLiteral("ilike");   // a text literal: the server's LIKE minds case
+            } else if (n > 0 && nationalPattern) {
+                keptValueOf(out, n, target);
+                if (target == Target::Server) like.text = QStringLiteral("ilike");
             } else if (n > 0 && target == Target::Embedded) {
-                // The column's declared type decides (dpx_likeval).
-                Toks column = out.mid(last + 1 - n, n);
-                QString ref;
-                for (const Token& c : column) ref += c.text;
-                const bool spaced = column[0].spaceBefore;
-                column[0].spaceBefore = false;
-                out.resize(last + 1 - n);
-                out << word(QStringLiteral("dpx_likeval"), spaced) << op(QStringLiteral("("));
-                out += column;
-                out << op(QStringLiteral(",")) << ColumnHint({ref}) << op(QStringLiteral(")"));
+                likeValueOf(out, n);
             }
             // A column on the server: its type decides there (PgDialect).
             out += negation;
@@ -515,6 +541,17 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
                 Refuse(QStringLiteral("ESCAPE 不是一个字符的 LIKE"));
             const QChar escape = escaped ? in[i + 3].text[0] : QChar();
             if (HasLikeClass(in[i + 1].text, escape)) {
+                // A column's value as LIKE matches it (see below), where its trailing blanks
+                // would count.
+                if ((target == Target::Embedded || in[i + 1].national) && !in[i + 1].text.endsWith(u'%') && !out.isEmpty()) {
+                    Toks negation;
+                    if (out.last().isWord("not")) negation << out.takeLast();
+                    if (const int n = out.isEmpty() ? 0 : columnBefore(out, int(out.size()) - 1)) {
+                        if (in[i + 1].national) keptValueOf(out, n, target);
+                        else likeValueOf(out, n);
+                    }
+                    out += negation;
+                }
                 out.push_back(word(QStringLiteral("regexp"), t.spaceBefore));
                 Token re = str(LikeToRegex(in[i + 1].text, escape));
                 re.spaceBefore = true;
@@ -1278,7 +1315,8 @@ QString TruncationMessage(const QString& engineMessage)
     static const QRegularExpression plus(QStringLiteral("operator does not exist: (.*) \\+ (.*)"));
     if (const auto m = plus.match(engineMessage); m.hasMatch()) {
         const auto text = [](const QString& type) {
-            return type.startsWith(QLatin1String("citext")) || type.startsWith(QLatin1String("text"))
+            return type.startsWith(QLatin1String("citext")) || type.startsWith(QLatin1String("dpx_varchar"))
+                   || type.startsWith(QLatin1String("bpchar")) || type.startsWith(QLatin1String("text"))
                    || type.startsWith(QLatin1String("character")) || type.startsWith(QLatin1String("unknown"));
         };
         const bool a = text(m.captured(1)), b = text(m.captured(2).section(u' ', 0, 0));
@@ -1291,10 +1329,11 @@ QString TruncationMessage(const QString& engineMessage)
     if (engineMessage.contains(QLatin1String("parser stack overflow")) || engineMessage.contains(QLatin1String("Expression tree is too large"))
         || engineMessage.contains(QLatin1String("stack depth limit exceeded")))
         return NestingError();
-    // The server's nchar collation (PgDialect) in a search it does not take: LIKE of a value
-    // computed from an nchar column, a function that looks for a text in another.
+    // The server's collation of text columns (PgDialect) in a search it does not take: LIKE of
+    // a value computed from text columns with a pattern that does not end with %, a function
+    // that looks for a text in another.
     if (engineMessage.contains(QLatin1String("nondeterministic collations are not supported")))
-        return RefusalText(QStringLiteral("对由 nchar 或 char 列算出的文字的 LIKE 或查找"));
+        return RefusalText(QStringLiteral("对由文字列算出的文字的 LIKE 或查找"));
     static const QRegularExpression token(QStringLiteral("unrecognized token: \"(.*)\""));
     if (const auto m = token.match(engineMessage); m.hasMatch())
         return QStringLiteral("语句中有数据库层不认识的记号“%1”，这条语句没有执行。").arg(m.captured(1));

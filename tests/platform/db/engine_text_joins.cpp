@@ -1,11 +1,27 @@
 // Texts compared across a join or a subquery, where the engines look values up through an index
 // of their own making: a value found ignoring case and trailing blanks (an nchar column's
 // padding, a text written with blanks) is found there too, and a datetime found by another
-// spelling of its day. An nchar column of a server database made before such columns had the
-// program's collation compares as T-SQL's too, once the database is opened. Both engines give
-// T-SQL's answer.
+// spelling of its day. A varchar or nvarchar value stored with trailing blanks compares, groups
+// and joins without them and matches LIKE as T-SQL matches it. Text columns of a server
+// database made before they had the program's comparison compare as T-SQL's too, once the
+// database is opened. Both engines give T-SQL's answer.
 #include "engine_support.h"
+#include "platform/db/tsql/Translator.h"
 #include <libpq-fe.h>
+
+namespace {
+
+// Runs sql on c, expecting it to succeed; the first row's first value, or an empty text.
+QString serverExec(PGconn* c, const char* sql)
+{
+    PGresult* r = PQexec(c, sql);
+    EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK) << sql << PQerrorMessage(c);
+    QString out = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+    PQclear(r);
+    return out;
+}
+
+} // namespace
 
 class EngineTextJoins : public EngineTest {
 protected:
@@ -71,13 +87,7 @@ TEST_F(EngineTextJoins, NcharColumnsOfAnOlderDatabaseCompareAsTsql)
         engine.reset();
         PGconn* c = PQconnectdb(pgtest::MaintenanceInfo(m_prefix + QStringLiteral("acc")).constData());
         ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
-        const auto exec = [&c](const char* sql) {
-            PGresult* r = PQexec(c, sql);
-            EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK) << sql << PQerrorMessage(c);
-            QString out = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
-            PQclear(r);
-            return out;
-        };
+        const auto exec = [&c](const char* sql) { return serverExec(c, sql); };
         const char* collation = "select coalesce(collname, '') from pg_attribute a left join pg_collation k on k.oid = a.attcollation "
                                 "where a.attrelid = 'texts'::regclass and a.attname = 'wide'";
         exec("drop view textview");
@@ -100,5 +110,160 @@ TEST_F(EngineTextJoins, NcharColumnsOfAnOlderDatabaseCompareAsTsql)
         {QStringLiteral("select t.fid, u.fid from texts t join textview u on u.wide = t.code order by t.fid, u.fid"),
          QStringLiteral("1|1;1|3;3|2")},
         {QStringLiteral("select wide + '|' from textview where fid = 2"), QStringLiteral("x     |")},
+    });
+}
+
+// varchar and nvarchar values stored with trailing blanks: compared, listed, grouped, made
+// distinct and joined without them, ignoring case, and read back with them. LIKE matches a
+// varchar value without its trailing blanks and an nvarchar value with them; the pattern's own
+// blanks count.
+class EngineTrailingBlanks : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (HasFatalFailure()) return;
+        CreateDatabase(QStringLiteral("acc"), {});
+        Run(QStringLiteral("CREATE TABLE [dbo].[codes] ([fid] [int] NOT NULL, [code] [varchar] (10) NULL, [name] [nvarchar] (10) NULL)"));
+        Run(QStringLiteral("CREATE TABLE [dbo].[refs] ([rid] [int] NOT NULL, [code] [varchar] (10) NULL)"));
+        Run(QStringLiteral("CREATE INDEX [IX_codes_code] ON [dbo].[codes]([code])"));
+        Run(QStringLiteral("insert into codes (fid, code, name) values (1, 'abc  ', N'甲  ')"));
+        Run(QStringLiteral("insert into codes (fid, code, name) values (2, 'ABC', N'甲')"));
+        Run(QStringLiteral("insert into codes (fid, code, name) values (3, 'abd', N'乙 ')"));
+        Run(QStringLiteral("insert into refs (rid, code) values (1, 'abc')"));
+        Run(QStringLiteral("insert into refs (rid, code) values (2, 'ABD   ')"));
+    }
+
+    // What every engine answers for the rows of SetUp, however the database was made.
+    static QVector<OutcomeCase> Compared()
+    {
+        return {
+            // =, <>, IN: without trailing blanks on either side, ignoring case
+            {QStringLiteral("select fid from codes where code = 'abc' order by fid"), QStringLiteral("1;2")},
+            {QStringLiteral("select fid from codes where code = 'ABC  ' order by fid"), QStringLiteral("1;2")},
+            {QStringLiteral("select fid from codes where code <> 'abc' order by fid"), QStringLiteral("3")},
+            {QStringLiteral("select fid from codes where code in ('x', 'abc') order by fid"), QStringLiteral("1;2")},
+            {QStringLiteral("select fid from codes where code not in ('abd ') order by fid"), QStringLiteral("1;2")},
+            {QStringLiteral("select fid from codes where name = N'甲' order by fid"), QStringLiteral("1;2")},
+            {QStringLiteral("select fid from codes where name < N'甲 ' order by fid"), QStringLiteral("3")},
+            // GROUP BY, DISTINCT
+            {QStringLiteral("select count(*), min(fid) from codes group by code order by min(fid)"), QStringLiteral("2|1;1|3")},
+            {QStringLiteral("select count(*), min(fid) from codes group by name order by min(fid)"), QStringLiteral("2|1;1|3")},
+            {QStringLiteral("select count(distinct code), count(distinct name) from codes"), QStringLiteral("2|2")},
+            {QStringLiteral("select count(*) from (select distinct code from codes) x"), QStringLiteral("2")},
+            // a join on the varchar code, both ways, and a lookup of it in a subquery
+            {QStringLiteral("select c.fid, r.rid from codes c join refs r on r.code = c.code order by c.fid, r.rid"),
+             QStringLiteral("1|1;2|1;3|2")},
+            {QStringLiteral("select c.fid, r.rid from refs r join codes c on c.code = r.code order by c.fid, r.rid"),
+             QStringLiteral("1|1;2|1;3|2")},
+            {QStringLiteral("select rid from refs where code in (select code from codes where fid = 1)"), QStringLiteral("1")},
+            // read back and joined with +: the blanks as stored
+            {QStringLiteral("select code + '|', name + '|' from codes where fid = 1"), QStringLiteral("abc  ||甲  |")},
+            {QStringLiteral("select code, cast(code as varchar(8)) + '|', cast(name as nvarchar(8)) + '|' from codes where fid = 1"),
+             QStringLiteral("abc  |abc  ||甲  |")},
+            {QStringLiteral("select '[' + code + ']' from refs where rid = 2"), QStringLiteral("[ABD   ]")},
+            // LIKE of a varchar value: without its trailing blanks; the pattern's count
+            {QStringLiteral("select fid from codes where code like 'abc' order by fid"), QStringLiteral("1;2")},
+            {QStringLiteral("select fid from codes where code like '%c' order by fid"), QStringLiteral("1;2")},
+            {QStringLiteral("select fid from codes where code like '[a]bc' order by fid"), QStringLiteral("1;2")},
+            {QStringLiteral("select fid from codes where code like 'abc ' order by fid"), QString()},
+            {QStringLiteral("select fid from codes where code not like 'abc' order by fid"), QStringLiteral("3")},
+            {QStringLiteral("select rid from refs where code like 'abd'"), QStringLiteral("2")},
+            // against a national pattern a varchar value is matched as an nvarchar one, with them
+            {QStringLiteral("select fid from codes where code like N'abc' order by fid"), QStringLiteral("2")},
+            {QStringLiteral("select fid from codes where code like N'[a]bc' order by fid"), QStringLiteral("2")},
+            {QStringLiteral("select fid from codes where code not like N'abc' order by fid"), QStringLiteral("1;3")},
+            {QStringLiteral("select fid from codes where code like N'abc%' order by fid"), QStringLiteral("1;2")},
+            {QStringLiteral("select 1 where 'abc ' like N'abc'"), QString()},
+        };
+    }
+    // LIKE of an nvarchar value: with its trailing blanks.
+    static QVector<OutcomeCase> NationalLike()
+    {
+        return {
+            {QStringLiteral("select fid from codes where name like N'甲' order by fid"), QStringLiteral("2")},
+            {QStringLiteral("select fid from codes where name like '甲' order by fid"), QStringLiteral("2")},
+            {QStringLiteral("select fid from codes where name like '%甲' order by fid"), QStringLiteral("2")},
+            {QStringLiteral("select fid from codes where name like '[甲]' order by fid"), QStringLiteral("2")},
+            {QStringLiteral("select fid from codes where name like N'甲  ' order by fid"), QStringLiteral("1")},
+            {QStringLiteral("select fid from codes where name like N'甲 ' order by fid"), QString()},
+            {QStringLiteral("select fid from codes where name like N'乙 ' order by fid"), QStringLiteral("3")},
+            {QStringLiteral("select fid from codes where name like '甲%' order by fid"), QStringLiteral("1;2")},
+            {QStringLiteral("select fid from codes where name not like N'甲' order by fid"), QStringLiteral("1;3")},
+        };
+    }
+    // Makes the database of SetUp as an earlier release made it on the server: its varchar and
+    // nvarchar columns the server's case-insensitive text; then opens it again.
+    void MakeOlderDatabase(const char* after)
+    {
+        engine.reset();
+        PGconn* c = PQconnectdb(pgtest::MaintenanceInfo(m_prefix + QStringLiteral("acc")).constData());
+        ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+        serverExec(c, "drop view if exists codeview");
+        serverExec(c, "alter table codes alter column code type citext using format('%s', code), "
+                      "alter column name type citext using format('%s', name)");
+        serverExec(c, "alter table refs alter column code type citext using format('%s', code)");
+        serverExec(c, after);
+        EXPECT_EQ(serverExec(c, kTypes).toStdString(), "code citext, name citext, code citext");
+        EXPECT_EQ(serverExec(c, "select count(*) from codes where code = 'abc'").toStdString(), "1");
+        PQfinish(c);
+        engine = OpenClient();
+        Run(QStringLiteral("Use acc"));
+    }
+    static constexpr const char* kTypes =
+        "select string_agg(a.attname || ' ' || format_type(a.atttypid, a.atttypmod), ', ' order by a.attrelid, a.attnum) "
+        "from pg_attribute a where a.attrelid in ('codes'::regclass, 'refs'::regclass) and a.attname in ('code', 'name')";
+};
+
+TEST_F(EngineTrailingBlanks, VaryingTextsCompareAndMatchAsTsql)
+{
+    ExpectAll(Compared());
+    ExpectAll(NationalLike());
+    // a value longer than its column by its trailing blanks is refused as any longer value
+    ExpectAll({{QStringLiteral("insert into refs (rid, code) values (3, 'abcdefghij ')"),
+                u'!' + tsql::TruncationMessage(QLatin1String(tsql::kLengthCheck) + QStringLiteral("code"))}});
+}
+
+// A server database made by an earlier release: its varchar and nvarchar columns are the
+// server's case-insensitive text, which minds trailing blanks, and a view and an index show
+// one. Opening the database gives them the program's type, keeping their rows, the view and
+// the index; on the embedded engine the same statements answer the same. LIKE of the nvarchar
+// column matches as a varchar's there: the older database does not tell the two apart.
+TEST_F(EngineTrailingBlanks, VaryingTextsOfAnOlderDatabaseCompareAsTsql)
+{
+    Run(QStringLiteral("create view codeview as select fid, code from codes"));
+    if (pgtest::OnServer()) {
+        MakeOlderDatabase("create view codeview as select fid, code from codes where code <> 'zz'");
+        PGconn* c = PQconnectdb(pgtest::MaintenanceInfo(m_prefix + QStringLiteral("acc")).constData());
+        EXPECT_EQ(serverExec(c, kTypes).toStdString(), "code dpx_varchar, name dpx_varchar, code dpx_varchar");
+        EXPECT_EQ(serverExec(c, "select string_agg(indexname, ',') from pg_indexes where tablename = 'codes'").toStdString(),
+                  "codes$ix_codes_code");
+        PQfinish(c);
+    }
+    ExpectAll(Compared());
+    ExpectAll({
+        {QStringLiteral("select count(*) from codes"), QStringLiteral("3")},
+        {QStringLiteral("select fid from codeview where code = 'ABC' order by fid"), QStringLiteral("1;2")},
+        {QStringLiteral("select count(distinct code) from codeview"), QStringLiteral("2")},
+        {QStringLiteral("select code + '|' from codeview where fid = 1"), QStringLiteral("abc  |")},
+        // a value longer than its column by its trailing blanks is refused as any longer value
+        {QStringLiteral("insert into codes (fid, code, name) values (4, 'abcdefghij ', N'x')"),
+         u'!' + tsql::TruncationMessage(QLatin1String(tsql::kLengthCheck) + QStringLiteral("code"))},
+    });
+}
+
+// An older server database whose unique index would hold two equal codes once they compare
+// without trailing blanks and case is left as it was: the columns keep their type and rows, and
+// the database opens and answers as before.
+TEST_F(EngineTrailingBlanks, AnOlderDatabaseWithCodesThatWouldClashIsLeftAsItWas)
+{
+    if (!pgtest::OnServer()) GTEST_SKIP() << "only the server has databases of an earlier release's types";
+    MakeOlderDatabase("create unique index ux_refs_code on refs (code); insert into refs (rid, code) values (3, 'abd')");
+    PGconn* c = PQconnectdb(pgtest::MaintenanceInfo(m_prefix + QStringLiteral("acc")).constData());
+    EXPECT_EQ(serverExec(c, kTypes).toStdString(), "code citext, name citext, code citext");
+    PQfinish(c);
+    ExpectAll({
+        {QStringLiteral("select count(*) from codes"), QStringLiteral("3")},
+        {QStringLiteral("select rid from refs where code = 'abd' order by rid"), QStringLiteral("3")},
     });
 }

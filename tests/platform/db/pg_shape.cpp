@@ -121,9 +121,15 @@ TEST(PgDialect, SaysTsqlMeaningsInTheServersWords)
         {"select a from t where t.b like 'x%'", "select a from t where " DPX_LIKEVALUE("t.b") " ilike 'x%'"},
         {"select a from t where b = 'x  ' or 'y ' < b or b in ('z ', 'w')", "select a from t where b = 'x' or 'y' < b or b in ('z', 'w')"},
         {"update t set b = 'x ' where c = 'y '", "update t set b = 'x ' where c = 'y'"},
-        {"select a from t where b = 'x ' || c", "select a from t where b = 'x ' || (case when pg_typeof(c) = 'character'::regtype then format('%s', c) else (c)::text end)"},
+        {"select a from t where b = 'x ' || c",
+         "select a from t where b = 'x ' || (case when c is null then null when pg_typeof(c)::text in ('character', 'dpx_varchar') "
+         "then format('%s', c) else (c)::text end)"},
+        {"select cast(t.b as nvarchar(8)) + 'x' from t where upper(b) like 'x%'",
+         "select cast((case when t.b is null then null when pg_typeof(t.b)::text in ('character', 'dpx_varchar') "
+         "then format('%s', t.b) else (t.b)::text end) as varchar(8)) + 'x' from t where upper(b) ilike 'x%' collate \"default\""},
         {"select cast(b as int) from t",
-         "select cast(case when pg_typeof(b)::text in ('text', 'citext', 'character', 'character varying') then (b)::text::bigint::numeric "
+         "select cast(case when pg_typeof(b)::text in ('text', 'citext', 'character', 'character varying', 'dpx_varchar') "
+         "then (b)::text::bigint::numeric "
          "else trunc((b)::numeric) end as int) from t"},
         {"select cast(12.5 as int), cast(-q as bigint), cast(q as numeric(18,4)) from t",
          "select cast(trunc((12.5)::numeric) as int), cast(trunc((-q)::numeric) as bigint), cast(q as numeric(18,4)) from t"},

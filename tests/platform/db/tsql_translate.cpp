@@ -327,7 +327,7 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
          "select cast('1.5' as numeric(18,4)) from t"},
         // LIKE's character classes as a regular expression
         {"select a from t where b like '[a-c]%'", "select a from t where b regexp '^[a-c].*$'", "select a from t where b regexp '^[a-c].*$'"},
-        {"select a from t where b not like '[^a]_.x'", "select a from t where b not regexp '^[^a].\\.x$'",
+        {"select a from t where b not like '[^a]_.x'", "select a from t where dpx_likeval(b, 't|b') not regexp '^[^a].\\.x$'",
          "select a from t where b not regexp '^[^a].\\.x$'"},
         {"select a from t where b like 'a%'", "select a from t where b like 'a%'", "select a from t where b like 'a%'"},
         // the ESCAPE character makes the character after it itself, '[' too
