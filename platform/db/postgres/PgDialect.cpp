@@ -100,14 +100,6 @@ bool needsNothing(const QString& sql)
     return !first;
 }
 
-Token op(const QString& o)
-{
-    Token t;
-    t.kind = TokKind::Op;
-    t.text = o;
-    return t;
-}
-
 bool isComparison(const Token& t)
 {
     return t.isOp("=") || t.isOp("<>") || t.isOp("!=") || t.isOp("<") || t.isOp(">") || t.isOp("<=") || t.isOp(">=");
