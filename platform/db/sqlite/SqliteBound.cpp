@@ -10,6 +10,7 @@
 #include "platform/db/tsql/SqlLexer.h"
 #include "platform/rtl/Format.h"
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 
 namespace sqlitedb {
@@ -108,7 +109,7 @@ bool SqliteEngine::boundShape(const QString& tsql, const QVector<Variant>& value
         case VarType::String: {
             const QStringView value = v.AsStringView();
             // A class of LIKE or a NUL: the translation reads the text, or the shape keeps it.
-            if (value.contains(u'[') || value.contains(QChar(0))) return false;
+            if (std::any_of(value.begin(), value.end(), [](QChar c) { return c == u'[' || c.unicode() == 0; })) return false;
             s.kind = ShapeValue::Text;
             s.text = ShapeText(shape, stored, value);
             kinds[k] = char('a' | (tsql::IsDateShaped(value) ? 1 : 0) | (tsql::LooksNumeric(value) ? 0 : 2)

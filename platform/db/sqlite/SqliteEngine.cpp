@@ -1,4 +1,5 @@
 #include "SqliteEngine.h"
+#include "SqliteRowidUpdate.h"
 #include "BackupRows.h"
 #include "FileRefusals.h"
 #include "LogFiles.h"
@@ -167,6 +168,10 @@ struct SqliteEngine::Cached {
     bool readOnly = true;
     quint64 lastUse = 0;
     std::optional<TextComparisons> texts;   // read at the statement's first run after a change of the schema
+    // An UPDATE whose rows SQLite would gather first, run by the row's id where it finds one
+    // (looked at at the statement's first run after a change of the schema).
+    std::unique_ptr<RowidUpdate> byRowid;
+    bool rowidLookedAt = false;
     ~Cached() { sqlite3_finalize(stmt); }
 };
 
@@ -772,7 +777,11 @@ void SqliteEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, i
 {
     if (!s.sql.isEmpty() && ChangesSchema(s.sql.first())) {
         m_refusedShapes.clear();   // the tables may take them now
-        for (Cached* c : std::as_const(m_stmts)) c->texts.reset();   // and their columns' types may differ
+        for (Cached* c : std::as_const(m_stmts)) {
+            c->texts.reset();   // and their columns' types may differ
+            c->byRowid.reset();
+            c->rowidLookedAt = false;
+        }
     }
     if (s.mentionsMaster && m_inTrans) {
         ensurePhysicalTransaction();
@@ -906,10 +915,17 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
             result.rows.reserve(std::min(maxRows, 1024));   // a page's rows, in one piece
         result.columns = c->reader.Columns();
     }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        if (maxRows > 0 && result.RowCount() >= maxRows) break;
-        c->reader.Read(st, result);
+    if (!c->readOnly && ncol == 0 && !c->rowidLookedAt) {
+        c->rowidLookedAt = true;
+        c->byRowid = RowidUpdate::For(m_db, shape.text);
+    }
+    const RowidUpdate::Outcome byRowid = c->byRowid ? c->byRowid->Run(shape, result.rowsAffected) : RowidUpdate::Outcome::AsWritten;
+    int rc = byRowid == RowidUpdate::Outcome::Failed ? SQLITE_ERROR : SQLITE_DONE;
+    if (byRowid == RowidUpdate::Outcome::AsWritten) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (maxRows > 0 && result.RowCount() >= maxRows) break;
+            c->reader.Read(st, result);
+        }
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         const QString msg = errText(m_db);
@@ -917,7 +933,7 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
         if (ownTrans) endWrite("ROLLBACK");
         throw EOleException(msg);
     }
-    if (!c->readOnly) result.rowsAffected = sqlite3_changes64(m_db);
+    if (!c->readOnly && byRowid == RowidUpdate::Outcome::AsWritten) result.rowsAffected = sqlite3_changes64(m_db);
     sqlite3_reset(st);
     if (ncol > 0) c->reader.Finish(result, 0);
     if (ownTrans) endWrite("COMMIT");
