@@ -393,7 +393,7 @@ bool TrmtDM::execbound(const QString& sql, const QVector<Variant>& values)
     if (OnSQL)
         trace(BoundStatementText(sql, values));
     if (m_lookups)
-        m_lookups->write(sql);
+        m_lookups->write(sql, true);
     try {
         DbResult result;
         engine->ExecuteBound(sql, values, result);

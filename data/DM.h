@@ -609,9 +609,9 @@ private:
         QList<int> byfid, byiid, byeid;
         DbResult stock, batches;
     };
-    enum CoverStock { StockMid, StockQty, StockCost, StockMaterial, StockName };   // mid Null: no stock row
+    enum CoverStock { StockMid, StockQty, StockCost };   // a material without a row has none
     enum CoverBatch { BatchLineKey, BatchFid, BatchOtherKey, BatchQty, BatchDprice, BatchRdprice, BatchRsprice,
-                      BatchOrgqty, BatchBnum, BatchName };
+                      BatchOrgqty };
     // At the start of a posting: the rows its lines look up, read for all lines at once
     // (stock-in: batches by line and by the line a return names; stock-out: batches by line and
     // those the lines draw on, the department's turnover rows), with what stockcovers reads, in
@@ -645,6 +645,10 @@ private:
     // left: the batch's quantity, dprice and rdprice after the lines; drawn: the dprice and
     // rdprice the lines take. The amount left without money: 0 none, 1 dprice, 2 rdprice.
     static int strandedbatch(const std::array<double, 3>& left, const std::array<double, 2>& drawn);
+    // The names a refusal shows, read when it is shown: of the material mid, and of the batch fid
+    // (its number, then its material's name; empty when there is none).
+    QString materialname(int mid);
+    std::pair<QString, QString> batchnames(int fid);
     // Shows the refusal of line n (from 0) of a bill, on material mname, that leaves batch bnum
     // with left (as strandedbatch) and the amount side without money; posting: of the audit.
     void refusestranded(qsizetype n, const QString& mname, const QString& bnum, const std::array<double, 3>& left,

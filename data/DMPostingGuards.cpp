@@ -30,6 +30,22 @@ BillTables billtables(bool stockin)
 
 } // namespace
 
+QString TrmtDM::materialname(int mid)
+{
+    return VarToStr(fetch(QStringLiteral("select mname from mtrlist where fid=") + QString::number(mid), 1, false)
+                        .rows.value(0)
+                        .value(0));
+}
+
+std::pair<QString, QString> TrmtDM::batchnames(int fid)
+{
+    const DbResult named = fetch(QStringLiteral("select a.bnum,t.mname from mrplist a left outer join mtrlist t on "
+                                                "a.mid=t.fid where a.fid=")
+                                     + QString::number(fid),
+                                 1, false);
+    return {VarToStr(named.rows.value(0).value(0)), VarToStr(named.rows.value(0).value(1))};
+}
+
 bool TrmtDM::quantitiessigned(bool stockin, int billid)
 {
     const BillTables t = billtables(stockin);
@@ -62,8 +78,7 @@ bool TrmtDM::quantitiessigned(bool stockin, const PostingHead& head, const Posti
     for (size_t n = 0; n < lines.size(); ++n) {
         if (lines[n].qty > 0)
             continue;
-        const DbResult m = fetch(QStringLiteral("select mname from mtrlist where fid=") + QString::number(lines[n].mid), 1, false);
-        refuseline(stockin, qsizetype(n), VarToStr(m.rows.value(0).value(0)), lines[n].qty, true);
+        refuseline(stockin, qsizetype(n), materialname(lines[n].mid), lines[n].qty, true);
         return false;
     }
     return true;
@@ -133,12 +148,8 @@ bool TrmtDM::batchesleftpriced(const PostingLines& lines)
         const int side = strandedbatch(left, {d.dprice, d.rdprice});
         if (side == 0)
             continue;
-        const DbResult named = fetch(QStringLiteral("select a.bnum,t.mname from mrplist a left outer join mtrlist t on "
-                                                    "a.mid=t.fid where a.fid=")
-                                         + QString::number(rpid),
-                                     1, false);
-        refusestranded(d.line, VarToStr(named.rows.value(0).value(1)), VarToStr(named.rows.value(0).value(0)), left, side,
-                       true);
+        const auto [bnum, mname] = batchnames(rpid);
+        refusestranded(d.line, mname, bnum, left, side, true);
         return false;
     }
     return true;

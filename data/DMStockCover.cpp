@@ -8,7 +8,8 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageSink.h"
 
-#include <map>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -35,7 +36,6 @@ struct CoverRow {
     int fid = 0;
     double qty = 0, orgqty = 0;
     bool orgknown = false;   // a batch entered by hand may not say what it received
-    QString bnum, mname;
 };
 
 // Quantities are kept with four decimals; their sums are compared rounded to six, which drops
@@ -52,33 +52,58 @@ bool TrmtDM::stockcovers(const PostingLines& lines, bool stockin, bool audit, in
     if (lines.empty())
         return true;
     // What the posting adds to each material's stock and to each batch (an audit of a stock-in
-    // bill adds its lines, of a stock-out bill takes them; a reversal does the opposite).
+    // bill adds its lines, of a stock-out bill takes them; a reversal does the opposite), in
+    // flat lists sorted by key; a stable sort keeps the lines' order within a key, so that the
+    // sums are added up as the lines come.
     const double sign = (stockin == audit) ? 1.0 : -1.0;
-    std::map<int, double> materials;
-    std::map<CoverKey, CoverMove> batches;
+    std::vector<std::pair<int, double>> materials;
+    std::vector<std::pair<CoverKey, CoverMove>> batches;
+    materials.reserve(lines.size());
+    batches.reserve(lines.size());
     for (const PostingLine& l : lines) {
-        materials[l.mid] += sign * l.qty;
+        materials.emplace_back(l.mid, sign * l.qty);
         CoverKey key{};
-        CoverMove* move = nullptr;
+        CoverMove move;
         if (stockin) {
             if (l.idid < 0)
                 continue;
             key = l.idid > 0 ? CoverKey{'i', l.idid} : CoverKey{'i', l.fid};
-            move = &batches[key];
             // An audited ordinary line makes its batch or, posted before, sets what it received.
-            move->required = move->required || !audit || l.idid > 0;
-            move->resets = move->resets || (audit && l.idid == 0);
+            move.required = !audit || l.idid > 0;
+            move.resets = audit && l.idid == 0;
         } else {
             if (l.model != 0 && l.model != 2)
                 continue;
             key = l.rpid != 0 ? CoverKey{'f', l.rpid} : CoverKey{'e', l.fid};
-            move = &batches[key];
-            move->required = move->required || !audit || l.rpid != 0;
-            move->unchosen = move->unchosen || l.rpid == 0;
+            move.required = !audit || l.rpid != 0;
+            move.unchosen = l.rpid == 0;
         }
-        move->qty += sign * l.qty;
-        move->mid = l.mid;
+        move.qty = sign * l.qty;
+        move.mid = l.mid;
+        batches.emplace_back(key, move);
     }
+    const auto bykey = [](const auto& x, const auto& y) { return x.first < y.first; };
+    std::stable_sort(materials.begin(), materials.end(), bykey);
+    std::stable_sort(batches.begin(), batches.end(), bykey);
+    // Each key once, with all that its lines do (the material of the last of them).
+    const auto merge = [](auto& list, auto add) {
+        auto out = list.begin();
+        for (auto at = list.begin(); at != list.end(); ++at) {
+            if (out != list.begin() && !(std::prev(out)->first < at->first))
+                add(std::prev(out)->second, at->second);
+            else
+                *out++ = *at;
+        }
+        list.erase(out, list.end());
+    };
+    merge(materials, [](double& sum, double qty) { sum += qty; });
+    merge(batches, [](CoverMove& m, const CoverMove& line) {
+        m.qty += line.qty;
+        m.required = m.required || line.required;
+        m.resets = m.resets || line.resets;
+        m.unchosen = m.unchosen || line.unchosen;
+        m.mid = line.mid;
+    });
 
     // The rows as they stand now, read under the locks this transaction holds (the write lock,
     // or on the server the locks of the materials; a batch belongs to its material), with the
@@ -88,29 +113,46 @@ bool TrmtDM::stockcovers(const PostingLines& lines, bool stockin, bool audit, in
         (key.field == 'f' ? read.byfid : key.field == 'i' ? read.byiid : read.byeid) << key.key;
     prereadlines(lines, stockin, audit, dptid, read);
 
-    // Every material the lines touch, with its name and stock.
-    struct Stock {
-        QString mname;
-        double qty = 0;
-    };
-    std::map<int, Stock> stocks;
+    // The stock of every material the lines touch (none without a row; of several rows, the
+    // last read).
+    std::vector<std::pair<int, double>> stocks;
+    stocks.reserve(size_t(read.stock.rows.size()));
     for (const DbRow& row : std::as_const(read.stock.rows))
-        stocks[intvalue(row[StockMaterial])] = Stock{VarToStr(row[StockName]), doublevalue(row[StockQty])};
-    // The batches, by every key the lines name them by.
+        stocks.emplace_back(intvalue(row[StockMid]), doublevalue(row[StockQty]));
+    std::stable_sort(stocks.begin(), stocks.end(), bykey);
+    const auto stockof = [&stocks](int mid) {
+        const auto at = std::upper_bound(stocks.begin(), stocks.end(), mid,
+                                         [](int m, const std::pair<int, double>& s) { return m < s.first; });
+        return at != stocks.begin() && std::prev(at)->first == mid ? std::prev(at)->second : 0.0;
+    };
+    // The batches, by every key the lines name them by: the first row read that holds the key.
     const qsizetype iidat = stockin ? BatchLineKey : BatchOtherKey;
     const qsizetype eidat = stockin ? BatchOtherKey : BatchLineKey;
-    std::map<CoverKey, CoverRow> found;
+    std::vector<CoverRow> rows;
+    rows.reserve(size_t(read.batches.rows.size()));
+    std::vector<qsizetype> found(batches.size(), -1);   // by batch key: its row in rows
     for (const DbRow& row : std::as_const(read.batches.rows)) {
         CoverRow b;
         b.fid = intvalue(row[BatchFid]);
         b.qty = doublevalue(row[BatchQty]);
         b.orgknown = !row[BatchOrgqty].IsEmptyOrNull();
         b.orgqty = doublevalue(row[BatchOrgqty]);
-        b.bnum = VarToStr(row[BatchBnum]);
-        b.mname = VarToStr(row[BatchName]);
-        for (const CoverKey& k : {CoverKey{'f', b.fid}, CoverKey{'i', intvalue(row[iidat])}, CoverKey{'e', intvalue(row[eidat])}})
-            if (k.key != 0 && batches.count(k) && !found.count(k))
-                found.emplace(k, b);
+        bool used = false;
+        for (const CoverKey& k : {CoverKey{'f', b.fid}, CoverKey{'i', intvalue(row[iidat])}, CoverKey{'e', intvalue(row[eidat])}}) {
+            if (k.key == 0)
+                continue;
+            const auto at = std::lower_bound(batches.begin(), batches.end(), k,
+                                             [](const auto& x, const CoverKey& key) { return x.first < key; });
+            if (at == batches.end() || k < at->first)
+                continue;
+            qsizetype& slot = found[size_t(at - batches.begin())];
+            if (slot < 0) {
+                slot = qsizetype(rows.size());
+                used = true;
+            }
+        }
+        if (used)
+            rows.push_back(b);
     }
     const QString take = stockin ? QStringLiteral("冲减量") : QStringLiteral("出库量");
     const QString refused = audit ? QStringLiteral("，票据不能记帐！") : QStringLiteral("，票据不能反记帐！");
@@ -120,28 +162,45 @@ bool TrmtDM::stockcovers(const PostingLines& lines, bool stockin, bool audit, in
         CoverRow row;
         CoverMove move;
     };
-    std::map<int, Drawn> drawn;   // existing batches by fid
-    std::vector<Drawn> made;      // batches the posting makes
-    for (const auto& [key, move] : batches) {
-        const auto at = found.find(key);
-        if (at == found.end()) {
+    std::vector<Drawn> drawn;   // existing batches, in the order of their keys' moves
+    std::vector<Drawn> made;    // batches the posting makes
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const CoverMove& move = batches[i].second;
+        if (found[i] < 0) {
             // A batch a line needs and cannot find is refused as that line would refuse it.
             if (move.required)
                 return batchfound(false);
             made.push_back(Drawn{CoverRow{}, move});
             continue;
         }
-        Drawn& d = drawn.try_emplace(at->second.fid, Drawn{at->second, CoverMove{}}).first->second;
-        d.move.qty += move.qty;
-        d.move.resets = d.move.resets || move.resets;
-        d.move.unchosen = d.move.unchosen || move.unchosen;
+        CoverMove m;
+        m.qty = move.qty;
+        m.resets = move.resets;
+        m.unchosen = move.unchosen;
+        drawn.push_back(Drawn{rows[size_t(found[i])], m});
+    }
+    // By fid (the moves of one batch added up in the order of their keys).
+    std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& x, const Drawn& y) { return x.row.fid < y.row.fid; });
+    {
+        auto out = drawn.begin();
+        for (auto at = drawn.begin(); at != drawn.end(); ++at) {
+            if (out != drawn.begin() && std::prev(out)->row.fid == at->row.fid) {
+                CoverMove& d = std::prev(out)->move;
+                d.qty += at->move.qty;
+                d.resets = d.resets || at->move.resets;
+                d.unchosen = d.unchosen || at->move.unchosen;
+            } else {
+                *out++ = *at;
+            }
+        }
+        drawn.erase(out, drawn.end());
     }
     for (const Drawn& d : made) {
         if (coverkept(d.move.qty) >= 0)
             continue;
         // Only a stock-in line of a negative quantity or an issue without a batch makes a batch
         // that starts below zero.
-        const QString mname = stocks[d.move.mid].mname;
+        const QString mname = materialname(d.move.mid);
         MessageSink::Show(MsgKind::Error,
                           d.move.unchosen
                               ? QStringLiteral("材料“") + mname + QStringLiteral("”的明细行没有选择价格批次，本单")
@@ -150,11 +209,13 @@ bool TrmtDM::stockcovers(const PostingLines& lines, bool stockin, bool audit, in
                                     + QStringLiteral(")小于零") + refused);
         return false;
     }
-    for (const auto& [fid, d] : drawn) {
+    for (const Drawn& d : drawn) {
+        const int fid = d.row.fid;
         const double after = coverkept(d.row.qty + d.move.qty);
         if (coverkept(d.move.qty) < 0 && after < 0) {
-            MessageSink::Show(MsgKind::Error, QStringLiteral("材料“") + d.row.mname + QStringLiteral("”价格批次“")
-                                                  + d.row.bnum + QStringLiteral("”的库存量(") + FloatToStr(d.row.qty)
+            const auto [bnum, mname] = batchnames(fid);
+            MessageSink::Show(MsgKind::Error, QStringLiteral("材料“") + mname + QStringLiteral("”价格批次“")
+                                                  + bnum + QStringLiteral("”的库存量(") + FloatToStr(d.row.qty)
                                                   + QStringLiteral(")不足本单") + take + u'('
                                                   + FloatToStr(-d.move.qty) + u')' + refused);
             return false;
@@ -163,8 +224,9 @@ bool TrmtDM::stockcovers(const PostingLines& lines, bool stockin, bool audit, in
         // an issue) may come back to zero.
         const double received = std::max(d.row.orgqty, 0.0);
         if (coverkept(d.move.qty) > 0 && !d.move.resets && d.row.orgknown && coverkept(after - received) > 0) {
-            MessageSink::Show(MsgKind::Error, QStringLiteral("材料“") + d.row.mname + QStringLiteral("”价格批次“")
-                                                  + d.row.bnum + QStringLiteral("”的库存量(") + FloatToStr(d.row.qty)
+            const auto [bnum, mname] = batchnames(fid);
+            MessageSink::Show(MsgKind::Error, QStringLiteral("材料“") + mname + QStringLiteral("”价格批次“")
+                                                  + bnum + QStringLiteral("”的库存量(") + FloatToStr(d.row.qty)
                                                   + QStringLiteral(")加本单退回量(") + FloatToStr(d.move.qty)
                                                   + QStringLiteral(")超过其入库量(") + FloatToStr(d.row.orgqty) + u')'
                                                   + refused);
@@ -174,11 +236,11 @@ bool TrmtDM::stockcovers(const PostingLines& lines, bool stockin, bool audit, in
 
     // The materials whose stock the posting lowers.
     for (const auto& [mid, moved] : materials) {
-        const Stock& stock = stocks[mid];
-        if (coverkept(moved) >= 0 || coverkept(stock.qty + moved) >= 0)
+        const double stock = stockof(mid);
+        if (coverkept(moved) >= 0 || coverkept(stock + moved) >= 0)
             continue;
-        MessageSink::Show(MsgKind::Error, QStringLiteral("材料“") + stock.mname + QStringLiteral("”的库存量(")
-                                              + FloatToStr(stock.qty) + QStringLiteral(")不足本单") + take + u'('
+        MessageSink::Show(MsgKind::Error, QStringLiteral("材料“") + materialname(mid) + QStringLiteral("”的库存量(")
+                                              + FloatToStr(stock) + QStringLiteral(")不足本单") + take + u'('
                                               + FloatToStr(-moved) + u')' + refused);
         return false;
     }

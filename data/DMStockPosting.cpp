@@ -338,10 +338,11 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
         if (l.turnover)
             turnover << l.mid;
     }
-    // The stock of every material, with the material's name (stockcovers names it in a refusal).
-    QStringList sqls{QStringLiteral("select s.mid,s.qty,s.cost,m.fid as material,m.mname from mtrlist m left outer join "
-                                    "msrglist s on s.mid=m.fid where ")
-                     + stocksql::inlist(u"m.fid", mids) + QStringLiteral(" order by m.fid")};
+    // The stock of every material; a material without a row is known to have none (every line's
+    // material exists: the lines are read joined to it). The names a refusal shows are read
+    // when one is shown.
+    QStringList sqls{QStringLiteral("select mid,qty,cost from msrglist where ") + stocksql::inlist(u"mid", mids)
+                     + QStringLiteral(" order by mid")};
     // The batches by the keys the checks name them by and, for the lookups, by every key the
     // writes name them by: the lines' own key (iid, eid) and the batches they draw on (fid).
     const QString linekey = stockin ? QStringLiteral("iid") : QStringLiteral("eid");
@@ -363,8 +364,7 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
     const bool batches = !where.isEmpty();
     if (batches)
         sqls << (stockin ? QStringLiteral("select a.iid,a.fid,a.eid") : QStringLiteral("select a.eid,a.fid,a.iid"))
-                    + QStringLiteral(",a.qty,a.dprice,a.rdprice,a.rsprice,a.orgqty,a.bnum,m.mname from mrplist a "
-                                     "left outer join mtrlist m on a.mid=m.fid where ")
+                    + QStringLiteral(",a.qty,a.dprice,a.rdprice,a.rsprice,a.orgqty from mrplist a where ")
                     + where + QStringLiteral(" order by a.fid");
     // The other tables the lines look up; every read goes to the engine in one exchange.
     struct Read {

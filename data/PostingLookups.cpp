@@ -144,6 +144,22 @@ PostingLookups::Resolved PostingLookups::resolve(const QString& table, const QSt
 {
     if (n < 1 || n > 2)
         return Resolved{tableid(table), -1, false};
+    const QString& second = n == 2 ? fields[1] : table;
+    const QChar* const at[3] = {table.constData(), fields[0].constData(), second.constData()};
+    const size_t place = (quintptr(at[0]) ^ quintptr(at[1]) * 3 ^ quintptr(at[2]) * 5 ^ quintptr(n)) / 2 % kRecent;
+    Recent& recent = m_recent[place];
+    if (recent.used && std::equal(at, at + 3, recent.at) && recent.spelling.two == (n == 2) && recent.spelling.table == table
+        && recent.spelling.first == fields[0] && (n == 1 || recent.spelling.second == second))
+        return recent.resolved;
+    const Resolved r = resolvespelling(table, fields, n);
+    // Kept with copies of the texts of their own: the caller's may change in place.
+    const auto own = [](const QString& s) { return QString(s.constData(), s.size()); };
+    recent = Recent{{at[0], at[1], at[2]}, Spelling{own(table), own(fields[0]), n == 2 ? own(second) : QString(), n == 2}, r, true};
+    return r;
+}
+
+PostingLookups::Resolved PostingLookups::resolvespelling(const QString& table, const QString* fields, qsizetype n)
+{
     const Spelling given{table, fields[0], n == 2 ? fields[1] : QString(), n == 2};
     if (const auto found = m_spellings.constFind(given); found != m_spellings.cend())
         return *found;
@@ -268,15 +284,37 @@ void PostingLookups::forgettable(int table)
     m_bytable[table].clear();
 }
 
-void PostingLookups::write(const QString& sql)
+void PostingLookups::write(const QString& sql, bool shape)
 {
     m_haswritten = false;
     if (m_live == 0) {
         m_expected.clear();
         return;
     }
-    const Statement st = readstart(sql);
-    const int table = st.select || st.name.isEmpty() ? -1 : knowntable(st.name);
+    Statement st;
+    int table = -1;
+    if (shape) {
+        auto start = m_starts.find(sql);
+        if (start == m_starts.end()) {
+            const Statement read = readstart(sql);
+            Start s{read.select, read.insert, read.update, read.remove, 0, 0, -1};
+            if (!read.name.isEmpty()) {
+                s.at = read.name.data() - sql.constData();
+                s.size = read.name.size();
+            }
+            // Kept by a copy of its own: the caller's text may change in place.
+            start = m_starts.insert(QString(sql.constData(), sql.size()), s);
+        }
+        st = Statement{start->select, start->insert, start->update, start->remove,
+                       QStringView(sql).mid(start->at, start->size)};
+        if (!st.select && !st.name.isEmpty() && start->table < 0)
+            start->table = knowntable(st.name);
+        // A table once known keeps its id.
+        table = start->table;
+    } else {
+        st = readstart(sql);
+        table = st.select || st.name.isEmpty() ? -1 : knowntable(st.name);
+    }
     if (st.select)
         return;
     const bool insert = st.insert, update = st.update, remove = st.remove;

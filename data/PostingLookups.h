@@ -65,8 +65,9 @@ public:
 
     // The next write on table changes or adds rows whose keyfields hold keys.
     void expect(const QString& table, Names keyfields, Values keys);
-    // A statement about to run: a write forgets what it may change.
-    void write(const QString& sql);
+    // A statement about to run: a write forgets what it may change. shape: the text holds no
+    // values (they go apart from it) and comes again; what its start says is read once.
+    void write(const QString& sql, bool shape = false);
 
     // The two values the statement just run set in the existing rows of table whose key field
     // holds key, as its text gives them (the engine may keep them otherwise: the caller knows
@@ -195,6 +196,7 @@ private:
     // The id of a table named in a statement; -1 when no posting call named it.
     int knowntable(QStringView name) const;
     Resolved resolve(const QString& table, const QString* fields, qsizetype n);
+    Resolved resolvespelling(const QString& table, const QString* fields, qsizetype n);
     Resolved resolve(const QString& table, Names keyfields) { return resolve(table, keyfields.begin(), qsizetype(keyfields.size())); }
     static Key make(const Resolved& r, int first, int second)
     {
@@ -231,6 +233,25 @@ private:
 
     QList<QString> m_tables;                       // lower case, by id
     QHash<Spelling, Resolved> m_spellings;         // each spelling resolved once
+    // The spellings resolved last, by where the caller's texts are (a caller names its tables and
+    // fields by the same texts again and again), each with a copy of its own to tell that the
+    // texts there still say the same.
+    struct Recent {
+        const QChar* at[3] = {};
+        Spelling spelling;
+        Resolved resolved;
+        bool used = false;
+    };
+    static constexpr size_t kRecent = 16;
+    Recent m_recent[kRecent];
+    // What write read of the start of a shape's text: the verb, where the name of the table it
+    // writes is in the text, and that table (-1 while no posting call has named it).
+    struct Start {
+        bool select = false, insert = false, update = false, remove = false;
+        qsizetype at = 0, size = 0;
+        int table = -1;
+    };
+    QHash<QString, Start> m_starts;                // by text (a copy of its own)
     std::vector<Spec> m_specs;
     std::deque<Taken> m_taken;
     KeyTable<Rows> m_entries;                      // count -1: forgotten

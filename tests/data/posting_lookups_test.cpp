@@ -2,6 +2,7 @@
 // lives, and keeps a row read again after a write made it forgotten.
 #include "PostingLookups.h"
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -101,15 +102,46 @@ TEST(PostingLookups, AStatementIsReadByItsOwnTextWhereItsStartWasSeenBefore)
         {"update msrglist#1 set qty=1", false},
         {"select qty from msrglist", false},
     };
-    for (const auto& c : cases) {
-        PostingLookups lookups;
-        lookups.take(table, {mid}, {1, 2}, stock({{1, 5}, {2, 6}}));
-        // The start "update msrglist" is read and kept.
-        lookups.expect(table, {mid}, {2});
-        lookups.write(QStringLiteral("update msrglist set qty=7 where mid=2"));
-        lookups.write(QString::fromUtf8(c.sql));
-        EXPECT_EQ(lookups.find(table, {mid}, {1}) == nullptr, c.forgets) << c.sql;
-    }
+    // shape: the texts come again (their values apart), and what their start says is kept.
+    for (const bool shape : {false, true})
+        for (const auto& c : cases) {
+            PostingLookups lookups;
+            lookups.take(table, {mid}, {1, 2}, stock({{1, 5}, {2, 6}}));
+            // The start "update msrglist" is read and kept.
+            lookups.expect(table, {mid}, {2});
+            lookups.write(QStringLiteral("update msrglist set qty=7 where mid=2"), shape);
+            lookups.write(QString::fromUtf8(c.sql), shape);
+            EXPECT_EQ(lookups.find(table, {mid}, {1}) == nullptr, c.forgets) << c.sql << " shape " << shape;
+        }
+}
+
+TEST(PostingLookups, AShapeSeenBeforeIsReadByItsTextAndItsTableOnceNamed)
+{
+    const QString mid = QStringLiteral("mid");
+    const QString msrglist = QStringLiteral("msrglist"), cyldb = QStringLiteral("cyldb");
+    PostingLookups lookups;
+    lookups.take(msrglist, {mid}, {1, 2}, stock({{1, 5}, {2, 6}}));
+    // A shape written before any posting call named its table: once the table is named, the
+    // shape's writes forget what they change.
+    const QString turnover = QStringLiteral("update cyldb set qty=? where mid=?");
+    lookups.write(turnover, true);
+    lookups.take(cyldb, {mid}, {1, 2}, stock({{1, 5}, {2, 6}}));
+    lookups.expect(cyldb, {mid}, {1});
+    lookups.write(turnover, true);
+    EXPECT_EQ(lookups.find(cyldb, {mid}, {1}), nullptr);
+    EXPECT_EQ(qty(lookups.find(cyldb, {mid}, {2})), 6);
+    // A shape's text in a buffer of the caller's, changed in place after it was read: it is
+    // read by what it says now.
+    char16_t text[] = u"update msrglist set qty=? where mid=?";
+    const QString sql = QString::fromRawData(reinterpret_cast<const QChar*>(text), qsizetype(std::size(text) - 1));
+    lookups.expect(msrglist, {mid}, {2});
+    lookups.write(sql, true);
+    EXPECT_EQ(lookups.find(msrglist, {mid}, {2}), nullptr);
+    EXPECT_EQ(qty(lookups.find(msrglist, {mid}, {1})), 5);
+    text[14] = u'x';   // "msrglisx": a table no posting call has named
+    lookups.write(sql, true);
+    EXPECT_EQ(qty(lookups.find(msrglist, {mid}, {1})), 5);
+    EXPECT_EQ(qty(lookups.find(cyldb, {mid}, {2})), 6);
 }
 
 TEST(PostingLookups, AColumnIsFoundByItsNameWhereverTheNameLives)
