@@ -384,7 +384,7 @@ bool TrmtDM::execbound(const QString& sql, const QVector<Variant>& values)
     DbBoundStatements* const engine =
         rmtDM != this || m_execbusy || !ADOCon->InTransaction() || (m_lookups && m_heldserver)
             ? nullptr
-            : dynamic_cast<DbBoundStatements*>(&ADOCon->Engine());
+            : ADOCon->Engine().BoundStatements();
     if (!engine)
         return execsql(BoundStatementText(sql, values));
     lastexecerrortext.clear();

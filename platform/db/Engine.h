@@ -111,9 +111,15 @@ struct DbDatabaseInfo {
     bool online = true;
 };
 
+class DbBoundStatements;
+
 class DbEngine {
 public:
     virtual ~DbEngine() = default;
+
+    // The engine's statements with their values apart (EngineBound.h), when it has them: asked
+    // for every write of a posting, so answered without a look at the engine's type.
+    virtual DbBoundStatements* BoundStatements() { return nullptr; }
 
     // Runs a batch of T-SQL text (one or several statements, separated or not). maxRows <= 0
     // fetches every row. A failing statement raises; statements before it keep their effect.

@@ -28,6 +28,7 @@ public:
     // A statement that runs as it is written binds its values to its prepared statement as they
     // come, without writing them into a text and lifting them out again (SqliteBound.cpp).
     void ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result) override;
+    DbBoundStatements* BoundStatements() override { return this; }
     // A single SELECT is a prepared statement stepped in place, page by page (SqliteCursor.cpp).
     std::unique_ptr<DbCursor> OpenCursor(const QString& tsql, int firstRows) override;
     void UseDatabase(const QString& name) override;
