@@ -85,24 +85,28 @@ bool TrmtDM::stockcovers(const PostingLines& lines, bool stockin, bool audit, in
     const auto bykey = [](const auto& x, const auto& y) { return x.first < y.first; };
     std::stable_sort(materials.begin(), materials.end(), bykey);
     std::stable_sort(batches.begin(), batches.end(), bykey);
-    // Each key once, with all that its lines do (the material of the last of them).
-    const auto merge = [](auto& list, auto add) {
+    // A sorted list with each run of entries that are the same kept as its first, add given
+    // each later one of the run.
+    const auto merge = [](auto& list, auto same, auto add) {
         auto out = list.begin();
         for (auto at = list.begin(); at != list.end(); ++at) {
-            if (out != list.begin() && !(std::prev(out)->first < at->first))
-                add(std::prev(out)->second, at->second);
+            if (out != list.begin() && same(*std::prev(out), *at))
+                add(*std::prev(out), *at);
             else
                 *out++ = *at;
         }
         list.erase(out, list.end());
     };
-    merge(materials, [](double& sum, double qty) { sum += qty; });
-    merge(batches, [](CoverMove& m, const CoverMove& line) {
-        m.qty += line.qty;
-        m.required = m.required || line.required;
-        m.resets = m.resets || line.resets;
-        m.unchosen = m.unchosen || line.unchosen;
-        m.mid = line.mid;
+    const auto samekey = [](const auto& x, const auto& y) { return !(x.first < y.first); };
+    // Each key once, with all that its lines do (the material of the last of them).
+    merge(materials, samekey, [](auto& sum, const auto& line) { sum.second += line.second; });
+    merge(batches, samekey, [](auto& move, const auto& line) {
+        CoverMove& m = move.second;
+        m.qty += line.second.qty;
+        m.required = m.required || line.second.required;
+        m.resets = m.resets || line.second.resets;
+        m.unchosen = m.unchosen || line.second.unchosen;
+        m.mid = line.second.mid;
     });
 
     // The rows as they stand now, read under the locks this transaction holds (the write lock,
@@ -181,20 +185,11 @@ bool TrmtDM::stockcovers(const PostingLines& lines, bool stockin, bool audit, in
     }
     // By fid (the moves of one batch added up in the order of their keys).
     std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& x, const Drawn& y) { return x.row.fid < y.row.fid; });
-    {
-        auto out = drawn.begin();
-        for (auto at = drawn.begin(); at != drawn.end(); ++at) {
-            if (out != drawn.begin() && std::prev(out)->row.fid == at->row.fid) {
-                CoverMove& d = std::prev(out)->move;
-                d.qty += at->move.qty;
-                d.resets = d.resets || at->move.resets;
-                d.unchosen = d.unchosen || at->move.unchosen;
-            } else {
-                *out++ = *at;
-            }
-        }
-        drawn.erase(out, drawn.end());
-    }
+    merge(drawn, [](const Drawn& x, const Drawn& y) { return x.row.fid == y.row.fid; }, [](Drawn& d, const Drawn& line) {
+        d.move.qty += line.move.qty;
+        d.move.resets = d.move.resets || line.move.resets;
+        d.move.unchosen = d.move.unchosen || line.move.unchosen;
+    });
     for (const Drawn& d : made) {
         if (coverkept(d.move.qty) >= 0)
             continue;
