@@ -2,11 +2,13 @@
 #include "platform/db/tsql/LiteralPlaces.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/Translator.h"
+#include "platform/rtl/Format.h"
 #include <QHash>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 #include <sqlite3.h>
 
@@ -500,6 +502,56 @@ bool ShapeNumber(QStringView text, ShapeValue& value)
     return ok;
 }
 
+bool ShapeDouble(double v, ShapeValue& value)
+{
+    // Whole numbers below 10^15 are written as their digits: an integer of that value; zero of
+    // either sign is written "0".
+    const double a = std::fabs(v);
+    if (a < 1e15 && v == std::trunc(v)) {
+        value.kind = ShapeValue::Integer;
+        value.i = qint64(v);
+        return true;
+    }
+    // A value that is the double nearest to m / 10^k, m of at most 15 digits, is written as that
+    // decimal: its shortest text has those digits (no other decimal of 15 digits or fewer lies as
+    // near), in fixed notation from 10^-3 on. Read again, the text gives the same double.
+    static constexpr double kPowers[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    if (a >= 1e-3 && a < 1e15) {
+        for (const double p : kPowers) {
+            const double scaled = a * p;
+            if (scaled >= 1e15) break;
+            if (scaled != std::trunc(scaled)) continue;
+            if (scaled / p != a) break;
+            value.kind = ShapeValue::Real;
+            value.d = v;
+            return true;
+        }
+    }
+    char16_t digits[kFloatChars];
+    const int n = FloatToChars(v, digits);
+    return ShapeNumber(QStringView(digits, n), value);
+}
+
+bool ReadsAsNumber(QStringView text)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.data());
+    const qsizetype n = text.size();
+    if (n == 0) return false;
+    // A first character that is neither a blank nor part of a number: none.
+    if (p[0] >= 0x80 && !QChar::isSpace(p[0])) return false;
+    const auto blank = [](char16_t c) { return c >= 0x80 || c == u' ' || unsigned(c) - u'\t' < 5u; };
+    if (blank(p[0]) || blank(p[n - 1])) return tsql::LooksNumeric(text);
+    qsizetype k = p[0] == u'-' || p[0] == u'+' ? 1 : 0;
+    bool digits = false, point = false;
+    for (; k < n; ++k) {
+        const char16_t c = p[k];
+        if (unsigned(c) - u'0' < 10u) digits = true;
+        else if (c == u'.' && !point) point = true;
+        else return false;
+    }
+    return digits;
+}
+
 bool ChangesSchema(const QString& sql)
 {
     tsql::SqlLexer lex(sql);
@@ -510,6 +562,15 @@ bool ChangesSchema(const QString& sql)
 StatementShape ShapeOfPlain(const QString& tsql, bool& plain)
 {
     return shapeOf(tsql, &plain);
+}
+
+bool ShapeBinds(sqlite3* db, sqlite3_stmt* stmt, const StatementShape& shape)
+{
+    if (sqlite3_bind_parameter_count(stmt) != shape.values.size()) return false;
+    const int longest = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1);
+    for (const ShapeValue& v : shape.values)
+        if (v.kind == ShapeValue::Text && v.text.size() > longest) return false;
+    return true;
 }
 
 bool BindShape(sqlite3_stmt* stmt, const StatementShape& shape, ShapeBinding binding)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace sqlitedb {
@@ -54,6 +55,15 @@ StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain);
 // or a real of the same value. False for any other text (an exponent, no digit before the point).
 bool ShapeNumber(QStringView text, ShapeValue& value);
 
+// The number a floating-point value gives when written into a statement (FloatToChars) and
+// lifted from it again: value and kind as ShapeNumber finds them in that text, without writing
+// it where the answer is known from the value. False where ShapeNumber takes no such text (an
+// exponent, no number at all).
+bool ShapeDouble(double v, ShapeValue& value);
+
+// tsql::LooksNumeric, read in place where the text has no blank at either end.
+bool ReadsAsNumber(QStringView text);
+
 // A text value of shape, its UTF-8 bytes kept in shape.storage from used on (storage holds three
 // bytes for every character of the shape's texts, sized by the caller, so that it never moves).
 QByteArray ShapeText(StatementShape& shape, qsizetype& used, QStringView text);
@@ -64,6 +74,10 @@ bool ChangesSchema(const QString& sql);
 // How bound texts are held: copied by SQLite, or referring to the shape's own texts (the
 // caller then clears the bindings before the shape goes).
 enum class ShapeBinding { Copied, Referenced };
+
+// Whether BindShape takes the shape's values for a statement prepared from its text on db: one
+// value for each parameter, no text longer than SQLite holds.
+bool ShapeBinds(sqlite3* db, sqlite3_stmt* stmt, const StatementShape& shape);
 
 // Binds the lifted values to a statement prepared from the shape's text; false on an error.
 bool BindShape(sqlite3_stmt* stmt, const StatementShape& shape, ShapeBinding binding = ShapeBinding::Copied);

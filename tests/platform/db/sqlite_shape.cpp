@@ -1,7 +1,12 @@
 // The shapes of composed statements: which literals become parameters of a shared prepared
 // statement, and which stay in the text.
 #include "platform/db/sqlite/SqliteShape.h"
+#include "platform/db/tsql/Meanings.h"
+#include "platform/rtl/Format.h"
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 using sqlitedb::ShapeOf;
 using sqlitedb::ShapeValue;
@@ -203,4 +208,61 @@ TEST(SqliteShape, RemembersAShapeByItsSkeletonWithTheScansOwnResult)
         }
     }
     EXPECT_GT(remembered, 200);
+}
+
+// A floating-point value of a statement's values is bound as the number its written text would
+// give; the answer found from the value itself must be that of the text, written and read again.
+TEST(SqliteShape, TakesAFloatingPointValueAsItsWrittenTextGivesIt)
+{
+    std::vector<double> values = {
+        0.0, -0.0, 1, -1, 7, 12.5, -12.5, 0.1, 0.2, 0.3, 0.1 + 0.2, 1.0 / 3, 2.0 / 3, -1.0 / 7, 0.125, 1.005, 3.14159,
+        1234.5678, -9876.54321, 0.001, -0.001, 0.0015, 0.00099999, 0.000123, 1e-4, -1e-4, 1e-5, 1e-7, 5e-324,
+        2.2250738585072014e-308, 999999999999999.0, 1e15 - 1, 1e15, -1e15, 1e15 + 2, 999999999999999.9, 99999999999999.99,
+        123456789012345.6, 12345678901234.5, 1e14 + 0.5, 9007199254740992.0, 9007199254740994.0, -9007199254740992.0,
+        1e16, 1e17, 1e21, 1e22, 1e23, -1e22, 1.5e20, 1.7976931348623157e308, 0.1234567, 123456.789012, 0.30000000000000004,
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()};
+    // Amounts, prices and quantities as the program computes them, and values just beside them.
+    for (int i = -2000; i <= 2000; ++i) {
+        values.push_back(i / 8.0);
+        values.push_back(i / 100.0);
+        values.push_back(i * 0.01);
+        values.push_back(i * 1.1);
+        values.push_back(i * 0.0001);
+        values.push_back(i / 3.0 * 3.0);
+        values.push_back(std::nextafter(i / 100.0, 1e300));
+        values.push_back(std::nextafter(i * 12345.678, -1e300));
+        values.push_back(i * 1234567.891);
+    }
+    for (const double v : values) {
+        char16_t digits[kFloatChars];
+        const QString text = QString(reinterpret_cast<const QChar*>(digits), FloatToChars(v, digits));
+        ShapeValue slow, fast;
+        const bool slowTaken = sqlitedb::ShapeNumber(text, slow);
+        const bool fastTaken = sqlitedb::ShapeDouble(v, fast);
+        ASSERT_EQ(fastTaken, slowTaken) << text.toStdString();
+        if (!slowTaken) continue;
+        ASSERT_EQ(fast.kind, slow.kind) << text.toStdString();
+        if (slow.kind == ShapeValue::Integer) {
+            EXPECT_EQ(fast.i, slow.i) << text.toStdString();
+        } else {
+            EXPECT_EQ(fast.d, slow.d) << text.toStdString();
+            EXPECT_EQ(std::signbit(fast.d), std::signbit(slow.d)) << text.toStdString();
+        }
+    }
+}
+
+// Whether a text value reads as a number, found in place, is what the plain check finds.
+TEST(SqliteShape, ReadsATextAsANumberAsThePlainCheckDoes)
+{
+    const char* texts[] = {"", " ", "0", "9", "12.5", "-3", "+4", ".5", "5.", ".", "-", "+", "--5", "1.2.3", "1e5", "0x1f",
+                           " 12 ", "\t7\n", "12 ", " -1.5", "1 2", "abc", "9a", "a9", "2024-03-05", "20240305", "-.",
+                           "１２", "\u00a012", "12\u00a0", "\u3000" "5", "甲1", "1甲", "%", "1%", "٣"};
+    for (const char* t : texts) {
+        const QString text = QString::fromUtf8(t);
+        EXPECT_EQ(sqlitedb::ReadsAsNumber(text), tsql::LooksNumeric(text)) << t;
+    }
+    for (int c = 0; c < 0x3100; ++c)
+        for (const QString& text : {QString(QChar(c)), QString(QChar(c)) + u'5', u'5' + QString(QChar(c)), u'-' + QString(QChar(c)) + u'1'})
+            ASSERT_EQ(sqlitedb::ReadsAsNumber(text), tsql::LooksNumeric(text)) << c;
 }
