@@ -12,6 +12,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sqlitedb {
 
@@ -60,6 +61,22 @@ char numberKind(const ShapeValue& v)
     return (v.kind == ShapeValue::Integer ? v.i < 0 : std::signbit(v.d)) ? '-' : '+';
 }
 
+// Whether UTF-8 bytes hold a "[" or a NUL (neither is part of another character's bytes).
+bool textHasClassOrNul(const QByteArray& utf8)
+{
+    const size_t bytes = size_t(utf8.size());
+    return bytes > 0 && (std::memchr(utf8.constData(), '[', bytes) || std::memchr(utf8.constData(), 0, bytes));
+}
+
+// What the plain check reads of a text value: whether it is shaped as a date, reads as a
+// number, ends with "%".
+char textKind(QStringView value)
+{
+    const qsizetype n = value.size();
+    return char('a' | (n >= 8 && tsql::IsDateShaped(value) ? 1 : 0) | (ReadsAsNumber(value) ? 0 : 2)
+                | (n > 0 && value[n - 1] == u'%' ? 4 : 0));
+}
+
 bool sameValue(const ShapeValue& a, const ShapeValue& b)
 {
     if (a.kind != b.kind) return false;
@@ -71,84 +88,151 @@ bool sameValue(const ShapeValue& a, const ShapeValue& b)
     return false;
 }
 
+// The texts remembered by where their characters are, at most.
+constexpr qsizetype kBoundPlaces = 1024;
+
 } // namespace
 
-bool SqliteEngine::boundShape(const QString& tsql, const QVector<Variant>& values, StatementShape& shape)
+SqliteEngine::BoundText& SqliteEngine::boundText(const QString& tsql)
 {
-    auto it = m_boundForms.find(tsql);
-    if (it == m_boundForms.end()) {
-        if (m_boundForms.size() >= kBoundTexts) m_boundForms.clear();
-        it = m_boundForms.insert(tsql, BoundText{unglued(tsql), {}});
+    const QChar* const place = tsql.constData();
+    if (BoundText* e = m_boundByPlace.value(place)) {
+        // The same place may since hold other characters (a text let go, another made there).
+        if (e->tsql.size() == tsql.size()
+            && std::memcmp(e->tsql.constData(), place, size_t(tsql.size()) * sizeof(QChar)) == 0)
+            return *e;
     }
-    const QString text = it->text;
-    QVarLengthArray<char, 32> kinds(values.size());
+    BoundText* e = m_boundByText.value(tsql);
+    if (!e) {
+        if (qsizetype(m_boundTexts.size()) >= kBoundTexts) {
+            m_boundByPlace.clear();
+            m_boundByText.clear();
+            m_boundTexts.clear();
+        }
+        m_boundTexts.push_back(std::make_unique<BoundText>());
+        e = m_boundTexts.back().get();
+        // A copy of its own: the caller's characters may be changed where they stand (a text
+        // over characters it does not own).
+        e->tsql = QString(tsql.constData(), tsql.size());
+        e->text = unglued(e->tsql);
+        m_boundByText.insert(e->tsql, e);
+    }
+    if (m_boundByPlace.size() >= kBoundPlaces) m_boundByPlace.clear();
+    m_boundByPlace.insert(place, e);
+    return *e;
+}
+
+bool SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, StatementShape& shape)
+{
+    const qsizetype count = values.size();
+    QVarLengthArray<char, 32> kinds(count);
     qsizetype chars = 0;
     for (const Variant& v : values)
         if (v.Type() == VarType::String) chars += v.AsStringView().size();
-    shape.text = text;
-    shape.values.resize(values.size());
-    shape.storage.resize(3 * chars);
+    shape.text = entry.text;
+    shape.values.resize(count);
+    if (shape.storage.size() < 3 * chars) shape.storage.resize(3 * chars);
     qsizetype stored = 0;
-    for (qsizetype k = 0; k < values.size(); ++k) {
+    ShapeValue* const out = shape.values.data();
+    for (qsizetype k = 0; k < count; ++k) {
         const Variant& v = values[k];
-        ShapeValue& s = shape.values[k];
+        ShapeValue& s = out[k];
         switch (v.Type()) {
         case VarType::Integer:
             s.kind = ShapeValue::Integer;
             s.i = v.AsIntRaw();
             kinds[k] = numberKind(s);
             break;
-        case VarType::Double: {
+        case VarType::Double:
             // The number the text would give: the value as written, read again.
-            char16_t digits[kFloatChars];
-            const int n = FloatToChars(v.AsDoubleRaw(), digits);
-            if (!ShapeNumber(QStringView(digits, n), s)) return false;
+            if (!ShapeDouble(v.AsDoubleRaw(), s)) return false;
             kinds[k] = numberKind(s);
             break;
-        }
         case VarType::String: {
             const QStringView value = v.AsStringView();
-            // A class of LIKE or a NUL: the translation reads the text, or the shape keeps it.
-            if (std::any_of(value.begin(), value.end(), [](QChar c) { return c == u'[' || c.unicode() == 0; })) return false;
             s.kind = ShapeValue::Text;
-            s.text = ShapeText(shape, stored, value);
-            kinds[k] = char('a' | (tsql::IsDateShaped(value) ? 1 : 0) | (tsql::LooksNumeric(value) ? 0 : 2)
-                            | (value.endsWith(u'%') ? 4 : 0));
+            // ASCII as it is; any other text by the general conversion.
+            const char16_t* const p = reinterpret_cast<const char16_t*>(value.data());
+            const qsizetype n = value.size();
+            char* const d = shape.storage.data() + stored;
+            // One pass over every character (no early end, so that it runs on whole words).
+            unsigned all = 0;
+            bool odd = false;   // a "[" or a NUL
+            for (qsizetype j = 0; j < n; ++j) {
+                const char16_t u = p[j];
+                all |= u;
+                odd |= (u == u'[') | (u == 0);
+                d[j] = char(u);
+            }
+            if (all < 0x80) {
+                s.text = QByteArray::fromRawData(d, n);
+                stored += n;
+            } else {
+                s.text = ShapeText(shape, stored, value);
+                odd = textHasClassOrNul(s.text);
+            }
+            // A class of LIKE or a NUL: the translation reads the text, or the shape keeps it.
+            if (odd) return false;
+            kinds[k] = textKind(value);
             break;
         }
         default: return false;
         }
     }
     const QByteArrayView kind(kinds.constData(), kinds.size());
-    for (const BoundForm& f : std::as_const(it->forms))
+    for (const BoundForm& f : std::as_const(entry.forms))
         if (QByteArrayView(f.kinds) == kind) return f.plain;
     // First met with values of these kinds: the written text must run as it stands and lift
     // exactly these values back into this text; where a blank was put after a value, the
     // statement as the caller wrote it must be the same tokens.
+    const QString& text = entry.text;
     bool plain = false;
     const QString writtenText = BoundStatementText(text, values);
     const StatementShape written = ShapeOfPlain(writtenText, plain);
     plain = plain && written.text == text && written.values.size() == shape.values.size();
     for (qsizetype k = 0; plain && k < shape.values.size(); ++k)
         plain = sameValue(written.values[k], shape.values[k]);
-    if (plain && text != tsql) plain = sameTokens(BoundStatementText(tsql, values), writtenText);
-    if (it->forms.size() >= kFormsPerText) it->forms.clear();
-    it->forms.push_back(BoundForm{kind.toByteArray(), plain});
+    if (plain && text != entry.tsql) plain = sameTokens(BoundStatementText(entry.tsql, values), writtenText);
+    if (entry.forms.size() >= kFormsPerText) entry.forms.clear();
+    entry.forms.push_back(BoundForm{kind.toByteArray(), plain});
     return plain;
 }
 
 void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result)
 {
-    StatementShape shape;
-    if (!boundShape(tsql, values, shape)) {
+    BoundText& entry = boundText(tsql);
+    // The engine's own shape, its arrays reused from call to call (a local one where a call
+    // comes while it is in use).
+    StatementShape local;
+    if (!m_boundShape) m_boundShape = std::make_unique<StatementShape>();
+    const bool own = !m_boundShapeBusy;
+    StatementShape& shape = own ? *m_boundShape : local;
+    struct Busy {
+        bool& busy;
+        const bool own;
+        ~Busy() { if (own) busy = false; }
+    } busy{m_boundShapeBusy, own};
+    if (own) m_boundShapeBusy = true;
+    if (!boundShape(entry, values, shape)) {
         Execute(BoundStatementText(tsql, values), result);
         return;
     }
     settleCursor();
-    result.Clear();
+    // A result nothing was put in yet (the caller's fresh one) is empty already.
+    if (result.hasResultSet || result.rowsAffected != -1 || !result.columns.isEmpty() || !result.rows.isEmpty()
+        || result.values.Columns() != 0 || result.values.Rows() != 0)
+        result.Clear();
+    if (entry.stmt && entry.stmtGeneration == m_stmtsGeneration && runTaken(entry.stmt, shape, result)) return;
     // The text the values go into (runShaped writes them into it when SQLite does not take the shape).
-    const QString text = shape.text;
-    runShaped(text, std::move(shape), result, 0, false, &values);
+    const QString text = entry.text;
+    entry.stmt = nullptr;
+    const quint64 generation = m_stmtsGeneration;
+    runShaped(text, shape, result, 0, false, &values);
+    // The statement it prepared stands for the text until one is let go or a shape refused.
+    if (generation == m_stmtsGeneration && !m_refusedShapes.contains(text)) {
+        entry.stmt = m_stmts.value(text);
+        entry.stmtGeneration = generation;
+    }
 }
 
 } // namespace sqlitedb

@@ -172,6 +172,11 @@ struct SqliteEngine::Cached {
     // (looked at at the statement's first run after a change of the schema).
     std::unique_ptr<RowidUpdate> byRowid;
     bool rowidLookedAt = false;
+    // Values were bound that referred to a shape's texts (which may be gone since): a run
+    // without values of its own clears them first. A run with values binds every parameter.
+    bool bound = false;
+    int params = 0;    // the statement's parameters
+    int longest = 0;   // the longest text SQLite binds, in bytes
     ~Cached() { sqlite3_finalize(stmt); }
 };
 
@@ -256,6 +261,7 @@ void SqliteEngine::closeDb()
     m_lockMainSql.clear();
     qDeleteAll(m_stmts);
     m_stmts.clear();
+    ++m_stmtsGeneration;
     m_refusedShapes.clear();   // another database's tables may take them
     if (m_db) sqlite3_close(m_db);
     m_db = nullptr;
@@ -839,6 +845,8 @@ SqliteEngine::Cached* SqliteEngine::prepared(const QString& text)
     auto* c = new Cached;
     c->stmt = st;
     c->readOnly = sqlite3_stmt_readonly(st) != 0;
+    c->params = sqlite3_bind_parameter_count(st);
+    c->longest = sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, -1);
     c->reader.Init(st);
     // Statements are kept by their shape, so the ones that differ only by their values share
     // one; the least recently used goes first.
@@ -848,6 +856,7 @@ SqliteEngine::Cached* SqliteEngine::prepared(const QString& text)
             if (it.value()->lastUse < oldest.value()->lastUse) oldest = it;
         delete oldest.value();
         m_stmts.erase(oldest);
+        ++m_stmtsGeneration;
     }
     m_stmts.insert(text, c);
     return c;
@@ -870,31 +879,44 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
         } catch (const EOleException&) {
             c = nullptr;
         }
-        if (c && !BindShape(c->stmt, shape, ShapeBinding::Referenced)) {
-            sqlite3_clear_bindings(c->stmt);
-            c = nullptr;
-        }
+        if (c && !ShapeBinds(m_db, c->stmt, shape)) c = nullptr;
         if (!c) {
             if (m_refusedShapes.size() >= kCachedStatements) m_refusedShapes.clear();
             m_refusedShapes.insert(shape.text);
+            ++m_stmtsGeneration;
         }
     }
     if (!c) shape = StatementShape{bound ? BoundStatementText(sql, *bound) : sql, {}, {}};
     if (!c) c = prepared(shape.text);
     if (!c) return;
+    runPrepared(c, shape, result, maxRows, catalogOnly);
+}
+
+bool SqliteEngine::runTaken(Cached* c, const StatementShape& shape, DbResult& result)
+{
+    // ShapeBinds, from what the statement's preparation read.
+    if (c->params != shape.values.size()) return false;
+    for (const ShapeValue& v : shape.values)
+        if (v.kind == ShapeValue::Text && v.text.size() > c->longest) return false;
+    runPrepared(c, shape, result, 0, false);
+    return true;
+}
+
+void SqliteEngine::runPrepared(Cached* c, const StatementShape& shape, DbResult& result, int maxRows, bool catalogOnly)
+{
     c->lastUse = ++m_useCounter;
     sqlite3_stmt* st = c->stmt;
-    // The bound values refer to the shape's texts: whichever way this ends, no binding of this
-    // statement outlives them.
-    struct Unbind {
-        sqlite3_stmt* st;
-        ~Unbind()
+    // The values are bound when the statement itself runs (an update by the row's id binds them
+    // to its own statements); they refer to the shape's texts, so the statement is reset
+    // whichever way this ends, and its bindings are not read again before the next values
+    // replace them (or Cached::bound has them cleared).
+    struct Reset {
+        sqlite3_stmt* st = nullptr;
+        ~Reset()
         {
-            if (!st) return;
-            sqlite3_reset(st);
-            sqlite3_clear_bindings(st);
+            if (st) sqlite3_reset(st);
         }
-    } unbind{shape.values.isEmpty() ? nullptr : st};
+    } reset;
     // A text that is no number against a number column (no date against a datetime column) is
     // refused, as T-SQL's conversion fails, before anything runs.
     if (!c->texts) c->texts.emplace(m_db, shape.text);
@@ -922,10 +944,20 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
     const RowidUpdate::Outcome byRowid = c->byRowid ? c->byRowid->Run(shape, result.rowsAffected) : RowidUpdate::Outcome::AsWritten;
     int rc = byRowid == RowidUpdate::Outcome::Failed ? SQLITE_ERROR : SQLITE_DONE;
     if (byRowid == RowidUpdate::Outcome::AsWritten) {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            if (maxRows > 0 && result.RowCount() >= maxRows) break;
-            c->reader.Read(st, result);
+        reset.st = st;
+        if (!shape.values.isEmpty()) {
+            c->bound = true;
+            // ShapeBinds found every value taken.
+            if (!BindShape(st, shape, ShapeBinding::Referenced)) rc = SQLITE_ERROR;
+        } else if (c->bound) {
+            sqlite3_clear_bindings(st);
+            c->bound = false;
         }
+        if (rc == SQLITE_DONE)
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                if (maxRows > 0 && result.RowCount() >= maxRows) break;
+                c->reader.Read(st, result);
+            }
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         const QString msg = errText(m_db);
@@ -934,7 +966,8 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
         throw EOleException(msg);
     }
     if (!c->readOnly && byRowid == RowidUpdate::Outcome::AsWritten) result.rowsAffected = sqlite3_changes64(m_db);
-    sqlite3_reset(st);
+    if (reset.st) sqlite3_reset(st);
+    reset.st = nullptr;
     if (ncol > 0) c->reader.Finish(result, 0);
     if (ownTrans) endWrite("COMMIT");
 }

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QSet>
 #include <array>
+#include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -77,18 +79,37 @@ private:
     // With bound, sql is the text of an ExecuteBound and the text it stands for has those values.
     void runShaped(const QString& sql, StatementShape shape, DbResult& result, int maxRows, bool catalogOnly,
                    const QVector<Variant>* bound = nullptr);
-    // ExecuteBound's shape: tsql with values, when the text with the values written in runs as
-    // it stands and lifts exactly those values (remembered per text and kind of the values).
-    bool boundShape(const QString& tsql, const QVector<Variant>& values, StatementShape& shape);
+    // runShaped's run of the prepared statement c of shape's text (bound to shape's values as
+    // it needs them).
+    void runPrepared(Cached* c, const StatementShape& shape, DbResult& result, int maxRows, bool catalogOnly);
+    // runPrepared of ExecuteBound where c takes shape's values (ShapeBinds); false, nothing run, where not.
+    bool runTaken(Cached* c, const StatementShape& shape, DbResult& result);
     struct BoundForm {
         QByteArray kinds;   // of the values: sign of a number, what the plain check reads of a text
         bool plain = false;
     };
+    // What ExecuteBound remembers of a statement text, whatever its values.
     struct BoundText {
+        QString tsql;   // the caller's text (a copy with characters of its own)
         QString text;   // what the values go into: the text, a blank after each "?" glued to a word
         QVector<BoundForm> forms;
+        Cached* stmt = nullptr;   // the prepared statement of text, while m_stmtsGeneration is stmtGeneration
+        quint64 stmtGeneration = 0;
     };
-    QHash<QString, BoundText> m_boundForms;
+    // The remembered entry of tsql: found by where its characters are (a text the caller keeps
+    // gives the same place each time), else by the characters.
+    BoundText& boundText(const QString& tsql);
+    // ExecuteBound's shape: tsql with values, when the text with the values written in runs as
+    // it stands and lifts exactly those values (remembered per text and kind of the values).
+    bool boundShape(BoundText& entry, const QVector<Variant>& values, StatementShape& shape);
+    std::vector<std::unique_ptr<BoundText>> m_boundTexts;
+    QHash<QString, BoundText*> m_boundByText;
+    QHash<const QChar*, BoundText*> m_boundByPlace;
+    std::unique_ptr<StatementShape> m_boundShape;   // reused by ExecuteBound (its arrays keep their room)
+    bool m_boundShapeBusy = false;
+    // Counts the prepared statements let go and the shapes refused, so that a prepared statement
+    // remembered elsewhere is known to still stand for its text.
+    quint64 m_stmtsGeneration = 0;
     // The prepared statement of text from the cache, prepared now when missing; null for a
     // text of blanks only.
     Cached* prepared(const QString& text);

@@ -69,11 +69,11 @@ int bind(sqlite3_stmt* st, int at, const ShapeValue& v)
     return SQLITE_MISUSE;
 }
 
-// Leaves st ready for its next run, its values let go.
+// Leaves st ready for its next run. Its values may refer to texts that go after the run: no
+// run reads them, as every run binds all of its values first.
 void settle(sqlite3_stmt* st)
 {
     sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
 }
 
 } // namespace

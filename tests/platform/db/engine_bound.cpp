@@ -173,4 +173,59 @@ TEST_F(EngineBound, RefusesATextLongerThanItsColumn)
     }
 }
 
+// The engine remembers what it found of a text the caller sends again; what it runs is always
+// the statement the text holds now, with the values that come with it.
+TEST_F(EngineBound, RunsTheTextAndValuesOfEachCall)
+{
+    for (const char* table : {"bound", "written"})
+        RunWritten(QStringLiteral("insert into %1 (k,n,i) values (1,1,1)").arg(QLatin1String(table)));
+    // A text whose characters are changed where they stand (the same place, other words).
+    const QString first = QStringLiteral("update bound set i=? where k=?");
+    const QString second = QStringLiteral("update bound set n=? where k=?");
+    std::vector<char16_t> place(first.size());
+    const auto put = [&](const QString& text) {
+        std::copy_n(reinterpret_cast<const char16_t*>(text.constData()), text.size(), place.data());
+    };
+    const QString inPlace = QString::fromRawData(reinterpret_cast<const QChar*>(place.data()), qsizetype(place.size()));
+    put(first);
+    EXPECT_EQ(RunBound(inPlace, {Variant(5), Variant(1)}).toStdString(), "1");
+    put(second);
+    EXPECT_EQ(RunBound(inPlace, {Variant(6), Variant(1)}).toStdString(), "1");
+    RunWritten(QStringLiteral("update written set i=5 where k=1"));
+    RunWritten(QStringLiteral("update written set n=6 where k=1"));
+    EXPECT_EQ(Contents("bound"), Contents("written"));
+
+    // A text sent again after many others have taken the place of its prepared statement.
+    const QString insert = QStringLiteral("insert into %1 (k,i) values (?,?)");
+    EXPECT_EQ(RunBound(insert.arg(QLatin1String("bound")), {Variant(2), Variant(20)}).toStdString(), "1");
+    for (int k = 0; k < 80; ++k)
+        RunWritten(QStringLiteral("select k as c%1 from bound where k = 1").arg(k));
+    EXPECT_EQ(RunBound(insert.arg(QLatin1String("bound")), {Variant(3), Variant(30)}).toStdString(), "1");
+    for (const auto& [k, i] : {std::pair{2, 20}, std::pair{3, 30}})
+        RunWritten(QStringLiteral("insert into written (k,i) values (%1,%2)").arg(k).arg(i));
+    EXPECT_EQ(Contents("bound"), Contents("written"));
+
+    // The same text with fewer values than its marks, after it ran with all of them: the text
+    // with those values written in answers (a server's message also points at the place in the
+    // text, which the other table's name moves: its first line).
+    const auto firstLine = [](const QString& answer) { return answer.section(u'\n', 0, 0).toStdString(); };
+    const QString update = QStringLiteral("update %1 set i=? where k=?");
+    EXPECT_EQ(RunBound(update.arg(QLatin1String("bound")), {Variant(7), Variant(2)}).toStdString(), "1");
+    RunWritten(QStringLiteral("update written set i=7 where k=2"));
+    const QVector<Variant> one{Variant(8)};
+    EXPECT_EQ(firstLine(RunBound(update.arg(QLatin1String("bound")), one)),
+              firstLine(RunWritten(BoundStatementText(update.arg(QLatin1String("written")), one))
+                            .replace(QLatin1String("written"), QLatin1String("bound"))));
+    EXPECT_EQ(Contents("bound"), Contents("written"));
+
+    // The text of a bound statement run as written, its mark with no value: the values of the
+    // bound run are not its.
+    const QString select = QStringLiteral("select k from %1 where k=?");
+    DbResult r;
+    if (auto* bound = dynamic_cast<DbBoundStatements*>(engine.get()))
+        bound->ExecuteBound(select.arg(QLatin1String("bound")), {Variant(1)}, r);
+    EXPECT_EQ(firstLine(Outcome(select.arg(QLatin1String("bound"))).replace(QLatin1String("bound"), QLatin1String("written"))),
+              firstLine(Outcome(select.arg(QLatin1String("written")))));
+}
+
 } // namespace
