@@ -88,6 +88,9 @@ bool sameValue(const ShapeValue& a, const ShapeValue& b)
     return false;
 }
 
+// The bytes of texts ExecuteBound's shape keeps room for between calls, at most.
+constexpr qsizetype kKeptRoom = qsizetype(1) << 20;
+
 // The texts remembered by where their characters are, at most.
 constexpr qsizetype kBoundPlaces = 1024;
 
@@ -131,7 +134,10 @@ bool SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, 
         if (v.Type() == VarType::String) chars += v.AsStringView().size();
     shape.text = entry.text;
     shape.values.resize(count);
-    if (shape.storage.size() < 3 * chars) shape.storage.resize(3 * chars);
+    // Room for three bytes a character; a large text's room is not kept for the small ones after it.
+    const qsizetype room = 3 * chars;
+    if (shape.storage.size() < room || shape.storage.size() > std::max<qsizetype>(room, kKeptRoom))
+        shape.storage = QByteArray(room, Qt::Uninitialized);
     qsizetype stored = 0;
     ShapeValue* const out = shape.values.data();
     for (qsizetype k = 0; k < count; ++k) {
