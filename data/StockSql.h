@@ -93,9 +93,25 @@ inline QuotedText lit(const QString& v)
 // the literal above writes it: value as num does (a number), quotedvalue as lit does (a text).
 inline Variant value(int v) { return Variant(v); }
 inline Variant value(double v) { return Variant(v); }
-inline Variant quotedvalue(int v) { return Variant(QString(num(v))); }
-inline Variant quotedvalue(double v) { return Variant(QString(num(v))); }
-inline Variant quotedvalue(const QString& v) { return Variant(trimmedtext(v).toString()); }
+// A number's text as a value; a short one is kept in the value itself, without a string.
+inline Variant textvalue(const ValueText& t)
+{
+    char ascii[sizeof t.text / sizeof t.text[0]];
+    for (int i = 0; i < t.size; ++i) {
+        if (t.text[i] >= 0x80)
+            return Variant(QString(t));
+        ascii[i] = char(t.text[i]);
+    }
+    return Variant::FromUtf8(ascii, t.size);
+}
+inline Variant quotedvalue(int v) { return textvalue(num(v)); }
+inline Variant quotedvalue(double v) { return textvalue(num(v)); }
+// A text that needs no trimming is the caller's string, shared.
+inline Variant quotedvalue(const QString& v)
+{
+    const QStringView text = trimmedtext(v);
+    return text.size() == v.size() ? Variant(v) : Variant(text.toString());
+}
 inline Variant quotedvalue(TDateTime d) { return Variant(DateTimeToStr(d)); }
 
 // Bytes a text takes in a varchar column of the Chinese collation: one per ASCII character,

@@ -36,3 +36,25 @@ TEST(StockSqlText, AStatementTakesItsValuesInOnePiece)
     EXPECT_EQ(sql, QStringLiteral("update mrplist set qty='12.5',cid='3',remark='第''2''批' where iid=-41 and qty>0.25 and bdate>")
                        + vartosqlvalue(Variant(TDateTime(45356.0))));
 }
+
+TEST(StockSqlText, BoundValuesHoldTheTextsOfTheirLiterals)
+{
+    // A number's value holds the text its literal writes between the quotes, however it is held.
+    for (const int v : {0, 7, -7, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        const Variant bound = stocksql::quotedvalue(v);
+        EXPECT_EQ(bound.Type(), VarType::String) << v;
+        EXPECT_EQ(bound.AsStringView(), QString(stocksql::num(v))) << v;
+    }
+    for (const double v : {0.0, -2450.75, 0.1 + 0.2, 1e-7, 123456789012345678.0, 12345678.1234, 1.0 / 3}) {
+        const Variant bound = stocksql::quotedvalue(v);
+        EXPECT_EQ(bound.Type(), VarType::String) << v;
+        EXPECT_EQ(bound.AsStringView(), FloatToStr(v)) << v;
+    }
+    // A text's value is the text its literal quotes: trimmed, its quotes as they are.
+    for (const char* v : {"", "  ", "钢筋 Φ12", " O'Brien \t", "RK001", "\n x \r"}) {
+        const QString text = QString::fromUtf8(v);
+        const Variant bound = stocksql::quotedvalue(text);
+        EXPECT_EQ(bound.Type(), VarType::String) << v;
+        EXPECT_EQ(bound.AsStringView(), trimtext(text)) << v;
+    }
+}
