@@ -13,6 +13,9 @@ namespace stocksql {
 
 // "a in (k1,k2,...)" of the distinct keys, in ascending order.
 QString inlist(QStringView column, QList<int> keys);
+// rows in the order of their key in column at (rows of one key as they came): the order a read
+// by other keys would have the engine sort its rows into.
+void inorder(QList<DbRow>& rows, qsizetype at);
 
 // A value's text in a buffer of its own, so that a statement text built in one piece takes
 // it without a string of its own for every value.

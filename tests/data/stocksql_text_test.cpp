@@ -6,6 +6,7 @@
 #include "qstringprint.h"
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 TEST(StockSqlText, ValuesReadAsTheirGeneralTexts)
 {
@@ -56,5 +57,31 @@ TEST(StockSqlText, BoundValuesHoldTheTextsOfTheirLiterals)
         const Variant bound = stocksql::quotedvalue(text);
         EXPECT_EQ(bound.Type(), VarType::String) << v;
         EXPECT_EQ(bound.AsStringView(), trimtext(text)) << v;
+    }
+}
+
+TEST(StockSqlText, RowsArePutInTheOrderOfTheirKey)
+{
+    // Rows of (text, key): the engine's order, then the order of the key, rows of one key as
+    // they came.
+    const struct {
+        std::vector<std::pair<const char*, int>> rows;
+        const char* order;
+    } cases[] = {
+        {{}, ""},
+        {{{"a", 1}, {"b", 2}, {"c", 3}}, "abc"},
+        {{{"a", 9}, {"b", 2}, {"c", 5}}, "bca"},
+        {{{"a", 5}, {"b", 2}, {"c", 5}, {"d", 2}}, "bdac"},
+        {{{"a", -1}, {"b", std::numeric_limits<int>::min()}, {"c", 0}}, "bac"},
+    };
+    for (const auto& c : cases) {
+        QList<DbRow> rows;
+        for (const auto& [text, key] : c.rows)
+            rows.append(DbRow{Variant(QString::fromUtf8(text)), Variant(key)});
+        stocksql::inorder(rows, 1);
+        QString order;
+        for (const DbRow& row : rows)
+            order += row[0].AsStringView();
+        EXPECT_EQ(order, QString::fromUtf8(c.order)) << c.order;
     }
 }
