@@ -237,18 +237,21 @@ void PostingLookups::take(const QString& table, Names keyfields, const QList<int
         columns.ascii = columns.ascii && isascii(c.name);
     }
     const QList<DbRow>& rows = std::as_const(result.rows);
-    // The kept rows are found by these columns too.
+    const Resolved spec = resolve(table, keyfields);
+    // The kept rows are found by these columns too (but for the key itself: a write naming a
+    // kept row by it forgets that row as it is).
     QList<QPair<qsizetype, int>> rowkeys;   // column, spec
     for (const QString& key : kRowKeys)
         for (qsizetype i = 0; i < columns.size(); ++i)
             if (columns.name(i) == key) {
-                rowkeys.append({i, resolve(table, {key}).spec});
+                const int rowspec = resolve(table, {key}).spec;
+                if (n > 1 || i > 0 || rowspec != spec.spec)
+                    rowkeys.append({i, rowspec});
                 break;
             }
     QList<int> parts;
     for (const auto part : QStringView(table).tokenize(u'+'))
         parts.append(tableid(part));
-    const Resolved spec = resolve(table, keyfields);
     // Each key of the result: the row holding it (1 + its index), -1 for several.
     KeyTable<qsizetype> rowof;
     rowof.reserve(rows.size());
