@@ -182,12 +182,22 @@ bool TrmtDM::isvaliddbname(const QString& name)
     return true;
 }
 
+namespace {
+
+// Two names are the same text: mostly one and the same string (a copy shares its text).
+bool samename(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+} // namespace
+
 bool TrmtDM::OpenindicatinnDB(const QString& DBname)
 {
     static const QString master = QStringLiteral("Master");
     const QString& name = DBname.isEmpty() ? master : DBname;
     // The name goes into "Use" as it is, so only a plain identifier is accepted.
-    if (name != m_validdbname) {
+    if (!samename(name, m_validdbname)) {
         if (!isvaliddbname(name))
             throw EDatabaseError(QStringLiteral("帐套数据库名“%1”无效：只能由字母、数字和下划线组成，且不能以数字开头！").arg(name));
         m_validdbname = name;
@@ -209,7 +219,7 @@ bool TrmtDM::OpenindicatinnDB(const QString& DBname)
 // database that is no account set, a write lock held too long) is left for the next session.
 void TrmtDM::ensureindexes(const QString& name)
 {
-    if (name == m_lastindexed || name.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0
+    if (samename(name, m_lastindexed) || name.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0
         || ADOCon->InTransaction())
         return;
     if (m_indexedsets.contains(name.toLower())) {

@@ -227,11 +227,10 @@ bool TrmtDM::addpricelist(int pid, int materialid, const QString& billnum, TDate
     static const QString sql = QStringLiteral("insert into mrplist (pid,mid,bdate,bnum,iid,eid,orgqty,orgrdprice,orgdprice,"
                                               "qty,sprice,dprice,rsprice,rdprice,cid,cfid,supid,remark) values "
                                               "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const Variant q = quotedvalue(qty), rd = quotedvalue(rdprice), d = quotedvalue(dprice);
     return execbound(sql, {quotedvalue(pid), value(materialid), quotedvalue(billdate), quotedvalue(billnum),
-                           quotedvalue(iiD), quotedvalue(eid), quotedvalue(qty), quotedvalue(rdprice), quotedvalue(dprice),
-                           quotedvalue(qty), quotedvalue(sprice), quotedvalue(dprice), quotedvalue(rsprice),
-                           quotedvalue(rdprice), quotedvalue(cid), quotedvalue(cfid), quotedvalue(supid),
-                           quotedvalue(remark)});
+                           quotedvalue(iiD), quotedvalue(eid), q, rd, d, q, quotedvalue(sprice), d, quotedvalue(rsprice),
+                           rd, quotedvalue(cid), quotedvalue(cfid), quotedvalue(supid), quotedvalue(remark)});
 }
 
 bool TrmtDM::expricelist(int pricelistID, double Qty, double rdprice, double dprice)
@@ -250,10 +249,11 @@ bool TrmtDM::updatepricelistbyiid(int IID, const QString& billnum, TDateTime bil
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {IID});
     static const QString sql = QStringLiteral("update mrplist set bnum=?,bdate=?,orgqty=?,orgrdprice=?,orgdprice=?,qty=?,"
                                               "rsprice=?,rdprice=?,sprice=?,dprice=?,cid=?,cfid=?,supid=?,remark=? where iid=?");
-    return execbound(sql, {quotedvalue(billnum), quotedvalue(billdate), quotedvalue(qty), quotedvalue(rdprice),
-                           quotedvalue(dprice), quotedvalue(qty), quotedvalue(rsprice), quotedvalue(rdprice),
-                           quotedvalue(sprice), quotedvalue(dprice), quotedvalue(cid), quotedvalue(cfid),
-                           quotedvalue(supid), quotedvalue(remark), quotedvalue(IID)});
+    // The received and the remaining amounts start alike: each value's text is made once.
+    const Variant q = quotedvalue(qty), rd = quotedvalue(rdprice), d = quotedvalue(dprice);
+    return execbound(sql, {quotedvalue(billnum), quotedvalue(billdate), q, rd, d, q, quotedvalue(rsprice), rd,
+                           quotedvalue(sprice), d, quotedvalue(cid), quotedvalue(cfid), quotedvalue(supid),
+                           quotedvalue(remark), quotedvalue(IID)});
 }
 
 namespace {

@@ -325,7 +325,9 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
     linekeys.reserve(qsizetype(lines.size()));
     for (const PostingLine& l : lines) {
         mids << l.mid;
-        linekeys << l.fid;
+        // A stock-out line that draws on a batch never looks up a batch by its own key.
+        if (stockin || l.rpid == 0)
+            linekeys << l.fid;
         if (stockin && l.idid > 0)
             linekeys << l.idid;
         if (!stockin && l.rpid != 0)
@@ -361,11 +363,12 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
     either(u"a.fid", byfid);
     either(stockin ? u"a.iid" : u"a.eid", byline);
     either(stockin ? u"a.eid" : u"a.iid", byother);
+    // In the batches' order, put in order here: a read by keys other than fid would have the
+    // engine sort the rows first.
     const bool batches = !where.isEmpty();
     if (batches)
         sqls << (stockin ? QStringLiteral("select a.iid,a.fid,a.eid") : QStringLiteral("select a.eid,a.fid,a.iid"))
-                    + QStringLiteral(",a.qty,a.dprice,a.rdprice,a.rsprice,a.orgqty from mrplist a where ")
-                    + where + QStringLiteral(" order by a.fid");
+                    + QStringLiteral(",a.qty,a.dprice,a.rdprice,a.rsprice,a.orgqty from mrplist a where ") + where;
     // The other tables the lines look up; every read goes to the engine in one exchange.
     struct Read {
         QString table;
@@ -402,6 +405,7 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
     };
     cover.stock = next();
     cover.batches = batches ? next() : DbResult();
+    stocksql::inorder(cover.batches.rows, BatchFid);
     if (!keep)
         return;
     // A material without a stock row reads as Null in the stock's key: it is known to have none.
@@ -446,15 +450,25 @@ UnitOutcome TrmtDM::exbillreverse(TClientDataSet* master, TClientDataSet* detail
 
 namespace stocksql {
 
-// "a in (k1,k2,...)" of the distinct keys, in ascending order.
+// "a in (k1,k2,...)" of the distinct keys, in ascending order; "a between k1 and kn" for more than
+// two keys that fill the range between the least and the greatest.
 QString inlist(QStringView column, QList<int> keys)
 {
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    char digits[16];
+    // Keys one after the other (the lines of one bill, the batches one posting made): the same
+    // rows read as a range, which the engine walks without a list of its own.
+    if (keys.size() > 2 && qint64(keys.last()) - keys.first() == keys.size() - 1) {
+        QString s = column.toString() + QLatin1String(" between ");
+        s.append(QLatin1String(digits, std::to_chars(digits, digits + sizeof digits, keys.first()).ptr - digits));
+        s.append(QLatin1String(" and "));
+        s.append(QLatin1String(digits, std::to_chars(digits, digits + sizeof digits, keys.last()).ptr - digits));
+        return s;
+    }
     QString s;
     s.reserve(column.size() + 6 + keys.size() * 12);
     s.append(column).append(QLatin1String(" in ("));
-    char digits[16];
     for (qsizetype i = 0; i < keys.size(); ++i) {
         if (i > 0)
             s += u',';
@@ -462,6 +476,15 @@ QString inlist(QStringView column, QList<int> keys)
         s.append(QLatin1String(digits, end - digits));
     }
     return s + u')';
+}
+
+// rows in the order of their key in column at (rows of one key as they came).
+void inorder(QList<DbRow>& rows, qsizetype at)
+{
+    const auto keyof = [at](const DbRow& row) { return row.size() > at ? intvalue(row[at]) : 0; };
+    const auto before = [&keyof](const DbRow& a, const DbRow& b) { return keyof(a) < keyof(b); };
+    if (!std::is_sorted(rows.cbegin(), rows.cend(), before))
+        std::stable_sort(rows.begin(), rows.end(), before);
 }
 
 } // namespace stocksql

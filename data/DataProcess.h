@@ -41,8 +41,19 @@ QString trimtext(const QString& text);
 QStringView trimmedtext(QStringView text);
 
 // A value read from the database as a number: Null (and Unassigned) read as 0.
-inline int intvalue(const Variant& v) { return v.IsEmptyOrNull() ? 0 : v.ToInt(); }
-inline double doublevalue(const Variant& v) { return v.IsEmptyOrNull() ? 0.0 : v.ToDouble(); }
+// An integer within the range of int (most of them: keys, counts) is taken as it is held.
+inline int intvalue(const Variant& v)
+{
+    if (v.Type() == VarType::Integer && v.AsIntRaw() == qint64(int(v.AsIntRaw())))
+        return int(v.AsIntRaw());
+    return v.IsEmptyOrNull() ? 0 : v.ToInt();
+}
+inline double doublevalue(const Variant& v)
+{
+    if (v.Type() == VarType::Double)
+        return v.AsDoubleRaw();
+    return v.IsEmptyOrNull() ? 0.0 : v.ToDouble();
+}
 
 // x rounded half away from zero to n decimals (n < 0 rounds to tens, hundreds, ...). The
 // division and the addition run in extended precision on the double value.

@@ -2,6 +2,8 @@
 #include "platform/db/tsql/SqlLexer.h"
 #include "platform/rtl/Replaceable.h"
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 DPX_REPLACEABLE bool PostingsKeepLookups() { return true; }
 
@@ -30,6 +32,27 @@ bool asciiequal(QStringView word, QStringView lower)
         if (asciilower(word[i].unicode()) != lower[i].unicode())
             return false;
     return true;
+}
+
+// A place among n for a caller's text, by where it is: texts laid out one after the other in the
+// program's constants spread over all the places.
+size_t placeof(quint64 at, size_t n)
+{
+    return size_t((at * 0x9e3779b97f4a7c15ULL) >> 40) % n;
+}
+
+// A key's value as ToInt gives it; an integer within the range of int as it is held.
+int keyvalue(const Variant& v)
+{
+    if (v.Type() == VarType::Integer && v.AsIntRaw() == qint64(int(v.AsIntRaw())))
+        return int(v.AsIntRaw());
+    return v.ToInt();
+}
+
+// Two texts are the same, character for character.
+bool sametext(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
 }
 
 // Whether name, as given (ascii: it is ASCII; lower: its lower case otherwise), is the
@@ -105,11 +128,26 @@ const Variant* PostingRows::value(QStringView column) const
     if (!columns || !row)
         return nullptr;
     const qsizetype n = std::min(columns->size(), row->size());
-    if (columns->ascii && isascii(column)) {
-        for (qsizetype i = 0; i < n; ++i)
-            if (asciiequal(column, columns->name(i)))
-                return &row->at(i);
-        return nullptr;
+    if (columns->ascii) {
+        // Where the name was found last, when the text there still names that column.
+        PostingColumns::Found& found =
+            columns->found[placeof(quintptr(column.data()), std::size(columns->found))];
+        if (found.at == column.data() && found.size == column.size() && found.index < n
+            && std::equal(found.name, found.name + found.size, column.utf16()))
+            return &row->at(found.index);
+        if (isascii(column)) {
+            for (qsizetype i = 0; i < n; ++i)
+                if (asciiequal(column, columns->name(i))) {
+                    if (column.size() <= qsizetype(std::size(found.name))) {
+                        found.at = column.data();
+                        found.index = i;
+                        found.size = column.size();
+                        std::copy(column.utf16(), column.utf16() + column.size(), found.name);
+                    }
+                    return &row->at(i);
+                }
+            return nullptr;
+        }
     }
     for (qsizetype i = 0; i < n; ++i)
         if (column.compare(columns->name(i), Qt::CaseInsensitive) == 0)
@@ -146,10 +184,11 @@ PostingLookups::Resolved PostingLookups::resolve(const QString& table, const QSt
         return Resolved{tableid(table), -1, false};
     const QString& second = n == 2 ? fields[1] : table;
     const QChar* const at[3] = {table.constData(), fields[0].constData(), second.constData()};
-    const size_t place = (quintptr(at[0]) ^ quintptr(at[1]) * 3 ^ quintptr(at[2]) * 5 ^ quintptr(n)) / 2 % kRecent;
+    const size_t place = placeof(quintptr(at[0]) ^ quintptr(at[1]) * 3 ^ quintptr(at[2]) * 5 ^ quintptr(n), kRecent);
     Recent& recent = m_recent[place];
-    if (recent.used && std::equal(at, at + 3, recent.at) && recent.spelling.two == (n == 2) && recent.spelling.table == table
-        && recent.spelling.first == fields[0] && (n == 1 || recent.spelling.second == second))
+    if (recent.used && std::equal(at, at + 3, recent.at) && recent.spelling.two == (n == 2)
+        && sametext(recent.spelling.table, table) && sametext(recent.spelling.first, fields[0])
+        && (n == 1 || sametext(recent.spelling.second, second)))
         return recent.resolved;
     const Resolved r = resolvespelling(table, fields, n);
     // Kept with copies of the texts of their own: the caller's may change in place.
@@ -198,18 +237,21 @@ void PostingLookups::take(const QString& table, Names keyfields, const QList<int
         columns.ascii = columns.ascii && isascii(c.name);
     }
     const QList<DbRow>& rows = std::as_const(result.rows);
-    // The kept rows are found by these columns too.
+    const Resolved spec = resolve(table, keyfields);
+    // The kept rows are found by these columns too (but for the key itself: a write naming a
+    // kept row by it forgets that row as it is).
     QList<QPair<qsizetype, int>> rowkeys;   // column, spec
     for (const QString& key : kRowKeys)
         for (qsizetype i = 0; i < columns.size(); ++i)
             if (columns.name(i) == key) {
-                rowkeys.append({i, resolve(table, {key}).spec});
+                const int rowspec = resolve(table, {key}).spec;
+                if (n > 1 || i > 0 || rowspec != spec.spec)
+                    rowkeys.append({i, rowspec});
                 break;
             }
     QList<int> parts;
     for (const auto part : QStringView(table).tokenize(u'+'))
         parts.append(tableid(part));
-    const Resolved spec = resolve(table, keyfields);
     // Each key of the result: the row holding it (1 + its index), -1 for several.
     KeyTable<qsizetype> rowof;
     rowof.reserve(rows.size());
@@ -220,10 +262,10 @@ void PostingLookups::take(const QString& table, Names keyfields, const QList<int
             return;
         if (r[0].IsEmptyOrNull())
             continue;
-        const int a = r[0].ToInt();
+        const int a = keyvalue(r[0]);
         if (n == 2 && r[1].IsEmptyOrNull())
             continue;
-        qsizetype& slot = rowof.get(make(spec, a, n == 2 ? r[1].ToInt() : 0), added);
+        qsizetype& slot = rowof.get(make(spec, a, n == 2 ? keyvalue(r[1]) : 0), added);
         slot = slot == 0 ? at + 1 : -1;
     }
     const Taken& taken = m_taken.emplace_back(Taken{std::move(columns), std::move(result)});
@@ -247,7 +289,7 @@ void PostingLookups::take(const QString& table, Names keyfields, const QList<int
             for (const auto& [column, rowspec] : std::as_const(rowkeys)) {
                 if (row[column].IsEmptyOrNull())
                     continue;
-                int& head = m_byrow.get(Key{rowspec, row[column].ToInt(), 0}, added);
+                int& head = m_byrow.get(Key{rowspec, keyvalue(row[column]), 0}, added);
                 m_links.push_back({k, head - 1});
                 head = int(m_links.size());
             }
@@ -294,17 +336,24 @@ void PostingLookups::write(const QString& sql, bool shape)
     Statement st;
     int table = -1;
     if (shape) {
-        auto start = m_starts.find(sql);
-        if (start == m_starts.end()) {
-            const Statement read = readstart(sql);
-            Start s{read.select, read.insert, read.update, read.remove, 0, 0, -1};
-            if (!read.name.isEmpty()) {
-                s.at = read.name.data() - sql.constData();
-                s.size = read.name.size();
+        RecentStart& recent = m_recentstarts[placeof(quintptr(sql.constData()), kRecentStarts)];
+        if (recent.at != sql.constData() || recent.start < 0 || !sametext(m_starts[size_t(recent.start)].text, sql)) {
+            int id = m_startids.value(sql, -1);
+            if (id < 0) {
+                const Statement read = readstart(sql);
+                // Kept by a copy of its own: the caller's text may change in place.
+                Start s{read.select, read.insert, read.update, read.remove, 0, 0, -1, QString(sql.constData(), sql.size())};
+                if (!read.name.isEmpty()) {
+                    s.at = read.name.data() - sql.constData();
+                    s.size = read.name.size();
+                }
+                id = int(m_starts.size());
+                m_startids.insert(s.text, id);
+                m_starts.push_back(std::move(s));
             }
-            // Kept by a copy of its own: the caller's text may change in place.
-            start = m_starts.insert(QString(sql.constData(), sql.size()), s);
+            recent = RecentStart{sql.constData(), id};
         }
+        Start* const start = &m_starts[size_t(recent.start)];
         st = Statement{start->select, start->insert, start->update, start->remove,
                        QStringView(sql).mid(start->at, start->size)};
         if (!st.select && !st.name.isEmpty() && start->table < 0)

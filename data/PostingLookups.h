@@ -38,6 +38,15 @@ struct PostingColumns {
         const qsizetype from = i > 0 ? ends[i - 1] : 0;
         return QStringView(text).mid(from, ends[i] - from);
     }
+    // The column a name was last found at, by where the caller's name is (a caller asks for the
+    // same columns by the same texts again and again), with a copy of the name as it was then.
+    struct Found {
+        const QChar* at = nullptr;
+        qsizetype index = -1;
+        qsizetype size = 0;
+        char16_t name[14];
+    };
+    mutable Found found[8];
 };
 
 // What is kept of the rows of one key.
@@ -242,7 +251,7 @@ private:
         Resolved resolved;
         bool used = false;
     };
-    static constexpr size_t kRecent = 16;
+    static constexpr size_t kRecent = 64;
     Recent m_recent[kRecent];
     // What write read of the start of a shape's text: the verb, where the name of the table it
     // writes is in the text, and that table (-1 while no posting call has named it).
@@ -250,8 +259,18 @@ private:
         bool select = false, insert = false, update = false, remove = false;
         qsizetype at = 0, size = 0;
         int table = -1;
+        QString text;   // the shape's text (a copy of its own)
     };
-    QHash<QString, Start> m_starts;                // by text (a copy of its own)
+    std::vector<Start> m_starts;
+    QHash<QString, int> m_startids;                // by text: its start in m_starts
+    // The starts read last, by where the caller's text is (a shape's text is mostly one and the
+    // same string each time); the text there is compared again.
+    struct RecentStart {
+        const QChar* at = nullptr;
+        int start = -1;
+    };
+    static constexpr size_t kRecentStarts = 32;
+    RecentStart m_recentstarts[kRecentStarts];
     std::vector<Spec> m_specs;
     std::deque<Taken> m_taken;
     KeyTable<Rows> m_entries;                      // count -1: forgotten

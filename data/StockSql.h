@@ -11,8 +11,12 @@
 
 namespace stocksql {
 
-// "a in (k1,k2,...)" of the distinct keys, in ascending order.
+// "a in (k1,k2,...)" of the distinct keys, in ascending order; "a between k1 and kn" for more than
+// two keys that fill the range between the least and the greatest.
 QString inlist(QStringView column, QList<int> keys);
+// rows in the order of their key in column at (rows of one key as they came): the order a read
+// by other keys would have the engine sort its rows into.
+void inorder(QList<DbRow>& rows, qsizetype at);
 
 // A value's text in a buffer of its own, so that a statement text built in one piece takes
 // it without a string of its own for every value.
@@ -93,9 +97,25 @@ inline QuotedText lit(const QString& v)
 // the literal above writes it: value as num does (a number), quotedvalue as lit does (a text).
 inline Variant value(int v) { return Variant(v); }
 inline Variant value(double v) { return Variant(v); }
-inline Variant quotedvalue(int v) { return Variant(QString(num(v))); }
-inline Variant quotedvalue(double v) { return Variant(QString(num(v))); }
-inline Variant quotedvalue(const QString& v) { return Variant(trimmedtext(v).toString()); }
+// A number's text as a value; a short one is kept in the value itself, without a string.
+inline Variant textvalue(const ValueText& t)
+{
+    char ascii[sizeof t.text / sizeof t.text[0]];
+    for (int i = 0; i < t.size; ++i) {
+        if (t.text[i] >= 0x80)
+            return Variant(QString(t));
+        ascii[i] = char(t.text[i]);
+    }
+    return Variant::FromUtf8(ascii, t.size);
+}
+inline Variant quotedvalue(int v) { return textvalue(num(v)); }
+inline Variant quotedvalue(double v) { return textvalue(num(v)); }
+// A text that needs no trimming is the caller's string, shared.
+inline Variant quotedvalue(const QString& v)
+{
+    const QStringView text = trimmedtext(v);
+    return text.size() == v.size() ? Variant(v) : Variant(text.toString());
+}
 inline Variant quotedvalue(TDateTime d) { return Variant(DateTimeToStr(d)); }
 
 // Bytes a text takes in a varchar column of the Chinese collation: one per ASCII character,

@@ -1,11 +1,13 @@
 // Shared routines: SQL literals, rounding, numeric text, dates, sub-folders.
 #include "DataProcess.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Program.h"
 #include "qstringprint.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <limits>
 #include "testmain/testclock.h"
 
 TEST(DataProcess, SqlLiterals)
@@ -26,6 +28,30 @@ TEST(DataProcess, SqlLiterals)
     };
     for (const auto& c : cases)
         EXPECT_EQ(vartosqlvalue(c.v), QString::fromUtf8(c.sql)) << c.sql;
+}
+
+TEST(DataProcess, ValuesReadAsNumbersAsTheirConversionsGiveThem)
+{
+    const qint64 big = qint64(std::numeric_limits<int>::max()) + 1;
+    struct Case { Variant v; int i; double d; bool overflows; } cases[] = {
+        {Variant(7), 7, 7, false},
+        {Variant(std::numeric_limits<int>::min()), std::numeric_limits<int>::min(), std::numeric_limits<int>::min(), false},
+        {Variant(big), 0, double(big), true},
+        {Variant(-big - 1), 0, double(-big - 1), true},
+        {Variant(2.5), 2, 2.5, false},
+        {Variant(3.5), 4, 3.5, false},
+        {Variant(Currency::FromRaw(-10001)), -1, -1.0001, false},
+        {Variant(QStringLiteral("12")), 12, 12, false},
+        {Variant::Null(), 0, 0, false},
+        {Variant(), 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        if (c.overflows)
+            EXPECT_THROW(intvalue(c.v), EVariantOverflowError) << c.d;
+        else
+            EXPECT_EQ(intvalue(c.v), c.i) << c.d;
+        EXPECT_DOUBLE_EQ(doublevalue(c.v), c.d);
+    }
 }
 
 TEST(DataProcess, RoundingWorksOnTheDoubleValue)

@@ -197,3 +197,34 @@ TEST(PostingLookups, KeyFieldsAreOneNameHoweverACallerSpellsOrOrdersThem)
     EXPECT_EQ(none->count, 0);
     EXPECT_EQ(lookups.find(table, {QStringLiteral("fid"), QStringLiteral("eid")}, {1, 2}), nullptr);
 }
+
+TEST(PostingLookups, AWriteForgetsTheKeptRowsItNamesByAnyOfTheirKeys)
+{
+    // Batches (iid, fid, eid, qty), read by their line's key iid.
+    DbResult batches;
+    batches.columns = {DbColumn{QStringLiteral("iid")}, DbColumn{QStringLiteral("fid")}, DbColumn{QStringLiteral("eid")},
+                       DbColumn{QStringLiteral("qty")}};
+    batches.rows.append(DbRow{Variant(1), Variant(501), Variant(7), Variant(5)});
+    batches.rows.append(DbRow{Variant(2), Variant(502), Variant(8), Variant(6)});
+    const QString table = QStringLiteral("mrplist");
+    const QString iid = QStringLiteral("iid");
+    const struct {
+        const char* field;
+        int key;
+        bool first, second;   // still kept afterwards: the batches of iid 1 and 2
+    } cases[] = {
+        {"iid", 1, false, true},
+        {"fid", 502, true, false},
+        {"eid", 7, false, true},
+        {"fid", 503, true, true},
+        {"eid", 9, true, true},
+    };
+    for (const auto& c : cases) {
+        PostingLookups lookups;
+        lookups.take(table, {iid}, {1, 2}, batches);
+        lookups.expect(table, {QString::fromUtf8(c.field)}, {c.key});
+        lookups.write(QStringLiteral("update mrplist set qty=1 where %1=%2").arg(QString::fromUtf8(c.field)).arg(c.key));
+        EXPECT_EQ(lookups.find(table, {iid}, {1}) != nullptr, c.first) << c.field << '=' << c.key;
+        EXPECT_EQ(lookups.find(table, {iid}, {2}) != nullptr, c.second) << c.field << '=' << c.key;
+    }
+}

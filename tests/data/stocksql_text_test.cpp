@@ -6,6 +6,7 @@
 #include "qstringprint.h"
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 TEST(StockSqlText, ValuesReadAsTheirGeneralTexts)
 {
@@ -35,4 +36,72 @@ TEST(StockSqlText, AStatementTakesItsValuesInOnePiece)
                       + stocksql::lit(TDateTime(45356.0));
     EXPECT_EQ(sql, QStringLiteral("update mrplist set qty='12.5',cid='3',remark='第''2''批' where iid=-41 and qty>0.25 and bdate>")
                        + vartosqlvalue(Variant(TDateTime(45356.0))));
+}
+
+TEST(StockSqlText, BoundValuesHoldTheTextsOfTheirLiterals)
+{
+    // A number's value holds the text its literal writes between the quotes, however it is held.
+    for (const int v : {0, 7, -7, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        const Variant bound = stocksql::quotedvalue(v);
+        EXPECT_EQ(bound.Type(), VarType::String) << v;
+        EXPECT_EQ(bound.AsStringView(), QString(stocksql::num(v))) << v;
+    }
+    for (const double v : {0.0, -2450.75, 0.1 + 0.2, 1e-7, 123456789012345678.0, 12345678.1234, 1.0 / 3}) {
+        const Variant bound = stocksql::quotedvalue(v);
+        EXPECT_EQ(bound.Type(), VarType::String) << v;
+        EXPECT_EQ(bound.AsStringView(), FloatToStr(v)) << v;
+    }
+    // A text's value is the text its literal quotes: trimmed, its quotes as they are.
+    for (const char* v : {"", "  ", "钢筋 Φ12", " O'Brien \t", "RK001", "\n x \r"}) {
+        const QString text = QString::fromUtf8(v);
+        const Variant bound = stocksql::quotedvalue(text);
+        EXPECT_EQ(bound.Type(), VarType::String) << v;
+        EXPECT_EQ(bound.AsStringView(), trimtext(text)) << v;
+    }
+}
+
+TEST(StockSqlText, RowsArePutInTheOrderOfTheirKey)
+{
+    // Rows of (text, key): the engine's order, then the order of the key, rows of one key as
+    // they came.
+    const struct {
+        std::vector<std::pair<const char*, int>> rows;
+        const char* order;
+    } cases[] = {
+        {{}, ""},
+        {{{"a", 1}, {"b", 2}, {"c", 3}}, "abc"},
+        {{{"a", 9}, {"b", 2}, {"c", 5}}, "bca"},
+        {{{"a", 5}, {"b", 2}, {"c", 5}, {"d", 2}}, "bdac"},
+        {{{"a", -1}, {"b", std::numeric_limits<int>::min()}, {"c", 0}}, "bac"},
+    };
+    for (const auto& c : cases) {
+        QList<DbRow> rows;
+        for (const auto& [text, key] : c.rows)
+            rows.append(DbRow{Variant(QString::fromUtf8(text)), Variant(key)});
+        stocksql::inorder(rows, 1);
+        QString order;
+        for (const DbRow& row : rows)
+            order += row[0].AsStringView();
+        EXPECT_EQ(order, QString::fromUtf8(c.order)) << c.order;
+    }
+}
+
+TEST(StockSqlText, KeysAreReadAsAListOrAsTheRangeTheyFill)
+{
+    constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+    const struct {
+        QList<int> keys;
+        const char* where;
+    } cases[] = {
+        {{5}, "mid in (5)"},
+        {{2, 1}, "mid in (1,2)"},
+        {{3, 1, 2, 2}, "mid between 1 and 3"},
+        {{-1, 1, 0}, "mid between -1 and 1"},
+        {{1, 2, 4}, "mid in (1,2,4)"},
+        {{1, 1, 1}, "mid in (1)"},
+        {{most - 2, most, most - 1}, "mid between 2147483645 and 2147483647"},
+        {{least, 0, most}, "mid in (-2147483648,0,2147483647)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stocksql::inlist(u"mid", c.keys), QString::fromUtf8(c.where)) << c.where;
 }
