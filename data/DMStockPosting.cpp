@@ -450,25 +450,15 @@ UnitOutcome TrmtDM::exbillreverse(TClientDataSet* master, TClientDataSet* detail
 
 namespace stocksql {
 
-// "a in (k1,k2,...)" of the distinct keys, in ascending order; "a between k1 and kn" for more than
-// two keys that fill the range between the least and the greatest.
+// "a in (k1,k2,...)" of the distinct keys, in ascending order.
 QString inlist(QStringView column, QList<int> keys)
 {
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    char digits[16];
-    // Keys one after the other (the lines of one bill, the batches one posting made): the same
-    // rows read as a range, which the engine walks without a list of its own.
-    if (keys.size() > 2 && qint64(keys.last()) - keys.first() == keys.size() - 1) {
-        QString s = column.toString() + QLatin1String(" between ");
-        s.append(QLatin1String(digits, std::to_chars(digits, digits + sizeof digits, keys.first()).ptr - digits));
-        s.append(QLatin1String(" and "));
-        s.append(QLatin1String(digits, std::to_chars(digits, digits + sizeof digits, keys.last()).ptr - digits));
-        return s;
-    }
     QString s;
     s.reserve(column.size() + 6 + keys.size() * 12);
     s.append(column).append(QLatin1String(" in ("));
+    char digits[16];
     for (qsizetype i = 0; i < keys.size(); ++i) {
         if (i > 0)
             s += u',';

@@ -85,23 +85,3 @@ TEST(StockSqlText, RowsArePutInTheOrderOfTheirKey)
         EXPECT_EQ(order, QString::fromUtf8(c.order)) << c.order;
     }
 }
-
-TEST(StockSqlText, KeysAreReadAsAListOrAsTheRangeTheyFill)
-{
-    constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
-    const struct {
-        QList<int> keys;
-        const char* where;
-    } cases[] = {
-        {{5}, "mid in (5)"},
-        {{2, 1}, "mid in (1,2)"},
-        {{3, 1, 2, 2}, "mid between 1 and 3"},
-        {{-1, 1, 0}, "mid between -1 and 1"},
-        {{1, 2, 4}, "mid in (1,2,4)"},
-        {{1, 1, 1}, "mid in (1)"},
-        {{most - 2, most, most - 1}, "mid between 2147483645 and 2147483647"},
-        {{least, 0, most}, "mid in (-2147483648,0,2147483647)"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(stocksql::inlist(u"mid", c.keys), QString::fromUtf8(c.where)) << c.where;
-}
