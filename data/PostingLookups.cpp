@@ -1,4 +1,5 @@
 #include "PostingLookups.h"
+#include "DataProcess.h"
 #include "platform/db/tsql/SqlLexer.h"
 #include "platform/rtl/Replaceable.h"
 #include <algorithm>
@@ -39,14 +40,6 @@ bool asciiequal(QStringView word, QStringView lower)
 size_t placeof(quint64 at, size_t n)
 {
     return size_t((at * 0x9e3779b97f4a7c15ULL) >> 40) % n;
-}
-
-// A key's value as ToInt gives it; an integer within the range of int as it is held.
-int keyvalue(const Variant& v)
-{
-    if (v.Type() == VarType::Integer && v.AsIntRaw() == qint64(int(v.AsIntRaw())))
-        return int(v.AsIntRaw());
-    return v.ToInt();
 }
 
 // Two texts are the same, character for character.
@@ -262,10 +255,10 @@ void PostingLookups::take(const QString& table, Names keyfields, const QList<int
             return;
         if (r[0].IsEmptyOrNull())
             continue;
-        const int a = keyvalue(r[0]);
+        const int a = intvalue(r[0]);
         if (n == 2 && r[1].IsEmptyOrNull())
             continue;
-        qsizetype& slot = rowof.get(make(spec, a, n == 2 ? keyvalue(r[1]) : 0), added);
+        qsizetype& slot = rowof.get(make(spec, a, n == 2 ? intvalue(r[1]) : 0), added);
         slot = slot == 0 ? at + 1 : -1;
     }
     const Taken& taken = m_taken.emplace_back(Taken{std::move(columns), std::move(result)});
@@ -289,7 +282,7 @@ void PostingLookups::take(const QString& table, Names keyfields, const QList<int
             for (const auto& [column, rowspec] : std::as_const(rowkeys)) {
                 if (row[column].IsEmptyOrNull())
                     continue;
-                int& head = m_byrow.get(Key{rowspec, keyvalue(row[column]), 0}, added);
+                int& head = m_byrow.get(Key{rowspec, intvalue(row[column]), 0}, added);
                 m_links.push_back({k, head - 1});
                 head = int(m_links.size());
             }
