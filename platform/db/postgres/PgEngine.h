@@ -183,6 +183,8 @@ private:
     // A backup in the portable format: the template's schema with this database's rows.
     void exportEmbedded(const DbDatabaseInfo& db, const QString& backupFile);
     void forgetDecls(pg_conn* c) { m_decls.remove(c); }
+    // A name in the server's quotes.
+    static QString quoteIdent(const QString& name);
 
     PgAddress m_addr;
     int m_timeoutSeconds;

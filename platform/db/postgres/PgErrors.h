@@ -1,0 +1,21 @@
+#pragma once
+// The server's errors as the engine's files read them (ServerErrorText, in PgEngine.h, gives the
+// message the engine raises).
+#include "PgEngine.h"
+#include <QString>
+
+namespace pgdb {
+
+// Whether the server refused an empty text as a date: '' written into a datetime column, which
+// the program's server reads as 1900-01-01.
+bool EmptyDateRefused(const pg_result* r);
+
+// Where in sql, which begins at start in the text the server read, stands the empty text the
+// server refused as a date; -1 when the server names no such place.
+qsizetype EmptyDateAt(const pg_result* r, const QString& sql, qsizetype start);
+
+// The client library's reason for a failed connection to address, in the clerk's words where it
+// is one of the usual ones.
+QString ConnectFailureText(const PgAddress& address, const QString& reason);
+
+} // namespace pgdb
