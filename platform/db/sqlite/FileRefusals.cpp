@@ -2,8 +2,10 @@
 #include "platform/db/EngineMessages.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <cerrno>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace sqlitedb {
 
@@ -25,6 +27,32 @@ QString RefusedFileText(sqlite3* db)
             return EngineConditionText(EngineCondition::ReadOnlyFile,
                                        QDir::toNativeSeparators(QString::fromUtf8(sqlite3_db_filename(db, schema))));
     return EngineConditionText(EngineCondition::ReadOnly);
+}
+
+QString LinkedFileText(const QString& file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1) return QString();
+    return QStringLiteral("数据库文件“%1”还有另外 %2 个名字（硬链接：同一个文件也出现在别的文件夹或以别的文件名出现），"
+                          "几个程序从不同的名字打开它时会各自记日志、互相冲掉已保存的数据，所以本程序不打开它，数据未作改动。"
+                          "请让系统管理员删除其他名字（或把这个文件复制成独立的一份），然后再试。")
+        .arg(QDir::toNativeSeparators(file))
+        .arg(qulonglong(st.st_nlink - 1));
+}
+
+void MendSideFiles(const QString& file)
+{
+    struct stat db {};
+    const QByteArray path = QFile::encodeName(file);
+    if (::stat(path.constData(), &db) != 0 || !(db.st_mode & S_IWUSR)) return;
+    for (const char* suffix : {"-shm", "-wal"}) {
+        const QByteArray side = path + suffix;
+        struct stat st {};
+        // Only a side file that is read-only where the database file is not; a link is not
+        // followed (SQLite does not open one either).
+        if (::lstat(side.constData(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR)) continue;
+        ::chmod(side.constData(), db.st_mode & 0777);
+    }
 }
 
 } // namespace sqlitedb

@@ -1,6 +1,8 @@
 #pragma once
 // The system's refusals to write a database's files, in the clerk's words: a database file
-// that is read-only, a folder where the files a database needs (its log) cannot be made.
+// that is read-only, a folder where the files a database needs (its log) cannot be made; a
+// database file that is not the program's alone (a second link to it); and the mending of the
+// side files a program left read-only.
 #include <QString>
 
 struct sqlite3;
@@ -12,5 +14,17 @@ namespace sqlitedb {
 // database's file is (SQLite opened it for reading only); the engine's read-only refusal
 // otherwise (a connection that only reads). Empty for any other error.
 QString RefusedFileText(sqlite3* db);
+
+// The refusal to open the database file at file when it has more than one link (the same file
+// under another name or in another folder, hard-linked): SQLite keeps a database's log and shared
+// memory beside its name, so two programs opening it under two names would each keep their own
+// log and write over each other's commits. Empty for a file with one link, or none.
+QString LinkedFileText(const QString& file);
+
+// A program that opened the database at file while the file was read-only left its side files
+// (shared memory, log) as read-only as the file was then; with the file writable now, later
+// programs could only read them and would refuse every write. Gives them the file's permissions
+// again. Only the permissions change: a program that has them open keeps them as it has them.
+void MendSideFiles(const QString& file);
 
 } // namespace sqlitedb

@@ -199,6 +199,9 @@ sqlite3* SqliteEngine::OpenFile(const QString& file, int timeoutMs, bool create)
         return mallopt(M_TRIM_THRESHOLD, 16 << 20) == 1 && mallopt(M_MMAP_THRESHOLD, 4 << 20) == 1;
     }();
     Q_UNUSED(heapKept);
+    // A file with a second name would have a log and a queue under each name.
+    if (const QString linked = LinkedFileText(file); !linked.isEmpty()) throw EOleException(linked);
+    MendSideFiles(file);
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, LogFilesName());

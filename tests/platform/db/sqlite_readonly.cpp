@@ -4,9 +4,11 @@
 // where SQLite can read; no log is taken to have failed. With the permission back, the account
 // set is written again: the folder's at once, the file's once the program opens it again (it
 // opened it for reading only).
+// A database file with a second name (a hard link) is not opened at all.
 // The superuser, whom chmod does not stop, opens files here as any other user does
 // (SystemCalls.h: OpenFilesAsAUser), so the test sees the same as a clerk's program.
 #include "platform/db/EngineMessages.h"
+#include "platform/db/sqlite/FileRefusals.h"
 #include "platform/db/sqlite/LogFiles.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/sqlite/testfs/SystemCalls.h"
@@ -19,6 +21,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using sqlitedb::SqliteEngine;
 
@@ -160,4 +163,51 @@ TEST_F(SqliteReadOnly, AReadOnlyFolderIsToldAsSuchNotAsAFailedLog)
     engine->UseDatabase(QStringLiteral("acct"));
     EXPECT_EQ(Write(QStringLiteral("insert into t values (6)")), QStringLiteral("saved"));
     EXPECT_EQ(Rows(), 6);
+}
+
+// A program opened the account set while its file was read-only and ended: the side files it
+// left (made as read-only as the file was) do not keep the programs after it from writing once
+// the file is writable again.
+TEST_F(SqliteReadOnly, SideFilesLeftReadOnlyAreMendedOnceTheFileIsWritable)
+{
+    engine.reset();
+    ASSERT_FALSE(QFileInfo::exists(AcctFile() + QStringLiteral("-shm"))) << "the shared memory was left";
+    Chmod(AcctFile(), 0444);
+    Restart();
+    EXPECT_EQ(Rows(), 5);
+    engine.reset();
+
+    ASSERT_EQ(::chmod(QFile::encodeName(AcctFile()).constData(), 0644), 0);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "the first program after" : "the next one");
+        Restart();
+        EXPECT_EQ(Write(QStringLiteral("insert into t values (%1)").arg(6 + run)), QStringLiteral("saved"));
+        EXPECT_EQ(Rows(), 6 + run);
+    }
+    ExpectNoLogFailed();
+}
+
+// The account set's file hard-linked under a second name (another program folder): SQLite would
+// keep a log and shared memory under each name. Opening it under either name is refused, naming
+// the file; with the second name gone, it opens again.
+TEST_F(SqliteReadOnly, ADatabaseFileWithASecondLinkIsNotOpened)
+{
+    engine->UseDatabase(QStringLiteral("master"));
+    const QString second = m_dir.path() + QStringLiteral("/copy_data.mdf");
+    ASSERT_EQ(::link(QFile::encodeName(AcctFile()).constData(), QFile::encodeName(second).constData()), 0);
+    for (const QString& name : {AcctFile(), second}) {
+        const QString told = sqlitedb::LinkedFileText(name);
+        EXPECT_TRUE(told.contains(QDir::toNativeSeparators(name))) << told.toStdString();
+        try {
+            if (name == AcctFile()) engine->UseDatabase(QStringLiteral("acct"));
+            else sqlite3_close(SqliteEngine::OpenFile(name, 1000, false));
+            ADD_FAILURE() << "opened under " << name.toStdString();
+        } catch (const EOleException& e) {
+            EXPECT_EQ(e.Message(), told);
+        }
+    }
+    EXPECT_EQ(engine->CurrentDatabase(), QStringLiteral("master"));
+    ASSERT_TRUE(QFile::remove(second));
+    engine->UseDatabase(QStringLiteral("acct"));
+    EXPECT_EQ(Rows(), 5);
 }
