@@ -1,11 +1,12 @@
 // A failed sync of a database file is counted in the write queue's page for every program on the
-// account set. When that page is lost as well (the queue file removed, or its page overwritten)
-// and readers keep the log from being copied in, a program that had the set open at the time, or
-// one started afterwards, cannot tell whether a failure was counted: the database may lack pages
-// that the log counts as copied. It writes nothing until the whole log has been copied in again
-// and the database synced, so that the log never starts again over the only copy of those pages:
-// with several writers, readers and other clients' copies, every commit reported saved survives
-// a power cut at every step, and the account set is whole (SyncedBytes.h).
+// account set. Another program, open at the time or started afterwards, writes nothing while
+// readers keep the log from being copied in whole again; once they have gone it copies the whole
+// log in before it writes, so that the log never starts again over the only copy of the pages the
+// failed sync may have lost. When that page is lost as well (the queue file removed, or its page
+// overwritten), the other program cannot tell whether a failure was counted: the database may
+// lack pages that the log counts as copied, and it does the same. With several writers, readers
+// and other clients' copies, every commit reported saved survives a power cut at every step, and
+// the account set is whole (SyncedBytes.h).
 #include "sqlite_datasync_support.h"
 #include <QFileInfo>
 #include <iostream>
@@ -24,6 +25,8 @@ namespace {
 // failure the program saw, but the lost record of the failures.
 const QString kMustCopyFirst = QStringLiteral("必须先把日志完整并入数据库文件");
 const QString kRecordLost = QStringLiteral("acct_data.mdf-queue”丢失或损坏，无法确定日志都已写入磁盘");
+// ... and where the page counted the failure.
+const QString kFailureCounted = QStringLiteral("数据库“acct”的日志曾经未能写入磁盘");
 
 struct LostMarkCase {
     const char* name;
@@ -40,9 +43,10 @@ protected:
     {
         const QString outcome = other.Insert(k);
         if (refused) {
+            const bool lost = GetParam().loss != Loss::None;
             EXPECT_TRUE(outcome.contains(kMustCopyFirst)) << "row " << k << ": " << outcome.toStdString();
-            EXPECT_TRUE(outcome.contains(kRecordLost)) << "row " << k << ": " << outcome.toStdString();
-            EXPECT_FALSE(outcome.contains(QStringLiteral("日志曾经未能写入磁盘"))) << "row " << k;
+            EXPECT_TRUE(outcome.contains(lost ? kRecordLost : kFailureCounted)) << "row " << k << ": " << outcome.toStdString();
+            if (lost) EXPECT_FALSE(outcome.contains(QStringLiteral("日志曾经未能写入磁盘"))) << "row " << k;
         }
         else EXPECT_EQ(outcome, QStringLiteral("saved")) << "row " << k;
         if (outcome == QLatin1String("saved")) m_saved.insert(k);
@@ -100,8 +104,8 @@ TEST_P(SqliteDataSyncLostMark, NoWriteBeforeTheWholeLogIsCopiedInAgain)
     ASSERT_FALSE(HasFailure());
     ExpectEverySavedRowSurvivesAPowerCut("after the failed sync");
 
-    // The page that counted the failure is lost; the other program, open or started now, is
-    // refused while the reader keeps the log from being copied in, however often it tries.
+    // The page that counted the failure is lost, or kept; the other program, open or started
+    // now, is refused while the reader keeps the log from being copied in, however often it tries.
     logcopy::LoseTheQueuePage(AcctFile(), c.loss);
     ExpectEverySavedRowSurvivesAPowerCut("after the page was lost");
     if (!other) startOther();
@@ -128,7 +132,8 @@ TEST_P(SqliteDataSyncLostMark, NoWriteBeforeTheWholeLogIsCopiedInAgain)
 
 INSTANTIATE_TEST_SUITE_P(
     Losses, SqliteDataSyncLostMark,
-    ::testing::Values(LostMarkCase{"StartedAfterTheQueueFileWasRemoved", false, Loss::Removed},
+    ::testing::Values(LostMarkCase{"OpenWhileTheFailureWasCounted", true, Loss::None},
+                      LostMarkCase{"StartedAfterTheQueueFileWasRemoved", false, Loss::Removed},
                       LostMarkCase{"StartedAfterThePageWasOverwrittenWithZeros", false, Loss::Zeros},
                       LostMarkCase{"OpenWhileThePageWasOverwrittenWithGarbage", true, Loss::Garbage},
                       LostMarkCase{"OpenWhileTheQueueFileWasRemoved", true, Loss::Removed}),
