@@ -77,8 +77,10 @@ function(dpx_library target)
   endif()
 endfunction()
 
-# dpx_test(<target> DIR <folder under tests/> DEPS <targets...> [NOT_UNITY <files...>])
-# One GoogleTest executable per test folder, run by CTest from the program folder.
+# dpx_test(<target> DIR <folder under tests/> DEPS <targets...> [NOT_UNITY <files...>] [SHARDS <n>])
+# One GoogleTest executable per test folder, run by CTest from the program folder; with SHARDS, as
+# n CTest tests <target>_0 ... that run side by side, each a share of the program's tests
+# (dpx_test_shards). The tests' environment is kept in the variable <target>_env.
 # Code that checks the program (tests, benchmarks run as a check) is compiled without
 # optimisation in the sanitized build: it halves the compile time of a test batch, and the
 # tests spend their time in the libraries, which keep the build's optimisation.
@@ -89,7 +91,7 @@ function(dpx_checking_code target)
 endfunction()
 
 function(dpx_test target)
-  cmake_parse_arguments(A "GUI" "DIR" "DEPS;NOT_UNITY" ${ARGN})
+  cmake_parse_arguments(A "GUI" "DIR;SHARDS" "DEPS;NOT_UNITY" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.h)
   if(NOT srcs)
     return()
@@ -111,8 +113,25 @@ function(dpx_test target)
     dpx_precompiled_headers(${target} tests)
     set_property(GLOBAL PROPERTY DPX_TEST_PCH_HOST ${target})
   endif()
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set_tests_properties(${target} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-    TIMEOUT 900)
+  set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set(${target}_env "${env}" PARENT_SCOPE)
+  if(A_SHARDS)
+    dpx_test_shards(${target} ${target} ${A_SHARDS} "*" "${env}")
+  else()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+  endif()
+endfunction()
+
+# dpx_test_shards(<name> <program> <n> <gtest filter> <environment>)
+# The program's tests that the filter selects as n CTest tests <name>_0 ... <name>_<n-1>, each
+# running every n-th of them (GoogleTest's shards), side by side.
+function(dpx_test_shards name program n filter env)
+  math(EXPR last "${n} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}_${shard} COMMAND ${program} --gtest_brief=1 --gtest_filter=${filter}
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set_tests_properties(${name}_${shard} PROPERTIES
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${n};GTEST_SHARD_INDEX=${shard}" TIMEOUT 900)
+  endforeach()
 endfunction()

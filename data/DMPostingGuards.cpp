@@ -93,21 +93,26 @@ void TrmtDM::refuseline(bool stockin, qsizetype n, const QString& mname, double 
                           + (posting ? QStringLiteral("票据不能记帐！") : QStringLiteral("票据不能保存！")));
 }
 
-bool TrmtDM::originalskept(bool stockin, int billid, bool deleting)
+QString stocksql::originalsquery(bool stockin, int billid, bool deleting)
 {
     const BillTables t = billtables(stockin);
     const QString id = QString::number(billid);
     // The first bill other than this one whose return lines give back one of its lines; a
     // reversal minds only posted ones, which have put the quantities back already. Asked line by
-    // line of this bill: the return lines that name the line and their bills, each found by its
-    // index, then the least of those bills. The cost follows the bill however many bills the
-    // books hold, and no engine's planner can make it a walk over every bill or line.
-    const QString sql = QStringLiteral("select r.billnum,coalesce(r.brecorded,0) from %1 r where r.fid=(select min(x.b) "
-                                       "from (select (select min(c.%3) from %2 c inner join %1 h on h.fid=c.%3 "
-                                       "where c.%4=d.fid and c.%3<>%5")
-                        + (deleting ? QString() : QStringLiteral(" and h.brecorded=1"))
-                        + QStringLiteral(") as b from %2 d where d.%3=%5) x)");
-    const DbResult r = fetch(sql.arg(t.head, t.lines, t.bill, t.returned, id), 1, false);
+    // line of this bill: the return lines that name the line, found by their index, each with
+    // its bill's mark read by the bill's key, then the least of those bills. The bill is read
+    // in a subquery of its own rather than joined: no planner can turn it into a join over
+    // every bill, whatever its statistics say, so the plan is the same on every sample and the
+    // cost follows the bill however many bills the books hold.
+    return QStringLiteral("select r.billnum,coalesce(r.brecorded,0) from %1 r where r.fid=(select min(x.b) "
+                          "from (select (select min(c.%3) from %2 c where c.%4=d.fid and c.%3<>%5 "
+                          "and (select %6 from %1 h where h.fid=c.%3)=1) as b from %2 d where d.%3=%5) x)")
+        .arg(t.head, t.lines, t.bill, t.returned, id, deleting ? QStringLiteral("1") : QStringLiteral("h.brecorded"));
+}
+
+bool TrmtDM::originalskept(bool stockin, int billid, bool deleting)
+{
+    const DbResult r = fetch(stocksql::originalsquery(stockin, billid, deleting), 1, false);
     if (r.rows.isEmpty())
         return true;
     const QString bill = QStringLiteral("票据“") + VarToStr(r.rows[0][0]) + QStringLiteral("”");

@@ -2,6 +2,8 @@
 // give back on a bill that is not a return bill; the reversal or deletion of a bill whose lines a
 // return gives back; a save that draws more on a price batch than is left of it.
 #include "stock_fixture.h"
+#include "StockSql.h"
+#include "platform/db/postgres/PgEngine.h"
 
 using namespace stocktest;
 
@@ -189,6 +191,47 @@ TEST_F(StockGuards, TheFirstReturnIsNamed)
     for (int bill : {2, 5, 1})
         ASSERT_TRUE(apply(ReverseIn, bill)) << bill;
     refused(false, "本单的材料已由票据“RK002”退回：请先从票据“RK002”中删去退回本单的材料行，本单不能删除！");
+}
+
+// On the server the guard of a reversal or deletion never waits for the server's compiler of
+// plans (JIT), however costly the planner thinks the query, and its plan is the same whatever the
+// statistics: index lookups and subqueries, no join the planner chooses. The session's own
+// thresholds of JIT are set to 0 here, which would compile every statement but for the session's
+// jit=off.
+TEST_F(StockGuards, TheReturnGuardIsPlannedWithoutJitOrJoins)
+{
+    if (!dpxtest::onServer())
+        GTEST_SKIP() << "the server's planner";
+    inhead(1);
+    inline_(11, 1, Rebar, 12, 5);
+    ASSERT_TRUE(apply(PostIn, 1));
+    inhead(2);
+    inline_(21, 2, Rebar, -2, 5, 11);
+    ASSERT_TRUE(apply(PostIn, 2));
+    auto& server = dynamic_cast<pgdb::PgEngine&>(dm->ADOCon->Engine());
+    const auto native = [&](const QString& sql) {
+        DbResult r;
+        server.ExecuteNative(sql, r);
+        QStringList lines;
+        for (const DbRow& row : r.rows)
+            lines << VarToStr(row[0]);
+        return lines.join(u'\n');
+    };
+    EXPECT_EQ(native(QStringLiteral("show jit")), QStringLiteral("off"));
+    native(QStringLiteral("analyze"));
+    const char* const thresholds[] = {"jit_above_cost", "jit_inline_above_cost", "jit_optimize_above_cost"};
+    for (const char* s : thresholds)
+        native(QStringLiteral("set %1=0").arg(QLatin1String(s)));
+    for (const bool stockin : {true, false})
+        for (const bool deleting : {false, true}) {
+            SCOPED_TRACE(std::string(stockin ? "stock-in" : "stock-out") + (deleting ? ", deletion" : ", reversal"));
+            const QString plan = native(QStringLiteral("explain (analyze) ") + stocksql::originalsquery(stockin, 1, deleting));
+            EXPECT_FALSE(plan.contains(QLatin1String("JIT"))) << plan.toStdString();
+            EXPECT_FALSE(plan.contains(QLatin1String("Join")) || plan.contains(QLatin1String("Nested Loop"))) << plan.toStdString();
+            EXPECT_TRUE(plan.contains(QLatin1String("Execution Time"))) << plan.toStdString();
+        }
+    for (const char* s : thresholds)
+        native(QStringLiteral("reset %1").arg(QLatin1String(s)));
 }
 
 // Lines with a quantity of 0 or less belong on return bills only: on any other bill the save

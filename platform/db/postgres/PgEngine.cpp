@@ -100,7 +100,9 @@ pg_conn* PgEngine::connect(const QString& serverDb) const
                      user = m_addr.user.toUtf8(), pw = m_addr.password.toUtf8(),
                      timeout = QByteArray::number(m_timeoutSeconds),
                      options = "-c DateStyle=ISO,YMD -c lock_timeout=" + QByteArray::number(m_timeoutSeconds * 1000) +
-                               " -c client_min_messages=warning -c standard_conforming_strings=on";
+                               " -c client_min_messages=warning -c standard_conforming_strings=on"
+                               // A clerk's statements are short: compiling one costs more than it saves.
+                               " -c jit=off";
     QVector<const char*> keys{"host", "port", "dbname", "connect_timeout", "client_encoding", "options", "application_name"};
     QVector<const char*> vals{host.constData(), port.constData(), db.constData(), timeout.constData(), "UTF8",
                               options.constData(), "depotrix"};
