@@ -233,6 +233,11 @@ void Tfrmbasicbill::newbill()
     dataloaded();
     SetbtnState(1);
     cdsmaster.Append();
+    // A new bill is nobody's to post yet: neither the poster nor the reversal of the bill shown
+    // before stays.
+    acAuditing->setText(QStringLiteral("记帐"));
+    Fauditimage = 5;
+    StatusBar1->SetPanelText(3, QString());
     StatusBar1->SetPanelText(5, username);
     StatusBar1->SetPanelText(1, DateTimeToStr(Now()));
     Fprestate = 1;
@@ -499,13 +504,14 @@ void Tfrmbasicbill::acSaveExecute()
                                   Floadedlines,
                                   CDSdetail.Active() && CDSdetail.ChangeCount() > 0 ? CDSdetail.Delta() : TDataPacket(),
                                   cdsmaster.Active() && cdsmaster.ChangeCount() > 0 ? cdsmaster.Delta() : TDataPacket()};
-    if (rmtDM->billunchanged(bill)) {
+    bool unchanged = false;
+    const UnitOutcome saved = rmtDM->savebill(bill, &unchanged);
+    if (unchanged) {
         MessageDlg(QStringLiteral("票据没有修改，不需要保存。"), mtInformation, {mbOK});
         showbill(BillID);
         SetbtnState(6);
         return;
     }
-    const UnitOutcome saved = rmtDM->savebill(bill);
     saved.tell(QStringLiteral("咋回事？保存失败！"));
     if (!saved.committed())
         return;

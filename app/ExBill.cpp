@@ -276,16 +276,6 @@ void Tfrmbasicexbill::btlistaddClick()
 
 // ---------------------------------------------------------------- saving, deleting, auditing
 
-void Tfrmbasicexbill::acSaveExecute()
-{
-    if (cdsmaster.FieldByName(QStringLiteral("dptid"))->AsInteger() == 0
-        || cdsmaster.FieldByName(QStringLiteral("pjtid"))->AsInteger() == 0 || DBEdit1->text().isEmpty()) {
-        MessageDlg(QStringLiteral("单位、项目及编号不能为空,做到了吗？"), mtConfirmation, {mbYes});
-        return;
-    }
-    Tfrmbasicbill::acSaveExecute();
-}
-
 int Tfrmbasicexbill::drawnbatch()
 {
     // A return line names the batch it gives back to and holds nothing.

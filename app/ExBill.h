@@ -34,7 +34,6 @@ public:
     TDataSource dsemy;
 
     void FormShow(QObject* Sender) override;
-    void acSaveExecute() override;
     void btlistaddClick() override;
     void cdsmasterAfterInsert() override;
     bool holdsbatches() const override { return true; }

@@ -265,15 +265,6 @@ void Tfrmbasicimbill::cdscurrencyfidChange()
     }
 }
 
-void Tfrmbasicimbill::acSaveExecute()
-{
-    if (cdsmaster.FieldByName(QStringLiteral("cfid"))->AsInteger() == 0 || DBEdit2->text().isEmpty()) {
-        MessageDlg(QStringLiteral("来源及编号不能为空、选择吧！"), mtConfirmation, {mbYes});
-        return;
-    }
-    Tfrmbasicbill::acSaveExecute();
-}
-
 void Tfrmbasicimbill::btlistaddClick()
 {
     if (systype == TSystype::overseas && cdsmaster.FieldByName(QStringLiteral("cid"))->AsInteger() == 0) {

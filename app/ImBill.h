@@ -30,7 +30,6 @@ public:
     TDataSource dscurrency;
 
     void FormShow(QObject* Sender) override;
-    void acSaveExecute() override;
     void btlistaddClick() override;
     void cdsmasterAfterInsert() override;
     // The price rules of a line (quantity, actual price or expense changed).

@@ -33,6 +33,9 @@
 #include <vector>
 
 class DbExchanges;
+namespace dpxtest {
+class DMInside;
+}
 class PostingLookups;
 struct PostingHead;
 struct PostingLine;
@@ -152,18 +155,6 @@ public:
                      const QString& keyField, const QString& strcon, int maxrec);
     // Whether the rows of such a load into cds (owner's) are still coming.
     static bool pagesloading(const QObject* owner, const TClientDataSet& cds);
-    // `extra`: statements run after the rows, before the commit, in the same transaction;
-    // one that fails undoes the rows too. `within`: then run in the same transaction; False
-    // undoes everything. Refused without a reason when there is nothing to write.
-    // `first`: runs in the transaction before the rows are written; False undoes everything.
-    UnitOutcome ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
-                                 const QStringList& extra = {}, const std::function<bool()>& within = {},
-                                 const std::function<bool()>& first = {});
-    // Head and lines in one transaction, `extra`, `within` and `first` as above.
-    UnitOutcome ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
-                       const TDataPacket& Ddelta, const QString& DtableName, const QString& DkeyField,
-                       const QStringList& extra = {}, const std::function<bool()>& within = {},
-                       const std::function<bool()>& first = {});
     // The paged SELECT texts: the caller's condition, ordered by the key.
     static QString buildpagedselect(const QString& TableName, const QString& keyField, const QString& condition);
     static QString buildpagedsqlselect(const QString& strSql, const QString& orderkeyfield, const QString& condition);
@@ -206,13 +197,6 @@ public:
     QString getmaplist() const;
     QString getmpplist() const;
     bool setmrplistlock(int fid, bool value);
-    // Inside the save of stock-out bill eid: the price batches its lines draw on are held for
-    // it, each only where no other bill not yet posted draws on it, where what is left of it
-    // covers the bill's lines and where the lines do not leave it a quantity without money
-    // (strandedbatch; a batch failing any is named in a message and False returned); those of
-    // held that no line draws on any more are freed. A failing statement gives False without a
-    // message.
-    bool holdbatches(int eid, const QList<int>& drawn, const QList<int>& held);
     // Inside the save of price batches (the batch picker's list, applymasterdelta on mrplist),
     // before the rows are written: a batch's quantity, prices and amounts follow from the bills
     // that made and drew it. A change of one of them (or of the batch's material or the bill line
@@ -233,22 +217,6 @@ public:
     // Frees the batches the issue lines of stock-out bill eid (in detailtable) hold, in the
     // caller's transaction.
     bool freebillbatches(const QString& detailtable, int eid);
-    // Inside the save of a stock-in (stockin) or stock-out bill: its return lines give back no
-    // more of any line they name than is left of it (returnableqty); otherwise the line is named
-    // in a message and False returned.
-    bool returnsfit(bool stockin, int billid);
-    // Inside the save of a stock-in (stockin) or stock-out bill, as the save has written it: only a
-    // return bill (breverse; a stock-out bill also breb) has lines with a quantity of 0 or less.
-    // Otherwise the first such line is named in a message and False returned.
-    bool quantitiessigned(bool stockin, int billid);
-    // Inside the save of a stock-in (stockin) or stock-out bill, as the save has written it: the
-    // bill is of the open period (read now, not at login) and not dated before the day it starts;
-    // no line has a unit price below 0 or an amount whose sign differs from its quantity's; on a
-    // stock-in bill every line's amount is its quantity times its unit price within what the
-    // account set's decimals round away (one unit of the amount's last decimal, plus half a unit of
-    // the price's last decimal per unit of quantity). Otherwise the bill or its first such line is
-    // named in a message and False returned.
-    bool billrulesheld(bool stockin, int billid);
     // Inside the reversal (deleting False) or the deletion of a stock-in or stock-out bill: no
     // return line of another bill gives back one of its lines (a reversal minds posted returns
     // only). Otherwise the return bill is named in a message and False returned.
@@ -270,10 +238,6 @@ public:
     // that their numbers are not issued again. Bills whose column the pool no longer has are
     // left out. False when a statement fails.
     bool markbillcodeids(int pid);
-    // Inside the save of bill billid of mastertable (ibmaster: stock-in, ebmaster: stock-out and
-    // return bills): no other bill of that table carries its number in its period or the eleven
-    // before it. Otherwise the number is named in a message and False returned.
-    bool billnumfree(const QString& mastertable, int billid);
 
     // ----- stock ledger primitives, posting, period close, statistics -----
     // (the stock engine; built in the stock-engine files of this folder)
@@ -385,17 +349,11 @@ public:
         TDataPacket headchanges;
     };
     // The save of a bill (stock-in, or stock-out and return bills), the one way a bill's changes
-    // are written, in one transaction of its own. Before the rows are written: the bill as stored
-    // is the one loaded (billasloaded, with the materials its changed lines name). With them
-    // written, the bill as stored: only a return bill has lines that give back (quantitiessigned);
-    // it is of the open period with its prices and amounts in order (billrulesheld); its number is
-    // free (billnumfree); its return lines give back no more than is left (returnsfit); a stock-out
-    // bill holds the price batches its lines draw on and frees those they no longer draw on
-    // (holdbatches). A change log that writes nothing is left out; with nothing to write the save
-    // is done without a transaction. Refused with the reason the refusing rule showed.
-    UnitOutcome savebill(const LoadedBill& bill);
-    // Whether the bill's change logs write nothing (an edit that left every value as it was).
-    bool billunchanged(const LoadedBill& bill);
+    // are written, in one transaction of its own that keeps every rule of a bill (their list is in
+    // DMBillSave.cpp), each table's columns read once. A change log that writes nothing is left
+    // out; with nothing to write the save is done without a transaction and unchanged, when given,
+    // is set. Refused with the reason the refusing rule showed.
+    UnitOutcome savebill(const LoadedBill& bill, bool* unchanged = nullptr);
     // The lines of stock-out bill eid as a bill form loaded them (from vebdetail), with the stock
     // each issue line may draw as its snapshot (tempqty, tempdprice, temprdprice): for a line on
     // a price batch what is left of the batch as stored (which still holds what this bill, not
@@ -403,18 +361,6 @@ public:
     // moving-average material its stock as stored. Return lines, and the lines of a return bill,
     // keep theirs. The packet has no pending changes.
     TDataPacket issuesnapshots(const TDataPacket& lines, int eid);
-    // Inside the save of a bill, before its rows are written: the bill as stored is the one the
-    // form loaded, still there, not posted and not changed by another workstation since (every
-    // column of its head and lines that the form read holds what it read, and it has the same
-    // lines); and the materials its changed lines name are still there (see linematerialsexist).
-    // Otherwise what happened is shown and False returned.
-    bool billasloaded(const LoadedBill& bill);
-    // Inside the save of a bill, before its lines are written: every material that a line the
-    // change log adds or changes names (column mid, as the bill views hold the lines) is in the
-    // material list, its row locked until the save ends, so that a deletion of it waits for the
-    // save and then finds the line. Otherwise the first material gone is named as the line shows
-    // it (mname) and False returned.
-    bool linematerialsexist(const TDataPacket& changes);
     // Inside the deletion of bill id of mastertable: the bill as stored is there and not posted
     // (the refusal shown and False otherwise); its number slot (pool column bcode, row bcodeid).
     bool billdeletable(const QString& mastertable, int id, int& bcodeid, QString& bcode);
@@ -530,6 +476,87 @@ protected:
                        const std::optional<quint8>& kind, int periodno);
 
 private:
+    // ----- the rules of a bill's save, and the writers of change logs under it -----
+    // The forms save a bill through savebill and master rows through applymasterdelta, never
+    // through these; the tests reach them through dpxtest::DMInside.
+    friend class dpxtest::DMInside;
+
+    // `extra`: statements run after the rows, before the commit, in the same transaction;
+    // one that fails undoes the rows too. `within`: then run in the same transaction; False
+    // undoes everything. Refused without a reason when there is nothing to write.
+    // `first`: runs in the transaction before the rows are written; False undoes everything.
+    UnitOutcome ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
+                                 const QStringList& extra = {}, const std::function<bool()>& within = {},
+                                 const std::function<bool()>& first = {});
+
+    // Head and lines in one transaction, `extra`, `within` and `first` as above.
+    UnitOutcome ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
+                       const TDataPacket& Ddelta, const QString& DtableName, const QString& DkeyField,
+                       const QStringList& extra = {}, const std::function<bool()>& within = {},
+                       const std::function<bool()>& first = {});
+
+    // Inside the save of stock-out bill eid: the price batches its lines draw on are held for
+    // it, each only where no other bill not yet posted draws on it, where what is left of it
+    // covers the bill's lines and where the lines do not leave it a quantity without money
+    // (strandedbatch; a batch failing any is named in a message and False returned); those of
+    // held that no line draws on any more are freed. A failing statement gives False without a
+    // message.
+    bool holdbatches(int eid, const QList<int>& drawn, const QList<int>& held);
+
+    // Inside the save of a stock-in (stockin) or stock-out bill: its return lines give back no
+    // more of any line they name than is left of it (returnableqty); otherwise the line is named
+    // in a message and False returned.
+    bool returnsfit(bool stockin, int billid);
+
+    // Inside the save of a stock-in (stockin) or stock-out bill, as the save has written it: only a
+    // return bill (breverse; a stock-out bill also breb) has lines with a quantity of 0 or less.
+    // Otherwise the first such line is named in a message and False returned.
+    bool quantitiessigned(bool stockin, int billid);
+
+    // Inside the save of a stock-in (stockin) or stock-out bill, as the save has written it: the
+    // bill is of the open period (read now, not at login) and not dated before the day it starts;
+    // no line has a unit price below 0 or an amount whose sign differs from its quantity's; on a
+    // stock-in bill every line's amount is its quantity times its unit price within what the
+    // account set's decimals round away (one unit of the amount's last decimal, plus half a unit of
+    // the price's last decimal per unit of quantity). Otherwise the bill or its first such line is
+    // named in a message and False returned.
+    bool billrulesheld(bool stockin, int billid);
+
+    // Inside the save of bill billid of mastertable (ibmaster: stock-in, ebmaster: stock-out and
+    // return bills): no other bill of that table carries its number in its period or the eleven
+    // before it. Otherwise the number is named in a message and False returned.
+    bool billnumfree(const QString& mastertable, int billid);
+
+    // Inside the save of a bill, before its rows are written: the bill as stored is the one the
+    // form loaded, still there, not posted and not changed by another workstation since (every
+    // column of its head and lines that the form read holds what it read, and it has the same
+    // lines); and the materials its changed lines name are still there (see linematerialsexist).
+    // Otherwise what happened is shown and False returned.
+    bool billasloaded(const LoadedBill& bill);
+
+    // Inside the save of a bill, before its lines are written: every material that a line the
+    // change log adds or changes names (column mid, as the bill views hold the lines) is in the
+    // material list, its row locked until the save ends, so that a deletion of it waits for the
+    // save and then finds the line. Otherwise the first material gone is named as the line shows
+    // it (mname) and False returned.
+    bool linematerialsexist(const TDataPacket& changes);
+
+    // Inside the save of a stock-in (stockin) or stock-out bill, as the save has written it: its
+    // head names what a bill of its kind cannot do without (a stock-in bill its source and number,
+    // a stock-out bill its unit, project and number). Otherwise the clerk is told what to fill in
+    // and False returned.
+    bool billheadfilled(bool stockin, int billid);
+
+    // ApplyUpdateDelta and ApplyUpdateMD with the columns of their tables read already
+    // (columnsorrefusal).
+    UnitOutcome writedelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
+                           const TFieldDefs& columns, const QStringList& extra, const std::function<bool()>& within,
+                           const std::function<bool()>& first);
+    UnitOutcome writemd(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
+                        const TFieldDefs& mcolumns, const TDataPacket& Ddelta, const QString& DtableName,
+                        const QString& DkeyField, const TFieldDefs& dcolumns, const QStringList& extra,
+                        const std::function<bool()>& within, const std::function<bool()>& first);
+
     void trace(const QString& sql) const;
     // Ends the transaction (commit or rollback) and shows what it held back (see BeginTrans).
     void endtransaction(void (TADOConnection::*end)());
@@ -563,6 +590,7 @@ private:
     // read on the account set's database; false, with refusal refused for the error as its
     // reason, when one cannot be read: a save is refused as by a failing statement.
     bool columnsorrefusal(const QStringList& tables, QList<TFieldDefs>& columns, UnitOutcome& refusal);
+    int m_columnreads = 0;   // how many times a table's columns were read, either way
     // Runs one generated statement on the query; a failing one raises its error (nothing shown).
     void rundeltastatement(TADOQuery* query, const QString& sql);
     int countrowswhere(const QString& table, const QString& field, int value);

@@ -1,17 +1,23 @@
 // The save of a bill: the one place that writes what a clerk changed on a stock-in, stock-out or
 // return bill, and the list of every rule that save keeps. The form hands over the bill as it
-// loaded it and its change logs; the data module runs, in one transaction of its own:
+// loaded it and its change logs; the data module reads the columns of the bill's two tables once
+// and runs, in one transaction of its own:
 //   before the rows are written
 //   - the bill as stored is the one the form loaded, still there and not posted, and the materials
 //     its changed lines name are still there (billasloaded, DMSaveGuards.cpp);
-//   with the rows written, on the bill as stored
+//   as the rows are written
+//   - every value fits its column: a text no longer than the column, a number within its digits
+//     (columns fit: TDeltaSqlBuilder::Unfit, row by row in the writer, DMPaging.cpp);
+//   with the rows written, on the bill as stored (the list `rules` below, in this order)
+//   - its head names its source and number (stock-in), its unit, project and number (stock-out)
+//     (billheadfilled, below);
 //   - only a return bill has lines of no or negative quantity (quantitiessigned): a line's sign is
 //     the first thing a clerk is told about, before any price or amount that follows from it;
 //   - it is of the open period, dated in it, its unit prices not negative and its amounts following
 //     quantity and price (billrulesheld, DMBillRules.cpp);
 //   - no other bill carries its number (billnumfree, below);
 //   - its return lines give back no more than is left of what they name (returnsfit);
-//   - a stock-out bill holds the price batches its issue lines draw on, each only where no other
+//   - a stock-out bill holds the price batches its lines draw on, each only where no other
 //     open bill draws on it and what is left covers the lines, and frees those no line draws on
 //     any more (holdbatches, DMBatchHolds.cpp).
 // The first rule that refuses shows why; the save is then rolled back and its outcome carries that
@@ -21,6 +27,9 @@
 #include "platform/rtl/MessageSink.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -61,13 +70,7 @@ bool logwrites(const TDataPacket& changes, const QStringList& columns)
 
 } // namespace
 
-bool TrmtDM::billunchanged(const LoadedBill& bill)
-{
-    return !logwrites(bill.headchanges, tablecolumns(savedhead(bill.stockin)))
-           && !logwrites(bill.changes, tablecolumns(savedlines(bill.stockin)));
-}
-
-UnitOutcome TrmtDM::savebill(const LoadedBill& bill)
+UnitOutcome TrmtDM::savebill(const LoadedBill& bill, bool* unchanged)
 {
     const QString head = savedhead(bill.stockin);
     const QString lines = savedlines(bill.stockin);
@@ -77,6 +80,8 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill)
         return refusal;
     const TDataPacket headchanges = logwrites(bill.headchanges, columns[0].Names()) ? bill.headchanges : TDataPacket();
     const TDataPacket linechanges = logwrites(bill.changes, columns[1].Names()) ? bill.changes : TDataPacket();
+    if (unchanged)
+        *unchanged = headchanges.IsNull() && linechanges.IsNull();
     if (headchanges.IsNull() && linechanges.IsNull())
         return {};
     const QString id = QString::number(bill.id);
@@ -98,17 +103,39 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill)
             held = drawn();
         return true;
     };
-    const auto after = [&] {
-        return quantitiessigned(bill.stockin, bill.id) && billrulesheld(bill.stockin, bill.id)
-               && billnumfree(head, bill.id) && returnsfit(bill.stockin, bill.id)
-               && (bill.stockin || holdbatches(bill.id, drawn(), held));
+    // The rules over the bill as written, one a line, in the order a clerk is told of them.
+    const std::function<bool()> rules[] = {
+        [&] { return billheadfilled(bill.stockin, bill.id); },
+        [&] { return quantitiessigned(bill.stockin, bill.id); },
+        [&] { return billrulesheld(bill.stockin, bill.id); },
+        [&] { return billnumfree(head, bill.id); },
+        [&] { return returnsfit(bill.stockin, bill.id); },
+        [&] { return bill.stockin || holdbatches(bill.id, drawn(), held); },
     };
+    const auto after = [&] { return std::all_of(std::begin(rules), std::end(rules), [](const auto& rule) { return rule(); }); };
     const QString key = QStringLiteral("fid");
     if (!headchanges.IsNull() && !linechanges.IsNull())
-        return ApplyUpdateMD(headchanges, head, key, linechanges, lines, key, {}, after, before);
+        return writemd(headchanges, head, key, columns[0], linechanges, lines, key, columns[1], {}, after, before);
     if (!linechanges.IsNull())
-        return ApplyUpdateDelta(linechanges, lines, key, {}, after, before);
-    return ApplyUpdateDelta(headchanges, head, key, {}, after, before);
+        return writedelta(linechanges, lines, key, columns[1], {}, after, before);
+    return writedelta(headchanges, head, key, columns[0], {}, after, before);
+}
+
+bool TrmtDM::billheadfilled(bool stockin, int billid)
+{
+    const DbResult r = fetch((stockin ? QStringLiteral("select isnull(cfid,0),0,billnum from ibmaster where fid=")
+                                      : QStringLiteral("select isnull(dptid,0),isnull(pjtid,0),billnum from ebmaster where fid="))
+                                 + QString::number(billid),
+                             1, false);
+    if (r.rows.isEmpty())
+        return true;
+    const DbRow& row = r.rows.first();
+    const bool named = intvalue(row.value(0)) != 0 && (stockin || intvalue(row.value(1)) != 0);
+    if (named && !VarToStr(row.value(2)).trimmed().isEmpty())
+        return true;
+    MessageSink::Show(MsgKind::Warning, stockin ? QStringLiteral("来源及编号不能为空、选择吧！")
+                                                : QStringLiteral("单位、项目及编号不能为空,做到了吗？"));
+    return false;
 }
 
 bool TrmtDM::billnumfree(const QString& mastertable, int billid)

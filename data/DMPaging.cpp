@@ -321,6 +321,7 @@ TFieldDefs columndefs(TADOQuery* query, const QString& table)
 
 QStringList TrmtDM::tablecolumns(const QString& table)
 {
+    ++m_columnreads;
     TQueryPtr query(NewQuery());
     return columndefs(query.get(), table).Names();
 }
@@ -331,6 +332,7 @@ bool TrmtDM::columnsorrefusal(const QStringList& tables, QList<TFieldDefs>& colu
     try {
         OpenindicatinnDB(dbname);
         for (const QString& table : tables) {
+            ++m_columnreads;
             TQueryPtr query(NewQuery());
             columns << columndefs(query.get(), table);
         }
@@ -410,7 +412,15 @@ UnitOutcome TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& Ta
     UnitOutcome refusal;
     if (!columnsorrefusal({TableName}, read, refusal))
         return refusal;
-    const TFieldDefs& columns = read[0];
+    return writedelta(delta, TableName, KeyField, read[0], extra, within, first);
+}
+
+UnitOutcome TrmtDM::writedelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
+                               const TFieldDefs& columns, const QStringList& extra, const std::function<bool()>& within,
+                               const std::function<bool()>& first)
+{
+    if (delta.IsNull())
+        return nothingtosave();
     TQueryPtr query(NewQuery());
     TClientDataSetPtr cds(NewClientDataSet());
     DeltaWalk walk = loaddelta(cds.get(), delta, columns);
@@ -449,8 +459,16 @@ UnitOutcome TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& Mtab
     UnitOutcome refusal;
     if (!columnsorrefusal({MtableName, DtableName}, read, refusal))
         return refusal;
-    const TFieldDefs& mcolumns = read[0];
-    const TFieldDefs& dcolumns = read[1];
+    return writemd(Mdelta, MtableName, MkeyField, read[0], Ddelta, DtableName, DkeyField, read[1], extra, within, first);
+}
+
+UnitOutcome TrmtDM::writemd(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
+                            const TFieldDefs& mcolumns, const TDataPacket& Ddelta, const QString& DtableName,
+                            const QString& DkeyField, const TFieldDefs& dcolumns, const QStringList& extra,
+                            const std::function<bool()>& within, const std::function<bool()>& first)
+{
+    if (Mdelta.IsNull() && Ddelta.IsNull())
+        return nothingtosave();
     TQueryPtr mquery(NewQuery());
     TQueryPtr dquery(NewQuery());
     TClientDataSetPtr mcds(NewClientDataSet());

@@ -32,7 +32,7 @@ protected:
         bool ok = true;
         for (const QString& sql : rows)
             ok = ok && dm->execsql(sql);
-        ok = ok && dm->billrulesheld(stockin, bill);
+        ok = ok && dpxtest::inside(*dm).billrulesheld(stockin, bill);
         if (ok)
             dm->CommitTrans();
         else

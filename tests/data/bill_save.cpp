@@ -1,9 +1,11 @@
 // The data module's one save of a bill, called with no form at all: what it is handed is the bill
 // as loaded from the bill views and the change logs of its head and lines, and it keeps every rule
-// of the save by itself. A bill with a negative price, one dated in a closed month, one changed by
-// another workstation since it was loaded (also by a line added there) is refused with its reason
-// and nothing of it is written; a change log that writes nothing is no failure; and a stock-out
-// bill's lines are loaded with the stock each may still draw.
+// of the save by itself. A bill whose head lacks what its kind needs, one with a negative price, one
+// dated in a closed month, one carrying another bill's number, a return of more than is left, an
+// issue of more than its batch holds, one changed by another workstation since it was loaded (also
+// by a line added there) is refused with its reason and nothing of it is written; a change log that
+// writes nothing is no failure; and a stock-out bill's lines are loaded with the stock each may
+// still draw.
 #include "stock_fixture.h"
 #include "platform/db/postgres/PgEngine.h"
 
@@ -50,10 +52,10 @@ struct HeldBill {
                 edited.ChangeCount() > 0 ? edited.Delta() : TDataPacket(),
                 editedhead.ChangeCount() > 0 ? editedhead.Delta() : TDataPacket()};
     }
-    UnitOutcome save()
+    UnitOutcome save(bool* unchanged = nullptr)
     {
         rmtDM = &m;
-        return m.savebill(bill());
+        return m.savebill(bill(), unchanged);
     }
 
     TrmtDM& m;
@@ -120,21 +122,48 @@ public:
 TEST_F(BillSave, WithNoFormTheSaveStillKeepsEveryRule)
 {
     exec("insert into currentpid (periodid,crtdate) values (0,'2024-03-01')");
+    // Return receipt 6 gives back 1 t of receipt 1's 10 t of rebar; stock-out bill 4 has no lines.
+    inhead(6);
+    inline_(61, 6, Rebar, -1, 5, 11);
+    outhead(4);
+    const QString bnum = table(QStringLiteral("select bnum from mrplist where fid=%1").arg(batch));
     const struct {
         const char* name;
         bool stockin;
         int id;
         std::function<void(BillSave&, HeldBill&)> change;
-        const char* reason;   // empty: saved
+        QString reason;   // empty: saved
     } cases[] = {
+        {"an issue with no unit", false, 3, [](BillSave&, HeldBill& b) { b.sethead("dptid", Variant(0)); },
+         QStringLiteral("单位、项目及编号不能为空,做到了吗？")},
+        {"an issue with no project", false, 3, [](BillSave&, HeldBill& b) { b.sethead("pjtid", Variant(0)); },
+         QStringLiteral("单位、项目及编号不能为空,做到了吗？")},
+        {"an issue with no number", false, 3, [](BillSave&, HeldBill& b) { b.sethead("billnum", Variant(QString())); },
+         QStringLiteral("单位、项目及编号不能为空,做到了吗？")},
+        {"a receipt with no source", true, 2, [](BillSave&, HeldBill& b) { b.sethead("cfid", Variant(0)); },
+         QStringLiteral("来源及编号不能为空、选择吧！")},
+        {"a receipt with no number", true, 2, [](BillSave&, HeldBill& b) { b.sethead("billnum", Variant(QStringLiteral("  "))); },
+         QStringLiteral("来源及编号不能为空、选择吧！")},
+        {"a receipt with another's number", true, 2,
+         [](BillSave&, HeldBill& b) { b.sethead("billnum", Variant(QStringLiteral("RK001"))); },
+         QStringLiteral("票据编号“RK001”已经被另一张入库单使用，不能保存！请检查“系统参数”中的本期票据月份和编号分类的起始编号。")},
+        {"an issue with another's number", false, 3,
+         [](BillSave&, HeldBill& b) { b.sethead("billnum", Variant(QStringLiteral("CK004"))); },
+         QStringLiteral("票据编号“CK004”已经被另一张出库单使用，不能保存！请检查“系统参数”中的本期票据月份和编号分类的起始编号。")},
+        {"a return of more than is left", true, 6,
+         [](BillSave&, HeldBill& b) { b.setline({{"qty", -11}, {"dprice", -55}, {"rsprice", 10}, {"rdprice", -110}}); },
+         QStringLiteral("材料“螺纹钢”退回的数量(11)超过原单尚未退回的数量(10)，票据不能保存！")},
+        {"an issue of more than its batch holds", false, 3,
+         [](BillSave&, HeldBill& b) { b.setline({{"qty", 11}, {"dprice", 55}, {"rdprice", 55}}); },
+         QStringLiteral("材料“螺纹钢”价格批次“%1”尚余的数量(10)不足本单出库量(11)，票据不能保存！").arg(bnum)},
         {"a negative price", true, 2, [](BillSave&, HeldBill& b) { b.setline({{"sprice", -12}, {"rsprice", -12}}); },
-         "第1行材料“水泥”的单价(-12)小于0：单价不能为负，退货或冲帐的行以负数量按原单价退回，票据不能保存！"},
+         QStringLiteral("第1行材料“水泥”的单价(-12)小于0：单价不能为负，退货或冲帐的行以负数量按原单价退回，票据不能保存！")},
         {"a date in the closed month", true, 2,
          [](BillSave&, HeldBill& b) { b.sethead("bdate", Variant(EncodeDate(2024, 2, 27))); },
-         "票据日期(2024-02-27)在已扎帐的期间里：当前会计期间从2024-03-01开始，票据日期不能早于这一天，票据不能保存！"},
+         QStringLiteral("票据日期(2024-02-27)在已扎帐的期间里：当前会计期间从2024-03-01开始，票据日期不能早于这一天，票据不能保存！")},
         {"a negative quantity on a plain receipt", true, 2,
          [](BillSave&, HeldBill& b) { b.setline({{"qty", -5}, {"dprice", -60}}); },
-         "第1行材料“水泥”的数量(-5)不大于0：只有标明“冲帐或退货”的票据才能有这样的行，票据不能保存！"},
+         QStringLiteral("第1行材料“水泥”的数量(-5)不大于0：只有标明“冲帐或退货”的票据才能有这样的行，票据不能保存！")},
         {"a receipt changed meanwhile", true, 2,
          [](BillSave& t, HeldBill& b) {
              HeldBill meanwhile(t.other(), 2, true);
@@ -142,7 +171,7 @@ TEST_F(BillSave, WithNoFormTheSaveStillKeepsEveryRule)
              ASSERT_TRUE(meanwhile.save().done());
              b.setline({{"qty", 5}, {"dprice", 60}, {"rsprice", 12}, {"rdprice", 60}});
          },
-         "此票据已被其他工作站修改，本次修改没有保存！请退出后重新打开此票据再修改。"},
+         QStringLiteral("此票据已被其他工作站修改，本次修改没有保存！请退出后重新打开此票据再修改。")},
         {"an issue posted meanwhile", false, 3,
          [](BillSave& t, HeldBill& b) {
              TrmtDM& m = t.other();
@@ -150,7 +179,7 @@ TEST_F(BillSave, WithNoFormTheSaveStillKeepsEveryRule)
              ASSERT_TRUE(audit(m, PostOut, 3)) << t.messages.join(u'\n').toStdString();
              b.setline({{"qty", 1}, {"dprice", 5}, {"rdprice", 5}});
          },
-         "此票据已被其他工作站记帐，不能再修改，本次修改没有保存！"},
+         QStringLiteral("此票据已被其他工作站记帐，不能再修改，本次修改没有保存！")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,8 +191,8 @@ TEST_F(BillSave, WithNoFormTheSaveStillKeepsEveryRule)
         messages.clear();
         const UnitOutcome saved = form.save();
         EXPECT_FALSE(saved.committed());
-        EXPECT_EQ(saved.reason, QString::fromUtf8(c.reason));
-        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.reason)});
+        EXPECT_EQ(saved.reason, c.reason);
+        EXPECT_EQ(messages, QStringList{c.reason});
         EXPECT_FALSE(dm->IntransAction());
         EXPECT_EQ(stored(c.stockin, c.id), before);
     }
@@ -203,7 +232,7 @@ TEST_F(BillSave, ALineAnotherWorkstationAddedMeanwhileRefusesTheSave)
 }
 
 // A form put into edit and saved with every value as it was hands over change logs that write
-// nothing: no failure, nothing written, and the data module says so when asked.
+// nothing: no failure, nothing written, and the save says so when asked.
 TEST_F(BillSave, AChangeLogThatWritesNothingIsNoFailure)
 {
     for (const bool stockin : {true, false}) {
@@ -218,17 +247,22 @@ TEST_F(BillSave, AChangeLogThatWritesNothingIsNoFailure)
         const QString before = stored(stockin, id);
         QStringList sent;
         dm->OnSQL = [&sent](const QString& sql) { sent << sql; };
-        EXPECT_TRUE(dm->billunchanged(form.bill()));
-        EXPECT_TRUE(form.save().done());
+        bool unchanged = false;
+        EXPECT_TRUE(form.save(&unchanged).done());
+        EXPECT_TRUE(unchanged);
         dm->OnSQL = nullptr;
         EXPECT_TRUE(sent.filter(QRegularExpression(QStringLiteral("^\\s*(update|insert|delete)"),
                                                    QRegularExpression::CaseInsensitiveOption))
                         .isEmpty())
             << sent.join(u'\n').toStdString();
         EXPECT_EQ(stored(stockin, id), before);
-        // A real change is one.
-        form.setline({{"qty", 1}});
-        EXPECT_FALSE(dm->billunchanged(form.bill()));
+        // A real change is one; the save reads the columns of the bill's two tables once.
+        form.setline({{"qty", 1}, {"dprice", stockin ? 12.0 : 5.0}, {"rdprice", stockin ? 24.0 : 5.0}});
+        form.sethead("remark", Variant(QStringLiteral("改")));
+        const int reads = dpxtest::inside(*dm).columnreads();
+        EXPECT_TRUE(form.save(&unchanged).done()) << messages.join(u'\n').toStdString();
+        EXPECT_FALSE(unchanged);
+        EXPECT_EQ(dpxtest::inside(*dm).columnreads() - reads, 2);
     }
 }
 
@@ -239,6 +273,10 @@ TEST_F(BillSave, AStockOutBillsLinesAreLoadedWithWhatTheyMayDraw)
 {
     // Cement in stock at its moving average: 4 t worth 48; bill 3 also issues 1 t of it.
     ASSERT_TRUE(apply(PostIn, 2));
+    // Bill 8 has issued 1 t of the batch and is posted: the batch as stored has given it already.
+    outhead(8);
+    outline(81, 8, Rebar, 1, 5, batch);
+    ASSERT_TRUE(apply(PostOut, 8)) << messages.join(u'\n').toStdString();
     outline(32, 3, Cement, 1, 12);
     // Bill 4, not posted, draws 3 t of the batch too (as another workstation's bill saved
     // before the holds).
@@ -264,10 +302,10 @@ TEST_F(BillSave, AStockOutBillsLinesAreLoadedWithWhatTheyMayDraw)
                        .arg(lines.FieldByName(QStringLiteral("temprdprice"))->AsFloat());
         return out.join(u'\n');
     };
-    // The batch: 10 t worth 50 in either currency; bill 4 draws 3 t worth 15, bill 3 2 t worth 10.
-    ASSERT_EQ(table(QStringLiteral("select qty,dprice,rdprice from mrplist where fid=%1").arg(batch)), QStringLiteral("10|50|50"));
-    EXPECT_EQ(snapshot(3), QStringLiteral("2|7|35|35\n1|4|48|0"));
-    EXPECT_EQ(snapshot(4), QStringLiteral("3|8|40|40"));
+    // The batch: 9 t worth 45 in either currency; bill 4 draws 3 t worth 15, bill 3 2 t worth 10.
+    ASSERT_EQ(table(QStringLiteral("select qty,dprice,rdprice from mrplist where fid=%1").arg(batch)), QStringLiteral("9|45|45"));
+    EXPECT_EQ(snapshot(3), QStringLiteral("2|6|30|30\n1|4|48|0"));
+    EXPECT_EQ(snapshot(4), QStringLiteral("3|7|35|35"));
     EXPECT_EQ(snapshot(5), QStringLiteral("-1|1|0|0"));
 }
 

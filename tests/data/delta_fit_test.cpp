@@ -67,7 +67,7 @@ protected:
         head.Post();
         line.Post();
         messages.clear();
-        return dm->ApplyUpdateMD(head.Delta(), QStringLiteral("ibmaster"), QStringLiteral("fid"), line.Delta(),
+        return dpxtest::inside(*dm).ApplyUpdateMD(head.Delta(), QStringLiteral("ibmaster"), QStringLiteral("fid"), line.Delta(),
                                  QStringLiteral("ibdetail"), QStringLiteral("Fid"));
     }
     QStringList Stored()
@@ -146,7 +146,7 @@ TEST_F(DeltaFit, AListRowWithATextTooLongIsNotSavedNewOrChanged)
         cds.FieldByName(QStringLiteral("tel"))->SetAsString(FitChars(51, U'1'));
         cds.Post();
         messages.clear();
-        const UnitOutcome saved = dm->ApplyUpdateDelta(cds.Delta(), QStringLiteral("emylist"), QStringLiteral("fid"));
+        const UnitOutcome saved = dpxtest::inside(*dm).ApplyUpdateDelta(cds.Delta(), QStringLiteral("emylist"), QStringLiteral("fid"));
         EXPECT_FALSE(saved.committed());
         EXPECT_EQ(Texts(), QStringList{refusal});
         EXPECT_EQ(Rows(QStringLiteral("select emyname, tel from emylist")), QStringList{QStringLiteral("张建国|13800000001")});

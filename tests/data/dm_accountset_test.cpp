@@ -70,7 +70,7 @@ TEST_F(DMAccountSet, StockInBillSavedAndEditedThroughTheViews)
         lines.FieldByName(QStringLiteral("dprice"))->SetAsString(QString::number(i * 6000));
         lines.Post();
     }
-    ASSERT_TRUE(dm->ApplyUpdateMD(head.Delta(), QStringLiteral("ibmaster"), QStringLiteral("fid"), lines.Delta(),
+    ASSERT_TRUE(dpxtest::inside(*dm).ApplyUpdateMD(head.Delta(), QStringLiteral("ibmaster"), QStringLiteral("fid"), lines.Delta(),
                                   QStringLiteral("ibdetail"), QStringLiteral("Fid")));
     EXPECT_EQ(Rows(QStringLiteral("select fid, billnum, bdate, cfid, brecorded, breverse from ibmaster")),
               QStringList{QStringLiteral("1|甲 11-100|2024-11-05|2|False|False")});
@@ -93,7 +93,7 @@ TEST_F(DMAccountSet, StockInBillSavedAndEditedThroughTheViews)
     lines.Last();
     lines.Delete();
     sqls.clear();
-    ASSERT_TRUE(dm->ApplyUpdateMD(head.Delta(), QStringLiteral("ibmaster"), QStringLiteral("fid"), lines.Delta(),
+    ASSERT_TRUE(dpxtest::inside(*dm).ApplyUpdateMD(head.Delta(), QStringLiteral("ibmaster"), QStringLiteral("fid"), lines.Delta(),
                                   QStringLiteral("ibdetail"), QStringLiteral("Fid")));
     EXPECT_EQ(Statements(), (QStringList{
         QStringLiteral("update ibmaster set remark = '补单' where fid=1"),
@@ -225,8 +225,8 @@ TEST_F(DMAccountSet, ABillNumberInUseIsRefusedAtSave)
         head.FieldByName(QStringLiteral("brecorded"))->SetValue(false);
         head.Post();
         const int id = c.othertable ? 8 : 7;
-        EXPECT_EQ(dm->ApplyUpdateDelta(head.Delta(), table, QStringLiteral("fid"), {},
-                                       [&] { return dm->billnumfree(table, id); })
+        EXPECT_EQ(dpxtest::inside(*dm).ApplyUpdateDelta(head.Delta(), table, QStringLiteral("fid"), {},
+                                       [&] { return dpxtest::inside(*dm).billnumfree(table, id); })
                       .done(),
                   c.saved);
         EXPECT_FALSE(dm->IntransAction());

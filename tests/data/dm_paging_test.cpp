@@ -368,7 +368,7 @@ TEST_F(DMDelta, OneTableInsertModifyDelete)
     cds.Delete();
     sqls.clear();
 
-    EXPECT_TRUE(dm->ApplyUpdateDelta(cds.Delta(), QStringLiteral("ibm"), QStringLiteral("fid")));
+    EXPECT_TRUE(dpxtest::inside(*dm).ApplyUpdateDelta(cds.Delta(), QStringLiteral("ibm"), QStringLiteral("fid")));
     EXPECT_EQ(Statements(), (QStringList{
         QStringLiteral(" update ibm set remark = 'changed' where fid = 1"),
         QStringLiteral(" Insert into ibm(fid,cid,remark,qty) values('10','1','O''Neil','2.5')"),
@@ -393,13 +393,13 @@ TEST_F(DMDelta, ATableWhoseColumnsCannotBeReadIsAFailedSave)
     lines.FieldByName(QStringLiteral("qty"))->SetAsString(QStringLiteral("9"));
     lines.Post();
     bool ok = true;
-    EXPECT_NO_THROW(ok = dm->ApplyUpdateDelta(heads.Delta(), QStringLiteral("nosuch"), QStringLiteral("fid")).done());
+    EXPECT_NO_THROW(ok = dpxtest::inside(*dm).ApplyUpdateDelta(heads.Delta(), QStringLiteral("nosuch"), QStringLiteral("fid")).done());
     EXPECT_FALSE(ok);
-    EXPECT_NO_THROW(ok = dm->ApplyUpdateMD(heads.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"), lines.Delta(),
+    EXPECT_NO_THROW(ok = dpxtest::inside(*dm).ApplyUpdateMD(heads.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"), lines.Delta(),
                                            QStringLiteral("nosuch"), QStringLiteral("fid"))
                              .done());
     EXPECT_FALSE(ok);
-    EXPECT_NO_THROW(ok = dm->ApplyUpdateMD(heads.Delta(), QStringLiteral("no such"), QStringLiteral("fid"), lines.Delta(),
+    EXPECT_NO_THROW(ok = dpxtest::inside(*dm).ApplyUpdateMD(heads.Delta(), QStringLiteral("no such"), QStringLiteral("fid"), lines.Delta(),
                                            QStringLiteral("ibd"), QStringLiteral("fid"))
                              .done());
     EXPECT_FALSE(ok);
@@ -416,7 +416,7 @@ TEST_F(DMDelta, ChangedKeyIsUpdatedFromItsOldValue)
     cds.FieldByName(QStringLiteral("fid"))->SetValue(20);
     cds.Post();
     sqls.clear();
-    EXPECT_TRUE(dm->ApplyUpdateDelta(cds.Delta(), QStringLiteral("ibm"), QStringLiteral("fid")));
+    EXPECT_TRUE(dpxtest::inside(*dm).ApplyUpdateDelta(cds.Delta(), QStringLiteral("ibm"), QStringLiteral("fid")));
     EXPECT_EQ(Statements(), QStringList{QStringLiteral(" update ibm set fid = '20' where fid = 2")});
     EXPECT_EQ(Rows(QStringLiteral("select fid from ibm order by fid")),
               (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("20")}));
@@ -424,7 +424,7 @@ TEST_F(DMDelta, ChangedKeyIsUpdatedFromItsOldValue)
 
 TEST_F(DMDelta, NothingToWriteIsAFailure)
 {
-    EXPECT_FALSE(dm->ApplyUpdateDelta(TDataPacket(), QStringLiteral("ibm"), QStringLiteral("fid")));
+    EXPECT_FALSE(dpxtest::inside(*dm).ApplyUpdateDelta(TDataPacket(), QStringLiteral("ibm"), QStringLiteral("fid")));
     TClientDataSet cds;
     LoadHeads(cds);
     ASSERT_TRUE(Locate(cds, 1));
@@ -432,12 +432,12 @@ TEST_F(DMDelta, NothingToWriteIsAFailure)
     cds.FieldByName(QStringLiteral("cryname"))->SetAsString(QStringLiteral("only a view field"));
     cds.Post();
     sqls.clear();
-    EXPECT_FALSE(dm->ApplyUpdateDelta(cds.Delta(), QStringLiteral("ibm"), QStringLiteral("fid")));
+    EXPECT_FALSE(dpxtest::inside(*dm).ApplyUpdateDelta(cds.Delta(), QStringLiteral("ibm"), QStringLiteral("fid")));
     EXPECT_TRUE(Statements().isEmpty());
     EXPECT_FALSE(dm->IntransAction());
     TClientDataSet unchanged;
     LoadHeads(unchanged);
-    EXPECT_FALSE(dm->ApplyUpdateDelta(unchanged.Delta(), QStringLiteral("ibm"), QStringLiteral("fid")));
+    EXPECT_FALSE(dpxtest::inside(*dm).ApplyUpdateDelta(unchanged.Delta(), QStringLiteral("ibm"), QStringLiteral("fid")));
 }
 
 TEST_F(DMDelta, FailingStatementRollsBackTheWholeDelta)
@@ -451,7 +451,7 @@ TEST_F(DMDelta, FailingStatementRollsBackTheWholeDelta)
     cds.Append();
     cds.FieldByName(QStringLiteral("fid"))->SetValue(2);   // the key exists
     cds.Post();
-    EXPECT_FALSE(dm->ApplyUpdateDelta(cds.Delta(), QStringLiteral("ibm"), QStringLiteral("fid")));
+    EXPECT_FALSE(dpxtest::inside(*dm).ApplyUpdateDelta(cds.Delta(), QStringLiteral("ibm"), QStringLiteral("fid")));
     EXPECT_FALSE(dm->IntransAction());
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(Rows(QStringLiteral("select remark from ibm where fid=1")), QStringList{QStringLiteral("one")});
@@ -478,7 +478,7 @@ TEST_F(DMDelta, HeadAndLinesInOneTransaction)
     lines.FieldByName(QStringLiteral("qty"))->SetValue(3);
     lines.Post();
     sqls.clear();
-    EXPECT_TRUE(dm->ApplyUpdateMD(head.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"),
+    EXPECT_TRUE(dpxtest::inside(*dm).ApplyUpdateMD(head.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"),
                                   lines.Delta(), QStringLiteral("ibd"), QStringLiteral("fid")));
     EXPECT_EQ(Statements(), (QStringList{
         QStringLiteral("update ibm set remark = 'h' where fid=1"),
@@ -504,7 +504,7 @@ TEST_F(DMDelta, FailingLineRollsBackTheHead)
     lines.FieldByName(QStringLiteral("fid"))->SetValue(1);   // the line key exists
     lines.FieldByName(QStringLiteral("mid"))->SetValue(7);
     lines.Post();
-    EXPECT_FALSE(dm->ApplyUpdateMD(head.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"),
+    EXPECT_FALSE(dpxtest::inside(*dm).ApplyUpdateMD(head.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"),
                                    lines.Delta(), QStringLiteral("ibd"), QStringLiteral("fid")));
     EXPECT_FALSE(dm->IntransAction());
     EXPECT_EQ(Rows(QStringLiteral("select remark from ibm where fid=1")), QStringList{QStringLiteral("one")});
@@ -512,12 +512,12 @@ TEST_F(DMDelta, FailingLineRollsBackTheHead)
     // Lines without changes fail the save as well, and the head is rolled back.
     TClientDataSet unchanged;
     LoadLines(unchanged);
-    EXPECT_FALSE(dm->ApplyUpdateMD(head.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"),
+    EXPECT_FALSE(dpxtest::inside(*dm).ApplyUpdateMD(head.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"),
                                    unchanged.Delta(), QStringLiteral("ibd"), QStringLiteral("fid")));
     EXPECT_EQ(Rows(QStringLiteral("select remark from ibm where fid=1")), QStringList{QStringLiteral("one")});
-    EXPECT_FALSE(dm->ApplyUpdateMD(TDataPacket(), QStringLiteral("ibm"), QStringLiteral("fid"),
+    EXPECT_FALSE(dpxtest::inside(*dm).ApplyUpdateMD(TDataPacket(), QStringLiteral("ibm"), QStringLiteral("fid"),
                                    TDataPacket(), QStringLiteral("ibd"), QStringLiteral("fid")));
-    EXPECT_THROW(dm->ApplyUpdateMD(head.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"),
+    EXPECT_THROW(dpxtest::inside(*dm).ApplyUpdateMD(head.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"),
                                    TDataPacket(), QStringLiteral("ibd"), QStringLiteral("fid")), EDatabaseError);
 }
 
@@ -551,9 +551,9 @@ TEST_F(DMDelta, ExtraStatementsShareTheSaveTransaction)
         lines.FieldByName(QStringLiteral("mid"))->SetValue(9);
         lines.Post();
         const QStringList extra{QStringLiteral("update ibm set qty=8 where fid=1"), QString::fromLatin1(c.extra)};
-        const UnitOutcome ok = c.both ? dm->ApplyUpdateMD(head.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"), lines.Delta(),
+        const UnitOutcome ok = c.both ? dpxtest::inside(*dm).ApplyUpdateMD(head.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"), lines.Delta(),
                                                    QStringLiteral("ibd"), QStringLiteral("fid"), extra)
-                               : dm->ApplyUpdateDelta(lines.Delta(), QStringLiteral("ibd"), QStringLiteral("fid"), extra);
+                               : dpxtest::inside(*dm).ApplyUpdateDelta(lines.Delta(), QStringLiteral("ibd"), QStringLiteral("fid"), extra);
         EXPECT_EQ(ok.done(), c.ok);
         EXPECT_FALSE(dm->IntransAction());
         const QString remark = c.both && c.ok ? QStringLiteral("h") : QStringLiteral("one");
@@ -602,7 +602,7 @@ TEST_F(DMDelta, ARefusedSaveSaysWhyOnce)
         head.FieldByName(QStringLiteral("remark"))->SetAsString(QStringLiteral("h"));
         head.Post();
         messages.clear();
-        const UnitOutcome saved = dm->ApplyUpdateDelta(head.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"), {}, c.within);
+        const UnitOutcome saved = dpxtest::inside(*dm).ApplyUpdateDelta(head.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"), {}, c.within);
         EXPECT_EQ(saved.kind, UnitOutcome::Refused);
         EXPECT_FALSE(saved.committed());
         EXPECT_EQ(saved.reason, c.reason);

@@ -3,6 +3,7 @@
 // engine of the run (the embedded one, or the test server: server_support.h), an account set "acc" with small tables in the shapes of the schema, and
 // recorders for the shown messages and the statements sent.
 #include "DM.h"
+#include "dm_inside.h"
 #include "frmconst.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/rtl/IniFile.h"

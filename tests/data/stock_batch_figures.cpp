@@ -187,7 +187,7 @@ TEST_F(BatchFigures, ABatchAnotherWorkstationsBillDrawsOnIsNotCut)
                                      QStringLiteral("fid=") + QString::number(received), 20));
     ASSERT_EQ(list.FieldByName(QStringLiteral("qty"))->AsFloat(), 10.0);
 
-    ASSERT_TRUE(saveissue(*dm, 1, received, 5, [&] { return dm->holdbatches(1, {received}, {}); }));
+    ASSERT_TRUE(saveissue(*dm, 1, received, 5, [&] { return dpxtest::inside(*dm).holdbatches(1, {received}, {}); }));
     const QStringList before = state();
     rmtDM = &second;
     messages.clear();
@@ -258,7 +258,7 @@ protected:
         messages.clear();
         dm->BeginTrans();
         writeissue(fid, lines, rpid, [this](const QString& sql) { return dm->execsql(sql); });
-        const bool saved = dm->holdbatches(fid, {rpid ? rpid : received}, {});
+        const bool saved = dpxtest::inside(*dm).holdbatches(fid, {rpid ? rpid : received}, {});
         if (saved)
             dm->CommitTrans();
         else

@@ -85,7 +85,7 @@ TEST_F(StockTest, BatchHoldsAreTakenAndFreedInTheBillsOwnTransaction)
             ok = ok && dm->execsql(QString(sql).replace(QStringLiteral("@1"), ids[0]).replace(QStringLiteral("@2"), ids[1]));
         ASSERT_TRUE(ok);
         switch (s.kind) {
-        case Step::hold: ok = dm->holdbatches(s.eid, drawn, held); break;
+        case Step::hold: ok = dpxtest::inside(*dm).holdbatches(s.eid, drawn, held); break;
         case Step::freebill: ok = dm->freebillbatches(QStringLiteral("ebdetail"), s.eid); break;
         case Step::freeposted:
             for (const QString& sql : TrmtDM::freebatches(s.eid, held))
@@ -148,7 +148,7 @@ TEST_F(StockTest, ReturnLinesGiveBackNoMoreThanIsLeftOfTheirLine)
                 inline_(fid, c.bill, Rebar, qty, 5, 9001);
             else
                 exec(outreturn(fid, c.bill, qty));
-        const bool ok = dm->returnsfit(c.stockin, c.bill);
+        const bool ok = dpxtest::inside(*dm).returnsfit(c.stockin, c.bill);
         // A refused save keeps nothing.
         if (!ok)
             exec(c.stockin ? QStringLiteral("delete from ibdetail where iid=%1").arg(c.bill)
@@ -181,7 +181,7 @@ TEST_F(StockTest, AResaveIsRefusedWhenTheBatchNoLongerHoldsTheBillsQuantity)
     const auto save = [&](TrmtDM& m, int eid, double qty) {
         rmtDM = &m;
         messages.clear();
-        return saveissue(m, eid, batch, qty, [&] { return m.holdbatches(eid, {batch}, {}); });
+        return saveissue(m, eid, batch, qty, [&] { return dpxtest::inside(m).holdbatches(eid, {batch}, {}); });
     };
     const QString batchrow = QStringLiteral("select qty,block from mrplist where fid=%1").arg(batch);
 
@@ -282,7 +282,7 @@ TEST_F(StockTest, ABatchThatABillsLineNamesIsNotDeleted)
 
     // A bill that would draw on the batch now gone is not saved, and keeps nothing.
     messages.clear();
-    EXPECT_FALSE(saveissue(*dm, 6, 106, 1, [&] { return dm->holdbatches(6, {106}, {}); }));
+    EXPECT_FALSE(saveissue(*dm, 6, 106, 1, [&] { return dpxtest::inside(*dm).holdbatches(6, {106}, {}); }));
     EXPECT_EQ(messages, QStringList{QStringLiteral("找不到明细行对应的价格批次，票据不能保存！")});
     EXPECT_EQ(table("select count(*) from ebmaster where fid=6"), QStringLiteral("0"));
 }

@@ -5,6 +5,7 @@
 // them through the data module with the datasets loaded from the bill views, and read the
 // stock tables back.
 #include "DM.h"
+#include "dm_inside.h"
 #include "frmconst.h"
 #include "platform/rtl/MessageSink.h"
 #include "qstringprint.h"
@@ -221,7 +222,7 @@ inline UnitOutcome SaveHeadRemark(TrmtDM& m, int fid, const QString& remark)
     head.Edit();
     head.FieldByName(QStringLiteral("remark"))->SetAsString(remark);
     head.Post();
-    return m.ApplyUpdateDelta(head.Delta(), QStringLiteral("ibmaster"), QStringLiteral("fid"));
+    return dpxtest::inside(m).ApplyUpdateDelta(head.Delta(), QStringLiteral("ibmaster"), QStringLiteral("fid"));
 }
 
 class StockTest : public dpxtest::AccountSetTest {

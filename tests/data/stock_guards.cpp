@@ -271,7 +271,7 @@ TEST_F(StockGuards, QuantitiesOfZeroOrLessOnlyOnReturnBills)
         // The save.
         QStringList before = everything();
         messages.clear();
-        const bool saved = save(c.rows, [&] { return dm->quantitiessigned(c.stockin, c.bill); });
+        const bool saved = save(c.rows, [&] { return dpxtest::inside(*dm).quantitiessigned(c.stockin, c.bill); });
         EXPECT_EQ(saved, c.line == 0);
         if (c.line != 0) {
             EXPECT_EQ(messages, QStringList{refusal(c.line, c.qty, kind, "保存")});
@@ -335,7 +335,7 @@ TEST_F(StockGuards, ASaveDrawsNoMoreOfABatchThanIsLeft)
         SCOPED_TRACE(c.what);
         const QStringList before = everything();
         messages.clear();
-        const bool saved = save(c.rows, [&] { return dm->holdbatches(2, c.drawn, {}); });
+        const bool saved = save(c.rows, [&] { return dpxtest::inside(*dm).holdbatches(2, c.drawn, {}); });
         EXPECT_EQ(saved, c.asked == nullptr);
         EXPECT_EQ(messages, c.asked ? QStringList{shortof(c.asked)} : QStringList());
         if (!saved) {

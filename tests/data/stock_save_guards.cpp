@@ -73,13 +73,13 @@ struct BillForm {
         rmtDM = &m;
         const TDataPacket changes = edited.ChangeCount() > 0 ? edited.Delta() : TDataPacket();
         const TrmtDM::LoadedBill loaded{stockin, id, head, lines, changes};
-        const auto first = [&] { return m.billasloaded(loaded); };
+        const auto first = [&] { return dpxtest::inside(m).billasloaded(loaded); };
         const QString detail = stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail");
         if (editedhead.ChangeCount() > 0)
-            return m.ApplyUpdateMD(editedhead.Delta(), stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster"),
+            return dpxtest::inside(m).ApplyUpdateMD(editedhead.Delta(), stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster"),
                                    QStringLiteral("fid"), changes, detail, QStringLiteral("fid"), {}, {}, first)
                 .done();
-        return m.ApplyUpdateDelta(changes, detail, QStringLiteral("fid"), {}, {}, first).done();
+        return dpxtest::inside(m).ApplyUpdateDelta(changes, detail, QStringLiteral("fid"), {}, {}, first).done();
     }
 
     TrmtDM& m;
@@ -260,7 +260,7 @@ TEST_F(SaveGuards, WhileARefusalIsOnScreenTheOtherWorkstationWrites)
     rmtDM = dm.get();
     ASSERT_TRUE(apply(PostIn, 901));
     const int batch = table("select fid from mrplist where iid=9011").toInt();
-    ASSERT_TRUE(saveissue(*dm, 5, batch, 1, [&] { return dm->holdbatches(5, {batch}, {}); }));
+    ASSERT_TRUE(saveissue(*dm, 5, batch, 1, [&] { return dpxtest::inside(*dm).holdbatches(5, {batch}, {}); }));
 
     // What the refusal finds when it is shown: whether the refused save's transaction is still
     // open, and whether the other workstation's write goes through.
@@ -275,7 +275,7 @@ TEST_F(SaveGuards, WhileARefusalIsOnScreenTheOtherWorkstationWrites)
         return true;
     });
     rmtDM = second.get();
-    EXPECT_FALSE(saveissue(*second, 6, batch, 1, [&] { return second->holdbatches(6, {batch}, {}); }));
+    EXPECT_FALSE(saveissue(*second, 6, batch, 1, [&] { return dpxtest::inside(*second).holdbatches(6, {batch}, {}); }));
     MessageSink::Set({});
     rmtDM = dm.get();
     EXPECT_EQ(shown, QStringList{QStringLiteral("材料“螺纹钢”价格批次“RK901”已被票据“CK5”选用，请删除这一行后重新选择！")});

@@ -269,7 +269,7 @@ TEST_F(UnitReasons, TheEnginesChineseRefusalIsTheReason)
     lines.FieldByName(QStringLiteral("remark"))->SetAsString(QStringLiteral("改"));
     lines.Post();
     const QStringList before = written();
-    const UnitOutcome saved = dm->ApplyUpdateDelta(lines.Delta(), QStringLiteral("ibdetail"), QStringLiteral("fid"),
+    const UnitOutcome saved = dpxtest::inside(*dm).ApplyUpdateDelta(lines.Delta(), QStringLiteral("ibdetail"), QStringLiteral("fid"),
                                                    {QStringLiteral("update ibdetail set qty=5e14 where fid=200")});
     EXPECT_EQ(saved.kind, UnitOutcome::Refused);
     EXPECT_EQ(saved.reason, tsql::OverflowError());

@@ -363,7 +363,7 @@ TEST_F(UnitsOfWork, ABillSaveWhoseCommitMayNotBeOnDiskSaysSoAndItsRowsAreStored)
         lines.Edit();
         lines.FieldByName(QStringLiteral("qty"))->SetAsString(QStringLiteral("6"));
         lines.Post();
-        return dm->ApplyUpdateMD(head.Delta(), QStringLiteral("ibmaster"), QStringLiteral("fid"), lines.Delta(),
+        return dpxtest::inside(*dm).ApplyUpdateMD(head.Delta(), QStringLiteral("ibmaster"), QStringLiteral("fid"), lines.Delta(),
                                  QStringLiteral("ibdetail"), QStringLiteral("fid"));
     });
     EXPECT_EQ(table("select h.remark, d.qty from ibmaster h, ibdetail d where h.fid=2 and d.iid=2"),

@@ -1,0 +1,40 @@
+#pragma once
+// The data module's rules of a bill's save and its writers of change logs, which it keeps from
+// the forms: a test calls them one by one, as a save would, through inside(m).
+#include "DM.h"
+
+namespace dpxtest {
+
+class DMInside {
+public:
+    explicit DMInside(TrmtDM& module) : m(module) {}
+
+    UnitOutcome ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
+                                 const QStringList& extra = {}, const std::function<bool()>& within = {},
+                                 const std::function<bool()>& first = {})
+    {
+        return m.ApplyUpdateDelta(delta, TableName, KeyField, extra, within, first);
+    }
+    UnitOutcome ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
+                              const TDataPacket& Ddelta, const QString& DtableName, const QString& DkeyField,
+                              const QStringList& extra = {}, const std::function<bool()>& within = {},
+                              const std::function<bool()>& first = {})
+    {
+        return m.ApplyUpdateMD(Mdelta, MtableName, MkeyField, Ddelta, DtableName, DkeyField, extra, within, first);
+    }
+    bool holdbatches(int eid, const QList<int>& drawn, const QList<int>& held) { return m.holdbatches(eid, drawn, held); }
+    bool returnsfit(bool stockin, int billid) { return m.returnsfit(stockin, billid); }
+    bool quantitiessigned(bool stockin, int billid) { return m.quantitiessigned(stockin, billid); }
+    bool billrulesheld(bool stockin, int billid) { return m.billrulesheld(stockin, billid); }
+    bool billnumfree(const QString& mastertable, int billid) { return m.billnumfree(mastertable, billid); }
+    bool billasloaded(const TrmtDM::LoadedBill& bill) { return m.billasloaded(bill); }
+    // How many times the module has read a table's columns so far.
+    int columnreads() const { return m.m_columnreads; }
+
+private:
+    TrmtDM& m;
+};
+
+inline DMInside inside(TrmtDM& m) { return DMInside(m); }
+
+} // namespace dpxtest
