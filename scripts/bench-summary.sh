@@ -58,6 +58,8 @@ restore|^BM_Restore/|ratio|<=|2|restore of 2,000,000 ledger rows, server vs embe
 restore|^BM_RestoreGrowth|growth|<=|11|embedded restore, 2,000,000 vs 200,000 ledger rows (10x rows)
 backup|^BM_ServerBackup|ratio|<=|2|server backup of 200,000 ledger rows vs pg_dump of the same set
 backup|^BM_ServerBackup|growth|<=|11|server backup, 200,000 vs 20,000 ledger rows (10x rows)
+translation|^BM_LongExpression/0|seconds|<=|0.1|translation of a sum of 10,000 terms for the embedded engine (s)
+translation|^BM_LongExpression/0|growth|<=|11|its time, 10,000 vs 1,000 terms (10x terms)
 EOF
 )
 

@@ -172,13 +172,45 @@ void fnNum(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
 }
 
-bool valueToMsecs(sqlite3_value* v, qint64& ms)
+// A value of the engine's as the functions read it and T-SQL's arithmetic makes it: a text's
+// bytes are the engine's own while its value lives (QByteArray::fromRawData), or the result's.
+struct Val {
+    int type = SQLITE_NULL;
+    qint64 i = 0;
+    double d = 0;
+    QByteArray s;   // a text or a blob
+};
+
+Val valOf(sqlite3_value* v)
 {
-    switch (sqlite3_value_type(v)) {
+    Val x;
+    x.type = sqlite3_value_type(v);
+    if (x.type == SQLITE_INTEGER) x.i = sqlite3_value_int64(v);
+    else if (x.type == SQLITE_FLOAT) x.d = sqlite3_value_double(v);
+    else if (x.type != SQLITE_NULL) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        x.s = QByteArray::fromRawData(p ? p : "", p ? sqlite3_value_bytes(v) : 0);
+    }
+    return x;
+}
+
+QString valText(const Val& v)
+{
+    switch (v.type) {
+    case SQLITE_INTEGER: return QString::number(v.i);
+    case SQLITE_FLOAT: return QString::number(v.d, 'g', 15);
+    case SQLITE_NULL: return QString();
+    default: return QString::fromUtf8(v.s);
+    }
+}
+
+bool valueToMsecs(const Val& v, qint64& ms)
+{
+    switch (v.type) {
     case SQLITE_INTEGER: {
         // The text 'yyyymmdd' written into a datetime column arrives as a number (the column's
         // numeric affinity): no day count is that large, so such a number is that date.
-        const qint64 n = sqlite3_value_int64(v);
+        const qint64 n = v.i;
         if (n >= 10000101 && n <= 99991231) {
             const int y = int(n / 10000), m = int(n / 100 % 100), d = int(n % 100);
             if (m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return false;
@@ -189,14 +221,14 @@ bool valueToMsecs(sqlite3_value* v, qint64& ms)
     }
     case SQLITE_FLOAT: {
         // A number is a day count from 1900-01-01, as the server converts it, up to 9999-12-31.
-        const double days = sqlite3_value_double(v);
+        const double days = v.type == SQLITE_INTEGER ? double(v.i) : v.d;
         if (!(std::fabs(days) <= kLastDay)) return false;
         ms = (kDays1900 * kMsPerDay) + qint64(std::llround(days * kMsPerDay));
         return true;
     }
     case SQLITE_TEXT: {
-        const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        const int n = sqlite3_value_bytes(v);
+        const char* s = v.s.constData();
+        const int n = int(v.s.size());
         int i = 0;
         while (i < n && s[i] == ' ') ++i;
         if (i == n) { ms = kDays1900 * kMsPerDay; return true; }   // '' is 1900-01-01
@@ -207,6 +239,8 @@ bool valueToMsecs(sqlite3_value* v, qint64& ms)
     }
 }
 
+bool valueToMsecs(sqlite3_value* v, qint64& ms) { return valueToMsecs(valOf(v), ms); }
+
 // The error of a value that is no date.
 void dateError(sqlite3_context* ctx, sqlite3_value* v)
 {
@@ -216,10 +250,10 @@ void dateError(sqlite3_context* ctx, sqlite3_value* v)
 }
 
 // Whether v is a datetime column's value: the canonical text "yyyy-mm-dd...".
-bool isCanonicalDate(sqlite3_value* v)
+bool isCanonicalDate(const Val& v)
 {
-    if (sqlite3_value_type(v) != SQLITE_TEXT || sqlite3_value_bytes(v) < 10) return false;
-    const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    if (v.type != SQLITE_TEXT || v.s.size() < 10) return false;
+    const char* s = v.s.constData();
     for (int k : {0, 1, 2, 3, 5, 6, 8, 9})
         if (s[k] < '0' || s[k] > '9') return false;
     return s[4] == '-' && s[7] == '-';
@@ -244,7 +278,7 @@ void fnDt(sqlite3_context* ctx, int, sqlite3_value** argv)
 // an error when it names none; elsewhere the literal as written.
 void fnDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (!isCanonicalDate(argv[0])) { sqlite3_result_value(ctx, argv[1]); return; }
+    if (!isCanonicalDate(valOf(argv[0]))) { sqlite3_result_value(ctx, argv[1]); return; }
     qint64 ms;
     if (sqlite3_value_type(argv[1]) != SQLITE_TEXT || !valueToMsecs(argv[1], ms)) { dateError(ctx, argv[1]); return; }
     resultDate(ctx, ms);
@@ -446,27 +480,26 @@ bool parseDec(const char* s, int len, Dec& d)
 }
 
 // The exact decimal of a number value (a double by its shortest text, which reads back as it).
-bool decOf(sqlite3_value* v, Dec& d)
+bool decOf(const Val& v, Dec& d)
 {
-    if (sqlite3_value_type(v) == SQLITE_INTEGER) {
-        d.v = sqlite3_value_int64(v);
+    if (v.type == SQLITE_INTEGER) {
+        d.v = v.i;
         d.scale = 0;
         return true;
     }
-    if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+    if (v.type == SQLITE_FLOAT) {
         char buf[64];
-        const double x = sqlite3_value_double(v);
-        if (!std::isfinite(x)) return false;
-        const auto r = std::to_chars(buf, buf + sizeof buf, x);
+        if (!std::isfinite(v.d)) return false;
+        const auto r = std::to_chars(buf, buf + sizeof buf, v.d);
         return parseDec(buf, int(r.ptr - buf), d);
     }
-    return parseDec(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v), d);
+    return parseDec(v.s.constData(), int(v.s.size()), d);
 }
 
-// A decimal as a double: the one nearest to it.
-void resultDec(sqlite3_context* ctx, Dec d)
+// A decimal as a double: the one nearest to it; false past the range of a decimal.
+bool decVal(Dec d, Val& r)
 {
-    if (d.v <= -kDecLimit || d.v >= kDecLimit) { fail(ctx, tsql::OverflowError()); return; }
+    if (d.v <= -kDecLimit || d.v >= kDecLimit) return false;
     unsigned __int128 a = d.v < 0 ? -d.v : d.v;
     char digits[48];
     int n = 0;
@@ -479,7 +512,9 @@ void resultDec(sqlite3_context* ctx, Dec d)
         text += digits[k];
         if (k == d.scale && k > 0) text += '.';
     }
-    sqlite3_result_double(ctx, std::strtod(text.c_str(), nullptr));
+    r.type = SQLITE_FLOAT;
+    r.d = std::strtod(text.c_str(), nullptr);
+    return true;
 }
 
 __int128 pow10w(int s)
@@ -489,86 +524,198 @@ __int128 pow10w(int s)
     return p;
 }
 
+Val dateVal(qint64 ms)
+{
+    Val r;
+    r.type = SQLITE_TEXT;
+    r.s = CanonicalDateTime(ms).toLatin1();
+    return r;
+}
+
 // + - * / % of two values as T-SQL computes them: two texts joined (+), a datetime and a
 // number of days, a text that is a number as that number (any other text an error), integers
-// as integers (an overflow an error), decimals exactly, a division by zero an error.
-void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, char op, bool decimal = false)
+// as integers (an overflow an error), decimals exactly, a division by zero an error. False with
+// the error's message.
+bool arithmetic(const Val& a, const Val& b, char op, bool decimal, Val& r, QString& error)
 {
-    sqlite3_value* a = argv[0];
-    sqlite3_value* b = argv[1];
-    if (sqlite3_value_type(a) == SQLITE_NULL || sqlite3_value_type(b) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const bool textA = sqlite3_value_type(a) == SQLITE_TEXT, textB = sqlite3_value_type(b) == SQLITE_TEXT;
+    r = Val();
+    if (a.type == SQLITE_NULL || b.type == SQLITE_NULL) return true;
+    const bool textA = a.type == SQLITE_TEXT, textB = b.type == SQLITE_TEXT;
     const bool dateA = isCanonicalDate(a), dateB = isCanonicalDate(b);
     if (textA && textB) {
         if (op != '+' || dateA || dateB) {
-            fail(ctx, tsql::RefusalText(QStringLiteral("文字与%1文字用 %2 运算").arg(dateA || dateB ? QStringLiteral("日期或") : QString()).arg(op)));
-            return;
+            error = tsql::RefusalText(QStringLiteral("文字与%1文字用 %2 运算").arg(dateA || dateB ? QStringLiteral("日期或") : QString()).arg(op));
+            return false;
         }
-        const QByteArray joined = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(a)), sqlite3_value_bytes(a))
-                                  + QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(b)), sqlite3_value_bytes(b));
-        sqlite3_result_text(ctx, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
-        return;
+        r.type = SQLITE_TEXT;
+        r.s = a.s + b.s;
+        return true;
     }
     if (dateA || dateB) {
         // datetime + n, n + datetime, datetime - n: n days (a fraction of a day as time).
         if (!(op == '+' || (op == '-' && dateA))) {
-            fail(ctx, tsql::RefusalText(QStringLiteral("日期与数字用 %1 运算").arg(op)));
-            return;
+            error = tsql::RefusalText(QStringLiteral("日期与数字用 %1 运算").arg(op));
+            return false;
         }
         qint64 ms = 0;
-        if (!valueToMsecs(dateA ? a : b, ms)) { dateError(ctx, dateA ? a : b); return; }
+        if (!valueToMsecs(dateA ? a : b, ms)) {
+            error = tsql::DateError(valText(dateA ? a : b));
+            return false;
+        }
         Dec days;
-        sqlite3_value* n = dateA ? b : a;
-        if (!decOf(n, days)) { fail(ctx, tsql::ConversionError(valueText(n))); return; }
+        const Val& n = dateA ? b : a;
+        if (!decOf(n, days)) {
+            error = tsql::ConversionError(valText(n));
+            return false;
+        }
         const qint64 delta = qint64(std::llround(double(days.v) / double(pow10w(days.scale)) * double(kMsPerDay)));
-        resultDate(ctx, op == '+' ? ms + delta : ms - delta);
-        return;
+        r = dateVal(op == '+' ? ms + delta : ms - delta);
+        return true;
     }
     // A text against a number is converted to a number, as T-SQL converts it.
     Dec x, y;
-    if (!decOf(a, x)) { fail(ctx, tsql::ConversionError(valueText(a))); return; }
-    if (!decOf(b, y)) { fail(ctx, tsql::ConversionError(valueText(b))); return; }
-    const bool real = decimal || sqlite3_value_type(a) == SQLITE_FLOAT || sqlite3_value_type(b) == SQLITE_FLOAT || x.scale > 0
-                      || y.scale > 0;
-    if ((op == '/' || op == '%') && y.v == 0) { fail(ctx, tsql::ZeroDivideError()); return; }
+    if (!decOf(a, x) || !decOf(b, y)) {
+        error = tsql::ConversionError(valText(decOf(a, x) ? b : a));
+        return false;
+    }
+    const bool real = decimal || a.type == SQLITE_FLOAT || b.type == SQLITE_FLOAT || x.scale > 0 || y.scale > 0;
+    if ((op == '/' || op == '%') && y.v == 0) {
+        error = tsql::ZeroDivideError();
+        return false;
+    }
     if (!real) {
         const qint64 p = qint64(x.v), q = qint64(y.v);
-        qint64 r = 0;
+        qint64 n = 0;
         bool over = x.v != p || y.v != q;
         switch (op) {
-        case '+': over = over || __builtin_add_overflow(p, q, &r); break;
-        case '-': over = over || __builtin_sub_overflow(p, q, &r); break;
-        case '*': over = over || __builtin_mul_overflow(p, q, &r); break;
-        case '/': over = over || (p == INT64_MIN && q == -1); if (!over) r = p / q; break;
-        default: r = q == -1 ? 0 : p % q; break;
+        case '+': over = over || __builtin_add_overflow(p, q, &n); break;
+        case '-': over = over || __builtin_sub_overflow(p, q, &n); break;
+        case '*': over = over || __builtin_mul_overflow(p, q, &n); break;
+        case '/': over = over || (p == INT64_MIN && q == -1); if (!over) n = p / q; break;
+        default: n = q == -1 ? 0 : p % q; break;
         }
-        if (over) { fail(ctx, tsql::OverflowError()); return; }
-        sqlite3_result_int64(ctx, r);
-        return;
+        if (over) {
+            error = tsql::OverflowError();
+            return false;
+        }
+        r.type = SQLITE_INTEGER;
+        r.i = n;
+        return true;
     }
     if (op == '/' || op == '%') {
         const double p = double(x.v) / double(pow10w(x.scale)), q = double(y.v) / double(pow10w(y.scale));
-        sqlite3_result_double(ctx, op == '/' ? p / q : std::fmod(p, q));
-        return;
+        r.type = SQLITE_FLOAT;
+        r.d = op == '/' ? p / q : std::fmod(p, q);
+        return true;
     }
-    Dec r;
+    Dec z;
     if (op == '*') {
-        r.scale = x.scale + y.scale;
-        if (__builtin_mul_overflow(x.v, y.v, &r.v)) { fail(ctx, tsql::OverflowError()); return; }
-        while (r.scale > 18) {   // finer than any column keeps: rounded half away from zero
-            const __int128 q = r.v / 10, rem = r.v % 10;
-            r.v = q + (rem >= 5 ? 1 : rem <= -5 ? -1 : 0);
-            --r.scale;
+        z.scale = x.scale + y.scale;
+        if (__builtin_mul_overflow(x.v, y.v, &z.v)) {
+            error = tsql::OverflowError();
+            return false;
+        }
+        while (z.scale > 18) {   // finer than any column keeps: rounded half away from zero
+            const __int128 q = z.v / 10, rem = z.v % 10;
+            z.v = q + (rem >= 5 ? 1 : rem <= -5 ? -1 : 0);
+            --z.scale;
         }
     } else {
-        r.scale = std::max(x.scale, y.scale);
-        const __int128 p = x.v * pow10w(r.scale - x.scale), q = y.v * pow10w(r.scale - y.scale);
-        r.v = op == '+' ? p + q : p - q;
+        z.scale = std::max(x.scale, y.scale);
+        const __int128 p = x.v * pow10w(z.scale - x.scale), q = y.v * pow10w(z.scale - y.scale);
+        z.v = op == '+' ? p + q : p - q;
     }
-    resultDec(ctx, r);
+    if (!decVal(z, r)) {
+        error = tsql::OverflowError();
+        return false;
+    }
+    return true;
+}
+
+void resultVal(sqlite3_context* ctx, const Val& v)
+{
+    switch (v.type) {
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_INTEGER: sqlite3_result_int64(ctx, v.i); return;
+    case SQLITE_FLOAT: sqlite3_result_double(ctx, v.d); return;
+    default: sqlite3_result_text(ctx, v.s.constData(), int(v.s.size()), SQLITE_TRANSIENT); return;
+    }
+}
+
+void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, char op, bool decimal = false)
+{
+    Val r;
+    QString error;
+    if (arithmetic(valOf(argv[0]), valOf(argv[1]), op, decimal, r, error)) resultVal(ctx, r);
+    else fail(ctx, error);
+}
+
+// A chain of operators longer than a few nested calls: "a match dpx_steps('+-', b, c)", the
+// operators of the steps in order, each with its operand, applied to a from the left. SQLite's
+// "x MATCH y" calls match(y, x), and nests a chain of them no deeper than its steps.
+//   dpx_steps(ops, v1, ..., vn): the steps as a blob: the mark, n, ops, then each value (its
+//   type, then 8 bytes of an integer or a double, or 4 bytes of length and a text's bytes).
+const char kStepsMark[] = "dpx_steps";
+
+void fnSteps(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const Val ops = valOf(argv[0]);
+    if (ops.type != SQLITE_TEXT || ops.s.size() != argc - 1) {
+        fail(ctx, QStringLiteral("dpx_steps: %1 operators for %2 operands").arg(ops.s.size()).arg(argc - 1));
+        return;
+    }
+    QByteArray b(kStepsMark, sizeof kStepsMark);
+    b += ops.s;
+    for (int k = 1; k < argc; ++k) {
+        const Val v = valOf(argv[k]);
+        b += char(v.type);
+        if (v.type == SQLITE_INTEGER) b.append(reinterpret_cast<const char*>(&v.i), sizeof v.i);
+        else if (v.type == SQLITE_FLOAT) b.append(reinterpret_cast<const char*>(&v.d), sizeof v.d);
+        else if (v.type != SQLITE_NULL) {
+            const qint32 n = qint32(v.s.size());
+            b.append(reinterpret_cast<const char*>(&n), sizeof n);
+            b += v.s;
+        }
+    }
+    sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+void fnMatch(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const char* p = static_cast<const char*>(sqlite3_value_blob(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    if (sqlite3_value_type(argv[0]) != SQLITE_BLOB || size < int(sizeof kStepsMark) || std::memcmp(p, kStepsMark, sizeof kStepsMark) != 0) {
+        fail(ctx, tsql::RefusalText(QStringLiteral("MATCH")));
+        return;
+    }
+    const char* end = p + size;
+    p += sizeof kStepsMark;
+    const char* ops = p;
+    // the operators come first, as many as the values after them: the first value's type ends them
+    qsizetype count = 0;
+    while (ops + count < end && std::strchr("+-*/%", ops[count]) && ops[count] != '\0') ++count;
+    p = ops + count;
+    Val acc = valOf(argv[1]);
+    QByteArray kept;   // the accumulated text, owned
+    for (qsizetype k = 0; k < count; ++k) {
+        if (p >= end) { fail(ctx, QStringLiteral("dpx_steps: short")); return; }
+        Val v;
+        v.type = *p++;
+        if (v.type == SQLITE_INTEGER) { std::memcpy(&v.i, p, sizeof v.i); p += sizeof v.i; }
+        else if (v.type == SQLITE_FLOAT) { std::memcpy(&v.d, p, sizeof v.d); p += sizeof v.d; }
+        else if (v.type != SQLITE_NULL) {
+            qint32 n = 0;
+            std::memcpy(&n, p, sizeof n);
+            p += sizeof n;
+            v.s = QByteArray::fromRawData(p, n);
+            p += n;
+        }
+        Val r;
+        QString error;
+        if (!arithmetic(acc, v, ops[k], false, r, error)) { fail(ctx, error); return; }
+        acc = std::move(r);
+    }
+    resultVal(ctx, acc);
 }
 
 void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, argv, '+'); }
@@ -785,7 +932,7 @@ void fnCast(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     if (base == u"float" || base == u"real") {
         Dec d;
-        if (vt == SQLITE_TEXT && !decOf(v, d)) { fail(ctx, tsql::ConversionError(valueText(v))); return; }
+        if (vt == SQLITE_TEXT && !decOf(valOf(v), d)) { fail(ctx, tsql::ConversionError(valueText(v))); return; }
         sqlite3_result_double(ctx, sqlite3_value_double(v));
         return;
     }
@@ -1029,6 +1176,8 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "dpx_likeval", 2, f, nullptr, fnLikeValue, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_mod", 2, f, nullptr, fnMod, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_cast", 2, f, nullptr, fnCast, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_steps", -1, f, nullptr, fnSteps, nullptr, nullptr);
+    sqlite3_create_function(db, "match", 2, f, nullptr, fnMatch, nullptr, nullptr);
     sqlite3_create_function(db, "sum", 1, f, nullptr, nullptr, sumStep, sumFinalSum);
     sqlite3_create_function(db, "total", 1, f, nullptr, nullptr, sumStep, sumFinalTotal);
 }

@@ -1,7 +1,9 @@
 #include "Arithmetic.h"
 #include "Meanings.h"
 #include "SqlLexer.h"
+#include "platform/rtl/Exceptions.h"
 #include <algorithm>
+#include <vector>
 
 namespace tsql {
 
@@ -16,7 +18,7 @@ bool isKeyword(const Token& t)
     for (const char* w : {"select", "from", "where", "and", "or", "not", "as", "on", "join", "then", "else", "end",
                           "when", "case", "like", "is", "in", "between", "order", "group", "by", "having", "union",
                           "set", "values", "exists", "all", "any", "some", "distinct", "top", "into", "escape", "limit",
-                          "collate", "asc", "desc", "with", "regexp", "except", "intersect", "over", "partition"})
+                          "collate", "asc", "desc", "with", "regexp", "except", "intersect", "over", "partition", "match"})
         if (t.isWord(w)) return true;
     return false;
 }
@@ -56,32 +58,6 @@ int caseOtherEnd(const Toks& t, int k, int step)
     return -1;
 }
 
-// The end (exclusive) of the single operand that begins at k: its signs, then a value, a name
-// ("a.b"), a call, a parenthesised expression or CASE ... END; -1 when none begins there.
-int primaryEnd(const Toks& t, int k)
-{
-    while (k < t.size() && (t[k].isOp("-") || t[k].isOp("+"))) ++k;
-    if (k >= t.size()) return -1;
-    const Token& x = t[k];
-    if (x.isOp("(")) {
-        const int c = closeOf(t, k);
-        return c < 0 ? -1 : c + 1;
-    }
-    if (x.kind == TokKind::Number || x.kind == TokKind::String || x.isWord("null")) return k + 1;
-    if (x.isWord("case")) {
-        const int e = caseOtherEnd(t, k, 1);
-        return e < 0 ? -1 : e + 1;
-    }
-    if (!isOperandName(x)) return -1;
-    if (k + 1 < t.size() && t[k + 1].isOp("(")) {
-        const int c = closeOf(t, k + 1);
-        return c < 0 ? -1 : c + 1;
-    }
-    int j = k + 1;
-    while (j + 1 < t.size() && t[j].isOp(".") && t[j + 1].isName()) j += 2;
-    return j;
-}
-
 // Whether the token at k ends an operand (so that an operator after it is binary).
 bool endsOperand(const Toks& t, int k)
 {
@@ -112,21 +88,6 @@ int primaryStart(const Toks& t, int k)
         return -1;
     }
     while (s > 0 && (t[s - 1].isOp("-") || t[s - 1].isOp("+")) && !endsOperand(t, s - 2)) --s;
-    return s;
-}
-
-// An operand with the concatenations that bind before + in the engine's SQL ("a || b").
-int operandEnd(const Toks& t, int k)
-{
-    int e = primaryEnd(t, k);
-    while (e > 0 && e < t.size() && t[e].isOp("||")) e = primaryEnd(t, e + 1);
-    return e;
-}
-
-int operandStart(const Toks& t, int k)
-{
-    int s = primaryStart(t, k);
-    while (s > 1 && t[s - 1].isOp("||")) s = primaryStart(t, s - 2);
     return s;
 }
 
@@ -259,35 +220,200 @@ void hintRefs(const Toks& t, int from, int to, QStringList& refs)
 // The mark ColumnHint writes where the tables go.
 const QChar kTablesMark(0x1);
 
-// Each binary operator of ops as its function, left to right, operands of the operators of
-// tighter binding already calls.
-void callOperators(Toks& t, std::initializer_list<const char*> ops)
+// ----- the operators as calls, in one pass -----
+//
+// Each binary + - * / % becomes a call of its function, operands of the tighter operators first
+// ("a + b * c" as "dpx_add(a, dpx_mul(b, c))"). The tokens are read once: an operand is a run
+// of signs, values, names, calls, parenthesised expressions and CASE ... END (with the
+// concatenations that bind before + in the engine's SQL, "a || b"); a chain is operands joined
+// by operators, ended by any other token. A parenthesis and a CASE are read as frames of their
+// own, their chains written when they close. A chain of a few operands is written as nested
+// calls; a longer one as the engine's fold (below), so that no chain nests deeper than a few
+// calls however long it is: the engine's parser gives up at about thirty nested calls, and
+// T-SQL and the server answer a sum of thousands of terms.
+
+// The operands a chain holds at most as nested calls; a longer chain is a fold.
+constexpr int kNestedOperands = 4;
+// The operands of one step of a fold (the engine takes at most 127 arguments to a function).
+constexpr int kStepOperands = 100;
+// Parentheses and CASE ... END nested deeper than this are refused (the engine's parser gives up
+// long before).
+constexpr int kMaxFrames = 2 * kMaxNesting;
+
+Token opToken(const char* o, bool space = false) { return makeToken(TokKind::Op, QLatin1String(o), space); }
+
+struct Frame {
+    Toks out;                 // written so far
+    Toks cur;                 // the operand being read
+    QVector<Toks> operands;   // the chain being read: its operands before cur ...
+    QVector<Token> ops;       // ... and the operators after each of them
+    bool isCase = false;
+};
+
+bool tighter(const Token& op) { return op.isOp("*") || op.isOp("/") || op.isOp("%"); }
+
+// The operands [from, to) of one level joined by ops [from, to - 1) as calls, appended to out.
+// hints: a division gets the hint of the columns its operands read (refs of the operands so
+// far). A division with a hint, and a chain of few operands, are nested calls; any other a fold:
+//   "(a match dpx_steps('+-', b, c) match dpx_steps('+', d))"
+// (MATCH is the engine's operator that calls the function match, SqliteFunctions), which nests
+// no deeper than its steps.
+void writeChain(QVector<Toks>& operands, const QVector<Token>& ops, int from, int to, bool hints, Toks& out)
 {
-    for (int i = 1; i < t.size(); ++i) {
-        bool isOp = false;
-        for (const char* o : ops) isOp = isOp || t[i].isOp(o);
-        if (!isOp || !endsOperand(t, i - 1)) continue;
-        const int s = operandStart(t, i - 1), e = operandEnd(t, i + 1);
-        if (s < 0 || e < 0) continue;
-        Toks call;
-        call.reserve(e - s + 3);
-        call << makeToken(TokKind::Word, QLatin1String(functionOf(t[i])), t[s].spaceBefore)
-             << makeToken(TokKind::Op, QStringLiteral("("), false);
-        call += t.mid(s, i - s);
-        call.first().spaceBefore = t[s].spaceBefore;
-        call[2].spaceBefore = false;
-        call << makeToken(TokKind::Op, QStringLiteral(","), false);
-        call += t.mid(i + 1, e - i - 1);
-        if (t[i].isOp("/")) {
-            QStringList refs;
-            hintRefs(t, s, e, refs);
-            if (!refs.isEmpty()) call << makeToken(TokKind::Op, QStringLiteral(","), false) << ColumnHint(refs);
-        }
-        call << makeToken(TokKind::Op, QStringLiteral(")"), false);
-        t.remove(s, e - s);
-        for (int k = 0; k < call.size(); ++k) t.insert(s + k, call[k]);
-        i = s + 1;   // on inside the call: its operands may hold operators of their own
+    const int n = to - from;
+    if (n == 1) {
+        out += operands[from];
+        return;
     }
+    QVector<Token> hintOf(n - 1);
+    bool hinted = false;
+    if (hints && std::any_of(ops.begin() + from, ops.begin() + to - 1, [](const Token& o) { return o.isOp("/"); })) {
+        QStringList refs;
+        hintRefs(operands[from], 0, int(operands[from].size()), refs);
+        for (int k = 1; k < n; ++k) {
+            hintRefs(operands[from + k], 0, int(operands[from + k].size()), refs);
+            if (ops[from + k - 1].isOp("/") && !refs.isEmpty()) {
+                hintOf[k - 1] = ColumnHint(refs);
+                hinted = true;
+            }
+        }
+    }
+    Toks& first = operands[from];
+    const bool space = first[0].spaceBefore;
+    first[0].spaceBefore = false;
+    if (n <= kNestedOperands || hinted) {
+        for (int k = n - 2; k >= 0; --k)
+            out << makeToken(TokKind::Word, QLatin1String(functionOf(ops[from + k])), k == n - 2 && space) << opToken("(");
+        out += first;
+        for (int k = 0; k < n - 1; ++k) {
+            out << opToken(",");
+            out += operands[from + k + 1];
+            if (!hintOf[k].text.isEmpty()) out << opToken(",") << hintOf[k];
+            out << opToken(")");
+        }
+        return;
+    }
+    out << opToken("(", space);
+    out += first;
+    for (int k = 1; k < n; k += kStepOperands) {
+        const int last = std::min(n, k + kStepOperands);
+        QString steps;
+        for (int j = k; j < last; ++j) steps += ops[from + j - 1].text;
+        out << makeToken(TokKind::Word, QStringLiteral("match"), true) << makeToken(TokKind::Word, QStringLiteral("dpx_steps"), true)
+            << opToken("(") << makeToken(TokKind::String, steps, false);
+        for (int j = k; j < last; ++j) {
+            out << opToken(",");
+            out += operands[from + j];
+        }
+        out << opToken(")");
+    }
+    out << opToken(")");
+}
+
+// The chain of f (its operands, then cur) written into f.out; a chain that lacks an operand
+// (an operator at the end of a clause) is written as it stands.
+void flushChain(Frame& f)
+{
+    if (f.ops.isEmpty()) {
+        f.out += f.cur;
+    } else if (f.cur.isEmpty()) {
+        for (int k = 0; k < f.operands.size(); ++k) {
+            f.out += f.operands[k];
+            if (k < f.ops.size()) f.out << f.ops[k];
+        }
+    } else {
+        f.operands << std::move(f.cur);
+        // The terms joined by + and -, each the operands joined by * / and %.
+        QVector<Toks> terms;
+        QVector<Token> termOps;
+        int begin = 0;
+        for (int k = 0; k <= f.ops.size(); ++k) {
+            if (k < f.ops.size() && tighter(f.ops[k])) continue;
+            Toks term;
+            writeChain(f.operands, f.ops, begin, k + 1, true, term);
+            terms << std::move(term);
+            if (k < f.ops.size()) termOps << f.ops[k];
+            begin = k + 1;
+        }
+        writeChain(terms, termOps, 0, int(terms.size()), false, f.out);
+    }
+    f.cur.clear();
+    f.operands.clear();
+    f.ops.clear();
+}
+
+// The operators of t as calls (see above).
+Toks callOperators(const Toks& t)
+{
+    std::vector<Frame> frames(1);
+    // The frame that closes: its chain written, its tokens the next part of its parent's operand.
+    const auto close = [&](const Token* last) {
+        Frame& f = frames.back();
+        flushChain(f);
+        if (last) f.out << *last;
+        Toks done = std::move(f.out);
+        frames.pop_back();
+        frames.back().cur += done;
+    };
+    bool prevEnds = false;   // the last token ends an operand
+    for (int i = 0; i < t.size(); ++i) {
+        const Token& x = t[i];
+        Frame* f = &frames.back();
+        if (functionOf(x) && prevEnds && !f->cur.isEmpty()) {   // a binary operator
+            f->operands << std::move(f->cur);
+            f->cur.clear();
+            f->ops << x;
+            prevEnds = false;
+            continue;
+        }
+        const bool opens = x.isOp("(") || x.isWord("case");
+        const bool begins = opens || x.kind == TokKind::Number || x.kind == TokKind::String || isOperandName(x);
+        if (begins) {
+            // An operand right after another ("a b", an alias) begins another expression; a
+            // parenthesis right after a function's name is its call.
+            const bool call = x.isOp("(") && i > 0 && t[i - 1].kind == TokKind::Word && isOperandName(t[i - 1]) && prevEnds;
+            if (prevEnds && !call) flushChain(*f);
+            if (opens) {
+                if (frames.size() >= size_t(kMaxFrames)) throw EOleException(NestingError());
+                Frame inner;
+                inner.isCase = x.isWord("case");
+                inner.out << x;
+                frames.push_back(std::move(inner));
+                prevEnds = false;
+            } else {
+                f->cur << x;
+                prevEnds = true;
+            }
+            continue;
+        }
+        if (x.isOp(")") && frames.size() > 1) {
+            while (frames.size() > 2 && frames.back().isCase) close(nullptr);   // a CASE without its END
+            if (frames.back().isCase) {
+                close(nullptr);
+                frames.back().cur << x;
+            } else {
+                close(&x);
+            }
+            prevEnds = true;
+            continue;
+        }
+        if (x.isWord("end") && frames.back().isCase) {
+            close(&x);
+            prevEnds = true;
+            continue;
+        }
+        if (((x.isOp("-") || x.isOp("+")) && !prevEnds) || (prevEnds && (x.isOp(".") || x.isOp("||")))) {
+            f->cur << x;   // a sign, or a name or concatenation going on
+            prevEnds = false;
+            continue;
+        }
+        flushChain(*f);
+        f->out << x;
+        prevEnds = endsOperand(t, i);
+    }
+    while (frames.size() > 1) close(nullptr);
+    flushChain(frames.back());
+    return std::move(frames.back().out);
 }
 
 // The types CAST gives T-SQL's meaning to on the embedded engine.
@@ -488,8 +614,7 @@ QVector<Token> WithTsqlArithmetic(const QVector<Token>& toks)
 {
     Toks t = toks;
     callCasts(t);
-    callOperators(t, {"*", "/", "%"});
-    callOperators(t, {"+", "-"});
+    t = callOperators(t);
     WithTableHints(t);
     return t;
 }

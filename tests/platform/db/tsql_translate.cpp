@@ -372,3 +372,27 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
     // "left join" is no function
     EXPECT_EQ(sqlOf(QStringLiteral("select a from t left join u on t.k=u.k")).toStdString(), "select a from t left join u on t.k=u.k");
 }
+
+// A chain of operators: a few operands as nested calls, a longer chain as the engine's fold,
+// which nests no deeper however long the chain is; a division that reads columns stays a call.
+TEST(TsqlTranslate, LongChainsOfOperatorsNestNoDeeper)
+{
+    const Case cases[] = {
+        {"select a + b - c + d from t", "select dpx_add(dpx_sub(dpx_add(a, b), c), d) from t"},
+        {"select a + b - c + d * 2 - -e from t", "select (a match dpx_steps('+-+-', b, c, dpx_mul(d, 2), -e)) from t"},
+        {"select 1*2*3*4/5%6 x, f(1+2+3+4+5) from t", "select (1 match dpx_steps('***/%',2,3,4,5,6)) x, f((1 match dpx_steps('++++',2,3,4,5))) from t"},
+        {"select a / b / c / d / e from t", "select dpx_div(dpx_div(dpx_div(dpx_div(a, b, 't|a,b'), c, 't|a,b,c'), d, 't|a,b,c,d'), e, 't|a,b,c,d,e') from t"},
+        {"select case when a > 1 + 2 + 3 + 4 + 5 then 1 end + x.b from t x",
+         "select dpx_add(case when a > (1 match dpx_steps('++++', 2, 3, 4, 5)) then 1 end, x.b) from t x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sqlOf(QString::fromUtf8(c.tsql)).toStdString(), c.sqlite) << c.tsql;
+    // 10,000 terms: steps of 100 operands each, no call inside another
+    QString sum = QStringLiteral("select 1");
+    for (int k = 1; k < 10000; ++k) sum += QStringLiteral("+1");
+    const QString sql = sqlOf(sum);
+    EXPECT_TRUE(sql.startsWith(QStringLiteral("select (1 match dpx_steps('") + QString(100, u'+') + QStringLiteral("',1,1,")))
+        << sql.left(200).toStdString();
+    EXPECT_EQ(sql.count(QStringLiteral("dpx_steps")), 100);
+    EXPECT_FALSE(sql.contains(QStringLiteral("dpx_add")));
+}

@@ -1,0 +1,55 @@
+// The translation of a long expression: "select 1+1+...+1" of 1,000 and of 10,000 terms, through
+// the translation for the embedded engine (every operator becomes a call of its function) and
+// for the server. The figure is the processor time of one translation of 10,000 terms, in
+// seconds, and the growth from 1,000 to 10,000 terms, which a cost in proportion to the length
+// keeps near 10. The translation reads each statement the program and a person's statements
+// send, so that its cost must stay in proportion to the statement's length.
+#include "brief.h"
+#include "cpuclock.h"
+#include "platform/db/tsql/Translator.h"
+#include <algorithm>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString longSum(int terms)
+{
+    QString s = QStringLiteral("select 1");
+    s.reserve(8 + terms * 2);
+    for (int k = 1; k < terms; ++k) s += QStringLiteral("+1");
+    return s;
+}
+
+// The processor time of one translation of text for target, the best of a few.
+double translationSeconds(const QString& text, tsql::Target target, int runs)
+{
+    double best = 1e9;
+    for (int r = 0; r < runs; ++r) {
+        const auto start = CpuClock::now();
+        const tsql::Batch b = tsql::TranslateBatch(text, false, target);
+        benchmark::DoNotOptimize(b.size());
+        best = std::min(best, std::chrono::duration<double>(CpuClock::now() - start).count());
+    }
+    return best;
+}
+
+void BM_LongExpression(benchmark::State& state)
+{
+    const tsql::Target target = state.range(0) ? tsql::Target::Server : tsql::Target::Embedded;
+    const int large = brief::sized(10000, 1000), small = large / 10;
+    const QString big = longSum(large), little = longSum(small);
+    double seconds = 0, growth = 0;
+    for (auto _ : state) {
+        const double l = translationSeconds(little, target, 3);
+        seconds = translationSeconds(big, target, 3);
+        growth = seconds / std::max(l, 1e-6);
+    }
+    state.counters["seconds"] = seconds;
+    state.counters["growth"] = growth;
+    state.SetLabel(target == tsql::Target::Server ? "server" : "embedded");
+}
+
+} // namespace
+
+BENCHMARK(BM_LongExpression)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

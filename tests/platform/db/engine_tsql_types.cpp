@@ -1,0 +1,83 @@
+// Statements whose answer depends on the types T-SQL gives a result and on how T-SQL reads a
+// long or nested expression: both engines give T-SQL's answer or the same Chinese refusal.
+#include "engine_support.h"
+#include "platform/db/tsql/Meanings.h"
+
+namespace {
+
+QString typeRefusal(const QString& construct) { return u'!' + tsql::RefusalText(construct); }
+
+// "first op term op term ..." of count operands.
+QString operatorChain(int count, const QString& first, const QString& op, const QString& term)
+{
+    QString s = first;
+    for (int k = 1; k < count; ++k) s += op + term;
+    return s;
+}
+
+} // namespace
+
+class EngineTsqlTypes : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (HasFatalFailure()) return;
+        CreateDatabase(QStringLiteral("acc"), {});
+        Run(QStringLiteral("CREATE TABLE [dbo].[lines] ([fid] [int] NOT NULL, [qty] [numeric](18, 4) NULL, [amount] [numeric](18, 4) NULL,"
+                           "[n] [int] NULL, [code] [varchar] (10) NULL, [pjtcode] [char] (6) NULL, [d] [datetime] NULL)"));
+        Run(QStringLiteral("insert into lines (fid, qty, amount, n, code, pjtcode, d) values (1, 10, 35, 10, 'abc', 'P1', '2024-03-01')"));
+        Run(QStringLiteral("insert into lines (fid, qty, amount, n, code, pjtcode, d) values (2, 3, 25, 7, 'X', 'q2', NULL)"));
+    }
+};
+
+// A chain of thousands of operators is answered as T-SQL answers it, left to right: it is no
+// expression nested too deeply.
+TEST_F(EngineTsqlTypes, LongChainsOfOperatorsAreAnswered)
+{
+    ExpectAll({
+        {QStringLiteral("select ") + operatorChain(40, QStringLiteral("1"), QStringLiteral("+"), QStringLiteral("1")), QStringLiteral("40")},
+        {QStringLiteral("select ") + operatorChain(3000, QStringLiteral("1"), QStringLiteral("+"), QStringLiteral("1")), QStringLiteral("3000")},
+        // the server's parser gives up at some thousands
+        {QStringLiteral("select ") + operatorChain(10000, QStringLiteral("1"), QStringLiteral("+"), QStringLiteral("1")),
+         pgtest::OnServer() ? u'!' + tsql::NestingError() : QStringLiteral("10000")},
+        {QStringLiteral("select ") + operatorChain(50, QStringLiteral("fid"), QStringLiteral(" + "), QStringLiteral("fid")) + QStringLiteral(" from lines where fid = 2"),
+         QStringLiteral("100")},
+        {QStringLiteral("select ") + operatorChain(40, QStringLiteral("100"), QStringLiteral(" - "), QStringLiteral("2 * n")) + QStringLiteral(" from lines where fid = 1"),
+         QStringLiteral("-680")},
+        {QStringLiteral("select ") + operatorChain(40, QStringLiteral("0.5"), QStringLiteral("+"), QStringLiteral("0.1")), QStringLiteral("4.4")},
+        {QStringLiteral("select ") + operatorChain(40, QStringLiteral("'a'"), QStringLiteral(" + "), QStringLiteral("code")) + QStringLiteral(" from lines where fid = 2"),
+         u'a' + QString(39, u'X')},
+        {QStringLiteral("select 1024 / 2 / 2 / 2 / 2 / 2, 7 % 4 * 3 * 2 * 1 * 1"), QStringLiteral("32|18")},
+        {QStringLiteral("select amount / 2 / 2 / 2 / 2 / 2 from lines where fid = 1"), QStringLiteral("1.09375")},
+        {QStringLiteral("select 8 / 2 / 2 / 2 / 0 + 1"), u'!' + tsql::ZeroDivideError()},
+        {QStringLiteral("select 9223372036854775807 + 0 + 0 + 0 + 1"), u'!' + tsql::OverflowError()},
+    });
+}
+
+// A CAST holding a CAST, or a subquery with an alias of its own, names its type after the AS of
+// its own parenthesis.
+TEST_F(EngineTsqlTypes, CastsHoldingCastsAndSubqueries)
+{
+    ExpectAll({
+        {QStringLiteral("select cast(cast(amount as int) as numeric(10, 2)) / 2 from lines where fid = 1"), QStringLiteral("17.5")},
+        {QStringLiteral("select cast((select max(n) as m from lines) as numeric(10, 2)) / 4"), QStringLiteral("2.5")},
+        {QStringLiteral("select cast(cast(cast(qty as int) as float) as int) from lines where fid = 2"), QStringLiteral("3")},
+    });
+}
+
+// A column that is an integer in one table and a decimal in another: T-SQL divides the one its
+// scope names. The server knows it; the embedded engine refuses rather than guess.
+TEST_F(EngineTsqlTypes, DivisionOfAColumnOfTwoTypes)
+{
+    Run(QStringLiteral("create table whole (k int, v int)"));
+    Run(QStringLiteral("create table parts (k int, v numeric(10, 2))"));
+    Run(QStringLiteral("insert into whole (k, v) values (1, 35)"));
+    Run(QStringLiteral("insert into parts (k, v) values (1, 35)"));
+    ExpectAll({
+        {QStringLiteral("select k from whole where exists (select 1 from parts where parts.k = whole.k and v / 2 = 17.5)"),
+         pgtest::OnServer() ? QStringLiteral("1") : typeRefusal(QStringLiteral("几个表中类型不同的列 v 的除法"))},
+        {QStringLiteral("select k from whole where exists (select 1 from parts where parts.k = whole.k and parts.v / 2 = 17.5)"),
+         QStringLiteral("1")},
+    });
+}
