@@ -5,15 +5,26 @@
 
 namespace {
 
-// Whether text holds Chinese: then it was written for the clerk and is shown as it stands.
+// Whether text was written for the clerk and is shown as it stands: it holds Chinese, and it does
+// not begin with English words outside the marks that hold names (an engine's English message
+// naming a Chinese table is the engine's).
 bool chinese(const QString& text)
 {
+    bool han = false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if ((u >= 0x3000 && u <= 0x9fff) || (u >= 0xff00 && u <= 0xffef))
-            return true;
+        if ((u >= 0x3000 && u <= 0x9fff) || (u >= 0xff00 && u <= 0xffef)) {
+            han = true;
+            break;
+        }
     }
-    return false;
+    if (!han)
+        return false;
+    QString words = text;
+    static const QRegularExpression marked(QStringLiteral("“[^”]*”|'[^']*'|\"[^\"]*\""));
+    words.remove(marked);
+    static const QRegularExpression sentence(QStringLiteral("^[^A-Za-z\\x{3000}-\\x{9fff}]*[A-Za-z]+[ ,.:]+[A-Za-z]+[ ,.:]+[A-Za-z]+"));
+    return !sentence.match(words).hasMatch();
 }
 
 // How the engines and the run-time word each condition in English, by the start of the text or
@@ -104,6 +115,14 @@ QString EngineConditionText(EngineCondition condition, const QString& detail)
              + QStringLiteral("，帐套没有还原。请确认备份文件完好、服务器的磁盘有足够的空间，然后再还原一次。");
     case EngineCondition::LockTimedOut:
         return QStringLiteral("其他工作站正在写入这个帐套，等候超时：这项操作没有完成，数据未作改动。请稍后再试。");
+    case EngineCondition::UniqueViolation:
+        return (detail.isEmpty() ? QStringLiteral("要写入的数据与已有的数据重复")
+                                 : QStringLiteral("要写入的数据与已有的数据重复（“%1”不能重复）").arg(detail))
+             + QStringLiteral("，这次写入没有完成，数据未作改动。可能其他工作站刚刚写入了同样的数据：请刷新后再试；"
+                              "仍不成功时，请把这段话告诉系统管理员。");
+    case EngineCondition::NoSuchTable:
+        return (detail.isEmpty() ? QStringLiteral("数据库中没有要用的表") : QStringLiteral("数据库中没有表“%1”").arg(detail))
+             + QStringLiteral("，这项操作没有完成，数据未作改动。帐套可能不完整或不是本程序的帐套，请把这段话告诉系统管理员。");
     }
     return QString();
 }

@@ -24,13 +24,40 @@ QString ServerErrorText(pg_conn* c, const pg_result* r)
         return QStringLiteral("String or binary data would be truncated. The statement has been terminated. (%1)").arg(msg);
     if (state && (qstrcmp(state, "55P03") == 0 || qstrcmp(state, "40P01") == 0))
         msg = QStringLiteral("Lock request time out period exceeded. (%1)").arg(msg);
-    const bool ended = state && (qstrncmp(state, "08", 2) == 0 || qstrncmp(state, "57P0", 4) == 0);   // connection gone, server ended it
-    if (ended || PQstatus(c) == CONNECTION_BAD) return EngineConditionText(EngineCondition::ConnectionLost);
-    // States of the server's machine, not of the statement: in the clerk's words.
-    if (state && qstrcmp(state, "53100") == 0) return EngineConditionText(EngineCondition::DiskFull);
-    if (state && qstrcmp(state, "53200") == 0) return EngineConditionText(EngineCondition::OutOfMemory);
-    if (state && qstrcmp(state, "25006") == 0) return EngineConditionText(EngineCondition::ReadOnly);
-    return msg;
+    if (PQstatus(c) == CONNECTION_BAD) return EngineConditionText(EngineCondition::ConnectionLost);
+    // States of the server's machine, and failures of a statement the server classes by its
+    // state: in the clerk's words.
+    const auto field = [r](int code) { return r ? QString::fromUtf8(PQresultErrorField(r, code)) : QString(); };
+    const QString classed = ServerFailureText(state, field(PG_DIAG_MESSAGE_PRIMARY), field(PG_DIAG_TABLE_NAME),
+                                              field(PG_DIAG_MESSAGE_DETAIL));
+    return classed.isEmpty() ? msg : classed;
+}
+
+QString ServerFailureText(const char* state, const QString& message, const QString& table, const QString& keyDetail)
+{
+    if (!state) return QString();
+    const auto is = [state](const char* s) { return qstrcmp(state, s) == 0; };
+    // connection gone, the server ended it
+    if (qstrncmp(state, "08", 2) == 0 || qstrncmp(state, "57P0", 4) == 0)
+        return EngineConditionText(EngineCondition::ConnectionLost);
+    if (is("53100")) return EngineConditionText(EngineCondition::DiskFull);
+    if (is("53200")) return EngineConditionText(EngineCondition::OutOfMemory);
+    if (is("25006")) return EngineConditionText(EngineCondition::ReadOnly);
+    if (is("23505")) {
+        // The columns the detail names ("Key (a, b)=(1, 2) already exists."), after the table.
+        static const QRegularExpression key(QStringLiteral("^[^(]*\\(([^)]*)\\)="));
+        const auto m = key.match(keyDetail);
+        QString what = table;
+        if (m.hasMatch() && !table.isEmpty()) what += u'.' + m.captured(1);
+        return EngineConditionText(EngineCondition::UniqueViolation, what);
+    }
+    if (is("42P01")) {
+        // The name the message quotes ("relation \"t\" does not exist").
+        static const QRegularExpression quoted(QStringLiteral("[\"«»“”]([^\"«»“”]+)[\"«»“”]"));
+        const auto m = quoted.match(message);
+        return EngineConditionText(EngineCondition::NoSuchTable, m.hasMatch() ? m.captured(1) : QString());
+    }
+    return QString();
 }
 
 bool EmptyDateRefused(const PGresult* r)

@@ -14,6 +14,15 @@ bool EmptyDateRefused(const pg_result* r);
 // server refused as a date; -1 when the server names no such place.
 qsizetype EmptyDateAt(const pg_result* r, const QString& sql, qsizetype start);
 
+// The clerk's text of an error the server reported with SQLSTATE state, classed by the state: a
+// lost session, a full disk, memory short, a read-only database, a second row under a key or a
+// unique index (table: the table the server names, keyDetail: its detail "Key (a, b)=(...)"), a
+// table the statement names that the database lacks. message (the server's primary message)
+// only gives the name the text repeats: a message worded otherwise keeps its class. Empty for
+// an error of any other class.
+QString ServerFailureText(const char* state, const QString& message, const QString& table = QString(),
+                          const QString& keyDetail = QString());
+
 // The client library's reason for a failed connection to address, in the clerk's words where it
 // is one of the usual ones.
 QString ConnectFailureText(const PgAddress& address, const QString& reason);

@@ -29,6 +29,31 @@ QString RefusedFileText(sqlite3* db)
     return EngineConditionText(EngineCondition::ReadOnly);
 }
 
+QString FailureText(int code, const QString& message)
+{
+    // The name a message gives after its last ": " ("UNIQUE constraint failed: t.a, t.b").
+    const auto named = [&message] {
+        const qsizetype at = message.lastIndexOf(QLatin1String(": "));
+        return at < 0 ? QString() : message.mid(at + 2).trimmed();
+    };
+    switch (code) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_ROWID:
+        return EngineConditionText(EngineCondition::UniqueViolation, named());
+    case SQLITE_ERROR:
+        if (message.startsWith(QLatin1String("no such table: ")) || message.startsWith(QLatin1String("no such view: ")))
+            return EngineConditionText(EngineCondition::NoSuchTable, named());
+        return QString();
+    default: break;
+    }
+    switch (code & 0xff) {
+    case SQLITE_FULL: return EngineConditionText(EngineCondition::DiskFull);
+    case SQLITE_NOMEM: return EngineConditionText(EngineCondition::OutOfMemory);
+    default: return QString();
+    }
+}
+
 QString LinkedFileText(const QString& file)
 {
     struct stat st {};

@@ -2,7 +2,8 @@
 // The system's refusals to write a database's files, in the clerk's words: a database file
 // that is read-only, a folder where the files a database needs (its log) cannot be made; a
 // database file that is not the program's alone (a second link to it); and the mending of the
-// side files a program left read-only.
+// side files a program left read-only; the engine's failures of a statement that it classes by
+// their code.
 #include <QString>
 
 struct sqlite3;
@@ -20,6 +21,14 @@ QString RefusedFileText(sqlite3* db);
 // memory beside its name, so two programs opening it under two names would each keep their own
 // log and write over each other's commits. Empty for a file with one link, or none.
 QString LinkedFileText(const QString& file);
+
+// The clerk's text of a failure SQLite reported with extended result code code and its message
+// (sqlite3_errmsg), classed by the code: a full disk, memory short, a second row under a key or a
+// unique index; a table or view the statement names that the database lacks (SQLite's plain
+// error code, whose message it begins with "no such table: " or "no such view: "). The message
+// only gives the name the text repeats: a message worded otherwise keeps its class. Empty for a
+// failure of any other class.
+QString FailureText(int code, const QString& message);
 
 // A program that opened the database at file while the file was read-only left its side files
 // (shared memory, log) as read-only as the file was then; with the file writable now, later

@@ -69,13 +69,11 @@ QString errText(sqlite3* db)
     const int code = sqlite3_errcode(db);
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)   // another client kept its write lock too long
         return QStringLiteral("Lock request time out period exceeded. (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)));
-    switch (code & 0xff) {   // a state of the machine, not of the statement: in the clerk's words
-    case SQLITE_FULL: return EngineConditionText(EngineCondition::DiskFull);
-    case SQLITE_NOMEM: return EngineConditionText(EngineCondition::OutOfMemory);
-    default: break;
-    }
-    if (const QString refused = RefusedFileText(db); !refused.isEmpty()) return refused;
+    // A state of the machine, or a failure of the statement the engine classes by its code: in
+    // the clerk's words.
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+    if (const QString classed = FailureText(sqlite3_extended_errcode(db), msg); !classed.isEmpty()) return classed;
+    if (const QString refused = RefusedFileText(db); !refused.isEmpty()) return refused;
     const QString truncation = tsql::TruncationMessage(msg);
     return truncation.isEmpty() ? msg : truncation;
 }
@@ -139,7 +137,10 @@ void copyDatabase(sqlite3* dst, sqlite3* src, int timeoutMs, const QString& what
     sqlite3_backup_finish(b);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)   // another client kept its write lock too long
         refuse(QStringLiteral("Lock request time out period exceeded. (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))));
-    if (rc != SQLITE_DONE) refuse(QString::fromUtf8(sqlite3_errstr(rc)));
+    if (rc != SQLITE_DONE) {
+        const QString classed = FailureText(rc, QString());
+        refuse(classed.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : classed);
+    }
 }
 
 // The statement that takes the write lock of the connection's main database and writes

@@ -3,10 +3,13 @@
 // that says what happened and what to do; the engine's own words stand only in （）.
 #include "engine_support.h"
 #include "platform/db/EngineMessages.h"
+#include "platform/db/postgres/PgErrors.h"
+#include "platform/db/sqlite/FileRefusals.h"
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -225,6 +228,82 @@ TEST_F(EngineRefusalTexts, EachRefusalIsOneChineseMessageWithItsReason)
         EXPECT_TRUE(IsOneChineseRefusal(c.refusal(), says)) << c.name;
         EXPECT_EQ(engine->CurrentDatabase(), QStringLiteral("master")) << c.name;
         EXPECT_EQ(AccState(), before) << c.name;
+    }
+}
+
+// A statement's failure the engine classes by its own code, on the engine under test: a second
+// row under a key or a unique index, a table the database lacks. Each is one Chinese message of
+// its class, naming what the engine names, and nothing was written.
+TEST_F(EngineRefusalTexts, AStatementsFailureIsToldByTheEnginesCode)
+{
+    Run(QStringLiteral("Use acc"));
+    Run(QStringLiteral("insert into msrglist (mid, qty, cost) values (1, 1, 1)"));
+    Run(QStringLiteral("insert into emylist (emyname) values (N'张三')"));
+    const struct {
+        const char* sql;
+        EngineCondition condition;
+        const char* names;   // what the message names
+    } cases[] = {
+        {"insert into msrglist (mid, qty, cost) values (1, 2, 2)", EngineCondition::UniqueViolation, "msrglist"},
+        {"insert into emylist (emyname) values (N'张三')", EngineCondition::UniqueViolation, "emylist"},
+        {"update emylist set emyname = N'张三' where emyname is null", EngineCondition::UniqueViolation, nullptr},
+        {"select * from nosuch", EngineCondition::NoSuchTable, "nosuch"},
+        {"insert into 材料表 (a) values (1)", EngineCondition::NoSuchTable, "材料表"},
+    };
+    Run(QStringLiteral("insert into emylist (emyname) values (null)"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString message = Refusal(QString::fromUtf8(c.sql));
+        const QString says = c.condition == EngineCondition::UniqueViolation ? QStringLiteral("与已有的数据重复")
+                                                                             : QStringLiteral("数据库中没有");
+        EXPECT_TRUE(IsOneChineseRefusal(message, says));
+        if (c.names) EXPECT_TRUE(message.contains(QString::fromUtf8(c.names))) << message.toStdString();
+        EXPECT_FALSE(IsMachineCondition(message));
+    }
+    EXPECT_EQ(Rows(QStringLiteral("select mid, qty from msrglist")), QStringList{QStringLiteral("1|1")});
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from emylist")), QStringList{QStringLiteral("2")});
+}
+
+// Each engine classes its failures by its own code, whatever words its message has: a message
+// worded otherwise (another language, another release) keeps its class; one of no class by its
+// code is none of these. An English message that names a Chinese table is no clerk's text.
+TEST(EngineFailureClasses, TheCodeGivesTheClassWhateverTheWording)
+{
+    const struct {
+        const char* engine;
+        QString told;
+        EngineCondition condition;
+        const char* detail;
+    } cases[] = {
+        {"embedded", sqlitedb::FailureText(SQLITE_CONSTRAINT_UNIQUE, QStringLiteral("UNIQUE-Einschränkung verletzt: t.a")),
+         EngineCondition::UniqueViolation, "t.a"},
+        {"embedded", sqlitedb::FailureText(SQLITE_CONSTRAINT_PRIMARYKEY, QStringLiteral("clé primaire en double")),
+         EngineCondition::UniqueViolation, ""},
+        {"embedded", sqlitedb::FailureText(SQLITE_FULL, QStringLiteral("Datenträger voll")), EngineCondition::DiskFull, ""},
+        {"embedded", sqlitedb::FailureText(SQLITE_NOMEM, QString()), EngineCondition::OutOfMemory, ""},
+        {"embedded", sqlitedb::FailureText(SQLITE_ERROR, QStringLiteral("no such table: 材料")), EngineCondition::NoSuchTable, "材料"},
+        {"server", pgdb::ServerFailureText("23505", QStringLiteral("doppelter Schlüsselwert verletzt Unique-Constraint »t_pkey«"),
+                                           QStringLiteral("t"), QStringLiteral("Schlüssel »(a, b)=(1, 2)« existiert bereits.")),
+         EngineCondition::UniqueViolation, "t.a, b"},
+        {"server", pgdb::ServerFailureText("42P01", QStringLiteral("Relation »材料« existiert nicht")), EngineCondition::NoSuchTable, "材料"},
+        {"server", pgdb::ServerFailureText("42P01", QStringLiteral("whatever it says")), EngineCondition::NoSuchTable, ""},
+        {"server", pgdb::ServerFailureText("53100", QStringLiteral("kein Platz mehr auf dem Gerät")), EngineCondition::DiskFull, ""},
+        {"server", pgdb::ServerFailureText("57P01", QStringLiteral("Verbindung beendet")), EngineCondition::ConnectionLost, ""},
+        {"server", pgdb::ServerFailureText("25006", QString()), EngineCondition::ReadOnly, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.engine) + ": " + c.told.toStdString());
+        EXPECT_EQ(c.told, EngineConditionText(c.condition, QString::fromUtf8(c.detail)));
+        EXPECT_EQ(ClerkErrorText(c.told), c.told);
+    }
+    EXPECT_EQ(sqlitedb::FailureText(SQLITE_ERROR, QStringLiteral("near \"x\": syntax error")), QString());
+    EXPECT_EQ(sqlitedb::FailureText(SQLITE_CONSTRAINT_NOTNULL, QStringLiteral("NOT NULL constraint failed: t.a")), QString());
+    EXPECT_EQ(pgdb::ServerFailureText("42601", QStringLiteral("syntax error")), QString());
+    EXPECT_EQ(pgdb::ServerFailureText(nullptr, QString()), QString());
+    for (const char* english : {"no such table: 材料", "UNIQUE constraint failed: 材料.名称", "relation \"材料\" does not exist"}) {
+        const QString told = ClerkErrorText(QString::fromUtf8(english));
+        EXPECT_NE(told, QString::fromUtf8(english));
+        EXPECT_TRUE(told.endsWith(QStringLiteral("（%1）").arg(QString::fromUtf8(english)))) << told.toStdString();
     }
 }
 
