@@ -13,6 +13,10 @@ namespace {
 // The server's own collation for text columns: case-insensitive as the program's texts compare,
 // and (the server's char) without trailing blanks.
 const char* const kNcharCollation = "dpx_nchar";
+// The collation of char columns: the nchar columns' own under a name of its own, so that LIKE
+// can tell a char value (matched without its padding, as T-SQL's LIKE of a non-Unicode value)
+// from an nchar one (the server's type of both is its char).
+const char* const kCharCollation = "dpx_char";
 // The type of varchar and text columns: the server's char without a length, in the program's
 // collation, under a name of its own so that LIKE can tell a varchar value from an nvarchar one.
 const char* const kVaryingText = "dpx_varchar";
@@ -21,6 +25,11 @@ QString collationText()
 {
     return QStringLiteral("create collation if not exists %1 (provider = icu, locale = 'und-u-ks-level2', deterministic = false)")
         .arg(QLatin1String(kNcharCollation));
+}
+
+QString charCollationText()
+{
+    return QStringLiteral("create collation if not exists %1 from %2").arg(QLatin1String(kCharCollation), QLatin1String(kNcharCollation));
 }
 
 QString varyingTextType()
@@ -134,7 +143,9 @@ QVector<Token> textValue(QVector<Token> c, bool likeValue)
     if (!c.isEmpty()) c[0].spaceBefore = false;
     const QString column = tsql::Render(c);
     const QString text = likeValue
-        ? QStringLiteral("(case when pg_typeof(%1) = 'character'::regtype then format('%s', %1) else rtrim(%1) end)").arg(column)
+        ? QStringLiteral("(case when pg_typeof(%1) = 'character'::regtype and pg_collation_for(%1) <> '%2' then format('%s', %1) "
+                         "else rtrim(%1) end)")
+              .arg(column, QLatin1String(kCharCollation))
         : QStringLiteral("(case when %1 is null then null when pg_typeof(%1)::text in ('character', '%2') then format('%s', %1) "
                          "else (%1)::text end)")
               .arg(column, QLatin1String(kVaryingText));
@@ -409,9 +420,10 @@ QString PgDialect(const QString& sql)
                 next = skipArgs(in, i + 1);
                 ncharColumns = true;
             } else if (t.isWord("nchar") || t.isWord("char")) {
-                // Case-insensitive as every text of the program (kNcharCollation).
+                // Case-insensitive as every text of the program (kNcharCollation, kCharCollation).
                 next = skipArgs(in, i + 1);
-                type = QStringLiteral("char") + tsql::Render(in, i + 1, next) + QStringLiteral(" collate ") + QLatin1String(kNcharCollation);
+                type = QStringLiteral("char") + tsql::Render(in, i + 1, next) + QStringLiteral(" collate ")
+                       + QLatin1String(t.isWord("char") ? kCharCollation : kNcharCollation);
                 ncharColumns = true;
             } else if (t.isWord("datetime") || t.isWord("smalldatetime")) {
                 type = QStringLiteral("timestamp(3)");
@@ -441,7 +453,7 @@ QString PgDialect(const QString& sql)
     // a database made before the collation and the type were: they are made with the first
     // table that needs them
     if (varyingColumns) text = varyingTextType() + QStringLiteral("; ") + text;
-    if (ncharColumns) text = collationText() + QStringLiteral("; ") + text;
+    if (ncharColumns) text = collationText() + QStringLiteral("; ") + charCollationText() + QStringLiteral("; ") + text;
     return text;
 }
 
@@ -457,7 +469,7 @@ QString columnMend(const QString& unmended, const QString& alter)
         "begin "
         "if not exists (%1) then return; end if; "
         "perform set_config('lock_timeout', '2s', true); "
-        "%2; %3; "
+        "%2; %5; %3; "
         // a view that shows such a column keeps the server from changing it: down, then up again
         "for v in select t.relname::text as name, pg_get_viewdef(t.oid) as def from pg_class t "
         "join pg_namespace n on n.oid = t.relnamespace "
@@ -469,7 +481,7 @@ QString columnMend(const QString& unmended, const QString& alter)
         "for i in 1 .. coalesce(array_length(names, 1), 0) loop "
         "execute format('create view %I as %s', names[i], defs[i]); end loop; "
         "end $mend$")
-        .arg(unmended, collationText(), varyingTextType(), alter);
+        .arg(unmended, collationText(), varyingTextType(), alter, charCollationText());
 }
 
 // The columns of the database's tables whose type is which ("a.atttypid = ...").
@@ -488,8 +500,8 @@ QString NcharCollationMend()
 {
     // The char columns of the database's tables without the collation.
     const QString unmended = columnsWhere(QStringLiteral(
-        "a.atttypid = 'bpchar'::regtype and a.attcollation not in (select oid from pg_collation where collname = '%1')")
-                                              .arg(QLatin1String(kNcharCollation)));
+        "a.atttypid = 'bpchar'::regtype and a.attcollation not in (select oid from pg_collation where collname in ('%1', '%2'))")
+                                              .arg(QLatin1String(kNcharCollation), QLatin1String(kCharCollation)));
     return columnMend(unmended, QStringLiteral("execute format('alter table %I alter column %I type %s collate %1', c.tab, c.col, c.ty)")
                                     .arg(QLatin1String(kNcharCollation)));
 }
@@ -538,6 +550,7 @@ QStringList DatabaseSetup()
     return {
         QStringLiteral("create extension if not exists citext"),
         collationText(),
+        charCollationText(),
         varyingTextType(),
         // the object catalogue behind sysobjects, with each object's definition
         QStringLiteral("create or replace view dpx_objects as select "

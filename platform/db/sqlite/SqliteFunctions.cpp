@@ -945,10 +945,48 @@ void fnCast(sqlite3_context* ctx, int, sqlite3_value** argv)
     // varchar, nvarchar, char, nchar: a text cut to the length
     if (vt != SQLITE_TEXT) { fail(ctx, tsql::RefusalText(QStringLiteral("把数字 CAST 成文字"))); return; }
     const QString t = valueText(v);
-    const int length = args.hasMatch() ? args.captured(1).toInt() : 30;
-    if (t.size() <= length) { sqlite3_result_value(ctx, v); return; }
-    const QByteArray cut = t.left(length).toUtf8();
+    const int length = args.hasMatch() ? args.captured(1).toInt() : base == u"char" || base == u"nchar" ? 1 : 30;
+    // char(n) and nchar(n) are padded to n
+    const bool padded = (base == u"char" || base == u"nchar") && t.size() < length;
+    if (t.size() <= length && !padded) { sqlite3_result_value(ctx, v); return; }
+    const QByteArray cut = padded ? (t + QString(length - t.size(), u' ')).toUtf8() : t.left(length).toUtf8();
     sqlite3_result_text(ctx, cut.constData(), int(cut.size()), SQLITE_TRANSIENT);
+}
+
+// round(x[, n]): x rounded half away from zero to n decimals, or to tens, hundreds, ... where n is
+// negative, as T-SQL rounds: exactly, an integer staying an integer.
+void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int digits = argc > 1 ? std::clamp(sqlite3_value_int(argv[1]), -18, 18) : 0;
+    const Val x = valOf(argv[0]);
+    Dec d;
+    if (!decOf(x, d)) { fail(ctx, tsql::ConversionError(valText(x))); return; }
+    if (d.scale <= digits) { resultVal(ctx, x.type == SQLITE_TEXT ? Val{SQLITE_FLOAT, 0, sqlite3_value_double(argv[0]), {}} : x); return; }
+    const __int128 step = pow10w(d.scale - digits);
+    __int128 q = d.v / step;
+    const __int128 rem = d.v % step;
+    if (rem * 2 >= step) ++q;
+    else if (rem * 2 <= -step) --q;
+    Dec r;
+    if (digits >= 0) {
+        r.v = q;
+        r.scale = digits;
+    } else {
+        r.v = q * pow10w(-digits);
+        if (r.v / pow10w(-digits) != q) { fail(ctx, tsql::OverflowError()); return; }
+    }
+    if (x.type == SQLITE_INTEGER) {
+        if (r.v > INT64_MAX || r.v < INT64_MIN) { fail(ctx, tsql::OverflowError()); return; }
+        sqlite3_result_int64(ctx, qint64(r.v));
+        return;
+    }
+    Val out;
+    if (!decVal(r, out)) { fail(ctx, tsql::OverflowError()); return; }
+    resultVal(ctx, out);
 }
 
 // ----- exact sums -----
@@ -1177,6 +1215,8 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "dpx_mod", 2, f, nullptr, fnMod, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_cast", 2, f, nullptr, fnCast, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_steps", -1, f, nullptr, fnSteps, nullptr, nullptr);
+    sqlite3_create_function(db, "round", 1, f, nullptr, fnRound, nullptr, nullptr);
+    sqlite3_create_function(db, "round", 2, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "match", 2, f, nullptr, fnMatch, nullptr, nullptr);
     sqlite3_create_function(db, "sum", 1, f, nullptr, nullptr, sumStep, sumFinalSum);
     sqlite3_create_function(db, "total", 1, f, nullptr, nullptr, sumStep, sumFinalTotal);

@@ -1,4 +1,5 @@
 #include "Meanings.h"
+#include <QDate>
 #include "SqlLexer.h"
 #include "platform/rtl/Exceptions.h"
 #include <cmath>
@@ -53,6 +54,45 @@ bool IsDateShaped(QStringView s)
     for (int k = 4; k < 8; ++k)
         if (!isDigit(s[k])) return false;
     return n == 8 || (n > 9 && (s[8] == u' ' || s[8] == u'T') && isDigit(s[9]));   // yyyymmdd[ hh:mm...]
+}
+
+bool IsDayOfCalendar(QStringView s)
+{
+    s = s.trimmed();
+    int y = 0, m = 0, d = 0;
+    qsizetype k = 0;
+    const auto number = [&](int most) {
+        int v = 0, n = 0;
+        for (; k < s.size() && n < most && isDigit(s[k]); ++k, ++n) v = v * 10 + s[k].digitValue();
+        return n ? v : -1;
+    };
+    if (s.size() >= 8 && isDigit(s[4])) {   // yyyymmdd
+        y = number(4), m = number(2), d = number(2);
+    } else {
+        y = number(4);
+        if (k >= s.size()) return false;
+        const QChar sep = s[k++];
+        m = number(2);
+        if (k >= s.size() || s[k++] != sep) return false;
+        d = number(2);
+    }
+    if (!QDate(y, m, d).isValid()) return false;
+    if (k == s.size()) return true;
+    if (s[k] != u' ' && s[k] != u'T') return false;
+    ++k;
+    const int h = number(2);
+    if (k >= s.size() || s[k++] != u':') return false;
+    const int mi = number(2);
+    int sec = 0;
+    if (k < s.size() && s[k] == u':') {
+        ++k;
+        sec = number(2);
+        if (k < s.size() && s[k] == u'.') {
+            ++k;
+            if (number(9) < 0) return false;
+        }
+    }
+    return k == s.size() && h >= 0 && h < 24 && mi >= 0 && mi < 60 && sec >= 0 && sec < 60;
 }
 
 bool LooksNumeric(QStringView s)
@@ -135,6 +175,23 @@ QString NulError() { return RefusalText(QStringLiteral("语句中的 NUL 字符�
 QString NestingError()
 {
     return QStringLiteral("SQL 语句的某些部分嵌套过深（括号或连续的运算太多），请重写查询或将其分解为若干较小的查询。");
+}
+
+QString UnclosedStringError(const QString& partial)
+{
+    return QStringLiteral("字符串 '%1' 后的引号不完整，这条语句没有执行。").arg(partial);
+}
+
+QString UnclosedCommentError() { return QStringLiteral("缺少注释结束标记 '*/'，这条语句没有执行。"); }
+
+QString UnclosedNameError(const QString& partial)
+{
+    return QStringLiteral("名称 %1 后的引号或括号不完整，这条语句没有执行。").arg(partial);
+}
+
+QString UnknownCharacterError(const QString& character)
+{
+    return QStringLiteral("语句中有数据库层不认识的记号“%1”，这条语句没有执行。").arg(character);
 }
 
 bool HasLikeClass(QStringView p, QChar escape)

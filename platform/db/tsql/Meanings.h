@@ -12,6 +12,9 @@ namespace tsql {
 // never reads another way) or "2024-03-15", "2024/3/15", "2024.03.15", with or without a time.
 bool IsDateShaped(QStringView text);
 
+// Whether a text in the shape of a date (IsDateShaped) names a day that is (and a time of day).
+bool IsDayOfCalendar(QStringView text);
+
 // Whether a text literal reads as a number ("12", "-1.5", " 3 "), as T-SQL converts it when it
 // meets a number.
 bool LooksNumeric(QStringView text);
@@ -49,6 +52,15 @@ QString NumberLiteralError(QStringView literal);
 inline constexpr int kMaxNesting = 64;
 QString NulError();
 QString NestingError();
+
+// The refusals of a statement the scanner cannot read to its end: a text whose closing quote is
+// missing (partial: what follows its opening quote), a comment without its "*/", a quoted
+// name without its closing mark; and of a character that is no part of SQL outside a literal
+// or a name (a full-width comma, a byte that is no character).
+QString UnclosedStringError(const QString& partial);
+QString UnclosedCommentError();
+QString UnclosedNameError(const QString& partial);
+QString UnknownCharacterError(const QString& character);
 
 // Whether a LIKE pattern has a character class ("[a-c]", "[^a]"); escape: the character of its
 // ESCAPE clause (none: QChar()), which makes the character after it itself.

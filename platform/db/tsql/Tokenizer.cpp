@@ -1,5 +1,6 @@
 #include "Tokenizer.h"
 #include "SqlLexer.h"
+#include "Meanings.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace tsql {
@@ -41,10 +42,9 @@ QVector<Token> Tokenize(const QString& text)
             const QChar open = text[t.from];
             const QString partial = text.mid(t.from + 1);
             if (open == u'\'' || open == u'N' || open == u'n')
-                throw EOleException(QStringLiteral("Unclosed quotation mark after the character string '%1'.")
-                                        .arg(open == u'\'' ? partial : partial.mid(1)));
-            if (open == u'/') throw EOleException(QStringLiteral("Missing end comment mark '*/'."));
-            throw EOleException(QStringLiteral("Unclosed quotation mark before the character string '%1'.").arg(partial));
+                throw EOleException(UnclosedStringError(open == u'\'' ? partial : partial.mid(1)));
+            if (open == u'/') throw EOleException(UnclosedCommentError());
+            throw EOleException(UnclosedNameError(text.mid(t.from)));
         }
         case SqlKind::String:
             tok.kind = TokKind::String;
@@ -72,6 +72,9 @@ QVector<Token> Tokenize(const QString& text)
         default:
             tok.kind = TokKind::Op;
             tok.text = lex.text(t).toString();
+            // A character of no meaning in SQL outside a literal (a full-width comma, a byte
+            // that is no character): no engine reads it
+            if (tok.text[0].unicode() >= 0x80 || tok.text[0].unicode() < 0x20) throw EOleException(UnknownCharacterError(tok.text));
             break;
         }
         out.push_back(std::move(tok));

@@ -228,8 +228,29 @@ int columnAt(const Toks& t, int first)
     return n;
 }
 
+// Whether t is an operator of arithmetic.
+bool functionOfOp(const Token& t)
+{
+    return t.isOp("+") || t.isOp("-") || t.isOp("*") || t.isOp("/") || t.isOp("%");
+}
+
 // A text literal and its neighbour of +: a text that is no number makes + a concatenation.
 bool isTextOperand(const Token& t) { return t.kind == TokKind::String && !LooksNumeric(t.text); }
+
+// Whether the literal in[i] is compared with a call of a function whose value is a date: one
+// that ends out ("getdate() < '...'") or begins after it in in.
+bool comparedWithDateCall(const Toks& out, const Toks& in, int i)
+{
+    const auto dated = [](const Token& f) { return f.isWord("getdate") || f.isWord("dateadd"); };
+    if (i + 2 < in.size() && isComparison(in[i + 1]) && dated(in[i + 2])) return true;
+    const int last = int(out.size()) - 1;
+    if (last < 1 || !isComparison(out[last]) || !out[last - 1].isOp(")")) return false;
+    for (int k = last - 1, depth = 0; k > 0; --k) {
+        if (out[k].isOp(")")) ++depth;
+        else if (out[k].isOp("(") && --depth == 0) return dated(out[k - 1]);
+    }
+    return false;
+}
 
 // CONVERT(type, expr) as CAST(expr AS type) at i (the word CONVERT); the index of its ')'.
 // Only numeric types keep their meaning that way; a style or another type is refused.
@@ -494,6 +515,9 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
                     column = in.mid(i + 2, columnAt(in, i + 2));
                 }
                 if (!out.isEmpty() && !out.last().isWord("between")) betweenColumn.clear();
+                // Against a date the statement computes (GETDATE(), DATEADD()), the literal is
+                // read as a date whether or not a row is compared.
+                if (column.isEmpty() && !IsDayOfCalendar(t.text) && comparedWithDateCall(out, in, i)) throw EOleException(DateError(t.text));
                 if (!column.isEmpty()) {
                     column[0].spaceBefore = false;
                     out.push_back(word(QStringLiteral("dpx_date"), t.spaceBefore));
@@ -514,7 +538,12 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
             // that follows in the same expression ("'No.' + a + b").
             const bool prevText = !out.isEmpty() && isTextOperand(out.last());
             const bool nextText = i + 1 < in.size() && isTextOperand(in[i + 1]);
-            if (prevText || nextText || concatDepth == depth) {
+            // Two texts written as literals join, whatever they hold ('1' + '2' is '12'); not
+            // where the sum goes on ('1' + '2' + 3 is 15)
+            const bool texts = !out.isEmpty() && out.last().kind == TokKind::String && i + 1 < in.size()
+                               && in[i + 1].kind == TokKind::String && !(i + 2 < in.size() && functionOfOp(in[i + 2]))
+                               && !(out.size() >= 2 && functionOfOp(out[out.size() - 2]));
+            if (prevText || nextText || texts || concatDepth == depth) {
                 if ((prevText && i + 1 < in.size() && in[i + 1].kind == TokKind::Number)
                     || (nextText && !out.isEmpty() && out.last().kind == TokKind::Number))
                     Refuse(QStringLiteral("文字与数字用 + 相加"));
@@ -1200,8 +1229,8 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     m_prevValue = t.kind == SqlKind::Number || t.kind == SqlKind::String || t.kind == SqlKind::Word
                   || (t.kind == SqlKind::Op && lex.text(t) == u")");
     m_prevWord = QStringView();
-    const bool prevString = m_prevString, stringCompared = m_stringCompared;
-    m_prevString = m_stringCompared = false;
+    const bool prevString = m_prevString, stringCompared = m_stringCompared, stringPlus = m_stringPlus;
+    m_prevString = m_stringCompared = m_stringPlus = false;
     if ((t.gap & (GapComment | GapWideBlank)) || touches) return false;
     if (lex.text(t).contains(QChar(0))) return false;
     if (m_first) {
@@ -1234,7 +1263,8 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         // A date against a column, LIKE's classes, + with a text: the translation reads them.
         m_prevDate = IsDateShaped(v);
         m_prevText = !LooksNumeric(v);
-        return !(m_prevDate && ((prevCompares && !prevAssigns) || m_inList)) && !(prevPlus && m_prevText) && !v.contains(u'[');
+        return !(m_prevDate && ((prevCompares && !prevAssigns) || m_inList)) && !(prevPlus && (m_prevText || stringPlus))
+               && !v.contains(u'[');
     }
     case SqlKind::Number: return !t.exponent && t.size() <= 38;
     case SqlKind::Op: {
@@ -1244,6 +1274,7 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         m_prevPlus = c == u'+';
         m_prevCompares = c == u'=' || c == u'<' || c == u'>' || (c == u'!' && o.size() == 2);
         m_stringCompared = m_prevCompares && prevString;
+        m_stringPlus = m_prevPlus && prevString;
         if (m_prevCompares && prevDate) return false;
         if (c == u'(' && ++m_depth > kMaxNesting) return false;
         if (c == u')') --m_depth;
@@ -1312,14 +1343,16 @@ QString TruncationMessage(const QString& engineMessage)
     if (const auto m = notNumber.match(engineMessage); m.hasMatch()) return ConversionError(m.captured(1));
     // + between operands the server adds no way T-SQL does: texts (T-SQL joins them), a text
     // and a number, a datetime and a number.
-    static const QRegularExpression plus(QStringLiteral("operator does not exist: (.*) \\+ (.*)"));
+    static const QRegularExpression plus(QStringLiteral("operator (?:does not exist|is not unique): (.*) ([+-]) (.*)"));
     if (const auto m = plus.match(engineMessage); m.hasMatch()) {
         const auto text = [](const QString& type) {
             return type.startsWith(QLatin1String("citext")) || type.startsWith(QLatin1String("dpx_varchar"))
                    || type.startsWith(QLatin1String("bpchar")) || type.startsWith(QLatin1String("text"))
                    || type.startsWith(QLatin1String("character")) || type.startsWith(QLatin1String("unknown"));
         };
-        const bool a = text(m.captured(1)), b = text(m.captured(2).section(u' ', 0, 0));
+        const bool a = text(m.captured(1)), b = text(m.captured(3).section(u' ', 0, 0));
+        if (m.captured(2) == u"-")
+            return RefusalText(a || b ? QStringLiteral("文字用 - 相减") : QStringLiteral("日期与数字用 - 相减"));
         return RefusalText(a && b   ? QStringLiteral("文字与文字用 + 连接")
                            : a || b ? QStringLiteral("文字与数字用 + 相加")
                                     : QStringLiteral("日期与数字用 + 相加"));
@@ -1327,7 +1360,7 @@ QString TruncationMessage(const QString& engineMessage)
     // The parsers' own words for a statement nested too deeply, a character they do not read
     // and a function they do not have.
     if (engineMessage.contains(QLatin1String("parser stack overflow")) || engineMessage.contains(QLatin1String("Expression tree is too large"))
-        || engineMessage.contains(QLatin1String("stack depth limit exceeded")))
+        || engineMessage.contains(QLatin1String("stack depth limit exceeded")) || engineMessage.contains(QLatin1String("memory exhausted")))
         return NestingError();
     // The server's collation of text columns (PgDialect) in a search it does not take: LIKE of
     // a value computed from text columns with a pattern that does not end with %, a function

@@ -96,6 +96,7 @@ private:
     bool m_prevCompares = false;     // the last token compares (=, <, BETWEEN, AND, ...)
     bool m_prevDate = false;         // the last token is a text in the shape of a date
     bool m_prevPlus = false;         // the last token is +
+    bool m_stringPlus = false;       // the last token is +, and a text stands before it
     bool m_prevText = false;         // the last token is a text that is no number
     bool m_prevString = false;       // the last token is a text
     bool m_stringCompared = false;   // the last token compares, and a text stands before it

@@ -81,3 +81,62 @@ TEST_F(EngineTsqlTypes, DivisionOfAColumnOfTwoTypes)
          QStringLiteral("1")},
     });
 }
+
+// LIKE matches a char(n) value without its padding, as T-SQL's LIKE of a non-Unicode value; an
+// nchar(n) value with it.
+TEST_F(EngineTsqlTypes, LikeOfACharColumnIgnoresItsPadding)
+{
+    Run(QStringLiteral("create table widths (fid int, narrow char(6), wide nchar(6))"));
+    Run(QStringLiteral("insert into widths (fid, narrow, wide) values (1, 'P1', N'P1')"));
+    ExpectAll({
+        {QStringLiteral("select fid from widths where narrow like 'P1'"), QStringLiteral("1")},
+        {QStringLiteral("select fid from widths where narrow like '%1'"), QStringLiteral("1")},
+        {QStringLiteral("select fid from widths where narrow like 'p_'"), QStringLiteral("1")},
+        {QStringLiteral("select fid from widths where narrow like '[p]1'"), QStringLiteral("1")},
+        {QStringLiteral("select fid from widths where narrow not like 'P1'"), QString()},
+        {QStringLiteral("select fid from widths where narrow like 'P1 '"), QString()},
+        {QStringLiteral("select fid from widths where wide like 'P1'"), QString()},
+        {QStringLiteral("select fid from widths where wide like 'P1%'"), QStringLiteral("1")},
+    });
+}
+
+// The types T-SQL gives a result: ROUND to tens and hundreds, a CAST to char(n) padded to n,
+// a date literal read as a date wherever it meets one, also where no row is compared.
+TEST_F(EngineTsqlTypes, ResultsTakeTsqlsTypes)
+{
+    ExpectAll({
+        {QStringLiteral("select round(1234.5678, -2), round(1234.5678, -1), round(1250, -2), round(-1250, -2)"),
+         QStringLiteral("1200|1230|1300|-1300")},
+        {QStringLiteral("select round(1234.5678, 2), round(2.5, 0), round(n, -1) from lines where fid = 1"), QStringLiteral("1234.57|3|10")},
+        {QStringLiteral("select cast('ab' as char(5)), cast('ab' as nchar(4)), cast('abcdef' as char(3))"), QStringLiteral("ab   |ab  |abc")},
+        {QStringLiteral("select 1 union select 2 where '2024-02-30' < getdate()"), u'!' + tsql::DateError(QStringLiteral("2024-02-30"))},
+        {QStringLiteral("select 1 union select 2 where dateadd(day, 1, getdate()) > '20240230'"), u'!' + tsql::DateError(QStringLiteral("20240230"))},
+        {QStringLiteral("select 1 from lines where d = '2024-02-30' union select 2 from lines where 1 = 0"),
+         u'!' + tsql::DateError(QStringLiteral("2024-02-30"))},
+        {QStringLiteral("select count(*) from lines where getdate() > '2024-02-29'"), QStringLiteral("2")},
+    });
+}
+
+// What neither engine reads, in Chinese: an unclosed text or comment, a character of no
+// meaning outside a literal, + and - the server does not compute as T-SQL does, an expression
+// nested past the server's parser.
+TEST_F(EngineTsqlTypes, RefusalsAreInChinese)
+{
+    QString signs;
+    for (int k = 0; k < 10000; ++k) signs += QStringLiteral("- ");
+    ExpectAll({
+        {QStringLiteral("select 'abc"), u'!' + tsql::UnclosedStringError(QStringLiteral("abc"))},
+        {QStringLiteral("select fid from lines where code = N'ab"), u'!' + tsql::UnclosedStringError(QStringLiteral("ab"))},
+        {QStringLiteral("select 1 /* note"), u'!' + tsql::UnclosedCommentError()},
+        {QStringLiteral("select [fid from lines"), u'!' + tsql::UnclosedNameError(QStringLiteral("[fid from lines"))},
+        {QStringLiteral("select fid from lines where fid = 1 ¤"), u'!' + tsql::UnknownCharacterError(QStringLiteral("¤"))},
+        {QStringLiteral("select fid，code from lines"), u'!' + tsql::UnknownCharacterError(QStringLiteral("，"))},
+        {QStringLiteral("select '1' + '2', 'a' + '1'"), QStringLiteral("12|a1")},
+        {QStringLiteral("select d - 1 from lines where fid = 1"),
+         pgtest::OnServer() ? typeRefusal(QStringLiteral("日期与数字用 - 相减")) : QStringLiteral("2024-02-29")},
+        {QStringLiteral("select ") + signs + u'1', u'!' + tsql::NestingError()},
+        {QStringLiteral("select ") + operatorChain(10000, QStringLiteral("case when 1 = 1 then "), QString(), QStringLiteral("case when 1 = 1 then "))
+             + u'1' + operatorChain(10000, QStringLiteral(" end"), QString(), QStringLiteral(" end")),
+         u'!' + tsql::NestingError()},
+    });
+}

@@ -111,7 +111,8 @@ TEST(PgDialect, SendsPlainStatementsAsTheyStand)
 // does, a text compared without its trailing blanks.
 TEST(PgDialect, SaysTsqlMeaningsInTheServersWords)
 {
-#define DPX_LIKEVALUE(c) "(case when pg_typeof(" c ") = 'character'::regtype then format('%s', " c ") else rtrim(" c ") end) collate \"default\""
+#define DPX_LIKEVALUE(c) "(case when pg_typeof(" c ") = 'character'::regtype and pg_collation_for(" c ") <> 'dpx_char' then format('%s', " c ") " \
+                         "else rtrim(" c ") end) collate \"default\""
     const struct {
         const char* sql;
         const char* pg;
