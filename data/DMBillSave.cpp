@@ -9,6 +9,7 @@
 //     the first thing a clerk is told about, before any price or amount that follows from it;
 //   - it is of the open period, dated in it, its unit prices not negative and its amounts following
 //     quantity and price (billrulesheld, DMBillRules.cpp);
+//   - it is dated at most a month after today (billdatereachable, DMBillDates.cpp);
 //   - no other bill carries its number (billnumfree, below);
 //   - its return lines give back no more than is left of what they name (returnsfit);
 //   - a stock-out bill holds the price batches its issue lines draw on, each only where no other
@@ -100,6 +101,7 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill)
     };
     const auto after = [&] {
         return quantitiessigned(bill.stockin, bill.id) && billrulesheld(bill.stockin, bill.id)
+               && billdatereachable(bill.stockin, bill.id)
                && billnumfree(head, bill.id) && returnsfit(bill.stockin, bill.id)
                && (bill.stockin || holdbatches(bill.id, drawn(), held));
     };
