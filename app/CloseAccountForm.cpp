@@ -50,19 +50,14 @@ void Tfrmbalance::Button1Click(QObject* Sender)
     TBusyCursor busy;
     // The dialog closes only after a close that went through.
     SetModalResult(mrNone);
-    cdstemp.SetData(rmtDM->gettabledata(QStringLiteral("currentpid"), QStringLiteral("periodid"), QStringLiteral("1=1"), 20));
+    // The open period's start, as the last close that went through wrote it; before the first
+    // close the first period starts on the closing date, and the close itself records it.
+    cdstemp.SetData(rmtDM->gettabledata(QStringLiteral("currentpid"), QStringLiteral("periodid"), QStringLiteral("periodid>0"), 20));
     const TDateTime closing = dateofdatetime(FromQDate(DateTimePicker1->date()));
-    TDateTime start;
+    TDateTime start = closing;
     if (cdstemp.Active() && !cdstemp.IsEmpty()) {
         cdstemp.First();
         start = cdstemp.FieldByName(QStringLiteral("crtdate"))->AsDateTime();
-    } else {
-        start = closing;
-        if (!rmtDM->execsql(QStringLiteral("insert into currentpid (periodid,crtdate) values (0,") + vartosqlvalue(start)
-                            + QStringLiteral(")"))) {
-            MessageDlg(QStringLiteral("材料扎帐失败！没能记下第一期的开始日期。"), mtError, {mbOK});
-            return;
-        }
     }
     const TDateTime next(closing.Value + 1);
     // One box for the outcome: the reason the close was refused for, or the form's own text

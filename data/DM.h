@@ -452,6 +452,12 @@ protected:
     // No bill of period pid is left unposted: they could be neither posted nor moved to the next
     // period once it is closed. Otherwise they are listed (kind, number, date) and False returned.
     bool balancenounposted(int pid);
+    // No bill of period pid is dated after the closing date pedate: the close would leave it in the
+    // closed period. Otherwise they are listed as balancenounposted lists and False returned.
+    bool balancenolaterbills(int pid, TDateTime pedate);
+    // Lists the stock-in and stock-out bills of the condition where (" where …") under heading
+    // (%1: their count) and returns False; True when there is none.
+    bool balancelistsbills(const QString& where, const QString& heading);
     bool balancenewperiod(int oldid, int newid, TDateTime pbdate, TDateTime pedate, TDateTime newbdate);
     bool balancecarryledger(int newid);
     bool balancesnapshotstorage(int oldid);
@@ -652,7 +658,8 @@ private:
                                   std::initializer_list<int> keys) const;
     // Inside an audit: quantitiessigned of the bill as the posting has read it.
     bool quantitiessigned(bool stockin, const PostingHead& head, const PostingLines& lines);
-    // Inside an audit, after billpostable: billrulesheld of the bill as the posting has read it.
+    // Inside an audit, after billpostable: billrulesheld and billdatereachable of the bill as the
+    // posting has read it.
     bool billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines);
     // Both: the rules over head and lines, with the open period, its start and the account set's
     // decimals as openperiodsql reads them, in openrow from its column at.
@@ -664,6 +671,11 @@ private:
     // Their one-row SELECT; locked: with the lock hint on the period counter's row.
     static QString openperiodsql(bool locked);
     DbRow m_openperiod;   // the open period as the running posting's billpostable read it
+    // Inside the save of a stock-in (stockin) or stock-out bill, as the save has written it, and
+    // inside an audit (posting) on the bill's date as the posting read it: the bill is dated at
+    // most one calendar month after today. Otherwise the furthest date is named and False returned.
+    bool billdatereachable(bool stockin, int billid);
+    bool billdatereachable(TDateTime bdate, bool posting);
     // Inside an audit of a stock-out bill, after stockcovers: no batch the lines draw on is left
     // without money (strandedbatch), with the batch as the posting has read it.
     bool batchesleftpriced(const PostingLines& lines);

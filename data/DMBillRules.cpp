@@ -44,9 +44,10 @@ struct RulesPeriod {
 
 namespace {
 
-// The open period's start and the account set's decimals, after the period's id.
+// The open period's start and the account set's decimals, after the period's id. The start is
+// what a close that went through wrote (the period it opened); before the first close none.
 const char* const kPeriodStartAndDecimals =
-    ",(select min(crtdate) from currentpid),(select ivalue from systemset where name='spricedots'),"
+    ",(select min(crtdate) from currentpid where periodid>0),(select ivalue from systemset where name='spricedots'),"
     "(select ivalue from systemset where name='dpricedots')";
 
 } // namespace
@@ -101,7 +102,8 @@ bool TrmtDM::billrulesheld(bool stockin, int billid)
 
 bool TrmtDM::billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines)
 {
-    return billrulesheld(stockin, head, lines, m_openperiod, 0, true);
+    return billrulesheld(stockin, head, lines, m_openperiod, 0, true)
+           && billdatereachable(head.bdate, true);
 }
 
 bool TrmtDM::billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines, const DbRow& openrow,

@@ -15,6 +15,7 @@
 //     the first thing a clerk is told about, before any price or amount that follows from it;
 //   - it is of the open period, dated in it, its unit prices not negative and its amounts following
 //     quantity and price (billrulesheld, DMBillRules.cpp);
+//   - it is dated at most a month after today (billdatereachable, DMBillDates.cpp);
 //   - no other bill carries its number (billnumfree, below);
 //   - its return lines give back no more than is left of what they name (returnsfit);
 //   - a stock-out bill holds the price batches its lines draw on, each only where no other
@@ -108,6 +109,7 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill, bool* unchanged)
         [&] { return billheadfilled(bill.stockin, bill.id); },
         [&] { return quantitiessigned(bill.stockin, bill.id); },
         [&] { return billrulesheld(bill.stockin, bill.id); },
+        [&] { return billdatereachable(bill.stockin, bill.id); },
         [&] { return billnumfree(head, bill.id); },
         [&] { return returnsfit(bill.stockin, bill.id); },
         [&] { return bill.stockin || holdbatches(bill.id, drawn(), held); },

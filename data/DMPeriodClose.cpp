@@ -2,7 +2,8 @@
 // rows, snapshots stock and turnover tables under the closed period's id, regroups the turnover
 // issue rows per unit and material and rebuilds the bill-number pool, all in one transaction.
 // Each step is one statement over its whole table, so the close takes about as long as
-// copying the rows.
+// copying the rows. It is refused while a bill of the period is unposted or dated after the
+// closing date: either would be left in a period no bill can be posted into any more.
 #include "DM.h"
 #include "DataProcess.h"
 #include "frmconst.h"
@@ -62,7 +63,7 @@ bool TrmtDM::dobillbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdat
                                                     + QStringLiteral(")，不能扎帐！"));
         return false;
     }
-    if (!balancenounposted(oldid))
+    if (!balancenounposted(oldid) || !balancenolaterbills(oldid, pedate))
         return false;
     const int newid = GetnewID(QStringLiteral("pid"));
 
@@ -90,6 +91,22 @@ bool TrmtDM::dobillbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdat
 
 bool TrmtDM::balancenounposted(int pid)
 {
+    return balancelistsbills(QStringLiteral(" where pid=") + q(pid) + QStringLiteral(" and (brecorded=0 or brecorded is null)"),
+                             QStringLiteral("本期还有%1张票据没有记帐，扎帐后这些票据就不能再记帐了。请先记帐或删除后再扎帐："));
+}
+
+bool TrmtDM::balancenolaterbills(int pid, TDateTime pedate)
+{
+    // Compared with the next day's start: a date that carries a time of the closing day is of that day.
+    const TDateTime next(dateofdatetime(pedate).Value + 1);
+    return balancelistsbills(QStringLiteral(" where pid=") + q(pid) + QStringLiteral(" and bdate>=") + q(next),
+                             QStringLiteral("本期有%1张票据的日期晚于扎帐截止日期(") + DateToStr(pedate)
+                                 + QStringLiteral(")，扎帐后这些票据会留在已扎帐的期间里。"
+                                                  "请先改正票据日期（已记帐的票据先反记帐）或改选扎帐截止日期后再扎帐："));
+}
+
+bool TrmtDM::balancelistsbills(const QString& where, const QString& heading)
+{
     // At most this many bills are listed by name; the message counts the others.
     constexpr int kListed = 20;
     struct Kind {
@@ -99,9 +116,8 @@ bool TrmtDM::balancenounposted(int pid)
     QStringList listed;
     int count = 0;
     for (const Kind& kind : {Kind{"ibmaster", "入库单"}, Kind{"ebmaster", "出库单"}}) {
-        const DbResult bills = fetch(QStringLiteral("select billnum, bdate from ") + QLatin1String(kind.table)
-                                         + QStringLiteral(" where pid=") + q(pid)
-                                         + QStringLiteral(" and (brecorded=0 or brecorded is null) order by bdate, fid"),
+        const DbResult bills = fetch(QStringLiteral("select billnum, bdate from ") + QLatin1String(kind.table) + where
+                                         + QStringLiteral(" order by bdate, fid"),
                                      0, false);
         for (const DbRow& row : bills.rows) {
             if (++count > kListed)
@@ -115,8 +131,7 @@ bool TrmtDM::balancenounposted(int pid)
     }
     if (count == 0)
         return true;
-    QString text = QStringLiteral("本期还有%1张票据没有记帐，扎帐后这些票据就不能再记帐了。请先记帐或删除后再扎帐：\n").arg(count)
-                   + listed.join(QLatin1Char('\n'));
+    QString text = heading.arg(count) + QLatin1Char('\n') + listed.join(QLatin1Char('\n'));
     if (count > kListed)
         text += QStringLiteral("\n……等共%1张").arg(count);
     MessageSink::Show(MsgKind::Warning, text);
@@ -128,8 +143,12 @@ bool TrmtDM::balancenewperiod(int oldid, int newid, TDateTime pbdate, TDateTime 
     if (!execsql(QStringLiteral("insert into periodlist (pid,crtdate,enddate) values ") + QStringLiteral("(")
                  + q(oldid) + QStringLiteral(",") + q(pbdate) + QStringLiteral(",") + q(pedate) + QStringLiteral(")")))
         return false;
-    return execsql(QStringLiteral("update currentpid set  periodid=") + q(newid) + QStringLiteral(",")
-                   + QStringLiteral("crtdate=") + q(newbdate));
+    // The open period's row is written here alone, by a close that goes through, so that the
+    // rules read the open period's start only from such a close. Before the first close there is
+    // none (a row of period 0 that an older version wrote ahead of a refused close goes too).
+    return execsql(QStringLiteral("delete from currentpid"))
+           && execsql(QStringLiteral("insert into currentpid (periodid,crtdate) values (") + q(newid) + QStringLiteral(",")
+                      + q(newbdate) + QStringLiteral(")"));
 }
 
 // The opening ledger rows of the new period, one per stock row in material order, written by

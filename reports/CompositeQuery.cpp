@@ -273,7 +273,8 @@ void Tfrmquerydetail::CheckBox1Click(QObject*)
         ClientDataSet1.Close();
         return;
     }
-    ClientDataSet2.SetData(rmtDM->gettabledata(QStringLiteral("currentpid"), QStringLiteral("periodid"), QStringLiteral("1=1"), 20));
+    // The open period as the last close that went through opened it.
+    ClientDataSet2.SetData(rmtDM->gettabledata(QStringLiteral("currentpid"), QStringLiteral("periodid"), QStringLiteral("periodid>0"), 20));
     // Every closed period, the first one (0) too, then the open period.
     ClientDataSet1.SetData(rmtDM->gettabledata(QStringLiteral("periodlist"), QStringLiteral("fid"), QStringLiteral("1=1"), 20));
     if (ClientDataSet2.Active() && !ClientDataSet2.IsEmpty()) {

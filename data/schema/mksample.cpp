@@ -37,7 +37,6 @@ const char* const kMasterData[] = {
     "update systemset set ivalue=0 where name='imbilltype'",
     "update systemset set ivalue=10 where name='monthid'",
     "insert into currencyset (cryname,tobalance,isbalance,visibled) values ('人民币',1,1,1)",
-    "insert into currentpid (periodid,crtdate) values (0,'2024-10-01')",
     // Material categories: price lots, moving average, planned price, turnover materials.
     "update breedlist set bparent=1 where fid=1",
     "insert into breedlist (fid,pfid,code,tlevel,bparent,prtname,remark,pricemodal,breedtype,adminrate) "
@@ -317,13 +316,15 @@ public:
         m_pending.clear();
     }
 
-    // The period-close form: the open period's start from currentpid, the close, the next month.
-    void closeperiod(TrmtDM& dm, const QDate& last)
+    // The period-close form: the open period's start from currentpid (the books' first day before
+    // the first close), the close, the next month.
+    void closeperiod(TrmtDM& dm, const QDate& first, const QDate& last)
     {
         TClientDataSet cdstemp;
-        cdstemp.SetData(dm.gettabledata(QStringLiteral("currentpid"), QStringLiteral("periodid"), QStringLiteral("1=1"), 20));
+        cdstemp.SetData(dm.gettabledata(QStringLiteral("currentpid"), QStringLiteral("periodid"), QStringLiteral("periodid>0"), 20));
         cdstemp.First();
-        const TDateTime pbdate = cdstemp.FieldByName(QStringLiteral("crtdate"))->AsDateTime();
+        const TDateTime pbdate = cdstemp.IsEmpty() ? TDateTime(double(QDate(1899, 12, 30).daysTo(first)))
+                                                   : cdstemp.FieldByName(QStringLiteral("crtdate"))->AsDateTime();
         const TDateTime pedate(double(QDate(1899, 12, 30).daysTo(last)));
         if (!dm.billbalance(pbdate, pedate, TDateTime(pedate.Value + 1)))
             fail(QStringLiteral("the period close failed"));
@@ -422,7 +423,7 @@ int main(int argc, char** argv)
             for (const Bill& b : bills()) {
                 if (QString::fromLatin1(b.date).startsWith(QLatin1String("2024-11")) && curpid == 0) {
                     sample.audit(dm);
-                    sample.closeperiod(dm, QDate(2024, 10, 31));
+                    sample.closeperiod(dm, QDate(2024, 10, 1), QDate(2024, 10, 31));
                 }
                 sample.save(dm, b);
                 sample.audit(dm);

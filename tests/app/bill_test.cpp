@@ -1,6 +1,7 @@
 // The stock-in bill through its form: the state machine, the numbering from the pool, and a
 // bill saved, audited, reversed and deleted.
 #include "bill_support.h"
+#include "app/CloseAccountForm.h"
 
 namespace {
 
@@ -376,4 +377,37 @@ TEST_F(BillTest, BillsFollowACloseMadeAtAnotherWorkstation)
     EXPECT_EQ(Texts(), QStringList{QStringLiteral("哈哈，保存成功！")});
     EXPECT_EQ(Q(QStringLiteral("select billnum,pid,bcode,bcodeid from ibmaster order by fid")),
               (QStringList{QStringLiteral("A 11-1|0|im11|1"), QStringLiteral("A 12-2|1|im11|2")}));
+}
+
+// A new account set's first month at the forms: a receipt of November saved and not posted stops
+// the first close, which records nothing of it; the receipt then posts from its form, and the close
+// goes through.
+TEST_F(BillTest, AFirstCloseRefusedForAnUnpostedReceiptLeavesItPostable)
+{
+    auto bill = OpenBill();
+    FillHead(*bill);
+    if (bill->cdsmaster.State() == dsBrowse)
+        bill->cdsmaster.Edit();
+    bill->cdsmaster.FieldByName(QStringLiteral("bdate"))->SetAsDateTime(EncodeDate(2024, 11, 5));
+    AddLine(*bill, 7, 10, 4100);
+    DialogScript::ClearLog();
+    bill->acSaveExecute();
+    ASSERT_EQ(Texts(), QStringList{QStringLiteral("哈哈，保存成功！")});
+    const auto close = [this] {
+        Tfrmbalance f;
+        f.show();
+        f.DateTimePicker1->setDate(QDate(2024, 11, 30));
+        DialogScript::ClearLog();
+        f.Button1->Click();
+        return Texts();
+    };
+    EXPECT_EQ(close(), QStringList{QStringLiteral("本期还有1张票据没有记帐，扎帐后这些票据就不能再记帐了。请先记帐或删除后再扎帐：\n"
+                                                  "入库单  A 11-1  2024-11-05")});
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from currentpid")), QStringList{QStringLiteral("0")});
+    DialogScript::ClearLog();
+    bill->acAuditingExecute();
+    EXPECT_EQ(bill->acAuditing->text(), QStringLiteral("反记帐")) << Texts().join(u'\n').toStdString();
+    EXPECT_EQ(close(), QStringList{QStringLiteral("材料扎帐成功！")});
+    EXPECT_EQ(Q(QStringLiteral("select pid,crtdate,enddate from periodlist")), QStringList{QStringLiteral("0|2024-11-30|2024-11-30")});
+    EXPECT_EQ(Q(QStringLiteral("select periodid,crtdate from currentpid")), QStringList{QStringLiteral("1|2024-12-01")});
 }

@@ -49,8 +49,8 @@ protected:
         return out;
     }
 
-    // The day the month is closed.
-    static TDateTime Closing() { return FromQDate(QDate(2024, 11, 30)); }
+    // The day the month is closed: the day its bills are dated, the close dialog's own date.
+    static TDateTime Closing() { return datetoday(); }
 };
 
 void ClerksMonthTest::ThroughTheForms()
@@ -242,14 +242,11 @@ void ClerksMonthTest::ThroughTheModule(const QString& db)
 
     // The period closed from the first period's start, as the close dialog does.
     TClientDataSet current;
-    current.SetData(dm->gettabledata(QStringLiteral("currentpid"), QStringLiteral("periodid"), QStringLiteral("1=1"), 20));
+    current.SetData(dm->gettabledata(QStringLiteral("currentpid"), QStringLiteral("periodid"), QStringLiteral("periodid>0"), 20));
     const TDateTime closing = Closing();
     TDateTime start = closing;
     if (current.Active() && !current.IsEmpty())
         start = current.FieldByName(QStringLiteral("crtdate"))->AsDateTime();
-    else
-        ASSERT_TRUE(dm->execsql(QStringLiteral("insert into currentpid (periodid,crtdate) values (0,")
-                                + vartosqlvalue(Variant(start)) + QStringLiteral(")")));
     EXPECT_TRUE(dm->billbalance(start, closing, TDateTime(closing.Value + 1)));
 }
 

@@ -84,7 +84,9 @@ TEST_F(PeriodClose, AFailedCloseKeepsTheMonthAndSaysSo)
 // disk is not known, not that it failed; the dialog closes, the month stays for the next start.
 TEST_F(PeriodClose, ACloseWhoseCommitMayNotBeOnDiskSaysSoOnce)
 {
-    Exec(QStringLiteral("acct"), QStringLiteral("insert into currentpid (periodid,crtdate) values (0,'2024-11-01')"));
+    // A month with a posted receipt.
+    Exec(QStringLiteral("acct"), QStringLiteral("insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded) "
+                                                "values (1,0,1,'主材 11-1','2024-11-05',1)"));
     int failing = 1;
     apptest::failsyncs(failing);
     Tfrmbalance f;
@@ -95,25 +97,28 @@ TEST_F(PeriodClose, ACloseWhoseCommitMayNotBeOnDiskSaysSoOnce)
     EXPECT_TRUE(said[0].contains(QStringLiteral("无法确定是否已保存"))) << said[0].toStdString();
     EXPECT_EQ(f.ModalResult(), mrOk);
     EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select pid, crtdate, enddate from periodlist")),
-              QStringList{QStringLiteral("0|2024-11-01|2024-11-30")});
+              QStringList{QStringLiteral("0|2024-11-30|2024-11-30")});
     EXPECT_EQ(monthid, 11);
 }
 
 TEST_F(PeriodClose, AClosingDateBeforeTheOpenPeriodStartIsRefused)
 {
-    Exec(QStringLiteral("acct"), QStringLiteral("insert into currentpid (periodid,crtdate) values (0,'2024-11-01')"));
+    // As a close at the end of October left the books (its closed period left out).
+    Exec(QStringLiteral("acct"), QStringLiteral("insert into currentpid (periodid,crtdate) values (1,'2024-11-01')"));
+    Exec(QStringLiteral("acct"), QStringLiteral("update IDlist set ID=1 where IDname='pid'"));
+    curpid = 1;
     Tfrmbalance f;
     EXPECT_EQ(Close(f, QDate(2024, 10, 31)),
               QStringList{QStringLiteral("扎帐截止日期(2024-10-31)早于本期开始日期(2024-11-01)，不能扎帐！")});
     ExpectNothingClosed(f);
     EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select periodid, crtdate from currentpid")),
-              QStringList{QStringLiteral("0|2024-11-01")});
+              QStringList{QStringLiteral("1|2024-11-01")});
     // The first day of the period is a closing date.
     Tfrmbalance g;
     DialogScript::ClearLog();
     EXPECT_EQ(Close(g, QDate(2024, 11, 1)), QStringList{QStringLiteral("材料扎帐成功！")});
     EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select pid, crtdate, enddate from periodlist")),
-              QStringList{QStringLiteral("0|2024-11-01|2024-11-01")});
+              QStringList{QStringLiteral("1|2024-11-01|2024-11-01")});
 }
 
 TEST_F(PeriodClose, HomeAndTheDigitsOfADateCloseToThatDate)
@@ -131,20 +136,33 @@ TEST_F(PeriodClose, HomeAndTheDigitsOfADateCloseToThatDate)
               QStringList{QStringLiteral("0|2024-11-30|2024-11-30")});
 }
 
-// A bill of the open period that is not posted stops the close: the form shows the bill, once,
-// and the books stay in their period until it is posted or deleted.
+// A bill of the open period that is not posted stops the close, and so does one dated after the
+// closing date: the form shows the bills, once, and the books stay in their period, no period's
+// start recorded, until they are posted, deleted or dated in it.
 TEST_F(PeriodClose, AnUnpostedBillOfThePeriodIsNamedAndNothingIsClosed)
 {
     Exec(QStringLiteral("acct"), QStringLiteral("insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded) "
                                                 "values (1,0,1,'主材 11-1','2024-11-05',0)"));
+    Exec(QStringLiteral("acct"), QStringLiteral("insert into ebmaster (fid,pid,billnum,bdate,dptid,pjtid,brecorded) "
+                                                "values (1,0,'主材 11-2','2026-12-14',1,1,1)"));
     Tfrmbalance f;
     EXPECT_EQ(Close(f, QDate(2024, 11, 30)),
               QStringList{QStringLiteral("本期还有1张票据没有记帐，扎帐后这些票据就不能再记帐了。请先记帐或删除后再扎帐：\n"
                                          "入库单  主材 11-1  2024-11-05")});
     ExpectNothingClosed(f);
-    // Deleted, the close goes through.
+    EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select count(*) from currentpid")), QStringList{QStringLiteral("0")});
     Exec(QStringLiteral("acct"), QStringLiteral("delete ibmaster where fid=1"));
     Tfrmbalance g;
     DialogScript::ClearLog();
-    EXPECT_EQ(Close(g, QDate(2024, 11, 30)), QStringList{QStringLiteral("材料扎帐成功！")});
+    EXPECT_EQ(Close(g, QDate(2024, 11, 30)),
+              QStringList{QStringLiteral("本期有1张票据的日期晚于扎帐截止日期(2024-11-30)，扎帐后这些票据会留在已扎帐的期间里。"
+                                         "请先改正票据日期（已记帐的票据先反记帐）或改选扎帐截止日期后再扎帐：\n"
+                                         "出库单  主材 11-2  2026-12-14")});
+    ExpectNothingClosed(g);
+    EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select count(*) from currentpid")), QStringList{QStringLiteral("0")});
+    // Dated in the period, the close goes through.
+    Exec(QStringLiteral("acct"), QStringLiteral("update ebmaster set bdate='2024-11-28' where fid=1"));
+    Tfrmbalance h;
+    DialogScript::ClearLog();
+    EXPECT_EQ(Close(h, QDate(2024, 11, 30)), QStringList{QStringLiteral("材料扎帐成功！")});
 }

@@ -123,6 +123,14 @@ protected:
         }
     }
 
+    // The books as a close that went through leaves them: period 1 open from start.
+    void closedbefore(const char* start)
+    {
+        exec(QStringLiteral("insert into currentpid (periodid,crtdate) values (1,'%1')").arg(QString::fromLatin1(start)));
+        exec("update IDlist set ID=1 where IDname='pid'");
+        curpid = 1;
+    }
+
     QStringList everything()
     {
         return state() << table("select fid,iid,idid,qty,sprice,dprice from ibdetail order by fid")
@@ -222,14 +230,14 @@ TEST_F(BillRules, AStockInAmountFollowsQuantityAndPrice)
 // and the message names the open period.
 TEST_F(BillRules, NoBillInAClosedPeriod)
 {
-    exec("insert into currentpid (periodid,crtdate) values (0,'2024-03-06')");
+    closedbefore("2024-03-06");
     const QString early = QStringLiteral("票据日期(2024-03-05)在已扎帐的期间里：当前会计期间从2024-03-06开始，票据日期不能早于这一天，");
     run({
-        {"a receipt of the day before", true, 2, {inheadrow(2), inlinerow(21, 2, pair(1, 5, 5))}, early},
-        {"an issue of the day before", false, 3, {outheadrow(3, "", "2024-03-05"), outlinerow(31, 3, pair(1, 5, 5), batch)},
-         early},
-        {"a receipt of the first day", true, 4, {inheadrow(4, "2024-03-06"), inlinerow(41, 4, pair(1, 5, 5))}, {}},
-        {"an issue of a later day", false, 5, {outheadrow(5, "", "2024-04-30"), outlinerow(51, 5, pair(1, 5, 5), batch)},
+        {"a receipt of the day before", true, 2, {inheadrow(2, "2024-03-05", 1), inlinerow(21, 2, pair(1, 5, 5))}, early},
+        {"an issue of the day before", false, 3,
+         {outheadrow(3, "", "2024-03-05", 1), outlinerow(31, 3, pair(1, 5, 5), batch)}, early},
+        {"a receipt of the first day", true, 4, {inheadrow(4, "2024-03-06", 1), inlinerow(41, 4, pair(1, 5, 5))}, {}},
+        {"an issue of a later day", false, 5, {outheadrow(5, "", "2024-04-30", 1), outlinerow(51, 5, pair(1, 5, 5), batch)},
          {}},
     });
     // A bill of another period is not saved (its audit says so in its own words).
@@ -237,6 +245,35 @@ TEST_F(BillRules, NoBillInAClosedPeriod)
     EXPECT_FALSE(save({inheadrow(6, "2024-03-07", 3), inlinerow(61, 6, pair(1, 5, 5))}, true, 6));
     EXPECT_EQ(messages, QStringList{QStringLiteral("票据不属于当前会计期间（其他工作站可能已经扎帐）：当前会计期间从2024-03-06开始，"
                                                    "票据不能保存！")});
+}
+
+// A new account set's first month: a close refused for a bill not yet posted records no period's
+// start, so that bill then posts and the month's bills save and post as before; with every bill
+// posted the close goes through and records the first period. A row of period 0 that an older
+// version wrote ahead of a refused close is no period's start either; the close replaces it.
+TEST_F(BillRules, ARefusedFirstCloseLeavesTheFirstMonthOpen)
+{
+    exec("insert into billtype (TypeName,code,ibnum,ebnum) values ('材料','A3',1,1)");
+    const TDateTime closing = EncodeDate(2024, 3, 31);
+    const auto close = [&] { return dm->billbalance(closing, closing, TDateTime(closing.Value + 1)).orraise(); };
+    ASSERT_TRUE(save({inheadrow(2, "2024-03-10"), inlinerow(21, 2, pair(1, 5, 5))}, true, 2));
+    messages.clear();
+    EXPECT_FALSE(close());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("本期还有1张票据没有记帐，扎帐后这些票据就不能再记帐了。请先记帐或删除后再扎帐：\n"
+                                                   "入库单  RK2  2024-03-10")});
+    EXPECT_EQ(table("select count(*) from currentpid"), QStringLiteral("0"));
+    EXPECT_EQ(curpid, 0);
+
+    exec("insert into currentpid (periodid,crtdate) values (0,'2024-03-31')");
+    messages.clear();
+    EXPECT_TRUE(apply(PostIn, 2));
+    EXPECT_TRUE(save({outheadrow(3, "", "2024-03-12"), outlinerow(31, 3, pair(1, 5, 5), batch)}, false, 3));
+    EXPECT_TRUE(apply(PostOut, 3));
+    EXPECT_TRUE(close());
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(table("select pid,crtdate,enddate from periodlist"), QStringLiteral("0|2024-03-31|2024-03-31"));
+    EXPECT_EQ(table("select periodid,crtdate from currentpid"), QStringLiteral("1|2024-04-01"));
+    EXPECT_EQ(curpid, 1);
 }
 
 const char* const kPeriodCloseClientVariable = "DPX_CLOSE_CLIENT";

@@ -8,6 +8,7 @@
 // still draw.
 #include "stock_fixture.h"
 #include "platform/db/postgres/PgEngine.h"
+#include "testmain/testclock.h"
 
 #include <QRegularExpression>
 
@@ -121,11 +122,17 @@ public:
 // rule's own, carried as the outcome's reason, and the bill as stored stays as it was.
 TEST_F(BillSave, WithNoFormTheSaveStillKeepsEveryRule)
 {
-    exec("insert into currentpid (periodid,crtdate) values (0,'2024-03-01')");
+    // As a close at the end of February that went through left the books: period 1 open from
+    // 2024-03-01, the bills not posted moved into it.
+    for (const char* sql : {"insert into currentpid (periodid,crtdate) values (1,'2024-03-01')",
+                            "update IDlist set ID=1 where IDname='pid'", "update ibmaster set pid=1 where fid=2",
+                            "update ebmaster set pid=1 where fid=3"})
+        exec(sql);
+    curpid = 1;
     // Return receipt 6 gives back 1 t of receipt 1's 10 t of rebar; stock-out bill 4 has no lines.
-    inhead(6);
+    inhead(6, curpid);
     inline_(61, 6, Rebar, -1, 5, 11);
-    outhead(4);
+    outhead(4, false, curpid);
     const QString bnum = table(QStringLiteral("select bnum from mrplist where fid=%1").arg(batch));
     const struct {
         const char* name;
@@ -202,6 +209,42 @@ TEST_F(BillSave, WithNoFormTheSaveStillKeepsEveryRule)
     messages.clear();
     EXPECT_TRUE(form.save().done()) << messages.join(u'\n').toStdString();
     EXPECT_EQ(stored(true, 2), QStringLiteral("5|12|60|12|60/2024-03-05|改"));
+}
+
+// A bill may be dated at most a month after today. Further ahead, a receipt or an issue is refused
+// at its save, and at its audit when it was saved so before (by an older version); dated on the
+// last day it reaches, it saves and posts.
+TEST_F(BillSave, ABillIsDatedAtMostAMonthAfterToday)
+{
+    dpxtest::SetClock([] { return TDateTime(EncodeDate(2024, 3, 10).Value + 0.6); });
+    struct ClockBack {
+        ~ClockBack() { dpxtest::SetClock({}); }
+    } back;
+    const QString far = QStringLiteral("票据日期(2024-04-11)比今天(2024-03-10)晚一个月以上：票据日期不能晚于2024-04-10，"
+                                       "请改正票据日期，");
+    for (const bool stockin : {true, false}) {
+        SCOPED_TRACE(stockin ? "stock-in" : "stock-out");
+        const int id = stockin ? 2 : 3;
+        const QString head = stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster");
+        HeldBill form(*dm, id, stockin);
+        form.sethead("bdate", Variant(EncodeDate(2024, 4, 11)));
+        messages.clear();
+        EXPECT_FALSE(form.save().committed());
+        EXPECT_EQ(messages, QStringList{far + QStringLiteral("票据不能保存！")});
+
+        exec(QStringLiteral("update %1 set bdate='2024-04-11' where fid=%2").arg(head).arg(id));
+        messages.clear();
+        EXPECT_FALSE(apply(stockin ? PostIn : PostOut, id));
+        EXPECT_EQ(messages, QStringList{far + QStringLiteral("票据不能记帐！")});
+        EXPECT_EQ(table(QStringLiteral("select brecorded from %1 where fid=%2").arg(head).arg(id)), QStringLiteral("0"));
+
+        exec(QStringLiteral("update %1 set bdate='2024-03-05' where fid=%2").arg(head).arg(id));
+        HeldBill honest(*dm, id, stockin);
+        honest.sethead("bdate", Variant(EncodeDate(2024, 4, 10)));
+        messages.clear();
+        EXPECT_TRUE(honest.save().done()) << messages.join(u'\n').toStdString();
+        EXPECT_TRUE(apply(stockin ? PostIn : PostOut, id)) << messages.join(u'\n').toStdString();
+    }
 }
 
 // The other workstation adds a line to the bill after this one loaded it: this one's save, which

@@ -31,7 +31,6 @@ inline const char* const kMasterData[] = {
     "insert into suplist (fid,pfid,code,tlevel,bparent,prtname) values (2,1,'000002',1,0,'华北钢厂')",
     "insert into billtype (TypeName,code,ibnum,ebnum) values ('材料','A3',1,1)",
     "insert into billtype (TypeName,code,ibnum,ebnum) values ('周转','A4',100,100)",
-    "insert into currentpid (periodid,crtdate) values (0,'2024-11-01')",
 };
 
 // The books of period 0: stock (one material at zero), turnover tables, issue rows (two of one

@@ -99,20 +99,19 @@ TEST_F(CloseTest, FormSequenceWrapsTheMonthAndRestartsBillNumbers)
     ASSERT_EQ(dm->getbillcodeid(QStringLiteral("imA3")), 1);
     ASSERT_EQ(dm->getbillcodeid(QStringLiteral("imA3")), 2);
 
+    // Before the first close no period start is recorded: the first period starts on the closing date.
     TClientDataSet cdstemp;
-    cdstemp.SetData(dm->gettabledata(QStringLiteral("currentpid"), QStringLiteral("periodid"), QStringLiteral("1=1"), 20));
-    ASSERT_FALSE(cdstemp.IsEmpty());
-    cdstemp.First();
-    const TDateTime pbdate = cdstemp.FieldByName(QStringLiteral("crtdate"))->AsDateTime();
-    const TDateTime pedate(pbdate.Value + 29);
-    ASSERT_TRUE(dm->billbalance(pbdate, pedate, TDateTime(pedate.Value + 1)));
+    cdstemp.SetData(dm->gettabledata(QStringLiteral("currentpid"), QStringLiteral("periodid"), QStringLiteral("periodid>0"), 20));
+    ASSERT_TRUE(cdstemp.IsEmpty());
+    const TDateTime pedate = EncodeDate(2024, 11, 30);
+    ASSERT_TRUE(dm->billbalance(pedate, pedate, TDateTime(pedate.Value + 1)));
     monthid = monthid + 1;
     if (monthid == 13)
         monthid = 1;
     dm->setsystemid(QStringLiteral("monthid"), monthid);
 
     EXPECT_EQ(rows(QStringLiteral("select ivalue from systemset where name='monthid'")), "1");
-    EXPECT_EQ(rows(QStringLiteral("select pid,crtdate,enddate from periodlist")), "0|2024-11-01|2024-11-30");
+    EXPECT_EQ(rows(QStringLiteral("select pid,crtdate,enddate from periodlist")), "0|2024-11-30|2024-11-30");
     EXPECT_EQ(rows(QStringLiteral("select periodid,crtdate from currentpid")), "1|2024-12-01");
     EXPECT_EQ(dm->getbillcodeid(QStringLiteral("imA3")), 0);
     ASSERT_TRUE(dm->Addnewcodeidline(QStringLiteral("imA3")));
@@ -150,7 +149,8 @@ TEST_F(CloseTest, FailureAtEveryStepLeavesEveryTableAsItWas)
         ASSERT_LT(n, 400);
     }
     // Every step was hit: the reads, each kind of write and the pool rebuild.
-    for (const char* step : {"billtype", "insert into periodlist", "update currentpid", "insert into imexsrglist",
+    for (const char* step : {"billtype", "insert into periodlist", "delete from currentpid", "insert into currentpid",
+                             "insert into imexsrglist",
                              "insert into premsrglist", "update msrglist", "insert into precyldb",
                              "insert into precyldptlist", "insert into precyldetaillist",
                              "insert into cyldetaillist", "delete cyldetaillist", "drop table [dbo].[billtypelist]",
@@ -203,6 +203,9 @@ TEST_F(CloseTest, ClosingDateBeforeThePeriodStartIsRefused)
     EXPECT_EQ(messages, QStringList{QStringLiteral("扎帐截止日期(2024-10-31)早于本期开始日期(2024-11-01)，不能扎帐！")});
     EXPECT_EQ(books(), before);
     EXPECT_EQ(curpid, 0);
+    // Its bills dated on that day, too.
+    for (const char* s : {"update ibmaster set bdate='2024-11-01'", "update ebmaster set bdate='2024-11-01'"})
+        ASSERT_EQ(run(QString::fromUtf8(s)), QString()) << s;
     messages.clear();
     EXPECT_TRUE(closeperiod("2024-11-01", "2024-11-01", "2024-11-02"));
     EXPECT_EQ(messages, QStringList());
@@ -230,10 +233,13 @@ TEST_F(CloseTest, StatementsOfAClose)
                         "order by bdate, fid",
                         "select billnum, bdate from ebmaster where pid='0' and (brecorded=0 or brecorded is null) "
                         "order by bdate, fid",
+                        "select billnum, bdate from ibmaster where pid='0' and bdate>='2024-12-01' order by bdate, fid",
+                        "select billnum, bdate from ebmaster where pid='0' and bdate>='2024-12-01' order by bdate, fid",
                         "select id from IDlist  with(Xlock) where IDname='pid'",
                         "update idlist set id=1 where idname='pid'",
                         "insert into periodlist (pid,crtdate,enddate) values ('0','2024-11-01','2024-11-30')",
-                        "update currentpid set  periodid='1',crtdate='2024-12-01'",
+                        "delete from currentpid",
+                        "insert into currentpid (periodid,crtdate) values ('1','2024-12-01')",
                         "insert into imexsrglist (mid,Pid,bdate,Comment,srgQty, srgcost) select mid,'1','" + d
                             + "','期末结转',qty,cost from msrglist order by mid",
                         "insert into premsrglist (pid,mid,qty,cost,preqty,precost) select 0, mid,qty,cost,preqty,precost "
@@ -306,4 +312,34 @@ TEST_F(CloseTest, ALongListOfUnpostedBillsIsCut)
     EXPECT_EQ(lines[20], QStringLiteral("入库单  材料 11-20  2024-11-21"));
     EXPECT_EQ(lines.last(), QStringLiteral("……等共23张"));
     EXPECT_EQ(curpid, 0);
+}
+
+// A bill of the period dated after the closing date would be left in the closed period, its ledger
+// rows with it: the close is refused and lists it (posted or not), as it lists unposted bills. A
+// time of the closing day is of that day; bills of other periods do not stop the close. Closed at
+// the later date, the close goes through.
+TEST_F(CloseTest, BillsDatedAfterTheClosingDateStopTheCloseAndAreListed)
+{
+    exec(kBooks);
+    exec(kUnpostedDeleted);
+    for (const char* s : {"insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded) values (3,0,1,'材料 12-1','2026-12-14',1)",
+                          "insert into ebmaster (fid,pid,billnum,bdate,dptid,pjtid,brecorded,dptcode,pjtcode) "
+                          "values (2,0,'材料 11-9','2024-12-01 08:30',2,2,1,'000002','000002')",
+                          "insert into ebmaster (fid,pid,billnum,bdate,dptid,pjtid,brecorded,dptcode,pjtcode) "
+                          "values (3,0,'材料 11-8','2024-11-30 17:45',2,2,1,'000002','000002')",
+                          "insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded) values (4,7,1,'材料 1-1','2025-01-03',1)"})
+        ASSERT_EQ(run(QString::fromUtf8(s)), QString()) << s;
+    const QStringList before = books();
+    EXPECT_FALSE(closeperiod());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("本期有2张票据的日期晚于扎帐截止日期(2024-11-30)，扎帐后这些票据会留在已扎帐的期间里。"
+                                                   "请先改正票据日期（已记帐的票据先反记帐）或改选扎帐截止日期后再扎帐：\n"
+                                                   "入库单  材料 12-1  2026-12-14\n"
+                                                   "出库单  材料 11-9  2024-12-01")});
+    EXPECT_EQ(books(), before);
+    EXPECT_EQ(curpid, 0);
+
+    messages.clear();
+    EXPECT_TRUE(closeperiod("2024-11-01", "2026-12-14", "2026-12-15"));
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(curpid, 1);
 }
