@@ -307,12 +307,15 @@ std::pair<qint64, qint64> Tfrmexdetail::batchsums()
 bool Tfrmexdetail::sumsdisagree(std::pair<qint64, qint64> sums)
 {
     const auto [qty, value] = sums;
+    // What the batches hold follows from the bills that made and drew them: the stock is
+    // corrected there, as the save of a changed batch says too.
+    const QString correct = QStringLiteral(")不符：批次的数量和金额由生成和领用它的票据决定，请通过入库单或退库单调整库存！");
     if (qty != units(FQty))
         ShowMessage(QStringLiteral("注意：各分批数量合计(") + FloatToStr(double(qty) / 10000.0)
-                    + QStringLiteral(")与库存数量(") + FloatToStr(FQty) + QStringLiteral(")不符，请改正！！！"));
+                    + QStringLiteral(")与库存数量(") + FloatToStr(FQty) + correct);
     if (value != units(Fcost))
-        ShowMessage(QStringLiteral("注意：各分批金额合价合计(") + FloatToStr(double(value) / 10000.0)
-                    + QStringLiteral(")与库存金额(") + FloatToStr(Fcost) + QStringLiteral(")不符，请改正！！！"));
+        ShowMessage(QStringLiteral("注意：各分批金额合计(") + FloatToStr(double(value) / 10000.0)
+                    + QStringLiteral(")与库存金额(") + FloatToStr(Fcost) + correct);
     return qty != units(FQty) || value != units(Fcost);
 }
 

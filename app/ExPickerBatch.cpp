@@ -36,7 +36,7 @@ Tfrmexdetail_batch::Tfrmexdetail_batch(QWidget* AOwner, bool overseas) : Tfrmbas
     DBDateTimeEditGx1 = new TDBDateTimeEditGx(pnedit);
     DBDateTimeEditGx1->setObjectName(QStringLiteral("DBDateTimeEditGx1"));
     DBDateTimeEditGx1->SetKind(dtkDateGx);
-    form->addRow(new QLabel(QStringLiteral("日期期"), pnedit), DBDateTimeEditGx1);
+    form->addRow(new QLabel(QStringLiteral("日期"), pnedit), DBDateTimeEditGx1);
     bnum = edit("bnum", "编号");
     qty = edit("qty", "数量");
     sprice = edit("sprice", overseas ? "结算单价" : "单价");

@@ -547,11 +547,11 @@ private:
     // it (mname) and False returned.
     bool linematerialsexist(const TDataPacket& changes);
 
-    // Inside the save of a stock-in (stockin) or stock-out bill, as the save has written it: its
-    // head names what a bill of its kind cannot do without (a stock-in bill its source and number,
-    // a stock-out bill its unit, project and number). Otherwise the clerk is told what to fill in
+    // Inside the save of a bill, before its rows are written: its head as the save writes it names
+    // what a bill of its kind cannot do without (a stock-in bill its source and number, a
+    // stock-out bill its unit, project and number). Otherwise the clerk is told what to fill in
     // and False returned.
-    bool billheadfilled(bool stockin, int billid);
+    bool billheadfilled(const LoadedBill& bill);
 
     // ApplyUpdateDelta and ApplyUpdateMD with the columns of their tables read already
     // (columnsorrefusal).

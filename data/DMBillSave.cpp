@@ -3,14 +3,14 @@
 // loaded it and its change logs; the data module reads the columns of the bill's two tables once
 // and runs, in one transaction of its own:
 //   before the rows are written
+//   - its head names its source and number (stock-in), its unit, project and number (stock-out)
+//     (billheadfilled, below);
 //   - the bill as stored is the one the form loaded, still there and not posted, and the materials
 //     its changed lines name are still there (billasloaded, DMSaveGuards.cpp);
 //   as the rows are written
 //   - every value fits its column: a text no longer than the column, a number within its digits
 //     (columns fit: TDeltaSqlBuilder::Unfit, row by row in the writer, DMPaging.cpp);
 //   with the rows written, on the bill as stored (the list `rules` below, in this order)
-//   - its head names its source and number (stock-in), its unit, project and number (stock-out)
-//     (billheadfilled, below);
 //   - only a return bill has lines of no or negative quantity (quantitiessigned): a line's sign is
 //     the first thing a clerk is told about, before any price or amount that follows from it;
 //   - it is of the open period, dated in it, its unit prices not negative and its amounts following
@@ -98,7 +98,7 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill, bool* unchanged)
     };
     QList<int> held;
     const auto before = [&] {
-        if (!billasloaded(bill))
+        if (!billheadfilled(bill) || !billasloaded(bill))
             return false;
         if (!bill.stockin)
             held = drawn();
@@ -106,7 +106,6 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill, bool* unchanged)
     };
     // The rules over the bill as written, one a line, in the order a clerk is told of them.
     const std::function<bool()> rules[] = {
-        [&] { return billheadfilled(bill.stockin, bill.id); },
         [&] { return quantitiessigned(bill.stockin, bill.id); },
         [&] { return billrulesheld(bill.stockin, bill.id); },
         [&] { return billdatereachable(bill.stockin, bill.id); },
@@ -123,20 +122,34 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill, bool* unchanged)
     return writedelta(headchanges, head, key, columns[0], {}, after, before);
 }
 
-bool TrmtDM::billheadfilled(bool stockin, int billid)
+bool TrmtDM::billheadfilled(const LoadedBill& bill)
 {
-    const DbResult r = fetch((stockin ? QStringLiteral("select isnull(cfid,0),0,billnum from ibmaster where fid=")
-                                      : QStringLiteral("select isnull(dptid,0),isnull(pjtid,0),billnum from ebmaster where fid="))
-                                 + QString::number(billid),
-                             1, false);
-    if (r.rows.isEmpty())
+    // The head as the save is about to write it: what its change log sets (a field the log leaves
+    // empty is not written), else what the form loaded, which billasloaded finds stored.
+    TClientDataSet log, loaded;
+    if (!bill.headchanges.IsNull())
+        log.SetData(bill.headchanges);
+    if (!bill.head.IsNull())
+        loaded.SetData(bill.head);
+    const auto value = [&](const char* name) {
+        const QString field = QString::fromLatin1(name);
+        if (log.Active())
+            for (log.First(); !log.Eof(); log.Next())
+                if (log.UpdateStatus() == usInserted || log.UpdateStatus() == usModified)
+                    if (const TField* f = log.FindField(field); f && !f->IsNull())
+                        return f->Value();
+        if (loaded.Active() && !loaded.IsEmpty())
+            if (const TField* f = loaded.FindField(field))
+                return f->Value();
+        return Variant::Null();
+    };
+    const auto named = [&](const char* name) { return !value(name).IsEmptyOrNull() && intvalue(value(name)) != 0; };
+    const bool filled = (bill.stockin ? named("cfid") : named("dptid") && named("pjtid"))
+                        && !VarToStr(value("billnum")).trimmed().isEmpty();
+    if (filled)
         return true;
-    const DbRow& row = r.rows.first();
-    const bool named = intvalue(row.value(0)) != 0 && (stockin || intvalue(row.value(1)) != 0);
-    if (named && !VarToStr(row.value(2)).trimmed().isEmpty())
-        return true;
-    MessageSink::Show(MsgKind::Warning, stockin ? QStringLiteral("来源及编号不能为空、选择吧！")
-                                                : QStringLiteral("单位、项目及编号不能为空,做到了吗？"));
+    MessageSink::Show(MsgKind::Warning, bill.stockin ? QStringLiteral("来源及编号不能为空、选择吧！")
+                                                     : QStringLiteral("单位、项目及编号不能为空,做到了吗？"));
     return false;
 }
 

@@ -761,6 +761,9 @@ void TDBSumListProducer::DataSetBeforeDelete(TDataSet* dataSet)
     CallSaved(heBeforeDelete, dataSet);
     if (!FActive)
         return;
+    // A record deleted in the middle of its edit counts in the sums with the values it had when
+    // the edit began (CaptureValues), not with what was typed into it since.
+    const bool editing = FDataSet->State() == dsEdit;
     for (int i = 0; i < FSumCollection->Count(); ++i) {
         TDBSum* item = FSumCollection->Items(i);
         if (!item->Counts())
@@ -769,18 +772,23 @@ void TDBSumListProducer::DataSetBeforeDelete(TDataSet* dataSet)
         const bool isNull = !field || field->IsNull();
         switch (item->GroupOperation()) {
         case goSum:
-            if (!isNull)
+            if (editing)
+                item->SumValue -= item->Value;
+            else if (!isNull)
                 item->SumValue = AddFloat(item->SumValue, -field->AsFloat());
             break;
         case goAvg:
-            if (!isNull) {
-                item->FSumValueAsSum = AddFloat(item->FSumValueAsSum, -field->AsFloat());
+            if (editing ? !item->VarValue.IsNull() : !isNull) {
+                item->FSumValueAsSum = editing ? item->FSumValueAsSum - item->Value
+                                               : AddFloat(item->FSumValueAsSum, -field->AsFloat());
                 --item->FNotNullRecordCount;
             }
             item->SumValue = Average(item->FSumValueAsSum, item->FNotNullRecordCount);
             break;
         case goCount:
-            if (!field || !isNull)
+            if (editing)
+                item->SumValue -= item->Value;
+            else if (!field || !isNull)
                 item->SumValue -= kOne;
             break;
         }

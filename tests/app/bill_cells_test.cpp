@@ -217,3 +217,43 @@ TEST_F(BillCells, ARefusedTextIsForgottenWhenTheEditorShowsAnotherCell)
     EXPECT_EQ(Line("sprice"), QStringLiteral("4100"));
     EXPECT_EQ(bill->CDSdetail.FieldByName(QStringLiteral("dprice"))->AsFloat(), 16810000.0);
 }
+
+// A line being edited is deleted with 删除材料清单: the footer leaves out the line as it counted
+// in it (its values when the edit began), not the values typed into it since.
+TEST_F(BillCells, TheFooterFollowsTheDeletionOfALineJustEdited)
+{
+    AddLine(*bill, 8, 10, 3000);
+    AddLine(*bill, 7, 5, 4000);
+    grid = bill->DBGridGx1;
+    QApplication::setActiveWindow(bill.get());
+    grid->setFocus();
+    GoTo("qty");
+    Type(QStringLiteral("2"));
+    ASSERT_EQ(bill->CDSdetail.State(), dsEdit);
+    ASSERT_EQ(Footer("qty"), QStringLiteral("12"));
+    ASSERT_EQ(Footer("dprice"), QStringLiteral("38000"));
+    DialogScript::ClearLog();
+    QTest::mouseClick(bill->btlistdel, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'\n').toStdString();
+    EXPECT_EQ(bill->CDSdetail.RecordCount(), 1);
+    EXPECT_EQ(Footer("qty"), QStringLiteral("10"));
+    EXPECT_EQ(Footer("dprice"), QStringLiteral("30000"));
+}
+
+// A new bill opened after a posted one names no poster yet, and its audit button reads 记帐.
+TEST_F(BillCells, ANewBillAfterAPostedOneShowsNothingOfIt)
+{
+    AddLine(*bill, 8, 10, 3000);
+    bill->acSaveExecute();
+    bill->acAuditingExecute();
+    ASSERT_EQ(bill->btnState(), 7);
+    ASSERT_EQ(bill->StatusBar1->PanelText(3), username);
+    ASSERT_EQ(bill->sbauditing->text(), QStringLiteral("反记帐"));
+    bill->acInsertExecute();
+    EXPECT_EQ(bill->btnState(), 1);
+    EXPECT_EQ(bill->StatusBar1->PanelText(3), QString());
+    EXPECT_EQ(bill->StatusBar1->PanelText(5), username);
+    EXPECT_EQ(bill->sbauditing->text(), QStringLiteral("记帐"));
+    EXPECT_FALSE(bill->acAuditing->isEnabled());
+}

@@ -147,6 +147,7 @@ TEST_F(BillTest, SaveAuditReverseAndDelete)
     DialogScript::ClearLog();
     bill->acSaveExecute();
     EXPECT_EQ(Texts(), QStringList{QStringLiteral("来源及编号不能为空、选择吧！")});
+    bill->cdsmaster.Edit();
     bill->cdsmaster.FieldByName(QStringLiteral("cfid"))->SetAsInteger(2);
     bill->acSaveExecute();
     const QString id = QString::number(bill->billid());

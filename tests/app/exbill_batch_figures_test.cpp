@@ -9,9 +9,62 @@
 #include "app/ExPicker.h"
 #include "app/ExPickerBatch.h"
 
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
+
+// While it lives, the message boxes shown are real: each is recorded, pictured over the window
+// under it (the first one only, into png) and answered with its first button.
+class BoxShot : public QObject {
+public:
+    BoxShot(QWidget* under, const QString& png) : m_under(under), m_png(png)
+    {
+        DialogScript::Stop();
+        qApp->installEventFilter(this);
+    }
+    ~BoxShot() override
+    {
+        qApp->removeEventFilter(this);
+        DialogScript::Start();
+    }
+    QStringList texts;
+    bool saved = false;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* box = qobject_cast<QMessageBox*>(o);
+        if (!box || e->type() != QEvent::Show)
+            return false;
+        texts << box->text();
+        QPointer<QMessageBox> shown(box);
+        QTimer::singleShot(0, box, [this, shown] {
+            if (!shown)
+                return;
+            if (!saved) {
+                QPixmap picture = m_under->grab();
+                const QPixmap over = shown->grab();
+                QPainter painter(&picture);
+                painter.drawPixmap((picture.width() - over.width()) / 2, (picture.height() - over.height()) / 2, over);
+                painter.end();
+                saved = picture.save(m_png);
+            }
+            if (!shown->buttons().isEmpty())
+                shown->buttons().first()->click();
+        });
+        return false;
+    }
+
+private:
+    QWidget* m_under;
+    QString m_png;
+};
 
 // The stock-out bill's batch picker and its batch dialog, driven as the clerk drives them.
 class BatchPicking : public ExBillTest {
@@ -80,6 +133,38 @@ TEST_F(BatchPicking, ANewNumberKeepsTheAmountOfABatchWhosePriceIsRounded)
               (QStringList{QStringLiteral("A 11-1|10|35"), QStringLiteral("A 11-2b|7|25")}));
 }
 
+// A change that takes the batches' sums away from the stock is refused with the guidance of a
+// change the data module refuses; the batch dialog's date is labelled "日期". Pictured: the
+// dialog, and the picker with the refusal over it.
+TEST_F(BatchPicking, ABatchChangeThatBreaksTheSumsIsToldHowToCorrectTheStock)
+{
+    OnBatches(QStringLiteral("钢材"), QStringLiteral("圆钢"), [](Tfrmexdetail& p) {
+        Edit(p, QStringLiteral("A 11-1"), [](Tfrmexdetail_m& m) {
+            QStringList labels;
+            for (const QLabel* l : m.findChildren<QLabel*>())
+                labels << l->text();
+            EXPECT_TRUE(labels.contains(QStringLiteral("日期"))) << labels.join(u',').toStdString();
+            Type(m.qty, QStringLiteral("50"));
+            EXPECT_TRUE(m.grab().save(apptest::artifact(QStringLiteral("exbill_batch_dialog.png"))));
+        });
+        QStringList shown;
+        bool pictured = false;
+        {
+            BoxShot shot(&p, apptest::artifact(QStringLiteral("exbill_batch_refusal.png")));
+            Click(p, p.sbsave);
+            shown = shot.texts;
+            pictured = shot.saved;
+        }
+        EXPECT_EQ(shown, QStringList{QStringLiteral("注意：各分批数量合计(56)与库存数量(16)不符：批次的数量和金额由生成和领用它的票据决定，"
+                                                    "请通过入库单或退库单调整库存！")});
+        EXPECT_TRUE(pictured);
+        EXPECT_TRUE(p.batchview());
+        Click(p, p.sbcancel);
+    });
+    EXPECT_EQ(Q(QStringLiteral("select bnum,qty,dprice from mrplist where mid=7 order by fid")),
+              (QStringList{QStringLiteral("A 11-1|10|35"), QStringLiteral("A 11-2|6|24")}));
+}
+
 class SampleBatches : public BatchPicking {
 protected:
     void SetUp() override
@@ -120,8 +205,8 @@ TEST_F(SampleBatches, TheBatchDialogRefusesWhatFollowsFromBillsAndTheBatchesStil
         bnum << b.section(u'|', 0, 0);
     ASSERT_TRUE(AddUp());
     const QStringList stock = Q(QStringLiteral("select qty,cost from msrglist where mid=1")).value(0).split(u'|');
-    const QString sumwarning = QStringLiteral("注意：各分批数量合计(%1)与库存数量(") + stock[0] + QStringLiteral(")不符，请改正！！！");
-    const QString valuewarning = QStringLiteral("注意：各分批金额合价合计(%1)与库存金额(") + stock[1] + QStringLiteral(")不符，请改正！！！");
+    const QString sumwarning = QStringLiteral("注意：各分批数量合计(%1)与库存数量(") + stock[0] + QStringLiteral(")不符：批次的数量和金额由生成和领用它的票据决定，请通过入库单或退库单调整库存！");
+    const QString valuewarning = QStringLiteral("注意：各分批金额合计(%1)与库存金额(") + stock[1] + QStringLiteral(")不符：批次的数量和金额由生成和领用它的票据决定，请通过入库单或退库单调整库存！");
     const auto fromthebills = [&](int batch, const char* figures) {
         return QStringLiteral("材料“螺纹钢”价格批次“") + bnum[batch] + QStringLiteral("”的") + QString::fromUtf8(figures)
                + QStringLiteral("由生成和领用它的票据决定，不能在这里修改：请通过入库单或退库单调整库存！");

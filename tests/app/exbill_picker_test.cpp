@@ -136,8 +136,8 @@ TEST_F(ExPickerTest, BatchPanelSumsBatchesAndLines)
         p.acRefrshExecute();
         DialogScript::ClearLog();
         Material(p, "圆钢");
-        EXPECT_EQ(Texts(), (QStringList{QStringLiteral("注意：各分批数量合计(16)与库存数量(17)不符，请改正！！！"),
-                                        QStringLiteral("注意：各分批金额合价合计(59)与库存金额(60)不符，请改正！！！")}));
+        EXPECT_EQ(Texts(), (QStringList{QStringLiteral("注意：各分批数量合计(16)与库存数量(17)不符：批次的数量和金额由生成和领用它的票据决定，请通过入库单或退库单调整库存！"),
+                                        QStringLiteral("注意：各分批金额合计(59)与库存金额(60)不符：批次的数量和金额由生成和领用它的票据决定，请通过入库单或退库单调整库存！")}));
         p.Button2Click();
         // A moving-average material issues its whole stock in one line.
         Category(p, "水泥");
@@ -556,3 +556,4 @@ TEST_F(ExPickerTest, ABatchABillDrawsOnIsNotDeleted)
     EXPECT_EQ(Q(QStringLiteral("select fid from mrplist where mid=7 order by fid")),
               (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
+

@@ -145,7 +145,7 @@ TEST_F(BillSave, WithNoFormTheSaveStillKeepsEveryRule)
          QStringLiteral("单位、项目及编号不能为空,做到了吗？")},
         {"an issue with no project", false, 3, [](BillSave&, HeldBill& b) { b.sethead("pjtid", Variant(0)); },
          QStringLiteral("单位、项目及编号不能为空,做到了吗？")},
-        {"an issue with no number", false, 3, [](BillSave&, HeldBill& b) { b.sethead("billnum", Variant(QString())); },
+        {"an issue with no number", false, 3, [](BillSave&, HeldBill& b) { b.sethead("billnum", Variant(QStringLiteral(" "))); },
          QStringLiteral("单位、项目及编号不能为空,做到了吗？")},
         {"a receipt with no source", true, 2, [](BillSave&, HeldBill& b) { b.sethead("cfid", Variant(0)); },
          QStringLiteral("来源及编号不能为空、选择吧！")},
