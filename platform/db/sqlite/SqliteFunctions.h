@@ -12,6 +12,9 @@
 //  - dpx_div(a, b, hint): a / b as decimals where the hint names a decimal column (a whole value
 //    of a numeric column is kept as an integer); dpx_likeval(x, hint): the value LIKE matches
 //    (tsql/Arithmetic.h, ColumnHint);
+//  - dpx_steps(ops, v...) and match(steps, x): a long chain of operators as a fold, "x MATCH
+//    dpx_steps('+-', a, b)" (tsql/Arithmetic.cpp);
+//  - round(x[, n]) as T-SQL rounds, to tens and hundreds where n is negative;
 //  - sum() and total() exact for values with up to 4 decimals.
 // Both the engine and anything else that opens an account-set file register them. The
 // registration also switches off the library's Bloom filter for joins, which does not compare
