@@ -6,6 +6,7 @@
 // stock and the turnover tables with each other; reversing every bill of the open period at the
 // end brings every table back to its state after the last close.
 #include "stock_fixture.h"
+#include "DataProcess.h"
 
 #include <algorithm>
 #include <random>
@@ -163,6 +164,14 @@ protected:
         std::vector<Bill> bills;
         std::vector<Receipt> receipts;   // ordinary receipt lines, for return lines
         int nextin = 1, nextout = 1, nextline = 100;
+        // A bill of a later period is dated in it, four days after it starts, as its clerk dates it.
+        const auto dated = [&](bool in, int fid, int pid) {
+            if (pid > 0)
+                exec(QStringLiteral("update %1 set bdate=%2 where fid=%3")
+                         .arg(in ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster"))
+                         .arg(vartosqlvalue(Variant(TDateTime(45352 + 30.0 * pid + 4))))
+                         .arg(fid));
+        };
         for (int step = 0; step < operations; ++step) {
             const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step);
             if (step % 20 == 19) {
@@ -185,6 +194,7 @@ protected:
                              .arg(b.in ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster"))
                              .arg(before + 1)
                              .arg(b.fid));
+                    dated(b.in, b.fid, before + 1);
                 }
                 if (HasFatalFailure())
                     return;
@@ -208,6 +218,7 @@ protected:
             if (r < 35 || (r < 50 && receipts.empty())) {
                 const int fid = nextin++;
                 inhead(fid, curpid);
+                dated(true, fid, curpid);
                 for (int n = 1 + rng() % 3; n > 0; --n) {
                     const Opening& o = pick(rng);
                     const double qty = 1 + rng() % 20;
@@ -219,6 +230,7 @@ protected:
                 const Receipt& back = receipts[rng() % receipts.size()];
                 const int fid = nextin++;
                 inhead(fid, curpid);
+                dated(true, fid, curpid);
                 const Opening& o = *std::find_if(std::begin(kOpening), std::end(kOpening),
                                                  [&](const Opening& x) { return x.mid == back.mid; });
                 inline_(nextline++, fid, back.mid, -double(1 + rng() % 3), price(rng, o), back.fid);
@@ -226,6 +238,7 @@ protected:
             } else if (r < 80) {
                 const int fid = nextout++;
                 outhead(fid, rng() % 4 == 0, curpid, 2 + int(rng() % 2));
+                dated(false, fid, curpid);
                 for (int n = 1 + rng() % 3; n > 0; --n) {
                     const Opening& o = pick(rng);
                     const double qty = 1 + rng() % 10;
