@@ -11,9 +11,13 @@
 //     quantity and price (billrulesheld, DMBillRules.cpp);
 //   - no other bill carries its number (billnumfree, below);
 //   - its return lines give back no more than is left of what they name (returnsfit);
+//   - it leaves no moving-average material with a quantity but no money, or money but no quantity
+//     (averagesleftpriced, DMStockAverages.cpp);
 //   - a stock-out bill holds the price batches its issue lines draw on, each only where no other
 //     open bill draws on it and what is left covers the lines, and frees those no line draws on
 //     any more (holdbatches, DMBatchHolds.cpp).
+// On a single-currency set a stock-out bill's purchase-currency figures are then made its settlement
+// ones, before the rules read them (purchasefollowing, DMStockAverages.cpp).
 // The first rule that refuses shows why; the save is then rolled back and its outcome carries that
 // reason.
 #include "DM.h"
@@ -101,14 +105,16 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill)
     const auto after = [&] {
         return quantitiessigned(bill.stockin, bill.id) && billrulesheld(bill.stockin, bill.id)
                && billnumfree(head, bill.id) && returnsfit(bill.stockin, bill.id)
+               && averagesleftpriced(bill.stockin, bill.id)
                && (bill.stockin || holdbatches(bill.id, drawn(), held));
     };
     const QString key = QStringLiteral("fid");
+    const QStringList extra = purchasefollowing(bill.stockin, bill.id);
     if (!headchanges.IsNull() && !linechanges.IsNull())
-        return ApplyUpdateMD(headchanges, head, key, linechanges, lines, key, {}, after, before);
+        return ApplyUpdateMD(headchanges, head, key, linechanges, lines, key, extra, after, before);
     if (!linechanges.IsNull())
-        return ApplyUpdateDelta(linechanges, lines, key, {}, after, before);
-    return ApplyUpdateDelta(headchanges, head, key, {}, after, before);
+        return ApplyUpdateDelta(linechanges, lines, key, extra, after, before);
+    return ApplyUpdateDelta(headchanges, head, key, extra, after, before);
 }
 
 bool TrmtDM::billnumfree(const QString& mastertable, int billid)
