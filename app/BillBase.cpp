@@ -718,3 +718,17 @@ void Tfrmbasicbill::FormShow(QObject* Sender)
     else
         ShowMessage(QStringLiteral("请在\"系统参数\"->\"其它参数设置\"中设置票据打印样式！"));
 }
+
+void Tfrmbasicbill::followfields(std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    for (const auto& [follower, followed] : pairs) {
+        TField* to = CDSdetail.FieldByName(QString::fromLatin1(follower));
+        TField* from = CDSdetail.FieldByName(QString::fromLatin1(followed));
+        if (from->IsNull() ? to->IsNull() : !to->IsNull() && to->AsFloat() == from->AsFloat())
+            continue;
+        if (from->IsNull())
+            to->Clear();
+        else
+            to->SetAsFloat(from->AsFloat());
+    }
+}

@@ -154,6 +154,9 @@ protected:
     void releaseunsaved();
     // Whether head or lines hold changes not yet saved.
     bool modified() const;
+    // Line figures that follow others on the current line: each (follower, followed) pair of
+    // CDSdetail's fields gets the followed one's value (Null too) where it differs.
+    void followfields(std::initializer_list<std::pair<const char*, const char*>> pairs);
 
     QString fmastertable, fdetailtable;
     QString vmastertable, vdetailtable;

@@ -15,6 +15,7 @@
 #include "platform/rtl/Format.h"
 
 #include <algorithm>
+#include <cmath>
 
 Tfrmbasicexbill::Tfrmbasicexbill(QWidget* AOwner) : Tfrmbasicbill(AOwner)
 {
@@ -77,6 +78,7 @@ Tfrmbasicexbill::~Tfrmbasicexbill()
 
 void Tfrmbasicexbill::buildgrid(Layout layout)
 {
+    m_follows = layout == Layout::local;
     initbillgrid();
     constexpr TFoot none = TFoot::none, sum = TFoot::sum, total = TFoot::total;
     switch (layout) {
@@ -207,18 +209,15 @@ void Tfrmbasicexbill::CDSdetailqtyChange()
                    mtWarning, {mbYes});
         f("qty")->SetAsFloat(f("tempqty")->AsFloat());
     }
+    // The whole snapshot takes its amounts whole: a price times the quantity may miss them by a
+    // rounding, which would leave the emptied stock money and no quantity.
     const double qty = f("qty")->AsFloat();
-    if (qty == f("tempqty")->AsFloat())
-        f("dprice")->SetAsFloat(amount(f("tempdprice")->AsFloat()));
+    const bool whole = qty == f("tempqty")->AsFloat();
+    f("dprice")->SetAsFloat(whole ? amount(f("tempdprice")->AsFloat()) : amount(qty * f("sprice")->AsFloat()));
+    if (m_follows)
+        followsettlement();
     else
-        f("dprice")->SetAsFloat(amount(qty * f("sprice")->AsFloat()));
-    if (systype == TSystype::overseas)
-        f("rdprice")->SetAsFloat(amount(f("rsprice")->AsFloat() * qty));
-    else
-        // The grid does not show it here, but posting takes it from the batch: the line carries
-        // its share, the whole snapshot exactly when it issues the whole snapshot.
-        f("rdprice")->SetAsFloat(qty == f("tempqty")->AsFloat() ? amount(f("temprdprice")->AsFloat())
-                                                                : amount(qty * f("rsprice")->AsFloat()));
+        f("rdprice")->SetAsFloat(whole ? amount(f("temprdprice")->AsFloat()) : amount(qty * f("rsprice")->AsFloat()));
 }
 
 void Tfrmbasicexbill::CDSdetailspriceChange()
@@ -227,10 +226,15 @@ void Tfrmbasicexbill::CDSdetailspriceChange()
     const double qty = f("qty")->AsFloat();
     f("dprice")->SetAsFloat(qty != f("tempqty")->AsFloat() ? amount(qty * f("sprice")->AsFloat())
                                                            : amount(f("tempdprice")->AsFloat()));
+    followsettlement();
 }
 
 void Tfrmbasicexbill::CDSdetailrspriceChange()
 {
+    if (m_follows) {
+        followsettlement();
+        return;
+    }
     auto f = [this](const char* name) { return CDSdetail.FieldByName(QString::fromLatin1(name)); };
     const double qty = f("qty")->AsFloat();
     f("rdprice")->SetAsFloat(qty != f("tempqty")->AsFloat() ? amount(qty * f("rsprice")->AsFloat())
@@ -245,20 +249,45 @@ void Tfrmbasicexbill::CDSdetaildpriceChange()
         MessageDlg(QStringLiteral("出库金额(") + fnum("dprice") + QStringLiteral(")>库存金额(") + fnum("tempdprice")
                        + QStringLiteral(")！"),
                    mtWarning, {mbYes});
-        dprice->SetAsFloat(temp->AsFloat());
+        dprice->SetAsFloat(snapshotshare(temp->AsFloat()));
     }
+    followsettlement();
 }
 
 void Tfrmbasicexbill::CDSdetailrdpriceChange()
 {
+    if (m_follows) {
+        followsettlement();
+        return;
+    }
     TField* rdprice = CDSdetail.FieldByName(QStringLiteral("rdprice"));
     TField* temp = CDSdetail.FieldByName(QStringLiteral("temprdprice"));
     if (temp->AsFloat() < rdprice->AsFloat()) {
         MessageDlg(QStringLiteral("实价金额(") + fnum("rdprice") + QStringLiteral(")>库存实价金额(")
                        + fnum("temprdprice") + QStringLiteral(")！"),
                    mtWarning, {mbYes});
-        rdprice->SetAsFloat(temp->AsFloat());
+        rdprice->SetAsFloat(snapshotshare(temp->AsFloat()));
     }
+}
+
+double Tfrmbasicexbill::snapshotshare(double value) const
+{
+    TClientDataSet& d = const_cast<TClientDataSet&>(CDSdetail);
+    const double qty = d.FieldByName(QStringLiteral("qty"))->AsFloat();
+    const double whole = d.FieldByName(QStringLiteral("tempqty"))->AsFloat();
+    if (whole <= 0 || qty <= 0 || qty >= whole || value <= 0)
+        return value;
+    // The share of the quantity; what is left of the snapshot keeps at least the amount's last
+    // decimal, for the quantity left with it is never without money.
+    const double share = amount(value * qty / whole);
+    return share < value ? share : amount(value - std::pow(10.0, -qint8(dpricedots)));
+}
+
+void Tfrmbasicexbill::followsettlement()
+{
+    // A single-currency bill shows no purchase-currency figures: they are the settlement ones.
+    if (m_follows)
+        followfields({{"rsprice", "sprice"}, {"rdprice", "dprice"}});
 }
 
 void Tfrmbasicexbill::btlistaddClick()

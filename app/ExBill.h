@@ -62,6 +62,14 @@ private:
     int drawnbatch();
     double amount(double v) const;
     QString fnum(const char* name) const;
+    // What the current line may take of an amount value of its snapshot, as an amount typed over
+    // it is cut back: all of it for the snapshot's whole quantity, else the quantity's share of
+    // it, which leaves money for the quantity left.
+    double snapshotshare(double value) const;
+    // The purchase-currency price and amount := the settlement ones, where they follow them.
+    void followsettlement();
+    // The lines' purchase-currency figures follow the settlement ones: a single-currency layout.
+    bool m_follows = false;
     // The batches the stored lines drew from when the bill was loaded.
     QSet<int> Floadedbatches;
 };

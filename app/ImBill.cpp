@@ -232,20 +232,13 @@ void Tfrmbasicimbill::followsettlement()
 {
     // With one currency the purchase-currency price and amount are the settlement ones; the grid
     // does not show them, so they follow every change of the shown ones. (With a purchase
-    // currency they follow the actual price and expenses: see CDSdetailrpriceChange.)
+    // currency they follow the actual price and expenses: see CDSdetailrpriceChange.) The layout
+    // without actual prices has no total of its own either: it is the line's amount.
     if (systype == TSystype::overseas)
         return;
-    auto f = [this](const char* name) { return CDSdetail.FieldByName(QString::fromLatin1(name)); };
-    for (const auto& [purchase, settlement] : {std::pair{"rsprice", "sprice"}, std::pair{"rdprice", "dprice"}}) {
-        TField* to = f(purchase);
-        TField* from = f(settlement);
-        if (from->IsNull() ? !to->IsNull() : to->IsNull() || to->AsFloat() != from->AsFloat()) {
-            if (from->IsNull())
-                to->Clear();
-            else
-                to->SetAsFloat(from->AsFloat());
-        }
-    }
+    followfields({{"rsprice", "sprice"}, {"rdprice", "dprice"}});
+    if (Tfrmsystemset::imbilllayout(imbilltype) == 0)
+        followfields({{"amount", "dprice"}});
 }
 
 void Tfrmbasicimbill::cdscurrencyfidChange()

@@ -629,9 +629,9 @@ private:
     // stock quantity below zero where the posting lowers it, and no price batch they touch
     // (stock-in: by line and by the line a return names; stock-out, batch-priced lines: the
     // chosen batch, or the one an issue without a batch makes) holds below zero where the
-    // posting takes from it, or more than it received where the posting puts into it. Shows the
-    // refusal naming the material (and batch), what there is and what the bill takes, and
-    // returns False otherwise.
+    // posting takes from it, or more than it received where the posting puts into it, and no
+    // moving-average material is left as averagesleftpriced refuses. Shows the refusal naming the
+    // material (and batch), what there is and what the bill takes, and returns False otherwise.
     // Its rows are read with those the lines look up (prereadlines), which it reads for the
     // posting.
     bool stockcovers(const PostingLines& lines, bool stockin, bool audit, int dptid = 0);
@@ -685,6 +685,20 @@ private:
     // left: the batch's quantity, dprice and rdprice after the lines; drawn: the dprice and
     // rdprice the lines take. The amount left without money: 0 none, 1 dprice, 2 rdprice.
     static int strandedbatch(const std::array<double, 3>& left, const std::array<double, 2>& drawn);
+    // What a bill leaves of the stock of its moving-average materials (price model 1): a quantity
+    // keeps money of its sign wherever the bill takes money from it, and a stock the bill empties
+    // keeps no money. Otherwise the first line on the material is named in a message with what
+    // would be left, and False returned. The save's rule reads bill billid as the save wrote it and
+    // the stock as stored (a failing read raises); a posting's (audit: posting, else reversal)
+    // takes the lines and the stock it read (CoverStock columns).
+    bool averagesleftpriced(bool stockin, int billid);
+    bool averagesleftpriced(const PostingLines& lines, const DbResult& stock, bool stockin, bool audit, bool posting);
+    // On a single-currency account set a stock-out line's purchase-currency price and amount are
+    // its settlement ones, whatever was typed: the statements that make the saved lines of bill
+    // billid so (none for a stock-in bill, whose posting takes the settlement pair itself, or on an
+    // overseas set), and the lines a stock-out posting posts so.
+    static QStringList purchasefollowing(bool stockin, int billid);
+    static PostingLines followingpurchase(const PostingLines& lines);
     // The names a refusal shows, read when it is shown: of the material mid, and of the batch fid
     // (its number, then its material's name; empty when there is none).
     QString materialname(int mid);

@@ -70,13 +70,15 @@ bool TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& hel
     // leave of it; read under the save's write lock, with the bill's rows as the save wrote them.
     // Only a batch just held for the bill is asked, and the hold is taken only where no other
     // open bill draws on it: what is left of the batch is all the bill's.
+    // On a single-currency set the lines' purchase-currency amounts are their settlement ones.
+    const QString purchase = systype == TSystype::overseas ? QStringLiteral("rdprice") : QStringLiteral("dprice");
     const auto covers = [&](const QString& key) {
         const QString lines = QStringLiteral(" from ebdetail d where d.eid=") + bill
                               + QStringLiteral(" and d.rpid=a.fid and d.qty>=0)");
         const DbResult batch = fetch(
             QStringLiteral("select a.bnum,t.mname,a.qty,(select sum(d.qty)") + lines
-                + QStringLiteral(",a.dprice,a.rdprice,(select sum(d.dprice)") + lines + QStringLiteral(",(select sum(d.rdprice)")
-                + lines
+                + QStringLiteral(",a.dprice,a.rdprice,(select sum(d.dprice)") + lines + QStringLiteral(",(select sum(d.")
+                + purchase + u')' + lines
                 // The bill's first line on the batch, counted as the bill lists its lines.
                 + QStringLiteral(",(select count(*) from ebdetail x inner join mtrlist y on x.mid=y.fid where x.eid=") + bill
                 + QStringLiteral(" and x.fid<=(select min(d.fid)") + lines

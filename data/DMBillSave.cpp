@@ -18,9 +18,13 @@
 //   - it is dated at most a month after today (billdatereachable, DMBillDates.cpp);
 //   - no other bill carries its number (billnumfree, below);
 //   - its return lines give back no more than is left of what they name (returnsfit);
+//   - it leaves no moving-average material with a quantity but no money, or money but no quantity
+//     (averagesleftpriced, DMStockAverages.cpp);
 //   - a stock-out bill holds the price batches its lines draw on, each only where no other
 //     open bill draws on it and what is left covers the lines, and frees those no line draws on
 //     any more (holdbatches, DMBatchHolds.cpp).
+// On a single-currency set a stock-out bill's purchase-currency figures are then made its settlement
+// ones, before the rules read them (purchasefollowing, DMStockAverages.cpp).
 // The first rule that refuses shows why; the save is then rolled back and its outcome carries that
 // reason.
 #include "DM.h"
@@ -111,15 +115,17 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill, bool* unchanged)
         [&] { return billdatereachable(bill.stockin, bill.id); },
         [&] { return billnumfree(head, bill.id); },
         [&] { return returnsfit(bill.stockin, bill.id); },
+        [&] { return averagesleftpriced(bill.stockin, bill.id); },
         [&] { return bill.stockin || holdbatches(bill.id, drawn(), held); },
     };
     const auto after = [&] { return std::all_of(std::begin(rules), std::end(rules), [](const auto& rule) { return rule(); }); };
     const QString key = QStringLiteral("fid");
+    const QStringList extra = purchasefollowing(bill.stockin, bill.id);
     if (!headchanges.IsNull() && !linechanges.IsNull())
-        return writemd(headchanges, head, key, columns[0], linechanges, lines, key, columns[1], {}, after, before);
+        return writemd(headchanges, head, key, columns[0], linechanges, lines, key, columns[1], extra, after, before);
     if (!linechanges.IsNull())
-        return writedelta(linechanges, lines, key, columns[1], {}, after, before);
-    return writedelta(headchanges, head, key, columns[0], {}, after, before);
+        return writedelta(linechanges, lines, key, columns[1], extra, after, before);
+    return writedelta(headchanges, head, key, columns[0], extra, after, before);
 }
 
 bool TrmtDM::billheadfilled(const LoadedBill& bill)

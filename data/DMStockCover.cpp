@@ -1,6 +1,7 @@
 // What every audit and reversal checks before it writes anything: afterwards no material it
-// touches has a stock quantity below zero, and no price batch it touches holds less than
-// nothing or more than it received.
+// touches has a stock quantity below zero, no price batch it touches holds less than nothing or
+// more than it received, and no moving-average material is left a quantity without money or
+// money without a quantity.
 #include "DM.h"
 #include "DataProcess.h"
 #include "PostingLine.h"
@@ -239,5 +240,6 @@ bool TrmtDM::stockcovers(const PostingLines& lines, bool stockin, bool audit, in
                                               + FloatToStr(-moved) + u')' + refused);
         return false;
     }
-    return true;
+    // The moving-average materials keep money with their quantity.
+    return averagesleftpriced(lines, read.stock, stockin, audit, true);
 }

@@ -37,8 +37,11 @@ ExLine readline(const PostingLine& f)
 
 } // namespace
 
-bool TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& lines)
+bool TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& stored)
 {
+    // On a single-currency set the lines post their settlement figures as their purchase-currency
+    // ones too, and are stored so, for the reversal to give back what the posting took.
+    const PostingLines lines = followingpurchase(stored);
     if (!billpostable(h, true) || !billrulesheld(false, h, lines))
         return false;
     if (!quantitiessigned(false, h, lines))
@@ -50,6 +53,9 @@ bool TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& lines)
     // The batches the lines draw on hold what they take and keep money for what is left of them.
     if (!stockcovers(lines, false, true, h.bcylm ? 0 : h.dptid) || !batchesleftpriced(lines))
         return false;
+    for (const QString& sql : purchasefollowing(false, h.fid))
+        if (!execsql(sql))
+            return false;
     for (const PostingLine& line : lines) {
         const ExLine l = readline(line);
         const int model = line.model;
@@ -144,9 +150,9 @@ bool TrmtDM::doexbillreverse(const PostingHead& h, const PostingLines& lines)
             if (!ok)
                 return false;
         } else if (model == 1) {
-            // After the stock step: the restored stock less the line gives the average the
-            // material has now, which the reversal keeps.
-            if (!updateavgprice(l.mid, -l.qty, -l.dprice))
+            // After the stock step: the average of the stock the reversal restores, stored now
+            // (a stock the posting emptied has its price again before any further posting).
+            if (!updateavgprice(l.mid, 0, 0))
                 return false;
         }
         if (turnover) {

@@ -30,14 +30,15 @@ TEST_F(BillTest, PriceRulesByLayoutModelAndQuantity)
         const char* expected; // sprice|dprice|amount|rsprice|rdprice
     };
     // Entered: rprice 100, expense 10. C converts at the purchase rate 4 into the settlement rate 2;
-    // on the local layouts the purchase-currency price and amount are the settlement ones.
+    // on the local layouts the purchase-currency price and amount are the settlement ones, and on A,
+    // which has no actual prices, so is the line's total.
     const Case cases[] = {
         {"A", 7, 4, "||||"},
         {"A", 8, 4, "||||"},
-        {"A", 9, 4, "12.5|50||12.5|50"},
-        {"A", 9, 0, "12.5|0||12.5|0"},
+        {"A", 9, 4, "12.5|50|50|12.5|50"},
+        {"A", 9, 0, "12.5|0|0|12.5|0"},
         {"A2", 8, 4, "||||"},
-        {"A2", 9, 4, "12.5|50||12.5|50"},
+        {"A2", 9, 4, "12.5|50|50|12.5|50"},
         {"B", 7, 4, "30.25|121|110|30.25|121"},
         {"B", 8, 4, "27.5|110|110|27.5|110"},
         {"B", 9, 4, "12.5|50|110|12.5|50"},

@@ -2,7 +2,9 @@
 // receipt of 10 t rebar at 4180 and the stock-out of 5 t rebar, both saved and not posted. A
 // quantity, price or amount typed into the grid is saved with the figures that follow from it; a
 // stock-out line may take up to what is left of its batch, which still holds what the line takes;
-// 修改 then 保存 with nothing changed is no failure; and 放弃 shows the bill's sums again.
+// 修改 then 保存 with nothing changed is no failure; and 放弃 shows the bill's sums again. New
+// stock-out bills leave money with what they leave of a moving-average stock, and take a whole
+// batch's amounts whole.
 #include "sample_support.h"
 
 namespace {
@@ -61,26 +63,55 @@ protected:
     {
         return Q(QStringLiteral("select fid from %1 where brecorded=0").arg(QLatin1String(table))).value(0).toInt();
     }
+    // A moving-average material's line as the stock-out picker makes it from the material list: at
+    // the average price, with the stock as its snapshot, all of it issued.
+    void AddAverageLine(Tfrmbasicexbill& bill, int mid)
+    {
+        const QStringList s = Averaged(mid).split(u'|');
+        ASSERT_EQ(s.size(), 3);
+        TClientDataSet& d = bill.CDSdetail;
+        d.Append();
+        d.FieldByName(QStringLiteral("mid"))->SetAsInteger(mid);
+        d.FieldByName(QStringLiteral("sprice"))->SetAsFloat(s[2].toDouble());
+        d.FieldByName(QStringLiteral("tempqty"))->SetAsFloat(s[0].toDouble());
+        d.FieldByName(QStringLiteral("tempdprice"))->SetAsFloat(s[1].toDouble());
+        d.FieldByName(QStringLiteral("qty"))->SetAsFloat(s[0].toDouble());
+    }
+    // A moving-average material's stock and average price.
+    QString Averaged(int mid)
+    {
+        return Q(QStringLiteral("select s.qty,s.cost,a.maprice from msrglist s,maplist a where s.mid=%1 and a.mid=%1").arg(mid))
+            .value(0);
+    }
+    // Figures of the current line of a bill form.
+    static QString Figures(Tfrmbasicbill& bill, std::initializer_list<const char*> fields)
+    {
+        QStringList out;
+        for (const char* f : fields)
+            out << QString::number(bill.CDSdetail.FieldByName(QString::fromLatin1(f))->AsFloat(), 'g', 15);
+        return out.join(u'|');
+    }
 };
 
 // The receipt's quantity, unit price and amount, each typed in turn and saved: the amount follows
-// quantity and price, a typed amount gives the price, and the purchase-currency figures (not shown
-// in a single-currency set) follow the settlement ones into the bill and into the batch its
-// audit makes.
+// quantity and price, a typed amount gives the price, and the purchase-currency figures and the
+// line's total (none of them shown in this layout of a single-currency set; the total is what the
+// stock-in query's actual-price layout and the statistics by currency read) follow the settlement
+// ones into the bill and into the batch its audit makes.
 TEST_F(SampleSiteSave, ASavedReceiptsQuantityPriceAndAmountCanBeChanged)
 {
     const int id = Unposted("ibmaster");
-    const QString line = QStringLiteral("select qty,sprice,dprice,rsprice,rdprice from ibdetail where iid=%1").arg(id);
-    ASSERT_EQ(Q(line), QStringList{QStringLiteral("10|4180|41800|4180|41800")});
+    const QString line = QStringLiteral("select qty,sprice,dprice,rsprice,rdprice,amount from ibdetail where iid=%1").arg(id);
+    ASSERT_EQ(Q(line), QStringList{QStringLiteral("10|4180|41800|4180|41800|41800")});
     const struct {
         const char* cell;
         const char* typed;
         const char* stored;
     } steps[] = {
-        {"qty", "12", "12|4180|50160|4180|50160"},
-        {"sprice", "4100", "12|4100|49200|4100|49200"},
-        {"dprice", "45600", "12|3800|45600|3800|45600"},
-        {"qty", "10", "10|3800|38000|3800|38000"},
+        {"qty", "12", "12|4180|50160|4180|50160|50160"},
+        {"sprice", "4100", "12|4100|49200|4100|49200|49200"},
+        {"dprice", "45600", "12|3800|45600|3800|45600|45600"},
+        {"qty", "10", "10|3800|38000|3800|38000|38000"},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(std::string(s.cell) + " " + s.typed);
@@ -242,4 +273,95 @@ TEST_F(BillTest, AReturnLinesPriceIsNotDerivedFromATypedAmount)
         EXPECT_EQ(Num(d.FieldByName(QStringLiteral("sprice"))) + u'|' + Num(d.FieldByName(QStringLiteral("dprice"))),
                   QString::fromLatin1(c.shown));
     }
+}
+
+// Materials in stock at their moving average, issued on new bills: sand, 350 m³ worth 34,680
+// (99.09), and the cement as the sample's bills leave it, 30 t worth 13,122.3 (437.41). 349.99 m³
+// of the sand at the average come to more than the stock's money: the amount cut back is the
+// quantity's share, which leaves money for the 0.01 m³ left, and the bill is saved and posted.
+// 29 t of the cement with the whole 13,122.3 typed as the amount (no more than the stock's money)
+// is refused at the save: it would leave 1 t without money.
+TEST_F(SampleSiteSave, AnAveragePricedIssueLeavesMoneyWithTheQuantityLeft)
+{
+    X(QStringLiteral("update msrglist set qty=350,cost=34680 where mid=4"));
+    X(QStringLiteral("update maplist set maprice=99.09 where mid=4"));
+    ASSERT_EQ(Averaged(3), QStringLiteral("30|13122.3|437.41"));
+    {
+        auto bill = OpenExBill();
+        const QString number = WriteHead(*bill, QStringLiteral("钢筋班"), QStringLiteral("1号住宅楼"), QStringLiteral("ebmaster"));
+        ASSERT_NO_FATAL_FAILURE(AddAverageLine(*bill, 4));
+        ASSERT_NO_FATAL_FAILURE(GoTo(*bill, "qty"));
+        DialogScript::ClearLog();
+        ASSERT_NO_FATAL_FAILURE(Type(QStringLiteral("349.99")));
+        EXPECT_EQ(Texts(), QStringList{QStringLiteral("出库金额(34680.51)>库存金额(34680)！")});
+        EXPECT_EQ(Figures(*bill, {"qty", "dprice", "rdprice"}), QStringLiteral("349.99|34679.01|34679.01"));
+        SaveAndAudit(*bill, number, QStringLiteral("ebmaster"));
+        EXPECT_EQ(Averaged(4), QStringLiteral("0.01|0.99|99"));
+    }
+    auto bill = OpenExBill();
+    const QString number = WriteHead(*bill, QStringLiteral("钢筋班"), QStringLiteral("1号住宅楼"), QStringLiteral("ebmaster"));
+    ASSERT_NO_FATAL_FAILURE(AddAverageLine(*bill, 3));
+    ASSERT_NO_FATAL_FAILURE(GoTo(*bill, "qty"));
+    ASSERT_NO_FATAL_FAILURE(Type(QStringLiteral("29")));
+    ASSERT_NO_FATAL_FAILURE(GoTo(*bill, "dprice"));
+    DialogScript::ClearLog();
+    ASSERT_NO_FATAL_FAILURE(Type(QStringLiteral("13122.3")));
+    EXPECT_EQ(Texts(), QStringList());
+    bill->acSave->trigger();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("第1行材料“普通硅酸盐水泥”出库后，库存尚余数量(1)，金额却只剩(0)：按移动平均价计价的材料有数量就要"
+                                                  "有金额，请按出库数量填写本行的复价，或将余下的数量一并出库，票据不能保存！")});
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from ebmaster where billnum='%1'").arg(number)), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(Averaged(3), QStringLiteral("30|13122.3|437.41"));
+}
+
+// On this single-currency set a stock-out line's purchase-currency figures (not shown) are its
+// settlement ones. The saved bill's 5 t cut to 2 t and its price retyped to 5000: both amounts are
+// 10,000 in the form, in the bill and in what the audit takes from the batch. And a batch of 3 t
+// worth 10 at 3.33, issued whole after the clerk first took 2 t of it, gives the line both its
+// amounts whole, on a single-currency set and on an overseas one: the batch keeps no money.
+TEST_F(SampleSiteSave, AStockOutLinesPurchaseFiguresFollowItsPriceAndAWholeBatchTakesItsAmountsWhole)
+{
+    const int id = Unposted("ebmaster");
+    const int rpid = Q(QStringLiteral("select rpid from ebdetail where eid=%1").arg(id)).value(0).toInt();
+    const QString batch = QStringLiteral("select qty,dprice,rdprice from mrplist where fid=%1");
+    const QStringList before = Q(batch.arg(rpid)).value(0).split(u'|');
+    ASSERT_EQ(before.size(), 3);
+    ASSERT_EQ(before[1], before[2]);
+    {
+        auto bill = Edit(OpenExBill(), id);
+        ASSERT_NO_FATAL_FAILURE(GoTo(*bill, "qty"));
+        ASSERT_NO_FATAL_FAILURE(Type(QStringLiteral("2")));
+        ASSERT_NO_FATAL_FAILURE(GoTo(*bill, "sprice"));
+        ASSERT_NO_FATAL_FAILURE(Type(QStringLiteral("5000")));
+        EXPECT_EQ(Figures(*bill, {"qty", "sprice", "dprice", "rsprice", "rdprice"}), QStringLiteral("2|5000|10000|5000|10000"));
+        DialogScript::ClearLog();
+        bill->acSave->trigger();
+        bill->acAuditingExecute();
+        EXPECT_EQ(Texts(), (QStringList{QStringLiteral("哈哈，保存成功！"), QStringLiteral("数据记帐成功！")}));
+        EXPECT_EQ(Q(QStringLiteral("select qty,sprice,dprice,rsprice,rdprice from ebdetail where eid=%1").arg(id)),
+                  QStringList{QStringLiteral("2|5000|10000|5000|10000")});
+        const double left = before[1].toDouble() - 10000;
+        EXPECT_EQ(Q(batch.arg(rpid)), QStringList{QStringLiteral("%1|%2|%2").arg(QString::number(before[0].toDouble() - 2, 'g', 15), QString::number(left, 'g', 15))});
+    }
+    X(QStringLiteral("update msrglist set qty=qty+6,cost=cost+20 where mid=2"));
+    for (const TSystype sys : {TSystype::local, TSystype::overseas}) {
+        SCOPED_TRACE(sys == TSystype::local ? "single currency" : "overseas");
+        systype = sys;
+        X(QStringLiteral("insert into mrplist (mid,bnum,orgqty,qty,sprice,dprice,rsprice,rdprice,block,pid,cid,cfid,supid) "
+                         "values (2,'T 1',3,3,3.33,10,3.33,10,0,1,1,3,2)"));
+        const int whole = Q(QStringLiteral("select max(fid) from mrplist")).value(0).toInt();
+        auto bill = OpenExBill();
+        const QString number = WriteHead(*bill, QStringLiteral("钢筋班"), QStringLiteral("1号住宅楼"), QStringLiteral("ebmaster"));
+        AddBatchLine(*bill, whole);
+        for (const char* typed : {"2", "3"}) {
+            ASSERT_NO_FATAL_FAILURE(GoTo(*bill, "qty"));
+            ASSERT_NO_FATAL_FAILURE(Type(QString::fromLatin1(typed)));
+        }
+        EXPECT_EQ(Figures(*bill, {"qty", "dprice", "rdprice"}), QStringLiteral("3|10|10"));
+        SaveAndAudit(*bill, number, QStringLiteral("ebmaster"));
+        EXPECT_EQ(Q(batch.arg(whole)), QStringList{QStringLiteral("0|0|0")});
+        EXPECT_EQ(Q(QStringLiteral("select qty,dprice,rdprice from ebdetail where rpid=%1").arg(whole)),
+                  QStringList{QStringLiteral("3|10|10")});
+    }
+    systype = TSystype::local;
 }

@@ -219,6 +219,8 @@ TEST_F(ExBillTest, QuantitiesAndAmountsAreCheckedAgainstTheSnapshot)
     const Case cases[] = {
         {"qty", 7, "出库量(7)>制单时的库存量(6)！", "6|24"},
         {"qty", 2.5, "", "2.5|10"},
+        // Cut back to the quantity's share of the snapshot's amount, leaving money for the rest.
+        {"dprice", 30, "出库金额(30)>库存金额(24)！", "2.5|10"},
         {"sprice", 3.3, "", "2.5|8.25"},
         {"qty", 6, "", "6|24"},
         {"sprice", 4.1, "", "6|24"},
@@ -234,28 +236,49 @@ TEST_F(ExBillTest, QuantitiesAndAmountsAreCheckedAgainstTheSnapshot)
         EXPECT_EQ(Texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
         EXPECT_EQ(Num(f("qty")) + QLatin1Char('|') + Num(f("dprice")), QString::fromLatin1(c.after));
     }
-    // The purchase-currency amount against its own snapshot.
+    // The purchase-currency figures, not shown on a single-currency set, are the settlement ones
+    // whatever is put into them.
     DialogScript::ClearLog();
     d.Edit();
     f("rdprice")->SetAsFloat(30);
+    f("rsprice")->SetAsFloat(7);
     d.Post();
-    EXPECT_EQ(Texts(), QStringList{QStringLiteral("实价金额(30)>库存实价金额(24)！")});
-    EXPECT_EQ(Num(f("rdprice")), QStringLiteral("24"));
+    EXPECT_EQ(Texts(), QStringList{});
+    EXPECT_EQ(Num(f("rsprice")) + QLatin1Char('|') + Num(f("rdprice")), QStringLiteral("4.1|-4.1"));
 }
 
-TEST_F(ExBillTest, OverseasQuantityRecomputesThePurchaseAmount)
+// On an overseas set the purchase-currency figures are the clerk's: below the whole snapshot the
+// amount is recomputed from the line's own price, the whole snapshot takes the snapshot's amounts
+// whole, and an amount above the snapshot's is cut back to the quantity's share of it.
+TEST_F(ExBillTest, OverseasQuantityRecomputesThePurchaseAmountBelowTheWholeSnapshot)
 {
     systype = TSystype::overseas;
     auto bill = OpenExBill();
-    AddBatchLine(*bill, 1);
+    AddBatchLine(*bill, 1);   // 10 at 3.5, 35 in either currency
     TClientDataSet& d = bill->CDSdetail;
-    d.Edit();
-    d.FieldByName(QStringLiteral("rsprice"))->SetAsFloat(3.2);
-    d.FieldByName(QStringLiteral("qty"))->SetAsFloat(10);
-    d.Post();
-    // At the whole snapshot the settlement amount is the snapshot's, the purchase one recomputed.
-    EXPECT_EQ(Num(d.FieldByName(QStringLiteral("dprice"))), QStringLiteral("35"));
-    EXPECT_EQ(Num(d.FieldByName(QStringLiteral("rdprice"))), QStringLiteral("32"));
+    auto f = [&d](const char* name) { return d.FieldByName(QString::fromLatin1(name)); };
+    const struct {
+        const char* field;
+        double value;
+        const char* message;   // empty: none
+        const char* after;     // qty|dprice|rsprice|rdprice
+    } cases[] = {
+        {"rsprice", 3.2, "", "10|35|3.2|35"},
+        {"qty", 4, "", "4|14|3.2|12.8"},
+        {"qty", 10, "", "10|35|3.2|35"},
+        {"qty", 4, "", "4|14|3.2|12.8"},
+        {"rdprice", 40, "实价金额(40)>库存实价金额(35)！", "4|14|3.2|14"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + "=" + std::to_string(c.value));
+        DialogScript::ClearLog();
+        d.Edit();
+        f(c.field)->SetAsFloat(c.value);
+        d.Post();
+        EXPECT_EQ(Texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+        EXPECT_EQ(Num(f("qty")) + u'|' + Num(f("dprice")) + u'|' + Num(f("rsprice")) + u'|' + Num(f("rdprice")),
+                  QString::fromLatin1(c.after));
+    }
     EXPECT_EQ(bill->DBGridGx1->Columns()->Count(), 10);
 }
 

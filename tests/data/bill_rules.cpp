@@ -184,8 +184,6 @@ TEST_F(BillRules, NoNegativePriceOnAnyKindOfBill)
          {outheadrow(8, "breverse"), outlinerow(81, 8, pair(-1, -5, 5), batch)}, negativeprice("单价", "-5")},
         {"a temporary return worth plus 5", false, 9, {outheadrow(9, "breb"), outlinerow(91, 9, pair(-1, 0, 5), 0)},
          againstquantity("复价", "5", "-1")},
-        {"a temporary return at a negative purchase amount", false, 10,
-         {outheadrow(10, "breb"), outlinerow(101, 10, {-1, 5, -5, 5, 5}, 0)}, againstquantity("采购币种复价", "5", "-1")},
         // What goes through: issues, returns and temporary returns at the receipt's price.
         {"an issue of 4", false, 12, {outheadrow(12), outlinerow(121, 12, pair(4, 5, 20), batch)}, {}},
         {"2 of it back from the unit", false, 13, {outheadrow(13, "breverse"), outlinerow(131, 13, pair(-2, 5, -10), batch)},
@@ -195,6 +193,12 @@ TEST_F(BillRules, NoNegativePriceOnAnyKindOfBill)
         {"1 back for a transfer", false, 15, {outheadrow(15, "breb"), outlinerow(151, 15, pair(-1, 5, -5), 0)}, {}},
         {"a receipt given for nothing", true, 16, {inheadrow(16), inlinerow(161, 16, pair(3, 0, 0))}, {}},
     });
+    // A stock-out line's purchase-currency figures are its own on an overseas set only (on a
+    // single-currency set they follow the settlement ones).
+    systype = TSystype::overseas;
+    run({{"a temporary return at a negative purchase amount", false, 10,
+          {outheadrow(10, "breb"), outlinerow(101, 10, {-1, 5, -5, 5, 5}, 0)}, againstquantity("采购币种复价", "5", "-1")}});
+    systype = TSystype::local;
     // Received 10 and 3, issued 4, 2 back from the unit, 2 back to the supplier, 1 back for a transfer.
     EXPECT_EQ(table("select qty,cost from msrglist where mid=1"), QStringLiteral("10|35"));
     EXPECT_EQ(table("select count(*) from mrplist where qty<0 or dprice<0"), QStringLiteral("0"));

@@ -4,7 +4,9 @@
 //   that still holds something, with how to correct the stock, and keeps nothing of the save; a
 //   batch's other fields are saved;
 // - a stock-out line that would leave its batch a quantity but no money (settlement or purchase
-//   currency) is refused at the bill's save and at its audit, naming the line and the batch.
+//   currency) is refused at the bill's save and at its audit, naming the line and the batch;
+// - on a single-currency set a stock-out line's purchase-currency figures are its settlement ones,
+//   and the batch keeps its two amounts alike.
 #include "stock_fixture.h"
 
 using namespace stocktest;
@@ -298,7 +300,8 @@ TEST_F(StrandedBatches, ALineThatLeavesItsBatchAQuantityWithoutMoneyIsRefusedAtS
         {"all of it but 0.01 t, at its share", {{9.99, 49.95, 49.95}}},
         {"4 t with the whole settlement amount", {{4, 50, 20}}, false, 1, "6", "复价", "0"},
         {"4 t with more than the settlement amount", {{4, 55, 20}}, false, 1, "6", "复价", "-5"},
-        {"4 t with the whole purchase-currency amount", {{4, 20, 50}}, false, 1, "6", "复价", "0"},
+        // A single-currency line's purchase-currency amount is its settlement one.
+        {"4 t with the whole purchase-currency amount", {{4, 20, 50}}},
         {"the same, overseas", {{4, 20, 50}}, true, 1, "6", "采购币种复价", "0"},
         {"overseas, the settlement side", {{4, 50, 20}}, true, 1, "6", "结算币种复价", "0"},
         // The picker gives a batch to one line of a bill; two that draw it dry together are told by
@@ -348,4 +351,50 @@ TEST_F(StrandedBatches, ABatchOfNoMoneyIsIssuedInPart)
     EXPECT_TRUE(saveissue(1, {{2, 0, 0}}, free)) << messages.join(u'\n').toStdString();
     EXPECT_TRUE(apply(PostOut, 1)) << messages.join(u'\n').toStdString();
     EXPECT_EQ(table(QStringLiteral("select qty,dprice,rdprice from mrplist where fid=%1").arg(free)), QStringLiteral("3|0|0"));
+}
+
+// The line issues 2 t with its price retyped from 5 to 6 (12) while its purchase-currency figures
+// still say 5 (10), as the bill form stored them. On a single-currency set its save and its audit
+// (also of a bill stored so and never saved again) make them 6 and 12, and the batch keeps its
+// two amounts alike through the posting and the reversal; an overseas set keeps the line's own.
+TEST_F(BatchFigures, AnIssueLinesPurchaseFiguresFollowItsSettlementOnesOnASingleCurrencySet)
+{
+    const struct {
+        const char* what;
+        bool overseas, saved;
+        const char* line;     // rsprice|rdprice|sprice|dprice, saved and posted
+        const char* posted;   // the batch: qty|dprice|rdprice
+    } cases[] = {
+        {"saved", false, true, "6|12|6|12", "8|38|38"},
+        {"posted as stored", false, false, "6|12|6|12", "8|38|38"},
+        {"overseas", true, true, "5|10|6|12", "8|38|40"},
+    };
+    const QString batch = QStringLiteral("select qty,dprice,rdprice from mrplist where fid=%1").arg(received);
+    int fid = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        systype = c.overseas ? TSystype::overseas : TSystype::local;
+        const QString line = QStringLiteral("select rsprice,rdprice,sprice,dprice from ebdetail where eid=%1").arg(++fid);
+        outhead(fid);
+        exec(QStringLiteral("insert into ebdetail (fid,eid,rpid,edid,mid,qty,rsprice,rdprice,sprice,dprice,remark,cid,cfid,"
+                            "supid) values (%1,%1,%2,0,%3,2,5,10,6,12,'',1,3,2)")
+                 .arg(fid)
+                 .arg(received)
+                 .arg(int(Rebar)));
+        if (c.saved) {
+            messages.clear();
+            ASSERT_TRUE(saveedited(*dm, false, fid, [](TClientDataSet& l) { remarklines(l, QStringLiteral("改")); }).done())
+                << messages.join(u'\n').toStdString();
+            EXPECT_EQ(table(line), QString::fromLatin1(c.line));
+        }
+        ASSERT_TRUE(apply(PostOut, fid)) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(table(line), QString::fromLatin1(c.line));
+        EXPECT_EQ(table(batch), QString::fromLatin1(c.posted));
+        ASSERT_TRUE(apply(ReverseOut, fid)) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(table(batch), QStringLiteral("10|50|50"));
+        exec(QStringLiteral("update mrplist set block=0 where fid=%1").arg(received));
+        exec(QStringLiteral("delete from ebdetail where eid=%1").arg(fid));
+        exec(QStringLiteral("delete from ebmaster where fid=%1").arg(fid));
+    }
+    systype = TSystype::local;
 }

@@ -131,6 +131,31 @@ inline bool saveissue(TrmtDM& m, int fid, int rpid, double qty, const std::funct
     return saved;
 }
 
+// Bill id (a stock-out bill unless stockin) loaded from the bill views as a bill form loads it,
+// its lines changed by edit, and handed to the data module's save of a bill.
+inline UnitOutcome saveedited(TrmtDM& m, bool stockin, int id, const std::function<void(TClientDataSet& lines)>& edit)
+{
+    rmtDM = &m;
+    const TDataPacket head = m.gettabledata(stockin ? QStringLiteral("vibmaster") : QStringLiteral("vebmaster"),
+                                            QStringLiteral("fid"), QStringLiteral("fid=%1").arg(id), 20);
+    const TDataPacket lines = m.gettabledata(stockin ? QStringLiteral("vibdetail") : QStringLiteral("vebdetail"),
+                                             QStringLiteral("fid"), (stockin ? QStringLiteral("iid=%1") : QStringLiteral("eid=%1")).arg(id), 20);
+    TClientDataSet edited;
+    edited.SetData(lines);
+    edit(edited);
+    return m.savebill({stockin, id, head, lines, edited.ChangeCount() > 0 ? edited.Delta() : TDataPacket(), TDataPacket()});
+}
+
+// Each line's remark changed to remark: a save of the bill as it is stored.
+inline void remarklines(TClientDataSet& lines, const QString& remark)
+{
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        lines.Edit();
+        lines.FieldByName(QStringLiteral("remark"))->SetAsString(remark);
+        lines.Post();
+    }
+}
+
 // The login context as the login dialog fills it for account set db.
 inline void login(TrmtDM& m, const QString& db)
 {

@@ -159,7 +159,7 @@ inline const Scenario kScenarios[] = {
       "insert into maplist (mid,maprice) values (2,10)"},
      {{false, 2, {{21, Cement, 4, 12.5}}}},
      {{PostOut, 2, true, nullptr, nullptr, {{STOCK, "2|6|50"}, {AVG, "2|8.33"}}},
-      {ReverseOut, 2, true, nullptr, nullptr, {{STOCK, "2|10|100"}, {AVG, "2|8.33"}}}}},
+      {ReverseOut, 2, true, nullptr, nullptr, {{STOCK, "2|10|100"}, {AVG, "2|10"}}}}},
 
     {"TurnoverIssueToADepartment", {},
      {{true, 1, {{11, Formwork, 20, 30}}}, {false, 2, {{21, Formwork, 5, 30, 1}}}, {false, 3, {{31, Formwork, 3, 30, 1}}}},

@@ -1,0 +1,137 @@
+// What the bills leave of the stock of a material priced at its moving average (msrglist, from
+// which maplist takes the price), asked at a bill's save and at its audit and reversal, stock-in
+// and stock-out alike: a quantity left keeps money of its sign, and a stock the bill empties keeps
+// no money. The average of the stock that is left is what later bills draw at; a quantity without
+// money (or money without a quantity) would price them wrong.
+// Also the purchase-currency figures of a stock-out line on a single-currency account set: they
+// are the settlement ones, whatever was typed, so a batch's two amounts move together.
+#include "DM.h"
+#include "DataProcess.h"
+#include "PostingLine.h"
+#include "frmconst.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/MessageSink.h"
+
+#include <map>
+
+namespace {
+
+// What a bill does to one material's stock: the first of its lines on it, and the quantity and
+// money the lines add (negative: take).
+struct Moved {
+    qsizetype line = 0;
+    double qty = 0, cost = 0;
+};
+
+// Kept with four decimals, as the stock holds them.
+double kept(double v)
+{
+    return roundtodigits(4, v);
+}
+
+} // namespace
+
+QStringList TrmtDM::purchasefollowing(bool stockin, int billid)
+{
+    // A receipt's posting takes the settlement pair on such a set itself.
+    if (stockin || systype == TSystype::overseas)
+        return {};
+    return {QStringLiteral("update ebdetail set rsprice=sprice,rdprice=dprice where eid=") + QString::number(billid)};
+}
+
+PostingLines TrmtDM::followingpurchase(const PostingLines& lines)
+{
+    PostingLines followed = lines;
+    if (systype != TSystype::overseas)
+        for (PostingLine& l : followed) {
+            l.rsprice = l.sprice;
+            l.rdprice = l.dprice;
+        }
+    return followed;
+}
+
+bool TrmtDM::averagesleftpriced(bool stockin, int billid)
+{
+    const QString id = QString::number(billid);
+    // The lines a posting posts, in the bill's order, with the price model of each material. A
+    // failing read is raised to the save, which then rolls back.
+    const DbResult r = fetch(QStringLiteral("select d.mid,coalesce(d.qty,0),coalesce(d.dprice,0),b.pricemodal from ")
+                                 + (stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail"))
+                                 + QStringLiteral(" d inner join mtrlist m on d.mid=m.fid left outer join breedlist b on "
+                                                  "m.bid=b.fid where d.")
+                                 + (stockin ? QStringLiteral("iid=") : QStringLiteral("eid=")) + id
+                                 + QStringLiteral(" order by d.fid"),
+                             0, false);
+    PostingLines lines;
+    QList<int> averaged;
+    for (const DbRow& row : r.rows) {
+        PostingLine l;
+        l.mid = intvalue(row.value(0));
+        l.qty = doublevalue(row.value(1));
+        l.dprice = doublevalue(row.value(2));
+        l.model = intvalue(row.value(3));
+        if (l.model == 1)
+            averaged << l.mid;
+        lines.push_back(l);
+    }
+    if (averaged.isEmpty())
+        return true;
+    const DbResult stock =
+        fetch(QStringLiteral("select mid,qty,cost from msrglist where mid in (") + keylist(averaged) + QLatin1Char(')'), 0, false);
+    return averagesleftpriced(lines, stock, stockin, true, false);
+}
+
+bool TrmtDM::averagesleftpriced(const PostingLines& lines, const DbResult& stock, bool stockin, bool audit, bool posting)
+{
+    // What the bill adds to each averaged material's stock (an audit of a stock-in bill adds its
+    // lines, of a stock-out bill takes them; a reversal does the opposite).
+    const double sign = (stockin == audit) ? 1.0 : -1.0;
+    std::map<int, Moved> moved;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const PostingLine& l = lines[n];
+        if (l.model != 1)
+            continue;
+        Moved& m = moved.try_emplace(l.mid, Moved{qsizetype(n)}).first->second;
+        m.qty += sign * l.qty;
+        m.cost += sign * l.dprice;
+    }
+    if (moved.empty())
+        return true;
+    std::map<int, std::pair<double, double>> stored;   // a material without a row has nothing
+    for (const DbRow& row : stock.rows)
+        stored[intvalue(row.value(StockMid))] = {doublevalue(row.value(StockQty)), doublevalue(row.value(StockCost))};
+    for (const auto& [mid, m] : moved) {
+        const auto [qty, cost] = stored.count(mid) ? stored[mid] : std::pair<double, double>{0, 0};
+        const double leftqty = kept(qty + m.qty), leftcost = kept(cost + m.cost);
+        // Less than nothing is the stock rule's to refuse, at the audit.
+        if (leftqty < 0)
+            continue;
+        // A quantity left without money, where the bill takes money from it (a stock of no money
+        // to begin with, received at no price, is not the bill's doing); or money left where the
+        // bill takes the last of the quantity.
+        const bool stranded = leftqty > 0 && leftcost <= 0 && kept(m.cost) < 0;
+        const bool leftover = leftqty == 0 && leftcost != 0 && kept(m.qty) != 0;
+        if (!stranded && !leftover)
+            continue;
+        const QString what = QStringLiteral("第%1行材料“%2”%3，")
+                                 .arg(m.line + 1)
+                                 .arg(materialname(mid).trimmed(),
+                                      !audit    ? QStringLiteral("反记帐后")
+                                      : stockin ? QStringLiteral("入库后")
+                                                : QStringLiteral("出库后"));
+        const QString left = stranded ? QStringLiteral("库存尚余数量(%1)，金额却只剩(%2)：按移动平均价计价的材料有数量就要有金额，")
+                                            .arg(FloatToStr(leftqty), FloatToStr(leftcost))
+                                      : QStringLiteral("库存数量为0，金额却还剩(%1)：按移动平均价计价的材料没有数量就不能留有金额，")
+                                            .arg(FloatToStr(leftcost));
+        const QString advice = !audit    ? QStringLiteral("请先反记帐其后收发该材料的票据，")
+                             : stockin  ? QStringLiteral("请检查本行的数量和复价，")
+                             : stranded ? QStringLiteral("请按出库数量填写本行的复价，或将余下的数量一并出库，")
+                                        : QStringLiteral("出库全部数量时本行的复价就是库存金额，");
+        const QString refused = !posting ? QStringLiteral("票据不能保存！")
+                              : audit    ? QStringLiteral("票据不能记帐！")
+                                         : QStringLiteral("票据不能反记帐！");
+        MessageSink::Show(MsgKind::Error, what + left + advice + refused);
+        return false;
+    }
+    return true;
+}
