@@ -1,6 +1,7 @@
 #include "PgDialect.h"
 #include "platform/db/tsql/Tokenizer.h"
 #include "platform/db/tsql/Translator.h"
+#include "platform/rtl/TextOrder.h"
 #include <QRegularExpression>
 
 namespace pgdb {
@@ -11,8 +12,10 @@ using tsql::TokKind;
 namespace {
 
 // The server's own collation for text columns: case-insensitive as the program's texts compare,
-// and (the server's char) without trailing blanks.
-const char* const kNcharCollation = "dpx_nchar";
+// and (the server's char) without trailing blanks, in the program's order (Chinese by pinyin:
+// rtl/TextOrder.h). Databases of an earlier release have their columns in "dpx_nchar", which
+// kept Chinese in code-point order: they take this one when opened (NcharCollationMend).
+const char* const kNcharCollation = "dpx_pinyin";
 // The collation of char columns: the nchar columns' own under a name of its own, so that LIKE
 // can tell a char value (matched without its padding, as T-SQL's LIKE of a non-Unicode value)
 // from an nchar one (the server's type of both is its char).
@@ -23,8 +26,8 @@ const char* const kVaryingText = "dpx_varchar";
 
 QString collationText()
 {
-    return QStringLiteral("create collation if not exists %1 (provider = icu, locale = 'und-u-ks-level2', deterministic = false)")
-        .arg(QLatin1String(kNcharCollation));
+    return QStringLiteral("create collation if not exists %1 (provider = icu, locale = '%2', deterministic = false)")
+        .arg(QLatin1String(kNcharCollation), QLatin1String(rtl::kTextOrderLocale));
 }
 
 QString charCollationText()
@@ -412,7 +415,8 @@ QString PgDialect(const QString& sql)
             if (t.isWord("varchar") || t.isWord("text")) {
                 // Trailing blanks ignored wherever values compare, group or index, as T-SQL's
                 // varchar; the value as stored, blanks and all, when read.
-                type = QLatin1String(kVaryingText);
+                // The collation named: a database of an earlier release has the type in another.
+                type = QLatin1String(kVaryingText) + QStringLiteral(" collate ") + QLatin1String(kNcharCollation);
                 next = skipArgs(in, i + 1);
                 ncharColumns = varyingColumns = true;
             } else if (t.isWord("nvarchar") || t.isWord("ntext")) {
@@ -498,10 +502,11 @@ QString columnsWhere(const QString& which)
 
 QString NcharCollationMend()
 {
-    // The char columns of the database's tables without the collation.
+    // The char and varchar columns of the database's tables without the collation.
     const QString unmended = columnsWhere(QStringLiteral(
-        "a.atttypid = 'bpchar'::regtype and a.attcollation not in (select oid from pg_collation where collname in ('%1', '%2'))")
-                                              .arg(QLatin1String(kNcharCollation), QLatin1String(kCharCollation)));
+        "a.atttypid in ('bpchar'::regtype, coalesce(to_regtype('%3'), 'bpchar'::regtype)) "
+        "and a.attcollation not in (select oid from pg_collation where collname in ('%1', '%2'))")
+                                              .arg(QLatin1String(kNcharCollation), QLatin1String(kCharCollation), QLatin1String(kVaryingText)));
     return columnMend(unmended, QStringLiteral("execute format('alter table %I alter column %I type %s collate %1', c.tab, c.col, c.ty)")
                                     .arg(QLatin1String(kNcharCollation)));
 }
@@ -513,8 +518,8 @@ QString VaryingTextMend()
     // when the database is opened, as for any text column without one) counts them too.
     const QString unmended = columnsWhere(QStringLiteral("a.atttypid = to_regtype('citext')"));
     return columnMend(unmended, QStringLiteral("execute format('alter table %I drop constraint if exists %I', c.tab, '%1' || c.col); "
-                                               "execute format('alter table %I alter column %I type %2 using %I::text', c.tab, c.col, c.col)")
-                                    .arg(QLatin1String(tsql::kLengthCheck), QLatin1String(kVaryingText)));
+                                               "execute format('alter table %I alter column %I type %2 collate %3 using %I::text', c.tab, c.col, c.col)")
+                                    .arg(QLatin1String(tsql::kLengthCheck), QLatin1String(kVaryingText), QLatin1String(kNcharCollation)));
 }
 
 QString ColumnComment(const ColumnDecl& decl)

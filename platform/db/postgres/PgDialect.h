@@ -35,8 +35,8 @@ bool WantsRowLock(const QString& tsql);
 QStringList DatabaseSetup();
 
 // Mends a database made before nchar and char columns had the program's collation (they compare
-// by case there): one server-side block that, where such a column is left, gives every such
-// column the collation, taking the views down and putting them up again around it, all or
+// by case there), or before its text columns put Chinese in pinyin order: one server-side block
+// that, where such a column is left, gives every such column the collation, taking the views down and putting them up again around it, all or
 // nothing. Where nothing is left it only looks.
 QString NcharCollationMend();
 

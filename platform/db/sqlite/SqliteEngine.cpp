@@ -1,4 +1,5 @@
 #include "SqliteEngine.h"
+#include "TextIndexes.h"
 #include "SqliteRowidUpdate.h"
 #include "BackupRows.h"
 #include "FileRefusals.h"
@@ -375,7 +376,7 @@ void SqliteEngine::addLengthChecks(const QString& file)
     };
     QSet<QString> present;   // the triggers of earlier runs
     for (const QStringList& t : rows("select lower(name) from main.sqlite_master where type='trigger'")) present.insert(t[0]);
-    QStringList triggers;
+    QStringList triggers = TextIndexMend(m_db);   // text indexes of an earlier release's order, first
     for (const QStringList& t : rows("select name, sql from main.sqlite_master where type='table' and name not like 'sqlite%'")) {
         const QString& table = t[0];
         for (const QStringList& c : rows("select name, type from pragma_table_info(?1, 'main')", table)) {

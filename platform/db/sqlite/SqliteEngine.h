@@ -61,7 +61,8 @@ private:
     void open(const QString& name, const QString& file);
     // The text columns of tables made before lengths were checked (an older build's database
     // or backup) get the check now, as triggers that refuse an over-long value the way the
-    // column's own check would; once per file and client, never failing the switch.
+    // column's own check would, and its text indexes take the present order of texts
+    // (TextIndexMend); once per file and client, never failing the switch.
     void addLengthChecks(const QString& file);
     void closeDb();
     int lockMain();

@@ -5,6 +5,7 @@
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/TextOrder.h"
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -1052,18 +1053,7 @@ void sumFinalTotal(sqlite3_context* ctx) { sumFinal(ctx, true); }
 
 int collateCi(void*, int n1, const void* p1, int n2, const void* p2)
 {
-    const unsigned char* a = static_cast<const unsigned char*>(p1);
-    const unsigned char* b = static_cast<const unsigned char*>(p2);
-    while (n1 > 0 && a[n1 - 1] == ' ') --n1;
-    while (n2 > 0 && b[n2 - 1] == ' ') --n2;
-    const int n = std::min(n1, n2);
-    for (int i = 0; i < n; ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return n1 - n2;
+    return rtl::CompareTextsUtf8(static_cast<const char*>(p1), n1, static_cast<const char*>(p2), n2);
 }
 
 int collateDate(void*, int n1, const void* p1, int n2, const void* p2)

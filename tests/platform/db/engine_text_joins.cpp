@@ -98,7 +98,7 @@ TEST_F(EngineTextJoins, NcharColumnsOfAnOlderDatabaseCompareAsTsql)
         engine = OpenClient();
         Run(QStringLiteral("Use acc"));
         c = PQconnectdb(pgtest::MaintenanceInfo(m_prefix + QStringLiteral("acc")).constData());
-        EXPECT_EQ(exec(collation).toStdString(), "dpx_nchar");
+        EXPECT_EQ(exec(collation).toStdString(), "dpx_pinyin");
         PQfinish(c);
     }
     ExpectAll({
@@ -145,7 +145,7 @@ protected:
             {QStringLiteral("select fid from codes where code in ('x', 'abc') order by fid"), QStringLiteral("1;2")},
             {QStringLiteral("select fid from codes where code not in ('abd ') order by fid"), QStringLiteral("1;2")},
             {QStringLiteral("select fid from codes where name = N'甲' order by fid"), QStringLiteral("1;2")},
-            {QStringLiteral("select fid from codes where name < N'甲 ' order by fid"), QStringLiteral("3")},
+            {QStringLiteral("select fid from codes where name > N'甲 ' order by fid"), QStringLiteral("3")},   // jia before yi
             // GROUP BY, DISTINCT
             {QStringLiteral("select count(*), min(fid) from codes group by code order by min(fid)"), QStringLiteral("2|1;1|3")},
             {QStringLiteral("select count(*), min(fid) from codes group by name order by min(fid)"), QStringLiteral("2|1;1|3")},
