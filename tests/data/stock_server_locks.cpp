@@ -173,9 +173,10 @@ TEST_F(ServerLocks, TheServerLocksForPostingsAndTheyForIt)
         GTEST_SKIP() << "the embedded engine runs one writing transaction at a time";
     inhead(1);
     inline_(11, 1, Rebar, 10, 5);
-    // Bill 2 is dated in the next period: an unposted bill of the period being closed would stop
+    // Bill 2 is of the next period and dated in it: an unposted bill of the period being closed would stop
     // the close.
     inhead(2, 1);
+    exec("update ibmaster set bdate='2024-04-05' where fid=2");
     inline_(21, 2, Cement, 4, 12);
     const QString dir = programDir();
     Client first(dir + QStringLiteral(";1;stop")), closer(dir + QStringLiteral(";close")), second(dir + QStringLiteral(";2"));

@@ -24,6 +24,8 @@ protected:
         QueryTest::SetUp();
         if (HasFatalFailure())
             return;
+        // The books run into February 2025: a bill is dated at most a month after today.
+        dpxtest::SetClock([] { return TDateTime(day("2025-02-10").Value + 0.4375); });
         // The close refuses while bills of the period are unposted: the two of the fixture go.
         for (const char* sql : {"delete ibdetail where iid=4", "delete ibmaster where fid=4", "delete ebdetail where eid=4",
                                 "delete ebmaster where fid=4"})
