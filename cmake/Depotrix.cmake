@@ -10,6 +10,9 @@
 # (Qt Core), the GUI library's (Qt Widgets) that every library above it shares, and the first
 # test program's that the other test programs share.
 set(DPX_UNITY_BATCH 8 CACHE STRING "Source files of a target compiled together in one batch (0: one by one)")
+# The test programs, compiled without optimisation, spend most of a batch's time on the headers
+# and the code of the inline functions they use, the same in every batch: they take larger ones.
+set(DPX_UNITY_BATCH_TESTS 16 CACHE STRING "Source files of a test program compiled together in one batch")
 option(DPX_PCH "Precompile the headers the targets share" OFF)
 
 set(DPX_PCH_STD <algorithm> <functional> <map> <memory> <optional> <set> <string> <unordered_map> <vector>)
@@ -30,25 +33,63 @@ function(dpx_precompiled_headers target kind)
   endif()
 endfunction()
 
-# dpx_unity(<target> <files...>) compiles the target's sources in batches of DPX_UNITY_BATCH,
-# but for the named files (relative to the folder): those that define, outside any class, a
-# name another file of the target defines too, which one batch cannot hold twice.
-function(dpx_unity target not_unity)
-  if(DPX_UNITY_BATCH GREATER 0)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${DPX_UNITY_BATCH})
-    foreach(f ${not_unity})
-      set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endforeach()
+# dpx_unity(<target> <size> <not_unity> <apart>) compiles the target's sources in batches of
+# <size> (none when DPX_UNITY_BATCH is 0), in the order of the target's sources, but for the
+# files named in <not_unity> and <apart> (relative to the folder): those that define, outside any
+# class, a name another file of the target defines too, which one batch cannot hold twice, or a
+# macro that would change the files after them. A file of <not_unity> is compiled on its own;
+# each element of <apart> is a batch of its own, its files separated by blanks: files that clash
+# with others of the target but not with each other (one that defines a macro for the files after
+# it comes first).
+function(dpx_unity target size not_unity apart)
+  if(NOT DPX_UNITY_BATCH GREATER 0)
+    return()
   endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(placed "")
+  set(index 0)
+  foreach(batch ${apart})
+    separate_arguments(files UNIX_COMMAND "${batch}")
+    foreach(f ${files})
+      get_filename_component(f ${f} ABSOLUTE)
+      set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP apart${index})
+      list(APPEND placed ${f})
+    endforeach()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  foreach(f ${not_unity})
+    get_filename_component(f ${f} ABSOLUTE)
+    set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    list(APPEND placed ${f})
+  endforeach()
+  get_target_property(srcs ${target} SOURCES)
+  set(batch 0)
+  set(count 0)
+  foreach(f ${srcs})
+    if(NOT f MATCHES "\\.(cpp|cxx|cc)$")
+      continue()
+    endif()
+    get_filename_component(f ${f} ABSOLUTE)
+    if(f IN_LIST placed)
+      continue()
+    endif()
+    set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${batch})
+    math(EXPR count "${count} + 1")
+    if(count EQUAL size)
+      math(EXPR batch "${batch} + 1")
+      set(count 0)
+    endif()
+  endforeach()
 endfunction()
 
-# dpx_library(<target> [DEPS <targets...>] [PCH core|widgets | PCH_FROM <host>] [NOT_UNITY <files...>])
+# dpx_library(<target> [DEPS <targets...>] [PCH core|widgets | PCH_FROM <host>] [NOT_UNITY <files...>]
+#             [APART <batches...>])
 # One library per folder. Sources are every .cpp/.h of the folder (and of the
 # subfolders named in SUBDIRS), so new files need no edit here. PCH makes the library the
 # host of a precompiled header, PCH_FROM shares a host's. The sources are compiled in batches
-# but for the files named in NOT_UNITY (see dpx_unity).
+# but for the files named in NOT_UNITY and APART (see dpx_unity).
 function(dpx_library target)
-  cmake_parse_arguments(A "" "PCH;PCH_FROM" "DEPS;SUBDIRS;NOT_UNITY" ${ARGN})
+  cmake_parse_arguments(A "" "PCH;PCH_FROM" "DEPS;SUBDIRS;NOT_UNITY;APART" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(sd ${A_SUBDIRS})
     list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sd}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sd}/*.h)
@@ -64,7 +105,7 @@ function(dpx_library target)
     set_property(TARGET ${target} PROPERTY AUTOGEN_TARGET_DEPENDS ${hdrs})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${A_DEPS})
-    dpx_unity(${target} "${A_NOT_UNITY}")
+    dpx_unity(${target} ${DPX_UNITY_BATCH} "${A_NOT_UNITY}" "${A_APART}")
     if(A_PCH)
       dpx_precompiled_headers(${target} ${A_PCH})
     elseif(A_PCH_FROM)
@@ -77,7 +118,8 @@ function(dpx_library target)
   endif()
 endfunction()
 
-# dpx_test(<target> DIR <folder under tests/> DEPS <targets...> [NOT_UNITY <files...>] [SHARDS <n>])
+# dpx_test(<target> DIR <folder under tests/> DEPS <targets...> [NOT_UNITY <files...>] [APART <batches...>]
+#          [SHARDS <n>])
 # One GoogleTest executable per test folder, run by CTest from the program folder; with SHARDS, as
 # n CTest tests <target>_0 ... that run side by side, each a share of the program's tests
 # (dpx_test_shards). The tests' environment is kept in the variable <target>_env.
@@ -91,7 +133,7 @@ function(dpx_checking_code target)
 endfunction()
 
 function(dpx_test target)
-  cmake_parse_arguments(A "GUI" "DIR;SHARDS" "DEPS;NOT_UNITY" ${ARGN})
+  cmake_parse_arguments(A "GUI" "DIR;SHARDS" "DEPS;NOT_UNITY;APART" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.h)
   if(NOT srcs)
     return()
@@ -103,7 +145,7 @@ function(dpx_test target)
   target_compile_definitions(${target} PRIVATE DPX_TEST_ARTIFACTS="${CMAKE_BINARY_DIR}/artifacts"
                                                DPX_PROGRAM_DIR="${DPX_PROGRAM_DIR}"
                                                DPX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  dpx_unity(${target} "${A_NOT_UNITY}")
+  dpx_unity(${target} ${DPX_UNITY_BATCH_TESTS} "${A_NOT_UNITY}" "${A_APART}")
   dpx_checking_code(${target})
   # The first test program hosts the tests' precompiled header.
   get_property(host GLOBAL PROPERTY DPX_TEST_PCH_HOST)
