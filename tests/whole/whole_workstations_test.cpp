@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace {
@@ -135,7 +136,38 @@ TEST(WholeWorkstation, Role)
     SetProgramDir(QString());
 }
 
-class WholeWorkstations : public WholeTest {};
+class WholeWorkstations : public WholeTest {
+protected:
+    // The bill fixture's master data on account set acct: bill categories with their number pool,
+    // a supplier, a source, the steel and cement categories; and the clerk of a second workstation.
+    void MasterData()
+    {
+        const char* rows[] = {
+            "insert into billtype (typename,code,ibnum,ebnum) values ('A','11',1,1)",
+            "update breedlist set bparent=1 where fid=1",
+            "insert into breedlist (FID,Pfid,code,tlevel,bparent,prtname,pricemodal,breedtype,adminrate,visibled) values (101,1,'000101',1,0,'钢材',0,0,0,1)",
+            "insert into breedlist (FID,Pfid,code,tlevel,bparent,prtname,pricemodal,breedtype,adminrate,visibled) values (102,1,'000102',1,0,'水泥',1,0,0,1)",
+            "insert into mtrlist (FID,bID,code,mname,mtype,munit) values (7,101,'000101','圆钢','Φ12','吨')",
+            "insert into mtrlist (FID,bID,code,mname,mtype,munit) values (8,102,'000102','水泥','P.O42.5','吨')",
+            "update suplist set bparent=1 where fid=1",
+            "insert into suplist (fid,pfid,code,tlevel,bparent,prtname,visibled,expanded,ischecked) values (2,1,'000002',1,0,'华丰钢厂',1,0,0)",
+            "insert into currencyset (cryname,tobalance,isbalance,visibled) values ('人民币',1,1,1)",
+            "insert into userpw (Uname,Password,isadmin,visibled) values ('clerk','123',0,1)",
+        };
+        for (const char* s : rows)
+            Exec(QStringLiteral("acct"), QString::fromUtf8(s));
+        ASSERT_TRUE(dm->deletebilltypelist());
+        ASSERT_TRUE(dm->createnewbilltypelist({QStringLiteral("11")}));
+        ChoosePrintTemplates(QStringLiteral("acct"));
+    }
+    // Another workstation: a client of its own on the engine of the run, in account set acct.
+    std::unique_ptr<DbEngine> OtherWorkstation()
+    {
+        std::unique_ptr<DbEngine> other = OpenDbEngine(dm->ADOCon->ConnectionValue(QStringLiteral("Data Source")), 5);
+        other->UseDatabase(QStringLiteral("acct"));
+        return other;
+    }
+};
 
 TEST_F(WholeWorkstations, TwoProgramsOnOneAccountSet)
 {
@@ -143,25 +175,7 @@ TEST_F(WholeWorkstations, TwoProgramsOnOneAccountSet)
         GTEST_SKIP() << "two workstations share the database server";
     ASSERT_TRUE(CreateAccountSet(QStringLiteral("acct"))) << lastCreation.toStdString();
     ASSERT_TRUE(Login(QStringLiteral("acct"), QStringLiteral("admin"), QStringLiteral("tulip")));
-    // The bill fixture's master data: bill categories with their number pool, a supplier, a
-    // source, the steel and cement categories; and the clerk of the second workstation.
-    const char* rows[] = {
-        "insert into billtype (typename,code,ibnum,ebnum) values ('A','11',1,1)",
-        "update breedlist set bparent=1 where fid=1",
-        "insert into breedlist (FID,Pfid,code,tlevel,bparent,prtname,pricemodal,breedtype,adminrate,visibled) values (101,1,'000101',1,0,'钢材',0,0,0,1)",
-        "insert into breedlist (FID,Pfid,code,tlevel,bparent,prtname,pricemodal,breedtype,adminrate,visibled) values (102,1,'000102',1,0,'水泥',1,0,0,1)",
-        "insert into mtrlist (FID,bID,code,mname,mtype,munit) values (7,101,'000101','圆钢','Φ12','吨')",
-        "insert into mtrlist (FID,bID,code,mname,mtype,munit) values (8,102,'000102','水泥','P.O42.5','吨')",
-        "update suplist set bparent=1 where fid=1",
-        "insert into suplist (fid,pfid,code,tlevel,bparent,prtname,visibled,expanded,ischecked) values (2,1,'000002',1,0,'华丰钢厂',1,0,0)",
-        "insert into currencyset (cryname,tobalance,isbalance,visibled) values ('人民币',1,1,1)",
-        "insert into userpw (Uname,Password,isadmin,visibled) values ('clerk','123',0,1)",
-    };
-    for (const char* s : rows)
-        Exec(QStringLiteral("acct"), QString::fromUtf8(s));
-    ASSERT_TRUE(dm->deletebilltypelist());
-    ASSERT_TRUE(dm->createnewbilltypelist({QStringLiteral("11")}));
-    ChoosePrintTemplates(QStringLiteral("acct"));
+    MasterData();
 
     // Both workstations at once.
     QProcess writer, reader;
@@ -202,4 +216,82 @@ TEST_F(WholeWorkstations, TwoProgramsOnOneAccountSet)
     const QStringList seen = readLines(Path(QStringLiteral("writer.stock")));
     EXPECT_EQ(seen, QStringList{QStringLiteral("圆钢|%1|%2").arg(kBills).arg(10 * kBills)});
     EXPECT_EQ(readLines(Path(QStringLiteral("reader.stock"))), seen);
+}
+
+namespace {
+
+// Whether a text the clerk is shown holds English words: a sentence of the engine's, or a
+// database term as "UNIQUE" or "constraint".
+bool english(const QString& text)
+{
+    static const QRegularExpression words(QStringLiteral("[A-Za-z]{4,}[ ,.:]+[A-Za-z]{2,}"));
+    return words.match(text).hasMatch();
+}
+
+} // namespace
+
+// A restore by one workstation while another has a bill open on the set is refused, in Chinese,
+// saying how many have it open, and the other saves its bill as if nothing happened. Once the
+// other has left, the restore goes through; a bill the other saved afterwards with the key and
+// number it had taken before the restore (which the restored counters and pool never knew) keeps
+// them: a new bill gets the key and the number after them, and saves.
+TEST_F(WholeWorkstations, ARestoreWaitsForTheOtherWorkstationAndNoNumberIsHandedOutTwice)
+{
+    ASSERT_TRUE(CreateAccountSet(QStringLiteral("acct"))) << lastCreation.toStdString();
+    ASSERT_TRUE(Login(QStringLiteral("acct"), QStringLiteral("admin"), QStringLiteral("tulip")));
+    MasterData();
+    ASSERT_TRUE(dm->backupaccountset(QStringLiteral("acct"), Path(QStringLiteral("backdata/monday"))));
+    const auto restore = [&] {
+        TfrmDBRestore f;
+        f.show();
+        DialogScript::ClearLog();
+        f.Edit4->setText(QStringLiteral("monday"));
+        f.Button1->Click();
+    };
+    const QString number = QStringLiteral("A %1-1").arg(monthid);
+    const QString billrow = QStringLiteral("insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded,bcodeid,bcode,lister) "
+                                           "values (1,%1,1,'%2','2024-11-05',0,1,'im11','clerk')").arg(curpid).arg(number);
+    {
+        // The other workstation has a new receipt open: its key taken.
+        const std::unique_ptr<DbEngine> other = OtherWorkstation();
+        DbResult r;
+        other->Execute(QStringLiteral("update IDlist set ID=ID+1 where IDname='IID'"), r);
+        restore();
+        ASSERT_EQ(Texts().size(), 1) << Texts().join(u'\n').toStdString();
+        const QString refusal = Texts().value(0);
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("帐套还原失败！\n\r"))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("因为数据库正在使用，所以无法获得对帐套数据库“acct”的独占访问权")))
+            << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("另有 1 个程序（其他工作站）打开着这个帐套"))) << refusal.toStdString();
+        EXPECT_FALSE(english(refusal)) << refusal.toStdString();
+        // Its bill saves into the set it was typed on.
+        other->Execute(billrow, r);
+        other->Execute(QStringLiteral("select ID from IDlist where IDname='IID'"), r);
+        EXPECT_EQ(r.rows.value(0).value(0).ToString(), QStringLiteral("1"));
+    }
+    EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select fid,billnum from ibmaster")),
+              QStringList{QStringLiteral("1|") + number});
+
+    // Alone on the set, the restore goes through: the counter and the pool of Monday.
+    restore();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("帐套还原成功！")});
+    ASSERT_TRUE(Login(QStringLiteral("acct"), QStringLiteral("admin"), QStringLiteral("tulip")));
+    EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select count(*) from ibmaster")), QStringList{QStringLiteral("0")});
+    // The bill a workstation had open across the restore lands in the restored set with the key
+    // and number it took before.
+    DbResult landed;
+    OtherWorkstation()->Execute(billrow, landed);
+
+    DialogScript::ClearLog();
+    Tfrmbasicimbill bill;
+    apptest::showActive(&bill);
+    bill.newbill();
+    BillSteps::FillHead(bill);
+    BillSteps::AddLine(bill, 7, 1, 10);
+    bill.acSaveExecute();
+    EXPECT_EQ(Texts().value(Texts().size() - 1), QStringLiteral("哈哈，保存成功！")) << Texts().join(u'\n').toStdString();
+    for (const QString& t : Texts())
+        EXPECT_FALSE(english(t)) << t.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select fid,billnum from ibmaster order by fid")),
+              (QStringList{QStringLiteral("1|") + number, QStringLiteral("2|A %1-2").arg(monthid)}));
 }

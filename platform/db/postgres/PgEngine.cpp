@@ -358,6 +358,7 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
     const bool exists = lookup(name, info);
     // Restoring to new files (MOVE) makes a new database; it never overwrites an existing one.
     if (exists && !dataFile.isEmpty()) refuseExisting(info.name);
+    if (exists) refuseRestoreInUse(info);
     const QString server = exists ? info.file : target;
     // The backup goes into a database of its own; the existing one is replaced only once that
     // is complete. A work database left behind by a
@@ -398,6 +399,14 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
     } catch (...) {
         dropWork();
         throw;
+    }
+    if (exists) {
+        try {
+            refuseRestoreInUse(info);   // nobody came in while the rows were copied
+        } catch (...) {
+            dropWork();
+            throw;
+        }
     }
     const bool intoCurrent = exists && info.name.compare(m_current, Qt::CaseInsensitive) == 0;
     if (intoCurrent) UseDatabase(QLatin1String(kMaster));

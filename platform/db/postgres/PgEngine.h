@@ -91,6 +91,7 @@ private:
     void backup(const DbDatabaseInfo& db, const QString& backupFile) override;
     void setOnline(const DbDatabaseInfo& db, bool online) override;
     void drop(const DbDatabaseInfo& db) override;
+    int othersOpen(const DbDatabaseInfo& db) override;   // PgImport.cpp
     void disconnectOthers(const DbDatabaseInfo& db) override;
     // The server's name of a new database; raises for a name the server would cut or refuse.
     QString newServerName(const QString& name) const;

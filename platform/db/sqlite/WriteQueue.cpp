@@ -263,6 +263,36 @@ bool WriteQueue::OthersOpen() const
     return fl.l_type != F_UNLCK;
 }
 
+namespace {
+
+// The places held through fd's file by clients of other open files of it (a client's own
+// places do not stand in the way of its own look).
+int placesHeld(int fd)
+{
+    int n = 0;
+    for (int c = 0; c < WriteQueue::kClients; ++c) {
+        short found = F_UNLCK;
+        if (byteLock(fd, kClientLocks + c, F_OFD_GETLK, F_WRLCK, &found) && found != F_UNLCK) ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+int WriteQueue::OthersOpenCount() const
+{
+    return m_fd < 0 ? 0 : placesHeld(m_fd);
+}
+
+int WriteQueue::ClientsOf(const QString& dbFile)
+{
+    const int fd = ::open(QFile::encodeName(dbFile + QStringLiteral("-queue")).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0) return 0;
+    const int n = placesHeld(fd);
+    ::close(fd);
+    return n;
+}
+
 quint64* WriteQueue::counter(qint64 at) const { return reinterpret_cast<quint64*>(m_page + at); }
 quint32* WriteQueue::word(qint64 at) const { return reinterpret_cast<quint32*>(m_page + at); }
 quint64* WriteQueue::holderOf(quint64 ticket) const { return counter(kHolders + 8 * qint64(ticket % kClients)); }

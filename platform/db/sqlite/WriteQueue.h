@@ -77,6 +77,11 @@ public:
     // Whether another client, in any process, has a place in the queue (has the database open);
     // false without a queue file.
     bool OthersOpen() const;
+    // How many other clients, in any process, have a place in the queue (have the database open).
+    int OthersOpenCount() const;
+    // How many clients, in any process, have database file dbFile open (a place in its queue);
+    // 0 without a queue file.
+    static int ClientsOf(const QString& dbFile);
 
     // The marks of the database's log. A failed sync of the log may leave a hole in the file
     // while the system still reads it whole; the page, which outlives the process that saw the
