@@ -134,6 +134,14 @@ int TrmtDM::GetID(const QString& idname)
     return r.rows.isEmpty() || r.rows.first().isEmpty() ? 0 : intvalue(r.rows.first().first());
 }
 
+int TrmtDM::newbillkey(bool stockin, int key)
+{
+    const QString table = stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster");
+    if (key > 0 && countrowswhere(table, QStringLiteral("fid"), key) == 0)
+        return key;
+    return GetnewID(stockin ? QStringLiteral("iid") : QStringLiteral("eid"));
+}
+
 QString TrmtDM::getnewtreefid(int id) const { return QString::asprintf("%.3d", id); }
 
 int TrmtDM::getsystemvalue(const QString& strname)

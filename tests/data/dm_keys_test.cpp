@@ -218,7 +218,8 @@ TEST_F(DMPool, SlotSequence)
 
 // A counter or a pool behind the rows of the set (a set restored from a backup made while
 // another workstation saved a bill) never hands out a key or a number a row holds: the key after
-// the highest, the lowest slot no bill of the open period holds.
+// the highest, the lowest slot no bill of the open period holds; a new bill never saves under a
+// key a stored bill holds.
 TEST_F(DMPool, KeysAndSlotsTheRowsHoldAreNeverHandedOut)
 {
     Run(QStringLiteral("insert into ibmaster (fid, pid, billnum, bcode, bcodeid) values (45, 0, '甲 11-100', 'im01', 1)"));
@@ -227,6 +228,13 @@ TEST_F(DMPool, KeysAndSlotsTheRowsHoldAreNeverHandedOut)
     EXPECT_EQ(dm->GetnewID(QStringLiteral("iid")), 46);
     EXPECT_EQ(dm->GetnewID(QStringLiteral("IID")), 47);
     EXPECT_EQ(dm->GetID(QStringLiteral("IID")), 47);
+    // A new bill whose key a stored bill took meanwhile moves to the next key; one whose key is
+    // free keeps it.
+    EXPECT_EQ(dm->newbillkey(true, 45), 48);
+    EXPECT_EQ(dm->newbillkey(true, 47), 47);
+    Run(QStringLiteral("insert into IDlist (IDname, ID) values ('EID', 1)"));
+    EXPECT_EQ(dm->newbillkey(false, 3), 4);
+    EXPECT_EQ(dm->newbillkey(false, 2), 2);
     EXPECT_EQ(Reserve(QStringLiteral("im01")), 2);   // slot 2's bill is of an earlier period
     EXPECT_EQ(Reserve(QStringLiteral("im01")), 3);
     EXPECT_EQ(Reserve(QStringLiteral("ex01")), 1);

@@ -187,7 +187,7 @@ void copyRows(pg_conn* c, sqlite3* source, const QString& table)
         if (failure.isEmpty() && PQputCopyData(c, chunk.constData(), int(chunk.size())) != 1) failure = copyError(c, nullptr);
         chunk.resize(0);
     };
-    int rc;
+    int rc = SQLITE_DONE;
     while (failure.isEmpty() && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
             if (i > 0) chunk.append('\t');
@@ -573,12 +573,13 @@ qint64 LargestRestoreChunk()
 
 int PgEngine::othersOpen(const DbDatabaseInfo& info)
 {
-    // The server's sessions of client programs on the database, but for this client's own.
-    QString own = QString::number(PQbackendPID(m_conn));
-    if (m_watch) own += u',' + QString::number(PQbackendPID(m_watch));
+    // Each other program once: this program's sessions share their name, and so do another's.
     DbResult r;
-    runSql(m_conn, QStringLiteral("select count(*) from pg_stat_activity where datname = %1 and backend_type = 'client backend' "
-                                  "and pid not in (%2)").arg(tsql::QuoteString(info.file), own), r, 1);
+    runSql(m_conn, QStringLiteral("select count(distinct case when application_name like 'depotrix %' then application_name "
+                                  "else pid::text end) from pg_stat_activity where datname = %1 and backend_type = 'client backend' "
+                                  "and application_name is distinct from %2")
+                       .arg(tsql::QuoteString(info.file), tsql::QuoteString(QString::fromUtf8(SessionName()))),
+           r, 1);
     return r.rows.isEmpty() ? 0 : int(r.rows[0][0].ToString().toLongLong());
 }
 

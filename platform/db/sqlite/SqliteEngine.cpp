@@ -1120,7 +1120,7 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
 
 void SqliteEngine::backup(const DbDatabaseInfo& info, const QString& backupFile)
 {
-    const QString tmp = backupFile + QStringLiteral(".part");
+    const QString tmp = backupFile + UnfinishedBackupSuffix();
     removeDbFiles(tmp);
     const bool fromCurrent = info.name.compare(m_current, Qt::CaseInsensitive) == 0;
     sqlite3* src = nullptr;

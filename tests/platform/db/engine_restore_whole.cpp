@@ -1,10 +1,14 @@
 // A restore replaces an account set only with a whole backup and only while no other client has
 // the set open: a backup cut short (a ".part" left by a backup that never finished, a file cut at
 // any point, a file whose tables hold other rows than its mark of completion counts) and a
-// restore over a set another client works in are refused in Chinese before anything is replaced.
+// restore over a set another program works in are refused in Chinese before anything is replaced.
 #include "engine_support.h"
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <iostream>
+#include <string>
 
 class EngineRestoreWhole : public EngineTest {
 protected:
@@ -24,15 +28,20 @@ protected:
         Run(QStringLiteral("Use Master"));
     }
     QString Backup(const QString& name) const { return Folder() + QStringLiteral("/backdata/") + name; }
-    static QString Restore(const QString& file)
+    // The restore over acc, or as a new account set "fresh".
+    QString Restore(const QString& file, bool asNew = false) const
     {
+        if (asNew)
+            return QStringLiteral("Use Master  RESTORE DATABASE fresh FROM DISK ='%1' with file=1,replace,"
+                                  "MOVE 'materialdb_data' TO '%2/fresh_data.mdf',MOVE 'materialdB_Log' TO '%2/fresh_log.ldf'")
+                .arg(file, DataFolder());
         return QStringLiteral("use Master RESTORE DATABASE acc FROM DISK ='%1' with file=1,replace  Use acc").arg(file);
     }
     // The restore's refusal ("" when it went through).
-    QString Refusal(const QString& file)
+    QString Refusal(const QString& file, bool asNew = false)
     {
         try {
-            Run(Restore(file));
+            Run(Restore(file, asNew));
         } catch (const EOleException& e) {
             Run(QStringLiteral("Use Master"));
             return e.Message();
@@ -117,35 +126,116 @@ TEST_F(EngineRestoreWhole, ABackupNotWholeIsRefusedBeforeAnythingIsReplaced)
         SCOPED_TRACE(c.name.toStdString());
         const QString file = Backup(c.name);
         Write(file, c.bytes);
+        // As a new account set first: a refused one is not made.
+        const QString asNew = Refusal(file, true);
+        EXPECT_EQ(engine->DatabaseExists(QStringLiteral("fresh")), c.why.isEmpty()) << asNew.toStdString();
+        if (engine->DatabaseExists(QStringLiteral("fresh"))) Run(QStringLiteral(" drop database fresh select 1"));
         const QString refusal = Refusal(file);
         if (c.why.isEmpty()) {
+            EXPECT_EQ(asNew, QString());
             EXPECT_EQ(refusal, QString());
             EXPECT_EQ(Bills(), QStringLiteral("300|300"));
             continue;
         }
-        EXPECT_TRUE(refusal.contains(c.why)) << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains(QStringLiteral("还原已取消"))) << refusal.toStdString();
-        EXPECT_TRUE(chinese(refusal, file)) << refusal.toStdString();
+        for (const QString& said : {asNew, refusal}) {
+            EXPECT_TRUE(said.contains(c.why)) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("还原已取消"))) << said.toStdString();
+            EXPECT_TRUE(chinese(said, file)) << said.toStdString();
+        }
         EXPECT_EQ(Bills(), QStringLiteral("1|1"));
     }
 }
 
-TEST_F(EngineRestoreWhole, ARestoreWaitsUntilNoOtherClientHasTheSetOpen)
+namespace {
+
+constexpr const char* kOtherEnv = "DPX_RESTORE_OTHER_PROGRAM";   // "<data source>\n<data folder>"
+
+// Another program (another workstation) in account set acc: this test program started once more,
+// as EngineRestoreWholeProgram.Run. It says "open" once it is in the set, then runs each line it
+// is told and answers "done" or the error's message, until its input ends.
+class OtherProgram {
+public:
+    OtherProgram(const QString& source, const QString& dataFolder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kOtherEnv), source + u'\n' + dataFolder);
+        m_p.setProcessEnvironment(env);
+        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EngineRestoreWholeProgram.Run")});
+        m_open = Answer() == QLatin1String("open");
+    }
+    ~OtherProgram() { End(); }
+    bool Open() const { return m_open; }
+    QString Run(const QString& sql)
+    {
+        m_p.write(sql.toUtf8() + '\n');
+        return Answer();
+    }
+    void End()
+    {
+        if (m_p.state() == QProcess::NotRunning) return;
+        m_p.closeWriteChannel();
+        m_p.waitForFinished(-1);
+    }
+
+private:
+    // Its next answer (the test program's own lines passed over); empty when it ended.
+    QString Answer()
+    {
+        for (;;) {
+            while (!m_p.canReadLine())
+                if (!m_p.waitForReadyRead(-1)) return QString();
+            const QString line = QString::fromUtf8(m_p.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("> "))) return line.mid(2);
+        }
+    }
+    QProcess m_p;
+    bool m_open = false;
+};
+
+} // namespace
+
+TEST(EngineRestoreWholeProgram, Run)
+{
+    const QStringList spec = qEnvironmentVariable(kOtherEnv).split(u'\n');
+    if (spec.value(0).isEmpty()) GTEST_SKIP() << "runs as the other program of EngineRestoreWhole";
+    const std::unique_ptr<DbEngine> engine = OpenDbEngine(spec[0], 5, spec.value(1));
+    engine->UseDatabase(QStringLiteral("acc"));
+    std::cout << "> open" << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        QString answer = QStringLiteral("done");
+        try {
+            DbResult r;
+            engine->Execute(QString::fromStdString(line), r);
+        } catch (const EOleException& e) {
+            answer = e.Message().simplified();
+        }
+        std::cout << "> " << answer.toStdString() << std::endl;
+    }
+}
+
+// Another program in the set holds the restore off, and works on in the set as it was; this
+// program's own connections, in the set or not, do not.
+TEST_F(EngineRestoreWhole, ARestoreWaitsUntilNoOtherProgramHasTheSetOpen)
 {
     const QString file = Backup(QStringLiteral("good"));
+    auto own = OpenClient();   // this program's second connection, in the set
+    DbResult r;
+    own->Execute(QStringLiteral("Use acc"), r);
     {
-        auto other = OpenClient();
-        DbResult r;
-        other->Execute(QStringLiteral("Use acc"), r);
+        OtherProgram other(ClientSource(), m_prefix.isEmpty() ? DataFolder() : QString());
+        ASSERT_TRUE(other.Open());
         const QString refusal = Refusal(file);
         EXPECT_TRUE(refusal.contains(QStringLiteral("因为数据库正在使用，所以无法获得对帐套数据库“acc”的独占访问权"))) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QStringLiteral("另有 1 个程序"))) << refusal.toStdString();
         EXPECT_TRUE(chinese(refusal, file)) << refusal.toStdString();
-        // The other client works on in the set as it was.
-        other->Execute(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (2, N'入库 11-2', '2024/1/5')"), r);
+        // The other program works on in the set as it was.
+        EXPECT_EQ(other.Run(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (2, N'入库 11-2', '2024/1/5')")),
+                  QStringLiteral("done"));
         EXPECT_EQ(Bills(), QStringLiteral("2|2"));
     }
-    // Alone, even from inside the set: this client's own use of it is no other's.
+    // Alone, even from inside the set: this program's own use of it is no other's.
     Run(QStringLiteral("Use acc"));
     Run(QStringLiteral("RESTORE DATABASE acc FROM DISK ='%1' with file=1,replace").arg(file));
     EXPECT_EQ(Bills(), QStringLiteral("300|300"));
