@@ -3,9 +3,8 @@
 // any point, a file whose tables hold other rows than its mark of completion counts) and a
 // restore over a set another program works in are refused in Chinese before anything is replaced.
 #include "engine_support.h"
-#include <QCoreApplication>
+#include "sqlite_logcopy_support.h"
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <iostream>
 #include <string>
@@ -148,58 +147,27 @@ TEST_F(EngineRestoreWhole, ABackupNotWholeIsRefusedBeforeAnythingIsReplaced)
 
 namespace {
 
-constexpr const char* kOtherEnv = "DPX_RESTORE_OTHER_PROGRAM";   // "<data source>\n<data folder>"
+// The data source of the other program (another workstation) in account set acc: this test
+// program started once more (logcopy::Program), as EngineRestoreWholeProgram.Run, in the data
+// folder it is given (none on the server).
+constexpr const char* kOtherSource = "DPX_RESTORE_OTHER_SOURCE";
 
-// Another program (another workstation) in account set acc: this test program started once more,
-// as EngineRestoreWholeProgram.Run. It says "open" once it is in the set, then runs each line it
-// is told and answers "done" or the error's message, until its input ends.
-class OtherProgram {
-public:
-    OtherProgram(const QString& source, const QString& dataFolder)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QLatin1String(kOtherEnv), source + u'\n' + dataFolder);
-        m_p.setProcessEnvironment(env);
-        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EngineRestoreWholeProgram.Run")});
-        m_open = Answer() == QLatin1String("open");
-    }
-    ~OtherProgram() { End(); }
-    bool Open() const { return m_open; }
-    QString Run(const QString& sql)
-    {
-        m_p.write(sql.toUtf8() + '\n');
-        return Answer();
-    }
-    void End()
-    {
-        if (m_p.state() == QProcess::NotRunning) return;
-        m_p.closeWriteChannel();
-        m_p.waitForFinished(-1);
-    }
-
-private:
-    // Its next answer (the test program's own lines passed over); empty when it ended.
-    QString Answer()
-    {
-        for (;;) {
-            while (!m_p.canReadLine())
-                if (!m_p.waitForReadyRead(-1)) return QString();
-            const QString line = QString::fromUtf8(m_p.readLine()).trimmed();
-            if (line.startsWith(QLatin1String("> "))) return line.mid(2);
-        }
-    }
-    QProcess m_p;
-    bool m_open = false;
-};
+// Starts the other program on the data source and folder.
+std::unique_ptr<logcopy::Program> OtherProgram(const QString& source, const QString& dataFolder)
+{
+    qputenv(kOtherSource, source.toUtf8());
+    auto p = std::make_unique<logcopy::Program>(dataFolder, QString(), "EngineRestoreWholeProgram.Run");
+    qunsetenv(kOtherSource);
+    return p;
+}
 
 } // namespace
 
 TEST(EngineRestoreWholeProgram, Run)
 {
-    const QStringList spec = qEnvironmentVariable(kOtherEnv).split(u'\n');
-    if (spec.value(0).isEmpty()) GTEST_SKIP() << "runs as the other program of EngineRestoreWhole";
-    const std::unique_ptr<DbEngine> engine = OpenDbEngine(spec[0], 5, spec.value(1));
+    const QString source = qEnvironmentVariable(kOtherSource);
+    if (source.isEmpty()) GTEST_SKIP() << "runs as the other program of EngineRestoreWhole";
+    const std::unique_ptr<DbEngine> engine = OpenDbEngine(source, 5, qEnvironmentVariable(logcopy::kFolderEnv));
     engine->UseDatabase(QStringLiteral("acc"));
     std::cout << "> open" << std::endl;
     std::string line;
@@ -224,14 +192,14 @@ TEST_F(EngineRestoreWhole, ARestoreWaitsUntilNoOtherProgramHasTheSetOpen)
     DbResult r;
     own->Execute(QStringLiteral("Use acc"), r);
     {
-        OtherProgram other(ClientSource(), m_prefix.isEmpty() ? DataFolder() : QString());
-        ASSERT_TRUE(other.Open());
+        const auto other = OtherProgram(ClientSource(), m_prefix.isEmpty() ? DataFolder() : QString());
+        ASSERT_TRUE(other->Opened());
         const QString refusal = Refusal(file);
         EXPECT_TRUE(refusal.contains(QStringLiteral("因为数据库正在使用，所以无法获得对帐套数据库“acc”的独占访问权"))) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QStringLiteral("另有 1 个程序"))) << refusal.toStdString();
         EXPECT_TRUE(chinese(refusal, file)) << refusal.toStdString();
         // The other program works on in the set as it was.
-        EXPECT_EQ(other.Run(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (2, N'入库 11-2', '2024/1/5')")),
+        EXPECT_EQ(other->Ask(QByteArrayLiteral("insert into ibmaster (fid, billnum, bdate) values (2, N'入库 11-2', '2024/1/5')")),
                   QStringLiteral("done"));
         EXPECT_EQ(Bills(), QStringLiteral("2|2"));
     }
