@@ -6,6 +6,7 @@
 #include "data/Executesql.h"
 #include "data/frmconst.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/sqlite/BackupRows.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/MessageSink.h"
@@ -240,6 +241,8 @@ void TfrmDBFileDialog::BrowseClick(QObject* Sender)
     dialog.Title = QStringLiteral("选择备份文件");
     dialog.InitialDir = getappsubdir(QStringLiteral("backdata"));
     dialog.Filter = AllFilesFilter();
+    // A backup still being written (or left by one that never finished) is no backup to restore.
+    dialog.HiddenSuffixes = {sqlitedb::UnfinishedBackupSuffix()};
     if (dialog.Execute())
         Edit4->setText(QFileInfo(dialog.FileName).fileName());
 }

@@ -496,6 +496,7 @@ void Tfrmbasicbill::acSaveExecute()
     }
     if (editing(CDSdetail))
         CDSdetail.Post();
+    keepnewkeyfree();
     // The bill as loaded here and what the clerk changed: the data module's save checks and
     // writes it.
     const TrmtDM::LoadedBill bill{!billtype,
@@ -526,6 +527,28 @@ void Tfrmbasicbill::acSaveExecute()
     // The rows are in the table: the bill is shown as stored, with nothing left to send.
     showbill(BillID);
     SetbtnState(6);
+}
+
+void Tfrmbasicbill::keepnewkeyfree()
+{
+    if (!Floadedhead.IsNull() || !cdsmaster.Active() || cdsmaster.IsEmpty())
+        return;
+    const int key = rmtDM->newbillkey(!billtype, BillID);
+    if (key == BillID)
+        return;
+    BillID = key;
+    cdsmaster.Edit();
+    cdsmaster.FieldByName(Fmfkey)->SetAsInteger(key);
+    cdsmaster.Post();
+    if (!CDSdetail.Active())
+        return;
+    CDSdetail.DisableControls();
+    for (CDSdetail.First(); !CDSdetail.Eof(); CDSdetail.Next()) {
+        CDSdetail.Edit();
+        CDSdetail.FieldByName(fdfkey)->SetAsInteger(key);
+        CDSdetail.Post();
+    }
+    CDSdetail.EnableControls();
 }
 
 void Tfrmbasicbill::acAuditingExecute()

@@ -152,6 +152,9 @@ protected:
     // Gives back a slot taken in this form that the stored bill does not name, and holds the
     // stored slot again.
     void releaseunsaved();
+    // A new bill saves under a key no stored bill holds: moved, with its lines, to the data
+    // module's next key when its own was taken meanwhile.
+    void keepnewkeyfree();
     // Whether head or lines hold changes not yet saved.
     bool modified() const;
     // Line figures that follow others on the current line: each (follower, followed) pair of

@@ -165,6 +165,11 @@ public:
     int GetnewID(const QString& iDname);
     // Current value of an IDlist counter (0 when it has no row).
     int GetID(const QString& idname);
+    // The key a new bill (stock-in, or stock-out) saves under: key, the one it took, unless a
+    // stored bill holds it by now (a workstation saved under it after a restore set the counter
+    // back, or an earlier save of the bill failed on it); then the next key the counter hands
+    // out, never the same one again.
+    int newbillkey(bool stockin, int key);
     QString getnewtreefid(int id) const;
     int getsystemvalue(const QString& strname);
     bool setsystemid(const QString& idname, int id);

@@ -23,11 +23,10 @@ bool TrmtDM::backupaccountset(const QString& db, const QString& backupfile)
 
 bool TrmtDM::restoreaccountset(const QString& db, const QString& backupfile)
 {
-    // One batch: the engine restores a set that the same batch took offline, and a refused
-    // backup leaves the set online as it was.
-    return execsql(QStringLiteral("use Master ALTER DATABASE ") + db
-                   + QStringLiteral(" set offline with rollback immediate ") + QStringLiteral(" RESTORE DATABASE ") + db
-                   + QStringLiteral(" FROM DISK =") + quotedsqltext(backupfile) + QStringLiteral(" with file=1,replace ")
-                   + QStringLiteral(" alter database ") + db + QStringLiteral(" set online with rollback immediate ")
-                   + QStringLiteral(" Use ") + db);
+    // The set is replaced only while no other workstation has it open: the engine refuses the
+    // restore otherwise, saying how many have it open (a workstation working on under a restore
+    // would hand out keys and bill numbers the restored rows hold, and one put off the set would
+    // lose the bill on its screen). A refused restore leaves the set online as it was.
+    return execsql(QStringLiteral("use Master RESTORE DATABASE ") + db + QStringLiteral(" FROM DISK =") + quotedsqltext(backupfile)
+                   + QStringLiteral(" with file=1,replace ") + QStringLiteral(" Use ") + db);
 }

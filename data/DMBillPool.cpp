@@ -43,8 +43,16 @@ int TrmtDM::getbillcodeid(const QString& column)
     OpenindicatinnDB(dbname);
     int fid = 0;
     auto work = [&] {
+        // A slot whose number a bill of the open period holds is never handed out, even where
+        // the pool lost its mark (an account set restored from a backup made while another
+        // workstation was saving a bill).
+        const QString master = column.startsWith(QLatin1String("ex"), Qt::CaseInsensitive) ? QStringLiteral("ebmaster")
+                                                                                          : QStringLiteral("ibmaster");
         TQueryPtr query = lookup(QStringLiteral("select  top 1  fid  from billtypelist where ") + column
-                                 + QStringLiteral("=0") + QStringLiteral(" order by fid"));
+                                 + QStringLiteral("=0 and fid not in (select bcodeid from ") + master
+                                 + QStringLiteral(" where bcode=") + vartosqlvalue(column)
+                                 + QStringLiteral(" and bcodeid>0 and pid=(select id from IDlist where IDname='pid'))")
+                                 + QStringLiteral(" order by fid"));
         if (!query->IsEmpty()) {
             query->First();
             fid = query->FieldByName(QStringLiteral("fid"))->AsInteger();

@@ -30,6 +30,20 @@ QString escaped(const QString& text)
 
 QString q(const Variant& v) { return vartosqlvalue(v); }
 
+// The rows each key counter numbers. A counter can fall behind them (an account set restored
+// from a backup made while another workstation was saving, a row written with its key by
+// hand): it never hands out a key such a row already holds, but the one after the highest.
+QString numberedtable(const QString& idname)
+{
+    static const std::pair<const char*, const char*> numbered[] = {
+        {"iid", "ibmaster"}, {"eid", "ebmaster"}, {"mid", "mtrlist"}, {"bid", "breedlist"},
+        {"cfid", "cflist"}, {"dlid", "dptlist"}, {"plid", "pjtlist"}, {"supid", "suplist"}};
+    for (const auto& [name, table] : numbered)
+        if (idname.trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(table);
+    return QString();
+}
+
 } // namespace
 
 void TrmtDM::openquery(const QString& sql)
@@ -90,6 +104,11 @@ int TrmtDM::GetnewID(const QString& iDname)
         if (query->IsEmpty())
             throw EDatabaseError(QStringLiteral("计数器“%1”不存在，无法取得新编号！").arg(iDname));
         n = intvalue(query->FieldByName(QStringLiteral("id"))->Value()) + 1;
+        if (const QString table = numberedtable(iDname); !table.isEmpty()) {
+            const DbResult top = fetch(QStringLiteral("select max(fid) from ") + table, 1, false);
+            if (!top.rows.isEmpty() && !top.rows.first().isEmpty())
+                n = std::max(n, intvalue(top.rows.first().first()) + 1);
+        }
         query->Close();
         query->SQL().clear();
         const QString update = QStringLiteral("update idlist set id=") + QString::number(n)
@@ -113,6 +132,14 @@ int TrmtDM::GetID(const QString& idname)
                                  + escaped(idname.trimmed()) + QStringLiteral("'"),
                              1, false);
     return r.rows.isEmpty() || r.rows.first().isEmpty() ? 0 : intvalue(r.rows.first().first());
+}
+
+int TrmtDM::newbillkey(bool stockin, int key)
+{
+    const QString table = stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster");
+    if (key > 0 && countrowswhere(table, QStringLiteral("fid"), key) == 0)
+        return key;
+    return GetnewID(stockin ? QStringLiteral("iid") : QStringLiteral("eid"));
 }
 
 QString TrmtDM::getnewtreefid(int id) const { return QString::asprintf("%.3d", id); }

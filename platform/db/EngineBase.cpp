@@ -61,6 +61,16 @@ void DbEngineBase::refuseInUse(const QString& name)
                                        "请让所有工作站退出这个帐套后再删除。").arg(name));
 }
 
+void DbEngineBase::refuseRestoreInUse(const DbDatabaseInfo& db)
+{
+    const int others = othersOpen(db);
+    if (others == 0) return;
+    throw EOleException(QStringLiteral("因为数据库正在使用，所以无法获得对帐套数据库“%1”的独占访问权：另有 %2 个程序（其他工作站）"
+                                       "打开着这个帐套。还原会替换它们正在录入的票据所依据的数据，所以还原已取消，帐套未作改动。"
+                                       "请让其他工作站保存或放弃正在录入的票据、退出这个帐套（关闭程序或登录别的帐套）后再还原。")
+                            .arg(db.name).arg(others));
+}
+
 void DbEngineBase::refuseBackupFile(const QString& backupFile)
 {
     throw EOleException(QStringLiteral("备份文件“%1”不能写入，备份没有完成。请确认备份文件夹可以写入、没有同名的文件夹，"

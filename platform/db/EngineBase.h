@@ -65,6 +65,14 @@ protected:
     virtual void setOnline(const DbDatabaseInfo& db, bool online) = 0;
     // Ends the other clients' use of a database without taking it offline.
     virtual void disconnectOthers(const DbDatabaseInfo& db) { Q_UNUSED(db); }
+    // How many other programs (workstations, program instances) have database db open; this
+    // program's own connections, of any client, are not others.
+    virtual int othersOpen(const DbDatabaseInfo& db) { Q_UNUSED(db); return 0; }
+    // A restore replaces a database only while no other program has it open, as T-SQL's RESTORE
+    // needs exclusive access: a client working on under a restore would hand out keys and bill
+    // numbers the restored rows already hold. Refuses, saying how many have it open and what
+    // to do, when any other does.
+    void refuseRestoreInUse(const DbDatabaseInfo& db);
     virtual void drop(const DbDatabaseInfo& db) = 0;
 
     // The first thing of every use of the connection: the open cursor, if any, reads its rest

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QSortFilterProxyModel>
 #include <QLocale>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -305,23 +306,52 @@ void readPatternsAsWindows(QFileDialog& dlg)
 // and names a folder's type with a text its Chinese translation lacks: the dialogs write both
 // in the program's locale (Chinese once the application is initialised), the folder's type with
 // the file dialog's own word for a folder.
-class FileListInLocale : public QIdentityProxyModel {
+template <class Base>
+class FileListInLocaleOf : public Base {
 public:
-    using QIdentityProxyModel::QIdentityProxyModel;
+    using Base::Base;
     QVariant data(const QModelIndex& index, int role) const override
     {
-        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (role != Qt::DisplayRole || !files || !index.isValid()) return QIdentityProxyModel::data(index, role);
-        const QModelIndex source = mapToSource(index);
+        const auto* files = qobject_cast<const QFileSystemModel*>(this->sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid()) return Base::data(index, role);
+        const QModelIndex source = this->mapToSource(index);
         if (index.column() == kTypeColumn && files->isDir(source))
             return QCoreApplication::translate("QFileDialog", "Folder");
         if (index.column() == kDateColumn) return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
-        return QIdentityProxyModel::data(index, role);
+        return Base::data(index, role);
     }
 
 private:
     static constexpr int kTypeColumn = 2;
     static constexpr int kDateColumn = 3;
+};
+using FileListInLocale = FileListInLocaleOf<QIdentityProxyModel>;
+
+// The list without the files whose names end with one of the hidden suffixes; in the order the
+// file list sorts itself in, as the plain list.
+class FileListWithout : public FileListInLocaleOf<QSortFilterProxyModel> {
+public:
+    FileListWithout(const QStringList& hidden, QObject* parent) : FileListInLocaleOf(parent), m_hidden(hidden) {}
+    void sort(int column, Qt::SortOrder order) override
+    {
+        if (sourceModel()) sourceModel()->sort(column, order);
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files) return true;
+        const QModelIndex source = files->index(row, 0, parent);
+        if (files->isDir(source)) return true;
+        const QString name = files->fileName(source);
+        for (const QString& suffix : m_hidden)
+            if (name.endsWith(suffix, Qt::CaseInsensitive)) return false;
+        return true;
+    }
+
+private:
+    QStringList m_hidden;
 };
 
 } // namespace
@@ -342,7 +372,10 @@ bool TOpenDialog::Execute()
     // Qt's own dialog on every desktop: its file list reads the patterns as Windows does and it
     // speaks the program's language.
     dlg.setOption(QFileDialog::DontUseNativeDialog);
-    dlg.setProxyModel(new FileListInLocale(&dlg));
+    if (HiddenSuffixes.isEmpty())
+        dlg.setProxyModel(new FileListInLocale(&dlg));
+    else
+        dlg.setProxyModel(new FileListWithout(HiddenSuffixes, &dlg));
     dlg.setAcceptMode(IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     const QString qf = QtFileFilter(Filter);
     QStringList filters = qf.isEmpty() ? QStringList() : qf.split(QStringLiteral(";;"));

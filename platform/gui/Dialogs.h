@@ -100,6 +100,8 @@ public:
     QString DefaultExt;
     QString InitialDir;
     QString Title;
+    // Files whose names end with one of these are not listed (e.g. files still being written).
+    QStringList HiddenSuffixes;
     TOpenOptions Options = ofHideReadOnly | ofEnableSizing;
 protected:
     virtual bool IsSave() const { return false; }

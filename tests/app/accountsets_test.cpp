@@ -33,7 +33,9 @@ protected:
         ASSERT_TRUE(dm->deletebilltypelist());
         ASSERT_TRUE(dm->createnewbilltypelist({QStringLiteral("A1")}));
         ASSERT_TRUE(dm->Addnewcodeidline(QStringLiteral("imA1")));
-        ASSERT_EQ(dm->getbillcodeid(QStringLiteral("imA1")), 1);
+        ASSERT_TRUE(dm->markbillcodeids(0));
+        ASSERT_EQ(dm->getbillcodeid(QStringLiteral("imA1")), 2);   // the bill holds slot 1
+        ASSERT_TRUE(dm->ESCbillcodeid(2, QStringLiteral("imA1")));
         dbname = logged;
         ASSERT_TRUE(dm->backupaccountset(QStringLiteral("donor"), Path(QStringLiteral("backdata/")) + file));
     }

@@ -8,6 +8,10 @@ protected:
         DMTest::SetUp();
         Connect();
         CreateAccountSet();
+        // The bills whose keys and numbers the counters and the pool hand out.
+        for (const char* table : {"ibmaster", "ebmaster"})
+            Run(QStringLiteral("CREATE TABLE [dbo].[%1] ([fid] [int] NOT NULL ,[pid] [int] NULL ,[billnum] [varchar] (50) NULL ,"
+                               "[bcode] [varchar] (50) NULL ,[bcodeid] [int] NULL ) ON [PRIMARY]").arg(QLatin1String(table)));
     }
 };
 
@@ -182,7 +186,9 @@ TEST_F(DMPool, StatementTexts)
     EXPECT_EQ(Statements()[1], QStringLiteral("select ebnum from billtype where code='01'"));
     sqls.clear();
     EXPECT_EQ(Reserve(QStringLiteral("im01")), 1);
-    EXPECT_EQ(Statements().first(), QStringLiteral("select  top 1  fid  from billtypelist where im01=0 order by fid"));
+    EXPECT_EQ(Statements().first(), QStringLiteral("select  top 1  fid  from billtypelist where im01=0 and fid not in (select bcodeid "
+                                                   "from ibmaster where bcode='im01' and bcodeid>0 and pid=(select id from IDlist "
+                                                   "where IDname='pid')) order by fid"));
     EXPECT_TRUE(Statements().contains(QStringLiteral("insert into billtypelist (im01) values (0)")));
     EXPECT_EQ(Statements().last(), QStringLiteral("update billtypelist set im01= 1 where fid ='1'"));
     EXPECT_EQ(Statements().count(QStringLiteral("insert into billtypelist (im01) values (0)")), 49);
@@ -208,6 +214,31 @@ TEST_F(DMPool, SlotSequence)
     EXPECT_EQ(dm->getbillcodeid(QStringLiteral("im01")), 52);
     dm->RollbackTrans();
     EXPECT_EQ(dm->getbillcodeid(QStringLiteral("im01")), 52);
+}
+
+// A counter or a pool behind the rows of the set (a set restored from a backup made while
+// another workstation saved a bill) never hands out a key or a number a row holds: the key after
+// the highest, the lowest slot no bill of the open period holds; a new bill never saves under a
+// key a stored bill holds.
+TEST_F(DMPool, KeysAndSlotsTheRowsHoldAreNeverHandedOut)
+{
+    Run(QStringLiteral("insert into ibmaster (fid, pid, billnum, bcode, bcodeid) values (45, 0, '甲 11-100', 'im01', 1)"));
+    Run(QStringLiteral("insert into ibmaster (fid, pid, billnum, bcode, bcodeid) values (44, -1, '甲 11-101', 'im01', 2)"));
+    Run(QStringLiteral("insert into ebmaster (fid, pid, billnum, bcode, bcodeid) values (3, 0, '甲 11-500', 'ex02', 1)"));
+    EXPECT_EQ(dm->GetnewID(QStringLiteral("iid")), 46);
+    EXPECT_EQ(dm->GetnewID(QStringLiteral("IID")), 47);
+    EXPECT_EQ(dm->GetID(QStringLiteral("IID")), 47);
+    // A new bill whose key a stored bill took meanwhile moves to the next key; one whose key is
+    // free keeps it.
+    EXPECT_EQ(dm->newbillkey(true, 45), 48);
+    EXPECT_EQ(dm->newbillkey(true, 47), 47);
+    Run(QStringLiteral("insert into IDlist (IDname, ID) values ('EID', 1)"));
+    EXPECT_EQ(dm->newbillkey(false, 3), 4);
+    EXPECT_EQ(dm->newbillkey(false, 2), 2);
+    EXPECT_EQ(Reserve(QStringLiteral("im01")), 2);   // slot 2's bill is of an earlier period
+    EXPECT_EQ(Reserve(QStringLiteral("im01")), 3);
+    EXPECT_EQ(Reserve(QStringLiteral("ex01")), 1);
+    EXPECT_EQ(Reserve(QStringLiteral("ex02")), 2);
 }
 
 TEST_F(DMPool, RebuildWithNewCategories)

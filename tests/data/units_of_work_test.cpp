@@ -276,16 +276,17 @@ TEST_F(UnitsOfWork, AnOpeningStockImportIsWholeOrNothing)
     EXPECT_FALSE(dm->IntransAction());
     EXPECT_EQ(tables(), before);
 
-    // A statement the database refuses (the second row's material key is taken): False after
-    // the first row was written, and nothing stays.
-    exec("insert into mtrlist (fid, bid,code, mname, mtype, munit,remark) values ('7','2','000002','盘条','Φ6','吨','')");
+    // A statement the database refuses (a stock row left over under the second row's material
+    // key; the key counter never hands out a key a material holds): False after the first row
+    // was written, and nothing stays.
+    exec("insert into msrglist (mid, qty, cost) values (7, 1, 1)");
     const QStringList taken = tables();
     messages.clear();
     EXPECT_FALSE(dm->importopeningstock(category, rows));
     EXPECT_FALSE(dm->IntransAction());
     EXPECT_EQ(tables(), taken);
     EXPECT_TRUE(messages.value(0).startsWith(QStringLiteral("数据数据出错："))) << messages.join(u'\n').toStdString();
-    exec("delete mtrlist where fid=7");
+    exec("delete msrglist where mid=7");
 
     const int statements = failateachstatement([&] { return dm->importopeningstock(category, rows).done(); }, tables);
     EXPECT_GE(statements, 2 * 7);

@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QUrl>
 #include <libpq-fe.h>
 #include <algorithm>
+#include <unistd.h>
 
 namespace pgdb {
 
@@ -89,6 +91,15 @@ PgEngine::~PgEngine()
     if (m_watch) PQfinish(m_watch);
 }
 
+const QByteArray& PgEngine::SessionName()
+{
+    // The process and a random number: a process of the same number on another machine, or a
+    // later one on this machine, is another program.
+    static const QByteArray name = "depotrix " + QByteArray::number(qint64(::getpid())) + ' '
+                                   + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    return name;
+}
+
 QString PgEngine::ServerName(const QString& name) const
 {
     return m_addr.prefix + name.toLower();
@@ -105,7 +116,7 @@ pg_conn* PgEngine::connect(const QString& serverDb) const
                                " -c jit=off";
     QVector<const char*> keys{"host", "port", "dbname", "connect_timeout", "client_encoding", "options", "application_name"};
     QVector<const char*> vals{host.constData(), port.constData(), db.constData(), timeout.constData(), "UTF8",
-                              options.constData(), "depotrix"};
+                              options.constData(), SessionName().constData()};
     if (!user.isEmpty()) { keys << "user"; vals << user.constData(); }
     if (!pw.isEmpty()) { keys << "password"; vals << pw.constData(); }
     keys << nullptr;
@@ -283,7 +294,7 @@ void PgEngine::endOtherSessions(const QString& serverDb)
 
 void PgEngine::backup(const DbDatabaseInfo& info, const QString& backupFile)
 {
-    const QString tmp = backupFile + QStringLiteral(".part");
+    const QString tmp = backupFile + sqlitedb::UnfinishedBackupSuffix();
     QFile::remove(tmp);
     try {
         exportEmbedded(info, tmp);
@@ -358,6 +369,7 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
     const bool exists = lookup(name, info);
     // Restoring to new files (MOVE) makes a new database; it never overwrites an existing one.
     if (exists && !dataFile.isEmpty()) refuseExisting(info.name);
+    if (exists) refuseRestoreInUse(info);
     const QString server = exists ? info.file : target;
     // The backup goes into a database of its own; the existing one is replaced only once that
     // is complete. A work database left behind by a
@@ -398,6 +410,14 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
     } catch (...) {
         dropWork();
         throw;
+    }
+    if (exists) {
+        try {
+            refuseRestoreInUse(info);   // nobody came in while the rows were copied
+        } catch (...) {
+            dropWork();
+            throw;
+        }
     }
     const bool intoCurrent = exists && info.name.compare(m_current, Qt::CaseInsensitive) == 0;
     if (intoCurrent) UseDatabase(QLatin1String(kMaster));

@@ -91,6 +91,11 @@ private:
     void backup(const DbDatabaseInfo& db, const QString& backupFile) override;
     void setOnline(const DbDatabaseInfo& db, bool online) override;
     void drop(const DbDatabaseInfo& db) override;
+    // Other programs' sessions on the database (this program's own, of every engine, are known by
+    // their SessionName), each program counted once.
+    int othersOpen(const DbDatabaseInfo& db) override;   // PgImport.cpp
+    // The application name every session of this program gives the server.
+    static const QByteArray& SessionName();
     void disconnectOthers(const DbDatabaseInfo& db) override;
     // The server's name of a new database; raises for a name the server would cut or refuse.
     QString newServerName(const QString& name) const;

@@ -187,7 +187,7 @@ void copyRows(pg_conn* c, sqlite3* source, const QString& table)
         if (failure.isEmpty() && PQputCopyData(c, chunk.constData(), int(chunk.size())) != 1) failure = copyError(c, nullptr);
         chunk.resize(0);
     };
-    int rc;
+    int rc = SQLITE_DONE;
     while (failure.isEmpty() && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
             if (i > 0) chunk.append('\t');
@@ -550,11 +550,37 @@ void copyOut(pg_conn* c, sqlite3* out, const QString& table)
     if (!failure.isEmpty()) throw fail(failure);
 }
 
+// Marks the backup file whole (or takes the mark away), through a connection of its own.
+void markFile(const QString& backupFile, bool whole)
+{
+    sqlite3* opened = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(backupFile).constData(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const WorkFile file{opened};
+    if (rc != SQLITE_OK) throw unwritable(backupFile);
+    sqlitedb::RegisterFunctions(file.db);   // the indexes' collations
+    if (whole)
+        sqlitedb::MarkBackupWhole(file.db);
+    else
+        file.exec("PRAGMA main.application_id = 0; PRAGMA main.user_version = 0");
+}
+
 } // namespace
 
 qint64 LargestRestoreChunk()
 {
     return s_largestChunk;
+}
+
+int PgEngine::othersOpen(const DbDatabaseInfo& info)
+{
+    // Each other program once: this program's sessions share their name, and so do another's.
+    DbResult r;
+    runSql(m_conn, QStringLiteral("select count(distinct case when application_name like 'depotrix %' then application_name "
+                                  "else pid::text end) from pg_stat_activity where datname = %1 and backend_type = 'client backend' "
+                                  "and application_name is distinct from %2")
+                       .arg(tsql::QuoteString(info.file), tsql::QuoteString(QString::fromUtf8(SessionName()))),
+           r, 1);
+    return r.rows.isEmpty() ? 0 : int(r.rows[0][0].ToString().toLongLong());
 }
 
 bool IsEmbeddedBackup(const QString& file)
@@ -633,6 +659,10 @@ void PgEngine::exportEmbedded(const DbDatabaseInfo& db, const QString& backupFil
         if (copied != SQLITE_DONE)
             throw backupFailed(QStringLiteral("复制账套模板"), QString::fromUtf8(sqlite3_errstr(copied)));
     }
+    // The template's mark of a whole backup leaves the file before any row goes in: only the
+    // backup's last write puts it back, with this file's count of rows. (Through a connection of
+    // its own: the page copy's connection keeps the template's header.)
+    markFile(backupFile, false);
     // The file is new and removed on any failure: it needs no journal until it is complete. The
     // rows are written as the embedded engine keeps them, so its normalizing triggers do not run,
     // and the checks of its columns (lengths, ranges), which the server's columns of the same
@@ -701,6 +731,7 @@ void PgEngine::exportEmbedded(const DbDatabaseInfo& db, const QString& backupFil
     PQfinish(c);
     // A backup is one self-contained file, on disk when the backup ends.
     out.exec("COMMIT; PRAGMA journal_mode=DELETE");
+    markFile(backupFile, true);
     QFile written(backupFile);
     if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
         throw unwritable(backupFile);

@@ -104,6 +104,44 @@ void checkWhole(sqlite3* db, const QString& backupFile)
     if (verdict != QLatin1String("ok")) refuseFile(backupFile, QStringLiteral("已损坏（%1）").arg(verdict));
 }
 
+// The mark of a whole backup in the header's application field ("DPXB"); its row count goes in
+// the header's user version field.
+constexpr int kWholeMark = 0x44505842;
+int rowCountField(qint64 rows) { return int(rows & 0x7fffffff); }
+
+QString cutShort(const QString& backupFile, const QString& what)
+{
+    return QStringLiteral("备份文件 '%1' 不完整（%2），可能是备份没有做完，或者复制时磁盘已满、中途断开，还原已取消，账套未作改动。"
+                          "请选择一个完整的备份文件（例如再备份一次）后再还原。").arg(backupFile, what);
+}
+
+// What the file's header says of it, read before SQLite reads any page: a file cut short of
+// the pages the header counts (or not a whole number of pages) is refused. expectedRows is the
+// row count of the mark, -1 for a file without it.
+void checkLength(const QString& backupFile, qint64& expectedRows)
+{
+    expectedRows = -1;
+    if (backupFile.endsWith(UnfinishedBackupSuffix(), Qt::CaseInsensitive))
+        throw EOleException(QStringLiteral("备份文件 '%1' 是一次没有做完的备份留下的临时文件（%2），不是完整的备份，还原已取消，"
+                                           "账套未作改动。请选择一个完整的备份文件。").arg(backupFile, UnfinishedBackupSuffix()));
+    QFile f(backupFile);
+    if (!f.open(QIODevice::ReadOnly)) return;   // the engine's opening says why
+    const QByteArray h = f.read(100);
+    const qint64 size = f.size();
+    if (h.size() < 100) return;   // not a database: refused as such
+    const auto u16 = [&](int at) { return (quint32(quint8(h[at])) << 8) | quint8(h[at + 1]); };
+    const auto u32 = [&](int at) { return (u16(at) << 16) | u16(at + 2); };
+    const qint64 pageSize = u16(16) == 1 ? 65536 : u16(16);
+    if (pageSize < 512) return;   // not a database: refused as such
+    // The page count is the header's when the header is as current as the file (SQLite's rule).
+    const qint64 pages = u32(24) == u32(92) ? qint64(u32(28)) : 0;
+    if (size % pageSize != 0 || size < pages * pageSize)
+        throw EOleException(cutShort(backupFile, pages > 0 ? QStringLiteral("文件只有 %1 字节，它自己记着的长度是 %2 字节")
+                                                                     .arg(size).arg(pages * pageSize)
+                                                           : QStringLiteral("文件只有 %1 字节，不是整数个数据页").arg(size)));
+    if (int(u32(68)) == kWholeMark) expectedRows = u32(60);
+}
+
 Tables readTables(sqlite3* db, const QString& file, Read what)
 {
     Tables out;
@@ -466,8 +504,8 @@ QStringList repeatedColumns(const QString& message)
 }
 
 // The rows of table t, column by column as the template names them, each value checked against
-// its column and bound as a value.
-void copyRows(sqlite3* src, sqlite3* dst, const Table& t, const QString& backupFile)
+// its column and bound as a value; how many there were.
+qint64 copyRows(sqlite3* src, sqlite3* dst, const Table& t, const QString& backupFile)
 {
     QStringList cols, marks;
     for (const QString& c : t.columns) {
@@ -543,6 +581,7 @@ void copyRows(sqlite3* src, sqlite3* dst, const Table& t, const QString& backupF
     }
     if (rc != SQLITE_DONE)
         refuseFile(backupFile, QStringLiteral("已损坏（表 %1：%2）").arg(t.name, errorOf(src)));
+    return row;
 }
 
 // The pool with the backup's flag columns, as the data module creates it.
@@ -587,6 +626,40 @@ void copyCounters(sqlite3* src, sqlite3* dst, const Tables& tpl)
 
 } // namespace
 
+QString UnfinishedBackupSuffix() { return QStringLiteral(".part"); }
+
+void MarkBackupWhole(sqlite3* db)
+{
+    const auto failed = [&] {
+        return EOleException(QStringLiteral("备份账套时给备份文件写完成标记没有完成，备份已取消。请确认备份文件所在的磁盘有足够的空间、"
+                                            "文件夹可以写入，然后再备份一次。（%1）").arg(errorOf(db)));
+    };
+    QStringList tables;
+    {
+        Finalizer st;
+        if (sqlite3_prepare_v2(db, "select name from main.sqlite_master where type = 'table' and name not like 'sqlite%'", -1,
+                               &st.st, nullptr) != SQLITE_OK)
+            throw failed();
+        while (sqlite3_step(st.st) == SQLITE_ROW) tables << text(st.st, 0);
+    }
+    qint64 rows = 0;
+    for (const QString& t : tables) {
+        Finalizer st;
+        const QByteArray sql = (QStringLiteral("select count(*) from main.") + tsql::QuoteAlways(t)).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st.st, nullptr) != SQLITE_OK || sqlite3_step(st.st) != SQLITE_ROW)
+            throw failed();
+        rows += sqlite3_column_int64(st.st, 0);
+    }
+    // The mark is the last write of the backup: a file without it was never finished.
+    const QByteArray mark = QStringLiteral("BEGIN IMMEDIATE; PRAGMA main.user_version = %1; PRAGMA main.application_id = %2; COMMIT")
+                                .arg(rowCountField(rows)).arg(kWholeMark).toUtf8();
+    if (sqlite3_exec(db, mark.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const EOleException e = failed();
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw e;
+    }
+}
+
 QString NotABackupText(const QString& backupFile)
 {
     return QStringLiteral("备份文件 '%1' 不是账套的备份文件（是别的文件，或已损坏），还原已取消。").arg(backupFile);
@@ -615,6 +688,8 @@ void BuildFromBackup(const QString& templateFile, const QString& backupFile, con
 {
     if (!QFile::exists(templateFile))
         throw EOleException(QStringLiteral("账套模板 '%1' 不存在，没有它不能还原备份，还原已取消。").arg(templateFile));
+    qint64 expectedRows = -1;
+    checkLength(backupFile, expectedRows);
     const Closer src{openForReading(backupFile, Read::Backup)};
     checkWhole(src.db, backupFile);
     const Tables backup = readTables(src.db, backupFile, Read::Backup);
@@ -641,7 +716,9 @@ void BuildFromBackup(const QString& templateFile, const QString& backupFile, con
     if (rc != SQLITE_DONE) refuseWork(copying, QString::fromUtf8(sqlite3_errstr(rc)));
     // The work file is the caller's to remove on any failure: it needs no journal, and is
     // written to disk once complete, by the copy that makes it a database.
-    exec(dst.db, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN IMMEDIATE"), QStringLiteral("准备临时数据库"));
+    // An account set never carries the mark of a whole backup: only a backup's last write puts it in.
+    exec(dst.db, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN IMMEDIATE; "
+                                "PRAGMA main.application_id = 0; PRAGMA main.user_version = 0"), QStringLiteral("准备临时数据库"));
     Tables target = tpl;
     for (Table& t : target)
         if (t.type == QLatin1String("table"))
@@ -661,8 +738,11 @@ void BuildFromBackup(const QString& templateFile, const QString& backupFile, con
     }
     for (const auto& [name, sql] : indexes)
         exec(dst.db, QStringLiteral("drop index main.") + tsql::QuoteAlways(name), QStringLiteral("去掉索引 %1 ").arg(name));
+    qint64 rows = 0;
     for (const Table& t : target)
-        if (t.type == QLatin1String("table")) copyRows(src.db, dst.db, t, backupFile);
+        if (t.type == QLatin1String("table")) rows += copyRows(src.db, dst.db, t, backupFile);
+    if (expectedRows >= 0 && rowCountField(rows) != expectedRows)
+        throw EOleException(cutShort(backupFile, QStringLiteral("它的表中有 %1 行，备份完成时记下的是 %2 行").arg(rows).arg(expectedRows)));
     for (const auto& [name, sql] : indexes) exec(dst.db, sql, QStringLiteral("建立索引 %1 ").arg(name));
     copyCounters(src.db, dst.db, tpl);
     exec(dst.db, QStringLiteral("COMMIT"), QStringLiteral("把数据写入临时数据库"));

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+struct sqlite3;
+
 // The account-set template every restore takes its schema from: <program folder>/dpxdata/materialdb.
 // RESTORE DATABASE on both engines gives the database the template's schema and the backup's rows
 // of its tables and columns, as values; a backup of other tables or columns is refused, and a
@@ -24,6 +26,21 @@ namespace sqlitedb {
 // the caller to remove. A failure to write the work file is refused in Chinese too, with the
 // engine's words after it.
 void BuildFromBackup(const QString& templateFile, const QString& backupFile, const QString& workFile, int timeoutMs);
+
+// A backup is whole once its last write has put the program's mark and the number of rows its
+// tables hold into the file's header (the fields SQLite keeps for an application's use); the
+// writers of a backup (both engines, and so the template and the sample the build makes) call
+// this on the complete file, before they give it its name. A restore refuses, before anything is
+// replaced, a file named as a backup left unfinished ("<name>.part"), a file shorter than the
+// pages its header counts (cut short by a full disk, a killed copy or removable media pulled
+// out), and a marked file whose tables hold another number of rows than its mark says. A file
+// without the mark is a backup of an earlier release: it is restored when it passes SQLite's
+// check of every page (a file cut short fails it) and is not a ".part". Raises EOleException, in
+// Chinese with SQLite's words after them, when the mark cannot be written.
+void MarkBackupWhole(sqlite3* db);
+// The suffix of a backup file still being written, which a restore refuses and the restore
+// dialog does not list.
+QString UnfinishedBackupSuffix();
 
 // The refusal of a file that is no backup at all (text, random bytes): both engines say so.
 QString NotABackupText(const QString& backupFile);

@@ -1063,6 +1063,7 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
     const bool exists = lookup(name, info);
     // Restoring to new files (MOVE) makes a new database; it never overwrites an existing one.
     if (exists && !dataFile.isEmpty()) refuseExisting(info.name);
+    if (exists) refuseRestoreInUse(info);
     const QString target = exists ? info.file
                                   : (dataFile.isEmpty() ? m_dataFolder + u'/' + name + QStringLiteral("_data.mdf") : dataFile);
     if (!exists) {
@@ -1083,6 +1084,7 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
     sqlite3* dst = nullptr;
     try {
         BuildFromBackup(SchemaTemplateFile(), backupFile, work, m_timeoutMs);
+        if (exists) refuseRestoreInUse(info);   // nobody came in while the rows were read
         src = OpenFile(work, m_timeoutMs, false);
         dst = intoCurrent ? m_db : OpenFile(target, m_timeoutMs, true);
         copyDatabase(dst, src, m_timeoutMs, QStringLiteral("还原账套"));
@@ -1118,7 +1120,7 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
 
 void SqliteEngine::backup(const DbDatabaseInfo& info, const QString& backupFile)
 {
-    const QString tmp = backupFile + QStringLiteral(".part");
+    const QString tmp = backupFile + UnfinishedBackupSuffix();
     removeDbFiles(tmp);
     const bool fromCurrent = info.name.compare(m_current, Qt::CaseInsensitive) == 0;
     sqlite3* src = nullptr;
@@ -1129,6 +1131,7 @@ void SqliteEngine::backup(const DbDatabaseInfo& info, const QString& backupFile)
         copyDatabase(dst, src, m_timeoutMs, QStringLiteral("备份账套"));
         // A backup is one self-contained file.
         sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        MarkBackupWhole(dst);
     } catch (...) {
         if (src && src != m_db) sqlite3_close(src);
         if (dst) sqlite3_close(dst);

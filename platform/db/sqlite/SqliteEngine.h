@@ -74,6 +74,7 @@ private:
     void backup(const DbDatabaseInfo& db, const QString& backupFile) override;
     void setOnline(const DbDatabaseInfo& db, bool online) override;
     void drop(const DbDatabaseInfo& db) override;
+    int othersOpen(const DbDatabaseInfo& db) override;   // OpenElsewhere.cpp
     void runSql(const QString& sql, DbResult& result, int maxRows, bool catalogOnly = false);
     // runSql with the statement's shape found already (sql is the text it was found in, run as
     // it stands when SQLite does not take the shape).

@@ -12,6 +12,9 @@
 #include <fcntl.h>
 #include <mutex>
 #include <linux/futex.h>
+#include <map>
+#include <set>
+#include <utility>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -160,6 +163,51 @@ void unguard(int place)
     g_guarded[place].taken.store(false);
 }
 
+// ----- the places this program's own clients hold
+// A queue file's byte locks tell a place held from a free one, not whose it is: the places this
+// process's clients hold are kept here, by queue file (device and inode), so that a look at a
+// queue can tell this program's own clients from other programs'.
+using FileId = std::pair<quint64, quint64>;
+struct OwnPlaces {
+    std::mutex lock;
+    std::map<FileId, std::set<int>> places;
+};
+// Never destroyed: a queue closed by a destructor at the process's exit still finds it.
+OwnPlaces& own()
+{
+    static OwnPlaces* const kept = new OwnPlaces;
+    return *kept;
+}
+
+FileId fileIdOf(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {0, 0};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+void ownPlace(const FileId& file, int client, bool held)
+{
+    OwnPlaces& o = own();
+    const std::lock_guard<std::mutex> lock(o.lock);
+    if (held) {
+        o.places[file].insert(client);
+        return;
+    }
+    const auto it = o.places.find(file);
+    if (it == o.places.end()) return;
+    it->second.erase(client);
+    if (it->second.empty()) o.places.erase(it);
+}
+
+std::set<int> ownPlaces(const FileId& file)
+{
+    OwnPlaces& o = own();
+    const std::lock_guard<std::mutex> lock(o.lock);
+    const auto it = o.places.find(file);
+    return it == o.places.end() ? std::set<int>() : it->second;
+}
+
 } // namespace
 
 WriteQueue::~WriteQueue() { Close(); }
@@ -199,6 +247,8 @@ void WriteQueue::Open(const QString& dbFile, bool queueing)
     for (int c = 0; c < kClients; ++c) {
         if (!byteLock(m_fd, kClientLocks + c, F_OFD_SETLK, F_WRLCK)) continue;
         m_client = c;
+        m_fileId = fileIdOf(m_fd);
+        ownPlace(m_fileId, c, true);
         quint32* generation = word(kGenerations + 4 * c);
         quint32 g = 0;
         do {
@@ -225,6 +275,7 @@ void WriteQueue::unmap()
     m_guard = -1;
     if (m_page) ::munmap(m_page - kPageAt, kPageAt + kPage);
     m_page = nullptr;
+    if (m_client >= 0) ownPlace(m_fileId, m_client, false);
     if (m_fd >= 0) ::close(m_fd);   // gives back the client's byte
     m_fd = -1;
     m_client = -1;
@@ -261,6 +312,21 @@ bool WriteQueue::OthersOpen() const
     while (::fcntl(m_fd, F_OFD_GETLK, &fl) != 0)
         if (errno != EINTR) return true;
     return fl.l_type != F_UNLCK;
+}
+
+int WriteQueue::OtherProgramsOpen(const QString& dbFile)
+{
+    const int fd = ::open(QFile::encodeName(dbFile + QStringLiteral("-queue")).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0) return 0;
+    // Through an open file of its own, every place held shows, this program's own too.
+    const std::set<int> ours = ownPlaces(fileIdOf(fd));
+    int n = 0;
+    for (int c = 0; c < kClients; ++c) {
+        short found = F_UNLCK;
+        if (!ours.count(c) && byteLock(fd, kClientLocks + c, F_OFD_GETLK, F_WRLCK, &found) && found != F_UNLCK) ++n;
+    }
+    ::close(fd);
+    return n;
 }
 
 quint64* WriteQueue::counter(qint64 at) const { return reinterpret_cast<quint64*>(m_page + at); }

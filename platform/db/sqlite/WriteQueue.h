@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <utility>
 
 namespace sqlitedb {
 
@@ -77,6 +78,10 @@ public:
     // Whether another client, in any process, has a place in the queue (has the database open);
     // false without a queue file.
     bool OthersOpen() const;
+    // How many clients of other programs (processes) have database file dbFile open (a place in
+    // its queue); this program's own clients, of any engine, are not counted. 0 without a queue
+    // file.
+    static int OtherProgramsOpen(const QString& dbFile);
 
     // The marks of the database's log. A failed sync of the log may leave a hole in the file
     // while the system still reads it whole; the page, which outlives the process that saw the
@@ -138,6 +143,7 @@ private:
     char* m_page = nullptr;   // the queue's page, mapped
     int m_guard = -1;         // the mapping's place among the guarded ones (-1: none)
     int m_client = -1;        // the byte this client holds, and its place in the page
+    std::pair<quint64, quint64> m_fileId;   // the queue file's device and inode, while a place is held
     quint32 m_generation = 0; // how often that place was taken, this client's taking included
     qint64 m_ticket = -1;
     QString m_refusal;        // why the queue file was refused (Open)

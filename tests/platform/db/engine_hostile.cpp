@@ -71,7 +71,7 @@ TEST_F(EngineHostileBackup, NothingFromTheFileRuns)
              ASSERT_TRUE(file.open(QIODevice::ReadWrite));
              ASSERT_TRUE(file.resize(file.size() / 2));
          },
-         "已损坏"},
+         "不完整"},
         {"a server dump",
          [&](const QString& f) {
              QFile file(f);

@@ -2,6 +2,8 @@
 // sent in chunks of at most a megabyte, and the client's memory grows by far less than the rows
 // would take whole. Runs on the test server only (CTest: test_db_restore_postgres).
 #include "engine_support.h"
+#include "platform/db/sqlite/BackupRows.h"
+#include "platform/db/sqlite/SqliteFunctions.h"
 #include <QFile>
 #include <sqlite3.h>
 
@@ -44,7 +46,7 @@ TEST_F(RestoreStream, TwoMillionLedgerRowsGoToTheServerInBoundedChunks)
     if (!pgtest::OnServer()) GTEST_SKIP() << "the server restore; DPX_TEST_ENGINE=postgres";
     MakeTemplate(MiniSchema() << QString::fromLatin1(kLedger));
     // The backup: the template with the ledger rows written by SQLite itself, a few of them with
-    // the characters COPY escapes.
+    // the characters COPY escapes, marked whole as a backup is.
     const QString backup = Folder() + QStringLiteral("/ledger");
     ASSERT_TRUE(QFile::copy(Folder() + QStringLiteral("/dpxdata/materialdb"), backup));
     {
@@ -65,6 +67,12 @@ TEST_F(RestoreStream, TwoMillionLedgerRowsGoToTheServerInBoundedChunks)
         const int rc = sqlite3_exec(db, fill.constData(), nullptr, nullptr, &err);
         const std::string msg = err ? err : "";
         sqlite3_free(err);
+        // A backup's writer marks it whole with the rows it holds, last (the template's own mark
+        // counts the template's rows).
+        if (rc == SQLITE_OK) {
+            sqlitedb::RegisterFunctions(db);
+            EXPECT_NO_THROW(sqlitedb::MarkBackupWhole(db));
+        }
         sqlite3_close(db);
         ASSERT_EQ(rc, SQLITE_OK) << msg;
     }

@@ -1,7 +1,7 @@
 // The file dialogs as shown on screen (not scripted): the Windows pattern "*.*" lists every
 // file, names without a dot included, under the filter's caption as given; and once the
 // application is initialised they speak Chinese: a folder's type and the dates in the
-// program's locale.
+// program's locale; files with a suffix the dialog hides are not listed.
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 
@@ -183,4 +183,24 @@ TEST_F(DialogsFiles, TheApplicationSetsTheChineseLocaleForTheDialogs)
     dialog.Filter = QStringLiteral("All files(*.*)|*.*");
     EXPECT_FALSE(dialog.Execute());
     QLocale::setDefault(before);
+}
+
+// A file whose name ends with one of the dialog's hidden suffixes (a backup still being written)
+// is not listed; the others are, as without them.
+TEST_F(DialogsFiles, FilesWithAHiddenSuffixAreNotListed)
+{
+    {
+        QFile f(Folder() + QStringLiteral("/month-dec.PART"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    OnNextFileDialog(Folder(), [&](const ShownDialog& shown) {
+        // Every file of the folder is read into the dialog's own list first.
+        ASSERT_TRUE(TurnUntil([&] { return shown.files()->rowCount(shown.files()->index(shown.folder)) == 5; }));
+        EXPECT_TRUE(shown.shows({"a.prt", "materialdbsample", "month-nov", "sub"}));
+    });
+    TOpenDialog dialog;
+    dialog.InitialDir = Folder();
+    dialog.Filter = AllFilesFilter();
+    dialog.HiddenSuffixes = {QStringLiteral(".part")};
+    EXPECT_FALSE(dialog.Execute());
 }

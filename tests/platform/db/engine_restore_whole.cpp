@@ -1,0 +1,210 @@
+// A restore replaces an account set only with a whole backup and only while no other client has
+// the set open: a backup cut short (a ".part" left by a backup that never finished, a file cut at
+// any point, a file whose tables hold other rows than its mark of completion counts) and a
+// restore over a set another program works in are refused in Chinese before anything is replaced.
+#include "engine_support.h"
+#include "sqlite_logcopy_support.h"
+#include <QFile>
+#include <QRegularExpression>
+#include <iostream>
+#include <string>
+
+class EngineRestoreWhole : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (HasFatalFailure()) return;
+        MakeTemplate();
+        CreateDatabase(QStringLiteral("acc"), MiniSchema());
+        for (int i = 1; i <= 300; ++i)
+            Run(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (%1, N'入库 11-%1 的一张相当长的单据号码', '2024/1/5')").arg(i));
+        Run(QStringLiteral("Use Master"));
+        QDir().mkpath(Folder() + QStringLiteral("/backdata"));
+        Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("good"))));
+        Run(QStringLiteral("Use acc"));
+        Run(QStringLiteral("delete ibmaster where fid>1"));
+        Run(QStringLiteral("Use Master"));
+    }
+    QString Backup(const QString& name) const { return Folder() + QStringLiteral("/backdata/") + name; }
+    // The restore over acc, or as a new account set "fresh".
+    QString Restore(const QString& file, bool asNew = false) const
+    {
+        if (asNew)
+            return QStringLiteral("Use Master  RESTORE DATABASE fresh FROM DISK ='%1' with file=1,replace,"
+                                  "MOVE 'materialdb_data' TO '%2/fresh_data.mdf',MOVE 'materialdB_Log' TO '%2/fresh_log.ldf'")
+                .arg(file, DataFolder());
+        return QStringLiteral("use Master RESTORE DATABASE acc FROM DISK ='%1' with file=1,replace  Use acc").arg(file);
+    }
+    // The restore's refusal ("" when it went through).
+    QString Refusal(const QString& file, bool asNew = false)
+    {
+        try {
+            Run(Restore(file, asNew));
+        } catch (const EOleException& e) {
+            Run(QStringLiteral("Use Master"));
+            return e.Message();
+        }
+        return QString();
+    }
+    QString Bills()
+    {
+        auto client = OpenClient();
+        DbResult r;
+        client->Execute(QStringLiteral("Use acc"), r);
+        client->Execute(QStringLiteral("select count(*), max(fid) from ibmaster"), r);
+        return r.rows.value(0).value(0).ToString() + u'|' + r.rows.value(0).value(1).ToString();
+    }
+    static QByteArray Read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void Write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+};
+
+namespace {
+
+// Chinese, as the clerk reads it: no English sentence outside the file's name.
+bool chinese(const QString& message, const QString& file)
+{
+    QString words = message;
+    words.remove(file);
+    static const QRegularExpression sentence(QStringLiteral("[A-Za-z]{3,}[ ,.:]+[A-Za-z]+"));
+    return !message.isEmpty() && !sentence.match(words).hasMatch();
+}
+
+quint32 headerField(const QByteArray& file, int at)
+{
+    return quint32(quint8(file[at])) << 24 | quint32(quint8(file[at + 1])) << 16 | quint32(quint8(file[at + 2])) << 8
+           | quint8(file[at + 3]);
+}
+
+void setHeaderField(QByteArray& file, int at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i) file[at + i] = char(value >> (24 - 8 * i));
+}
+
+} // namespace
+
+TEST_F(EngineRestoreWhole, ABackupNotWholeIsRefusedBeforeAnythingIsReplaced)
+{
+    const QByteArray good = Read(Backup(QStringLiteral("good")));
+    // The backup's last write marks it whole: the mark, and the rows its tables hold.
+    ASSERT_EQ(headerField(good, 68), 0x44505842u);
+    const quint32 rows = headerField(good, 60);
+    ASSERT_GE(rows, 300u);
+    const int page = (quint8(good[16]) << 8) | quint8(good[17]);
+    ASSERT_GT(good.size(), 8 * page);
+
+    QByteArray recounted = good;
+    setHeaderField(recounted, 60, rows - 1);
+    QByteArray unmarked = good;   // a backup of an earlier release
+    setHeaderField(unmarked, 60, 0);
+    setHeaderField(unmarked, 68, 0);
+    const struct {
+        QString name;
+        QByteArray bytes;
+        QString why;   // what the refusal says ("" for a backup that restores)
+    } cases[] = {
+        {QStringLiteral("acc.bak.part"), good, QStringLiteral("没有做完的备份")},
+        {QStringLiteral("header only"), good.left(100), QStringLiteral("不完整")},
+        {QStringLiteral("one page"), good.left(page), QStringLiteral("不完整")},
+        {QStringLiteral("half"), good.left(good.size() / 2 / page * page), QStringLiteral("不完整")},
+        {QStringLiteral("last page gone"), good.left(good.size() - page), QStringLiteral("不完整")},
+        {QStringLiteral("one byte short"), good.left(good.size() - 1), QStringLiteral("不完整")},
+        {QStringLiteral("a row less counted"), recounted, QStringLiteral("不完整")},
+        {QStringLiteral("unmarked"), unmarked, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString file = Backup(c.name);
+        Write(file, c.bytes);
+        // As a new account set first: a refused one is not made.
+        const QString asNew = Refusal(file, true);
+        EXPECT_EQ(engine->DatabaseExists(QStringLiteral("fresh")), c.why.isEmpty()) << asNew.toStdString();
+        if (engine->DatabaseExists(QStringLiteral("fresh"))) Run(QStringLiteral(" drop database fresh select 1"));
+        const QString refusal = Refusal(file);
+        if (c.why.isEmpty()) {
+            EXPECT_EQ(asNew, QString());
+            EXPECT_EQ(refusal, QString());
+            EXPECT_EQ(Bills(), QStringLiteral("300|300"));
+            continue;
+        }
+        for (const QString& said : {asNew, refusal}) {
+            EXPECT_TRUE(said.contains(c.why)) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("还原已取消"))) << said.toStdString();
+            EXPECT_TRUE(chinese(said, file)) << said.toStdString();
+        }
+        EXPECT_EQ(Bills(), QStringLiteral("1|1"));
+    }
+}
+
+namespace {
+
+// The data source of the other program (another workstation) in account set acc: this test
+// program started once more (logcopy::Program), as EngineRestoreWholeProgram.Run, in the data
+// folder it is given (none on the server).
+constexpr const char* kOtherSource = "DPX_RESTORE_OTHER_SOURCE";
+
+// Starts the other program on the data source and folder.
+std::unique_ptr<logcopy::Program> OtherProgram(const QString& source, const QString& dataFolder)
+{
+    qputenv(kOtherSource, source.toUtf8());
+    auto p = std::make_unique<logcopy::Program>(dataFolder, QString(), "EngineRestoreWholeProgram.Run");
+    qunsetenv(kOtherSource);
+    return p;
+}
+
+} // namespace
+
+TEST(EngineRestoreWholeProgram, Run)
+{
+    const QString source = qEnvironmentVariable(kOtherSource);
+    if (source.isEmpty()) GTEST_SKIP() << "runs as the other program of EngineRestoreWhole";
+    const std::unique_ptr<DbEngine> engine = OpenDbEngine(source, 5, qEnvironmentVariable(logcopy::kFolderEnv));
+    engine->UseDatabase(QStringLiteral("acc"));
+    std::cout << "> open" << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        QString answer = QStringLiteral("done");
+        try {
+            DbResult r;
+            engine->Execute(QString::fromStdString(line), r);
+        } catch (const EOleException& e) {
+            answer = e.Message().simplified();
+        }
+        std::cout << "> " << answer.toStdString() << std::endl;
+    }
+}
+
+// Another program in the set holds the restore off, and works on in the set as it was; this
+// program's own connections, in the set or not, do not.
+TEST_F(EngineRestoreWhole, ARestoreWaitsUntilNoOtherProgramHasTheSetOpen)
+{
+    const QString file = Backup(QStringLiteral("good"));
+    auto own = OpenClient();   // this program's second connection, in the set
+    DbResult r;
+    own->Execute(QStringLiteral("Use acc"), r);
+    {
+        const auto other = OtherProgram(ClientSource(), m_prefix.isEmpty() ? DataFolder() : QString());
+        ASSERT_TRUE(other->Opened());
+        const QString refusal = Refusal(file);
+        EXPECT_TRUE(refusal.contains(QStringLiteral("因为数据库正在使用，所以无法获得对帐套数据库“acc”的独占访问权"))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("另有 1 个程序"))) << refusal.toStdString();
+        EXPECT_TRUE(chinese(refusal, file)) << refusal.toStdString();
+        // The other program works on in the set as it was.
+        EXPECT_EQ(other->Ask(QByteArrayLiteral("insert into ibmaster (fid, billnum, bdate) values (2, N'入库 11-2', '2024/1/5')")),
+                  QStringLiteral("done"));
+        EXPECT_EQ(Bills(), QStringLiteral("2|2"));
+    }
+    // Alone, even from inside the set: this program's own use of it is no other's.
+    Run(QStringLiteral("Use acc"));
+    Run(QStringLiteral("RESTORE DATABASE acc FROM DISK ='%1' with file=1,replace").arg(file));
+    EXPECT_EQ(Bills(), QStringLiteral("300|300"));
+}
