@@ -350,9 +350,9 @@ bool TrmtDM::execsql(const QString& sql)
                 return true;
             } catch (const Exception& e) {
                 // A lost server or a full disk is no failure of this statement: the unit says so.
-                if (IsMachineCondition(e.Message()))
+                if (IsMachineError(std::current_exception()))
                     throw;
-                lastexecerrortext = ClerkErrorText(e.Message());
+                statementfailed(ClerkErrorText(e.Message()));
                 MessageSink::Show(MsgKind::Information, QStringLiteral("数据数据出错：") + sql);
                 return false;
             }
@@ -361,7 +361,7 @@ bool TrmtDM::execsql(const QString& sql)
             runner.Execute();
             return true;
         } catch (const EAbort&) {
-            lastexecerrortext = ClerkErrorText(runner.LastException());
+            statementfailed(ClerkErrorText(runner.LastException()));
             MessageSink::Show(MsgKind::Information, QStringLiteral("数据数据出错：") + sql);
             return false;
         } catch (...) {
@@ -415,9 +415,17 @@ bool TrmtDM::execbound(const QString& sql, const QVector<Variant>& values)
         lastexecerrortext = ClerkErrorText(error);
         if (IsMachineError(error))
             throw;
+        statementfailed(lastexecerrortext);
         MessageSink::Show(MsgKind::Information, QStringLiteral("数据数据出错：") + BoundStatementText(sql, values));
         return false;
     }
+}
+
+void TrmtDM::statementfailed(const QString& reason)
+{
+    lastexecerrortext = reason;
+    if (m_unitreason.isEmpty())
+        m_unitreason = reason;
 }
 
 void TrmtDM::writesrows(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys)

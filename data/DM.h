@@ -326,9 +326,11 @@ public:
     // rolled back otherwise, so that a failure part-way leaves the account set as it was.
 
     // The one way a unit of work runs: begins a transaction, runs work, commits when it returns
-    // True, rolls back when it returns False or raises. Refused: with the last text a step showed
-    // while it ran (held with the transaction and handed back when it ends: told), else with the
-    // error in the clerk's words (see UnitOutcome::refused), never with none. A commit that the
+    // True, rolls back when it returns False or raises. Refused: with the reason of the first
+    // statement that failed in it, as the engine gave it where it failed (the engine's words, not
+    // told: what the statement runner showed names the statement only); else with the last text a
+    // step showed while it ran (held with the transaction and handed back when it ends: told),
+    // else with the error in the clerk's words (see UnitOutcome::refused), never with none. A commit that the
     // engine could not make durable is NotKnown with the engine's text. Raises nothing. usedb:
     // first switch to the logged-in account set.
     UnitOutcome rununit(const std::function<bool()>& work, bool usedb = true);
@@ -573,6 +575,10 @@ private:
     void endtransaction(void (TADOConnection::*end)());
     bool m_holdsmessages = false;   // MessageSink is held for the transaction
     QStringList m_transactionsaid;  // what the last transaction to end showed while it ran, in order
+    QString m_unitreason;           // why the first statement that failed in the running unit failed
+    // A statement failed inside a transaction for reason (the clerk's words of its error): the
+    // running unit's reason, unless one failed before it.
+    void statementfailed(const QString& reason);
     // Adds the lookup indexes of the current template to an account set that lacks them.
     void ensureindexes(const QString& name);
     QSet<QString> m_indexedsets;   // account sets whose indexes were looked at (lower case)

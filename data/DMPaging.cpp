@@ -74,8 +74,8 @@ bool TrmtDM::openpages(TADOQuery* query, const QString& sql, int Maxrec)
         trace(sql);
         query->OpenCursor(Maxrec);
         return true;
-    } catch (const Exception& e) {
-        if (IsMachineCondition(e.Message()))
+    } catch (const Exception&) {
+        if (IsMachineError(std::current_exception()))
             throw;
     }
     return false;
@@ -86,8 +86,8 @@ int TrmtDM::getonepage(TADOQuery* query, TPacketContent& all, int Maxrec)
     // A failing read gives no page (-1); a state of the machine is raised, as above.
     try {
         return query->ReadNext(Maxrec, all);
-    } catch (const Exception& e) {
-        if (IsMachineCondition(e.Message()))
+    } catch (const Exception&) {
+        if (IsMachineError(std::current_exception()))
             throw;
     }
     return -1;

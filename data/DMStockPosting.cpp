@@ -244,15 +244,12 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
         outcome = rununit(work, false);
     } while (again);
     // A held write that failed when it went to the server is named as a write that fails at
-    // once would be.
+    // once would be; the unit's reason stays the server's.
     // A lost server or a full disk is no failure of that write: the unit's reason says so.
-    const DbExchanges* server = outcome.committed() || IsMachineCondition(outcome.reason) ? nullptr : exchanges(*this);
+    const DbExchanges* server = outcome.committed() || IsMachineError(outcome.error) ? nullptr : exchanges(*this);
     const QString failed = server ? server->HeldFailure() : QString();
-    if (!failed.isEmpty()) {
-        outcome.reason = QStringLiteral("数据数据出错：") + failed;
-        outcome.told = true;
-        MessageSink::Show(MsgKind::Information, outcome.reason);
-    }
+    if (!failed.isEmpty())
+        MessageSink::Show(MsgKind::Information, QStringLiteral("数据数据出错：") + failed);
     return outcome;
 }
 

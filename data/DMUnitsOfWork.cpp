@@ -5,6 +5,7 @@
 #include "frmconst.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/rtl/Exceptions.h"
+#include <utility>
 
 namespace {
 
@@ -81,6 +82,7 @@ UnitOutcome TrmtDM::rununit(const std::function<bool()>& work, bool usedb)
     } catch (...) {
         return UnitOutcome::refused({}, std::current_exception());
     }
+    m_unitreason.clear();
     std::exception_ptr error;
     bool stepsdone = false;
     try {
@@ -106,6 +108,10 @@ UnitOutcome TrmtDM::rununit(const std::function<bool()>& work, bool usedb)
             RollbackTrans();
     } catch (...) {
     }
+    // A statement that failed carries its reason from where it failed: the engine's, which the
+    // runner's message (the statement) does not say.
+    if (!stepsdone && !m_unitreason.isEmpty())
+        return {UnitOutcome::Refused, std::exchange(m_unitreason, QString()), false, error};
     return UnitOutcome::refused(stepsdone ? QStringList() : m_transactionsaid, error);
 }
 

@@ -164,6 +164,43 @@ bool IsMachineCondition(const QString& text)
     return false;
 }
 
+bool IsMachineClass(EngineCondition condition)
+{
+    switch (condition) {
+    case EngineCondition::DiskFull:
+    case EngineCondition::ReadOnly:
+    case EngineCondition::ReadOnlyFile:
+    case EngineCondition::ReadOnlyFolder:
+    case EngineCondition::ConnectionLost:
+    case EngineCondition::OutOfMemory:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void EngineFailure::Raise() const
+{
+    if (condition)
+        throw EEngineFailure(*condition, text);
+    throw EOleException(text);
+}
+
+std::optional<EngineCondition> EngineClassOf(const std::exception_ptr& error)
+{
+    if (!error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EEngineFailure& e) {
+        return e.Condition();
+    } catch (const std::bad_alloc&) {
+        return EngineCondition::OutOfMemory;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 bool IsMachineError(const std::exception_ptr& error)
 {
     if (!error)
@@ -172,13 +209,10 @@ bool IsMachineError(const std::exception_ptr& error)
         std::rethrow_exception(error);
     } catch (const ENotDurable&) {
         return true;
-    } catch (const Exception& e) {
-        return IsMachineCondition(e.Message());
-    } catch (const std::bad_alloc&) {
-        return true;
     } catch (...) {
     }
-    return false;
+    const std::optional<EngineCondition> condition = EngineClassOf(error);
+    return condition && IsMachineClass(*condition);
 }
 
 QString ClerkErrorText(const QString& text)

@@ -4,8 +4,10 @@
 // server, too little memory, a damaged file, a restore the server broke off) is raised in the
 // Chinese text given here, which says what happened and what to do; any other error reaching a
 // clerk is put in Chinese words by ClerkErrorText. The engines' own Chinese texts pass as they are.
+#include "platform/rtl/Exceptions.h"
 #include <QString>
 #include <exception>
+#include <optional>
 
 enum class EngineCondition {
     DiskFull,         // no room left on the disk (or the database reached its largest size)
@@ -25,6 +27,39 @@ enum class EngineCondition {
 // The Chinese text of condition; detail as the condition above says.
 QString EngineConditionText(EngineCondition condition, const QString& detail = QString());
 
+// Whether condition is a state of the machine the engine runs on or talks over rather than a
+// failure of a statement: a full disk, a read-only file or folder, a lost server, memory short.
+bool IsMachineClass(EngineCondition condition);
+
+// A failure as an engine reports it: the text it raises and, where the engine classed it by its
+// own code (SQLite's extended result code, the server's SQLSTATE), the class, which goes with the
+// failure to whoever catches it (EEngineFailure) and is never read back from the words.
+struct EngineFailure {
+    QString text;
+    std::optional<EngineCondition> condition;
+
+    // The failure of condition, in its Chinese text.
+    static EngineFailure Of(EngineCondition condition, const QString& detail = QString())
+    {
+        return {EngineConditionText(condition, detail), condition};
+    }
+    // Raises it: EEngineFailure with its class where it has one, else EOleException.
+    [[noreturn]] void Raise() const;
+};
+
+// An engine's failure of a known class (see EngineFailure), its text the class's Chinese words.
+class EEngineFailure : public EOleException {
+public:
+    EEngineFailure(EngineCondition condition, const QString& message) : EOleException(message), m_condition(condition) {}
+    EngineCondition Condition() const { return m_condition; }
+
+private:
+    EngineCondition m_condition;
+};
+
+// The class a raised error carries from the engine; none for an error of no class (or none).
+std::optional<EngineCondition> EngineClassOf(const std::exception_ptr& error);
+
 // The condition an error text names, as the engines and the run-time word it; false when it
 // names none.
 bool EngineConditionOf(const QString& text, EngineCondition& condition);
@@ -35,9 +70,10 @@ bool EngineConditionOf(const QString& text, EngineCondition& condition);
 // of its own passes these on as they are.
 bool IsMachineCondition(const QString& text);
 
-// Whether a raised error is no failure of the statement that raised it: a state of the machine
-// as above, memory short (std::bad_alloc), or the engine's refusal to write after a commit it
-// could not make durable (ENotDurable).
+// Whether a raised error is no failure of the statement that raised it: a failure the engine
+// classed as a state of the machine (IsMachineClass, by the class it carries, not by its words),
+// memory short (std::bad_alloc), or the engine's refusal to write after a commit it could not make
+// durable (ENotDurable).
 bool IsMachineError(const std::exception_ptr& error);
 
 // The refusal of a restore that stopped at step (what it was doing, in Chinese) for the engine's

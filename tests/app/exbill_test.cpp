@@ -191,10 +191,13 @@ TEST_F(ExBillTest, APostingWhoseBatchesCannotBeFreedIsUndoneWhole)
     X(QStringLiteral("alter table mrplist add constraint UQ_block unique (block)"));
     DialogScript::ClearLog();
     bill->acAuditingExecute();
-    EXPECT_EQ(Texts(), (QStringList{QStringLiteral("数据数据出错：update mrplist set block=0 where fid=2 and not exists "
-                                                   "(select d.fid from ebdetail d inner join ebmaster m on d.eid=m.fid "
-                                                   "where d.rpid=2 and d.qty>=0 and isnull(m.brecorded,0)=0 and d.eid<>")
-                                        + QString::number(bill->billid()) + QLatin1Char(')')}));
+    // The failing statement, then the posting's refusal with the engine's reason.
+    ASSERT_EQ(Texts().size(), 2) << Texts().join(u'\n').toStdString();
+    EXPECT_EQ(Texts()[0], QStringLiteral("数据数据出错：update mrplist set block=0 where fid=2 and not exists "
+                                         "(select d.fid from ebdetail d inner join ebmaster m on d.eid=m.fid "
+                                         "where d.rpid=2 and d.qty>=0 and isnull(m.brecorded,0)=0 and d.eid<>")
+                              + QString::number(bill->billid()) + QLatin1Char(')'));
+    EXPECT_TRUE(Texts()[1].contains(QStringLiteral("\n要写入的数据与已有的数据重复"))) << Texts()[1].toStdString();
     EXPECT_EQ(bill->btnState(), 6);
     // Neither the posting nor the freeing is kept.
     EXPECT_EQ(Q(QStringLiteral("select brecorded,assessor from ebmaster")), QStringList{QStringLiteral("0|NULL")});

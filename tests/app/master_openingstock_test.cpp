@@ -202,13 +202,16 @@ TEST_F(MasterOpeningStock, AFailureLeavesNothingBehind)
     // An empty amount: the same error.
     Import(QStringLiteral("水泥\t\t吨\t4\t\t\n"));
     EXPECT_EQ(Save().last(), QStringLiteral("倒入出错！！！"));
-    // A failing statement: the data module's message, once; nothing stays.
+    // A failing statement: the data module's message, once, then the form's text with the engine's
+    // reason; nothing stays.
     X(QStringLiteral("update breedlist set pricemodal=1 where FID=21"));
     Choose(QStringLiteral("螺纹钢"));
     X(QStringLiteral("drop table maplist"));
     Import(QStringLiteral("水泥\t\t吨\t4\t10\t\n"));
     const QStringList texts = Save();
-    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("数据数据出错："))) << texts.last().toStdString();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_TRUE(texts[texts.size() - 2].startsWith(QStringLiteral("数据数据出错："))) << texts.join(u'\n').toStdString();
+    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("倒入失败！！！\n数据库中没有表“maplist”"))) << texts.last().toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("倒入失败！！！")));
     for (const char* t : {"mtrlist", "imexsrglist", "msrglist"})
         EXPECT_EQ(Count(t), 0) << t;

@@ -64,12 +64,13 @@ TEST_F(PeriodClose, FirstCloseRecordsPeriodZeroAndAdvancesTheMonth)
 
 TEST_F(PeriodClose, AFailedCloseKeepsTheMonthAndSaysSo)
 {
-    // The failing statement is named, once.
+    // The failing statement is named, once; the form's text then says why, in the engine's words.
     Exec(QStringLiteral("acct"), QStringLiteral("drop table premsrglist"));
     Tfrmbalance f;
     const QStringList said = Close(f, QDate(2024, 11, 30));
-    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    ASSERT_EQ(said.size(), 2) << said.join(u'\n').toStdString();
     EXPECT_TRUE(said[0].startsWith(QStringLiteral("数据数据出错："))) << said[0].toStdString();
+    EXPECT_TRUE(said[1].startsWith(QStringLiteral("材料扎帐失败！\n数据库中没有表“premsrglist”"))) << said[1].toStdString();
     ExpectNothingClosed(f);
     // A close that ends on an error with its own reason: the form's text and that reason, once.
     Exec(QStringLiteral("acct"), QStringLiteral("update IDlist set IDname='nopid' where IDname='pid'"));

@@ -161,6 +161,25 @@ TEST(EngineMessages, EveryConditionIsToldInChinese)
         EXPECT_TRUE(chineseonly(EngineConditionText(c, QStringLiteral("甲\n乙")))) << int(c);
 }
 
+// Whether an error is a state of the machine is the class the engine gave it where it failed,
+// whatever its words: the same words without that class are a statement's failure, and another
+// wording with it is still the machine's.
+TEST(EngineMessages, TheMachineIsKnownByTheEnginesClassNotByTheWords)
+{
+    const auto raised = [](auto e) { return std::make_exception_ptr(e); };
+    for (EngineCondition c : {EngineCondition::DiskFull, EngineCondition::ReadOnly, EngineCondition::ReadOnlyFile,
+                              EngineCondition::ReadOnlyFolder, EngineCondition::ConnectionLost, EngineCondition::OutOfMemory}) {
+        SCOPED_TRACE(int(c));
+        EXPECT_TRUE(IsMachineError(raised(EEngineFailure(c, QStringLiteral("另一种说法")))));
+        EXPECT_FALSE(IsMachineError(raised(EOleException(EngineConditionText(c, QStringLiteral("甲"))))));
+    }
+    for (EngineCondition c : {EngineCondition::UniqueViolation, EngineCondition::NoSuchTable})
+        EXPECT_FALSE(IsMachineError(raised(EEngineFailure(c, EngineConditionText(c)))));
+    EXPECT_TRUE(IsMachineError(raised(ENotDurable(QStringLiteral("不知道是否已保存")))));
+    EXPECT_TRUE(IsMachineError(raised(std::bad_alloc())));
+    EXPECT_FALSE(IsMachineError(raised(EOleException(QStringLiteral("database or disk is full")))));
+}
+
 // The account set's disk is full (the database may not grow): a posting, which adds a ledger row
 // and a batch per line, is refused with the full disk as its reason; with room again it is done.
 TEST_F(UnitReasons, AFullDiskIsTheReason)
@@ -306,9 +325,35 @@ TEST_F(UnitReasons, NoUnitIsRefusedWithoutAReason)
         EXPECT_TRUE(chineseonly(outcome.reason)) << outcome.reason.toStdString();
         EXPECT_EQ(outcome.told, c.told);
         EXPECT_EQ(messages.size(), c.told ? 1 : 0);
-        if (c.told)
+        if (c.told) {
             EXPECT_EQ(messages.value(0), outcome.reason);
+        }
     }
+}
+
+// A statement of the save that fails (a second line under a line's key): the runner names the
+// statement, and the save is refused with the engine's reason, in its Chinese words and by its
+// class, not with the runner's message; the form's text then goes with that reason.
+TEST_F(UnitReasons, AFailedStatementInsideASaveGivesTheEnginesReason)
+{
+    const QStringList before = written();
+    const QString twice = QStringLiteral("insert into ibdetail select * from ibdetail where fid=200");
+    TClientDataSet head;
+    head.SetData(dm->gettabledata(QStringLiteral("ibmaster"), QStringLiteral("fid"), QStringLiteral("fid=2"), 20));
+    head.Edit();
+    head.FieldByName(QStringLiteral("remark"))->SetAsString(QStringLiteral("改过"));
+    head.Post();
+    const UnitOutcome saved = dpxtest::inside(*dm).ApplyUpdateDelta(head.Delta(), QStringLiteral("ibmaster"), QStringLiteral("fid"), {},
+                                                                    [&] { return dm->execsql(twice); });
+    const QString reason = EngineConditionText(EngineCondition::UniqueViolation, QStringLiteral("ibdetail.fid"));
+    EXPECT_EQ(saved.kind, UnitOutcome::Refused);
+    EXPECT_EQ(saved.reason.toLower(), reason.toLower());   // the column as the engine spells it
+    EXPECT_FALSE(saved.told);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("数据数据出错：") + twice});
+    messages.clear();
+    saved.tell(QStringLiteral("咋回事？保存失败！"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("咋回事？保存失败！\n") + saved.reason});
+    EXPECT_EQ(written(), before);
 }
 
 } // namespace

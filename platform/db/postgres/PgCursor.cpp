@@ -12,10 +12,10 @@ namespace {
 
 const char* const kDeclare = "declare dpx_cursor no scroll cursor for ";
 
-QString serverError(pg_conn* c, const PGresult* r)
+EngineFailure serverError(pg_conn* c, const PGresult* r)
 {
-    if (PQstatus(c) == CONNECTION_BAD) return EngineConditionText(EngineCondition::ConnectionLost);
-    return ServerErrorText(c, r);   // as a statement that runs whole raises it
+    if (PQstatus(c) == CONNECTION_BAD) return EngineFailure::Of(EngineCondition::ConnectionLost);
+    return ServerFailure(c, r);   // as a statement that runs whole raises it
 }
 
 } // namespace
@@ -57,7 +57,7 @@ std::unique_ptr<DbCursor> PgCursor::Open(PgEngine& engine, const QString& pg, in
     // After the first rows the same text asks for the first read-ahead: the server goes on to it
     // at once, without waiting for the client to ask, while the first page is handed out.
     const QString fetches = first < 0 ? fetchText(first) : fetchText(first) + QStringLiteral("; ") + fetchText(kChunk);
-    QString error;
+    EngineFailure error;
     if (cursor->m_own) {
         // The transaction, the cursor and its first rows in one exchange.
         error = cursor->exchange(QStringLiteral("begin; ") + declare + QStringLiteral("; ") + fetches, first, first >= 0);
@@ -68,44 +68,44 @@ std::unique_ptr<DbCursor> PgCursor::Open(PgEngine& engine, const QString& pg, in
         engine.runSqlsInTrans({declare}, results, 0);
         error = cursor->exchange(fetches, first, first >= 0);
     }
-    if (!error.isEmpty())
-        throw EOleException(error);
+    if (!error.text.isEmpty())
+        error.Raise();
     if (cursor->m_state != State::Ended)
         engine.m_cursor = cursor;
     return std::make_unique<DbSideCursor>(cursor);
 }
 
-QString PgCursor::exchange(const QString& text, int asked, bool aheadSent)
+EngineFailure PgCursor::exchange(const QString& text, int asked, bool aheadSent)
 {
     pg_conn* c = m_engine->m_conn;
     ++m_engine->m_exchanges;
     if (!PQsendQuery(c, text.toUtf8().constData())) {
-        const QString error = serverError(c, nullptr);
+        const EngineFailure error = serverError(c, nullptr);
         undo();
         return error;
     }
     return aheadSent ? collect(asked, false, true) : collect(asked, true);
 }
 
-QString PgCursor::collect(int asked, bool ahead, bool aheadSent)
+EngineFailure PgCursor::collect(int asked, bool ahead, bool aheadSent)
 {
     pg_conn* c = m_engine->m_conn;
     m_pending = 0;
     // Every answer is taken before the rows are read: reading the first rows may ask the server
     // about their columns on the same session.
     std::vector<PGresult*> answers;
-    QString error;
+    EngineFailure error;
     qsizetype sent = 0;
     while (PGresult* r = PQgetResult(c)) {
         const ExecStatusType st = PQresultStatus(r);
-        if (error.isEmpty() && st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY)
+        if (error.text.isEmpty() && st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY)
             error = serverError(c, r);
         if (st == PGRES_TUPLES_OK) sent += PQntuples(r);
         answers.push_back(r);
         // The rows asked for are in; the read-ahead sent with them is the answer still to come,
         // unless naming their columns takes a word with the server: then its rows are taken now
         // too, and the next ones are asked for when they are wanted.
-        if (aheadSent && error.isEmpty() && st == PGRES_TUPLES_OK) {
+        if (aheadSent && error.text.isEmpty() && st == PGRES_TUPLES_OK) {
             if (declared(r)) {
                 m_pending = kChunk;
                 break;
@@ -114,7 +114,7 @@ QString PgCursor::collect(int asked, bool ahead, bool aheadSent)
             asked += kChunk;
         }
     }
-    if (!error.isEmpty()) {
+    if (!error.text.isEmpty()) {
         for (PGresult* r : answers) PQclear(r);
         undo();
         return error;
@@ -142,7 +142,7 @@ QString PgCursor::collect(int asked, bool ahead, bool aheadSent)
     }
     if (!more) end(false);
     else if (ahead && !early) sendAhead();
-    return QString();
+    return {};
 }
 
 bool PgCursor::declared(const pg_result* r) const
@@ -185,7 +185,7 @@ void PgCursor::dropAhead() noexcept
 void PgCursor::Fetch(int n, DbResult& page)
 {
     while (m_state == State::Open && (n < 0 || m_rows.Size() < n)) {
-        QString error;
+        EngineFailure error;
         if (m_pending != 0) {
             // All the rest is asked for at once once the read-ahead is in.
             error = collect(m_pending, n >= 0);
@@ -193,13 +193,13 @@ void PgCursor::Fetch(int n, DbResult& page)
             const int want = n < 0 ? -1 : std::max(int(n - m_rows.Size()), kChunk);
             error = exchange(fetchText(want), want);
         }
-        if (!error.isEmpty()) throw EOleException(error);
+        if (!error.text.isEmpty()) error.Raise();
     }
     DbStartPage(page, m_columns);
     const qsizetype from = page.RowCount();
     m_rows.Take(n, page);
     if ((n < 0 || page.RowCount() - from < n) && m_rows.IsEmpty()) {
-        if (!m_error.isEmpty()) throw EOleException(std::exchange(m_error, QString()));
+        if (!m_error.text.isEmpty()) std::exchange(m_error, EngineFailure()).Raise();
         if (std::exchange(m_lost, false)) throw EOleException(DbCursorLostText());
     }
 }
@@ -260,19 +260,19 @@ void PgCursor::Settle() noexcept
     const auto keep = m_engine->m_cursor;   // letting go below must not end this cursor's life
     if (m_state == State::Open && m_pending != 0) {
         // The read-ahead's rows are queued; they may be the last.
-        const QString error = collect(m_pending, false);
-        if (!error.isEmpty()) m_error = error;
+        const EngineFailure error = collect(m_pending, false);
+        if (!error.text.isEmpty()) m_error = error;
     }
     switch (m_state) {
     case State::Open:
         m_state = State::Ended;   // the exchange closes it with the rows read
         try {
-            const QString error = exchange(QStringLiteral("fetch all from dpx_cursor; ")
+            const EngineFailure error = exchange(QStringLiteral("fetch all from dpx_cursor; ")
                                                + (m_own ? QStringLiteral("commit") : QStringLiteral("close dpx_cursor")),
                                            -1);
-            if (!error.isEmpty()) m_error = error;
+            if (!error.text.isEmpty()) m_error = error;
         } catch (...) {
-            m_error = DbCursorUnreadText(std::current_exception());
+            m_error = {DbCursorUnreadText(std::current_exception()), EngineClassOf(std::current_exception())};
         }
         letGo();
         return;

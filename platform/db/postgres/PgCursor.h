@@ -13,6 +13,7 @@
 // the next chunk while the client takes in the last one, and neither waits for the other. The
 // engine's next other use of the connection first takes the answer in flight (Settle).
 #include "platform/db/CursorSide.h"
+#include "platform/db/EngineMessages.h"
 
 struct pg_result;
 
@@ -43,11 +44,11 @@ private:
     // Sends text, whose last statement is a FETCH, and queues the rows it gives; asked: the
     // rows the FETCH asks for (< 0: all), fewer ending the cursor. aheadSent: text ends with a
     // second FETCH of kChunk rows, the read-ahead, whose answer is left in flight. Returns the
-    // error of a failing statement, after undoing it; empty when all went well.
-    QString exchange(const QString& text, int asked, bool aheadSent = false);
+    // error of a failing statement, after undoing it; an empty text when all went well.
+    EngineFailure exchange(const QString& text, int asked, bool aheadSent = false);
     // Takes the answers to what was sent and queues their rows; asked, aheadSent as for
     // exchange; ahead: the next read-ahead may be sent before the rows are converted.
-    QString collect(int asked, bool ahead, bool aheadSent = false);
+    EngineFailure collect(int asked, bool ahead, bool aheadSent = false);
     // Whether the columns of r are named without a word with the server.
     bool declared(const pg_result* r) const;
     // Asks for the next chunk without waiting for it (m_pending).
@@ -68,7 +69,7 @@ private:
     int m_pending = 0;             // the rows a read-ahead in flight asks for (0: none)
     QList<DbColumn> m_columns;
     DbRowQueue m_rows;             // read ahead, not yet given
-    QString m_error;               // of a read that failed in Settle, raised after m_rows
+    EngineFailure m_error;         // of a read that failed in Settle, raised after m_rows
     bool m_lost = false;           // the engine closed before the end
 };
 

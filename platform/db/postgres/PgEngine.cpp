@@ -135,9 +135,9 @@ void PgEngine::exec(pg_conn* c, const QString& sql) const
     PGresult* r = ask(c, sql.toUtf8().constData());
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        const QString msg = ServerErrorText(c, r);
+        const EngineFailure msg = ServerFailure(c, r);
         PQclear(r);
-        throw EOleException(msg);
+        msg.Raise();
     }
     PQclear(r);
 }
@@ -486,11 +486,11 @@ void PgEngine::drop(const DbDatabaseInfo& info)
     PGresult* r = ask(m_conn, QStringLiteral("drop database %1").arg(quoteIdent(info.file)).toUtf8().constData());
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-    const QString msg = ServerErrorText(m_conn, r);
+    const EngineFailure msg = ServerFailure(m_conn, r);
     const bool inUse = state && qstrcmp(state, "55006") == 0;
     PQclear(r);
     if (inUse) refuseInUse(info.name);
-    if (!ok) throw EOleException(msg);
+    if (!ok) msg.Raise();
 }
 
 std::unique_ptr<DbEngine> OpenPgEngine(const QString& address, int timeoutSeconds, const QString& user, const QString& password)

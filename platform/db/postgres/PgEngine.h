@@ -8,6 +8,7 @@
 #include "platform/db/EngineBase.h"
 #include "platform/db/EngineExchanges.h"
 #include "platform/db/EngineKeyLocks.h"
+#include "platform/db/EngineMessages.h"
 #include "PgDialect.h"
 #include "PgShape.h"
 #include <QHash>
@@ -40,6 +41,8 @@ bool IsPgAddress(const QString& dataSource);
 // connection's own error): T-SQL's where an error has T-SQL's meaning (a text that is no number
 // or no date, a value past its type's range, ...), else the server's.
 QString ServerErrorText(pg_conn* c, const pg_result* r);
+// The same with the class the server gave it by its SQLSTATE (or a lost session), to be raised.
+EngineFailure ServerFailure(pg_conn* c, const pg_result* r);
 
 // True for a backup in the portable format: the embedded engine's, which the server writes too.
 bool IsEmbeddedBackup(const QString& file);
@@ -111,7 +114,7 @@ private:
                  const QStringList& before = {}, int heldFrom = -1, int heldCount = 0);
     struct HeldError {
         int index;
-        QString message;
+        EngineFailure message;
         bool grouped = false;     // a group of held writes failed (PgBatch): which one is not known
         bool emptyDate = false;   // the server refused an empty text as a date
         qsizetype dateAt = -1;    // ... at this place of the write's text (sent as its text)

@@ -10,54 +10,64 @@ namespace pgdb {
 
 QString ServerErrorText(pg_conn* c, const pg_result* r)
 {
+    return ServerFailure(c, r).text;
+}
+
+EngineFailure ServerFailure(pg_conn* c, const pg_result* r)
+{
     QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const QString truncation = tsql::TruncationMessage(msg);
-    if (!truncation.isEmpty()) return truncation;
+    if (!truncation.isEmpty()) return {truncation, {}};
     // A text that is no date where the server needs one: the message the embedded engine gives.
     if (state && (qstrcmp(state, "22008") == 0 || qstrcmp(state, "22007") == 0)) {
         static const QRegularExpression quoted(QStringLiteral("(?:timestamp|date|range): \"([^\"]*)\""));
         const auto m = quoted.match(msg);
-        if (m.hasMatch() && !m.captured(1).isEmpty()) return tsql::DateError(m.captured(1));
+        if (m.hasMatch() && !m.captured(1).isEmpty()) return {tsql::DateError(m.captured(1)), {}};
     }
     if (state && qstrcmp(state, "22001") == 0)
-        return QStringLiteral("String or binary data would be truncated. The statement has been terminated. (%1)").arg(msg);
+        return {QStringLiteral("String or binary data would be truncated. The statement has been terminated. (%1)").arg(msg), {}};
     if (state && (qstrcmp(state, "55P03") == 0 || qstrcmp(state, "40P01") == 0))
         msg = QStringLiteral("Lock request time out period exceeded. (%1)").arg(msg);
-    if (PQstatus(c) == CONNECTION_BAD) return EngineConditionText(EngineCondition::ConnectionLost);
+    if (PQstatus(c) == CONNECTION_BAD) return EngineFailure::Of(EngineCondition::ConnectionLost);
     // States of the server's machine, and failures of a statement the server classes by its
     // state: in the clerk's words.
     const auto field = [r](int code) { return r ? QString::fromUtf8(PQresultErrorField(r, code)) : QString(); };
-    const QString classed = ServerFailureText(state, field(PG_DIAG_MESSAGE_PRIMARY), field(PG_DIAG_TABLE_NAME),
-                                              field(PG_DIAG_MESSAGE_DETAIL));
-    return classed.isEmpty() ? msg : classed;
+    EngineFailure classed = ServerClassedFailure(state, field(PG_DIAG_MESSAGE_PRIMARY), field(PG_DIAG_TABLE_NAME),
+                                                 field(PG_DIAG_MESSAGE_DETAIL));
+    return classed.condition ? classed : EngineFailure{msg, {}};
 }
 
 QString ServerFailureText(const char* state, const QString& message, const QString& table, const QString& keyDetail)
 {
-    if (!state) return QString();
+    return ServerClassedFailure(state, message, table, keyDetail).text;
+}
+
+EngineFailure ServerClassedFailure(const char* state, const QString& message, const QString& table, const QString& keyDetail)
+{
+    if (!state) return {};
     const auto is = [state](const char* s) { return qstrcmp(state, s) == 0; };
     // connection gone, the server ended it
     if (qstrncmp(state, "08", 2) == 0 || qstrncmp(state, "57P0", 4) == 0)
-        return EngineConditionText(EngineCondition::ConnectionLost);
-    if (is("53100")) return EngineConditionText(EngineCondition::DiskFull);
-    if (is("53200")) return EngineConditionText(EngineCondition::OutOfMemory);
-    if (is("25006")) return EngineConditionText(EngineCondition::ReadOnly);
+        return EngineFailure::Of(EngineCondition::ConnectionLost);
+    if (is("53100")) return EngineFailure::Of(EngineCondition::DiskFull);
+    if (is("53200")) return EngineFailure::Of(EngineCondition::OutOfMemory);
+    if (is("25006")) return EngineFailure::Of(EngineCondition::ReadOnly);
     if (is("23505")) {
         // The columns the detail names ("Key (a, b)=(1, 2) already exists."), after the table.
         static const QRegularExpression key(QStringLiteral("^[^(]*\\(([^)]*)\\)="));
         const auto m = key.match(keyDetail);
         QString what = table;
         if (m.hasMatch() && !table.isEmpty()) what += u'.' + m.captured(1);
-        return EngineConditionText(EngineCondition::UniqueViolation, what);
+        return EngineFailure::Of(EngineCondition::UniqueViolation, what);
     }
     if (is("42P01")) {
         // The name the message quotes ("relation \"t\" does not exist").
         static const QRegularExpression quoted(QStringLiteral("[\"«»“”]([^\"«»“”]+)[\"«»“”]"));
         const auto m = quoted.match(message);
-        return EngineConditionText(EngineCondition::NoSuchTable, m.hasMatch() ? m.captured(1) : QString());
+        return EngineFailure::Of(EngineCondition::NoSuchTable, m.hasMatch() ? m.captured(1) : QString());
     }
-    return QString();
+    return {};
 }
 
 bool EmptyDateRefused(const PGresult* r)

@@ -22,6 +22,9 @@ qsizetype EmptyDateAt(const pg_result* r, const QString& sql, qsizetype start);
 // an error of any other class.
 QString ServerFailureText(const char* state, const QString& message, const QString& table = QString(),
                           const QString& keyDetail = QString());
+// The same with its class; an empty text and no class for an error of any other class.
+EngineFailure ServerClassedFailure(const char* state, const QString& message, const QString& table = QString(),
+                                   const QString& keyDetail = QString());
 
 // The client library's reason for a failed connection to address, in the clerk's words where it
 // is one of the usual ones.

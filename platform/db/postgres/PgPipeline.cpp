@@ -32,11 +32,11 @@ bool PgEngine::pipelines(const QStringList& before, const QStringList& sqls)
 void PgEngine::pipeOpen(pg_conn* c, qsizetype statements)
 {
     if (m_piping) return;
-    if (!PQenterPipelineMode(c)) throw EOleException(ServerErrorText(c, nullptr));
+    if (!PQenterPipelineMode(c)) ServerFailure(c, nullptr).Raise();
     if (PQsetnonblocking(c, 1) != 0) {
-        const QString msg = ServerErrorText(c, nullptr);
+        const EngineFailure msg = ServerFailure(c, nullptr);
         PQexitPipelineMode(c);
-        throw EOleException(msg);
+        msg.Raise();
     }
     m_piping = true;
     m_sent.clear();
@@ -96,9 +96,9 @@ void PgEngine::pipeSendShape(pg_conn* c, const PgShape& shape, const QString& sq
         }
     }
     if (!ok) {
-        const QString msg = ServerErrorText(c, nullptr);
+        const EngineFailure msg = ServerFailure(c, nullptr);
         pipeAbandon(c);
-        throw EOleException(msg);
+        msg.Raise();
     }
     m_sent.push_back({statement, held, QString(), key});
     m_queued += bytes + 32;   // with the protocol's messages around it
@@ -175,9 +175,9 @@ void PgEngine::pipeAnswer(pg_conn* c, PGresult* r)
 void PgEngine::pipeClose(pg_conn* c, std::vector<PGresult*>& answers, PipeEnd& end)
 {
     if (!PQpipelineSync(c)) {
-        const QString msg = ServerErrorText(c, nullptr);
+        const EngineFailure msg = ServerFailure(c, nullptr);
         pipeAbandon(c);
-        throw EOleException(msg);
+        msg.Raise();
     }
     // Everything handed over, the rest of the answers is waited for.
     if (pipePump(c)) PQsetnonblocking(c, 0);

@@ -98,7 +98,7 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
             text += q;
         }
         ++m_exchanges;
-        if (!PQsendQuery(c, text.toUtf8().constData())) throw EOleException(ServerErrorText(c, nullptr));
+        if (!PQsendQuery(c, text.toUtf8().constData())) ServerFailure(c, nullptr).Raise();
         while (PGresult* r = PQgetResult(c)) {
             const ExecStatusType st = PQresultStatus(r);
             if (st == PGRES_EMPTY_QUERY || failed) {
@@ -124,7 +124,7 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     // sent as its text.
     const qsizetype dateAt = failedAt >= 0 && failedAt < all.size() ? EmptyDateAt(failed, all[failedAt], starts[failedAt]) : -1;
     if (failedHeld >= 0 || failedHeld == -2) {
-        HeldError e{failedHeld, ServerErrorText(c, failed), failedHeld == -2, EmptyDateRefused(failed), failedHeld >= 0 ? dateAt : -1,
+        HeldError e{failedHeld, ServerFailure(c, failed), failedHeld == -2, EmptyDateRefused(failed), failedHeld >= 0 ? dateAt : -1,
                     refused};
         PQclear(failed);
         throw e;
@@ -150,9 +150,9 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
                 before.isEmpty() ? QStringList() : QStringList{QStringLiteral("rollback to savepoint dpx_stmt")});
         return;
     }
-    const QString msg = ServerErrorText(c, failed);
+    const EngineFailure msg = ServerFailure(c, failed);
     PQclear(failed);
-    throw EOleException(msg);
+    msg.Raise();
 }
 
 QString PgEngine::serverColumnType(const QString& table, const QString& column)
@@ -191,7 +191,7 @@ void PgEngine::runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results,
     if (!m_inTrans && PQstatus(m_conn) == CONNECTION_BAD) {
         PQreset(m_conn);
         m_prepared.clear();
-        if (PQstatus(m_conn) != CONNECTION_OK) throw EOleException(ServerErrorText(m_conn, nullptr));
+        if (PQstatus(m_conn) != CONNECTION_OK) ServerFailure(m_conn, nullptr).Raise();
     }
     if (!m_inTrans) {
         runSqls(m_conn, sqls, results, maxRows);
@@ -220,7 +220,7 @@ void PgEngine::runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results,
         PQclear(ask(m_conn, "rollback to savepoint dpx_held; release savepoint dpx_held"));
         m_stmtSavepoint = false;
         m_heldFailure = heldSource.value(e.index);
-        throw EOleException(e.message);
+        e.message.Raise();
     } catch (...) {
         PQclear(ask(m_conn, "rollback to savepoint dpx_stmt"));
         throw;

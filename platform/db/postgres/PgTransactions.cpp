@@ -59,7 +59,7 @@ void PgEngine::CommitTransaction()
         } catch (const HeldError& e) {
             PQclear(ask(m_conn, "rollback"));
             m_heldFailure = heldSource.value(e.index);
-            throw EOleException(e.message);
+            e.message.Raise();
         } catch (...) {
             PQclear(ask(m_conn, "rollback"));
             throw;
@@ -101,7 +101,7 @@ void PgEngine::takeWriteLock()
 void PgEngine::waitForLocks(const QString& text, const QString& why)
 {
     ++m_exchanges;
-    if (!PQsendQuery(m_conn, text.toUtf8().constData())) throw EOleException(ServerErrorText(m_conn, nullptr));
+    if (!PQsendQuery(m_conn, text.toUtf8().constData())) ServerFailure(m_conn, nullptr).Raise();
     // The holders of the advisory lock this session waits for (none while it waits for nothing).
     const QString holderSql = QStringLiteral("select string_agg(distinct h.virtualtransaction, ',' order by h.virtualtransaction) "
                                              "from pg_locks w join pg_locks h on h.locktype = w.locktype and h.database = w.database "
@@ -152,14 +152,15 @@ void PgEngine::waitForLocks(const QString& text, const QString& why)
             cancelled = true;
         }
     }
-    QString error;
+    EngineFailure error;
     while (PGresult* r = PQgetResult(m_conn)) {
         const ExecStatusType st = PQresultStatus(r);
-        if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && error.isEmpty())
-            error = cancelled ? QStringLiteral("Lock request time out period exceeded. (%1)").arg(why) : ServerErrorText(m_conn, r);
+        if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && error.text.isEmpty())
+            error = cancelled ? EngineFailure{QStringLiteral("Lock request time out period exceeded. (%1)").arg(why), {}}
+                              : ServerFailure(m_conn, r);
         PQclear(r);
     }
-    if (!error.isEmpty()) throw EOleException(error);
+    if (!error.text.isEmpty()) error.Raise();
 }
 
 } // namespace pgdb

@@ -11,6 +11,11 @@ namespace sqlitedb {
 
 QString RefusedFileText(sqlite3* db)
 {
+    return RefusedFile(db).text;
+}
+
+EngineFailure RefusedFile(sqlite3* db)
+{
     const int code = sqlite3_extended_errcode(db);
     const int err = sqlite3_system_errno(db);
     // A log (or another file of the database) that could not be made beside it.
@@ -18,18 +23,23 @@ QString RefusedFileText(sqlite3* db)
         || ((code & 0xff) == SQLITE_CANTOPEN && (err == EACCES || err == EPERM || err == EROFS))) {
         const char* file = sqlite3_db_filename(db, "main");
         const QString folder = QFileInfo(QString::fromUtf8(file ? file : "")).absolutePath();
-        return EngineConditionText(EngineCondition::ReadOnlyFolder, QDir::toNativeSeparators(folder));
+        return EngineFailure::Of(EngineCondition::ReadOnlyFolder, QDir::toNativeSeparators(folder));
     }
-    if ((code & 0xff) != SQLITE_READONLY) return QString();
+    if ((code & 0xff) != SQLITE_READONLY) return {};
     // SQLite opened a file for reading only, as the system would not open it for writing.
     for (const char* schema : {"main", "master"})
         if (sqlite3_db_readonly(db, schema) == 1)
-            return EngineConditionText(EngineCondition::ReadOnlyFile,
-                                       QDir::toNativeSeparators(QString::fromUtf8(sqlite3_db_filename(db, schema))));
-    return EngineConditionText(EngineCondition::ReadOnly);
+            return EngineFailure::Of(EngineCondition::ReadOnlyFile,
+                                     QDir::toNativeSeparators(QString::fromUtf8(sqlite3_db_filename(db, schema))));
+    return EngineFailure::Of(EngineCondition::ReadOnly);
 }
 
 QString FailureText(int code, const QString& message)
+{
+    return ClassedFailure(code, message).text;
+}
+
+EngineFailure ClassedFailure(int code, const QString& message)
 {
     // The name a message gives after its last ": " ("UNIQUE constraint failed: t.a, t.b").
     const auto named = [&message] {
@@ -40,17 +50,17 @@ QString FailureText(int code, const QString& message)
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
     case SQLITE_CONSTRAINT_ROWID:
-        return EngineConditionText(EngineCondition::UniqueViolation, named());
+        return EngineFailure::Of(EngineCondition::UniqueViolation, named());
     case SQLITE_ERROR:
         if (message.startsWith(QLatin1String("no such table: ")) || message.startsWith(QLatin1String("no such view: ")))
-            return EngineConditionText(EngineCondition::NoSuchTable, named());
-        return QString();
+            return EngineFailure::Of(EngineCondition::NoSuchTable, named());
+        return {};
     default: break;
     }
     switch (code & 0xff) {
-    case SQLITE_FULL: return EngineConditionText(EngineCondition::DiskFull);
-    case SQLITE_NOMEM: return EngineConditionText(EngineCondition::OutOfMemory);
-    default: return QString();
+    case SQLITE_FULL: return EngineFailure::Of(EngineCondition::DiskFull);
+    case SQLITE_NOMEM: return EngineFailure::Of(EngineCondition::OutOfMemory);
+    default: return {};
     }
 }
 

@@ -4,6 +4,7 @@
 // database file that is not the program's alone (a second link to it); and the mending of the
 // side files a program left read-only; the engine's failures of a statement that it classes by
 // their code.
+#include "platform/db/EngineMessages.h"
 #include <QString>
 
 struct sqlite3;
@@ -15,6 +16,8 @@ namespace sqlitedb {
 // database's file is (SQLite opened it for reading only); the engine's read-only refusal
 // otherwise (a connection that only reads). Empty for any other error.
 QString RefusedFileText(sqlite3* db);
+// The same with its class (the read-only file or folder, or the read-only database).
+EngineFailure RefusedFile(sqlite3* db);
 
 // The refusal to open the database file at file when it has more than one link (the same file
 // under another name or in another folder, hard-linked): SQLite keeps a database's log and shared
@@ -29,6 +32,8 @@ QString LinkedFileText(const QString& file);
 // only gives the name the text repeats: a message worded otherwise keeps its class. Empty for a
 // failure of any other class.
 QString FailureText(int code, const QString& message);
+// The same with its class; an empty text and no class for a failure of any other class.
+EngineFailure ClassedFailure(int code, const QString& message);
 
 // A program that opened the database at file while the file was read-only left its side files
 // (shared memory, log) as read-only as the file was then; with the file writable now, later

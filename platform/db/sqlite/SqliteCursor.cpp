@@ -16,7 +16,7 @@ std::unique_ptr<DbCursor> SqliteEngine::OpenCursor(const QString& text, int firs
     const QByteArray utf8 = batch->first().sql.first().toUtf8();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), 0, &st, nullptr) != SQLITE_OK)
-        throw EOleException(lastError());
+        lastError().Raise();
     // Only a statement that reads rows is stepped page by page; anything else runs now.
     if (!st || !sqlite3_stmt_readonly(st) || sqlite3_column_count(st) == 0) {
         sqlite3_finalize(st);
@@ -49,7 +49,7 @@ void SqliteCursor::end() noexcept
     m_engine = nullptr;
 }
 
-QString SqliteCursor::step(int n, DbResult& rows)
+EngineFailure SqliteCursor::step(int n, DbResult& rows)
 {
     if (n > 0 && !rows.intoStore) rows.rows.reserve(rows.rows.size() + std::min(n, 1024));
     for (int i = 0; n < 0 || i < n; ++i) {
@@ -58,11 +58,11 @@ QString SqliteCursor::step(int n, DbResult& rows)
             m_reader.Read(m_stmt, rows);
             continue;
         }
-        const QString error = rc == SQLITE_DONE ? QString() : m_engine->lastError();
+        const EngineFailure error = rc == SQLITE_DONE ? EngineFailure() : m_engine->lastError();
         end();
-        return error.isEmpty() && rc != SQLITE_DONE ? QString::fromUtf8(sqlite3_errstr(rc)) : error;
+        return error.text.isEmpty() && rc != SQLITE_DONE ? EngineFailure{QString::fromUtf8(sqlite3_errstr(rc)), {}} : error;
     }
-    return QString();
+    return {};
 }
 
 void SqliteCursor::Fetch(int n, DbResult& page)
@@ -70,12 +70,12 @@ void SqliteCursor::Fetch(int n, DbResult& page)
     DbStartPage(page, m_reader.Columns());
     const qsizetype from = page.RowCount();
     if (m_stmt) {
-        const QString error = step(n, page);
-        if (!error.isEmpty()) throw EOleException(error);
+        const EngineFailure error = step(n, page);
+        if (!error.text.isEmpty()) error.Raise();
     } else {
         m_rest.Take(n, page);
         if ((n < 0 || page.RowCount() - from < n) && m_rest.IsEmpty()) {
-            if (!m_error.isEmpty()) throw EOleException(std::exchange(m_error, QString()));
+            if (!m_error.text.isEmpty()) std::exchange(m_error, EngineFailure()).Raise();
             if (std::exchange(m_lost, false)) throw EOleException(DbCursorLostText());
         }
     }
@@ -94,7 +94,7 @@ void SqliteCursor::Settle() noexcept
     try {
         m_error = step(-1, rows);
     } catch (...) {
-        m_error = DbCursorUnreadText(std::current_exception());
+        m_error = {DbCursorUnreadText(std::current_exception()), EngineClassOf(std::current_exception())};
         end();
     }
     m_rest.Append(std::move(rows.values));

@@ -4,6 +4,7 @@
 // the pages of one cursor are one consistent result.
 #include "SqliteValues.h"
 #include "platform/db/CursorSide.h"
+#include "platform/db/EngineMessages.h"
 
 struct sqlite3_stmt;
 
@@ -25,7 +26,7 @@ public:
 private:
     // Steps at most n rows (n < 0: to the end) onto the rows of rows; ends the statement at its
     // end or at an error (whose text it returns; empty otherwise).
-    QString step(int n, DbResult& rows);
+    EngineFailure step(int n, DbResult& rows);
     // Finalizes the statement and lets go of the engine.
     void end() noexcept;
 
@@ -33,7 +34,7 @@ private:
     sqlite3_stmt* m_stmt;
     ColumnReader m_reader;
     DbRowQueue m_rest;        // read by Settle
-    QString m_error;          // of a read that failed in Settle, raised after m_rest
+    EngineFailure m_error;    // of a read that failed in Settle, raised after m_rest
     bool m_lost = false;      // the engine closed before the end
 };
 

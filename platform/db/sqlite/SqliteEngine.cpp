@@ -65,19 +65,21 @@ QString replacedInCommitText(const QString& db, const QString& file)
         .arg(db, file);
 }
 
-QString errText(sqlite3* db)
+EngineFailure errFailure(sqlite3* db)
 {
     const int code = sqlite3_errcode(db);
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)   // another client kept its write lock too long
-        return QStringLiteral("Lock request time out period exceeded. (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+        return {QStringLiteral("Lock request time out period exceeded. (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db))), {}};
     // A state of the machine, or a failure of the statement the engine classes by its code: in
-    // the clerk's words.
+    // the clerk's words, with its class.
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-    if (const QString classed = FailureText(sqlite3_extended_errcode(db), msg); !classed.isEmpty()) return classed;
-    if (const QString refused = RefusedFileText(db); !refused.isEmpty()) return refused;
+    if (EngineFailure classed = ClassedFailure(sqlite3_extended_errcode(db), msg); classed.condition) return classed;
+    if (EngineFailure refused = RefusedFile(db); refused.condition) return refused;
     const QString truncation = tsql::TruncationMessage(msg);
-    return truncation.isEmpty() ? msg : truncation;
+    return {truncation.isEmpty() ? msg : truncation, {}};
 }
+
+QString errText(sqlite3* db) { return errFailure(db).text; }
 
 // A copy of log into its database (SqliteEngine::copyLogIn) that could not be done, SQLite's
 // code rc, needed for reason: the log is left to be copied, and a full disk is raised as what
@@ -85,7 +87,7 @@ QString errText(sqlite3* db)
 void mustCopy(const std::string& log, int rc, LogCopyReason reason)
 {
     LogMustCopy(log, reason);
-    if ((rc & 0xff) == SQLITE_FULL) throw EOleException(EngineConditionText(EngineCondition::DiskFull));
+    if ((rc & 0xff) == SQLITE_FULL) EngineFailure::Of(EngineCondition::DiskFull).Raise();
 }
 
 // Whether a database of the connection vacuums itself (PRAGMA auto_vacuum not NONE); true
@@ -208,12 +210,12 @@ sqlite3* SqliteEngine::OpenFile(const QString& file, int timeoutMs, bool create)
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, LogFilesName());
     if (rc != SQLITE_OK) {
-        const QString msg = db ? errText(db) : QString::fromUtf8(sqlite3_errstr(rc));
+        const EngineFailure msg = db ? errFailure(db) : EngineFailure{QString::fromUtf8(sqlite3_errstr(rc)), {}};
         sqlite3_close(db);
-        if (IsMachineCondition(msg)) throw EOleException(msg);
+        if (msg.condition && IsMachineClass(*msg.condition)) msg.Raise();
         throw EOleException(QStringLiteral("数据库文件“%1”不能打开或建立，这项操作没有完成，数据未作改动。请确认这个文件和它所在的"
                                            "文件夹存在、本程序可以读写，然后再试；仍不成功时，请把括号中的原文告诉系统管理员。（%2）")
-                                .arg(QDir::toNativeSeparators(file), msg));
+                                .arg(QDir::toNativeSeparators(file), msg.text));
     }
     sqlite3_busy_timeout(db, timeoutMs);
     RegisterFunctions(db);
@@ -235,10 +237,10 @@ SqliteEngine::SqliteEngine(const QString& dataFolder, int timeoutSeconds)
     const int rc = sqlite3_exec(db,
         "create table if not exists dpx_databases (name text primary key collate nocase, "
         "file text not null, online integer not null default 1)", nullptr, nullptr, nullptr);
-    const QString msg = errText(db);
+    const EngineFailure msg = errFailure(db);
     if (rc == SQLITE_OK) RelativizeRegistry(db, m_dataFolder);
     sqlite3_close(db);
-    if (rc != SQLITE_OK) throw EOleException(msg);
+    if (rc != SQLITE_OK) msg.Raise();
     open(QLatin1String(kMaster), QString());
 }
 
@@ -300,11 +302,11 @@ void SqliteEngine::open(const QString& name, const QString& file)
         "ATTACH DATABASE " + tsql::QuoteString(MasterFile()).toUtf8() + " AS master; PRAGMA master.synchronous=NORMAL";
     if (sqlite3_exec(db, "select count(*) from main.sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK
         || sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const QString msg = errText(db);
+        const EngineFailure msg = errFailure(db);
         sqlite3_close(db);
-        if (IsMachineCondition(msg)) throw EOleException(msg);   // the clerk's words alone
+        if (msg.condition && IsMachineClass(*msg.condition)) msg.Raise();   // the clerk's words alone
         throw EOleException(QStringLiteral("帐套数据库“%1”不能打开，这项操作没有完成。请重新启动程序再试；仍不成功时，"
-                                           "请把括号中的原文告诉系统管理员。（%2）").arg(name, msg));
+                                           "请把括号中的原文告诉系统管理员。（%2）").arg(name, msg.text));
     }
     // A damaged page is found before the account set is used, once per file and client.
     if (!m_filesChecked.contains(file)) {
@@ -421,15 +423,16 @@ QString SqliteEngine::catalog() const
     return isMaster(m_current) ? QStringLiteral("main") : QStringLiteral("master");
 }
 
-QString SqliteEngine::lastError() const
+EngineFailure SqliteEngine::lastError() const
 {
-    return errText(m_db);
+    return errFailure(m_db);
 }
 
 void SqliteEngine::fail(const QString& context)
 {
-    const QString msg = errText(m_db);
-    throw EOleException(context.isEmpty() ? msg : context + QStringLiteral(": ") + msg);
+    EngineFailure msg = errFailure(m_db);
+    if (!context.isEmpty()) msg.text = context + QStringLiteral(": ") + msg.text;
+    msg.Raise();
 }
 
 void SqliteEngine::execSimple(const char* sql)
@@ -475,9 +478,9 @@ void SqliteEngine::beginWrite()
     m_masterLocked = false;
     if (!m_lockMainOnly) {
         if (execTxn("BEGIN IMMEDIATE") != SQLITE_OK) {
-            const QString msg = errText(m_db);
+            const EngineFailure msg = errFailure(m_db);
             m_queue.Leave();
-            throw EOleException(msg);
+            msg.Raise();
         }
         return;
     }
@@ -488,10 +491,10 @@ void SqliteEngine::beginWrite()
     // writes nothing but starts a write on it takes that lock, waiting for it as BEGIN
     // IMMEDIATE does; master is locked when a statement names it (lockMaster).
     if (execTxn("BEGIN") != SQLITE_OK || lockMain() != SQLITE_OK) {
-        const QString msg = errText(m_db);
+        const EngineFailure msg = errFailure(m_db);
         if (!sqlite3_get_autocommit(m_db)) execTxn("ROLLBACK");
         m_queue.Leave();
-        throw EOleException(msg);
+        msg.Raise();
     }
 }
 
@@ -527,7 +530,7 @@ void SqliteEngine::lockMaster()
 void SqliteEngine::endWrite(const char* sql)
 {
     const int rc = execTxn(sql);
-    const QString msg = rc == SQLITE_OK ? QString() : errText(m_db);
+    const EngineFailure msg = rc == SQLITE_OK ? EngineFailure() : errFailure(m_db);
     if (rc != SQLITE_OK && qstrcmp(sql, "COMMIT") == 0) {
         // A commit that cannot finish leaves nothing half done.
         execTxn("ROLLBACK");
@@ -658,7 +661,7 @@ void SqliteEngine::copyLogIn(const char* schema)
     mustCopy(log, rc, !kept ? LogCopyReason::MarksLost : failed ? LogCopyReason::Failure : LogCopyReason::LeftOver);
 }
 
-void SqliteEngine::commitFailed(const QString& msg) const
+void SqliteEngine::commitFailed(const EngineFailure& msg) const
 {
     const char* const schemas[] = {"main", kMaster};
     // A sync that failed during the commit (SQLite's own, of a log it started): the commit's
@@ -667,7 +670,7 @@ void SqliteEngine::commitFailed(const QString& msg) const
         for (const char* schema : schemas)
             if (LogStopped(logPathOf(m_db, schema))) throw ENotDurable(notDurableText(nameOf(schema), logPathOf(m_db, schema)));
     for (const char* schema : schemas) requireWritable(schema);
-    throw EOleException(msg);
+    msg.Raise();
 }
 
 int SqliteEngine::walCommitted(void* engine, sqlite3*, const char* name, int frames)
@@ -965,10 +968,10 @@ void SqliteEngine::runPrepared(Cached* c, const StatementShape& shape, DbResult&
             }
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        const QString msg = errText(m_db);
+        const EngineFailure msg = errFailure(m_db);
         sqlite3_reset(st);
         if (ownTrans) endWrite("ROLLBACK");
-        throw EOleException(msg);
+        msg.Raise();
     }
     if (!c->readOnly && byRowid == RowidUpdate::Outcome::AsWritten) result.rowsAffected = sqlite3_changes64(m_db);
     if (reset.st) sqlite3_reset(st);
@@ -984,7 +987,7 @@ void SqliteEngine::CommitTransaction()
     settleCursor();
     if (!m_inTrans) throw EOleException(QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
     if (m_physical && execTxn("COMMIT") != SQLITE_OK) {
-        const QString msg = errText(m_db);
+        const EngineFailure msg = errFailure(m_db);
         // A commit that cannot finish leaves nothing half done.
         endWrite("ROLLBACK");
         m_inTrans = m_physical = false;

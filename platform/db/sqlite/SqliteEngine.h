@@ -5,6 +5,7 @@
 #include "WriteQueue.h"
 #include "platform/db/EngineBase.h"
 #include "platform/db/EngineBound.h"
+#include "platform/db/EngineMessages.h"
 #include <QHash>
 #include <QSet>
 #include <array>
@@ -56,7 +57,7 @@ public:
 private:
     friend class SqliteCursor;
     friend struct testfs::EngineProbe;   // the test file system's count of prepares (testfs/Probes.h)
-    QString lastError() const;   // the connection's last error as the engine raises it
+    EngineFailure lastError() const;   // the connection's last error as the engine raises it
     struct Cached;
     void open(const QString& name, const QString& file);
     // The text columns of tables made before lengths were checked (an older build's database
@@ -167,7 +168,7 @@ private:
     // Raises the error of a COMMIT that SQLite could not finish, msg being SQLite's own:
     // ENotDurable when a log failed to sync since the write began, or when a stopped log
     // refused the commit's writes.
-    [[noreturn]] void commitFailed(const QString& msg) const;
+    [[noreturn]] void commitFailed(const EngineFailure& msg) const;
     // The name of database schema ("main", "master") of the connection.
     QString nameOf(const QByteArray& schema) const;
     // Copies the log into the database (a passive checkpoint) when it holds at least frames
