@@ -51,8 +51,9 @@ void Tfrmbalance::Button1Click(QObject* Sender)
     // The dialog closes only after a close that went through.
     SetModalResult(mrNone);
     // The open period's start, as the last close that went through wrote it; before the first
-    // close the first period starts on the closing date, and the close itself records it.
-    cdstemp.SetData(rmtDM->gettabledata(QStringLiteral("currentpid"), QStringLiteral("periodid"), QStringLiteral("periodid>0"), 20));
+    // close the start the clerk chose in the settings (period 0's row), else the closing date; the
+    // close itself records it.
+    cdstemp.SetData(rmtDM->gettabledata(QStringLiteral("currentpid"), QStringLiteral("periodid"), QStringLiteral("periodid>=0"), 20));
     const TDateTime closing = dateofdatetime(FromQDate(DateTimePicker1->date()));
     TDateTime start = closing;
     if (cdstemp.Active() && !cdstemp.IsEmpty()) {

@@ -162,7 +162,7 @@ Tfrmsystemset::Tfrmsystemset(QWidget* AOwner) : TfrmBaseform(AOwner), dsbilltype
     cdscurrency.SetData(rmtDM->gettabledata(QStringLiteral("currencyset"), QStringLiteral("fid"), QStringLiteral("1=1"), 20));
     cdsbilltype.SetData(rmtDM->gettabledata(QStringLiteral("billtype"), QStringLiteral("fid"), QStringLiteral("1=1"), 20));
     ClientDataSet1.SetData(rmtDM->gettabledata(QStringLiteral("currentpid"), QStringLiteral("periodid"),
-                                               QStringLiteral("periodid>0"), 20));
+                                               QStringLiteral("periodid>=0"), 20));
 }
 
 Tfrmsystemset::~Tfrmsystemset()
@@ -185,9 +185,12 @@ void Tfrmsystemset::FormShow(QObject* Sender)
     RadioGroup1->SetItemIndex(imbilllayout(imbilltype));
     frsnodes->showrschildren(frsnodes->showboot());
 
-    ClientDataSet1.First();
+    // The rows of the open period: one a close wrote (its start is then fixed), or before the
+    // first close period 0's, with the start the clerk chose here.
+    ClientDataSet1.Last();
     m_startlocked = ClientDataSet1.Active() && !ClientDataSet1.IsEmpty()
                     && ClientDataSet1.FieldByName(QStringLiteral("periodid"))->AsInteger() != 0;
+    ClientDataSet1.First();
     if (m_startlocked) {
         if (ClientDataSet1.Locate(QStringLiteral("periodid"), Variant(1)))
             DateTimePicker1->setDateTime(ToQDateTime(ClientDataSet1.FieldByName(QStringLiteral("crtdate"))->AsDateTime()));
@@ -195,6 +198,9 @@ void Tfrmsystemset::FormShow(QObject* Sender)
         DateTimePicker1->setEnabled(false);
         RadioGroup2->setEnabled(false);
         RadioGroup1->setEnabled(false);
+    } else if (ClientDataSet1.Active() && !ClientDataSet1.IsEmpty()
+               && !ClientDataSet1.FieldByName(QStringLiteral("crtdate"))->IsNull()) {
+        DateTimePicker1->setDateTime(ToQDateTime(ClientDataSet1.FieldByName(QStringLiteral("crtdate"))->AsDateTime()));
     } else {
         DateTimePicker1->setDateTime(QDateTime::currentDateTime());
     }

@@ -704,10 +704,15 @@ private:
     // takes the lines and the stock it read (CoverStock columns).
     bool averagesleftpriced(bool stockin, int billid);
     bool averagesleftpriced(const PostingLines& lines, const DbResult& stock, bool stockin, bool audit, bool posting);
+    // The lines of bill billid as its save wrote them, those whose material exists, in the bill's
+    // order: material, quantity, both price pairs and the material's price model. A failing read
+    // raises.
+    PostingLines billlines(bool stockin, int billid);
     // On a single-currency account set a stock-out line's purchase-currency price and amount are
-    // its settlement ones, whatever was typed: the statements that make the saved lines of bill
-    // billid so (none for a stock-in bill, whose posting takes the settlement pair itself, or on an
-    // overseas set), and the lines a stock-out posting posts so.
+    // its settlement ones, whatever was typed, and a stock-in line's total (amount) is its amount
+    // on the layout without actual prices: the statements that make the saved lines of bill billid
+    // so (none on an overseas set; a stock-in bill's posting takes the settlement pair itself), and
+    // the lines a stock-out posting posts so.
     static QStringList purchasefollowing(bool stockin, int billid);
     static PostingLines followingpurchase(const PostingLines& lines);
     // The names a refusal shows, read when it is shown: of the material mid, and of the batch fid

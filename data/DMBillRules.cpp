@@ -6,6 +6,7 @@
 //   that gives back does so with a negative quantity at the price it came in at;
 // - on a stock-in bill each line's amount is its quantity times its unit price, as the bill form
 //   derives one from the other two, within what the account set's decimals round away.
+#include "BillRefusal.h"
 #include "DM.h"
 #include "DataProcess.h"
 #include "PostingLine.h"
@@ -67,8 +68,6 @@ bool TrmtDM::billrulesheld(bool stockin, int billid)
 {
     const QString id = QString::number(billid);
     const QString head = stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster");
-    const QString lines = stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail");
-    const QString bill = stockin ? QStringLiteral("iid") : QStringLiteral("eid");
     // A failing read is raised to the save, which then rolls back.
     const DbResult h = fetch(QStringLiteral("select pid,bdate,") + openperiodcolumns() + QStringLiteral(" from ") + head
                                  + QStringLiteral(" where fid=") + id,
@@ -79,14 +78,22 @@ bool TrmtDM::billrulesheld(bool stockin, int billid)
     ph.fid = billid;
     ph.pid = intvalue(h.rows[0].value(0));
     ph.bdate = h.rows[0].value(1).IsEmptyOrNull() ? TDateTime() : h.rows[0].value(1).ToDateTime();
+    return billrulesheld(stockin, ph, billlines(stockin, billid), h.rows[0], 2, false);
+}
+
+PostingLines TrmtDM::billlines(bool stockin, int billid)
+{
     // The lines a posting posts (those whose material exists), in the bill's order.
     const DbResult r = fetch(QStringLiteral("select d.mid,coalesce(d.qty,0),coalesce(d.sprice,0),coalesce(d.dprice,0),"
-                                            "coalesce(d.rsprice,0),coalesce(d.rdprice,0) from ")
-                                 + lines + QStringLiteral(" d inner join mtrlist m on d.mid=m.fid where d.") + bill
-                                 + QStringLiteral("=") + id + QStringLiteral(" order by d.fid"),
+                                            "coalesce(d.rsprice,0),coalesce(d.rdprice,0),b.pricemodal from ")
+                                 + (stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail"))
+                                 + QStringLiteral(" d inner join mtrlist m on d.mid=m.fid left outer join breedlist b on "
+                                                  "m.bid=b.fid where d.")
+                                 + (stockin ? QStringLiteral("iid=") : QStringLiteral("eid=")) + QString::number(billid)
+                                 + QStringLiteral(" order by d.fid"),
                              0, false);
-    PostingLines pl;
-    pl.reserve(size_t(r.rows.size()));
+    PostingLines lines;
+    lines.reserve(size_t(r.rows.size()));
     for (const DbRow& row : r.rows) {
         PostingLine l;
         l.mid = intvalue(row.value(0));
@@ -95,9 +102,10 @@ bool TrmtDM::billrulesheld(bool stockin, int billid)
         l.dprice = doublevalue(row.value(3));
         l.rsprice = doublevalue(row.value(4));
         l.rdprice = doublevalue(row.value(5));
-        pl.push_back(l);
+        l.model = intvalue(row.value(6));
+        lines.push_back(l);
     }
-    return billrulesheld(stockin, ph, pl, h.rows[0], 2, false);
+    return lines;
 }
 
 bool TrmtDM::billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines)
@@ -110,7 +118,8 @@ bool TrmtDM::billrulesheld(bool stockin, const PostingHead& head, const PostingL
                            qsizetype at, bool posting)
 {
     const RulesPeriod open(openrow, at);
-    const QString refused = posting ? QStringLiteral("票据不能记帐！") : QStringLiteral("票据不能保存！");
+    const BillStep step = posting ? BillStep::audit : BillStep::save;
+    const QString refused = billrefused(step);
     const bool started = !open.start.IsEmptyOrNull();
     const QString since = started ? QStringLiteral("当前会计期间从") + DateToStr(open.start.ToDateTime())
                                         + QStringLiteral("开始")
@@ -158,8 +167,7 @@ bool TrmtDM::billrulesheld(bool stockin, const PostingHead& head, const PostingL
         if (fault.isEmpty())
             continue;
         const DbResult m = fetch(QStringLiteral("select mname from mtrlist where fid=") + QString::number(l.mid), 1, false);
-        MessageSink::Show(MsgKind::Error, QStringLiteral("第%1行材料“%2”").arg(n + 1).arg(VarToStr(m.rows.value(0).value(0)))
-                                              + fault + refused);
+        MessageSink::Show(MsgKind::Error, linerefusal(qsizetype(n), VarToStr(m.rows.value(0).value(0)), fault, step));
         return false;
     }
     return true;

@@ -32,6 +32,7 @@
 #include "platform/rtl/MessageSink.h"
 
 #include <QHash>
+#include <QMap>
 
 #include <algorithm>
 #include <iterator>
@@ -132,23 +133,30 @@ bool TrmtDM::billheadfilled(const LoadedBill& bill)
 {
     // The head as the save is about to write it: what its change log sets (a field the log leaves
     // empty is not written), else what the form loaded, which billasloaded finds stored.
-    TClientDataSet log, loaded;
-    if (!bill.headchanges.IsNull())
+    const QStringList asked = bill.stockin ? QStringList{QStringLiteral("cfid"), QStringLiteral("billnum")}
+                                           : QStringList{QStringLiteral("dptid"), QStringLiteral("pjtid"), QStringLiteral("billnum")};
+    QMap<QString, Variant> set;   // what the log sets, the first row that sets a field winning
+    if (!bill.headchanges.IsNull()) {
+        TClientDataSet log;
         log.SetData(bill.headchanges);
-    if (!bill.head.IsNull())
-        loaded.SetData(bill.head);
-    const auto value = [&](const char* name) {
-        const QString field = QString::fromLatin1(name);
         if (log.Active())
-            for (log.First(); !log.Eof(); log.Next())
-                if (log.UpdateStatus() == usInserted || log.UpdateStatus() == usModified)
-                    if (const TField* f = log.FindField(field); f && !f->IsNull())
-                        return f->Value();
+            for (log.First(); !log.Eof(); log.Next()) {
+                if (log.UpdateStatus() != usInserted && log.UpdateStatus() != usModified)
+                    continue;
+                for (const QString& field : asked)
+                    if (const TField* f = log.FindField(field); f && !f->IsNull() && !set.contains(field))
+                        set.insert(field, f->Value());
+            }
+    }
+    if (set.size() < asked.size() && !bill.head.IsNull()) {
+        TClientDataSet loaded;
+        loaded.SetData(bill.head);
         if (loaded.Active() && !loaded.IsEmpty())
-            if (const TField* f = loaded.FindField(field))
-                return f->Value();
-        return Variant::Null();
-    };
+            for (const QString& field : asked)
+                if (const TField* f = loaded.FindField(field); f && !set.contains(field))
+                    set.insert(field, f->Value());
+    }
+    const auto value = [&](const char* name) { return set.value(QString::fromLatin1(name), Variant::Null()); };
     const auto named = [&](const char* name) { return !value(name).IsEmptyOrNull() && intvalue(value(name)) != 0; };
     const bool filled = (bill.stockin ? named("cfid") : named("dptid") && named("pjtid"))
                         && !VarToStr(value("billnum")).trimmed().isEmpty();

@@ -156,11 +156,6 @@ bool TrmtDM::setsystemid(const QString& idname, int id)
     return execsql(QStringLiteral("update systemset set ivalue=") + q(id) + QStringLiteral(" where name=") + q(idname));
 }
 
-bool TrmtDM::setsysemcrtdate(TDateTime datetime)
-{
-    return execsql(QStringLiteral("update  currentpid set crtdate=") + q(datetime) + QStringLiteral(" where periodid=1"));
-}
-
 double TrmtDM::gettablevalue(const QString& tablename, const QString& Ffieldname, int Fid, const QString& refieldname)
 {
     OpenindicatinnDB(dbname);

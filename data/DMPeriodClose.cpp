@@ -26,6 +26,23 @@ TClientDataSetPtr opened(const TDataPacket& packet)
 
 } // namespace
 
+bool TrmtDM::setsysemcrtdate(TDateTime datetime)
+{
+    // Once a close went through, its row holds the open period's start (the settings form no
+    // longer offers the date then). Before the first close there is no such row: the start the
+    // clerk chose is kept as period 0's, the period the first close closes, which reads it as the
+    // period's start; the rules of the bills read only what a close wrote.
+    const DbResult closed = fetch(QStringLiteral("select count(*) from currentpid where periodid>0"), 1, false);
+    if (intvalue(closed.rows.value(0).value(0)) > 0)
+        return execsql(QStringLiteral("update  currentpid set crtdate=") + q(datetime) + QStringLiteral(" where periodid=1"));
+    return rununit([&] {
+               return execsql(QStringLiteral("delete from currentpid where periodid=0"))
+                      && execsql(QStringLiteral("insert into currentpid (periodid,crtdate) values (0,") + q(datetime)
+                                 + QStringLiteral(")"));
+           })
+        .orraise();
+}
+
 UnitOutcome TrmtDM::billbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate)
 {
     // The open period moves on with the close, or not at all.

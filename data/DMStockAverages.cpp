@@ -4,7 +4,9 @@
 // no money. The average of the stock that is left is what later bills draw at; a quantity without
 // money (or money without a quantity) would price them wrong.
 // Also the purchase-currency figures of a stock-out line on a single-currency account set: they
-// are the settlement ones, whatever was typed, so a batch's two amounts move together.
+// are the settlement ones, whatever was typed, so a batch's two amounts move together; and a
+// receipt line's total there, which is its amount on the layout without actual prices.
+#include "BillRefusal.h"
 #include "DM.h"
 #include "DataProcess.h"
 #include "PostingLine.h"
@@ -33,9 +35,14 @@ double kept(double v)
 
 QStringList TrmtDM::purchasefollowing(bool stockin, int billid)
 {
-    // A receipt's posting takes the settlement pair on such a set itself.
-    if (stockin || systype == TSystype::overseas)
+    if (systype == TSystype::overseas)
         return {};
+    // A receipt's posting takes the settlement pair on such a set itself. Its line total is the
+    // line's amount on the layout without actual prices (any but 1, as the settings form reads
+    // the stored layout), as the bill form makes it; on the other the clerk types it.
+    if (stockin)
+        return imbilltype == 1 ? QStringList()
+                               : QStringList{QStringLiteral("update ibdetail set amount=dprice where iid=") + QString::number(billid)};
     return {QStringLiteral("update ebdetail set rsprice=sprice,rdprice=dprice where eid=") + QString::number(billid)};
 }
 
@@ -52,28 +59,11 @@ PostingLines TrmtDM::followingpurchase(const PostingLines& lines)
 
 bool TrmtDM::averagesleftpriced(bool stockin, int billid)
 {
-    const QString id = QString::number(billid);
-    // The lines a posting posts, in the bill's order, with the price model of each material. A
-    // failing read is raised to the save, which then rolls back.
-    const DbResult r = fetch(QStringLiteral("select d.mid,coalesce(d.qty,0),coalesce(d.dprice,0),b.pricemodal from ")
-                                 + (stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail"))
-                                 + QStringLiteral(" d inner join mtrlist m on d.mid=m.fid left outer join breedlist b on "
-                                                  "m.bid=b.fid where d.")
-                                 + (stockin ? QStringLiteral("iid=") : QStringLiteral("eid=")) + id
-                                 + QStringLiteral(" order by d.fid"),
-                             0, false);
-    PostingLines lines;
+    const PostingLines lines = billlines(stockin, billid);
     QList<int> averaged;
-    for (const DbRow& row : r.rows) {
-        PostingLine l;
-        l.mid = intvalue(row.value(0));
-        l.qty = doublevalue(row.value(1));
-        l.dprice = doublevalue(row.value(2));
-        l.model = intvalue(row.value(3));
+    for (const PostingLine& l : lines)
         if (l.model == 1)
             averaged << l.mid;
-        lines.push_back(l);
-    }
     if (averaged.isEmpty())
         return true;
     const DbResult stock =
@@ -113,12 +103,7 @@ bool TrmtDM::averagesleftpriced(const PostingLines& lines, const DbResult& stock
         const bool leftover = leftqty == 0 && leftcost != 0 && kept(m.qty) != 0;
         if (!stranded && !leftover)
             continue;
-        const QString what = QStringLiteral("第%1行材料“%2”%3，")
-                                 .arg(m.line + 1)
-                                 .arg(materialname(mid).trimmed(),
-                                      !audit    ? QStringLiteral("反记帐后")
-                                      : stockin ? QStringLiteral("入库后")
-                                                : QStringLiteral("出库后"));
+        const QString after = !audit ? QStringLiteral("反记帐后，") : stockin ? QStringLiteral("入库后，") : QStringLiteral("出库后，");
         const QString left = stranded ? QStringLiteral("库存尚余数量(%1)，金额却只剩(%2)：按移动平均价计价的材料有数量就要有金额，")
                                             .arg(FloatToStr(leftqty), FloatToStr(leftcost))
                                       : QStringLiteral("库存数量为0，金额却还剩(%1)：按移动平均价计价的材料没有数量就不能留有金额，")
@@ -127,10 +112,8 @@ bool TrmtDM::averagesleftpriced(const PostingLines& lines, const DbResult& stock
                              : stockin  ? QStringLiteral("请检查本行的数量和复价，")
                              : stranded ? QStringLiteral("请按出库数量填写本行的复价，或将余下的数量一并出库，")
                                         : QStringLiteral("出库全部数量时本行的复价就是库存金额，");
-        const QString refused = !posting ? QStringLiteral("票据不能保存！")
-                              : audit    ? QStringLiteral("票据不能记帐！")
-                                         : QStringLiteral("票据不能反记帐！");
-        MessageSink::Show(MsgKind::Error, what + left + advice + refused);
+        const BillStep step = !posting ? BillStep::save : audit ? BillStep::audit : BillStep::reversal;
+        MessageSink::Show(MsgKind::Error, linerefusal(m.line, materialname(mid).trimmed(), after + left + advice, step));
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 // bill saved, audited, reversed and deleted.
 #include "bill_support.h"
 #include "app/CloseAccountForm.h"
+#include "testmain/testclock.h"
 
 namespace {
 
@@ -411,4 +412,40 @@ TEST_F(BillTest, AFirstCloseRefusedForAnUnpostedReceiptLeavesItPostable)
     EXPECT_EQ(close(), QStringList{QStringLiteral("材料扎帐成功！")});
     EXPECT_EQ(Q(QStringLiteral("select pid,crtdate,enddate from periodlist")), QStringList{QStringLiteral("0|2024-11-30|2024-11-30")});
     EXPECT_EQ(Q(QStringLiteral("select periodid,crtdate from currentpid")), QStringList{QStringLiteral("1|2024-12-01")});
+}
+
+// A receipt dated more than a month after today is refused at its save from the form, naming the
+// furthest date, and nothing of it is written; dated within the month it saves. Stored with the far
+// date all the same (as a version before the rule saved it), it is refused at its audit.
+TEST_F(BillTest, ABillDatedMoreThanAMonthAheadIsRefusedAtSaveAndAudit)
+{
+    dpxtest::SetClock([] { return TDateTime(EncodeDate(2024, 11, 10).Value + 0.6); });
+    struct ClockBack {
+        ~ClockBack() { dpxtest::SetClock({}); }
+    } back;
+    const QString far = QStringLiteral("票据日期(2024-12-11)比今天(2024-11-10)晚一个月以上：票据日期不能晚于2024-12-10，"
+                                       "请改正票据日期，");
+    const auto dated = [](Tfrmbasicimbill& b, int month, int day) {
+        if (b.cdsmaster.State() == dsBrowse)
+            b.cdsmaster.Edit();
+        b.cdsmaster.FieldByName(QStringLiteral("bdate"))->SetAsDateTime(EncodeDate(2024, month, day));
+    };
+    auto bill = OpenBill();
+    FillHead(*bill);
+    dated(*bill, 12, 11);
+    AddLine(*bill, 7, 10, 4100);
+    DialogScript::ClearLog();
+    bill->acSaveExecute();
+    EXPECT_EQ(Texts(), QStringList{far + QStringLiteral("票据不能保存！")});
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from ibmaster")), QStringList{QStringLiteral("0")});
+    dated(*bill, 12, 10);
+    DialogScript::ClearLog();
+    bill->acSaveExecute();
+    ASSERT_EQ(Texts(), QStringList{QStringLiteral("哈哈，保存成功！")});
+
+    X(QStringLiteral("update ibmaster set bdate='2024-12-11'"));
+    DialogScript::ClearLog();
+    bill->acAuditingExecute();
+    EXPECT_EQ(Texts(), QStringList{far + QStringLiteral("票据不能记帐！")});
+    EXPECT_EQ(Q(QStringLiteral("select brecorded from ibmaster")), QStringList{QStringLiteral("0")});
 }

@@ -2,6 +2,7 @@
 // printsetting.ini, the bill categories and the number pool with the slots of saved bills kept),
 // the locks after a closed period, the stock-in layout of a stored 2, and failures that keep the
 // dialog open and the context unchanged.
+#include "app/CloseAccountForm.h"
 #include "app/SysSetForm.h"
 #include "app_fixture.h"
 #include "platform/gui/RadioGroup.h"
@@ -190,4 +191,40 @@ TEST_F(SystemSettings, StartDateAndRadiosLockedAfterAClosedPeriod)
     EXPECT_EQ(f.DateTimePicker1->date(), QDate(2024, 2, 1));
     f.Button1->Click();
     EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select crtdate from currentpid")), QStringList{QStringLiteral("2024-02-01")});
+}
+
+// Before the first close the start date of the books is the clerk's to choose: it is kept, shown
+// again, and the first close closes period 0 from it; a date left as shown is not written.
+TEST_F(SystemSettings, AStartDateChosenBeforeTheFirstCloseIsKeptForIt)
+{
+    {
+        Tfrmsystemset f;
+        apptest::showActive(&f);
+        ASSERT_TRUE(f.DateTimePicker1->isEnabled());
+        f.DateTimePicker1->setDate(QDate(2024, 11, 1));
+        f.Button1->Click();
+        EXPECT_TRUE(Texts().isEmpty()) << Texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(f.ModalResult(), mrOk);
+    }
+    EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select periodid,crtdate from currentpid")),
+              QStringList{QStringLiteral("0|2024-11-01")});
+    {
+        Tfrmsystemset f;
+        apptest::showActive(&f);
+        EXPECT_TRUE(f.DateTimePicker1->isEnabled());
+        EXPECT_EQ(f.DateTimePicker1->date(), QDate(2024, 11, 1));
+        f.Button1->Click();
+    }
+    EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select periodid,crtdate from currentpid")),
+              QStringList{QStringLiteral("0|2024-11-01")});
+    Tfrmbalance close;
+    close.show();
+    close.DateTimePicker1->setDate(QDate(2024, 11, 30));
+    DialogScript::ClearLog();
+    close.Button1->Click();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("材料扎帐成功！")});
+    EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select pid,crtdate,enddate from periodlist")),
+              QStringList{QStringLiteral("0|2024-11-01|2024-11-30")});
+    EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select periodid,crtdate from currentpid")),
+              QStringList{QStringLiteral("1|2024-12-01")});
 }

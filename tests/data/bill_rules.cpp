@@ -10,19 +10,10 @@ using namespace stocktest;
 
 namespace {
 
-class BillRules : public StockTest {
+// 10 t of rebar in one batch, for issues and returns to draw on.
+class BillRules : public ReceivedStockTest {
 protected:
-    void SetUp() override
-    {
-        StockTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // 10 t of rebar in one batch, for issues and returns to draw on.
-        inhead(1);
-        inline_(11, 1, Rebar, 10, 5);
-        ASSERT_TRUE(apply(PostIn, 1));
-        batch = table("select fid from mrplist where iid=11").toInt();
-    }
+    BillRules() : ReceivedStockTest({{Rebar, 10, 5}}) {}
 
     // The rows of a bill as the bill form's save writes them, then the save's check, in one
     // transaction that a refusal rolls back. Whether it was saved.
@@ -137,7 +128,6 @@ protected:
                        << table("select fid,eid,rpid,qty,sprice,dprice from ebdetail order by fid");
     }
 
-    int batch = 0;
 };
 
 QString negativeprice(const char* which, const char* value)

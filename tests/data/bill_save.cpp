@@ -66,19 +66,16 @@ struct HeldBill {
     TClientDataSet editedhead, edited;
 };
 
-class BillSave : public StockTest {
+// 10 t of rebar received and posted (one batch); receipt 2 of 4 t cement at 12 and issue 3 of 2 t
+// rebar from the batch, both saved and not posted.
+class BillSave : public ReceivedStockTest {
 protected:
+    BillSave() : ReceivedStockTest({{Rebar, 10, 5}}) {}
     void SetUp() override
     {
-        StockTest::SetUp();
+        ReceivedStockTest::SetUp();
         if (HasFatalFailure())
             return;
-        // 10 t of rebar received and posted (one batch); receipt 2 of 4 t cement at 12 and issue 3
-        // of 2 t rebar from the batch, both saved and not posted.
-        inhead(1);
-        inline_(11, 1, Rebar, 10, 5);
-        ASSERT_TRUE(apply(PostIn, 1));
-        batch = table("select fid from mrplist where iid=11").toInt();
         inhead(2);
         inline_(21, 2, Cement, 4, 12);
         outhead(3);
@@ -112,7 +109,6 @@ public:
                            .arg(id));
     }
 
-    int batch = 0;
     std::unique_ptr<TrmtDM> second;
 };
 
@@ -272,6 +268,37 @@ TEST_F(BillSave, ALineAnotherWorkstationAddedMeanwhileRefusesTheSave)
         EXPECT_EQ(messages, QStringList{QStringLiteral("此票据已被其他工作站修改，本次修改没有保存！请退出后重新打开此票据再修改。")});
         EXPECT_EQ(stored(stockin, id), added);
     }
+}
+
+// Receipt 2's 4 t of cement at 12, its quantity changed with no form: on a single-currency set of
+// the layout without actual prices the line's total (amount, read by the actual-price layout of
+// the stock-in query and the statistics by currency) follows its amount; on the layout with actual
+// prices, or on an overseas set, the clerk's total stays.
+TEST_F(BillSave, AReceiptLinesTotalFollowsItsAmountWhereTheLayoutHasNoActualPrice)
+{
+    const struct {
+        const char* what;
+        TSystype sys;
+        quint8 layout;
+        double qty;
+        const char* stored;   // qty|dprice|amount
+    } cases[] = {
+        {"layout without actual prices", TSystype::local, 0, 5, "5|60|60"},
+        {"layout with actual prices", TSystype::local, 1, 6, "6|72|60"},
+        {"overseas", TSystype::overseas, 0, 7, "7|84|60"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        systype = c.sys;
+        imbilltype = c.layout;
+        HeldBill form(*dm, 2, true);
+        form.setline({{"qty", c.qty}, {"dprice", c.qty * 12}, {"rdprice", c.qty * 24}});
+        messages.clear();
+        EXPECT_TRUE(form.save().done()) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(table("select qty,dprice,amount from ibdetail where iid=2"), QString::fromLatin1(c.stored));
+    }
+    systype = TSystype::local;
+    imbilltype = 0;
 }
 
 // A form put into edit and saved with every value as it was hands over change logs that write

@@ -3,6 +3,7 @@
 #include "close_fixture.h"
 #include "DataProcess.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QDate>
 
@@ -99,9 +100,10 @@ TEST_F(CloseTest, FormSequenceWrapsTheMonthAndRestartsBillNumbers)
     ASSERT_EQ(dm->getbillcodeid(QStringLiteral("imA3")), 1);
     ASSERT_EQ(dm->getbillcodeid(QStringLiteral("imA3")), 2);
 
-    // Before the first close no period start is recorded: the first period starts on the closing date.
+    // Before the first close no period start is recorded (none chosen in the settings either): the
+    // first period starts on the closing date.
     TClientDataSet cdstemp;
-    cdstemp.SetData(dm->gettabledata(QStringLiteral("currentpid"), QStringLiteral("periodid"), QStringLiteral("periodid>0"), 20));
+    cdstemp.SetData(dm->gettabledata(QStringLiteral("currentpid"), QStringLiteral("periodid"), QStringLiteral("periodid>=0"), 20));
     ASSERT_TRUE(cdstemp.IsEmpty());
     const TDateTime pedate = EncodeDate(2024, 11, 30);
     ASSERT_TRUE(dm->billbalance(pedate, pedate, TDateTime(pedate.Value + 1)));
@@ -116,6 +118,21 @@ TEST_F(CloseTest, FormSequenceWrapsTheMonthAndRestartsBillNumbers)
     EXPECT_EQ(dm->getbillcodeid(QStringLiteral("imA3")), 0);
     ASSERT_TRUE(dm->Addnewcodeidline(QStringLiteral("imA3")));
     EXPECT_EQ(dm->getbillcodeid(QStringLiteral("imA3")), 1);
+}
+
+// The start of the books chosen in the settings before the first close is kept as period 0's,
+// chosen again it replaces it, and the close (as the form calls it) closes period 0 from it; once a
+// close went through, the open period's row is the one changed.
+TEST_F(CloseTest, AStartChosenBeforeTheFirstCloseIsKept)
+{
+    EXPECT_TRUE(dm->setsysemcrtdate(EncodeDate(2024, 11, 3)));
+    EXPECT_TRUE(dm->setsysemcrtdate(EncodeDate(2024, 11, 1)));
+    EXPECT_EQ(rows(QStringLiteral("select periodid,crtdate from currentpid")), "0|2024-11-01");
+    ASSERT_TRUE(closeperiod("2024-11-01"));
+    EXPECT_EQ(rows(QStringLiteral("select pid,crtdate,enddate from periodlist")), "0|2024-11-01|2024-11-30");
+    EXPECT_EQ(rows(QStringLiteral("select periodid,crtdate from currentpid")), "1|2024-12-01");
+    EXPECT_TRUE(dm->setsysemcrtdate(EncodeDate(2024, 12, 2)));
+    EXPECT_EQ(rows(QStringLiteral("select periodid,crtdate from currentpid")), "1|2024-12-02");
 }
 
 // A close that fails at any statement, read or write, leaves every table and the open period as

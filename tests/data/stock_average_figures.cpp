@@ -17,23 +17,11 @@ struct Issued {
     const char* dprice;
 };
 
-class AverageStock : public StockTest {
+// 30 t of cement received and posted: 20 t at 400 and 10 t at 512.23, 13,122.3 in all, at the
+// average 437.41.
+class AverageStock : public ReceivedStockTest {
 protected:
-    // 30 t of cement received and posted: 20 t at 400 and 10 t at 512.23, 13,122.3 in all, at the
-    // average 437.41.
-    void SetUp() override
-    {
-        StockTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        inhead(1);
-        inline_(11, 1, Cement, 20, 400);
-        ASSERT_TRUE(apply(PostIn, 1));
-        inhead(2);
-        inline_(21, 2, Cement, 10, 512.23);
-        ASSERT_TRUE(apply(PostIn, 2));
-        ASSERT_EQ(stock(), QStringLiteral("30|13122.3|437.41"));
-    }
+    AverageStock() : ReceivedStockTest({{Cement, 20, 400}, {Cement, 10, 512.23}}) {}
 
     // The cement's stock and its average price.
     QString stock() { return table("select s.qty,s.cost,a.maprice from msrglist s,maplist a where s.mid=2 and a.mid=2"); }
@@ -112,6 +100,7 @@ TEST_F(AverageStock, AnIssueThatLeavesQuantityWithoutMoneyIsRefusedAtSaveAndAudi
          nullptr,
          [](const char* r) { return stranded("出库后", 1, "1", "0", kIssueAdvice, r); }},
     };
+    ASSERT_EQ(stock(), QStringLiteral("30|13122.3|437.41"));
     int fid = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

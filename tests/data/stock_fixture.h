@@ -365,4 +365,34 @@ public:
     QStringList messages;
 };
 
+// A stock test whose books begin with receipts posted, one a material: receipt n (from 1) of one
+// line, n*10+1, posted; batch is the first receipt's price batch (0 for a material without batches).
+class ReceivedStockTest : public StockTest {
+protected:
+    struct Receipt {
+        Material mid;
+        double qty, price;
+    };
+    explicit ReceivedStockTest(std::vector<Receipt> receipts) : m_receipts(std::move(receipts)) {}
+
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        int fid = 0;
+        for (const Receipt& r : m_receipts) {
+            inhead(++fid);
+            inline_(fid * 10 + 1, fid, r.mid, r.qty, r.price);
+            ASSERT_TRUE(apply(PostIn, fid)) << messages.join(u'\n').toStdString();
+        }
+        batch = table("select fid from mrplist where iid=11").toInt();
+    }
+
+    int batch = 0;
+
+private:
+    std::vector<Receipt> m_receipts;
+};
+
 } // namespace stocktest
