@@ -90,6 +90,7 @@ TEST_F(EngineComputedTexts, ComparesAsTheColumnDoes)
         {QStringLiteral("select count(*) from (select distinct rtrim(code) as u from names where code is not null) d"), QStringLiteral("3")},
         {QStringLiteral("select fid from names where fid in (3, 4, 6) order by isnull(mname, '')"), QStringLiteral("6;3;4")},
         {QStringLiteral("select fid from names where fid in (3, 4, 6) order by upper(mname) desc"), QStringLiteral("4;3;6")},
+        {QStringLiteral("select fid from names where fid in (3, 4, 6) order by case when fid > 0 then mname end"), QStringLiteral("6;3;4")},
         // numbers computed stay numbers
         {QStringLiteral("select count(*) from names where isnull(fid, 0) = 2"), QStringLiteral("1")},
         {QStringLiteral("select sum(case when code = 'a01' then 1 else 0 end) from names"), QStringLiteral("2")},
