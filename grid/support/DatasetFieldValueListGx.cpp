@@ -1,5 +1,5 @@
 #include "DatasetFieldValueListGx.h"
-#include "GxLibVCL.h"
+#include "platform/rtl/TextOrder.h"
 #include <algorithm>
 
 void TDataLinkGx::DataEvent(TDataEvent event, qintptr info)
@@ -63,9 +63,11 @@ void TDatasetFieldValueListGx::DataEvent(TDataEvent event, qintptr)
 
 void TDatasetFieldValueListGx::AddValue(const QString& text)
 {
-    auto less = [](const QString& a, const QString& b) { return NlsCompareText(a, b) < 0; };
+    // In the order the databases give their text columns; one copy of texts that differ only
+    // by case or trailing blanks, as a DISTINCT gives them.
+    auto less = [](const QString& a, const QString& b) { return rtl::CompareTexts(a, b) < 0; };
     auto at = std::lower_bound(FValues.begin(), FValues.end(), text, less);
-    if (at == FValues.end() || NlsCompareText(*at, text) != 0)
+    if (at == FValues.end() || rtl::CompareTexts(*at, text) != 0)
         FValues.insert(at, text);
 }
 

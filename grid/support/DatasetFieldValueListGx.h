@@ -39,7 +39,8 @@ public:
     void SetDataSource(TDataSource* value);
     TDataSet* DataSet() const { return FDataSource->DataSet(); }
     void SetDataSet(TDataSet* value);
-    // Sorted, one copy of each text regardless of letter case.
+    // Sorted as the databases order texts, one copy of each text regardless of letter case
+    // and trailing blanks.
     const QStringList& Values();
     bool DataObsoleted() const { return FDataObsoleted; }
 

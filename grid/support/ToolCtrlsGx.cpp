@@ -1,4 +1,5 @@
 #include "ToolCtrlsGx.h"
+#include "platform/rtl/TextOrder.h"
 
 namespace {
 bool SameShape(const Variant& a, const Variant& b)
@@ -46,8 +47,9 @@ bool IsOrdered(const Variant& v)
 }
 
 // The run-time library's comparison of two non-null values: numbers and dates by
-// value, text by text, a number against numeric text as numbers; values that have
-// no order between them are "not equal".
+// value, texts in the databases' order of texts (case and trailing blanks ignored), a
+// number against numeric text as numbers; values that have no order between them are
+// "not equal".
 TVariantRelationship CompareValues(const Variant& v1, const Variant& v2)
 {
     try {
@@ -62,7 +64,9 @@ TVariantRelationship CompareValues(const Variant& v1, const Variant& v2)
                     return vrNotEqual;
             }
         }
-        const int c = Variant::Compare(v1, v2);
+        // Texts in the order the databases give their text columns (Chinese by pinyin).
+        const int c = v1.Type() == VarType::String && v2.Type() == VarType::String ? rtl::CompareTexts(v1.AsStringView(), v2.AsStringView())
+                                                                                  : Variant::Compare(v1, v2);
         return c < 0 ? vrLessThan : c > 0 ? vrGreaterThan : vrEqual;
     } catch (...) {
         return vrNotEqual;

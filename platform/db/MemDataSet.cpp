@@ -1,4 +1,5 @@
 #include "MemDataSet.h"
+#include "platform/rtl/TextOrder.h"
 #include <algorithm>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -300,7 +301,11 @@ void TMemDataSet::ParseIndex()
 bool TMemDataSet::Less(TRecordId a, TRecordId b) const
 {
     for (const SortKey& k : m_sortKeys) {
-        int c = Variant::Compare(Cell(a, k.col), Cell(b, k.col), true);
+        const Variant& x = Cell(a, k.col);
+        const Variant& y = Cell(b, k.col);
+        // Texts in the order the databases give their text columns (Chinese by pinyin).
+        const int c = x.Type() == VarType::String && y.Type() == VarType::String ? rtl::CompareTexts(x.AsStringView(), y.AsStringView())
+                                                                                : Variant::Compare(x, y, true);
         if (c != 0)
             return k.desc ? c > 0 : c < 0;
     }

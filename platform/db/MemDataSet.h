@@ -22,8 +22,9 @@
 // Records can also be added to an open dataset later with AppendLoadedRecords() (packets
 // appended); the current record stays current.
 //
-// Sorting: IndexFieldNames "a;b DESC" (each name optionally followed by ASC or DESC; text
-// compares ignoring case). Bookmarks stay valid across sorting and filtering.
+// Sorting: IndexFieldNames "a;b DESC" (each name optionally followed by ASC or DESC; texts in
+// the order of the databases' text columns, rtl/TextOrder.h). Bookmarks stay valid across
+// sorting and filtering.
 #include "DataSet.h"
 #include "RowStore.h"
 #include <memory>

@@ -3,6 +3,7 @@
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/TextOrder.h"
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace pgdb {
 
@@ -97,7 +98,7 @@ bool needsNothing(const QString& sql)
                 if (!data) return false;
                 first = false;
             }
-            for (const char* special : {"collate", "ifnull", "sqlite_master", "regexp", "cast", "like", "ilike"})
+            for (const char* special : {"collate", "ifnull", "sqlite_master", "regexp", "cast", "like", "ilike", "union", "intersect", "except"})
                 if (is(QLatin1String(special))) return false;
             i = j;
             continue;
@@ -167,6 +168,14 @@ bool comparedText(const QVector<Token>& in, int i, bool inList, bool inSet)
     return inList && before && (before->isOp("(") || before->isOp(","));
 }
 
+// A text literal of a compound SELECT's list: a varchar value, compared with the other SELECTs'
+// values without its case and trailing blanks, as T-SQL compares texts (a literal of its own
+// would be the server's text, compared by its characters).
+Token listedText(const Token& literal)
+{
+    return word(QStringLiteral("cast(%1 as %2)").arg(tsql::QuoteString(literal.text), QLatin1String(kVaryingText)), literal.spaceBefore);
+}
+
 // The integer value of the expression in[from, to) (its text expr) that CAST to an integer type
 // takes: a number truncated toward zero, as T-SQL's CAST does (the server's would round); a
 // text only of an integer's digits ('12.5' is an error, as in T-SQL). Only a column's type is
@@ -178,6 +187,64 @@ QString castToInteger(const QVector<Token>& in, int from, int to, const QString&
     return QStringLiteral("case when pg_typeof(%1)::text in ('text', 'citext', 'character', 'character varying', 'dpx_varchar') "
                           "then (%1)::text::bigint::numeric else trunc((%1)::numeric) end")
         .arg(expr);
+}
+
+// Whether t ends an operand of a comparison that stands before or after it.
+bool endsOperand(const Token& t)
+{
+    if (t.kind == TokKind::Op) return t.isOp(",") || t.isOp(";") || isComparison(t);
+    for (const char* k : {"select", "where", "and", "or", "not", "on", "when", "then", "else", "set", "having", "by", "between",
+                          "in", "like", "ilike", "is", "from", "case", "end", "as", "union", "intersect", "except", "order", "group"})
+        if (t.isWord(k)) return true;
+    return false;
+}
+
+// The operand that ends before (step -1) or begins after (step 1) the comparison at k: the
+// index of its other end, when it joins texts (||) outside parentheses; -1 otherwise.
+int joinedOperand(const QVector<Token>& out, int k, int step)
+{
+    int depth = 0, end = -1;
+    bool joins = false;
+    for (int j = k + step; j >= 0 && j < out.size(); j += step) {
+        const Token& x = out[j];
+        if (x.isOp(step < 0 ? ")" : "(")) ++depth;
+        else if (x.isOp(step < 0 ? "(" : ")") && depth-- == 0) break;
+        else if (depth == 0 && endsOperand(x)) {
+            if (x.isWord("case") || x.isWord("end")) return -1;
+            break;
+        }
+        if (depth == 0 && x.isOp("||")) joins = true;
+        end = j;
+    }
+    return joins ? end : -1;
+}
+
+// A concatenation compared with a value: T-SQL compares it without its trailing blanks, which
+// + keeps (withPaddedJoins) and the server's text would compare.
+void withComparedJoinsTrimmed(QVector<Token>& out)
+{
+    int depth = 0;
+    bool assigns = false;   // in an UPDATE's SET list, whose = assign
+    for (int k = 0; k < out.size(); ++k) {
+        if (out[k].isOp("(")) ++depth;
+        else if (out[k].isOp(")")) --depth;
+        else if (depth == 0 && (out[k].isWord("set") || out[k].isWord("where") || out[k].isWord("from"))) assigns = out[k].isWord("set");
+        if (!isComparison(out[k]) || (assigns && depth == 0)) continue;
+        for (const int step : {1, -1}) {
+            const int other = joinedOperand(out, k, step);
+            if (other < 0) continue;
+            const int first = std::min(other, k + step), last = std::max(other, k + step);
+            Token open, close;
+            open.kind = close.kind = TokKind::Op;
+            open.text = QStringLiteral("(");
+            close.text = QStringLiteral(")");
+            out.insert(last + 1, close);
+            out.insert(first, open);
+            out.insert(first, word(QStringLiteral("rtrim"), out[first + 1].spaceBefore));
+            out[first + 2].spaceBefore = false;
+            if (step < 0) k += 3;
+        }
+    }
 }
 
 // An nchar column joined to a text (||) keeps its padding, as T-SQL's + keeps it.
@@ -229,8 +296,27 @@ QString PgDialect(const QString& sql)
     int listDepth = -1;   // in the list of values of "c in (...)" at this depth
     int setDepth = -1;    // in the SET list of an UPDATE at this depth
     bool patternCollation = false;   // the next token, a LIKE's pattern, takes the default collation
+    // A compound SELECT makes its rows distinct by their values: a text of a select list there is
+    // a varchar value (listedText).
+    const bool compound = std::any_of(in.begin(), in.end(), [](const Token& k) {
+        return k.isWord("union") || k.isWord("intersect") || k.isWord("except");
+    });
+    QVector<int> selectLists;   // the depths of the select lists read
     for (int i = 0; i < in.size(); ++i) {
         Token t = in[i];
+        if (compound) {
+            if (t.isWord("select")) selectLists << depth;
+            else if (!selectLists.isEmpty() && selectLists.last() >= depth
+                     && (t.kind == TokKind::Word && (t.isWord("from") || t.isWord("where") || t.isWord("union") || t.isWord("intersect")
+                                                     || t.isWord("except") || t.isWord("order") || t.isWord("group"))))
+                selectLists.removeLast();
+            while (!selectLists.isEmpty() && selectLists.last() > depth) selectLists.removeLast();
+            if (t.kind == TokKind::String && !selectLists.isEmpty() && selectLists.last() == depth && i > 0
+                && (in[i - 1].isWord("select") || in[i - 1].isWord("distinct") || in[i - 1].isWord("all") || in[i - 1].isOp(","))) {
+                out.push_back(listedText(t));
+                continue;
+            }
+        }
         if (!createTable) {
             if (t.isWord("set")) setDepth = depth;
             else if (setDepth == depth && (t.isWord("where") || t.isWord("from"))) setDepth = -1;
@@ -451,7 +537,10 @@ QString PgDialect(const QString& sql)
         }
         out.push_back(t);
     }
-    if (!createTable) withPaddedJoins(out);
+    if (!createTable) {
+        withPaddedJoins(out);
+        withComparedJoinsTrimmed(out);
+    }
     QString text = tsql::Render(out);
     for (const QString& c : comments) text += QStringLiteral("; ") + c;
     // a database made before the collation and the type were: they are made with the first

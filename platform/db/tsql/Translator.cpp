@@ -2,6 +2,7 @@
 #include "Meanings.h"
 #include "Arithmetic.h"
 #include "SqlLexer.h"
+#include "TextCollation.h"
 #include "platform/rtl/Exceptions.h"
 #include <QRegularExpression>
 #include <algorithm>
@@ -1132,7 +1133,8 @@ Statement translateOne(const Toks& t, bool currentIsMaster, Target target)
             return s;
         }
     }
-    s.sql << Render(translateTokens(t, currentIsMaster, target));
+    const Toks translated = translateTokens(t, currentIsMaster, target);
+    s.sql << Render(target == Target::Embedded ? WithTextCollation(translated) : translated);
     return s;
 }
 
@@ -1231,6 +1233,13 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     m_prevWord = QStringView();
     const bool prevString = m_prevString, stringCompared = m_stringCompared, stringPlus = m_stringPlus;
     m_prevString = m_stringCompared = m_stringPlus = false;
+    const bool prevClose = m_prevClose, closeCompared = m_closeCompared, comparedWord = m_comparedWord, caseValue = m_caseValue;
+    m_prevClose = m_closeCompared = m_comparedWord = m_caseValue = false;
+    // A value of CASE other than a number: the CASE is a text the translation gives the
+    // columns' comparison (TextCollation.h).
+    if (m_arithmetic && caseValue && t.kind != SqlKind::Number && !(t.kind == SqlKind::Op && lex.text(t) == u"-")
+        && !(t.kind == SqlKind::Word && SameWord(lex.text(t), "null")))
+        return false;
     if ((t.gap & (GapComment | GapWideBlank)) || touches) return false;
     if (lex.text(t).contains(QChar(0))) return false;
     if (m_first) {
@@ -1252,6 +1261,11 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         // OFFSET ... FETCH and an UPDATE that reads other tables: the translation refuses them
         if (SameWord(w, "offset") || SameWord(w, "fetch") || (m_update && (SameWord(w, "from") || SameWord(w, "join"))))
             return false;
+        // Texts made distinct with others (a compound SELECT): the translation gives them the
+        // columns' comparison (TextCollation.h).
+        if (m_arithmetic && (SameWord(w, "union") || SameWord(w, "intersect") || SameWord(w, "except"))) return false;
+        m_caseValue = SameWord(w, "then") || SameWord(w, "else");
+        m_comparedWord = stringCompared;
         return w[0] != u'@' && w[0] != u'#' && !RewritesWord(w) && !(m_arithmetic && SameWord(w, "cast"));
     }
     case SqlKind::String: {
@@ -1260,6 +1274,8 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         m_prevString = true;
         // Two texts compared, a LIKE pattern that does not end with %: the translation reads them.
         if ((prevCompares && stringCompared) || (SameWord(prevWord, "like") && !v.endsWith(u'%'))) return false;
+        // A text compared with a value computed: the translation gives it the columns' comparison.
+        if (m_arithmetic && prevCompares && closeCompared) return false;
         // A date against a column, LIKE's classes, + with a text: the translation reads them.
         m_prevDate = IsDateShaped(v);
         m_prevText = !LooksNumeric(v);
@@ -1274,6 +1290,13 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         m_prevPlus = c == u'+';
         m_prevCompares = c == u'=' || c == u'<' || c == u'>' || (c == u'!' && o.size() == 2);
         m_stringCompared = m_prevCompares && prevString;
+        m_closeCompared = m_prevCompares && prevClose;
+        m_prevClose = c == u')';
+        // A text compared with a value computed, a function whose value is a text: the
+        // translation gives them the columns' comparison (COALESCE and NULLIF only where a text
+        // is compared with them: a number is their usual argument in the program's statements).
+        if (m_arithmetic && c == u'(' && (stringCompared || comparedWord || (!prevWord.isEmpty() && IsTextFunction(prevWord))))
+            return false;
         m_stringPlus = m_prevPlus && prevString;
         if (m_prevCompares && prevDate) return false;
         if (c == u'(' && ++m_depth > kMaxNesting) return false;

@@ -80,7 +80,8 @@ QVector<QString> RuleWords();
 // The check that a T-SQL statement runs as it is written, fed the statement's tokens in order
 // (SqlLexer), its End included: take() is false at the first token that makes it need the
 // translation, plain() after End whether it was a statement at all.
-// arithmetic: binary + - * / % need the translation (the embedded engine's, Arithmetic.h).
+// arithmetic: binary + - * / % need the translation (the embedded engine's, Arithmetic.h), and so
+// do the texts that take the collation of its text columns there (TextCollation.h).
 class PlainCheck {
 public:
     explicit PlainCheck(bool arithmetic = true) : m_arithmetic(arithmetic) {}
@@ -100,6 +101,10 @@ private:
     bool m_prevText = false;         // the last token is a text that is no number
     bool m_prevString = false;       // the last token is a text
     bool m_stringCompared = false;   // the last token compares, and a text stands before it
+    bool m_prevClose = false;        // the last token is ')'
+    bool m_closeCompared = false;    // the last token compares, and a ')' stands before it
+    bool m_comparedWord = false;     // the last token is a word after a text and a comparison
+    bool m_caseValue = false;        // the last token is THEN or ELSE
     int m_depth = 0;                 // parentheses open
     QStringView m_prevWord;          // the last token, a word
     bool m_inList = false;           // in the list of values after IN

@@ -160,6 +160,7 @@ TEST(SqliteShape, RemembersAShapeByItsSkeletonWithTheScansOwnResult)
         "select a from t where b in ($1,$2) and c=$3",
         "select a,$1+$2 from t where b=$3",
         "select substr(a,$1,2) from t where b=$2 order by 1 limit $3",
+        "select a, b from t where c=$1 order by b limit $2",
         "select case when qty > $1 then 1 else 0 end from t group by case when qty > $2 then 1 else 0 end",
         "select a from t where b=$1 and c=2 order by a*$2",
         "select a from t where b between $1 and $2",

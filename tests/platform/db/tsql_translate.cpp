@@ -302,7 +302,7 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
          "update ibmaster set bdate='20240301', a = 2 where bdate<>'20240302'"},
         // a date compared inside the SET list is read as a date; only an assignment stays as written
         {"update ibmaster set a = case when bdate = '20240301' then 1 else a end where fid = 1",
-         "update ibmaster set a = case when bdate = dpx_date(bdate,'20240301') then 1 else a end where fid = 1",
+         "update ibmaster set a = case when bdate = dpx_date(bdate,'20240301') then 1 else a end collate dpxci where fid = 1",
          "update ibmaster set a = case when bdate = '20240301' then 1 else a end where fid = 1"},
         {"update ibmaster set a = 1, b = (select max(x) from u where d = '20240301')",
          "update ibmaster set a = 1, b = (select max(x) from u where d = dpx_date(d,'20240301'))",
@@ -313,7 +313,7 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
         {"update dbo.ibmaster set dbo.ibmaster.a = a + 1 where ibmaster.fid = 1",
          "update ibmaster set a = dpx_add(a, 1) where ibmaster.fid = 1", "update ibmaster set a = a + 1 where ibmaster.fid = 1"},
         // + with a text concatenates, all along the expression
-        {"select 'No.' + billnum + remark, qty + 1 from t", "select 'No.' || billnum || remark, dpx_add(qty, 1) from t",
+        {"select 'No.' + billnum + remark, qty + 1 from t", "select 'No.' collate dpxci || billnum || remark, dpx_add(qty, 1) from t",
          "select 'No.' || billnum || remark, qty + 1 from t"},
         {"select qty + '1' from t", "select dpx_add(qty, '1') from t", "select qty + '1' from t"},
         // arithmetic and CAST go to the embedded engine's functions of T-SQL's meaning
