@@ -1,11 +1,8 @@
 // Statements whose answer depends on the types T-SQL gives a result and on how T-SQL reads a
 // long or nested expression: both engines give T-SQL's answer or the same Chinese refusal.
-#include "engine_support.h"
-#include "platform/db/tsql/Meanings.h"
+#include "engine_case_table.h"
 
 namespace {
-
-QString typeRefusal(const QString& construct) { return u'!' + tsql::RefusalText(construct); }
 
 // "first op term op term ..." of count operands.
 QString operatorChain(int count, const QString& first, const QString& op, const QString& term)
@@ -17,17 +14,16 @@ QString operatorChain(int count, const QString& first, const QString& op, const 
 
 } // namespace
 
-class EngineTsqlTypes : public EngineTest {
+class EngineTsqlTypes : public EngineCaseTable {
 protected:
-    void SetUp() override
+    QStringList Tables() const override
     {
-        EngineTest::SetUp();
-        if (HasFatalFailure()) return;
-        CreateDatabase(QStringLiteral("acc"), {});
-        Run(QStringLiteral("CREATE TABLE [dbo].[lines] ([fid] [int] NOT NULL, [qty] [numeric](18, 4) NULL, [amount] [numeric](18, 4) NULL,"
-                           "[n] [int] NULL, [code] [varchar] (10) NULL, [pjtcode] [char] (6) NULL, [d] [datetime] NULL)"));
-        Run(QStringLiteral("insert into lines (fid, qty, amount, n, code, pjtcode, d) values (1, 10, 35, 10, 'abc', 'P1', '2024-03-01')"));
-        Run(QStringLiteral("insert into lines (fid, qty, amount, n, code, pjtcode, d) values (2, 3, 25, 7, 'X', 'q2', NULL)"));
+        return {
+            QStringLiteral("CREATE TABLE [dbo].[lines] ([fid] [int] NOT NULL, [qty] [numeric](18, 4) NULL, [amount] [numeric](18, 4) NULL,"
+                           "[n] [int] NULL, [code] [varchar] (10) NULL, [pjtcode] [char] (6) NULL, [d] [datetime] NULL)"),
+            QStringLiteral("insert into lines (fid, qty, amount, n, code, pjtcode, d) values (1, 10, 35, 10, 'abc', 'P1', '2024-03-01')"),
+            QStringLiteral("insert into lines (fid, qty, amount, n, code, pjtcode, d) values (2, 3, 25, 7, 'X', 'q2', NULL)"),
+        };
     }
 };
 
@@ -76,7 +72,7 @@ TEST_F(EngineTsqlTypes, DivisionOfAColumnOfTwoTypes)
     Run(QStringLiteral("insert into parts (k, v) values (1, 35)"));
     ExpectAll({
         {QStringLiteral("select k from whole where exists (select 1 from parts where parts.k = whole.k and v / 2 = 17.5)"),
-         pgtest::OnServer() ? QStringLiteral("1") : typeRefusal(QStringLiteral("几个表中类型不同的列 v 的除法"))},
+         pgtest::OnServer() ? QStringLiteral("1") : Refused(QStringLiteral("几个表中类型不同的列 v 的除法"))},
         {QStringLiteral("select k from whole where exists (select 1 from parts where parts.k = whole.k and parts.v / 2 = 17.5)"),
          QStringLiteral("1")},
     });
@@ -133,7 +129,7 @@ TEST_F(EngineTsqlTypes, RefusalsAreInChinese)
         {QStringLiteral("select fid，code from lines"), u'!' + tsql::UnknownCharacterError(QStringLiteral("，"))},
         {QStringLiteral("select '1' + '2', 'a' + '1'"), QStringLiteral("12|a1")},
         {QStringLiteral("select d - 1 from lines where fid = 1"),
-         pgtest::OnServer() ? typeRefusal(QStringLiteral("日期与数字用 - 相减")) : QStringLiteral("2024-02-29")},
+         pgtest::OnServer() ? Refused(QStringLiteral("日期与数字用 - 相减")) : QStringLiteral("2024-02-29")},
         {QStringLiteral("select ") + signs + u'1', u'!' + tsql::NestingError()},
         {QStringLiteral("select ") + operatorChain(10000, QStringLiteral("case when 1 = 1 then "), QString(), QStringLiteral("case when 1 = 1 then "))
              + u'1' + operatorChain(10000, QStringLiteral(" end"), QString(), QStringLiteral(" end")),
