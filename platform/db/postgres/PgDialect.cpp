@@ -247,7 +247,36 @@ void withComparedJoinsTrimmed(QVector<Token>& out)
     }
 }
 
-// An nchar column joined to a text (||) keeps its padding, as T-SQL's + keeps it.
+// The type a CAST to money takes (its four decimals; moneyDivisions knows it by the name).
+const char* const kMoneyType = "numeric(19,4)";
+
+// The index of the ')' that ends the CAST to char(n) or nchar(n) that begins at k (the word
+// CAST); -1 where none does.
+int charCastEnd(const QVector<Token>& out, int k)
+{
+    if (!(k + 1 < out.size() && out[k].isWord("cast") && out[k + 1].isOp("("))) return -1;
+    int as = -1, depth = 0;
+    for (int j = k + 1; j < out.size(); ++j) {
+        if (out[j].isOp("(")) ++depth;
+        else if (out[j].isOp(")") && --depth == 0)
+            return as > 0 && as + 1 < j && (out[as + 1].isWord("char") || out[as + 1].isWord("character")) ? j : -1;
+        else if (depth == 1 && as < 0 && out[j].isWord("as")) as = j;
+    }
+    return -1;
+}
+
+// The CAST of out[from, to] as a text with its padding.
+void paddedCast(QVector<Token>& out, int from, int to)
+{
+    QVector<Token> cast = out.mid(from, to - from + 1);
+    const bool spaced = cast[0].spaceBefore;
+    cast[0].spaceBefore = false;
+    out.remove(from, to - from + 1);
+    out.insert(from, word(QStringLiteral("format('%s', %1)").arg(tsql::Render(cast)), spaced));
+}
+
+// An nchar column joined to a text (||) keeps its padding, as T-SQL's + keeps it; so does a
+// CAST to char(n) or nchar(n).
 void withPaddedJoins(QVector<Token>& out)
 {
     for (int k = 0; k < out.size(); ++k) {
@@ -262,6 +291,19 @@ void withPaddedJoins(QVector<Token>& out)
             out.remove(k + 1, n);
             out.insert(k + 1, value[0]);
         }
+        if (const int end = charCastEnd(out, k + 1); end > 0) paddedCast(out, k + 1, end);
+        if (k > 0 && out[k - 1].isOp(")")) {
+            int open = k - 1;
+            for (int depth = 0; open >= 0; --open) {
+                if (out[open].isOp(")")) ++depth;
+                else if (out[open].isOp("(") && --depth == 0) break;
+            }
+            if (open > 0 && charCastEnd(out, open - 1) == k - 1) {
+                paddedCast(out, open - 1, k - 1);
+                k = open;   // the || after the cast
+                continue;
+            }
+        }
         const int m = columnBefore(out.mid(0, k));
         if (m > 0) {
             const QVector<Token> value = textValue(out.mid(k - m, m), false);
@@ -269,6 +311,66 @@ void withPaddedJoins(QVector<Token>& out)
             out.insert(k - m, value[0]);
             k -= m - 1;
         }
+    }
+}
+
+// The index of the '(' of the CAST to money that ends at k; -1 where none does.
+int moneyCastBefore(const QVector<Token>& out, int k)
+{
+    if (k < 2 || !out[k].isOp(")") || !(out[k - 1].kind == TokKind::Word && out[k - 1].text == QLatin1String(kMoneyType))) return -1;
+    for (int open = k, depth = 0; open > 0; --open) {
+        if (out[open].isOp(")")) ++depth;
+        else if (out[open].isOp("(") && --depth == 0) return out[open - 1].isWord("cast") ? open - 1 : -1;
+    }
+    return -1;
+}
+
+// The index of the ')' of the CAST to money that begins at k; -1 where none does.
+int moneyCastAfter(const QVector<Token>& out, int k)
+{
+    if (!(k + 1 < out.size() && out[k].isWord("cast") && out[k + 1].isOp("("))) return -1;
+    for (int close = k + 1, depth = 0; close < out.size(); ++close) {
+        if (out[close].isOp("(")) ++depth;
+        else if (out[close].isOp(")") && --depth == 0) return moneyCastBefore(out, close) == k ? close : -1;
+    }
+    return -1;
+}
+
+// Whether out[k] is a value of one token, a number without decimals or a column, that an
+// operator stands next to.
+bool plainOperand(const QVector<Token>& out, int k)
+{
+    if (k < 0 || k >= out.size()) return false;
+    const Token& t = out[k];
+    if (t.kind == TokKind::Number) return !t.text.contains(u'.') && !t.text.contains(u'e', Qt::CaseInsensitive);
+    return (t.kind == TokKind::Word || t.kind == TokKind::Quoted) && !(k + 1 < out.size() && (out[k + 1].isOp("(") || out[k + 1].isOp(".")))
+           && !(k > 0 && out[k - 1].isOp("."));
+}
+
+// A CAST to money divided by an integer or by money, or an integer divided by it, gives money,
+// four decimals, as T-SQL's money divides: rounded there. Where the other operand is a column,
+// its type decides (a decimal column divides as decimals).
+void moneyDivisions(QVector<Token>& out)
+{
+    for (int k = 1; k + 1 < out.size(); ++k) {
+        if (!out[k].isOp("/")) continue;
+        int from = moneyCastBefore(out, k - 1), to = moneyCastAfter(out, k + 1);
+        int other = -1;
+        if (from >= 0 && to < 0 && plainOperand(out, k + 1)) to = other = k + 1;
+        else if (to >= 0 && from < 0 && plainOperand(out, k - 1)) from = other = k - 1;
+        if (from < 0 || to < 0 || (from > 0 && (out[from - 1].isOp("*") || out[from - 1].isOp("/") || out[from - 1].isOp("%"))))
+            continue;
+        QVector<Token> division = out.mid(from, to - from + 1);
+        const bool spaced = division[0].spaceBefore;
+        division[0].spaceBefore = false;
+        const QString d = tsql::Render(division);
+        QString money = QStringLiteral("round(%1, 4)").arg(d);
+        if (other >= 0 && out[other].kind != TokKind::Number)
+            money = QStringLiteral("(case when pg_typeof(%1) in ('integer'::regtype, 'smallint'::regtype, 'bigint'::regtype) then %2 else %3 end)")
+                        .arg(tsql::Render(out, other, other + 1).trimmed(), money, d);
+        out.remove(from, to - from + 1);
+        out.insert(from, word(money, spaced));
+        k = from;
     }
 }
 
@@ -473,7 +575,7 @@ QString PgDialect(const QString& sql)
         // The T-SQL type a CAST names, as the server names it.
         if (!createTable && !out.isEmpty() && out.last().isWord("as")) {
             const char* type = t.isWord("datetime") || t.isWord("smalldatetime") ? "timestamp(3)"
-                               : t.isWord("money") || t.isWord("smallmoney")     ? "numeric(18,4)"
+                               : t.isWord("money") || t.isWord("smallmoney")     ? kMoneyType
                                : t.isWord("tinyint")                             ? "smallint"
                                : t.isWord("nvarchar")                            ? "varchar"
                                : t.isWord("nchar")                               ? "char"
@@ -540,6 +642,7 @@ QString PgDialect(const QString& sql)
     if (!createTable) {
         withPaddedJoins(out);
         withComparedJoinsTrimmed(out);
+        moneyDivisions(out);
     }
     QString text = tsql::Render(out);
     for (const QString& c : comments) text += QStringLiteral("; ") + c;
@@ -639,9 +742,45 @@ bool WantsRowLock(const QString& tsqlText)
     return re.match(tsqlText).hasMatch();
 }
 
+QString TsqlTypes()
+{
+    return QStringLiteral(
+               "do $dpxtypes$ begin "
+               "if to_regprocedure('dpx_isnull(anyelement,text,text)') is not null then return; end if; "
+               // ISNULL(column, b): the column's type named by the hint's tables (each "name
+               // [alias]") and column ("[qualifier.]column"); a text column's size from its comment.
+               // The texts read in collation "C", whatever the column's (its collation would be
+               // the function's).
+               "create function dpx_isnull(a anyelement, b text, hint text) returns anyelement language plpgsql stable as $i$ "
+               "declare r alias for $0; h text collate \"C\" := hint; ref text collate \"C\" := split_part(h, '|', 2); "
+               "q text collate \"C\" := ''; col text collate \"C\"; t text collate \"C\"; rel text collate \"C\"; "
+               "ty text collate \"C\"; size text collate \"C\"; "
+               "begin "
+               "if a is not null or b is null then return a; end if; "
+               "col := lower(regexp_replace(ref, '^.*[.]', '')); "
+               "if position('.' in ref) > 0 then q := lower(split_part(ref, '.', 1)); end if; "
+               "foreach t in array string_to_array(split_part(h, '|', 1), ',') loop "
+               "rel := lower(regexp_replace(split_part(t, ' ', 1), '^.*[.]', '')); "
+               "continue when q <> '' and q <> lower(coalesce(nullif(split_part(t, ' ', 2), ''), rel)); "
+               "select format_type(x.atttypid, x.atttypmod), substring(col_description(x.attrelid, x.attnum) from ' ([0-9]+)') "
+               "into ty, size from pg_attribute x "
+               "where x.attrelid = to_regclass(quote_ident(rel)) and x.attname = col and x.attnum > 0 and not x.attisdropped; "
+               "exit when ty is not null; "
+               "end loop; "
+               "if ty ~ '^(integer|smallint|bigint)' then execute format('select trunc(%L::numeric)', b) into r; "
+               "elsif ty ~ '^(numeric|character[(])' then execute format('select cast(%L as %s)', b, ty) into r; "
+               "elsif size is not null then r := left(b, size::int); "
+               "else r := b; "
+               "end if; "
+               "return r; "
+               "end $i$; "
+               "end $dpxtypes$");
+}
+
 QStringList DatabaseSetup()
 {
     return {
+        TsqlTypes(),
         QStringLiteral("create extension if not exists citext"),
         collationText(),
         charCollationText(),

@@ -31,8 +31,14 @@ ColumnDecl ParseColumnComment(const QString& comment);
 bool WantsRowLock(const QString& tsql);
 
 // The functions and views every database of the program needs: the object catalogue,
-// datediff and friends, case-insensitive text.
+// datediff and friends, case-insensitive text, TsqlTypes.
 QStringList DatabaseSetup();
+
+// What gives a value T-SQL's type where the server's would be another, made where a database
+// lacks it (one made by an earlier release; where it has it, this only looks):
+// dpx_isnull(a, b, hint), ISNULL of a column (the hint names it, tsql::ColumnHint) whose second
+// value, a text, takes the column's type.
+QString TsqlTypes();
 
 // Mends a database made before nchar and char columns had the program's collation (they compare
 // by case there), or before its text columns put Chinese in pinyin order: one server-side block

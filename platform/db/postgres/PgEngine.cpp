@@ -198,6 +198,7 @@ void PgEngine::addLengthChecks()
     // clients keep busy is looked at again by the next client that opens it
     try { exec(m_conn, NcharCollationMend()); } catch (const EOleException&) {}
     try { exec(m_conn, VaryingTextMend()); } catch (const EOleException&) {}
+    try { exec(m_conn, TsqlTypes()); } catch (const EOleException&) {}
     DbResult r;
     try {
         runSql(m_conn, QStringLiteral(

@@ -78,14 +78,29 @@ bool plainCurrency(const char* text, qint64& raw)
     return true;
 }
 
+// A computed numeric as T-SQL's exact decimal shows it where a double would lose its whole
+// digits (10^15 or more): a whole number that 64 bits hold as such, any other as its text.
+bool pastDouble(const char* text, Variant& value)
+{
+    const char* p = text + (*text == '-');
+    while (*p == '0') ++p;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (p - digits <= 15 || (*p && *p != '.')) return false;
+    qint64 n = 0;
+    value = !*p && plainInteger(text, n) ? Variant(n) : Variant(QString::fromLatin1(text));
+    return true;
+}
+
 Variant cellValue(DbColumnType type, const char* text)
 {
     qint64 n = 0;
+    Variant exact;
     switch (type) {
     case DbColumnType::Boolean: return Variant(qstrcmp(text, "f") != 0 && qstrcmp(text, "0") != 0);   // bit: a smallint
     case DbColumnType::SmallInt:
     case DbColumnType::Integer: return Variant(plainInteger(text, n) ? n : QByteArray(text).toLongLong());
-    case DbColumnType::Float: return Variant(QByteArray(text).toDouble());
+    case DbColumnType::Float: return pastDouble(text, exact) ? exact : Variant(QByteArray(text).toDouble());
     case DbColumnType::Bcd:
         return Variant(plainCurrency(text, n) ? Currency::FromRaw(n) : Currency::FromString(QString::fromLatin1(text)));
     case DbColumnType::DateTime: return parseTimestamp(text);

@@ -437,10 +437,10 @@ struct Dec {
     int scale = 0;
 };
 
-constexpr __int128 kDecLimit = __int128(1000000000000000000LL) * 1000000000000000000LL;   // 10^36
+constexpr __int128 kDecLimit = __int128(10000000000000000000ULL) * 10000000000000000000ULL;   // 10^38
 
 // The decimal a number's text reads as ("12", "-1.5", " 3 ", "2.5e-3"); false for any other
-// text, or a number past 36 digits or finer than 18 decimals.
+// text, or a number past 38 digits or finer than 18 decimals.
 bool parseDec(const char* s, int len, Dec& d)
 {
     int i = 0;
@@ -455,8 +455,7 @@ bool parseDec(const char* s, int len, Dec& d)
         const char c = s[i];
         if (c >= '0' && c <= '9') {
             any = true;
-            v = v * 10 + (c - '0');
-            if (v >= kDecLimit) return false;
+            if (__builtin_mul_overflow(v, 10, &v) || __builtin_add_overflow(v, c - '0', &v) || v >= kDecLimit) return false;
             if (point) ++scale;
         } else if (c == '.' && !point) {
             point = true;
@@ -497,10 +496,9 @@ bool decOf(const Val& v, Dec& d)
     return parseDec(v.s.constData(), int(v.s.size()), d);
 }
 
-// A decimal as a double: the one nearest to it; false past the range of a decimal.
-bool decVal(Dec d, Val& r)
+// The text of a decimal ("-12.50", as many decimals as its scale).
+QByteArray decText(Dec d)
 {
-    if (d.v <= -kDecLimit || d.v >= kDecLimit) return false;
     unsigned __int128 a = d.v < 0 ? -d.v : d.v;
     char digits[48];
     int n = 0;
@@ -508,14 +506,12 @@ bool decVal(Dec d, Val& r)
         digits[n++] = char('0' + int(a % 10));
         a /= 10;
     } while (a != 0 || n <= d.scale);
-    std::string text = d.v < 0 ? "-" : "";
+    QByteArray text = d.v < 0 ? "-" : "";
     for (int k = n - 1; k >= 0; --k) {
         text += digits[k];
         if (k == d.scale && k > 0) text += '.';
     }
-    r.type = SQLITE_FLOAT;
-    r.d = std::strtod(text.c_str(), nullptr);
-    return true;
+    return text;
 }
 
 __int128 pow10w(int s)
@@ -523,6 +519,26 @@ __int128 pow10w(int s)
     __int128 p = 1;
     while (s-- > 0) p *= 10;
     return p;
+}
+
+// Whether a decimal's whole part has more digits than a double holds exactly (10^15 or more).
+bool pastDouble(Dec d) { return (d.v < 0 ? -d.v : d.v) / pow10w(d.scale) >= pow10w(15); }
+
+// A decimal as the engine keeps it: the double nearest to it, or where it is exact (an
+// operand was an exact decimal, dpx_dec) and a double would lose its whole digits, an exact
+// decimal itself; false past the range of a decimal.
+bool decVal(Dec d, Val& r, bool exact = false)
+{
+    if (d.v <= -kDecLimit || d.v >= kDecLimit) return false;
+    const QByteArray text = decText(d);
+    if (exact && pastDouble(d)) {
+        r.type = SQLITE_BLOB;
+        r.s = text;
+        return true;
+    }
+    r.type = SQLITE_FLOAT;
+    r.d = std::strtod(text.constData(), nullptr);
+    return true;
 }
 
 Val dateVal(qint64 ms)
@@ -533,14 +549,19 @@ Val dateVal(qint64 ms)
     return r;
 }
 
+// Whether an integer is in the range of T-SQL's int.
+bool fitsInt(qint64 n) { return n >= INT32_MIN && n <= INT32_MAX; }
+
 // + - * / % of two values as T-SQL computes them: two texts joined (+), a datetime and a
 // number of days, a text that is a number as that number (any other text an error), integers
-// as integers (an overflow an error), decimals exactly, a division by zero an error. False with
+// as integers (two in int's range past it, or any past 64 bits, an overflow error), decimals
+// exactly (an exact decimal of dpx_dec kept exact), a division by zero an error. False with
 // the error's message.
 bool arithmetic(const Val& a, const Val& b, char op, bool decimal, Val& r, QString& error)
 {
     r = Val();
     if (a.type == SQLITE_NULL || b.type == SQLITE_NULL) return true;
+    const bool exact = a.type == SQLITE_BLOB || b.type == SQLITE_BLOB;
     const bool textA = a.type == SQLITE_TEXT, textB = b.type == SQLITE_TEXT;
     const bool dateA = isCanonicalDate(a), dateB = isCanonicalDate(b);
     if (textA && textB) {
@@ -579,7 +600,9 @@ bool arithmetic(const Val& a, const Val& b, char op, bool decimal, Val& r, QStri
         error = tsql::ConversionError(valText(decOf(a, x) ? b : a));
         return false;
     }
-    const bool real = decimal || a.type == SQLITE_FLOAT || b.type == SQLITE_FLOAT || x.scale > 0 || y.scale > 0;
+    // a whole number past 64 bits is a decimal, as T-SQL reads such a literal
+    const bool wide = x.v != __int128(qint64(x.v)) || y.v != __int128(qint64(y.v));
+    const bool real = decimal || wide || a.type == SQLITE_FLOAT || b.type == SQLITE_FLOAT || x.scale > 0 || y.scale > 0;
     if ((op == '/' || op == '%') && y.v == 0) {
         error = tsql::ZeroDivideError();
         return false;
@@ -587,7 +610,7 @@ bool arithmetic(const Val& a, const Val& b, char op, bool decimal, Val& r, QStri
     if (!real) {
         const qint64 p = qint64(x.v), q = qint64(y.v);
         qint64 n = 0;
-        bool over = x.v != p || y.v != q;
+        bool over = false;
         switch (op) {
         case '+': over = over || __builtin_add_overflow(p, q, &n); break;
         case '-': over = over || __builtin_sub_overflow(p, q, &n); break;
@@ -597,6 +620,10 @@ bool arithmetic(const Val& a, const Val& b, char op, bool decimal, Val& r, QStri
         }
         if (over) {
             error = tsql::OverflowError();
+            return false;
+        }
+        if (fitsInt(p) && fitsInt(q) && !fitsInt(n)) {
+            error = tsql::IntOverflowError();
             return false;
         }
         r.type = SQLITE_INTEGER;
@@ -626,7 +653,7 @@ bool arithmetic(const Val& a, const Val& b, char op, bool decimal, Val& r, QStri
         const __int128 p = x.v * pow10w(z.scale - x.scale), q = y.v * pow10w(z.scale - y.scale);
         z.v = op == '+' ? p + q : p - q;
     }
-    if (!decVal(z, r)) {
+    if (!decVal(z, r, exact)) {
         error = tsql::OverflowError();
         return false;
     }
@@ -639,6 +666,7 @@ void resultVal(sqlite3_context* ctx, const Val& v)
     case SQLITE_NULL: sqlite3_result_null(ctx); return;
     case SQLITE_INTEGER: sqlite3_result_int64(ctx, v.i); return;
     case SQLITE_FLOAT: sqlite3_result_double(ctx, v.d); return;
+    case SQLITE_BLOB: sqlite3_result_blob(ctx, v.s.constData(), int(v.s.size()), SQLITE_TRANSIENT); return;
     default: sqlite3_result_text(ctx, v.s.constData(), int(v.s.size()), SQLITE_TRANSIENT); return;
     }
 }
@@ -736,8 +764,9 @@ bool isDecimalDeclared(const QByteArray& type)
 QStringList hintTables(const QString& hint) { return hint.section(u'|', 0, 0).split(u',', Qt::SkipEmptyParts); }
 QStringList hintRefs(const QString& hint) { return hint.section(u'|', 1).split(u',', Qt::SkipEmptyParts); }
 
-// What a division's operands are, by the types of the columns its hint names.
-enum class HintKind { Integer, Decimal, Unknown, Conflict };
+// What a division's operands are, by the types of the columns its hint names; Money: a CAST to
+// money and no decimal (T-SQL's money divides into money, four decimals).
+enum class HintKind { Integer, Decimal, Unknown, Conflict, Money };
 
 HintKind hintKind(sqlite3* db, const QString& hint, int depth, QString& column);
 
@@ -792,8 +821,13 @@ HintKind hintKind(sqlite3* db, const QString& hint, int depth, QString& column)
 {
     const QStringList tables = hintTables(hint);
     HintKind kind = HintKind::Integer;
+    bool money = false;
     for (const QString& ref : hintRefs(hint)) {
         if (ref == u"#") return HintKind::Decimal;
+        if (ref == u"$") {
+            money = true;
+            continue;
+        }
         int decimals = 0, others = 0, unknown = 0;
         const QVector<QByteArray> types = hintTypes(db, tables, ref, depth);
         for (const QByteArray& type : types) ++(type.isEmpty() ? unknown : isDecimalDeclared(type) ? decimals : others);
@@ -802,7 +836,8 @@ HintKind hintKind(sqlite3* db, const QString& hint, int depth, QString& column)
         if (decimals > 0) return HintKind::Decimal;
         if (types.isEmpty() || unknown > 0) kind = HintKind::Unknown;
     }
-    if (kind == HintKind::Integer) column.clear();
+    if (money) kind = HintKind::Money;
+    if (kind == HintKind::Integer || kind == HintKind::Money) column.clear();
     return kind;
 }
 
@@ -842,7 +877,24 @@ void fnDivTyped(sqlite3_context* ctx, int, sqlite3_value** argv)
         fail(ctx, tsql::RefusalText(QStringLiteral("类型不明的列 %1 的除法（整数还是小数的除法由它的类型决定）").arg(known->column)));
         return;
     }
-    arithmetic(ctx, argv, '/', known->kind == HintKind::Decimal);
+    if (known->kind != HintKind::Money) {
+        arithmetic(ctx, argv, '/', known->kind == HintKind::Decimal);
+        return;
+    }
+    Val r;
+    QString error;
+    if (!arithmetic(valOf(argv[0]), valOf(argv[1]), '/', true, r, error)) {
+        fail(ctx, error);
+        return;
+    }
+    qint64 scaled = 0;   // money: four decimals
+    char buf[64];
+    const auto text = std::to_chars(buf, buf + sizeof buf, r.d);
+    if (r.type != SQLITE_FLOAT || !decimalToScaled(buf, int(text.ptr - buf), 4, scaled)) {
+        resultVal(ctx, r);
+        return;
+    }
+    resultScaled(ctx, scaled, 4);
 }
 
 // dpx_likeval(value, hint): the value a LIKE matches, as T-SQL matches a column's value: a
@@ -870,17 +922,16 @@ void fnLikeValue(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_text(ctx, s, n, SQLITE_TRANSIENT);
 }
 
-// dpx_cast(x, type): CAST(x AS type) as T-SQL converts: to an integer type truncated toward
-// zero, in its range, from a text only of an integer's digits; to numeric(p,s) rounded to s
-// places, in its precision; to a datetime or date from a date's text or a day count; to a text
-// from a text (a number's text would need the scale of its column, which the value does not
-// carry: refused).
-void fnCast(sqlite3_context* ctx, int, sqlite3_value** argv)
+// v as T-SQL converts it to type (CAST, and ISNULL's second value to its first's type): to an
+// integer type truncated toward zero, in its range, from a text only of an integer's digits; to
+// numeric(p,s) rounded to s places, in its precision; to a datetime or date from a date's text
+// or a day count; to a text from a text, cut to its length, char(n) and nchar(n) padded to it.
+// A number to a text: with numberText its text; else refused (a number's text would need the
+// scale of its column, which the value does not carry). Any other type: v as it is.
+void convertTo(sqlite3_context* ctx, sqlite3_value* v, const QString& type, bool numberText)
 {
-    sqlite3_value* v = argv[0];
     if (sqlite3_value_type(v) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
-    const QString type = valueText(argv[1]);
-    const QString base = type.section(u'(', 0, 0);
+    const QString base = type.section(u'(', 0, 0).trimmed();
     static const QRegularExpression argsRe(QStringLiteral("\\((\\d+)(?:,(\\d+))?\\)"));
     const QRegularExpressionMatch args = argsRe.match(type);
     const int vt = sqlite3_value_type(v);
@@ -904,7 +955,7 @@ void fnCast(sqlite3_context* ctx, int, sqlite3_value** argv)
         }
         const qint64 low = base == u"tinyint" ? 0 : base == u"smallint" ? -32768 : base == u"bigint" ? INT64_MIN : -2147483648LL;
         const qint64 high = base == u"tinyint" ? 255 : base == u"smallint" ? 32767 : base == u"bigint" ? INT64_MAX : 2147483647LL;
-        if (n < low || n > high) { fail(ctx, tsql::OverflowError()); return; }
+        if (n < low || n > high) { fail(ctx, base == u"int" || base == u"integer" ? tsql::IntOverflowError() : tsql::OverflowError()); return; }
         sqlite3_result_int64(ctx, n);
         return;
     }
@@ -943,15 +994,54 @@ void fnCast(sqlite3_context* ctx, int, sqlite3_value** argv)
         resultDate(ctx, base == u"date" ? floorDiv(ms, kMsPerDay) * kMsPerDay : ms);
         return;
     }
+    if (base != u"varchar" && base != u"nvarchar" && base != u"char" && base != u"nchar") {
+        sqlite3_result_value(ctx, v);
+        return;
+    }
     // varchar, nvarchar, char, nchar: a text cut to the length
-    if (vt != SQLITE_TEXT) { fail(ctx, tsql::RefusalText(QStringLiteral("把数字 CAST 成文字"))); return; }
-    const QString t = valueText(v);
+    if (vt != SQLITE_TEXT && !numberText) { fail(ctx, tsql::RefusalText(QStringLiteral("把数字 CAST 成文字"))); return; }
+    const QString t = vt == SQLITE_TEXT ? valueText(v) : valText(valOf(v));
+    if (type.contains(QLatin1String("max"))) { sqlite3_result_text(ctx, t.toUtf8().constData(), -1, SQLITE_TRANSIENT); return; }
     const int length = args.hasMatch() ? args.captured(1).toInt() : base == u"char" || base == u"nchar" ? 1 : 30;
     // char(n) and nchar(n) are padded to n
     const bool padded = (base == u"char" || base == u"nchar") && t.size() < length;
     if (t.size() <= length && !padded) { sqlite3_result_value(ctx, v); return; }
     const QByteArray cut = padded ? (t + QString(length - t.size(), u' ')).toUtf8() : t.left(length).toUtf8();
     sqlite3_result_text(ctx, cut.constData(), int(cut.size()), SQLITE_TRANSIENT);
+}
+
+// dpx_cast(x, type): CAST(x AS type) (convertTo).
+void fnCast(sqlite3_context* ctx, int, sqlite3_value** argv) { convertTo(ctx, argv[0], valueText(argv[1]), false); }
+
+// dpx_isnull(a, b, hint): ISNULL(a, b) of a column a (the hint names it, ColumnHint): b, where a
+// is null, converted to a's declared type, as T-SQL gives ISNULL the type of its first value.
+void fnIsNull(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    auto* type = static_cast<QString*>(sqlite3_get_auxdata(ctx, 2));
+    if (!type) {
+        type = new QString;
+        const QString hint = valueText(argv[2]);
+        for (const QString& ref : hintRefs(hint)) {
+            for (const QByteArray& t : hintTypes(sqlite3_context_db_handle(ctx), hintTables(hint), ref))
+                if (type->isEmpty()) *type = QString::fromUtf8(t);
+        }
+        sqlite3_set_auxdata(ctx, 2, type, [](void* p) { delete static_cast<QString*>(p); });   // kept for the statement's next rows
+        type = static_cast<QString*>(sqlite3_get_auxdata(ctx, 2));
+        if (!type) { fail(ctx, QStringLiteral("out of memory")); return; }
+    }
+    convertTo(ctx, argv[1], *type, true);
+}
+
+// dpx_dec(text): the number text names, kept exact where a double would lose its whole digits
+// (a literal of 10^15 or more): a blob of its text, which the operators' functions read as an
+// exact decimal and the engine shows as the text.
+void fnDec(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_blob(ctx, sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]), SQLITE_TRANSIENT);
 }
 
 // round(x[, n]): x rounded half away from zero to n decimals, or to tens, hundreds, ... where n is
@@ -1204,6 +1294,8 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "dpx_likeval", 2, f, nullptr, fnLikeValue, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_mod", 2, f, nullptr, fnMod, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_cast", 2, f, nullptr, fnCast, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_isnull", 3, f, nullptr, fnIsNull, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_dec", 1, f, nullptr, fnDec, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_steps", -1, f, nullptr, fnSteps, nullptr, nullptr);
     sqlite3_create_function(db, "round", 1, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "round", 2, f, nullptr, fnRound, nullptr, nullptr);

@@ -179,7 +179,7 @@ int closeOfDepth(const Toks& t, int k, int to)
     return to;
 }
 
-// The columns (and "#" for a CAST to a decimal) whose type the value of the tokens [from, to)
+// The columns (and "#" for a CAST to a decimal, "$" to money) whose type the value of the tokens [from, to)
 // takes: not those of a condition (CASE's WHEN, a subquery's FROM and WHERE) or of a function
 // whose value is an integer whatever it reads (COUNT, DATEDIFF, a CAST to another type).
 void hintRefs(const Toks& t, int from, int to, QStringList& refs)
@@ -192,7 +192,9 @@ void hintRefs(const Toks& t, int from, int to, QStringList& refs)
             if (x.isWord("count") || x.isWord("datediff") || x.isWord("length")) {
                 k = close;
             } else if (x.isWord("dpx_cast")) {
-                if (close - 1 > k && t[close - 1].kind == TokKind::String && isDecimalTypeName(t[close - 1].text)) refs << QStringLiteral("#");
+                const QString type = close - 1 > k && t[close - 1].kind == TokKind::String ? t[close - 1].text : QString();
+                if (type.endsWith(QLatin1String("money"))) refs << QStringLiteral("$");
+                else if (isDecimalTypeName(type)) refs << QStringLiteral("#");
                 k = close;
             }
             continue;   // the arguments of any other function: their types carry on (SUM, ISNULL, ...)
@@ -426,28 +428,40 @@ bool castable(const QString& type)
     return false;
 }
 
-// CAST(x AS type) as dpx_cast(x, 'type').
-void callCasts(Toks& t)
+// CAST(x AS type) as dpx_cast(x, 'type'), in one pass: the tokens are copied once, and a
+// CAST's type, written after the AS of its own parenthesis, is taken back when it closes.
+Toks callCasts(const Toks& t)
 {
-    for (int i = 0; i + 1 < t.size(); ++i) {
-        if (!t[i].isWord("cast") || !t[i + 1].isOp("(")) continue;
-        const int close = closeOf(t, i + 1);
-        int as = -1, depth = 0;
-        for (int k = i + 1; k < close && as < 0; ++k) {
-            if (t[k].isOp("(")) ++depth;
-            else if (t[k].isOp(")")) --depth;
-            else if (depth == 1 && t[k].isWord("as")) as = k;
+    struct Open {
+        int cast;   // the index in out of the CAST's word; -1 for another parenthesis
+        int as;     // the index in out of its AS; -1 while none
+    };
+    Toks out;
+    out.reserve(t.size());
+    std::vector<Open> open;
+    for (int i = 0; i < t.size(); ++i) {
+        const Token& x = t[i];
+        if (x.isOp("(")) {
+            const bool cast = !out.isEmpty() && out.last().isWord("cast");
+            open.push_back({cast ? int(out.size()) - 1 : -1, -1});
+        } else if (x.isWord("as") && !open.empty() && open.back().cast >= 0 && open.back().as < 0) {
+            open.back().as = int(out.size());
+        } else if (x.isOp(")") && !open.empty()) {
+            const Open o = open.back();
+            open.pop_back();
+            if (o.cast >= 0 && o.as >= 0) {
+                QString type;
+                for (int k = o.as + 1; k < out.size(); ++k) type += out[k].text;
+                type = type.toLower();
+                if (!castable(type)) Refuse(QStringLiteral("CAST() 转换为 %1").arg(type));
+                out[o.cast].text = QStringLiteral("dpx_cast");
+                out.resize(o.as);
+                out << makeToken(TokKind::Op, QStringLiteral(","), false) << makeToken(TokKind::String, type, true);
+            }
         }
-        if (as < 0) continue;
-        QString type;
-        for (int k = as + 1; k < close; ++k) type += t[k].text;
-        type = type.toLower();
-        if (!castable(type)) Refuse(QStringLiteral("CAST() 转换为 %1").arg(type));
-        t[i].text = QStringLiteral("dpx_cast");
-        t[as] = makeToken(TokKind::Op, QStringLiteral(","), false);
-        t.remove(as + 1, close - as - 1);
-        t.insert(as + 1, makeToken(TokKind::String, type, true));
+        out << x;
     }
+    return out;
 }
 
 // ----- the columns of a derived table or a view -----
@@ -612,8 +626,7 @@ bool IsArithmeticFunction(QStringView word)
 
 QVector<Token> WithTsqlArithmetic(const QVector<Token>& toks)
 {
-    Toks t = toks;
-    callCasts(t);
+    Toks t = callCasts(toks);
     t = callOperators(t);
     WithTableHints(t);
     return t;

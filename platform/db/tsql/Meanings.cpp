@@ -143,6 +143,8 @@ QString ZeroDivideError() { return QStringLiteral("遇到以零作除数错误�
 
 QString OverflowError() { return QStringLiteral("算术溢出错误：值超出了其数据类型的范围，语句已终止。"); }
 
+QString IntOverflowError() { return QStringLiteral("将表达式转换为数据类型 int 时出现算术溢出错误，语句已终止。"); }
+
 QString ConversionError(const QString& text)
 {
     return QStringLiteral("在将 varchar 值“%1”转换成数字时失败，语句已终止。").arg(text);
@@ -150,12 +152,14 @@ QString ConversionError(const QString& text)
 
 QString NumberLiteralError(QStringView s)
 {
+    // The precision: the whole digits but leading zeros, and every decimal.
     int digits = 0;
-    bool leading = true, exponent = false;
+    bool leading = true, exponent = false, decimals = false;
     for (const QChar c : s) {
         if (c == u'e' || c == u'E') { exponent = true; break; }
+        if (c == u'.') decimals = true;
         if (!isDigit(c)) continue;
-        if (leading && c == u'0') continue;
+        if (leading && c == u'0' && !decimals) continue;
         leading = false;
         ++digits;
     }

@@ -41,10 +41,14 @@ QString RefusalText(const QString& construct);
 // type (a column's, or an integer computed), a text that is no number converted to one.
 QString ZeroDivideError();
 QString OverflowError();
+// T-SQL's int computed past its 32 bits (two ints added, multiplied, ...), or a value cast to
+// int past them.
+QString IntOverflowError();
 QString ConversionError(const QString& text);
 
-// The error T-SQL gives for a number literal it cannot read (more than 38 digits, a float past
-// its range: "1e400"); empty for any other literal.
+// The error T-SQL gives for a number literal it cannot read (a precision past 38: its whole
+// digits and every decimal, "0.000…01" with 40 decimals; a float past its range: "1e400");
+// empty for any other literal.
 QString NumberLiteralError(QStringView literal);
 
 // The refusal of a statement text that holds a NUL character, and of an expression nested more

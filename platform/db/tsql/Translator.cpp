@@ -392,6 +392,64 @@ void keptValueOf(Toks& out, int n, Target target)
     out << word(QStringLiteral("(format('%s', %1) collate \"default\")").arg(ref), spaced);
 }
 
+// Whether the token ends an operand, so that a sign after it is an operator.
+bool endsOperandToken(const Token& x)
+{
+    return x.isOp(")") || x.kind == TokKind::Number || x.kind == TokKind::String || x.isWord("end") || x.isWord("null")
+           || (x.isName() && !(x.kind == TokKind::Word && isClauseWord(x)));
+}
+
+// Whether a number literal's value is beyond what a double keeps exactly (a whole part of 10^15
+// or more) and beyond what the embedded engine keeps as an integer (64 bits, or a fraction).
+bool pastDoubleLiteral(const QString& number)
+{
+    if (number.contains(u'e', Qt::CaseInsensitive)) return false;
+    const qsizetype point = number.indexOf(u'.');
+    const QStringView whole = QStringView(number).left(point < 0 ? number.size() : point);
+    qsizetype lead = 0;
+    while (lead < whole.size() && whole[lead] == u'0') ++lead;
+    if (whole.size() - lead <= 15) return false;
+    bool fits = false;
+    whole.toLongLong(&fits);
+    return point >= 0 || !fits;
+}
+
+// ISNULL(column, literal) at i: the literal as the column's type, as T-SQL gives ISNULL the type
+// of its first value: dpx_isnull(column, literal, hint) (the embedded engine's function, the
+// server's, PgDialect), the hint naming the column (ColumnHint). The index of its ')'; 0 where
+// ISNULL holds anything else (its value is then the first that is not null, as it is).
+int typedIsNull(const Toks& in, int i, Target target, Toks& out)
+{
+    const int open = i + 1, close = matchParen(in, open);
+    int comma = open + 2;
+    if (comma < close && !in[comma].isOp(",")) comma = open + 4;
+    if (comma >= close || !in[comma].isOp(",") || !isColumnPart(in[open + 1])
+        || (comma == open + 4 && !(in[open + 2].isOp(".") && isColumnPart(in[open + 3]))))
+        return 0;
+    const int sign = in[comma + 1].isOp("-") || in[comma + 1].isOp("+") ? 1 : 0;
+    const Token& value = in[comma + 1 + sign];
+    const bool decimalNumber = value.kind == TokKind::Number && value.text.contains(u'.') && !value.text.contains(u'e', Qt::CaseInsensitive);
+    if (comma + 2 + sign != close || !(decimalNumber || (value.kind == TokKind::String && sign == 0))) return 0;
+    Toks column = in.mid(open + 1, comma - open - 1);
+    column[0].spaceBefore = false;
+    QString ref;
+    for (const Token& c : column) ref += c.text;
+    out << word(QStringLiteral("dpx_isnull"), in[i].spaceBefore) << op(QStringLiteral("("));
+    out += column;
+    out << op(QStringLiteral(","));
+    Token v = value;
+    v.national = false;
+    v.spaceBefore = true;
+    if (target == Target::Server && v.kind == TokKind::Number) {
+        v.kind = TokKind::String;   // the server's function takes the value as its text
+        if (sign) v.text.prepend(in[comma + 1].text);
+    } else if (sign) {
+        out << in[comma + 1];
+    }
+    out << v << op(QStringLiteral(",")) << ColumnHint({ref}) << op(QStringLiteral(")"));
+    return close;
+}
+
 // Translates an ordinary statement (SELECT, INSERT, UPDATE, DELETE, DROP TABLE, ...).
 Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Target::Embedded)
 {
@@ -421,6 +479,23 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
         const Token& t = in[i];
         if (t.kind == TokKind::Number)
             if (const QString e = NumberLiteralError(t.text); !e.isEmpty()) throw EOleException(e);
+        if (target == Target::Embedded && t.kind == TokKind::Number && pastDoubleLiteral(t.text)
+            && !(!out.isEmpty() && (isComparison(out.last()) || out.last().isWord("between") || out.last().isWord("and")
+                                    || (depth == inDepth && (out.last().isOp("(") || out.last().isOp(",")))))
+            && !(i + 1 < in.size() && (isComparison(in[i + 1]) || in[i + 1].isWord("between") || in[i + 1].isWord("not")))) {
+            // A number the engine would keep as a double, losing digits: an exact decimal
+            // (dpx_dec), its sign with it. Compared, it stays a number, which the engine compares.
+            QString digits = t.text;
+            bool space = t.spaceBefore;
+            if (!out.isEmpty() && (out.last().isOp("-") || out.last().isOp("+"))
+                && !(out.size() >= 2 && endsOperandToken(out[out.size() - 2]))) {
+                space = out.last().spaceBefore;
+                if (out.last().isOp("-")) digits.prepend(u'-');
+                out.removeLast();
+            }
+            out << word(QStringLiteral("dpx_dec"), space) << op(QStringLiteral("(")) << str(digits) << op(QStringLiteral(")"));
+            continue;
+        }
         if (t.isWord("set")) setDepth = depth;
         else if (setDepth == depth && (t.isWord("where") || t.isWord("from"))) setDepth = -1;
         if (concatDepth == depth && ((t.kind == TokKind::Op && !t.isOp("+") && !t.isOp(".") && !t.isOp("("))
@@ -665,6 +740,10 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
             break;
         case Rule::IsNull:
             if (i + 1 < in.size() && in[i + 1].isOp("(")) {
+                if (const int close = typedIsNull(in, i, target, out)) {
+                    i = close;
+                    continue;
+                }
                 Token f = t;
                 f.text = QStringLiteral("ifnull");
                 out.push_back(f);
@@ -714,7 +793,9 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Ta
         out.push_back(t);
     }
     closeLimits(0);
-    return target == Target::Embedded ? WithTsqlArithmetic(out) : out;
+    if (target == Target::Embedded) return WithTsqlArithmetic(out);
+    WithTableHints(out);
+    return out;
 }
 
 // ----- DDL -----
@@ -1282,7 +1363,13 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         return !(m_prevDate && ((prevCompares && !prevAssigns) || m_inList)) && !(prevPlus && (m_prevText || stringPlus))
                && !v.contains(u'[');
     }
-    case SqlKind::Number: return !t.exponent && t.size() <= 38;
+    case SqlKind::Number: {
+        // A number of 16 whole digits or more the embedded engine would keep as a double: the
+        // translation keeps it exact there.
+        const QStringView v = lex.text(t);
+        const qsizetype whole = v.indexOf(u'.') < 0 ? v.size() : v.indexOf(u'.');
+        return !t.exponent && t.size() <= 38 && !(m_arithmetic && whole > 15);
+    }
     case SqlKind::Op: {
         const QStringView o = lex.text(t);
         const QChar c = o[0];
@@ -1356,6 +1443,8 @@ QString DateError(const QString& text)
 
 QString TruncationMessage(const QString& engineMessage)
 {
+    // the server's int computed past its 32 bits, or converted to int past them
+    if (engineMessage.contains(QLatin1String("integer out of range"))) return IntOverflowError();
     static const QRegularExpression overflow(QStringLiteral(
         "\\b(?:smallint|integer|bigint) out of range|out of range for type (?:smallint|integer|bigint)|numeric field overflow"));
     if (engineMessage.contains(QLatin1String(kRangeCheck)) || overflow.match(engineMessage).hasMatch()) return OverflowError();

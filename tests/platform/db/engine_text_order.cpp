@@ -3,7 +3,7 @@
 // compared for order (ORDER BY, MIN and MAX, <, BETWEEN, TOP … ORDER BY), with = as before. An
 // account set made by an earlier release (its text indexes and columns in code-point order)
 // takes the order when opened. Both engines give T-SQL's answer.
-#include "engine_support.h"
+#include "engine_case_table.h"
 #include <QFile>
 #include <libpq-fe.h>
 #include <cstring>
@@ -35,20 +35,20 @@ int codePointOrder(void*, int n1, const void* p1, int n2, const void* p2)
 
 } // namespace
 
-class EngineTextOrder : public EngineTest {
+class EngineTextOrder : public EngineCaseTable {
 protected:
-    void SetUp() override
+    QStringList Tables() const override
     {
-        EngineTest::SetUp();
-        if (HasFatalFailure()) return;
-        CreateDatabase(QStringLiteral("acc"), {});
-        Run(QStringLiteral("CREATE TABLE [dbo].[names] ([fid] [int] NOT NULL, [mname] [varchar] (20) COLLATE Chinese_PRC_CI_AS NULL,"
-                           "[code] [varchar] (10) COLLATE Chinese_PRC_CI_AS NULL, [wide] [nchar] (6) COLLATE Chinese_PRC_CI_AS NULL)"));
-        Run(QStringLiteral("CREATE INDEX [ix_names_mname] ON [dbo].[names]([mname])"));
+        QStringList made = {
+            QStringLiteral("CREATE TABLE [dbo].[names] ([fid] [int] NOT NULL, [mname] [varchar] (20) COLLATE Chinese_PRC_CI_AS NULL,"
+                           "[code] [varchar] (10) COLLATE Chinese_PRC_CI_AS NULL, [wide] [nchar] (6) COLLATE Chinese_PRC_CI_AS NULL)"),
+            QStringLiteral("CREATE INDEX [ix_names_mname] ON [dbo].[names]([mname])"),
+        };
         const char* const rows[] = {"1, '砂', 'B1', N'砂'", "2, '钢筋', 'a2', N'钢筋'", "3, '水泥', 'A3 ', N'水泥'",
                                     "4, '安全网', 'b0', N'安全网'", "5, '张三', NULL, N'张三'", "6, 'a01 ', 'x', NULL",
                                     "7, 'A01', 'X ', NULL", "8, 'Zinc', 'y', NULL"};
-        for (const char* r : rows) Run(QStringLiteral("insert into names (fid, mname, code, wide) values (%1)").arg(QString::fromUtf8(r)));
+        for (const char* r : rows) made << QStringLiteral("insert into names (fid, mname, code, wide) values (%1)").arg(QString::fromUtf8(r));
+        return made;
     }
 };
 

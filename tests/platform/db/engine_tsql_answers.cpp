@@ -3,29 +3,21 @@
 // T-SQL's range, a text cast to an integer, transactions written into a statement, and what the
 // engines' parsers would otherwise answer in their own words. Both engines give T-SQL's answer or
 // the same Chinese refusal.
-#include "engine_support.h"
-#include "platform/db/tsql/Meanings.h"
+#include "engine_case_table.h"
 #include "platform/rtl/IniFile.h"
 #include <QFileInfo>
 
-namespace {
-
-QString refusal(const QString& construct) { return u'!' + tsql::RefusalText(construct); }
-
-} // namespace
-
-class EngineTsqlAnswers : public EngineTest {
+class EngineTsqlAnswers : public EngineCaseTable {
 protected:
-    void SetUp() override
+    QStringList Tables() const override
     {
-        EngineTest::SetUp();
-        if (HasFatalFailure()) return;
-        CreateDatabase(QStringLiteral("acc"), {});
-        Run(QStringLiteral("CREATE TABLE [dbo].[lines] ([fid] [int] NOT NULL, [qty] [numeric](18, 4) NULL, [amount] [numeric](18, 4) NULL,"
-                           "[n] [int] NULL, [code] [varchar] (10) NULL, [wide] [nchar] (6) NULL, [d] [datetime] NULL)"));
-        Run(QStringLiteral("insert into lines (fid, qty, amount, n, code, wide, d) values (1, 10, 35, 10, 'abc  ', N'ab', '2024-03-01')"));
-        Run(QStringLiteral("insert into lines (fid, qty, amount, n, code, wide, d) values (2, 3, 25, 7, 'X', N'cd', NULL)"));
-        Run(QStringLiteral("create view lineview as select fid, amount, n, d from lines"));
+        return {
+            QStringLiteral("CREATE TABLE [dbo].[lines] ([fid] [int] NOT NULL, [qty] [numeric](18, 4) NULL, [amount] [numeric](18, 4) NULL,"
+                           "[n] [int] NULL, [code] [varchar] (10) NULL, [wide] [nchar] (6) NULL, [d] [datetime] NULL)"),
+            QStringLiteral("insert into lines (fid, qty, amount, n, code, wide, d) values (1, 10, 35, 10, 'abc  ', N'ab', '2024-03-01')"),
+            QStringLiteral("insert into lines (fid, qty, amount, n, code, wide, d) values (2, 3, 25, 7, 'X', N'cd', NULL)"),
+            QStringLiteral("create view lineview as select fid, amount, n, d from lines"),
+        };
     }
 };
 
@@ -78,7 +70,7 @@ TEST_F(EngineTsqlAnswers, DivisionOfAColumnOfUnknownTypeIsRefused)
 {
     Run(QStringLiteral("create table [odd rows] (v numeric(10, 2))"));
     Run(QStringLiteral("insert into [odd rows] (v) values (35)"));
-    const QString refused = refusal(QStringLiteral("类型不明的列 v 的除法（整数还是小数的除法由它的类型决定）"));
+    const QString refused = Refused(QStringLiteral("类型不明的列 v 的除法（整数还是小数的除法由它的类型决定）"));
     ExpectAll({
         {QStringLiteral("select v / 2 from [odd rows]"), pgtest::OnServer() ? QStringLiteral("17.5") : refused},
         {QStringLiteral("select v / 2.0 from [odd rows]"), QStringLiteral("17.5")},
@@ -122,9 +114,9 @@ TEST_F(EngineTsqlAnswers, TextColumnsCompareJoinAndCastAsTsql)
         {QStringLiteral("select fid from texts where upper(wide) like 'AB%'"), QStringLiteral("1")},
         {QStringLiteral("select fid from texts where upper(code) like 'ab%'"), QStringLiteral("1")},
         {QStringLiteral("select fid from texts where upper(wide) like 'ab'"),
-         pgtest::OnServer() ? refusal(QStringLiteral("对由文字列算出的文字的 LIKE 或查找")) : QString()},
+         pgtest::OnServer() ? Refused(QStringLiteral("对由文字列算出的文字的 LIKE 或查找")) : QString()},
         {QStringLiteral("select fid from texts where upper(code) like 'ABC'"),
-         pgtest::OnServer() ? refusal(QStringLiteral("对由文字列算出的文字的 LIKE 或查找")) : QStringLiteral("1")},
+         pgtest::OnServer() ? Refused(QStringLiteral("对由文字列算出的文字的 LIKE 或查找")) : QStringLiteral("1")},
         // a text column cast to an integer
         {QStringLiteral("select cast(num as int) from texts where fid = 2"), QStringLiteral("7")},
         {QStringLiteral("select cast(t.num as int) from texts t where fid = 1"), u'!' + tsql::ConversionError(QStringLiteral("12.5"))},
@@ -178,7 +170,7 @@ TEST_F(EngineTsqlAnswers, NumbersAndCastsKeepToTsqlsRange)
 TEST_F(EngineTsqlAnswers, TransactionsInAStatementAreRefusedWholly)
 {
     const auto tran = [](const char* words) {
-        return refusal(QStringLiteral("语句批中的 %1（事务的开始、提交和回滚请各占一行，或用连接的事务）").arg(QLatin1String(words)));
+        return Refused(QStringLiteral("语句批中的 %1（事务的开始、提交和回滚请各占一行，或用连接的事务）").arg(QLatin1String(words)));
     };
     ExpectAll({
         {QStringLiteral("begin tran"), tran("BEGIN TRAN")},
@@ -201,8 +193,8 @@ TEST_F(EngineTsqlAnswers, ParserLimitsAnswerInChinese)
         {QStringLiteral("select ") + QString(tsql::kMaxNesting, u'(') + u'1' + QString(tsql::kMaxNesting, u')'), QStringLiteral("1")},
         {QStringLiteral("select 'a") + QChar(0) + QStringLiteral("b'"), u'!' + tsql::NulError()},
         {QStringLiteral("select fid from lines where code = 'a") + QChar(0) + u'\'', u'!' + tsql::NulError()},
-        {QStringLiteral("select string_agg(code, ',') from lines"), refusal(QStringLiteral("STRING_AGG()"))},
-        {QStringLiteral("select nosuchfn(fid) from lines"), refusal(QStringLiteral("NOSUCHFN()"))},
+        {QStringLiteral("select string_agg(code, ',') from lines"), Refused(QStringLiteral("STRING_AGG()"))},
+        {QStringLiteral("select nosuchfn(fid) from lines"), Refused(QStringLiteral("NOSUCHFN()"))},
     });
 }
 

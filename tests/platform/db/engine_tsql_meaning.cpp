@@ -139,7 +139,7 @@ TEST_F(EngineTsqlMeaning, TypedStatementsGiveTsqlAnswersOrChineseRefusals)
         {"update lines set n = n * 10000 where fid = 1", overflow},
         {"insert into lines (fid, qty) values (3, 123456789012345.5)", overflow},
         {"select cast(40000 as smallint)", overflow},
-        {"select cast(2147483648 as int)", overflow},
+        {"select cast(2147483648 as int)", u'!' + tsql::IntOverflowError()},
         {"select count(*) from lines", "2"},
         // CAST to decimal rounds to its places; to datetime and date gives dates
         {"select cast(2.345 as decimal(10,2)), cast(-2.345 as numeric(10,2)), cast('1.005' as decimal(5,2))", "2.35|-2.35|1.01"},

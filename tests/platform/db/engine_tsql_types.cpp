@@ -1,11 +1,8 @@
 // Statements whose answer depends on the types T-SQL gives a result and on how T-SQL reads a
 // long or nested expression: both engines give T-SQL's answer or the same Chinese refusal.
-#include "engine_support.h"
-#include "platform/db/tsql/Meanings.h"
+#include "engine_case_table.h"
 
 namespace {
-
-QString typeRefusal(const QString& construct) { return u'!' + tsql::RefusalText(construct); }
 
 // "first op term op term ..." of count operands.
 QString operatorChain(int count, const QString& first, const QString& op, const QString& term)
@@ -17,17 +14,16 @@ QString operatorChain(int count, const QString& first, const QString& op, const 
 
 } // namespace
 
-class EngineTsqlTypes : public EngineTest {
+class EngineTsqlTypes : public EngineCaseTable {
 protected:
-    void SetUp() override
+    QStringList Tables() const override
     {
-        EngineTest::SetUp();
-        if (HasFatalFailure()) return;
-        CreateDatabase(QStringLiteral("acc"), {});
-        Run(QStringLiteral("CREATE TABLE [dbo].[lines] ([fid] [int] NOT NULL, [qty] [numeric](18, 4) NULL, [amount] [numeric](18, 4) NULL,"
-                           "[n] [int] NULL, [code] [varchar] (10) NULL, [pjtcode] [char] (6) NULL, [d] [datetime] NULL)"));
-        Run(QStringLiteral("insert into lines (fid, qty, amount, n, code, pjtcode, d) values (1, 10, 35, 10, 'abc', 'P1', '2024-03-01')"));
-        Run(QStringLiteral("insert into lines (fid, qty, amount, n, code, pjtcode, d) values (2, 3, 25, 7, 'X', 'q2', NULL)"));
+        return {
+            QStringLiteral("CREATE TABLE [dbo].[lines] ([fid] [int] NOT NULL, [qty] [numeric](18, 4) NULL, [amount] [numeric](18, 4) NULL,"
+                           "[n] [int] NULL, [code] [varchar] (10) NULL, [pjtcode] [char] (6) NULL, [d] [datetime] NULL)"),
+            QStringLiteral("insert into lines (fid, qty, amount, n, code, pjtcode, d) values (1, 10, 35, 10, 'abc', 'P1', '2024-03-01')"),
+            QStringLiteral("insert into lines (fid, qty, amount, n, code, pjtcode, d) values (2, 3, 25, 7, 'X', 'q2', NULL)"),
+        };
     }
 };
 
@@ -76,7 +72,7 @@ TEST_F(EngineTsqlTypes, DivisionOfAColumnOfTwoTypes)
     Run(QStringLiteral("insert into parts (k, v) values (1, 35)"));
     ExpectAll({
         {QStringLiteral("select k from whole where exists (select 1 from parts where parts.k = whole.k and v / 2 = 17.5)"),
-         pgtest::OnServer() ? QStringLiteral("1") : typeRefusal(QStringLiteral("几个表中类型不同的列 v 的除法"))},
+         pgtest::OnServer() ? QStringLiteral("1") : Refused(QStringLiteral("几个表中类型不同的列 v 的除法"))},
         {QStringLiteral("select k from whole where exists (select 1 from parts where parts.k = whole.k and parts.v / 2 = 17.5)"),
          QStringLiteral("1")},
     });
@@ -109,11 +105,76 @@ TEST_F(EngineTsqlTypes, ResultsTakeTsqlsTypes)
          QStringLiteral("1200|1230|1300|-1300")},
         {QStringLiteral("select round(1234.5678, 2), round(2.5, 0), round(n, -1) from lines where fid = 1"), QStringLiteral("1234.57|3|10")},
         {QStringLiteral("select cast('ab' as char(5)), cast('ab' as nchar(4)), cast('abcdef' as char(3))"), QStringLiteral("ab   |ab  |abc")},
+        {QStringLiteral("select cast('ab' as char(5)) + '|', '[' + cast('ab' as nchar(4)) + ']'"), QStringLiteral("ab   ||[ab  ]")},
         {QStringLiteral("select 1 union select 2 where '2024-02-30' < getdate()"), u'!' + tsql::DateError(QStringLiteral("2024-02-30"))},
         {QStringLiteral("select 1 union select 2 where dateadd(day, 1, getdate()) > '20240230'"), u'!' + tsql::DateError(QStringLiteral("20240230"))},
         {QStringLiteral("select 1 from lines where d = '2024-02-30' union select 2 from lines where 1 = 0"),
          u'!' + tsql::DateError(QStringLiteral("2024-02-30"))},
         {QStringLiteral("select count(*) from lines where getdate() > '2024-02-29'"), QStringLiteral("2")},
+    });
+}
+
+// ISNULL takes the type of its first value: the second, where it stands for a null, converted
+// to it (an int's decimals cut, a decimal rounded to its places, a text cut to its column).
+TEST_F(EngineTsqlTypes, IsNullTakesTheTypeOfItsFirstValue)
+{
+    Run(QStringLiteral("create table blanks (fid int, n int, pj char(6), v decimal(10, 2), code varchar(10))"));
+    Run(QStringLiteral("insert into blanks (fid) values (1)"));
+    Run(QStringLiteral("insert into blanks (fid, n, pj, v, code) values (2, 7, 'P2', 1.5, 'c')"));
+    ExpectAll({
+        {QStringLiteral("select isnull(n, 2.5), isnull(n, -2.5), isnull(pj, 'ABCDEFGHIJ'), isnull(v, 0.005) from blanks where fid = 1"),
+         QStringLiteral("2|-2|ABCDEF|0.01")},
+        {QStringLiteral("select isnull(b.code, 'abcdefghijklmn'), isnull(code, 'x') from blanks b where fid = 1"), QStringLiteral("abcdefghij|x")},
+        {QStringLiteral("select isnull(n, 2.5), isnull(pj, 'ABCDEFGHIJ'), isnull(v, 0.005) from blanks where fid = 2"), QStringLiteral("7|P2    |1.5")},
+        {QStringLiteral("select fid from blanks where isnull(n, 0.5) = 0"), QStringLiteral("1")},
+        {QStringLiteral("select isnull(n, 'x') from blanks where fid = 1"), Raised(tsql::ConversionError(QStringLiteral("x")))},
+        {QStringLiteral("select isnull(n, 0), isnull(null, 2.5) from blanks where fid = 1"), QStringLiteral("0|2.5")},
+    });
+}
+
+// Money keeps four decimals where it divides (by an integer or by money), as T-SQL's money.
+TEST_F(EngineTsqlTypes, MoneyKeepsFourDecimals)
+{
+    ExpectAll({
+        {QStringLiteral("select cast(10 as money) / 3, cast(2 as money) / 3, 10 / cast(3 as money)"), QStringLiteral("3.3333|0.6667|3.3333")},
+        {QStringLiteral("select cast(10 as money) / cast(4 as money), cast(n as money) / 3 from lines where fid = 2"), QStringLiteral("2.5|2.3333")},
+        {QStringLiteral("select cast(amount as money) / n from lines where fid = 2"), QStringLiteral("3.5714")},
+    });
+}
+
+// A number literal of 16 to 38 whole digits stays an exact decimal, as T-SQL reads it; one past
+// a precision of 38 (its digits and decimals) is refused.
+TEST_F(EngineTsqlTypes, LongNumbersStayExact)
+{
+    const QString digits39 = u'1' + QString(38, u'0');
+    const QString decimals39 = QStringLiteral("0.") + QString(38, u'0') + u'1';
+    const QString decimals400 = QStringLiteral("0.") + QString(399, u'0') + u'1';
+    ExpectAll({
+        {QStringLiteral("select 12345678901234567890, -12345678901234567890"), QStringLiteral("12345678901234567890|-12345678901234567890")},
+        {QStringLiteral("select 12345678901234567890 + 1, 12345678901234567890 * 2, 1 - 12345678901234567890"),
+         QStringLiteral("12345678901234567891|24691357802469135780|-12345678901234567889")},
+        {QStringLiteral("select 1234567890123456789.5 + 0.25, 99999999999999999999999999999999999999"),
+         QStringLiteral("1234567890123456789.75|99999999999999999999999999999999999999")},
+        {QStringLiteral("select 12345678901234567890 + n from lines where fid = 1"), QStringLiteral("12345678901234567900")},
+        {QStringLiteral("select count(*) from lines where qty < 12345678901234567890 and 12345678901234567890 > amount"), QStringLiteral("2")},
+        {QStringLiteral("select ") + digits39, Raised(tsql::NumberLiteralError(digits39))},
+        {QStringLiteral("select ") + decimals39, Raised(tsql::NumberLiteralError(decimals39))},
+        {QStringLiteral("select fid from lines where qty > ") + decimals400, Raised(tsql::NumberLiteralError(decimals400))},
+    });
+}
+
+// int computed past its 32 bits overflows, as T-SQL's int: refused in T-SQL's words; a number
+// past int's range is no int, and computes on.
+TEST_F(EngineTsqlTypes, IntOverflowsAsTsqls)
+{
+    const QString overflow = Raised(tsql::IntOverflowError());
+    ExpectAll({
+        {QStringLiteral("select sum(fid * 1500000000) / 10 from lines"), overflow},
+        {QStringLiteral("select 2147483647 + 1"), overflow},
+        {QStringLiteral("select 46341 * 46341"), overflow},
+        {QStringLiteral("select n * 1000000000 from lines where fid = 1"), overflow},
+        {QStringLiteral("select cast(2147483648 as int)"), overflow},
+        {QStringLiteral("select 2147483647 + 0, 3000000000 + 1, -2147483647 - 1"), QStringLiteral("2147483647|3000000001|-2147483648")},
     });
 }
 
@@ -133,8 +194,11 @@ TEST_F(EngineTsqlTypes, RefusalsAreInChinese)
         {QStringLiteral("select fid，code from lines"), u'!' + tsql::UnknownCharacterError(QStringLiteral("，"))},
         {QStringLiteral("select '1' + '2', 'a' + '1'"), QStringLiteral("12|a1")},
         {QStringLiteral("select d - 1 from lines where fid = 1"),
-         pgtest::OnServer() ? typeRefusal(QStringLiteral("日期与数字用 - 相减")) : QStringLiteral("2024-02-29")},
+         pgtest::OnServer() ? Refused(QStringLiteral("日期与数字用 - 相减")) : QStringLiteral("2024-02-29")},
         {QStringLiteral("select ") + signs + u'1', u'!' + tsql::NestingError()},
+        {QStringLiteral("select fid from lines where ") + operatorChain(10000, QStringLiteral("not "), QString(), QStringLiteral("not "))
+             + QStringLiteral("fid = 1"),
+         u'!' + tsql::NestingError()},
         {QStringLiteral("select ") + operatorChain(10000, QStringLiteral("case when 1 = 1 then "), QString(), QStringLiteral("case when 1 = 1 then "))
              + u'1' + operatorChain(10000, QStringLiteral(" end"), QString(), QStringLiteral(" end")),
          u'!' + tsql::NestingError()},
