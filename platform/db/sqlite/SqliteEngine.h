@@ -2,6 +2,7 @@
 // The embedded engine: every database is one SQLite file in the data folder; the registry
 // database "master" (master_data.mdf) also holds the catalogue of databases. The connection's
 // current database is SQLite's main database; master is attached as "master" beside it.
+#include "TranslatedShapes.h"
 #include "WriteQueue.h"
 #include "platform/db/EngineBase.h"
 #include "platform/db/EngineBound.h"
@@ -87,6 +88,9 @@ private:
     void runPrepared(Cached* c, const StatementShape& shape, DbResult& result, int maxRows, bool catalogOnly);
     // runPrepared of ExecuteBound where c takes shape's values (ShapeBinds); false, nothing run, where not.
     bool runTaken(Cached* c, const StatementShape& shape, DbResult& result);
+    // Runs the translated shape TranslatedShapes found for a statement; false, nothing run,
+    // where SQLite does not take it.
+    bool runTranslatedShape(const StatementShape& shape, DbResult& result);
     struct BoundForm {
         QByteArray kinds;   // of the values: sign of a number, what the plain check reads of a text
         bool plain = false;
@@ -186,6 +190,8 @@ private:
     int m_timeoutMs;
     sqlite3* m_db = nullptr;   // m_physical: BEGIN IMMEDIATE issued
     tsql::TranslationCache m_cache;
+    TranslatedShapes m_translated;
+    quint64 m_translations = 0;   // statements translated (not found in m_cache)
     QHash<QString, Cached*> m_stmts;
     QSet<QString> m_refusedShapes;   // shapes SQLite did not take: their statements run as written
     quint64 m_prepares = 0;   // statements prepared (a statement's shape or its text)

@@ -32,3 +32,40 @@ TEST_F(SqliteShapeCache, RefusedShapesAreTriedAgainAfterDdlAndDatabaseSwitch)
     Run(QStringLiteral("Use one"));
     EXPECT_EQ(PreparesOfTwoReads(), 1u);
 }
+
+// Statements that need the translation and differ only by their numbers (a posting's stock
+// update) share one translated shape: a few translations for many lines, the same figures as
+// translating each. A number the translation keeps in its text (TOP's) or that stands twice with
+// one value is not taken from a shape learnt from another.
+TEST_F(SqliteShapeCache, NumbersInArithmeticShareOneTranslation)
+{
+    if (pgtest::OnServer()) GTEST_SKIP() << "the embedded engine's own";
+    CreateDatabase(QStringLiteral("one"), {QStringLiteral("create table stock (mid int primary key, qty numeric(18, 4), cost numeric(18, 4))"),
+                                           QStringLiteral("insert into stock values (1, 0, 0)"), QStringLiteral("insert into stock values (2, 0, 0)"),
+                                           QStringLiteral("insert into stock values (3, 0, 0)")});
+    const auto translations = [&] { return sqlitedb::testfs::EngineProbe::Translations(dynamic_cast<const sqlitedb::SqliteEngine&>(*engine)); };
+    const quint64 before = translations();
+    qint64 qty[4] = {}, cost[4] = {};   // hundredths, tenths
+    const int lines = 40;
+    for (int k = 0; k < lines; ++k) {
+        const int mid = 1 + k % 3, q = 110 + k * 7 % 890, c = 105 + k * 3;
+        qty[mid] += q;
+        cost[mid] += c;
+        Run(QStringLiteral("update stock set qty=qty+%1.%2,cost=cost+%3.%4 where mid=%5")
+                .arg(q / 100).arg(q % 100, 2, 10, QChar(u'0')).arg(c / 10).arg(c % 10).arg(mid));
+    }
+    EXPECT_LE(translations() - before, 2u);
+    for (int mid = 1; mid <= 3; ++mid)
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from stock where mid=%1 and qty=%2.%3 and cost=%4.%5")
+                             .arg(mid).arg(qty[mid] / 100).arg(qty[mid] % 100, 2, 10, QChar(u'0')).arg(cost[mid] / 10).arg(cost[mid] % 10))
+                      .ToInt(),
+                  1)
+            << mid;
+
+    ExpectAll({{QStringLiteral("update stock set qty=qty*0+2 where mid=2"), QString()},
+               {QStringLiteral("update stock set qty=qty*0+3 where mid=3"), QString()},
+               {QStringLiteral("update stock set qty=qty*0+1 where mid=4"), QString()},
+               {QStringLiteral("select mid from stock where qty*1<4 order by mid"), QStringLiteral("2;3")}});
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(Rows(QStringLiteral("select top %1 mid*2 from stock order by mid").arg(n)).size(), n) << n;
+}

@@ -13,4 +13,6 @@ void QueueProbe::SetLongestSleepMs(WriteQueue& q, int ms) { q.m_longestSleepMs =
 
 quint64 EngineProbe::Prepares(const SqliteEngine& engine) { return engine.m_prepares; }
 
+quint64 EngineProbe::Translations(const SqliteEngine& engine) { return engine.m_translations; }
+
 } // namespace sqlitedb::testfs

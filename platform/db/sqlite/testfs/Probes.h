@@ -21,6 +21,8 @@ struct QueueProbe {
 struct EngineProbe {
     // How many statements engine has prepared (a statement's shape or its text).
     static quint64 Prepares(const SqliteEngine& engine);
+    // How many statements engine has translated (texts not found among its translations).
+    static quint64 Translations(const SqliteEngine& engine);
 };
 
 } // namespace sqlitedb::testfs
