@@ -12,7 +12,7 @@ using Toks = QVector<Token>;
 // Functions whose value is a text.
 constexpr const char* kTextFunctions[] = {"upper", "lower", "ltrim", "rtrim", "trim", "substr"};
 // Functions whose value is one of their arguments: a text unless a number is among them.
-constexpr const char* kChoosingFunctions[] = {"ifnull", "coalesce", "nullif"};
+constexpr const char* kChoosingFunctions[] = {"ifnull", "coalesce", "nullif", "dpx_isnull"};
 
 template <size_t N>
 bool isOneOf(QStringView w, const char* const (&words)[N])

@@ -123,8 +123,8 @@ TEST(PgDialect, SaysTsqlMeaningsInTheServersWords)
         {"select a from t where b = 'x  ' or 'y ' < b or b in ('z ', 'w')", "select a from t where b = 'x' or 'y' < b or b in ('z', 'w')"},
         {"update t set b = 'x ' where c = 'y '", "update t set b = 'x ' where c = 'y'"},
         {"select a from t where b = 'x ' || c",
-         "select a from t where b = 'x ' || (case when c is null then null when pg_typeof(c)::text in ('character', 'dpx_varchar') "
-         "then format('%s', c) else (c)::text end)"},
+         "select a from t where b = rtrim('x ' || (case when c is null then null when pg_typeof(c)::text in ('character', 'dpx_varchar') "
+         "then format('%s', c) else (c)::text end))"},
         {"select cast(t.b as nvarchar(8)) + 'x' from t where upper(b) like 'x%'",
          "select cast((case when t.b is null then null when pg_typeof(t.b)::text in ('character', 'dpx_varchar') "
          "then format('%s', t.b) else (t.b)::text end) as varchar(8)) + 'x' from t where upper(b) ilike 'x%' collate \"default\""},
