@@ -1,5 +1,6 @@
 // The server engine against the private server that scripts/test.sh starts (its address in
 // DPX_PG_ADDRESS). Each test works under its own database prefix and drops what it made.
+#include <QRegularExpression>
 #include "pg_engine_test.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/EngineExchanges.h"
@@ -523,7 +524,10 @@ TEST_F(PgEngineTest, ABackupCutOffWhileRowsStreamLeavesTheOldBackup)
             continue;
         }
         cut = true;
-        EXPECT_TRUE(refusal.startsWith(QStringLiteral("备份账套时读出表 msrglist 的行没有完成，备份已取消。"))) << refusal.toStdString();
+        // the session ends while msrglist streams, or just after its last row, while the next
+        // table's rows are asked for: the refusal names the table being read
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^备份账套时读出表 \\w+ 的行没有完成，备份已取消。")).match(refusal).hasMatch())
+            << refusal.toStdString();
         QFile kept(bak);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_TRUE(kept.readAll() == before) << "the backup made before was changed";
