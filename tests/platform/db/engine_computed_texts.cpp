@@ -3,7 +3,7 @@
 // does: case and trailing blanks ignored, Chinese by pinyin, as T-SQL compares every text by its
 // collation. The program's own lookups by a text column stay lookups in its index. Both engines
 // give T-SQL's answer.
-#include "engine_support.h"
+#include "engine_case_table.h"
 #include "platform/db/postgres/PgDialect.h"
 #include "platform/db/sqlite/SqliteFunctions.h"
 #include "platform/db/tsql/Translator.h"
@@ -11,20 +11,19 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-class EngineComputedTexts : public EngineTest {
+class EngineComputedTexts : public EngineCaseTable {
 protected:
-    void SetUp() override
+    QStringList Tables() const override
     {
-        EngineTest::SetUp();
-        if (HasFatalFailure()) return;
-        CreateDatabase(QStringLiteral("acc"), {});
-        Run(QStringLiteral("CREATE TABLE [dbo].[names] ([fid] [int] NOT NULL, [code] [varchar] (10) COLLATE Chinese_PRC_CI_AS NULL,"
-                           "[mname] [varchar] (20) COLLATE Chinese_PRC_CI_AS NULL, [wide] [nchar] (6) COLLATE Chinese_PRC_CI_AS NULL)"));
-        Run(QStringLiteral("CREATE INDEX [ix_names_code] ON [dbo].[names]([code])"));
-        Run(QStringLiteral("CREATE INDEX [ix_names_fid] ON [dbo].[names]([fid])"));
+        QStringList ddl{
+            QStringLiteral("CREATE TABLE [dbo].[names] ([fid] [int] NOT NULL, [code] [varchar] (10) COLLATE Chinese_PRC_CI_AS NULL,"
+                           "[mname] [varchar] (20) COLLATE Chinese_PRC_CI_AS NULL, [wide] [nchar] (6) COLLATE Chinese_PRC_CI_AS NULL)"),
+            QStringLiteral("CREATE INDEX [ix_names_code] ON [dbo].[names]([code])"),
+            QStringLiteral("CREATE INDEX [ix_names_fid] ON [dbo].[names]([fid])")};
         const char* const rows[] = {"1, 'A01', 'Sand', N'a01'", "2, 'a01 ', 'sand ', N'A01'", "3, 'B02', '钢筋', N'钢筋'",
                                     "4, 'b02 ', '水泥', N'水泥'", "5, 'C03', NULL, NULL", "6, NULL, 'Zinc', N'zinc'"};
-        for (const char* r : rows) Run(QStringLiteral("insert into names (fid, code, mname, wide) values (%1)").arg(QString::fromUtf8(r)));
+        for (const char* r : rows) ddl << QStringLiteral("insert into names (fid, code, mname, wide) values (%1)").arg(QString::fromUtf8(r));
+        return ddl;
     }
 
     // The plan the engine makes for a statement of T-SQL, as its own EXPLAIN writes it.
