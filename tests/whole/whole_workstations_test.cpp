@@ -9,6 +9,7 @@
 #include "reports/QueryBills.h"
 #include "reports/StockQuery.h"
 
+#include <QSaveFile>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -27,11 +28,15 @@ struct BillSteps : BillTest {
 
 QString envText(const char* name) { return qEnvironmentVariable(name); }
 
+// Written whole under another name and then renamed: a program waiting for the file never reads
+// it half written.
 void writeLines(const QString& file, const QStringList& lines)
 {
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile f(file);
+    if (f.open(QIODevice::WriteOnly)) {
         f.write((lines.join(u'\n') + u'\n').toUtf8());
+        f.commit();
+    }
 }
 
 QStringList readLines(const QString& file)
