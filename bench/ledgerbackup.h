@@ -1,6 +1,7 @@
 #pragma once
 // A backup of an account set with many ledger rows, for the backup and restore benchmarks: the
 // program's account-set template with rows ledger rows written by SQLite itself.
+#include "platform/db/sqlite/BackupRows.h"
 #include "platform/rtl/Program.h"
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,13 @@ inline bool make(const QString& file, int rows)
         "SELECT x, 1 + x % 24, 1 + x % 8000, x / 10, 0, printf('2023-%02d-%02d', 1 + x % 12, 1 + x % 28), '入库', '一工区', "
         "'RK' || (x / 10), x % 50 * 0.5, 12.25, x % 50 * 6.125, 0, 0, 0, x % 50 * 0.5, x % 50 * 6.125, '', 0 FROM n; "
         "INSERT INTO sqlite_sequence (name, seq) VALUES ('imexsrglist', %1); COMMIT;").arg(rows).toUtf8();
-    const int rc = sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr);
+    // marked whole with the rows it now holds, as a backup's last write marks it
+    try {
+        if (rc == SQLITE_OK) sqlitedb::MarkBackupWhole(db);
+    } catch (...) {
+        rc = SQLITE_ERROR;
+    }
     sqlite3_close(db);
     return rc == SQLITE_OK;
 }
