@@ -112,6 +112,7 @@ Tfrmexdetail::Tfrmexdetail(QWidget* AOwner) : TfrmBasicdetail(AOwner)
         for (detail->First(); !detail->Eof(); detail->Next())
             if (const int rpid = detail->FieldByName(QStringLiteral("rpid"))->AsInteger())
                 Ftaken.insert(rpid);
+        Flines = detail->RecordCount();
     }
     if (overseas)
         ModifyForm = [](QWidget* owner) -> TForm* { return new Tfrmexdetail_mc(owner); };
@@ -255,12 +256,9 @@ void Tfrmexdetail::DBGridGx1DblClick()
     auto row = [this](const char* name) { return ClientDataSet1.FieldByName(QString::fromLatin1(name)); };
     if (averaged()) {
         materialview();
-        TDataSet* detail = dsdetail ? dsdetail->DataSet() : nullptr;
+        TDataSet* detail = appendline(0);
         if (!detail)
             return;
-        if (detail->State() == dsEdit || detail->State() == dsInsert)
-            detail->Post();
-        detail->Append();
         auto line = [detail](const char* name) { return detail->FieldByName(QString::fromLatin1(name)); };
         line("mid")->SetAsInteger(row("fid")->AsInteger());
         for (const char* f : {"mname", "mtype", "munit"})
@@ -390,12 +388,9 @@ void Tfrmexdetail::DBGridGx2DblClick()
         ShowMessage(QStringLiteral("你已经选择出库过，请不要再选择行不！"));
         return;
     }
-    TDataSet* detail = dsdetail ? dsdetail->DataSet() : nullptr;
+    TDataSet* detail = appendline(batch("fid")->AsInteger());
     if (!detail)
         return;
-    if (detail->State() == dsEdit || detail->State() == dsInsert)
-        detail->Post();
-    detail->Append();
     auto line = [detail](const char* name) { return detail->FieldByName(QString::fromLatin1(name)); };
     line("mid")->SetAsInteger(mid);
     line("mname")->SetAsString(DBEdit1->text());
@@ -425,6 +420,32 @@ void Tfrmexdetail::Button2Click()
         DBGridGx2DblClick();
     else
         DBGridGx1DblClick();
+}
+
+TDataSet* Tfrmexdetail::appendline(int batch)
+{
+    TDataSet* detail = dsdetail ? dsdetail->DataSet() : nullptr;
+    if (!detail)
+        return nullptr;
+    if (detail->State() == dsEdit || detail->State() == dsInsert)
+        detail->Post();
+    Flines = detail->RecordCount();
+    Fchosenbatch = batch;
+    detail->Append();
+    return detail;
+}
+
+void Tfrmexdetail::Button1Click()
+{
+    // The line still being inserted is cancelled; one posted since (by the bill or a read of its
+    // lines) is the last of them.
+    TfrmBasicdetail::Button1Click();
+    TDataSet* detail = dsdetail ? dsdetail->DataSet() : nullptr;
+    if (detail && detail->Active() && detail->RecordCount() > Flines) {
+        detail->Last();
+        detail->Delete();
+    }
+    Ftaken.remove(std::exchange(Fchosenbatch, 0));
 }
 
 void Tfrmexdetail::Button3Click()
