@@ -112,7 +112,6 @@ Tfrmexdetail::Tfrmexdetail(QWidget* AOwner) : TfrmBasicdetail(AOwner)
         for (detail->First(); !detail->Eof(); detail->Next())
             if (const int rpid = detail->FieldByName(QStringLiteral("rpid"))->AsInteger())
                 Ftaken.insert(rpid);
-        Flines = detail->RecordCount();
     }
     if (overseas)
         ModifyForm = [](QWidget* owner) -> TForm* { return new Tfrmexdetail_mc(owner); };
@@ -424,27 +423,15 @@ void Tfrmexdetail::Button2Click()
 
 TDataSet* Tfrmexdetail::appendline(int batch)
 {
-    TDataSet* detail = dsdetail ? dsdetail->DataSet() : nullptr;
-    if (!detail)
-        return nullptr;
-    if (detail->State() == dsEdit || detail->State() == dsInsert)
-        detail->Post();
-    Flines = detail->RecordCount();
-    Fchosenbatch = batch;
-    detail->Append();
+    TDataSet* detail = newline();
+    if (detail)
+        Fchosenbatch = batch;
     return detail;
 }
 
 void Tfrmexdetail::Button1Click()
 {
-    // The line still being inserted is cancelled; one posted since (by the bill or a read of its
-    // lines) is the last of them.
     TfrmBasicdetail::Button1Click();
-    TDataSet* detail = dsdetail ? dsdetail->DataSet() : nullptr;
-    if (detail && detail->Active() && detail->RecordCount() > Flines) {
-        detail->Last();
-        detail->Delete();
-    }
     Ftaken.remove(std::exchange(Fchosenbatch, 0));
 }
 

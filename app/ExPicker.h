@@ -33,8 +33,7 @@ public:
     void DBGridGx1DblClick() override;
     void DBGridGx2DblClick();
     void Button2Click() override;
-    // 取消: the line the last choice appended is taken out of the bill, whether it is still being
-    // inserted or was posted since, and its batch may be chosen again.
+    // 取消 frees the batch of the line it takes out: it may be chosen again.
     void Button1Click() override;
     void Button3Click();
     void cdsbaseinfoAfterInsert() override;
@@ -72,9 +71,8 @@ private:
     bool Fcategory = false;   // a category has been chosen
     QString Fsearch;          // the last search text
     QSet<int> Ftaken;         // batches drawn by the bill's lines
-    int Flines = 0;           // the bill's lines before the last choice appended one
     int Fchosenbatch = 0;     // the batch of the last choice, 0 for none
-    // Posts the bill's pending line and appends one for a choice of batch (0 for none).
+    // Appends the bill's line of a choice of batch (0 for none).
     TDataSet* appendline(int batch);
     std::pair<qint64, qint64> Floaded;   // the batch list's sums as read
 };

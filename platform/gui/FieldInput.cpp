@@ -66,7 +66,7 @@ QString FieldAllowedText(const TField* field)
         return rangeText(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
     case ftBCD:
     case ftFMTBcd:
-        return QStringLiteral("-922337203685477.5808 至 922337203685477.5807 的数，最多 4 位小数");
+        return QStringLiteral("整数部分最多 %1 位、最多 4 位小数的数").arg(integerdigits(field));
     case ftFloat:
     case ftCurrency:
         return QStringLiteral("数字，如 12.5 或 -3");

@@ -72,7 +72,11 @@ TEST_F(CellTyping, CancelWithACellEditorOpenDropsTheTypingSilently)
         auto bill = k.open(*this);
         QLineEdit* editor = OpenCell(*bill, "remark");
         ASSERT_TRUE(editor);
-        QTest::keyClicks(editor, QStringLiteral("改了一半"));
+        QTest::keyClicks(editor, QStringLiteral("half typed"));
+        ASSERT_EQ(editor->text(), QStringLiteral("half typed"));
+        const bool pictured = std::string(k.name) == "stock-out";
+        if (pictured)
+            EXPECT_TRUE(bill->grab().save(apptest::artifact(QStringLiteral("bill_cancel_cell_editor_open.png"))));
         DialogScript::ClearLog();
         QTest::mouseClick(bill->ToolBar1->widgetForAction(bill->acCancel), Qt::LeftButton);
         for (int i = 0; i < 3; ++i)
@@ -81,9 +85,9 @@ TEST_F(CellTyping, CancelWithACellEditorOpenDropsTheTypingSilently)
         EXPECT_EQ(bill->btnState(), 4);
         EXPECT_EQ(bill->CDSdetail.RecordCount(), 0);
         TDBGridGx* grid = bill->DBGridGx1;
-        EXPECT_FALSE(grid->InplaceEditorVisible() && grid->InplaceEditorText() == QStringLiteral("改了一半"));
-        if (std::string(k.name) == "stock-out")
-            EXPECT_TRUE(bill->grab().save(apptest::artifact(QStringLiteral("bill_cancel_with_cell_editor.png"))));
+        EXPECT_FALSE(grid->InplaceEditorVisible() && grid->InplaceEditorText() == QStringLiteral("half typed"));
+        if (pictured)
+            EXPECT_TRUE(bill->grab().save(apptest::artifact(QStringLiteral("bill_cancel_cell_editor_dropped.png"))));
     }
 }
 

@@ -358,6 +358,11 @@ TEST_F(ExPickerTest, ReturnPickerListsTheUnitsLinesOfExactlyTheCategory)
         seen << Column(p.cdsbaseinfo, "mname").join(QLatin1Char(','));
         Category(p, "型钢");
         seen << Column(p.cdsbaseinfo, "mname").join(QLatin1Char(','));
+        // 取消 takes the chosen line out again, posted or not.
+        p.Button2Click();
+        ASSERT_EQ(Lines(*bill).size(), 1);   // read: the line is posted
+        p.Button1->Click();
+        EXPECT_EQ(Lines(*bill), QStringList());
         p.Button2Click();
     });
     EXPECT_EQ(seen, (QStringList{QStringLiteral("圆钢"), QString(), QStringLiteral("扁钢")}));
