@@ -209,15 +209,16 @@ void Tfrmbasicexbill::CDSdetailqtyChange()
                    mtWarning, {mbYes});
         f("qty")->SetAsFloat(f("tempqty")->AsFloat());
     }
-    // The whole snapshot takes its amounts whole: a price times the quantity may miss them by a
-    // rounding, which would leave the emptied stock money and no quantity.
+    // The whole snapshot takes its amounts whole, as the stock keeps them: a price times the
+    // quantity, or the amount rounded to the decimals shown, may miss them, which would leave the
+    // emptied stock money and no quantity.
     const double qty = f("qty")->AsFloat();
     const bool whole = qty == f("tempqty")->AsFloat();
-    f("dprice")->SetAsFloat(whole ? amount(f("tempdprice")->AsFloat()) : amount(qty * f("sprice")->AsFloat()));
+    f("dprice")->SetAsFloat(whole ? f("tempdprice")->AsFloat() : amount(qty * f("sprice")->AsFloat()));
     if (m_follows)
         followsettlement();
     else
-        f("rdprice")->SetAsFloat(whole ? amount(f("temprdprice")->AsFloat()) : amount(qty * f("rsprice")->AsFloat()));
+        f("rdprice")->SetAsFloat(whole ? f("temprdprice")->AsFloat() : amount(qty * f("rsprice")->AsFloat()));
 }
 
 void Tfrmbasicexbill::CDSdetailspriceChange()
@@ -225,7 +226,7 @@ void Tfrmbasicexbill::CDSdetailspriceChange()
     auto f = [this](const char* name) { return CDSdetail.FieldByName(QString::fromLatin1(name)); };
     const double qty = f("qty")->AsFloat();
     f("dprice")->SetAsFloat(qty != f("tempqty")->AsFloat() ? amount(qty * f("sprice")->AsFloat())
-                                                           : amount(f("tempdprice")->AsFloat()));
+                                                           : f("tempdprice")->AsFloat());
     followsettlement();
 }
 
@@ -238,7 +239,7 @@ void Tfrmbasicexbill::CDSdetailrspriceChange()
     auto f = [this](const char* name) { return CDSdetail.FieldByName(QString::fromLatin1(name)); };
     const double qty = f("qty")->AsFloat();
     f("rdprice")->SetAsFloat(qty != f("tempqty")->AsFloat() ? amount(qty * f("rsprice")->AsFloat())
-                                                            : amount(f("temprdprice")->AsFloat()));
+                                                            : f("temprdprice")->AsFloat());
 }
 
 void Tfrmbasicexbill::CDSdetaildpriceChange()

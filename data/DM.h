@@ -510,8 +510,9 @@ private:
 
     // Inside the save of stock-out bill eid: the price batches its lines draw on are held for
     // it, each only where no other bill not yet posted draws on it, where what is left of it
-    // covers the bill's lines and where the lines do not leave it a quantity without money
-    // (strandedbatch; a batch failing any is named in a message and False returned); those of
+    // covers the bill's lines and where the lines do not leave it a quantity without money nor
+    // money without a quantity (strandedbatch; a batch failing any is named in a message and
+    // False returned); those of
     // held that no line draws on any more are freed. A failing statement gives False without a
     // message.
     bool holdbatches(int eid, const QList<int>& drawn, const QList<int>& held);
@@ -688,14 +689,18 @@ private:
     bool billdatereachable(bool stockin, int billid);
     bool billdatereachable(TDateTime bdate, bool posting);
     // Inside an audit of a stock-out bill, after stockcovers: no batch the lines draw on is left
-    // without money (strandedbatch), with the batch as the posting has read it.
+    // without money nor emptied with money left (strandedbatch), with the batch as the posting
+    // has read it.
     bool batchesleftpriced(const PostingLines& lines);
     // What a bill's lines leave of a price batch: a batch left with a quantity keeps an amount of
     // the quantity's sign, settlement (dprice) and purchase currency (rdprice) alike, wherever the
-    // lines take an amount from it (a batch of no money to begin with is not the lines' doing).
-    // left: the batch's quantity, dprice and rdprice after the lines; drawn: the dprice and
-    // rdprice the lines take. The amount left without money: 0 none, 1 dprice, 2 rdprice.
-    static int strandedbatch(const std::array<double, 3>& left, const std::array<double, 2>& drawn);
+    // lines take an amount from it (a batch of no money to begin with is not the lines' doing);
+    // a batch whose last quantity the lines take keeps no money (on a single-currency set its
+    // settlement amount: the purchase-currency one follows it). Compared with the four decimals
+    // the batch keeps. left: the batch's quantity, dprice and rdprice after the lines; drawn: the
+    // quantity, dprice and rdprice the lines take. The amount at fault: 0 none, 1 dprice, 2
+    // rdprice; positive when a quantity is left without it, negative when it is left without one.
+    static int strandedbatch(const std::array<double, 3>& left, const std::array<double, 3>& drawn);
     // What a bill leaves of the stock of its moving-average materials (price model 1): a quantity
     // keeps money of its sign wherever the bill takes money from it, and a stock the bill empties
     // keeps no money. Otherwise the first line on the material is named in a message with what
@@ -720,7 +725,8 @@ private:
     QString materialname(int mid);
     std::pair<QString, QString> batchnames(int fid);
     // Shows the refusal of line n (from 0) of a bill, on material mname, that leaves batch bnum
-    // with left (as strandedbatch) and the amount side without money; posting: of the audit.
+    // with left (as strandedbatch) and the amount side at fault (strandedbatch's answer);
+    // posting: of the audit.
     void refusestranded(qsizetype n, const QString& mname, const QString& bnum, const std::array<double, 3>& left,
                         int side, bool posting);
     // Shows the refusal of line n (from 0) of a bill that is not a return bill.

@@ -6,6 +6,7 @@
 // statement itself says whether the batch was free); that the return lines of a bill give back
 // no more of a line than is left of it; and, in the save that deletes price batches, that no line
 // of a bill names one of them.
+#include "BillRefusal.h"
 #include "DM.h"
 #include "DataProcess.h"
 #include "frmconst.h"
@@ -17,6 +18,7 @@
 #include "platform/rtl/MessageSink.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -66,8 +68,9 @@ bool TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& hel
         return rows;
     };
     const QString bill = QString::number(eid);
-    // Whether the batch has what the bill's issue lines draw on it, and keeps money for what they
-    // leave of it; read under the save's write lock, with the bill's rows as the save wrote them.
+    // Whether the batch has what the bill's issue lines draw on it, keeps money for what they
+    // leave of it and none when they leave nothing; read under the save's write lock, with the
+    // bill's rows as the save wrote them.
     // Only a batch just held for the bill is asked, and the hold is taken only where no other
     // open bill draws on it: what is left of the batch is all the bill's.
     // On a single-currency set the lines' purchase-currency amounts are their settlement ones.
@@ -99,7 +102,7 @@ bool TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& hel
         }
         const std::array<double, 3> after{left - asked, doublevalue(row[4]) - doublevalue(row[6]),
                                           doublevalue(row[5]) - doublevalue(row[7])};
-        const int side = strandedbatch(after, {doublevalue(row[6]), doublevalue(row[7])});
+        const int side = strandedbatch(after, {asked, doublevalue(row[6]), doublevalue(row[7])});
         if (side == 0)
             return true;
         refusestranded(std::max(intvalue(row[8]), 1) - 1, VarToStr(row[1]), VarToStr(row[0]), after, side, false);
@@ -341,15 +344,25 @@ bool TrmtDM::batchesfollowbills(const TDataPacket& delta)
     return true;
 }
 
-int TrmtDM::strandedbatch(const std::array<double, 3>& left, const std::array<double, 2>& drawn)
+int TrmtDM::strandedbatch(const std::array<double, 3>& left, const std::array<double, 3>& drawn)
 {
-    // Kept with four decimals, as the batch holds them.
+    // Kept with four decimals, as the batch holds them: a difference the books do not keep (a
+    // float's last bits) is none.
     const double qty = roundtodigits(4, left[0]);
-    if (qty == 0)
+    if (qty == 0) {
+        // The lines take the last of the quantity: no money stays behind. On a single-currency set
+        // the purchase-currency amounts follow the settlement ones, which alone the clerk types.
+        if (roundtodigits(4, drawn[0]) == 0)
+            return 0;
+        const int sides = systype == TSystype::overseas ? 2 : 1;
+        for (int side = 1; side <= sides; ++side)
+            if (roundtodigits(4, left[side]) != 0)
+                return -side;
         return 0;
+    }
     const double sign = qty > 0 ? 1.0 : -1.0;
     for (int side = 1; side <= 2; ++side)
-        if (roundtodigits(4, left[side]) * sign <= 0 && roundtodigits(4, drawn[side - 1]) * sign > 0)
+        if (roundtodigits(4, left[side]) * sign <= 0 && roundtodigits(4, drawn[side]) * sign > 0)
             return side;
     return 0;
 }
@@ -359,16 +372,20 @@ void TrmtDM::refusestranded(qsizetype n, const QString& mname, const QString& bn
 {
     // Named as the bill's grid names the amount: a single-currency bill shows one.
     const bool overseas = systype == TSystype::overseas;
-    const QString amount = !overseas ? QStringLiteral("复价")
-                         : side == 1 ? QStringLiteral("结算币种复价")
-                                     : QStringLiteral("采购币种复价");
+    const int which = std::abs(side);
+    const QString amount = !overseas  ? QStringLiteral("复价")
+                         : which == 1 ? QStringLiteral("结算币种复价")
+                                      : QStringLiteral("采购币种复价");
+    const QString fault =
+        side > 0 ? QStringLiteral("出库后，价格批次“%1”尚余数量(%2)，%3却只剩(%4)：有数量的批次不能没有金额，"
+                                  "请按出库数量填写本行的%3，或将该批次余下的数量一并出库，")
+                       .arg(bnum.trimmed(), FloatToStr(roundtodigits(4, left[0])), amount,
+                            FloatToStr(roundtodigits(4, left[which])))
+                 : QStringLiteral("出库后，价格批次“%1”数量为0，%2却还剩(%3)：没有数量的批次不能留有金额，"
+                                  "出库该批次全部数量时本行的%2就是该批次余下的金额，")
+                       .arg(bnum.trimmed(), amount, FloatToStr(roundtodigits(4, left[which])));
     MessageSink::Show(MsgKind::Error,
-                      QStringLiteral("第%1行材料“%2”出库后，价格批次“%3”尚余数量(%4)，%5却只剩(%6)：有数量的批次不能没有金额，"
-                                     "请按出库数量填写本行的%5，或将该批次余下的数量一并出库，")
-                              .arg(n + 1)
-                              .arg(mname.trimmed(), bnum.trimmed(), FloatToStr(roundtodigits(4, left[0])), amount,
-                                   FloatToStr(roundtodigits(4, left[side])))
-                          + (posting ? QStringLiteral("票据不能记帐！") : QStringLiteral("票据不能保存！")));
+                      linerefusal(n, mname.trimmed(), fault, posting ? BillStep::audit : BillStep::save));
 }
 
 QStringList TrmtDM::freebatches(int eid, const QList<int>& batches)

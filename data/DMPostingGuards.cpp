@@ -150,7 +150,7 @@ bool TrmtDM::batchesleftpriced(const PostingLines& lines)
         if (!found)
             continue;   // the posting refuses a batch it cannot find
         const std::array<double, 3> left{b.qty - d.qty, b.dprice - d.dprice, b.rdprice - d.rdprice};
-        const int side = strandedbatch(left, {d.dprice, d.rdprice});
+        const int side = strandedbatch(left, {d.qty, d.dprice, d.rdprice});
         if (side == 0)
             continue;
         const auto [bnum, mname] = batchnames(rpid);

@@ -78,7 +78,7 @@ int ask(const QString& kind, const QString& caption, const QString& text, int ic
         const QList<int>& buttons, int defResult, int escResult)
 {
     ++shownMessages;
-    TShownDialog d{kind, caption, text, icon, buttons, 0, QString(), false};
+    TShownDialog d{kind, caption, text, icon, buttons, 0, QString(), false, {}};
     if (DialogScript::Active()) {
         if (buttons.size() <= 1) {
             d.Result = buttons.isEmpty() ? mrOk : buttons.first();
@@ -195,7 +195,7 @@ static void showPlainMessage(const QString& text)
 static bool inputDialog(const QString& kind, const QString& caption, const QString& prompt, QString& value)
 {
     if (DialogScript::Active()) {
-        TShownDialog d{kind, caption, prompt, -1, {mrOk, mrCancel}, mrCancel, QString(), false};
+        TShownDialog d{kind, caption, prompt, -1, {mrOk, mrCancel}, mrCancel, QString(), false, {}};
         TScriptedAnswer a;
         if (!DialogScript::Take(a)) {
             d.Unanswered = true;
@@ -361,7 +361,7 @@ bool TOpenDialog::Execute()
     const QString kind = IsSave() ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog");
     if (DialogScript::Active()) {
         TScriptedAnswer a;
-        if (!DialogScript::TakeText(kind, Title, Filter, a)) return false;
+        if (!DialogScript::TakeText(kind, Title, Filter, a, HiddenSuffixes)) return false;
         FileName = a.Text;
         if (IsSave() && !DefaultExt.isEmpty() && QFileInfo(FileName).suffix().isEmpty())
             FileName += QLatin1Char('.') + DefaultExt;
@@ -489,9 +489,10 @@ int DialogScript::PendingAnswers() { return int(script().answers.size()); }
 
 int DialogScript::Unanswered() { return script().unanswered; }
 
-bool DialogScript::TakeText(const QString& kind, const QString& caption, const QString& text, TScriptedAnswer& out)
+bool DialogScript::TakeText(const QString& kind, const QString& caption, const QString& text, TScriptedAnswer& out,
+                            const QStringList& hidden)
 {
-    TShownDialog d{kind, caption, text, -1, {mrOk, mrCancel}, mrCancel, QString(), false};
+    TShownDialog d{kind, caption, text, -1, {mrOk, mrCancel}, mrCancel, QString(), false, hidden};
     if (!Take(out)) {
         d.Unanswered = true;
     } else {

@@ -136,6 +136,7 @@ struct TShownDialog {
     int Result = 0;     // what the dialog returned
     QString Answer;     // text answered (input and file dialogs)
     bool Unanswered = false;
+    QStringList Hidden; // a file dialog's suffixes of files it does not list
 };
 
 struct TScriptedAnswer {
@@ -170,7 +171,8 @@ public:
     // Used by the dialogs that ask for a text (file, folder and font dialogs): logs a dialog
     // of that kind with its caption and text, takes the next answer into out and returns
     // whether it was OK.
-    static bool TakeText(const QString& kind, const QString& caption, const QString& text, TScriptedAnswer& out);
+    static bool TakeText(const QString& kind, const QString& caption, const QString& text, TScriptedAnswer& out,
+                         const QStringList& hidden = {});
     // Appends to the log; returns the entry's index.
     static int Record(const TShownDialog& d);
     static void SetResult(int index, int result, bool unanswered);

@@ -191,7 +191,7 @@ TModalResult TForm::ShowModal()
     if (DialogScript::Active()) {
         TShownDialog d{QStringLiteral("ShowModal"), windowTitle(),
                        objectName().isEmpty() ? QString::fromLatin1(metaObject()->className()) : objectName(),
-                       -1, {}, mrCancel, QString(), false};
+                       -1, {}, mrCancel, QString(), false, {}};
         m_scriptedModal = true;
         const int entry = DialogScript::Record(d);
         show();

@@ -241,6 +241,14 @@ TEST_F(AccountSets, BackupAndRestoreFileNames)
     f.BrowseClick(f.BrowseButton);
     EXPECT_EQ(f.Edit4->text(), QStringLiteral("monday"));
     EXPECT_EQ(DialogScript::Log().last().Caption, QStringLiteral("选择备份文件"));
+    // The restore's browsing does not list a backup still being written, or left by one that never
+    // finished (the dialog's own tests show such files left out).
+    TfrmDBRestore r;
+    r.show();
+    DialogScript::AnswerText(Path(QStringLiteral("backdata/monday")));
+    r.BrowseClick(r.BrowseButton);
+    EXPECT_EQ(r.Edit4->text(), QStringLiteral("monday"));
+    EXPECT_EQ(DialogScript::Log().last().Hidden, QStringList{QStringLiteral(".part")});
 }
 
 TEST_F(AccountSets, DeleteRefusesTheLoggedInSetAndClerksAndRemovesAnother)

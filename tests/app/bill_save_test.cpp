@@ -318,7 +318,8 @@ TEST_F(SampleSiteSave, AnAveragePricedIssueLeavesMoneyWithTheQuantityLeft)
 // settlement ones. The saved bill's 5 t cut to 2 t and its price retyped to 5000: both amounts are
 // 10,000 in the form, in the bill and in what the audit takes from the batch. And a batch of 3 t
 // worth 10 at 3.33, issued whole after the clerk first took 2 t of it, gives the line both its
-// amounts whole, on a single-currency set and on an overseas one: the batch keeps no money.
+// amounts whole, on a single-currency set and on an overseas one, and so does one worth 10.0049 (more
+// decimals than the bill's two): the batch keeps no money.
 TEST_F(SampleSiteSave, AStockOutLinesPurchaseFiguresFollowItsPriceAndAWholeBatchTakesItsAmountsWhole)
 {
     const int id = Unposted("ebmaster");
@@ -343,12 +344,16 @@ TEST_F(SampleSiteSave, AStockOutLinesPurchaseFiguresFollowItsPriceAndAWholeBatch
         const double left = before[1].toDouble() - 10000;
         EXPECT_EQ(Q(batch.arg(rpid)), QStringList{QStringLiteral("%1|%2|%2").arg(QString::number(before[0].toDouble() - 2, 'g', 15), QString::number(left, 'g', 15))});
     }
-    X(QStringLiteral("update msrglist set qty=qty+6,cost=cost+20 where mid=2"));
-    for (const TSystype sys : {TSystype::local, TSystype::overseas}) {
-        SCOPED_TRACE(sys == TSystype::local ? "single currency" : "overseas");
+    // The last batch's money has more decimals than the bill shows: the line takes all of it.
+    X(QStringLiteral("update msrglist set qty=qty+9,cost=cost+30.0049 where mid=2"));
+    const std::pair<TSystype, const char*> wholes[] = {
+        {TSystype::local, "10"}, {TSystype::overseas, "10"}, {TSystype::local, "10.0049"}};
+    for (const auto& [sys, money] : wholes) {
+        SCOPED_TRACE(std::string(sys == TSystype::local ? "single currency " : "overseas ") + money);
         systype = sys;
         X(QStringLiteral("insert into mrplist (mid,bnum,orgqty,qty,sprice,dprice,rsprice,rdprice,block,pid,cid,cfid,supid) "
-                         "values (2,'T 1',3,3,3.33,10,3.33,10,0,1,1,3,2)"));
+                         "values (2,'T 1',3,3,3.33,%1,3.33,%1,0,1,1,3,2)")
+              .arg(QLatin1String(money)));
         const int whole = Q(QStringLiteral("select max(fid) from mrplist")).value(0).toInt();
         auto bill = OpenExBill();
         const QString number = WriteHead(*bill, QStringLiteral("钢筋班"), QStringLiteral("1号住宅楼"), QStringLiteral("ebmaster"));
@@ -357,11 +362,11 @@ TEST_F(SampleSiteSave, AStockOutLinesPurchaseFiguresFollowItsPriceAndAWholeBatch
             ASSERT_NO_FATAL_FAILURE(GoTo(*bill, "qty"));
             ASSERT_NO_FATAL_FAILURE(Type(QString::fromLatin1(typed)));
         }
-        EXPECT_EQ(Figures(*bill, {"qty", "dprice", "rdprice"}), QStringLiteral("3|10|10"));
+        const QString taken = QStringLiteral("3|%1|%1").arg(QLatin1String(money));
+        EXPECT_EQ(Figures(*bill, {"qty", "dprice", "rdprice"}), taken);
         SaveAndAudit(*bill, number, QStringLiteral("ebmaster"));
         EXPECT_EQ(Q(batch.arg(whole)), QStringList{QStringLiteral("0|0|0")});
-        EXPECT_EQ(Q(QStringLiteral("select qty,dprice,rdprice from ebdetail where rpid=%1").arg(whole)),
-                  QStringList{QStringLiteral("3|10|10")});
+        EXPECT_EQ(Q(QStringLiteral("select qty,dprice,rdprice from ebdetail where rpid=%1").arg(whole)), QStringList{taken});
     }
     systype = TSystype::local;
 }

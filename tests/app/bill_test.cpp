@@ -21,6 +21,14 @@ QString Snapshot(Tfrmbasicimbill& b)
         .arg(b.dataReadOnly() ? QStringLiteral("ro") : QStringLiteral("rw"), b.acAuditing->text());
 }
 
+// Dates the bill's head on a day of 2024, as the clerk picks it.
+void Dated(Tfrmbasicimbill& b, int month, int day)
+{
+    if (b.cdsmaster.State() == dsBrowse)
+        b.cdsmaster.Edit();
+    b.cdsmaster.FieldByName(QStringLiteral("bdate"))->SetAsDateTime(EncodeDate(2024, month, day));
+}
+
 } // namespace
 
 TEST_F(BillTest, StateMachineThroughTheLifeOfABill)
@@ -329,6 +337,26 @@ TEST_F(BillTest, ANegativePriceIsNotSaved)
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ibmaster")), QStringList{QStringLiteral("0")});
 }
 
+// A new receipt whose key a stored bill has taken meanwhile (the account set restored under this
+// workstation from a backup that holds a bill of that key) saves under the next key, with its
+// lines; the stored bill stays as it was.
+TEST_F(BillTest, ANewBillWhoseKeyAStoredBillTookSavesUnderTheNextKey)
+{
+    auto bill = OpenBill();
+    FillHead(*bill);
+    AddLine(*bill, 7, 10, 4100);
+    const int key = bill->billid();
+    X(QStringLiteral("insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded) values (%1,0,1,'还原 11-9','2024-11-05',0)")
+          .arg(key));
+    DialogScript::ClearLog();
+    bill->acSaveExecute();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("哈哈，保存成功！")});
+    EXPECT_EQ(bill->billid(), key + 1);
+    EXPECT_EQ(Q(QStringLiteral("select fid,billnum from ibmaster order by fid")),
+              (QStringList{QStringLiteral("%1|还原 11-9").arg(key), QStringLiteral("%1|A 11-1").arg(key + 1)}));
+    EXPECT_EQ(Q(QStringLiteral("select iid,qty from ibdetail")), QStringList{QStringLiteral("%1|10").arg(key + 1)});
+}
+
 // Another workstation closes November while this one has a receipt of November open, numbered
 // "A 11-2" after the posted "A 11-1". A receipt begun after the close draws its number from
 // December at once; the open one's save moves it into December with a number of December and
@@ -337,20 +365,15 @@ TEST_F(BillTest, ANegativePriceIsNotSaved)
 TEST_F(BillTest, BillsFollowACloseMadeAtAnotherWorkstation)
 {
     X(QStringLiteral("insert into currentpid (periodid,crtdate) values (0,'2024-11-01')"));
-    const auto dated = [](Tfrmbasicimbill& b, int month, int day) {
-        if (b.cdsmaster.State() == dsBrowse)
-            b.cdsmaster.Edit();
-        b.cdsmaster.FieldByName(QStringLiteral("bdate"))->SetAsDateTime(EncodeDate(2024, month, day));
-    };
     auto first = OpenBill();
     FillHead(*first);
-    dated(*first, 11, 5);
+    Dated(*first, 11, 5);
     AddLine(*first, 7, 10, 4100);
     first->acSaveExecute();
     first->acAuditingExecute();
     auto open = OpenBill();
     FillHead(*open);
-    dated(*open, 11, 20);
+    Dated(*open, 11, 20);
     AddLine(*open, 7, 2, 4100);
     ASSERT_EQ(open->DBEdit2->text(), QStringLiteral("A 11-2"));
 
@@ -373,7 +396,7 @@ TEST_F(BillTest, BillsFollowACloseMadeAtAnotherWorkstation)
     open->acSaveExecute();
     EXPECT_EQ(Texts(), QStringList{QStringLiteral("票据日期(2024-11-20)在已扎帐的期间里：当前会计期间从2024-12-01开始，"
                                                   "票据日期不能早于这一天，票据不能保存！")});
-    dated(*open, 12, 2);
+    Dated(*open, 12, 2);
     DialogScript::ClearLog();
     open->acSaveExecute();
     EXPECT_EQ(Texts(), QStringList{QStringLiteral("哈哈，保存成功！")});
@@ -388,9 +411,7 @@ TEST_F(BillTest, AFirstCloseRefusedForAnUnpostedReceiptLeavesItPostable)
 {
     auto bill = OpenBill();
     FillHead(*bill);
-    if (bill->cdsmaster.State() == dsBrowse)
-        bill->cdsmaster.Edit();
-    bill->cdsmaster.FieldByName(QStringLiteral("bdate"))->SetAsDateTime(EncodeDate(2024, 11, 5));
+    Dated(*bill, 11, 5);
     AddLine(*bill, 7, 10, 4100);
     DialogScript::ClearLog();
     bill->acSaveExecute();
@@ -425,20 +446,15 @@ TEST_F(BillTest, ABillDatedMoreThanAMonthAheadIsRefusedAtSaveAndAudit)
     } back;
     const QString far = QStringLiteral("票据日期(2024-12-11)比今天(2024-11-10)晚一个月以上：票据日期不能晚于2024-12-10，"
                                        "请改正票据日期，");
-    const auto dated = [](Tfrmbasicimbill& b, int month, int day) {
-        if (b.cdsmaster.State() == dsBrowse)
-            b.cdsmaster.Edit();
-        b.cdsmaster.FieldByName(QStringLiteral("bdate"))->SetAsDateTime(EncodeDate(2024, month, day));
-    };
     auto bill = OpenBill();
     FillHead(*bill);
-    dated(*bill, 12, 11);
+    Dated(*bill, 12, 11);
     AddLine(*bill, 7, 10, 4100);
     DialogScript::ClearLog();
     bill->acSaveExecute();
     EXPECT_EQ(Texts(), QStringList{far + QStringLiteral("票据不能保存！")});
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ibmaster")), QStringList{QStringLiteral("0")});
-    dated(*bill, 12, 10);
+    Dated(*bill, 12, 10);
     DialogScript::ClearLog();
     bill->acSaveExecute();
     ASSERT_EQ(Texts(), QStringList{QStringLiteral("哈哈，保存成功！")});

@@ -141,6 +141,16 @@ protected:
         return dm->billbalance(day(pbdate), day(pedate), day(newbdate)).orraise();
     }
 
+    // A close of the period from 2024-11-01 to pedate refused: every table as it was, the period
+    // still open.
+    void closerefused(const char* pedate = "2024-11-30", const char* newbdate = "2024-12-01")
+    {
+        const QStringList before = books();
+        EXPECT_FALSE(closeperiod("2024-11-01", pedate, newbdate));
+        EXPECT_EQ(books(), before);
+        EXPECT_EQ(curpid, 0);
+    }
+
     std::unique_ptr<TrmtDM> dm;
     QStringList messages;
     std::function<void(const QString&)> onsql;

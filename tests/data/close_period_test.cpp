@@ -184,13 +184,10 @@ TEST_F(CloseTest, RefusedStatementShowsItAndRollsBack)
     exec(kBooks);
     exec(kUnpostedDeleted);
     ASSERT_EQ(run(QStringLiteral("drop table precyldptlist")), QString());
-    const QStringList before = books();
-    EXPECT_FALSE(closeperiod());
+    closerefused();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], QStringLiteral("数据数据出错：insert into precyldptlist (pid,dptid,mid,qty,cost) select '0',"
                                           "dptid,mid,qty,cost from cyldptlist"));
-    EXPECT_EQ(books(), before);
-    EXPECT_EQ(curpid, 0);
 }
 
 // The open period is read inside the close's transaction: a client whose period was closed by
@@ -201,12 +198,9 @@ TEST_F(CloseTest, ClientWithAStalePeriodIsRefused)
     exec(kUnpostedDeleted);
     ASSERT_TRUE(closeperiod());
     curpid = 0; // as another client still logged in to period 0
-    const QStringList before = books();
-    EXPECT_FALSE(closeperiod());
+    closerefused();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], QStringLiteral("本期已由其他用户扎帐，请重新登录后再扎帐！！！"));
-    EXPECT_EQ(books(), before);
-    EXPECT_EQ(curpid, 0);
 }
 
 // A period cannot end before it starts: the close is refused with both dates and changes
@@ -215,11 +209,8 @@ TEST_F(CloseTest, ClosingDateBeforeThePeriodStartIsRefused)
 {
     exec(kBooks);
     exec(kUnpostedDeleted);
-    const QStringList before = books();
-    EXPECT_FALSE(closeperiod("2024-11-01", "2024-10-31", "2024-11-01"));
+    closerefused("2024-10-31", "2024-11-01");
     EXPECT_EQ(messages, QStringList{QStringLiteral("扎帐截止日期(2024-10-31)早于本期开始日期(2024-11-01)，不能扎帐！")});
-    EXPECT_EQ(books(), before);
-    EXPECT_EQ(curpid, 0);
     // Its bills dated on that day, too.
     for (const char* s : {"update ibmaster set bdate='2024-11-01'", "update ebmaster set bdate='2024-11-01'"})
         ASSERT_EQ(run(QString::fromUtf8(s)), QString()) << s;
@@ -285,21 +276,17 @@ TEST_F(CloseTest, StatementsOfAClose)
 TEST_F(CloseTest, UnpostedBillsOfThePeriodStopTheCloseAndAreListed)
 {
     exec(kBooks);
-    for (const char* s : {"insert into ebmaster (fid,pid,billnum,bdate,dptid,pjtid,brecorded,dptcode,pjtcode) "
-                          "values (2,0,'材料 11-1','2024-11-20',2,2,0,'000002','000002')",
-                          "insert into ebdetail (eid,mid,qty,dprice) values (2,1,1,12.5)",
-                          "insert into ebmaster (fid,pid,billnum,bdate,dptid,pjtid,dptcode,pjtcode) "
-                          "values (3,0,NULL,'2024-11-21',2,2,'000002','000002')",
-                          "insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded) values (3,7,1,'材料 1-1','2024-01-03',0)"})
-        ASSERT_EQ(run(QString::fromUtf8(s)), QString()) << s;
-    const QStringList before = books();
-    EXPECT_FALSE(closeperiod());
+    exec({"insert into ebmaster (fid,pid,billnum,bdate,dptid,pjtid,brecorded,dptcode,pjtcode) "
+          "values (2,0,'材料 11-1','2024-11-20',2,2,0,'000002','000002')",
+          "insert into ebdetail (eid,mid,qty,dprice) values (2,1,1,12.5)",
+          "insert into ebmaster (fid,pid,billnum,bdate,dptid,pjtid,dptcode,pjtcode) "
+          "values (3,0,NULL,'2024-11-21',2,2,'000002','000002')",
+          "insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded) values (3,7,1,'材料 1-1','2024-01-03',0)"});
+    closerefused();
     EXPECT_EQ(messages, QStringList{QStringLiteral("本期还有3张票据没有记帐，扎帐后这些票据就不能再记帐了。请先记帐或删除后再扎帐：\n"
                                                    "入库单  材料 11-2  2024-11-03\n"
                                                    "出库单  材料 11-1  2024-11-20\n"
                                                    "出库单  （无编号）  2024-11-21")});
-    EXPECT_EQ(books(), before);
-    EXPECT_EQ(curpid, 0);
 
     // Posting one and deleting the others lets the close run.
     messages.clear();
@@ -339,21 +326,17 @@ TEST_F(CloseTest, BillsDatedAfterTheClosingDateStopTheCloseAndAreListed)
 {
     exec(kBooks);
     exec(kUnpostedDeleted);
-    for (const char* s : {"insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded) values (3,0,1,'材料 12-1','2026-12-14',1)",
-                          "insert into ebmaster (fid,pid,billnum,bdate,dptid,pjtid,brecorded,dptcode,pjtcode) "
-                          "values (2,0,'材料 11-9','2024-12-01 08:30',2,2,1,'000002','000002')",
-                          "insert into ebmaster (fid,pid,billnum,bdate,dptid,pjtid,brecorded,dptcode,pjtcode) "
-                          "values (3,0,'材料 11-8','2024-11-30 17:45',2,2,1,'000002','000002')",
-                          "insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded) values (4,7,1,'材料 1-1','2025-01-03',1)"})
-        ASSERT_EQ(run(QString::fromUtf8(s)), QString()) << s;
-    const QStringList before = books();
-    EXPECT_FALSE(closeperiod());
+    exec({"insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded) values (3,0,1,'材料 12-1','2026-12-14',1)",
+          "insert into ebmaster (fid,pid,billnum,bdate,dptid,pjtid,brecorded,dptcode,pjtcode) "
+          "values (2,0,'材料 11-9','2024-12-01 08:30',2,2,1,'000002','000002')",
+          "insert into ebmaster (fid,pid,billnum,bdate,dptid,pjtid,brecorded,dptcode,pjtcode) "
+          "values (3,0,'材料 11-8','2024-11-30 17:45',2,2,1,'000002','000002')",
+          "insert into ibmaster (fid,pid,cid,billnum,bdate,brecorded) values (4,7,1,'材料 1-1','2025-01-03',1)"});
+    closerefused();
     EXPECT_EQ(messages, QStringList{QStringLiteral("本期有2张票据的日期晚于扎帐截止日期(2024-11-30)，扎帐后这些票据会留在已扎帐的期间里。"
                                                    "请先改正票据日期（已记帐的票据先反记帐）或改选扎帐截止日期后再扎帐：\n"
                                                    "入库单  材料 12-1  2026-12-14\n"
                                                    "出库单  材料 11-9  2024-12-01")});
-    EXPECT_EQ(books(), before);
-    EXPECT_EQ(curpid, 0);
 
     messages.clear();
     EXPECT_TRUE(closeperiod("2024-11-01", "2026-12-14", "2026-12-15"));

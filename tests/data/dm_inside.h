@@ -28,6 +28,10 @@ public:
     bool billrulesheld(bool stockin, int billid) { return m.billrulesheld(stockin, billid); }
     bool billnumfree(const QString& mastertable, int billid) { return m.billnumfree(mastertable, billid); }
     bool billasloaded(const TrmtDM::LoadedBill& bill) { return m.billasloaded(bill); }
+    static int strandedbatch(const std::array<double, 3>& left, const std::array<double, 3>& drawn)
+    {
+        return TrmtDM::strandedbatch(left, drawn);
+    }
     // How many times the module has read a table's columns so far.
     int columnreads() const { return m.m_columnreads; }
 

@@ -4,7 +4,9 @@
 //   that still holds something, with how to correct the stock, and keeps nothing of the save; a
 //   batch's other fields are saved;
 // - a stock-out line that would leave its batch a quantity but no money (settlement or purchase
-//   currency) is refused at the bill's save and at its audit, naming the line and the batch;
+//   currency), or take the last of its quantity and leave money, is refused at the bill's save and
+//   at its audit, naming the line and the batch and what would be left; amounts are compared as
+//   the batch keeps them, with four decimals;
 // - on a single-currency set a stock-out line's purchase-currency figures are its settlement ones,
 //   and the batch keeps its two amounts alike.
 #include "stock_fixture.h"
@@ -269,12 +271,20 @@ protected:
     }
 };
 
+// The refusal of line `line` that leaves the batch qty and an amount left; a quantity of "0": the
+// batch emptied with money left.
 QString stranded(int line, const char* qty, const char* amount, const char* left, bool posting, const char* batch = "RK900")
 {
-    return QStringLiteral("第%1行材料“螺纹钢”出库后，价格批次“%2”尚余数量(%3)，%4却只剩(%5)：有数量的批次不能没有金额，"
-                          "请按出库数量填写本行的%4，或将该批次余下的数量一并出库，")
-               .arg(line)
-               .arg(QString::fromUtf8(batch), QString::fromUtf8(qty), QString::fromUtf8(amount), QString::fromUtf8(left))
+    const QString b = QString::fromUtf8(batch), a = QString::fromUtf8(amount), l = QString::fromUtf8(left);
+    const QString fault =
+        qstrcmp(qty, "0") == 0
+            ? QStringLiteral("价格批次“%1”数量为0，%2却还剩(%3)：没有数量的批次不能留有金额，出库该批次全部数量时本行的%2就是"
+                             "该批次余下的金额，")
+                  .arg(b, a, l)
+            : QStringLiteral("价格批次“%1”尚余数量(%2)，%3却只剩(%4)：有数量的批次不能没有金额，请按出库数量填写本行的%3，"
+                             "或将该批次余下的数量一并出库，")
+                  .arg(b, QString::fromUtf8(qty), a, l);
+    return QStringLiteral("第%1行材料“螺纹钢”出库后，").arg(line) + fault
            + (posting ? QStringLiteral("票据不能记帐！") : QStringLiteral("票据不能保存！"));
 }
 
@@ -307,6 +317,12 @@ TEST_F(StrandedBatches, ALineThatLeavesItsBatchAQuantityWithoutMoneyIsRefusedAtS
         // The picker gives a batch to one line of a bill; two that draw it dry together are told by
         // the first.
         {"two lines on the batch drawing it dry", {{2, 10, 10}, {2, 40, 10}}, false, 1, "6", "复价", "0"},
+        // The last of the quantity takes the last of the money, in the currency the clerk types.
+        {"the whole batch but 0.01 of its money", {{10, 49.99, 49.99}}, false, 1, "0", "复价", "0.01"},
+        {"the whole batch for more than its money", {{10, 50.5, 50.5}}, false, 1, "0", "复价", "-0.5"},
+        {"the whole batch, its purchase-currency amount typed short", {{10, 50, 49.99}}},
+        {"overseas, the purchase-currency amount typed short", {{10, 50, 49.99}}, true, 1, "0", "采购币种复价", "0.01"},
+        {"two lines emptying the batch short of its money", {{4, 20, 20}, {6, 29.99, 29.99}}, false, 1, "0", "复价", "0.01"},
     };
     int fid = 0;
     for (const Case& c : cases) {
@@ -336,6 +352,33 @@ TEST_F(StrandedBatches, ALineThatLeavesItsBatchAQuantityWithoutMoneyIsRefusedAtS
             EXPECT_EQ(state(), before);
         else
             EXPECT_EQ(table(kBatchRows), batch);
+    }
+    systype = TSystype::local;
+}
+
+// What a line leaves of its batch is compared with the four decimals the batch keeps: what a float
+// adds or loses in its last bits is no money left, and none is missing.
+TEST(StrandedBatch, WhatIsLeftIsComparedAsTheBatchKeepsIt)
+{
+    const struct {
+        const char* what;
+        std::array<double, 3> left, drawn;
+        bool overseas;
+        int side;
+    } cases[] = {
+        {"emptied to the last bit", {0, 50 - 49.99999999999, 0}, {10, 49.99999999999, 50}, false, 0},
+        {"emptied, 0.0001 left", {0, 0.0001, 0}, {10, 49.9999, 50}, false, -1},
+        {"emptied, a float's 0.00004 left", {0, 0.00004, 0}, {10, 49.99996, 50}, false, 0},
+        {"emptied, purchase currency left on a single-currency set", {0, 0, 0.01}, {10, 50, 49.99}, false, 0},
+        {"emptied, purchase currency left overseas", {0, 0, 0.01}, {10, 50, 49.99}, true, -2},
+        {"nothing drawn from a batch already empty", {0, 5, 5}, {0, 0, 0}, false, 0},
+        {"a quantity left with a float's money", {1, 0.00004, 5}, {9, 49.99996, 45}, false, 1},
+        {"a quantity left with money", {1, 0.0001, 5}, {9, 49.9999, 45}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        systype = c.overseas ? TSystype::overseas : TSystype::local;
+        EXPECT_EQ(dpxtest::DMInside::strandedbatch(c.left, c.drawn), c.side);
     }
     systype = TSystype::local;
 }

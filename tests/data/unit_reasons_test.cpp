@@ -6,6 +6,7 @@
 #include "DataProcess.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/EngineMessages.h"
+#include "platform/db/postgres/PgEngine.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/sqlite/testfs/SystemCalls.h"
 #include "platform/db/tsql/Meanings.h"
@@ -85,10 +86,14 @@ protected:
     // The embedded engine of the data module, or null on the server.
     sqlitedb::SqliteEngine* embedded() { return dynamic_cast<sqlitedb::SqliteEngine*>(&dm->ADOCon->Engine()); }
 
+    // Runs engine SQL as it stands on the data module's account set, on either engine.
     void native(const QString& sql)
     {
         DbResult r;
-        embedded()->ExecuteNative(sql, r);
+        if (embedded())
+            embedded()->ExecuteNative(sql, r);
+        else
+            dynamic_cast<pgdb::PgEngine&>(dm->ADOCon->Engine()).ExecuteNative(sql, r);
     }
 
     // Every table a unit above writes, as text.
@@ -354,6 +359,51 @@ TEST_F(UnitReasons, AFailedStatementInsideASaveGivesTheEnginesReason)
     saved.tell(QStringLiteral("咋回事？保存失败！"));
     EXPECT_EQ(messages, QStringList{QStringLiteral("咋回事？保存失败！\n") + saved.reason});
     EXPECT_EQ(written(), before);
+}
+
+// Whether a failure is a state of the machine is the class the engine gives it by its code, not
+// its words. A statement that a trigger of the account set refuses in the words of a full disk
+// (by the engine's code, a refusal of the statement) is the statement's failure: its runner names
+// it and the unit is refused as a statement's. On the server a failure raised under the full
+// disk's state in other words is the full disk: no statement is blamed, and the unit's reason
+// says the disk is full.
+TEST_F(UnitReasons, TheEnginesCodeNotItsWordsClassesAFailure)
+{
+    const struct {
+        const char* what;
+        const char* remark;   // the value the trigger refuses, and how
+        bool machine;
+        bool server;          // raised on the server only (the embedded engine's codes are its own)
+    } cases[] = {
+        {"a full disk's words under a statement's code", "甲", false, false},
+        {"a full disk's code in other words", "乙", true, true},
+    };
+    if (embedded()) {
+        native(QStringLiteral("create trigger refusing before update on ibmaster when new.remark='甲' "
+                              "begin select raise(abort, 'database or disk is full'); end"));
+    } else {
+        native(QStringLiteral("create function refusing() returns trigger language plpgsql as $$ begin "
+                              "if new.remark = '甲' then raise exception using errcode = 'P0001', message = 'database or disk is full'; "
+                              "end if; raise exception using errcode = '53100', message = '另一种说法'; end $$"));
+        native(QStringLiteral("create trigger refusing before update on ibmaster for each row when (new.remark in ('甲', '乙')) "
+                              "execute function refusing()"));
+    }
+    for (const auto& c : cases) {
+        if (c.server && embedded())
+            continue;
+        SCOPED_TRACE(c.what);
+        const QStringList before = written();
+        const QString sql = QStringLiteral("update ibmaster set remark='%1' where fid=2").arg(QString::fromUtf8(c.remark));
+        messages.clear();
+        const UnitOutcome outcome = dm->rununit([&] { return dm->execsql(sql); });
+        EXPECT_EQ(outcome.kind, UnitOutcome::Refused);
+        EXPECT_EQ(IsMachineError(outcome.error), c.machine);
+        EXPECT_EQ(messages, c.machine ? QStringList() : QStringList{QStringLiteral("数据数据出错：") + sql});
+        if (c.machine)
+            EXPECT_EQ(outcome.reason, EngineConditionText(EngineCondition::DiskFull));
+        EXPECT_FALSE(dm->IntransAction());
+        EXPECT_EQ(written(), before);
+    }
 }
 
 } // namespace

@@ -2,31 +2,24 @@
 // the set open: a backup cut short (a ".part" left by a backup that never finished, a file cut at
 // any point, a file whose tables hold other rows than its mark of completion counts) and a
 // restore over a set another program works in are refused in Chinese before anything is replaced.
-#include "engine_support.h"
+#include "restore_support.h"
 #include "sqlite_logcopy_support.h"
 #include <QFile>
 #include <QRegularExpression>
 #include <iostream>
 #include <string>
 
-class EngineRestoreWhole : public EngineTest {
+class EngineRestoreWhole : public EngineBackedUp {
 protected:
     void SetUp() override
     {
         EngineTest::SetUp();
         if (HasFatalFailure()) return;
-        MakeTemplate();
-        CreateDatabase(QStringLiteral("acc"), MiniSchema());
+        QStringList bills;
         for (int i = 1; i <= 300; ++i)
-            Run(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (%1, N'入库 11-%1 的一张相当长的单据号码', '2024/1/5')").arg(i));
-        Run(QStringLiteral("Use Master"));
-        QDir().mkpath(Folder() + QStringLiteral("/backdata"));
-        Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("good"))));
-        Run(QStringLiteral("Use acc"));
-        Run(QStringLiteral("delete ibmaster where fid>1"));
-        Run(QStringLiteral("Use Master"));
+            bills << QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (%1, N'入库 11-%1 的一张相当长的单据号码', '2024/1/5')").arg(i);
+        BackUp(bills, {QStringLiteral("delete ibmaster where fid>1")});
     }
-    QString Backup(const QString& name) const { return Folder() + QStringLiteral("/backdata/") + name; }
     // The restore over acc, or as a new account set "fresh".
     QString Restore(const QString& file, bool asNew = false) const
     {

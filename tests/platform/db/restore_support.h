@@ -26,27 +26,38 @@ inline void Edit(const QString& file, const QString& sql)
     ASSERT_EQ(rc, SQLITE_OK) << msg.toStdString();
 }
 
-class EngineHostileBackup : public EngineTest {
+// An account set acc of the mini schema holding what rows write, backed up to backdata/good, then
+// changed by after so that a restore over it shows.
+class EngineBackedUp : public EngineTest {
+protected:
+    void BackUp(const QStringList& rows, const QStringList& after)
+    {
+        MakeTemplate();
+        CreateDatabase(QStringLiteral("acc"), MiniSchema());
+        for (const QString& sql : rows) Run(sql);
+        QDir().mkpath(Folder() + QStringLiteral("/backdata"));
+        Run(QStringLiteral("Use Master"));
+        Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("good"))));
+        Run(QStringLiteral("Use acc"));
+        for (const QString& sql : after) Run(sql);
+        Run(QStringLiteral("Use Master"));
+    }
+    QString Backup(const QString& name) const { return Folder() + QStringLiteral("/backdata/") + name; }
+};
+
+class EngineHostileBackup : public EngineBackedUp {
 protected:
     void SetUp() override
     {
         EngineTest::SetUp();
         if (HasFatalFailure()) return;
-        MakeTemplate();
-        CreateDatabase(QStringLiteral("acc"), MiniSchema());
-        Run(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (1, N'入库 11-1', '2024/1/5')"));
-        Run(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (2, N'入库 11-2', '2024/1/6')"));
-        Run(QStringLiteral("insert into msrglist (mid, qty, cost) values (1, 1.5, 10.25)"));
-        Run(QStringLiteral("insert into emylist (emyname) values (N'王五')"));
-        QDir().mkpath(Folder() + QStringLiteral("/backdata"));
-        Run(QStringLiteral("Use Master"));
-        Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("good"))));
         // what the good backup restores is the two bills; acc holds one when the test starts
-        Run(QStringLiteral("Use acc"));
-        Run(QStringLiteral("delete ibmaster where fid=2"));
-        Run(QStringLiteral("Use Master"));
+        BackUp({QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (1, N'入库 11-1', '2024/1/5')"),
+                QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (2, N'入库 11-2', '2024/1/6')"),
+                QStringLiteral("insert into msrglist (mid, qty, cost) values (1, 1.5, 10.25)"),
+                QStringLiteral("insert into emylist (emyname) values (N'王五')")},
+               {QStringLiteral("delete ibmaster where fid=2")});
     }
-    QString Backup(const QString& name) const { return Folder() + QStringLiteral("/backdata/") + name; }
     // The server database of acc: what a payload would take offline.
     QString ServerDb() const { return m_prefix + QStringLiteral("acc"); }
     QStringList Contents(const QString& db)
