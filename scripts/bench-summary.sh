@@ -56,19 +56,24 @@ export|^BM_ExportDataSet|ratio|<=|1.5|spreadsheet export vs libxlsxwriter writin
 close|^BM_PeriodCloseAgainstCopy|close/copy|<=|2|period close of 100,000 materials vs copying the rows
 restore|^BM_Restore/|ratio|<=|2|restore of 2,000,000 ledger rows, server vs embedded engine
 restore|^BM_RestoreGrowth|growth|<=|11|embedded restore, 2,000,000 vs 200,000 ledger rows (10x rows)
-backup|^BM_ServerBackup|ratio|<=|2|server backup of 200,000 ledger rows vs pg_dump of the same set
+backup|^BM_ServerBackup|ratio|<=|2|server backup of 200,000 ledger rows vs pg_dump -Fc of the same set
+backup|^BM_ServerBackup|ratio_2m|<=|2|server backup of 2,000,000 ledger rows vs pg_dump -Fc of the same set
+backup|^BM_ServerBackup|plain_ratio|<=|2|server backup of 200,000 ledger rows vs pg_dump (plain) of the same set
 backup|^BM_ServerBackup|growth|<=|11|server backup, 200,000 vs 20,000 ledger rows (10x rows)
+backup|^BM_ServerBackup|growth_2m|<=|11|server backup, 2,000,000 vs 200,000 ledger rows (10x rows)
 translation|^BM_LongExpression/0|seconds|<=|0.1|translation of a sum of 10,000 terms for the embedded engine (s)
 translation|^BM_LongExpression/0|growth|<=|11|its time, 10,000 vs 1,000 terms (10x terms)
 EOF
 )
 
-printf '%-70s %10s %8s  %s\n' "figure" "median" "goal" "met"
+# Beside each figure, the machine's load average (1 minute): the benchmark's own "load" counter
+# where it keeps one, else as its run started (scripts/bench.sh keeps it as LABEL.load).
+printf '%-70s %10s %8s  %-8s %s\n' "figure" "median" "goal" "met" "load"
 missed=0
 while IFS='|' read -r label bench counter op limit what; do
   file="$out/$label.json"
   if [ ! -f "$file" ]; then
-    printf '%-70s %10s %8s  %s\n' "$what" "-" "$op $limit" "not run"
+    printf '%-70s %10s %8s  %-8s %s\n' "$what" "-" "$op $limit" "not run" "-"
     continue
   fi
   # The median row of a repeated benchmark, else its one run.
@@ -86,6 +91,9 @@ while IFS='|' read -r label bench counter op limit what; do
     missed=$((missed + 1))
   fi
   [ "$value" = "-" ] || value=$(printf '%.3f' "$value")
-  printf '%-70s %10s %8s  %s\n' "$what" "$value" "$op $limit" "$met"
+  load=$(jq -r --arg re "$bench" '[.benchmarks[] | select(.run_name | test($re)) | .load // empty] | first // "-"' "$file")
+  [ "$load" != "-" ] || load=$(cut -d' ' -f1 "$out/$label.load" 2>/dev/null || echo -)
+  [ "$load" = "-" ] || load=$(printf '%.2f' "$load")
+  printf '%-70s %10s %8s  %-8s %s\n' "$what" "$value" "$op $limit" "$met" "$load"
 done <<<"$goals"
 echo "goals missed: $missed"

@@ -44,6 +44,7 @@ run() {
   shift 2
   [ -z "$only" ] || [[ "$label" == *"$only"* ]] || return 0
   echo "== $prog $*"
+  cat /proc/loadavg >"$out/$label.load"
   if ! "$dir/bench/$prog" --benchmark_counters_tabular=true --benchmark_out="$out/$label.json" \
          --benchmark_out_format=json "$@"; then
     failed+=("$label")

@@ -190,6 +190,8 @@ private:
     void restoreStep(pg_conn* c, const QString& sql, const QString& step) const;
     // A backup in the portable format: the template's schema with this database's rows.
     void exportEmbedded(const DbDatabaseInfo& db, const QString& backupFile);
+    // Whether the account set on c holds enough rows for its backup file to take the largest pages.
+    bool largePages(pg_conn* c);
     void forgetDecls(pg_conn* c) { m_decls.remove(c); }
     // A name in the server's quotes.
     static QString quoteIdent(const QString& name);

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <condition_variable>
@@ -303,9 +304,36 @@ constexpr int kBatchRows = 1024;
 
 // The batches between the reader and the writer: at most a few wait, so the client holds a
 // bounded part of the rows whatever the size of the table. The writer stops the queue when it
-// can write no more; the reader then reads the rest of the stream and drops it.
+// can write no more; the reader then reads the rest of the stream and drops it. The writer hands
+// the batches it has written back, and the reader fills them again: their memory is taken once
+// a table, not once a batch.
 class BatchQueue {
 public:
+    // A written batch, emptied, or a new one holding room for rows of columns values.
+    RowBatch spare(int columns)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_spare.empty()) {
+                RowBatch b = std::move(m_spare.back());
+                m_spare.pop_back();
+                b.values.clear();
+                b.text.resize(0);
+                b.rows = 0;
+                return b;
+            }
+        }
+        RowBatch b;
+        b.values.reserve(size_t(kBatchRows) * size_t(columns));
+        b.text.reserve(kBatchRows * 64);
+        return b;
+    }
+    // The writer has written batch.
+    void giveBack(RowBatch&& batch)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_spare.size() < kDepth) m_spare.push_back(std::move(batch));
+    }
     // Waits for room; false once the writer has stopped.
     bool push(RowBatch&& batch)
     {
@@ -347,6 +375,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<RowBatch> m_waiting;
+    std::vector<RowBatch> m_spare;
     bool m_finished = false, m_stopped = false;
 };
 
@@ -391,11 +420,11 @@ void convertOut(RowBatch& batch, const OutColumn& c, const char* s, int n)
     case OutColumn::Date: {
         qint64 ms;
         if (sqlitedb::ParseDateTime(s, n, ms)) {
-            const QByteArray canonical = sqlitedb::CanonicalDateTime(ms).toLatin1();
+            char canonical[40];
             v.type = OutValue::Text;
             v.integer = batch.text.size();
-            v.bytes = int(canonical.size());
-            batch.text.append(canonical);
+            v.bytes = sqlitedb::CanonicalDateTime(ms, canonical);
+            batch.text.append(canonical, v.bytes);
             return;
         }
         break;
@@ -415,13 +444,7 @@ void convertOut(RowBatch& batch, const OutColumn& c, const char* s, int n)
 QString readCopyOut(pg_conn* c, const QList<OutColumn>& kinds, BatchQueue& queue)
 {
     const int n = int(kinds.size());
-    const auto fresh = [n] {
-        RowBatch b;
-        b.values.reserve(size_t(kBatchRows) * size_t(n));
-        b.text.reserve(kBatchRows * 64);
-        return b;
-    };
-    RowBatch batch = fresh();
+    RowBatch batch = queue.spare(n);
     QByteArray value;
     bool writing = true;
     for (;;) {
@@ -449,7 +472,7 @@ QString readCopyOut(pg_conn* c, const QList<OutColumn>& kinds, BatchQueue& queue
         }
         if (++batch.rows == kBatchRows) {
             writing = queue.push(std::move(batch));
-            batch = fresh();
+            batch = queue.spare(n);
         }
     }
     if (writing && batch.rows > 0) queue.push(std::move(batch));
@@ -486,12 +509,25 @@ void copyOut(pg_conn* c, sqlite3* out, const QString& table)
         sqlite3_finalize(info);
     }
     if (names.isEmpty()) return;
-    sqlite3_stmt* insert = nullptr;
-    const QByteArray insertSql = QStringLiteral("insert into main.%1 (%2) values (%3)")
-                                     .arg(tsql::QuoteAlways(table), names.join(u','), marks.join(u',')).toUtf8();
-    if (sqlite3_prepare_v2(out, insertSql.constData(), -1, &insert, nullptr) != SQLITE_OK)
-        throw fail(QString::fromUtf8(sqlite3_errmsg(out)));
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(insert, sqlite3_finalize);
+    const int n = int(kinds.size());
+    // The rows go in groups, many rows to one run of a prepared insert (what a run costs besides
+    // its rows, such as keeping the key counter of a table whose keys count up, is paid once a
+    // group), and those of a last group too small for it one at a time.
+    const int groupRows = std::clamp(sqlite3_limit(out, SQLITE_LIMIT_VARIABLE_NUMBER, -1) / n, 1, 64);
+    const auto prepare = [&](int rows) {
+        QStringList tuples;
+        for (int r = 0; r < rows; ++r) tuples << u'(' + marks.join(u',') + u')';
+        const QByteArray sql = QStringLiteral("insert into main.%1 (%2) values %3")
+                                   .arg(tsql::QuoteAlways(table), names.join(u','), tuples.join(u',')).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(out, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            throw fail(QString::fromUtf8(sqlite3_errmsg(out)));
+        }
+        return std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>(st, sqlite3_finalize);
+    };
+    const auto one = prepare(1);
+    const auto group = prepare(groupRows);
     const QByteArray copy = QStringLiteral("copy %1 (%2) to stdout").arg(quoted(table), serverNames.join(u',')).toUtf8();
     PGresult* started = PQexec(c, copy.constData());
     if (PQresultStatus(started) != PGRES_COPY_OUT) {
@@ -500,7 +536,6 @@ void copyOut(pg_conn* c, sqlite3* out, const QString& table)
         throw fail(msg);
     }
     PQclear(started);
-    const int n = int(kinds.size());
     BatchQueue queue;
     QString serverFailure, failure;
     {
@@ -529,8 +564,10 @@ void copyOut(pg_conn* c, sqlite3* out, const QString& table)
         RowBatch batch;
         while (failure.isEmpty() && queue.pop(batch)) {
             const OutValue* v = batch.values.data();
-            for (int row = 0; row < batch.rows && failure.isEmpty(); ++row) {
-                for (int i = 1; i <= n; ++i, ++v) {
+            for (int row = 0; row < batch.rows && failure.isEmpty();) {
+                const int rows = batch.rows - row >= groupRows ? groupRows : 1;
+                sqlite3_stmt* insert = rows > 1 ? group.get() : one.get();
+                for (int i = 1; i <= rows * n; ++i, ++v) {
                     switch (v->type) {
                     case OutValue::Null: sqlite3_bind_null(insert, i); break;
                     case OutValue::Integer: sqlite3_bind_int64(insert, i, v->integer); break;
@@ -542,13 +579,35 @@ void copyOut(pg_conn* c, sqlite3* out, const QString& table)
                 }
                 if (sqlite3_step(insert) != SQLITE_DONE) failure = QString::fromUtf8(sqlite3_errmsg(out));
                 sqlite3_reset(insert);
+                row += rows;
             }
+            queue.giveBack(std::move(batch));
         }
-        sqlite3_clear_bindings(insert);   // they point into the batch
+        // The bindings point into the batch.
+        sqlite3_clear_bindings(one.get());
+        sqlite3_clear_bindings(group.get());
     }
     if (failure.isEmpty()) failure = serverFailure;
     if (!failure.isEmpty()) throw fail(failure);
 }
+
+// The page size of a large account set's backup file, and the bytes of rows from which a set is
+// large: where the template's pages (each table and index has one at least) are a small part of
+// the file.
+constexpr int kLargePage = 65536;
+constexpr qint64 kLargeSet = 16ll << 20;
+
+} // namespace
+
+bool PgEngine::largePages(pg_conn* c)
+{
+    DbResult r;
+    runSql(c, QStringLiteral("select coalesce(sum(pg_relation_size(c.oid)), 0) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                             "where c.relkind = 'r' and n.nspname = current_schema()"), r, 1);
+    return !r.rows.isEmpty() && r.rows[0][0].ToString().toLongLong() >= kLargeSet;
+}
+
+namespace {
 
 // Marks the backup file whole (or takes the mark away), through a connection of its own.
 void markFile(const QString& backupFile, bool whole)
@@ -667,15 +726,22 @@ void PgEngine::exportEmbedded(const DbDatabaseInfo& db, const QString& backupFil
     // rows are written as the embedded engine keeps them, so its normalizing triggers do not run,
     // and the checks of its columns (lengths, ranges), which the server's columns of the same
     // types have held the values to, are not run once more: a restore checks every value again.
-    // A cache of up to 64 MiB keeps the pages the rows are written to for the indexes built after
-    // them, instead of writing them out and reading them back.
     sqlite3_db_config(out.db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    out.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536; PRAGMA ignore_check_constraints=ON; "
-             "BEGIN IMMEDIATE");
+    out.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
     pg_conn* c = connect(db.file);
     try {
         // One snapshot of every table.
         exec(c, QStringLiteral("begin isolation level repeatable read read only"));
+        // The rows of a large account set go into pages of the largest size (the template's few
+        // pages are written anew in them): they fill a sixteenth of the pages, each written with
+        // one call, and their cache takes memory a sixteenth as often. A small set keeps the
+        // template's pages, most of which hold an empty table. A cache of up to 64 MiB keeps the
+        // pages the rows are written to for the indexes built after them; those it cannot keep
+        // are read back through a mapping of the file, without a copy. Helper threads sort the
+        // keys of an index too large for the cache.
+        if (largePages(c)) out.exec(QStringLiteral("PRAGMA page_size=%1; VACUUM").arg(kLargePage));
+        out.exec("PRAGMA cache_size=-65536; PRAGMA mmap_size=2147418112; PRAGMA threads=4; PRAGMA ignore_check_constraints=ON; "
+                 "BEGIN IMMEDIATE");
         for (const QStringList& t : out.rows("select name from main.sqlite_master where type = 'table' and name not like 'sqlite%'")) {
             const QString& table = t[0];
             out.exec(QStringLiteral("delete from main.") + tsql::QuoteAlways(table));

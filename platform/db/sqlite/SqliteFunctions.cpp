@@ -1232,21 +1232,27 @@ bool ParseDateTime(const QString& s, qint64& msecs)
     return ParseDateTime(b.constData(), b.size(), msecs);
 }
 
-QString CanonicalDateTime(qint64 msecs)
+int CanonicalDateTime(qint64 msecs, char* buf)
 {
     const qint64 day = floorDiv(msecs, kMsPerDay);
     qint64 tod = msecs - day * kMsPerDay;
     int y, m, d;
     civilFromDays(day, y, m, d);
-    char buf[40];
-    int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+    constexpr size_t size = 40;
+    int n = std::snprintf(buf, size, "%04d-%02d-%02d", y, m, d);
     if (tod != 0) {
         const int ms = int(tod % 1000);
         tod /= 1000;
-        n += std::snprintf(buf + n, sizeof buf - n, " %02d:%02d:%02d", int(tod / 3600), int(tod / 60 % 60), int(tod % 60));
-        if (ms != 0) n += std::snprintf(buf + n, sizeof buf - n, ".%03d", ms);
+        n += std::snprintf(buf + n, size - n, " %02d:%02d:%02d", int(tod / 3600), int(tod / 60 % 60), int(tod % 60));
+        if (ms != 0) n += std::snprintf(buf + n, size - n, ".%03d", ms);
     }
-    return QString::fromLatin1(buf, n);
+    return n;
+}
+
+QString CanonicalDateTime(qint64 msecs)
+{
+    char buf[40];
+    return QString::fromLatin1(buf, CanonicalDateTime(msecs, buf));
 }
 
 double MsecsToDays(qint64 msecs)

@@ -41,8 +41,10 @@ bool ColumnDeclaredType(sqlite3* db, const QString& schema, const QString& table
 // time taken as it is, with no time zone.
 bool ParseDateTime(const char* s, int len, qint64& msecs);
 bool ParseDateTime(const QString& s, qint64& msecs);
-// Canonical text of an instant.
+// Canonical text of an instant; the second form writes it into buf (at least 40 bytes) and gives
+// its length.
 QString CanonicalDateTime(qint64 msecs);
+int CanonicalDateTime(qint64 msecs, char* buf);
 // The class library's day count (days since 1899-12-30, time as fraction) of an instant, and back.
 double MsecsToDays(qint64 msecs);
 qint64 DaysToMsecs(double days);

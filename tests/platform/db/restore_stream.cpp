@@ -1,10 +1,12 @@
 // A restore onto the server streams: a backup of 2,000,000 ledger rows restores with the rows
 // sent in chunks of at most a megabyte, and the client's memory grows by far less than the rows
-// would take whole. Runs on the test server only (CTest: test_db_restore_postgres).
+// would take whole; backed up on the server again, they go into a file of the largest pages,
+// whole or refused. Runs on the test server only (CTest: test_db_restore_postgres).
 #include "engine_support.h"
 #include "platform/db/sqlite/BackupRows.h"
 #include "platform/db/sqlite/SqliteFunctions.h"
 #include <QFile>
+#include <QtEndian>
 #include <sqlite3.h>
 
 namespace {
@@ -100,4 +102,30 @@ TEST_F(RestoreStream, TwoMillionLedgerRowsGoToTheServerInBoundedChunks)
     // the key counter goes on after the last key
     Run(QStringLiteral("insert into imexsrglist (pid, Mid) values (1, 1)"));
     EXPECT_EQ(Scalar(QStringLiteral("select max(fid) from imexsrglist")).ToString(), QString::number(kLedgerRows + 1));
+
+    // Backed up on the server, so large a set's file takes the largest pages and is marked whole
+    // with the rows it holds; cut short by its last page, it is refused before anything is made.
+    Run(QStringLiteral("Use Master"));
+    const QString again = Folder() + QStringLiteral("/ledger.bak");
+    Run(QStringLiteral("BACKUP DATABASE ledger TO DISK ='%1' with init").arg(again));
+    QFile whole(again);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray header = whole.read(100);
+    ASSERT_EQ(header.size(), 100);
+    const auto field = [&](int at) { return qFromBigEndian<quint32>(header.constData() + at); };
+    EXPECT_EQ(qFromBigEndian<quint16>(header.constData() + 16), 1) << "a page of 65536 bytes";
+    EXPECT_EQ(field(68), 0x44505842u);
+    EXPECT_GT(field(60), quint32(kLedgerRows));
+    const QString cut = Folder() + QStringLiteral("/ledger-cut.bak");
+    ASSERT_TRUE(QFile::copy(again, cut));
+    ASSERT_TRUE(QFile::resize(cut, whole.size() - 65536));
+    QString refusal;
+    try {
+        Run(QStringLiteral("RESTORE DATABASE ledgercut FROM DISK ='%1' with file=1,replace,MOVE 'materialdb_data' TO "
+                           "'%2/ledgercut_data.mdf',MOVE 'materialdB_Log' TO '%2/ledgercut_log.ldf'").arg(cut, DataFolder()));
+    } catch (const EOleException& e) {
+        refusal = e.Message();
+    }
+    EXPECT_TRUE(refusal.contains(QStringLiteral("不完整"))) << refusal.toStdString();
+    EXPECT_FALSE(engine->DatabaseExists(QStringLiteral("ledgercut")));
 }
