@@ -1,6 +1,6 @@
 // The translation of a long expression: "select 1+1+...+1" of 1,000 and of 10,000 terms, through
 // the translation for the embedded engine (every operator becomes a call of its function) and
-// for the server. The figure is the processor time of one translation of 10,000 terms, in
+// for the server; and the same of terms "cast(1 as int)" (each CAST a call of its function). The figure is the processor time of one translation of 10,000 terms, in
 // seconds, and the growth from 1,000 to 10,000 terms, which a cost in proportion to the length
 // keeps near 10. The translation reads each statement the program and a person's statements
 // send, so that its cost must stay in proportion to the statement's length.
@@ -12,11 +12,11 @@
 
 namespace {
 
-QString longSum(int terms)
+QString longSum(int terms, const QString& term = QStringLiteral("1"))
 {
-    QString s = QStringLiteral("select 1");
-    s.reserve(8 + terms * 2);
-    for (int k = 1; k < terms; ++k) s += QStringLiteral("+1");
+    QString s = QStringLiteral("select ") + term;
+    s.reserve(8 + terms * (term.size() + 1));
+    for (int k = 1; k < terms; ++k) s += u'+' + term;
     return s;
 }
 
@@ -33,11 +33,12 @@ double translationSeconds(const QString& text, tsql::Target target, int runs)
     return best;
 }
 
-void BM_LongExpression(benchmark::State& state)
+// The long sum of terms, for the embedded engine (range 0) or the server.
+void longExpression(benchmark::State& state, const QString& term)
 {
     const tsql::Target target = state.range(0) ? tsql::Target::Server : tsql::Target::Embedded;
     const int large = brief::sized(10000, 1000), small = large / 10;
-    const QString big = longSum(large), little = longSum(small);
+    const QString big = longSum(large, term), little = longSum(small, term);
     double seconds = 0, growth = 0;
     for (auto _ : state) {
         const double l = translationSeconds(little, target, 3);
@@ -49,7 +50,11 @@ void BM_LongExpression(benchmark::State& state)
     state.SetLabel(target == tsql::Target::Server ? "server" : "embedded");
 }
 
+void BM_LongExpression(benchmark::State& state) { longExpression(state, QStringLiteral("1")); }
+void BM_LongCasts(benchmark::State& state) { longExpression(state, QStringLiteral("cast(1 as int)")); }
+
 } // namespace
 
 BENCHMARK(BM_LongExpression)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongCasts)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -63,6 +63,7 @@ backup|^BM_ServerBackup|growth|<=|11|server backup, 200,000 vs 20,000 ledger row
 backup|^BM_ServerBackup|growth_2m|<=|11|server backup, 2,000,000 vs 200,000 ledger rows (10x rows)
 translation|^BM_LongExpression/0|seconds|<=|0.1|translation of a sum of 10,000 terms for the embedded engine (s)
 translation|^BM_LongExpression/0|growth|<=|11|its time, 10,000 vs 1,000 terms (10x terms)
+translation|^BM_LongCasts/0|growth|<=|11|the same of 10,000 vs 1,000 terms cast(1 as int), embedded
 EOF
 )
 

@@ -86,7 +86,7 @@ bool pastDouble(const char* text, Variant& value)
     while (*p == '0') ++p;
     const char* digits = p;
     while (*p >= '0' && *p <= '9') ++p;
-    if (p - digits <= 15 || (*p && *p != '.')) return false;
+    if (p - digits <= tsql::kDoubleWholeDigits || (*p && *p != '.')) return false;
     qint64 n = 0;
     value = !*p && plainInteger(text, n) ? Variant(n) : Variant(QString::fromLatin1(text));
     return true;

@@ -522,7 +522,7 @@ __int128 pow10w(int s)
 }
 
 // Whether a decimal's whole part has more digits than a double holds exactly (10^15 or more).
-bool pastDouble(Dec d) { return (d.v < 0 ? -d.v : d.v) / pow10w(d.scale) >= pow10w(15); }
+bool pastDouble(Dec d) { return (d.v < 0 ? -d.v : d.v) / pow10w(d.scale) >= pow10w(tsql::kDoubleWholeDigits); }
 
 // A decimal as the engine keeps it: the double nearest to it, or where it is exact (an
 // operand was an exact decimal, dpx_dec) and a double would lose its whole digits, an exact

@@ -320,9 +320,9 @@ bool skeleton(QStringView s, QString& key, Slots& literals)
             qsizetype j = i;
             while (j < n && unsigned(p[j]) - u'0' < 10u) ++j;
             bool real = false;
-            // a number of 16 whole digits or more is not plain (the translation keeps it exact),
-            // whatever a shorter number of the same skeleton was
-            if (j - i > 15) return false;
+            // a number of more whole digits than a double keeps is not plain (the translation
+            // keeps it exact), whatever a shorter number of the same skeleton was
+            if (j - i > tsql::kDoubleWholeDigits) return false;
             if (j < n && p[j] == u'.') {
                 real = true;
                 ++j;

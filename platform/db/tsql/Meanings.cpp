@@ -198,6 +198,12 @@ QString UnknownCharacterError(const QString& character)
     return QStringLiteral("语句中有数据库层不认识的记号“%1”，这条语句没有执行。").arg(character);
 }
 
+QString SyntaxError(const QString& near)
+{
+    if (near.isEmpty()) return QStringLiteral("语句没有写完（在结尾处有语法错误），这条语句没有执行。");
+    return QStringLiteral("“%1”附近有语法错误，这条语句没有执行。").arg(near);
+}
+
 bool HasLikeClass(QStringView p, QChar escape)
 {
     for (qsizetype i = 0; i < p.size(); ++i) {

@@ -65,6 +65,9 @@ QString UnclosedStringError(const QString& partial);
 QString UnclosedCommentError();
 QString UnclosedNameError(const QString& partial);
 QString UnknownCharacterError(const QString& character);
+// The refusal of a statement that is no statement of SQL near the words near (a word or sign
+// the statement holds there); near empty: the statement ends before it is whole ("select").
+QString SyntaxError(const QString& near);
 
 // Whether a LIKE pattern has a character class ("[a-c]", "[^a]"); escape: the character of its
 // ESCAPE clause (none: QChar()), which makes the character after it itself.

@@ -5,7 +5,7 @@
 // and joins without them and matches LIKE as T-SQL matches it. Text columns of a server
 // database made before they had the program's comparison compare as T-SQL's too, once the
 // database is opened. Both engines give T-SQL's answer.
-#include "engine_support.h"
+#include "engine_case_table.h"
 #include "platform/db/tsql/Translator.h"
 #include <libpq-fe.h>
 
@@ -23,19 +23,18 @@ QString serverExec(PGconn* c, const char* sql)
 
 } // namespace
 
-class EngineTextJoins : public EngineTest {
+class EngineTextJoins : public EngineCaseTable {
 protected:
-    void SetUp() override
+    QStringList Tables() const override
     {
-        EngineTest::SetUp();
-        if (HasFatalFailure()) return;
-        CreateDatabase(QStringLiteral("acc"), {});
-        // No index on the columns compared: the engine makes its own for a join.
-        Run(QStringLiteral("CREATE TABLE [dbo].[texts] ([fid] [int] NOT NULL, [code] [varchar] (10) NULL,"
-                           "[wide] [nchar] (6) NULL, [d] [datetime] NULL)"));
-        Run(QStringLiteral("insert into texts (fid, code, wide, d) values (1, 'ab', N'AB', '2024-03-01')"));
-        Run(QStringLiteral("insert into texts (fid, code, wide, d) values (2, 'cd', N'x', '2024-03-02 08:30')"));
-        Run(QStringLiteral("insert into texts (fid, code, wide, d) values (3, 'X', N'ab', NULL)"));
+        return {
+            // No index on the columns compared: the engine makes its own for a join.
+            QStringLiteral("CREATE TABLE [dbo].[texts] ([fid] [int] NOT NULL, [code] [varchar] (10) NULL,"
+                           "[wide] [nchar] (6) NULL, [d] [datetime] NULL)"),
+            QStringLiteral("insert into texts (fid, code, wide, d) values (1, 'ab', N'AB', '2024-03-01')"),
+            QStringLiteral("insert into texts (fid, code, wide, d) values (2, 'cd', N'x', '2024-03-02 08:30')"),
+            QStringLiteral("insert into texts (fid, code, wide, d) values (3, 'X', N'ab', NULL)"),
+        };
     }
 };
 
@@ -117,21 +116,20 @@ TEST_F(EngineTextJoins, NcharColumnsOfAnOlderDatabaseCompareAsTsql)
 // distinct and joined without them, ignoring case, and read back with them. LIKE matches a
 // varchar value without its trailing blanks and an nvarchar value with them; the pattern's own
 // blanks count.
-class EngineTrailingBlanks : public EngineTest {
+class EngineTrailingBlanks : public EngineCaseTable {
 protected:
-    void SetUp() override
+    QStringList Tables() const override
     {
-        EngineTest::SetUp();
-        if (HasFatalFailure()) return;
-        CreateDatabase(QStringLiteral("acc"), {});
-        Run(QStringLiteral("CREATE TABLE [dbo].[codes] ([fid] [int] NOT NULL, [code] [varchar] (10) NULL, [name] [nvarchar] (10) NULL)"));
-        Run(QStringLiteral("CREATE TABLE [dbo].[refs] ([rid] [int] NOT NULL, [code] [varchar] (10) NULL)"));
-        Run(QStringLiteral("CREATE INDEX [IX_codes_code] ON [dbo].[codes]([code])"));
-        Run(QStringLiteral("insert into codes (fid, code, name) values (1, 'abc  ', N'甲  ')"));
-        Run(QStringLiteral("insert into codes (fid, code, name) values (2, 'ABC', N'甲')"));
-        Run(QStringLiteral("insert into codes (fid, code, name) values (3, 'abd', N'乙 ')"));
-        Run(QStringLiteral("insert into refs (rid, code) values (1, 'abc')"));
-        Run(QStringLiteral("insert into refs (rid, code) values (2, 'ABD   ')"));
+        return {
+            QStringLiteral("CREATE TABLE [dbo].[codes] ([fid] [int] NOT NULL, [code] [varchar] (10) NULL, [name] [nvarchar] (10) NULL)"),
+            QStringLiteral("CREATE TABLE [dbo].[refs] ([rid] [int] NOT NULL, [code] [varchar] (10) NULL)"),
+            QStringLiteral("CREATE INDEX [IX_codes_code] ON [dbo].[codes]([code])"),
+            QStringLiteral("insert into codes (fid, code, name) values (1, 'abc  ', N'甲  ')"),
+            QStringLiteral("insert into codes (fid, code, name) values (2, 'ABC', N'甲')"),
+            QStringLiteral("insert into codes (fid, code, name) values (3, 'abd', N'乙 ')"),
+            QStringLiteral("insert into refs (rid, code) values (1, 'abc')"),
+            QStringLiteral("insert into refs (rid, code) values (2, 'ABD   ')"),
+        };
     }
 
     // What every engine answers for the rows of SetUp, however the database was made.
@@ -221,7 +219,7 @@ TEST_F(EngineTrailingBlanks, VaryingTextsCompareAndMatchAsTsql)
     ExpectAll(NationalLike());
     // a value longer than its column by its trailing blanks is refused as any longer value
     ExpectAll({{QStringLiteral("insert into refs (rid, code) values (3, 'abcdefghij ')"),
-                u'!' + tsql::TruncationMessage(QLatin1String(tsql::kLengthCheck) + QStringLiteral("code"))}});
+                Raised(tsql::TruncationMessage(QLatin1String(tsql::kLengthCheck) + QStringLiteral("code")))}});
 }
 
 // A server database made by an earlier release: its varchar and nvarchar columns are the
@@ -248,7 +246,7 @@ TEST_F(EngineTrailingBlanks, VaryingTextsOfAnOlderDatabaseCompareAsTsql)
         {QStringLiteral("select code + '|' from codeview where fid = 1"), QStringLiteral("abc  |")},
         // a value longer than its column by its trailing blanks is refused as any longer value
         {QStringLiteral("insert into codes (fid, code, name) values (4, 'abcdefghij ', N'x')"),
-         u'!' + tsql::TruncationMessage(QLatin1String(tsql::kLengthCheck) + QStringLiteral("code"))},
+         Raised(tsql::TruncationMessage(QLatin1String(tsql::kLengthCheck) + QStringLiteral("code")))},
     });
 }
 

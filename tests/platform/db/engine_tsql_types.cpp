@@ -1,6 +1,7 @@
 // Statements whose answer depends on the types T-SQL gives a result and on how T-SQL reads a
 // long or nested expression: both engines give T-SQL's answer or the same Chinese refusal.
 #include "engine_case_table.h"
+#include "platform/db/EngineMessages.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ protected:
                            "[n] [int] NULL, [code] [varchar] (10) NULL, [pjtcode] [char] (6) NULL, [d] [datetime] NULL)"),
             QStringLiteral("insert into lines (fid, qty, amount, n, code, pjtcode, d) values (1, 10, 35, 10, 'abc', 'P1', '2024-03-01')"),
             QStringLiteral("insert into lines (fid, qty, amount, n, code, pjtcode, d) values (2, 3, 25, 7, 'X', 'q2', NULL)"),
+            QStringLiteral("CREATE UNIQUE INDEX [ix_lines_fid] ON [dbo].[lines]([fid])"),
         };
     }
 };
@@ -179,8 +181,9 @@ TEST_F(EngineTsqlTypes, IntOverflowsAsTsqls)
 }
 
 // What neither engine reads, in Chinese: an unclosed text or comment, a character of no
-// meaning outside a literal, + and - the server does not compute as T-SQL does, an expression
-// nested past the server's parser.
+// meaning outside a literal, a statement that is no statement of SQL (also one that ends before
+// it is whole), a table the database lacks, a row under a unique index that has its value, + and
+// - the server does not compute as T-SQL does, an expression nested past the server's parser.
 TEST_F(EngineTsqlTypes, RefusalsAreInChinese)
 {
     QString signs;
@@ -192,6 +195,15 @@ TEST_F(EngineTsqlTypes, RefusalsAreInChinese)
         {QStringLiteral("select [fid from lines"), u'!' + tsql::UnclosedNameError(QStringLiteral("[fid from lines"))},
         {QStringLiteral("select fid from lines where fid = 1 ¤"), u'!' + tsql::UnknownCharacterError(QStringLiteral("¤"))},
         {QStringLiteral("select fid，code from lines"), u'!' + tsql::UnknownCharacterError(QStringLiteral("，"))},
+        {QStringLiteral("select -- note"), Raised(tsql::SyntaxError(QString()))},
+        {QStringLiteral("select"), Raised(tsql::SyntaxError(QString()))},
+        {QStringLiteral("select fid from lines where"), Raised(tsql::SyntaxError(QString()))},
+        {QStringLiteral("select fid from lines where fid = = 1"), Raised(tsql::SyntaxError(QStringLiteral("=")))},
+        {QStringLiteral("select fid from lines where fid = 1 /* note */ order"), Raised(tsql::SyntaxError(QString()))},
+        {QStringLiteral("create index ix_code lines (code)"), Raised(tsql::SyntaxError(QStringLiteral("lines")))},
+        {QStringLiteral("select fid from nosuch"), Raised(EngineConditionText(EngineCondition::NoSuchTable, QStringLiteral("nosuch")))},
+        {QStringLiteral("insert into lines (fid, n) values (2, 5)"),
+         Raised(EngineConditionText(EngineCondition::UniqueViolation, QStringLiteral("lines.fid")))},
         {QStringLiteral("select '1' + '2', 'a' + '1'"), QStringLiteral("12|a1")},
         {QStringLiteral("select d - 1 from lines where fid = 1"),
          pgtest::OnServer() ? Refused(QStringLiteral("日期与数字用 - 相减")) : QStringLiteral("2024-02-29")},

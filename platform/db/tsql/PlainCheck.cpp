@@ -1,0 +1,192 @@
+#include "PlainCheck.h"
+#include "Meanings.h"
+#include "TextCollation.h"
+#include "TranslationParts.h"
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+namespace tsql {
+
+namespace {
+
+using translation::IsOneOf;
+using translation::kStatementWords;
+using translation::kWordRules;
+using translation::WordRule;
+
+// The words that make a statement need translation: the rules' words and the words that begin
+// a statement of their own (but "set", see kStatementWords), derived from the tables of TranslationParts.h.
+constexpr size_t kRuleWordCount = std::size(kWordRules) + std::size(kStatementWords) - 1;
+constexpr auto kRuleWords = [] {
+    std::array<std::string_view, kRuleWordCount> words{};
+    size_t k = 0;
+    for (const WordRule& r : kWordRules) words[k++] = r.word;
+    for (const std::string_view& w : kStatementWords)
+        if (w != "set") words[k++] = w;
+    // In order, for a binary search.
+    std::sort(words.begin(), words.end());
+    return words;
+}();
+constexpr size_t kLongestRuleWord = [] {
+    size_t n = 0;
+    for (const std::string_view& w : kRuleWords) n = std::max(n, w.size());
+    return n;
+}();
+
+// The first words of a statement that may run as written.
+constexpr std::string_view kPlainFirst[] = {"select", "insert", "update"};
+
+} // namespace
+
+QVector<QString> RuleWords()
+{
+    QVector<QString> out;
+    for (const std::string_view& w : kRuleWords) out << QString::fromLatin1(w.data(), qsizetype(w.size()));
+    return out;
+}
+
+bool RewritesWord(QStringView w)
+{
+    // The rule words are ASCII in lower case: a word is looked up with its ASCII letters folded.
+    if (size_t(w.size()) > kLongestRuleWord) return false;
+    std::array<char, kLongestRuleWord> lower{};
+    for (qsizetype k = 0; k < w.size(); ++k) {
+        const char16_t u = w[k].unicode();
+        if (u >= 0x80) return false;
+        lower[size_t(k)] = char(u >= u'A' && u <= u'Z' ? u | 0x20 : u);
+    }
+    return std::binary_search(kRuleWords.begin(), kRuleWords.end(), std::string_view(lower.data(), size_t(w.size())));
+}
+
+bool IsPlainFirstWord(QStringView w)
+{
+    return IsOneOf(w, kPlainFirst);
+}
+
+bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
+{
+    // Comments and blanks of other scripts the tokenizer reads in its own way; two tokens that
+    // touch ("1.5.5", "'a'b", "x'0a'", "340.5where") it writes apart, but for a keyword and a
+    // string ("like'a%'").
+    const bool wordLike = t.kind != SqlKind::Op && t.kind != SqlKind::End;
+    const bool keywordString = m_prev == SqlKind::Word && m_prevSize > 1 && t.kind == SqlKind::String;
+    const bool touches = t.gap == GapNone && wordLike && m_prev != SqlKind::Op && m_prev != SqlKind::End && !keywordString;
+    m_prev = t.kind;
+    m_prevSize = t.size();
+    // What the token before was, as far as the constructs with a meaning of their own (Meanings.h)
+    // need to know.
+    const bool prevCompares = m_prevCompares, prevDate = m_prevDate, prevPlus = m_prevPlus, prevText = m_prevText;
+    const bool prevValue = m_prevValue;
+    const QStringView prevWord = m_prevWord;
+    const bool prevAssigns = m_prevAssigns;
+    // Where an assignment of the SET list stands: SET or ',' then a column's one word then '='.
+    const int assign = m_assign;
+    m_assign = 0;
+    m_prevAssigns = false;
+    if (m_setDepth >= 0 && m_setDepth == m_depth) {
+        const QStringView w = lex.text(t);
+        if (t.kind == SqlKind::Op && w == u",") m_assign = 1;
+        else if (t.kind == SqlKind::Word && assign == 1) m_assign = 2;
+        else if (t.kind == SqlKind::Op && w == u"=" && assign == 2) m_prevAssigns = true;
+        else if (t.kind == SqlKind::Op && w == u"." && assign == 2) return false;   // a column named by its table
+        else if (t.kind == SqlKind::Word && SameWord(w, "where")) m_setDepth = -1;
+    }
+    m_prevCompares = m_prevDate = m_prevPlus = m_prevText = false;
+    m_prevValue = t.kind == SqlKind::Number || t.kind == SqlKind::String || t.kind == SqlKind::Word
+                  || (t.kind == SqlKind::Op && lex.text(t) == u")");
+    m_prevWord = QStringView();
+    const bool prevString = m_prevString, stringCompared = m_stringCompared, stringPlus = m_stringPlus;
+    m_prevString = m_stringCompared = m_stringPlus = false;
+    const bool prevClose = m_prevClose, closeCompared = m_closeCompared, comparedWord = m_comparedWord, caseValue = m_caseValue;
+    m_prevClose = m_closeCompared = m_comparedWord = m_caseValue = false;
+    // A value of CASE other than a number: the CASE is a text the translation gives the
+    // columns' comparison (TextCollation.h).
+    if (m_arithmetic && caseValue && t.kind != SqlKind::Number && !(t.kind == SqlKind::Op && lex.text(t) == u"-")
+        && !(t.kind == SqlKind::Word && SameWord(lex.text(t), "null")))
+        return false;
+    if ((t.gap & (GapComment | GapWideBlank)) || touches) return false;
+    if (lex.text(t).contains(QChar(0))) return false;
+    if (m_first) {
+        if (t.kind == SqlKind::End) return false;
+        m_first = false;
+        m_prevWord = lex.text(t);
+        m_update = SameWord(m_prevWord, "update");
+        m_alone = true;
+        return t.kind == SqlKind::Word && IsPlainFirstWord(lex.text(t));
+    }
+    // A first word alone ("select") is no statement: the translation refuses it.
+    const bool alone = m_alone;
+    m_alone = false;
+    switch (t.kind) {
+    case SqlKind::Word: {
+        const QStringView w = lex.text(t);
+        m_prevWord = w;
+        m_prevCompares = SameWord(w, "between") || SameWord(w, "and");
+        if (m_update && m_setDepth < 0 && SameWord(w, "set")) {
+            m_setDepth = m_depth;
+            m_assign = 1;
+        }
+        // OFFSET ... FETCH and an UPDATE that reads other tables: the translation refuses them
+        if (SameWord(w, "offset") || SameWord(w, "fetch") || (m_update && (SameWord(w, "from") || SameWord(w, "join"))))
+            return false;
+        // Texts made distinct with others (a compound SELECT): the translation gives them the
+        // columns' comparison (TextCollation.h).
+        if (m_arithmetic && (SameWord(w, "union") || SameWord(w, "intersect") || SameWord(w, "except"))) return false;
+        m_caseValue = SameWord(w, "then") || SameWord(w, "else");
+        m_comparedWord = stringCompared;
+        return w[0] != u'@' && w[0] != u'#' && !RewritesWord(w) && !(m_arithmetic && SameWord(w, "cast"));
+    }
+    case SqlKind::String: {
+        if (t.national) return false;
+        const QStringView v = lex.inner(t);
+        m_prevString = true;
+        // Two texts compared, a LIKE pattern that does not end with %: the translation reads them.
+        if ((prevCompares && stringCompared) || (SameWord(prevWord, "like") && !v.endsWith(u'%'))) return false;
+        // A text compared with a value computed: the translation gives it the columns' comparison.
+        if (m_arithmetic && prevCompares && closeCompared) return false;
+        // A date against a column, LIKE's classes, + with a text: the translation reads them.
+        m_prevDate = IsDateShaped(v);
+        m_prevText = !LooksNumeric(v);
+        return !(m_prevDate && ((prevCompares && !prevAssigns) || m_inList)) && !(prevPlus && (m_prevText || stringPlus))
+               && !v.contains(u'[');
+    }
+    case SqlKind::Number: {
+        // A number of more whole digits than a double keeps the embedded engine would keep as a
+        // double: the translation keeps it exact there.
+        const QStringView v = lex.text(t);
+        const qsizetype whole = v.indexOf(u'.') < 0 ? v.size() : v.indexOf(u'.');
+        return !t.exponent && t.size() <= 38 && !(m_arithmetic && whole > kDoubleWholeDigits);
+    }
+    case SqlKind::Op: {
+        const QStringView o = lex.text(t);
+        const QChar c = o[0];
+        if (c == u';' || c.unicode() >= 0x80) return false;
+        m_prevPlus = c == u'+';
+        m_prevCompares = c == u'=' || c == u'<' || c == u'>' || (c == u'!' && o.size() == 2);
+        m_stringCompared = m_prevCompares && prevString;
+        m_closeCompared = m_prevCompares && prevClose;
+        m_prevClose = c == u')';
+        // A text compared with a value computed, a function whose value is a text: the
+        // translation gives them the columns' comparison (COALESCE and NULLIF only where a text
+        // is compared with them: a number is their usual argument in the program's statements).
+        if (m_arithmetic && c == u'(' && (stringCompared || comparedWord || (!prevWord.isEmpty() && IsTextFunction(prevWord))))
+            return false;
+        m_stringPlus = m_prevPlus && prevString;
+        if (m_prevCompares && prevDate) return false;
+        if (c == u'(' && ++m_depth > kMaxNesting) return false;
+        if (c == u')') --m_depth;
+        if (c == u'(' || c == u')') m_inList = c == u'(' && SameWord(prevWord, "in");   // "c in ('...', ...)"
+        if (m_prevPlus && prevText) return false;
+        // Arithmetic goes to the operators' functions (count(*), select *, -1 are no operators).
+        if (m_arithmetic && prevValue && (c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'%')
+            && !(c == u'*' && (SameWord(prevWord, "select") || SameWord(prevWord, "distinct"))))
+            return false;
+        return !(c == u'(' && !prevWord.isEmpty() && IsTranslatedFunction(prevWord));
+    }
+    case SqlKind::End: return !alone;
+    default: return false;   // quoted names, parameters, an unclosed string
+    }
+}
+
+} // namespace tsql

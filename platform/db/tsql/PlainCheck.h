@@ -1,0 +1,65 @@
+#pragma once
+// The check that a T-SQL statement runs on an engine as it is written, without the translation
+// (Translator.h): most statements the program composes are such, and skip it.
+#include "SqlLexer.h"
+#include <QString>
+#include <QStringView>
+#include <QVector>
+
+namespace tsql {
+
+// The whole digits of a number a double keeps exactly. A number literal of more whole digits
+// does not run as written on the embedded engine (the translation keeps it an exact decimal
+// there, and a statement's skeleton, SqliteShape, stands for no such number); a value computed
+// past it is read as an exact decimal from either engine (SqliteFunctions, PgResults).
+inline constexpr int kDoubleWholeDigits = 15;
+
+// Whether the translation rewrites a statement because of the word w (any case), such as "top",
+// "isnull" or "delete"; and whether w may begin a statement that runs as written (SELECT, INSERT,
+// UPDATE). A single statement of such a first word, of plain words, numbers, strings and
+// operators and without any rewritten word, quoted names, comments or separators runs unchanged.
+bool RewritesWord(QStringView w);
+bool IsPlainFirstWord(QStringView w);
+// The words RewritesWord finds, as the translation's rules name them.
+QVector<QString> RuleWords();
+
+// The check that a T-SQL statement runs as it is written, fed the statement's tokens in order
+// (SqlLexer), its End included: take() is false at the first token that makes it need the
+// translation, plain() after End whether it was a statement at all.
+// arithmetic: binary + - * / % need the translation (the embedded engine's, Arithmetic.h), and so
+// do the texts that take the collation of its text columns there (TextCollation.h).
+class PlainCheck {
+public:
+    explicit PlainCheck(bool arithmetic = true) : m_arithmetic(arithmetic) {}
+    bool take(const SqlLexer& lex, const SqlToken& t);
+    bool plain() const { return !m_first; }
+private:
+    bool m_arithmetic;
+    bool m_prevValue = false;        // the last token may end an operand (a name, value or ')')
+    bool m_first = true;
+    bool m_update = false;           // the statement is an UPDATE
+    bool m_alone = false;            // the first token is the only one so far
+    SqlKind m_prev = SqlKind::End;   // the last token's kind and size
+    qsizetype m_prevSize = 0;
+    bool m_prevCompares = false;     // the last token compares (=, <, BETWEEN, AND, ...)
+    bool m_prevDate = false;         // the last token is a text in the shape of a date
+    bool m_prevPlus = false;         // the last token is +
+    bool m_stringPlus = false;       // the last token is +, and a text stands before it
+    bool m_prevText = false;         // the last token is a text that is no number
+    bool m_prevString = false;       // the last token is a text
+    bool m_stringCompared = false;   // the last token compares, and a text stands before it
+    bool m_prevClose = false;        // the last token is ')'
+    bool m_closeCompared = false;    // the last token compares, and a ')' stands before it
+    bool m_comparedWord = false;     // the last token is a word after a text and a comparison
+    bool m_caseValue = false;        // the last token is THEN or ELSE
+    int m_depth = 0;                 // parentheses open
+    QStringView m_prevWord;          // the last token, a word
+    bool m_inList = false;           // in the list of values after IN
+    // The SET list of an UPDATE: a date assigned to a column stays as written ("set c='...'",
+    // the column's own rules store it), where a date compared with one is read by the translation.
+    int m_setDepth = -1;             // in the SET list at this depth
+    int m_assign = 0;                // 1: a column may follow (after SET or ','), 2: a column did
+    bool m_prevAssigns = false;      // the last token is the = of an assignment
+};
+
+} // namespace tsql

@@ -1,0 +1,100 @@
+#include "TranslationParts.h"
+#include "Meanings.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace tsql::translation {
+
+[[noreturn]] void syntaxError(const Toks& t, int i)
+{
+    throw EOleException(SyntaxError(i < t.size() ? Render(t, i, i + 1).trimmed() : QString()));
+}
+
+Token word(const QString& w, bool space)
+{
+    Token t;
+    t.kind = TokKind::Word;
+    t.text = w;
+    t.spaceBefore = space;
+    return t;
+}
+
+Token op(const QString& o, bool space)
+{
+    Token t;
+    t.kind = TokKind::Op;
+    t.text = o;
+    t.spaceBefore = space;
+    return t;
+}
+
+Token str(const QString& s)
+{
+    Token t;
+    t.kind = TokKind::String;
+    t.text = s;
+    return t;
+}
+
+bool oneOf(const Token& t, std::initializer_list<const char*> words)
+{
+    for (const char* w : words)
+        if (t.isWord(w)) return true;
+    return false;
+}
+
+int matchParen(const Toks& t, int i)
+{
+    int depth = 0;
+    for (int j = i; j < t.size(); ++j) {
+        if (t[j].isOp("(")) ++depth;
+        else if (t[j].isOp(")") && --depth == 0) return j;
+    }
+    syntaxError(t, i);
+}
+
+bool isComparison(const Token& t)
+{
+    if (t.kind != TokKind::Op) return false;
+    for (const char* o : {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"})
+        if (t.text == QLatin1String(o)) return true;
+    return false;
+}
+
+// Words that end or join expressions: never a column's name.
+bool isClauseWord(const Token& t)
+{
+    return oneOf(t, {"select", "from", "where", "and", "or", "not", "as", "on", "join", "then", "else", "end", "when",
+                     "case", "like", "is", "in", "between", "null", "order", "group", "by", "having", "union", "set",
+                     "values", "exists", "all", "any", "some", "distinct", "top", "into", "escape"});
+}
+
+bool isColumnPart(const Token& t) { return t.isName() && !(t.kind == TokKind::Word && isClauseWord(t)); }
+
+int readName(const Toks& t, int i, QualName& out)
+{
+    if (i >= t.size() || !t[i].isName()) syntaxError(t, i);
+    QStringList parts;
+    parts << t[i].text;
+    int j = i + 1;
+    while (j < t.size() && t[j].isOp(".")) {
+        ++j;
+        if (j < t.size() && t[j].isOp(".")) { parts << QString(); ++j; }
+        if (j >= t.size() || !t[j].isName()) syntaxError(t, j);
+        parts << t[j].text;
+        ++j;
+    }
+    out.name = parts.last();
+    out.db = parts.size() >= 3 ? parts.first() : QString();
+    if (parts.size() == 2 && parts.first().compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0)
+        out.db = parts.first();   // "db.t" written with one dot is not used by the program; keep it
+    return j;
+}
+
+QString renderName(const QualName& n, bool currentIsMaster)
+{
+    if (!n.db.isEmpty() && !(currentIsMaster && n.db.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0))
+        return QuoteName(n.db.toLower()) + u'.' + QuoteAlways(n.name);
+    return QuoteAlways(n.name);
+}
+
+} // namespace tsql::translation
