@@ -9,31 +9,22 @@ namespace tsql::translation {
     throw EOleException(SyntaxError(i < t.size() ? Render(t, i, i + 1).trimmed() : QString()));
 }
 
-Token word(const QString& w, bool space)
+namespace {
+
+Token made(TokKind kind, const QString& text, bool space)
 {
     Token t;
-    t.kind = TokKind::Word;
-    t.text = w;
+    t.kind = kind;
+    t.text = text;
     t.spaceBefore = space;
     return t;
 }
 
-Token op(const QString& o, bool space)
-{
-    Token t;
-    t.kind = TokKind::Op;
-    t.text = o;
-    t.spaceBefore = space;
-    return t;
-}
+} // namespace
 
-Token str(const QString& s)
-{
-    Token t;
-    t.kind = TokKind::String;
-    t.text = s;
-    return t;
-}
+Token word(const QString& w, bool space) { return made(TokKind::Word, w, space); }
+Token op(const QString& o, bool space) { return made(TokKind::Op, o, space); }
+Token str(const QString& s) { return made(TokKind::String, s, false); }
 
 bool oneOf(const Token& t, std::initializer_list<const char*> words)
 {

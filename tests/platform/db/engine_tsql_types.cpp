@@ -108,6 +108,7 @@ TEST_F(EngineTsqlTypes, ResultsTakeTsqlsTypes)
         {QStringLiteral("select round(1234.5678, 2), round(2.5, 0), round(n, -1) from lines where fid = 1"), QStringLiteral("1234.57|3|10")},
         {QStringLiteral("select cast('ab' as char(5)), cast('ab' as nchar(4)), cast('abcdef' as char(3))"), QStringLiteral("ab   |ab  |abc")},
         {QStringLiteral("select cast('ab' as char(5)) + '|', '[' + cast('ab' as nchar(4)) + ']'"), QStringLiteral("ab   ||[ab  ]")},
+        {QStringLiteral("select '[' + cast('ab' as char(4)), '[' + cast('ab' as nchar(3))"), QStringLiteral("[ab  |[ab ")},
         {QStringLiteral("select 1 union select 2 where '2024-02-30' < getdate()"), u'!' + tsql::DateError(QStringLiteral("2024-02-30"))},
         {QStringLiteral("select 1 union select 2 where dateadd(day, 1, getdate()) > '20240230'"), u'!' + tsql::DateError(QStringLiteral("20240230"))},
         {QStringLiteral("select 1 from lines where d = '2024-02-30' union select 2 from lines where 1 = 0"),
