@@ -178,10 +178,10 @@ TEST_F(StockTest, AResaveIsRefusedWhenTheBatchNoLongerHoldsTheBillsQuantity)
     ASSERT_NE(&second.ADOCon->Engine(), &first->ADOCon->Engine());
     // A save as the bill form makes it, on a session: head and line, then the holds, in one
     // transaction that a refusal rolls back.
-    const auto save = [&](TrmtDM& m, int eid, double qty) {
+    const auto save = [&](TrmtDM& m, int eid, double qty, double amount = 5) {
         rmtDM = &m;
         messages.clear();
-        return saveissue(m, eid, batch, qty, [&] { return dpxtest::inside(m).holdbatches(eid, {batch}, {}); });
+        return saveissue(m, eid, batch, qty, [&] { return dpxtest::inside(m).holdbatches(eid, {batch}, {}); }, amount);
     };
     const QString batchrow = QStringLiteral("select qty,block from mrplist where fid=%1").arg(batch);
 
@@ -201,7 +201,8 @@ TEST_F(StockTest, AResaveIsRefusedWhenTheBatchNoLongerHoldsTheBillsQuantity)
     EXPECT_EQ(table("select count(*) from ebdetail where eid=2"), QStringLiteral("0"));
     EXPECT_EQ(table("select count(*) from ebmaster where fid=2"), QStringLiteral("0"));
 
-    EXPECT_TRUE(save(second, 2, 2));
+    // The last 2 t take the batch's last 45.
+    EXPECT_TRUE(save(second, 2, 2, 45));
     EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(table(batchrow), QStringLiteral("2|1"));
     rmtDM = first;

@@ -107,9 +107,9 @@ inline bool audit(TrmtDM& m, Op op, int fid, const std::function<void()>& armed 
 }
 
 // A stock-out bill fid of one rebar line drawing qty on batch rpid, saved on the session m as the
-// bill form saves it: head and line, then the save's own steps, in one transaction that a
-// failure rolls back. Whether it was saved.
-inline bool saveissue(TrmtDM& m, int fid, int rpid, double qty, const std::function<bool()>& steps = {})
+// bill form saves it: head and line (for amount, 5 unless told), then the save's own steps, in one
+// transaction that a failure rolls back. Whether it was saved.
+inline bool saveissue(TrmtDM& m, int fid, int rpid, double qty, const std::function<bool()>& steps = {}, double amount = 5)
 {
     m.BeginTrans();
     const bool saved =
@@ -117,12 +117,13 @@ inline bool saveissue(TrmtDM& m, int fid, int rpid, double qty, const std::funct
                                  "breverse,bcylm,breb) values (%1,0,'2024-03-06',2,2,'CK%1',0,'王五','',0,0,0,0)")
                       .arg(fid))
         && m.execsql(QStringLiteral("insert into ebdetail (fid,eid,rpid,edid,mid,qty,rsprice,rdprice,sprice,dprice,remark,"
-                                    "cid,cfid,supid) values (%1,%2,%3,0,%4,%5,5,5,5,5,'',1,3,2)")
+                                    "cid,cfid,supid) values (%1,%2,%3,0,%4,%5,5,%6,5,%6,'',1,3,2)")
                          .arg(fid * 10 + 1)
                          .arg(fid)
                          .arg(rpid)
                          .arg(int(Rebar))
-                         .arg(qty))
+                         .arg(qty)
+                         .arg(amount))
         && (!steps || steps());
     if (saved)
         m.CommitTrans();
