@@ -42,14 +42,13 @@
 #include "platform/rtl/MessageSink.h"
 #include "platform/rtl/Program.h"
 #include "rawengines.h"
+#include "sessioncpu.h"
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -57,22 +56,6 @@ namespace {
 const int Rows = brief::sized(100000, 2000);
 const int SmallRows = brief::sized(20000, 1000);
 constexpr int PageRows = 20;
-
-// The CPU time of a server session's process (the server runs on this machine), in seconds.
-double sessionSeconds(qint64 pid)
-{
-    if (pid <= 0)
-        return 0;
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray stat = f.readAll();
-    // After the command name in parentheses: state is field 3, utime and stime fields 14 and 15.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
 
 // One engine's program folder, with account set "paging" holding table big.
 class Books {
@@ -143,9 +126,9 @@ public:
     {
         const auto w0 = std::chrono::steady_clock::now();
         const auto c0 = CpuClock::now();
-        const double s0 = sessionSeconds(session) + sessionSeconds(directSession);
+        const double s0 = sessioncpu::seconds(session) + sessioncpu::seconds(directSession);
         f();
-        const double s1 = sessionSeconds(session) + sessionSeconds(directSession);
+        const double s1 = sessioncpu::seconds(session) + sessioncpu::seconds(directSession);
         const auto c1 = CpuClock::now();
         const auto w1 = std::chrono::steady_clock::now();
         return {std::chrono::duration<double>(c1 - c0).count() + (s1 - s0), std::chrono::duration<double>(w1 - w0).count(), s1 - s0};

@@ -18,6 +18,9 @@ out=${1:?folder of the benchmark JSON files}
 # The backup figures and the restore's growth are medians of three iterations in one run; a growth is
 # the time of ten times the rows against the time of the rows, which a linear cost keeps near
 # 10 (the bound, 11, leaves a little for the fixed cost being a smaller share of the larger).
+# The ORDER BY of Chinese names in pinyin order is against the same ORDER BY by code point (the
+# engines' BINARY and "C") on the same connection, medians of three in one run, by processor
+# time (on the server the session's too: the sort runs there) and by elapsed time.
 # The peak memory of a query is against the rows' data (8 bytes a number, a text's UTF-8 bytes).
 # Held once, a row of its table takes about 165 bytes (three values of 32 bytes, the text's own
 # block, the dataset's few bytes a record), 6.2 times its 26.6 bytes of data; the bound, 7,
@@ -64,6 +67,10 @@ backup|^BM_ServerBackup|growth_2m|<=|11|server backup, 2,000,000 vs 200,000 ledg
 translation|^BM_LongExpression/0|seconds|<=|0.1|translation of a sum of 10,000 terms for the embedded engine (s)
 translation|^BM_LongExpression/0|growth|<=|11|its time, 10,000 vs 1,000 terms (10x terms)
 translation|^BM_LongCasts/0|growth|<=|11|the same of 10,000 vs 1,000 terms cast(1 as int), embedded
+order|^BM_OrderByPinyinEmbedded|ratio|<=|2|ORDER BY of 100,000 Chinese names, pinyin vs code point, embedded
+order|^BM_OrderByPinyinEmbedded|wall_ratio|<=|2|ORDER BY of 100,000 Chinese names, pinyin vs code point, embedded (wall)
+order|^BM_OrderByPinyinServer|ratio|<=|2|ORDER BY of 100,000 Chinese names, pinyin vs code point, server
+order|^BM_OrderByPinyinServer|wall_ratio|<=|2|ORDER BY of 100,000 Chinese names, pinyin vs code point, server (wall)
 EOF
 )
 

@@ -13,7 +13,7 @@
 #   scripts/bench.sh            every benchmark below
 #   scripts/bench.sh paging     only the runs whose label contains "paging" (labels: paging,
 #                               audit, history, clients, engine, query, memory, export, close,
-#                               report, restore, backup, translation)
+#                               report, restore, backup, translation, order)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 only=${1:-}
@@ -21,7 +21,7 @@ only=${1:-}
 dir=${DPX_BENCH_DIR:-build-bench}
 benches=(bench_data_paging bench_stock_posting bench_concurrent_audit bench_engine bench_query_results
          bench_query_memory bench_excel_export bench_period_close bench_material_report)
-benches+=(bench_restore bench_backup bench_translation)
+benches+=(bench_restore bench_backup bench_translation bench_text_order)
 gen=()
 command -v ninja >/dev/null && [ ! -f "$dir/CMakeCache.txt" ] && gen=(-G Ninja)
 cmake -S . -B "$dir" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release -DDPX_SANITIZE=OFF >/dev/null
@@ -66,6 +66,7 @@ run report bench_material_report --benchmark_repetitions=3
 run restore bench_restore
 run backup bench_backup
 run translation bench_translation
+run order bench_text_order
 
 ./scripts/bench-summary.sh "$out"
 if [ ${#failed[@]} -gt 0 ]; then

@@ -1,8 +1,10 @@
 #include "TextOrder.h"
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <unicode/ucol.h>
 #include <unicode/ucoleitr.h>
 #include <unicode/uloc.h>
@@ -21,6 +23,12 @@ constexpr quint32 kUnknown = 0;     // not looked up yet
 constexpr quint32 kIgnorable = 1;   // no weight: the first level passes it by
 constexpr quint32 kSlow = 2;        // several weights, or one that depends on its neighbours
 
+// How a character takes part in the collator's contractions (and mappings after a prefix): a
+// pair of neighbours of which the first leads and the second follows may weigh together, as
+// other than each alone.
+constexpr quint8 kLeads = 1;     // stands before the last character of one
+constexpr quint8 kFollows = 2;   // stands after the first character of one
+
 // The collator and the first-level weight of every character of the Basic Multilingual Plane,
 // looked up at its first use. Comparing two texts by these weights, character after
 // character, gives the collator's answer wherever their letters differ, at a fraction of its
@@ -38,7 +46,8 @@ public:
             m_collator = nullptr;
         }
         if (!m_collator) return;
-        // The characters that begin or take part in a contraction weigh by their neighbours.
+        // A character that stands alone in the collator's list of contractions weighs by its
+        // neighbours; those of its strings weigh alone unless a neighbour joins them.
         USet* set = uset_openEmpty();
         status = U_ZERO_ERROR;
         ucol_getContractionsAndExpansions(m_collator, set, nullptr, true, &status);
@@ -48,7 +57,8 @@ public:
             const int32_t len = uset_getItem(set, i, &from, &to, text, 64, &status);
             if (len == 0)
                 for (UChar32 c = from; c <= to && c < 0x10000; ++c) m_weight[c].store(kSlow, std::memory_order_relaxed);
-            for (int32_t k = 0; k < len && k < 64; ++k) m_weight[text[k]].store(kSlow, std::memory_order_relaxed);
+            for (int32_t k = 0; k < len && k < 64; ++k)
+                m_joins[text[k]] |= (k < len - 1 ? kLeads : 0) | (k > 0 ? kFollows : 0) | (len > 64 ? kLeads | kFollows : 0);
             status = U_ZERO_ERROR;
         }
         uset_close(set);
@@ -59,15 +69,22 @@ public:
 
     quint32 weight(char16_t c)
     {
-        quint32 w = m_weight[c].load(std::memory_order_relaxed);
-        if (w == kUnknown) {
-            w = lookUp(c);
-            m_weight[c].store(w, std::memory_order_relaxed);
-        }
+        const quint32 w = m_weight[c].load(std::memory_order_relaxed);
+        return Q_LIKELY(w != kUnknown) ? w : learn(c);
+    }
+
+    // kLeads and kFollows as c takes part in contractions.
+    quint8 joins(char16_t c) const { return m_joins[c]; }
+
+private:
+    // A character's weight at its first use, kept (the comparisons stay small without it).
+    Q_NEVER_INLINE quint32 learn(char16_t c)
+    {
+        const quint32 w = lookUp(c);
+        m_weight[c].store(w, std::memory_order_relaxed);
         return w;
     }
 
-private:
     quint32 lookUp(char16_t c) const
     {
         if (!m_collator || (c >= 0xD800 && c <= 0xDFFF) || u_getCombiningClass(c) != 0) return kSlow;
@@ -104,6 +121,7 @@ private:
 
     UCollator* m_collator = nullptr;
     std::atomic<quint32> m_weight[0x10000] = {};
+    quint8 m_joins[0x10000] = {};   // set before the first use
 };
 
 Order& order()
@@ -169,18 +187,57 @@ private:
     const unsigned char* m_end;
 };
 
+// The first-level weights of a text's characters, one after another, the ignorable ones passed
+// by: kSlow where a character has no weight of its own or joins the one before it (the
+// collator must compare the texts), 0 at the end.
+template <class Chars>
+class Weights {
+public:
+    Weights(Order& o, Chars chars) : m_order(o), m_chars(chars) {}
+
+    quint32 next()
+    {
+        char16_t c;
+        while (m_chars.next(c)) {
+            const quint32 w = m_order.weight(c);
+            const quint8 j = m_order.joins(c);
+            if (m_leads && (j & kFollows)) return kSlow;
+            // an ignorable character between two others is passed by as if it joined them
+            m_leads = (j & kLeads) || (w == kIgnorable && m_leads);
+            if (w != kIgnorable) return w;
+        }
+        return 0;
+    }
+
+    // Whether the character read last may join the next one (ignorable ones passed by).
+    bool joinsNext() const
+    {
+        if (!m_leads) return false;
+        Chars rest = m_chars;
+        char16_t c;
+        while (rest.next(c)) {
+            if (m_order.joins(c) & kFollows) return true;
+            if (m_order.weight(c) != kIgnorable) return false;
+        }
+        return false;
+    }
+
+private:
+    Order& m_order;
+    Chars m_chars;
+    bool m_leads = false;
+};
+
 // The first-level weights of a and b compared, character after character; false when a
 // character of either has no weight of its own (the collator must compare them).
 template <class A, class B>
-bool compareWeights(Order& o, A a, B b, int& result)
+bool compareWeights(Weights<A> a, Weights<B> b, int& result)
 {
     for (;;) {
-        quint32 wa = kIgnorable, wb = kIgnorable;
-        char16_t c;
-        while (wa == kIgnorable) wa = a.next(c) ? o.weight(c) : 0;
-        while (wb == kIgnorable) wb = b.next(c) ? o.weight(c) : 0;
+        const quint32 wa = a.next(), wb = b.next();
         if (wa == kSlow || wb == kSlow) return false;
         if (wa != wb) {
+            if (a.joinsNext() || b.joinsNext()) return false;
             result = wa < wb ? -1 : 1;
             return true;
         }
@@ -191,17 +248,46 @@ bool compareWeights(Order& o, A a, B b, int& result)
     }
 }
 
-// Texts the order takes as equal: by their characters, ASCII letters without case (UTF-8
-// bytes compare as the characters' code points).
-int compareFolded(const char* a, qsizetype na, const char* b, qsizetype nb)
+unsigned char foldedByte(char ch)
+{
+    const auto x = static_cast<unsigned char>(ch);
+    return x >= 'A' && x <= 'Z' ? x + 32 : x;
+}
+
+bool continuationByte(char ch) { return (static_cast<unsigned char>(ch) & 0xC0) == 0x80; }
+
+// How many bytes a and b, of n or more bytes each, begin with alike: eight at a time, four,
+// then one at a time.
+qsizetype samePrefix(const char* a, const char* b, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8)
+        if (const quint64 x = qFromLittleEndian<quint64>(a + i) ^ qFromLittleEndian<quint64>(b + i))
+            return i + std::countr_zero(x) / 8;
+    if (i + 4 <= n) {
+        if (const quint32 x = qFromLittleEndian<quint32>(a + i) ^ qFromLittleEndian<quint32>(b + i))
+            return i + std::countr_zero(x) / 8;
+        i += 4;
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+// How many bytes a and b begin with alike, ASCII letters without case.
+qsizetype foldedPrefix(const char* a, qsizetype na, const char* b, qsizetype nb)
 {
     const qsizetype n = std::min(na, nb);
-    for (qsizetype i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return x < y ? -1 : 1;
+    for (qsizetype i = 0;; ++i) {
+        i += samePrefix(a + i, b + i, n - i);
+        if (i == n || foldedByte(a[i]) != foldedByte(b[i])) return i;
     }
+}
+
+// Texts the order takes as equal: by their characters, ASCII letters without case (UTF-8
+// bytes compare as the characters' code points); alike is their foldedPrefix.
+int compareFolded(const char* a, qsizetype na, const char* b, qsizetype nb, qsizetype alike)
+{
+    if (alike < std::min(na, nb)) return foldedByte(a[alike]) < foldedByte(b[alike]) ? -1 : 1;
     return na < nb ? -1 : na > nb ? 1 : 0;
 }
 
@@ -222,16 +308,47 @@ int collateUtf8(const UCollator* collator, const char* a, qsizetype na, const ch
     return U_SUCCESS(status) ? sign(c) : 0;
 }
 
+// The weight of the character of a UTF-8 text of n bytes that begins at its byte `at`, where
+// that character decides an order by itself (it has a weight of its own and takes part in no
+// contraction); 0 at the text's end; else kSlow. Only ASCII and three-byte characters (the
+// Chinese ones) are read here: the others compare by compareUtf8ByWeights.
+Q_ALWAYS_INLINE quint32 decidingWeight(Order& o, const char* text, qsizetype n, qsizetype at)
+{
+    if (at == n) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text) + at;
+    char16_t c;
+    if (p[0] < 0x80)
+        c = p[0];
+    else if ((p[0] & 0xF0) == 0xE0 && n - at >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80)
+        c = char16_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+    else
+        return kSlow;
+    const quint32 w = o.weight(c);
+    return w == kIgnorable || o.joins(c) ? kSlow : w;
+}
+
+// UTF-8 texts compared by their characters' weights, or by the collator where those do not tell.
+Q_NEVER_INLINE int compareUtf8ByWeights(const char* a, qsizetype na, const char* b, qsizetype nb)
+{
+    const qsizetype alike = foldedPrefix(a, na, b, nb);
+    if (alike == na && alike == nb) return 0;   // equal but for case
+    Order& o = order();
+    int c = 0;
+    if (!compareWeights(Weights(o, Utf8Chars(a, na)), Weights(o, Utf8Chars(b, nb)), c) || c == 0)
+        c = collateUtf8(o.collator(), a, na, b, nb);
+    return c != 0 ? c : compareFolded(a, na, b, nb, alike);
+}
+
 int compareUtf16(QStringView a, QStringView b, bool shortcut)
 {
     a = trimmed(a);
     b = trimmed(b);
     Order& o = order();
     int c = 0;
-    if (!shortcut || !compareWeights(o, Utf16Chars(a), Utf16Chars(b), c) || c == 0) c = collate(o.collator(), a, b);
+    if (!shortcut || !compareWeights(Weights(o, Utf16Chars(a)), Weights(o, Utf16Chars(b)), c) || c == 0) c = collate(o.collator(), a, b);
     if (c != 0) return c;
     const QByteArray x = a.toUtf8(), y = b.toUtf8();
-    return compareFolded(x.constData(), x.size(), y.constData(), y.size());
+    return compareFolded(x.constData(), x.size(), y.constData(), y.size(), foldedPrefix(x.constData(), x.size(), y.constData(), y.size()));
 }
 
 } // namespace
@@ -244,11 +361,19 @@ int CompareTextsUtf8(const char* a, qsizetype na, const char* b, qsizetype nb)
 {
     na = trimmedLength(a, na);
     nb = trimmedLength(b, nb);
-    if (compareFolded(a, na, b, nb) == 0) return 0;   // the equal texts a search compares
-    Order& o = order();
-    int c = 0;
-    if (!compareWeights(o, Utf8Chars(a, na), Utf8Chars(b, nb), c) || c == 0) c = collateUtf8(o.collator(), a, na, b, nb);
-    return c != 0 ? c : compareFolded(a, na, b, nb);
+    const qsizetype n = std::min(na, nb);
+    qsizetype apart = samePrefix(a, b, n);
+    if (apart == na && apart == nb) return 0;   // the equal texts a search compares
+    // Most comparisons are decided by the characters that hold the first different byte, not
+    // one of case: those before them are the same in both texts and weigh the same.
+    if (apart == n || foldedByte(a[apart]) != foldedByte(b[apart])) {
+        const char* s = apart < na ? a : b;
+        while (apart > 0 && continuationByte(s[apart])) --apart;
+        Order& o = order();
+        const quint32 wa = decidingWeight(o, a, na, apart), wb = decidingWeight(o, b, nb, apart);
+        if (wa != kSlow && wb != kSlow && wa != wb) return wa < wb ? -1 : 1;
+    }
+    return compareUtf8ByWeights(a, na, b, nb);
 }
 
 } // namespace rtl

@@ -22,6 +22,8 @@ TEST(TextOrder, ListsComeInPinyinOrder)
          QStringLiteral("B"), QStringLiteral("z"), QStringLiteral("啊")},
         {QStringLiteral("A01"), QStringLiteral("a011"), QStringLiteral("A02")},
         {QStringLiteral("螺纹钢"), QStringLiteral("螺纹钢 Φ12"), QStringLiteral("螺纹钢Φ14")},
+        // 重 read with 庆 as chong, alone as zhong (after 中); 沈 with 阳 before 沈 alone
+        {QStringLiteral("重庆"), QStringLiteral("沈阳"), QStringLiteral("沈"), QStringLiteral("中国"), QStringLiteral("重")},
     };
     for (const QStringList& l : lists)
         for (int i = 0; i < l.size(); ++i)
@@ -52,18 +54,21 @@ TEST(TextOrder, EqualOnlyButForCaseAndTrailingBlanks)
     }
 }
 
-// The shortcut that compares character by character answers as the collator does.
+// The shortcut that compares character by character answers as the collator does, also where
+// the texts begin alike (the UTF-8 form decides most by the first characters apart) and where
+// characters read together weigh as other than each alone (重庆, 沈阳, 藏文).
 TEST(TextOrder, ShortcutAnswersAsTheCollator)
 {
-    const QString alphabet = QStringLiteral("aAbBzZ019 -_.,!áàÀÉéü中张章砂水泥钢筋安啊阿αβЖæßﬁ½㈠가각\u0301\u200b　Ａ１");
+    const QString alphabet = QStringLiteral("aAbBzZ019 -_.,!áàÀÉéü中张章砂水泥钢筋安啊阿αβЖæßﬁ½㈠가각\u0301\u200b　Ａ１重庆沈阳藏文");
     QRandomGenerator rng(80);
     const auto text = [&] {
         QString s;
         for (int n = int(rng.bounded(5)); n > 0; --n) s += alphabet[int(rng.bounded(alphabet.size()))];
         return s;
     };
-    for (int i = 0; i < 20000; ++i) {
-        const QString a = text(), b = text();
+    for (int i = 0; i < 40000; ++i) {
+        const QString a = text();
+        const QString b = i % 2 ? a.left(int(rng.bounded(a.size() + 1))) + text() : text();
         const int want = rtl::CompareTextsSlowly(a, b);
         ASSERT_EQ(rtl::CompareTexts(a, b), want) << a.toStdString() << " / " << b.toStdString();
         ASSERT_EQ(utf8(a, b), want) << a.toStdString() << " / " << b.toStdString();
