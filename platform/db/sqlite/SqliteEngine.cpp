@@ -468,7 +468,9 @@ void SqliteEngine::beginWrite()
                                            "ahead of this one did not move on)"));
     // The logs are copied in, where they must be, inside this client's turn. Master's log,
     // beside an account set, is looked at as well: a statement may write it, and a log left to
-    // be copied refuses the write (requireWritable, lockMaster).
+    // be copied refuses the write (requireWritable, lockMaster). Their queues' files are looked
+    // at once for all the marks this reads.
+    const WriteQueue::Look lookMain(m_queue), lookMaster(m_masterMarks);
     try {
         makeWritable("main");
         copyLogIn(kMaster);
@@ -620,7 +622,8 @@ void SqliteEngine::copyLogIn(const char* schema)
     const bool kept = marks.MarksKept();
     const bool failed = counted || LogUncopied(log);
     const QString path = QString::fromStdString(log);
-    const bool empty = QFileInfo(path).size() == 0;
+    // The log's size, looked at where it is needed.
+    const auto isEmpty = [&path] { return QFileInfo(path).size() == 0; };
     m_logFailuresAtBegin[schemaIndex(schema)] = failures;
     m_marksLostAtBegin[schemaIndex(schema)] = marks.MarksLost();
     // The marks may have lost a failure (the queue's page lost or made anew), of the log or of
@@ -630,7 +633,7 @@ void SqliteEngine::copyLogIn(const char* schema)
     // starts again once they count as copied. A copy that cannot be finished leaves the log to
     // be copied, and the writes refused, until one is.
     if (!failed && !kept) {
-        const int rc = empty ? SQLITE_OK : CopyLogIn(m_db, schema);
+        const int rc = isEmpty() ? SQLITE_OK : CopyLogIn(m_db, schema);
         if (rc != SQLITE_OK) {
             mustCopy(log, rc, LogCopyReason::MarksLost);
             return;
@@ -643,7 +646,7 @@ void SqliteEngine::copyLogIn(const char* schema)
     // clients that ended. Where others have it open, they write and sync the log themselves
     // and would count a failure.
     const bool first = qstrcmp(schema, "main") == 0 && !m_logsLookedAt.contains(path);
-    if (!failed && (!first || empty || LogOpenings(log) > 1 || marks.OthersOpen())) {
+    if (!failed && (!first || isEmpty() || LogOpenings(log) > 1 || marks.OthersOpen())) {
         m_logsLookedAt.insert(path);
         return;
     }
@@ -771,7 +774,7 @@ void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
     TranslatedShapes::Numbers numbers;
     StatementShape known;
     if (maxRows <= 0 && m_translated.Find(text, isMaster(m_current), numbers, known) == TranslatedShapes::Found::Shape &&
-        runTranslatedShape(known, result))
+        runTranslatedShape(known, *numbers.prepared, result))
         return;
     const int cached = m_cache.Size();
     auto batch = m_cache.Get(text, isMaster(m_current));
@@ -910,8 +913,13 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
     runPrepared(c, shape, result, maxRows, catalogOnly);
 }
 
-bool SqliteEngine::runTranslatedShape(const StatementShape& shape, DbResult& result)
+bool SqliteEngine::runTranslatedShape(const StatementShape& shape, TranslatedShapes::Prepared& known, DbResult& result)
 {
+    // The statement prepared for the skeleton before, while none has been let go or refused since.
+    if (known.stmt && known.generation == m_stmtsGeneration
+        && runTaken(const_cast<Cached*>(static_cast<const Cached*>(known.stmt)), shape, result))
+        return true;
+    known.stmt = nullptr;
     // As runShaped: a shape SQLite does not take is remembered, and the statement takes the way
     // through the translation, which runs it as written.
     if (m_refusedShapes.contains(shape.text)) return false;
@@ -921,7 +929,9 @@ bool SqliteEngine::runTranslatedShape(const StatementShape& shape, DbResult& res
     } catch (const EOleException&) {
         c = nullptr;
     }
+    if (c) known = {c, m_stmtsGeneration};
     if (c && runTaken(c, shape, result)) return true;
+    known.stmt = nullptr;
     if (m_refusedShapes.size() >= kCachedStatements) m_refusedShapes.clear();
     m_refusedShapes.insert(shape.text);
     ++m_stmtsGeneration;

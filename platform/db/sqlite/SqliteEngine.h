@@ -88,9 +88,10 @@ private:
     void runPrepared(Cached* c, const StatementShape& shape, DbResult& result, int maxRows, bool catalogOnly);
     // runPrepared of ExecuteBound where c takes shape's values (ShapeBinds); false, nothing run, where not.
     bool runTaken(Cached* c, const StatementShape& shape, DbResult& result);
-    // Runs the translated shape TranslatedShapes found for a statement; false, nothing run,
-    // where SQLite does not take it.
-    bool runTranslatedShape(const StatementShape& shape, DbResult& result);
+    // Runs the translated shape TranslatedShapes found for a statement (by the prepared statement
+    // known for its skeleton while that stands, which this keeps up to date); false, nothing
+    // run, where SQLite does not take it.
+    bool runTranslatedShape(const StatementShape& shape, TranslatedShapes::Prepared& known, DbResult& result);
     struct BoundForm {
         QByteArray kinds;   // of the values: sign of a number, what the plain check reads of a text
         bool plain = false;

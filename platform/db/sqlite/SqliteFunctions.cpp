@@ -60,6 +60,49 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
+// The canonical text of an instant ("yyyy-mm-dd", " hh:mm:ss" when it has a time of day,
+// ".mmm" when it has milliseconds) into buf; its length.
+constexpr int kCanonicalRoom = 40;
+
+char* putDigits(char* p, int value, int digits)
+{
+    for (int k = digits - 1; k >= 0; --k, value /= 10) p[k] = char('0' + value % 10);
+    return p + digits;
+}
+
+int canonicalDateTime(qint64 msecs, char* buf)
+{
+    const qint64 day = floorDiv(msecs, kMsPerDay);
+    qint64 tod = msecs - day * kMsPerDay;
+    int y, m, d;
+    civilFromDays(day, y, m, d);
+    char* p = buf;
+    if (y >= 0 && y <= 9999) {
+        p = putDigits(p, y, 4);
+    } else {
+        p += std::snprintf(buf, kCanonicalRoom, "%04d", y);
+    }
+    *p++ = '-';
+    p = putDigits(p, m, 2);
+    *p++ = '-';
+    p = putDigits(p, d, 2);
+    if (tod != 0) {
+        const int ms = int(tod % 1000);
+        tod /= 1000;
+        *p++ = ' ';
+        p = putDigits(p, int(tod / 3600), 2);
+        *p++ = ':';
+        p = putDigits(p, int(tod / 60 % 60), 2);
+        *p++ = ':';
+        p = putDigits(p, int(tod % 60), 2);
+        if (ms != 0) {
+            *p++ = '.';
+            p = putDigits(p, ms, 3);
+        }
+    }
+    return int(p - buf);
+}
+
 // ----- decimal rounding -----
 
 // Rounds the decimal text of a number to scale decimals, half away from zero. Gives the
@@ -262,8 +305,8 @@ bool isCanonicalDate(const Val& v)
 
 void resultDate(sqlite3_context* ctx, qint64 ms)
 {
-    const QByteArray b = CanonicalDateTime(ms).toLatin1();
-    sqlite3_result_text(ctx, b.constData(), b.size(), SQLITE_TRANSIENT);
+    char buf[kCanonicalRoom];
+    sqlite3_result_text(ctx, buf, canonicalDateTime(ms, buf), SQLITE_TRANSIENT);
 }
 
 void fnDt(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1234,25 +1277,13 @@ bool ParseDateTime(const QString& s, qint64& msecs)
 
 int CanonicalDateTime(qint64 msecs, char* buf)
 {
-    const qint64 day = floorDiv(msecs, kMsPerDay);
-    qint64 tod = msecs - day * kMsPerDay;
-    int y, m, d;
-    civilFromDays(day, y, m, d);
-    constexpr size_t size = 40;
-    int n = std::snprintf(buf, size, "%04d-%02d-%02d", y, m, d);
-    if (tod != 0) {
-        const int ms = int(tod % 1000);
-        tod /= 1000;
-        n += std::snprintf(buf + n, size - n, " %02d:%02d:%02d", int(tod / 3600), int(tod / 60 % 60), int(tod % 60));
-        if (ms != 0) n += std::snprintf(buf + n, size - n, ".%03d", ms);
-    }
-    return n;
+    return canonicalDateTime(msecs, buf);
 }
 
 QString CanonicalDateTime(qint64 msecs)
 {
-    char buf[40];
-    return QString::fromLatin1(buf, CanonicalDateTime(msecs, buf));
+    char buf[kCanonicalRoom];
+    return QString::fromLatin1(buf, canonicalDateTime(msecs, buf));
 }
 
 double MsecsToDays(qint64 msecs)

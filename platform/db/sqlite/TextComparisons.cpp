@@ -114,6 +114,26 @@ bool readsAsDate(const QString& s)
     return ParseDateTime(b.constData(), int(b.size()), ms);
 }
 
+// Whether an ASCII value reads as what is wanted, read from its bytes; false for any other
+// value (the caller reads it as a text, and says why it does not read).
+bool asciiReads(const QByteArray& utf8, TextComparisons::Want want)
+{
+    const qsizetype n = utf8.size();
+    const char* const b = utf8.constData();
+    if (n > 64) return false;
+    char16_t wide[64];
+    bool blank = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(b[i]);
+        if (c >= 0x80) return false;
+        wide[i] = c;
+        blank = blank && (c == ' ' || (c >= 0x09 && c <= 0x0d));
+    }
+    if (want == TextComparisons::Want::Number) return readsAsNumber(QStringView(wide, n));
+    qint64 ms = 0;
+    return blank || ParseDateTime(b, int(n), ms);
+}
+
 } // namespace
 
 TextComparisons::TextComparisons(sqlite3* db, QStringView sql)
@@ -196,7 +216,9 @@ void TextComparisons::Check(const StatementShape& shape) const
             value = x.literal;
         } else {
             if (x.param > shape.values.size() || shape.values[x.param - 1].kind != ShapeValue::Text) continue;
-            value = QString::fromUtf8(shape.values[x.param - 1].text);
+            const QByteArray& utf8 = shape.values[x.param - 1].text;
+            if (asciiReads(utf8, x.want)) continue;
+            value = QString::fromUtf8(utf8);
         }
         if (x.want == Want::Number && !readsAsNumber(value)) throw EOleException(tsql::ConversionError(value));
         if (x.want == Want::Date && !readsAsDate(value)) throw EOleException(tsql::DateError(value));

@@ -31,8 +31,9 @@ public:
     void Check(const StatementShape& shape) const;
     bool IsEmpty() const { return m_texts.isEmpty(); }
 
-private:
     enum class Want : unsigned char { Number, Date };
+
+private:
     struct Text {
         Want want;
         int param;         // the "?" it stands at (1 the first); 0 for a literal

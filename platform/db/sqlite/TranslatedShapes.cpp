@@ -7,14 +7,14 @@ namespace {
 
 constexpr qsizetype kLiftedWholeDigits = 9;
 
-// The skeleton of tsql into key and its numbers into values; false when it has no number to
-// lift, or holds a control character (the marks of the numbers are such characters).
+// The skeleton of tsql into key and its numbers into values (a text without numbers is its own
+// skeleton); false when it holds a control character (the marks of the numbers are such
+// characters) or an unclosed string or name.
 bool translatedSkeleton(const QString& tsql, QString& key, QVector<ShapeValue>& values)
 {
     for (const QChar c : tsql)
         if (c.unicode() < 0x09) return false;
     tsql::SqlLexer lex(tsql);
-    key.reserve(tsql.size());
     qsizetype copied = 0;
     for (;;) {
         const tsql::SqlToken t = lex.next();
@@ -29,6 +29,7 @@ bool translatedSkeleton(const QString& tsql, QString& key, QVector<ShapeValue>& 
         // A number of more digits may pass the range of a type the translation reads it as:
         // it stays in the key as written.
         if (whole > kLiftedWholeDigits || raw.size() - whole > kLiftedWholeDigits + 1) continue;
+        if (values.isEmpty()) key.reserve(tsql.size());
         key.append(QStringView(tsql).mid(copied, t.from - copied));
         key.append(QChar(0x01));
         key.append(QChar(char16_t(whole + 1)));
@@ -36,8 +37,9 @@ bool translatedSkeleton(const QString& tsql, QString& key, QVector<ShapeValue>& 
         copied = t.to;
         values.push_back(std::move(v));
     }
-    key.append(QStringView(tsql).mid(copied));
-    return !values.isEmpty();
+    if (values.isEmpty()) key = tsql;
+    else key.append(QStringView(tsql).mid(copied));
+    return true;
 }
 
 bool sameValue(const ShapeValue& a, const ShapeValue& b)
@@ -75,6 +77,7 @@ TranslatedShapes::Found TranslatedShapes::Find(const QString& tsql, bool master,
     for (qsizetype k = 0; k < numbers.values.size(); ++k)
         if (!e.proven[k] && !sameValue(numbers.values[k], e.sample[k])) return Found::Translate;
     shape = compose(e, numbers.values);
+    numbers.prepared = const_cast<Prepared*>(&e.prepared);
     return Found::Shape;
 }
 

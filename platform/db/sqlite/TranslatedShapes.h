@@ -11,6 +11,7 @@
 // shaped; each of its numbers must be found among the shape's values exactly once by its value
 // (a number the shape keeps in its text, or turns into anything else, leaves the skeleton to the
 // translation for good; two numbers of one value teach nothing, the next statement tries again).
+// A statement without numbers is its own skeleton: its one translation's shape serves it again.
 // A statement whose number differs from the one learnt is translated again until that number has
 // been seen to change with its value in the translation's shape, and the shape made from what was
 // learnt must then be that translation's, else the skeleton is left to the translation. Strings
@@ -23,11 +24,19 @@ namespace sqlitedb {
 
 class TranslatedShapes {
 public:
+    // The engine's prepared statement of a skeleton's shape, while its count of statements let
+    // go (generation) is the one it was found at.
+    struct Prepared {
+        const void* stmt = nullptr;
+        quint64 generation = 0;
+    };
     // A statement's skeleton and numbers, as Find read them, for Learn.
     struct Numbers {
         QString key;
         QVector<ShapeValue> values;
         bool learn = false;   // Learn takes the statement's translation
+        // Where Find found the shape: its skeleton's prepared statement (kept until the next Learn).
+        Prepared* prepared = nullptr;
     };
     enum class Found {
         Shape,       // shape is the statement's translated shape
@@ -52,6 +61,7 @@ private:
         QVector<Place> places;      // one for each of its values
         QVector<ShapeValue> sample; // the numbers of the statement it was learnt from
         QVector<bool> proven;       // a number seen to change with the translation
+        Prepared prepared;
     };
     static StatementShape compose(const Entry& e, const QVector<ShapeValue>& values);
     static constexpr qsizetype kMostSkeletons = 512;

@@ -270,6 +270,7 @@ void WriteQueue::Close()
 
 void WriteQueue::unmap()
 {
+    if (m_look == 2) m_look = 1;   // another file is looked at anew
     m_ticket = -1;
     unguard(m_guard);
     m_guard = -1;
@@ -292,12 +293,15 @@ void WriteQueue::detach()
 bool WriteQueue::intact() const
 {
     if (m_guard >= 0 && g_guarded[m_guard].lost.load()) return false;
+    if (m_look == 2) return true;
     struct stat st {}, named {};
     if (::fstat(m_fd, &st) != 0 || st.st_size < kPageAt + kPage) return false;
     if (::lstat(m_path.constData(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) return false;
     // The file is long enough: the page may be read. A page made anew has lost the count of
     // this client's place.
-    return m_client < 0 || (load(word(kGenerations + 4 * m_client)) & kGenerationMask) == m_generation;
+    const bool whole = m_client < 0 || (load(word(kGenerations + 4 * m_client)) & kGenerationMask) == m_generation;
+    if (whole && m_look == 1) m_look = 2;
+    return whole;
 }
 
 bool WriteQueue::OthersOpen() const

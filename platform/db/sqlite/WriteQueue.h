@@ -17,6 +17,7 @@
 // touch goes on, on memory of the process's own, and the queue is opened again at its next use.
 // No client touches the page past the end of the file.
 #include <QByteArray>
+#include <algorithm>
 #include <QString>
 #include <QtGlobal>
 #include <utility>
@@ -106,6 +107,20 @@ public:
     // made anew) since it was made: a commit whose write began before such a find may lie past a
     // hole in the log whose failure was counted in the page lost.
     quint64 MarksLost() const { return m_marksLost; }
+    // While a Look lasts, the queue's file found intact is not looked at again: the several
+    // reads of the marks that one step of a write makes (its start, its end) look at the file
+    // once. A file found gone wrong is looked at every time.
+    class Look {
+    public:
+        explicit Look(WriteQueue& q) : m_q(q), m_was(q.m_look) { q.m_look = std::max(q.m_look, 1); }
+        ~Look() { m_q.m_look = m_was; }
+        Look(const Look&) = delete;
+        Look& operator=(const Look&) = delete;
+
+    private:
+        WriteQueue& m_q;
+        int m_was;
+    };
 private:
     // The test file system's look inside a queue (testfs/Probes.h): the word a waiter sleeps on,
     // its record of wake-ups, its longest sleep. Nothing of it is in the program.
@@ -142,6 +157,7 @@ private:
     int m_fd = -1;
     char* m_page = nullptr;   // the queue's page, mapped
     int m_guard = -1;         // the mapping's place among the guarded ones (-1: none)
+    mutable int m_look = 0;   // 0: no Look; 1: in one, the file not yet found intact; 2: found intact
     int m_client = -1;        // the byte this client holds, and its place in the page
     std::pair<quint64, quint64> m_fileId;   // the queue file's device and inode, while a place is held
     quint32 m_generation = 0; // how often that place was taken, this client's taking included

@@ -69,3 +69,28 @@ TEST_F(SqliteShapeCache, NumbersInArithmeticShareOneTranslation)
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(Rows(QStringLiteral("select top %1 mid*2 from stock order by mid").arg(n)).size(), n) << n;
 }
+
+// A statement without numbers that needs the translation keeps its translated shape and the
+// statement prepared for it: run again it reads the rows of the database it runs in, in another
+// database or after its table was made anew, and a text against a number column is refused there.
+TEST_F(SqliteShapeCache, TranslatedStatementsWithoutNumbersRunAgainWhereverTheyRun)
+{
+    if (pgtest::OnServer()) GTEST_SKIP() << "the embedded engine's own";
+    const QString read = QStringLiteral("select a from later with(nolock) where c='x'");
+    CreateDatabase(QStringLiteral("two"), {QStringLiteral("create table later (a int, c int)"), QStringLiteral("insert into later values (2, 5)")});
+    CreateDatabase(QStringLiteral("one"), {QStringLiteral("create table later (a int, c varchar(10))"),
+                                           QStringLiteral("insert into later values (1, 'x')")});
+    const auto translations = [&] { return sqlitedb::testfs::EngineProbe::Translations(dynamic_cast<const sqlitedb::SqliteEngine&>(*engine)); };
+    const quint64 before = translations();
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(Rows(read), QStringList{QStringLiteral("1")}) << k;
+    EXPECT_EQ(translations() - before, 1u);   // it takes the translation
+    Run(QStringLiteral("Use two"));
+    EXPECT_THROW(Run(read), EOleException);
+    Run(QStringLiteral("Use one"));
+    EXPECT_EQ(Rows(read), QStringList{QStringLiteral("1")});
+    Run(QStringLiteral("drop table later"));
+    EXPECT_THROW(Run(read), EOleException);
+    Run(QStringLiteral("create table later (a int, c varchar(10))"));
+    Run(QStringLiteral("insert into later values (3, 'x')"));
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(Rows(read), QStringList{QStringLiteral("3")}) << k;
+}
