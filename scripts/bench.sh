@@ -48,6 +48,8 @@ run() {
          --benchmark_out_format=json "$@"; then
     failed+=("$label")
   fi
+  # The machine's load as the run ended, beside the one its JSON keeps from its start.
+  cut -d' ' -f1 /proc/loadavg >"$out/$label.load"
 }
 
 # Benchmarks whose figure is one run's ratio are repeated three times for the median; those that
