@@ -66,7 +66,10 @@
 //                    the deletions (delete_ratio): none may slow down as the history grows.
 //                    On the embedded engine also the pages the deletion writes into the log
 //                    (delete_pages_small, delete_pages_large).
-//   BM_AuditHistoryServer: the same on the database server, timed by the wall clock.
+//   BM_AuditHistoryServer: the same on the database server, timed by the wall clock. Before
+//                    every iteration the server counts the set's statistics again from a new
+//                    sample of its rows (untimed), so that the figure is over as many samples
+//                    as iterations: a plan that only some samples choose weighs in it.
 //   BM_AuditLength:  the cycle with bills of 10, 100 and 1,000 lines. Reports the exponent of
 //                    the time over the line count between 10 and 100 and between 100 and 1,000
 //                    lines (1 is linear).
@@ -248,10 +251,7 @@ public:
             writepastbills(fill, pastBills);
         // A server's own background work has long since counted the rows of a set with a
         // history (its planner's statistics); a set filled a moment ago has them counted here.
-        if (!m_server.startsWith(u'\\')) {
-            DbResult r;
-            dynamic_cast<pgdb::PgEngine&>(dm->ADOCon->Engine()).ExecuteNative(QStringLiteral("ANALYZE"), r);
-        }
+        resample();
         // The issue lines draw on the batches of the receipt, which its first audit makes:
         // audited and un-audited once, it leaves them for the issue lines to name.
         login(name, lines);
@@ -350,6 +350,17 @@ public:
         if (in)
             return (post ? dm->imbillrecord(head, lines) : dm->imbillreverse(head, lines)).orraise();
         return (post ? dm->exbillrecord(head, lines) : dm->exbillreverse(head, lines)).orraise();
+    }
+
+    // On the server, the statistics of the logged-in set counted again from a new random sample
+    // of its rows, as the server's background work does now and then: the plans of what runs
+    // next are made from them. The embedded engine keeps none.
+    void resample()
+    {
+        if (m_server.startsWith(u'\\'))
+            return;
+        DbResult r;
+        dynamic_cast<pgdb::PgEngine&>(dm->ADOCon->Engine()).ExecuteNative(QStringLiteral("ANALYZE"), r);
     }
 
     // Copies the log into the embedded account set and starts it again from its beginning.
@@ -602,6 +613,8 @@ void historyRun(benchmark::State& state, Bench& b)
         for (int k = 0; k < 2; ++k) {
             const int big = (n + k) % 2;
             b.login(big ? QStringLiteral("large") : QStringLiteral("small"));
+            // Every iteration on new statistics: a plan that some samples make slow shows.
+            b.resample();
             // The time of work, which starts with the embedded engine's log copied.
             const auto timed = [&](const std::function<void()>& work) {
                 b.settle();

@@ -231,6 +231,7 @@ void TrmtDM::ensureindexes(const QString& name)
         const char* table;
         const char* index;
         const char* columns;
+        const char* filter = "";   // of a filtered index: the rows it holds
     } added[] = {{"mrplist", "IX_mrplist_iid", "[iid]"},
                  {"mrplist", "IX_mrplist_eid", "[eid]"},
                  {"cyldetaillist", "IX_cyldetaillist_eid", "[eid]"},
@@ -241,14 +242,17 @@ void TrmtDM::ensureindexes(const QString& name)
                  // the open bills drawing on a batch (its hold), and what is returned of a line
                  {"ebdetail", "IX_ebdetail_rpid", "[rpid]"},
                  {"ebdetail", "IX_ebdetail_edid", "[edid]"},
-                 {"ibdetail", "IX_ibdetail_idid", "[idid]"}};
+                 {"ibdetail", "IX_ibdetail_idid", "[idid]"},
+                 // the return lines alone, which the guards of a reversal and a deletion look up
+                 {"ebdetail", "IX_ebdetail_returning", "[edid]", " WHERE [edid]<>0"},
+                 {"ibdetail", "IX_ibdetail_returning", "[idid]", " WHERE [idid]<>0"}};
     DbEngine& engine = ADOCon->Engine();
     for (const auto& a : added) {
         const QString table = QString::fromLatin1(a.table), index = QString::fromLatin1(a.index);
         try {
             if (!engine.IndexExists(table, index))
-                ADOCon->Execute(QStringLiteral("CREATE INDEX [%1] ON [dbo].[%2](%3) ON [PRIMARY]")
-                                    .arg(index, table, QString::fromLatin1(a.columns)));
+                ADOCon->Execute(QStringLiteral("CREATE INDEX [%1] ON [dbo].[%2](%3)%4 ON [PRIMARY]")
+                                    .arg(index, table, QString::fromLatin1(a.columns), QString::fromLatin1(a.filter)));
         } catch (const Exception&) {
         }
     }

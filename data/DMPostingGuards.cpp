@@ -103,9 +103,12 @@ QString stocksql::originalsquery(bool stockin, int billid, bool deleting)
     // its bill's mark read by the bill's key, then the least of those bills. The bill is read
     // in a subquery of its own rather than joined: no planner can turn it into a join over
     // every bill, whatever its statistics say, so the plan is the same on every sample and the
-    // cost follows the bill however many bills the books hold.
+    // cost follows the bill however many bills the books hold. The return lines are asked for
+    // as lines that name another (not 0), which the index of the return lines alone holds: few
+    // as they are, a planner that counts them from a sample looks there, and never walks the
+    // lines in the order of their bills for the least bill of a line that no return names.
     return QStringLiteral("select r.billnum,coalesce(r.brecorded,0) from %1 r where r.fid=(select min(x.b) "
-                          "from (select (select min(c.%3) from %2 c where c.%4=d.fid and c.%3<>%5 "
+                          "from (select (select min(c.%3) from %2 c where c.%4=d.fid and c.%4<>0 and c.%3<>%5 "
                           "and (select %6 from %1 h where h.fid=c.%3)=1) as b from %2 d where d.%3=%5) x)")
         .arg(t.head, t.lines, t.bill, t.returned, id, deleting ? QStringLiteral("1") : QStringLiteral("h.brecorded"));
 }

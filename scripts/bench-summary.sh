@@ -26,6 +26,8 @@ out=${1:?folder of the benchmark JSON files}
 # block, the dataset's few bytes a record), 6.2 times its 26.6 bytes of data; the bound, 7,
 # leaves a little for the statement's buffers, and a figure well above it means the rows are
 # held more than once while the query opens.
+# Beside each figure, the machine's load average over one minute as its run started and as it
+# ended (other work on a shared machine slows what a figure times, and its baseline less or more).
 # label | benchmark (a regular expression on its run name) | counter | <= or >= | limit | what
 goals=$(cat <<'EOF'
 paging|^BM_PagedLoadEmbedded|ratio|<=|1.5|paged load of 100,000 rows vs SQLite reading them, embedded
@@ -75,15 +77,17 @@ EOF
 )
 
 # Beside each figure, the machine's load average (1 minute): the benchmark's own "load" counter
-# where it keeps one, else as its run started (scripts/bench.sh keeps it as LABEL.load).
-printf '%-70s %10s %8s  %-8s %s\n' "figure" "median" "goal" "met" "load"
+# where it keeps one, else as its run started and as it ended (scripts/bench.sh keeps the end as
+# LABEL.load).
+printf '%-70s %10s %8s  %-9s %s\n' "figure" "median" "goal" "met" "load"
 missed=0
 while IFS='|' read -r label bench counter op limit what; do
   file="$out/$label.json"
   if [ ! -f "$file" ]; then
-    printf '%-70s %10s %8s  %-8s %s\n' "$what" "-" "$op $limit" "not run" "-"
+    printf '%-70s %10s %8s  %-9s %s\n' "$what" "-" "$op $limit" "not run" "-"
     continue
   fi
+  load="$(jq -r '.context.load_avg[0] | if . == null then "-" else (. * 100 | round / 100) end' "$file")→$(cat "$out/$label.load" 2>/dev/null || echo -)"
   # The median row of a repeated benchmark, else its one run.
   value=$(jq -r --arg re "$bench" --arg c "$counter" '
       [.benchmarks[] | select(.run_name | test($re))] as $b
@@ -99,9 +103,8 @@ while IFS='|' read -r label bench counter op limit what; do
     missed=$((missed + 1))
   fi
   [ "$value" = "-" ] || value=$(printf '%.3f' "$value")
-  load=$(jq -r --arg re "$bench" '[.benchmarks[] | select(.run_name | test($re)) | .load // empty] | first // "-"' "$file")
-  [ "$load" != "-" ] || load=$(cut -d' ' -f1 "$out/$label.load" 2>/dev/null || echo -)
-  [ "$load" = "-" ] || load=$(printf '%.2f' "$load")
-  printf '%-70s %10s %8s  %-8s %s\n' "$what" "$value" "$op $limit" "$met" "$load"
+  own=$(jq -r --arg re "$bench" '[.benchmarks[] | select(.run_name | test($re)) | .load // empty] | first // "-"' "$file")
+  [ "$own" = "-" ] || load=$(printf '%.2f' "$own")
+  printf '%-70s %10s %8s  %-9s %s\n' "$what" "$value" "$op $limit" "$met" "$load"
 done <<<"$goals"
 echo "goals missed: $missed"

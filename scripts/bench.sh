@@ -44,11 +44,12 @@ run() {
   shift 2
   [ -z "$only" ] || [[ "$label" == *"$only"* ]] || return 0
   echo "== $prog $*"
-  cat /proc/loadavg >"$out/$label.load"
   if ! "$dir/bench/$prog" --benchmark_counters_tabular=true --benchmark_out="$out/$label.json" \
          --benchmark_out_format=json "$@"; then
     failed+=("$label")
   fi
+  # The machine's load as the run ended, beside the one its JSON keeps from its start.
+  cut -d' ' -f1 /proc/loadavg >"$out/$label.load"
 }
 
 # Benchmarks whose figure is one run's ratio are repeated three times for the median; those that

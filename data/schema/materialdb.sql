@@ -240,6 +240,9 @@ GO
 CREATE INDEX [IX_ibdetail_idid] ON [dbo].[ibdetail]([idid]) ON [PRIMARY]
 GO
 
+CREATE INDEX [IX_ibdetail_returning] ON [dbo].[ibdetail]([idid]) WHERE [idid]<>0 ON [PRIMARY]
+GO
+
 CREATE TABLE [dbo].[ebmaster] (
 	[fid] [int] NOT NULL CONSTRAINT [PK_ebmaster] PRIMARY KEY CLUSTERED ,
 	[pid] [int] NOT NULL ,
@@ -300,6 +303,9 @@ CREATE INDEX [IX_ebdetail_rpid] ON [dbo].[ebdetail]([rpid]) ON [PRIMARY]
 GO
 
 CREATE INDEX [IX_ebdetail_edid] ON [dbo].[ebdetail]([edid]) ON [PRIMARY]
+GO
+
+CREATE INDEX [IX_ebdetail_returning] ON [dbo].[ebdetail]([edid]) WHERE [edid]<>0 ON [PRIMARY]
 GO
 
 -- Stock, prices and ledger.

@@ -133,15 +133,16 @@ TEST_F(DMAccountSet, PickerTextsRunOnTheSchema)
 
 // An account set made by an older build lacks the indexes of the posting's lookups by bill,
 // of the statistics' material code ranges, of the paged lists of a category or a node and of
-// the batch holds and return checks (the lines that draw on a batch or return a line);
-// the data module adds them when it first opens the account set.
+// the batch holds and return checks (the lines that draw on a batch or return a line, and the
+// return lines alone); the data module adds them when it first opens the account set.
 TEST_F(DMAccountSet, AnOlderAccountSetGetsTheLookupIndexesWhenOpened)
 {
     const std::pair<const char*, const char*> indexes[] = {
         {"mrplist", "IX_mrplist_iid"}, {"mrplist", "IX_mrplist_eid"}, {"cyldetaillist", "IX_cyldetaillist_eid"},
         {"mtrlist", "IX_mtrlist_code"},
         {"mtrlist", "IX_mtrlist_bid_fid"}, {"breedlist", "IX_breedlist_pfid_fid"},
-        {"ebdetail", "IX_ebdetail_rpid"}, {"ebdetail", "IX_ebdetail_edid"}, {"ibdetail", "IX_ibdetail_idid"}};
+        {"ebdetail", "IX_ebdetail_rpid"}, {"ebdetail", "IX_ebdetail_edid"}, {"ibdetail", "IX_ibdetail_idid"},
+        {"ebdetail", "IX_ebdetail_returning"}, {"ibdetail", "IX_ibdetail_returning"}};
     Run(QStringLiteral("Use acct"));
     DbEngine& engine = dm->ADOCon->Engine();
     for (const auto& [table, index] : indexes) {

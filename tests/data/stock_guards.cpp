@@ -4,6 +4,11 @@
 #include "stock_fixture.h"
 #include "StockSql.h"
 #include "platform/db/postgres/PgEngine.h"
+#include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/db/tsql/Translator.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
 
 using namespace stocktest;
 
@@ -193,21 +198,65 @@ TEST_F(StockGuards, TheFirstReturnIsNamed)
     refused(false, "本单的材料已由票据“RK002”退回：请先从票据“RK002”中删去退回本单的材料行，本单不能删除！");
 }
 
-// On the server the guard of a reversal or deletion never waits for the server's compiler of
-// plans (JIT), however costly the planner thinks the query, and its plan is the same whatever the
-// statistics: index lookups and subqueries, no join the planner chooses. The session's own
-// thresholds of JIT are set to 0 here, which would compile every statement but for the session's
-// jit=off.
-TEST_F(StockGuards, TheReturnGuardIsPlannedWithoutJitOrJoins)
+// The guard of a reversal or deletion looks up the return lines that name each line of the bill
+// by their index, whatever the books hold and however the server's statistics sampled them: in
+// books of 20,000 past lines of each kind of which a handful give back, where a planner that
+// estimates the return lines from a sample would rather walk every line in the order of the
+// bills. On the server the guard's estimated cost stays that of a few lookups on every sample, and
+// it never waits for the server's compiler of plans (JIT): the session's own thresholds of JIT
+// are set to 0 here, which would compile every statement but for the session's jit=off.
+TEST_F(StockGuards, TheReturnGuardLooksUpReturnLinesWithoutJit)
 {
-    if (!dpxtest::onServer())
-        GTEST_SKIP() << "the server's planner";
     inhead(1);
     inline_(11, 1, Rebar, 12, 5);
     ASSERT_TRUE(apply(PostIn, 1));
     inhead(2);
     inline_(21, 2, Rebar, -2, 5, 11);
     ASSERT_TRUE(apply(PostIn, 2));
+    outhead(1);
+    outline(11, 1, Rebar, 5, 5);
+    // The past lines, ten to a bill, every 5,000th a return of the line ten before it.
+    const QString past = QStringLiteral(
+        "insert into %1 (fid,%2,%3,mid,qty) select 1000 + x, 1000 + x / 10, "
+        "case when x % 5000 = 0 then 990 + x else 0 end, %4, 1 from c");
+    const auto fill = [&](const QString& lines) {
+        if (dpxtest::onServer()) {
+            DbResult r;
+            dynamic_cast<pgdb::PgEngine&>(dm->ADOCon->Engine())
+                .ExecuteNative(QStringLiteral("with c(x) as (select generate_series(1, 20000)) ") + lines, r);
+            return;
+        }
+        sqlite3* db = dynamic_cast<sqlitedb::SqliteEngine&>(dm->ADOCon->Engine()).Handle();
+        ASSERT_EQ(sqlite3_exec(db, ("with recursive c(x) as (select 1 union all select x+1 from c where x<20000) " + lines)
+                                       .toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    };
+    fill(past.arg(QStringLiteral("ibdetail"), QStringLiteral("iid"), QStringLiteral("idid")).arg(Rebar));
+    fill(past.arg(QStringLiteral("ebdetail"), QStringLiteral("eid"), QStringLiteral("edid")).arg(Rebar));
+    const auto each = [](const std::function<void(bool, bool, const QString&)>& check) {
+        for (const bool stockin : {true, false})
+            for (const bool deleting : {false, true}) {
+                SCOPED_TRACE(std::string(stockin ? "stock-in" : "stock-out") + (deleting ? ", deletion" : ", reversal"));
+                check(stockin, deleting, stockin ? QStringLiteral("idid") : QStringLiteral("edid"));
+            }
+    };
+    if (!dpxtest::onServer()) {
+        // The embedded engine keeps no statistics: its plan is the same on any books.
+        sqlite3* db = dynamic_cast<sqlitedb::SqliteEngine&>(dm->ADOCon->Engine()).Handle();
+        each([&](bool stockin, bool deleting, const QString& returned) {
+            const QString sql = tsql::TranslateBatch(stocksql::originalsquery(stockin, 1, deleting), false).first().sql.join(u';');
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, ("explain query plan " + sql).toUtf8().constData(), -1, &st, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(db);
+            QString plan;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + u'\n';
+            sqlite3_finalize(st);
+            EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH c USING INDEX"))
+                        && plan.contains(QStringLiteral("(%1=?)").arg(returned))) << plan.toStdString();
+            EXPECT_FALSE(plan.contains(QLatin1String("SCAN c")) || plan.contains(QLatin1String("SCAN d"))) << plan.toStdString();
+        });
+        return;
+    }
     auto& server = dynamic_cast<pgdb::PgEngine&>(dm->ADOCon->Engine());
     const auto native = [&](const QString& sql) {
         DbResult r;
@@ -218,18 +267,29 @@ TEST_F(StockGuards, TheReturnGuardIsPlannedWithoutJitOrJoins)
         return lines.join(u'\n');
     };
     EXPECT_EQ(native(QStringLiteral("show jit")), QStringLiteral("off"));
-    native(QStringLiteral("analyze"));
     const char* const thresholds[] = {"jit_above_cost", "jit_inline_above_cost", "jit_optimize_above_cost"};
     for (const char* s : thresholds)
         native(QStringLiteral("set %1=0").arg(QLatin1String(s)));
-    for (const bool stockin : {true, false})
-        for (const bool deleting : {false, true}) {
-            SCOPED_TRACE(std::string(stockin ? "stock-in" : "stock-out") + (deleting ? ", deletion" : ", reversal"));
+    const QRegularExpression cost(QStringLiteral("^[^\\n]*\\(cost=[0-9.]+\\.\\.([0-9.]+) "));
+    for (int sample = 0; sample < 3; ++sample) {
+        SCOPED_TRACE("statistics sample " + std::to_string(sample));
+        native(QStringLiteral("analyze ibdetail; analyze ebdetail"));
+        each([&](bool stockin, bool deleting, const QString& returned) {
             const QString plan = native(QStringLiteral("explain (analyze) ") + stocksql::originalsquery(stockin, 1, deleting));
             EXPECT_FALSE(plan.contains(QLatin1String("JIT"))) << plan.toStdString();
-            EXPECT_FALSE(plan.contains(QLatin1String("Join")) || plan.contains(QLatin1String("Nested Loop"))) << plan.toStdString();
-            EXPECT_TRUE(plan.contains(QLatin1String("Execution Time"))) << plan.toStdString();
-        }
+            // The return lines of each line found by the index, not filtered out of other lines.
+            EXPECT_TRUE(plan.contains(QStringLiteral("Index Cond: (%1 = d.fid)").arg(returned))) << plan.toStdString();
+            // No line read but by an index (the few heads may be read whole), and no join.
+            EXPECT_FALSE(plan.contains(QLatin1String("Seq Scan on ibdetail")) || plan.contains(QLatin1String("Seq Scan on ebdetail"))
+                         || plan.contains(QLatin1String("Join")) || plan.contains(QLatin1String("Nested Loop")))
+                << plan.toStdString();
+            // What the planner expects it to cost: a few lookups for the one line, far below
+            // anything that grows with the past lines.
+            const QRegularExpressionMatch m = cost.match(plan);
+            ASSERT_TRUE(m.hasMatch()) << plan.toStdString();
+            EXPECT_LT(m.captured(1).toDouble(), 1000) << plan.toStdString();
+        });
+    }
     for (const char* s : thresholds)
         native(QStringLiteral("reset %1").arg(QLatin1String(s)));
 }

@@ -247,7 +247,9 @@ QStringList translateCreateTable(const Toks& t, int i, bool currentIsMaster, Tar
     return out;
 }
 
-// CREATE [UNIQUE] [CLUSTERED|NONCLUSTERED] INDEX n ON t (cols) [WITH ...] [ON [PRIMARY]]
+// CREATE [UNIQUE] [CLUSTERED|NONCLUSTERED] INDEX n ON t (cols) [WHERE filter] [WITH ...] [ON [PRIMARY]]
+// A filtered index (WHERE: simple comparisons of the table's columns) indexes only the rows the
+// filter holds for, on both engines.
 QStringList translateCreateIndex(const Toks& t, int i, bool unique, bool currentIsMaster)
 {
     const QString name = t[i].text;
@@ -259,10 +261,17 @@ QStringList translateCreateIndex(const Toks& t, int i, bool unique, bool current
     const int e = matchParen(t, i);
     const QString table = renderName(tn, currentIsMaster);
     const QString prefix = table.left(table.size() - QuoteAlways(tn.name).size());
+    QString filter;
+    if (e + 1 < t.size() && t[e + 1].isWord("where")) {
+        int f = e + 2;
+        while (f < t.size() && !t[f].isWord("with") && !t[f].isWord("on")) ++f;
+        if (f == e + 2) syntaxError(t, f);
+        filter = QStringLiteral(" where ") + Render(t, e + 2, f);
+    }
     // SQLite index names are per database; SQL Server's are per table.
-    return {QStringLiteral("create %1index %2\"%3$%4\" on %5 (%6)")
+    return {QStringLiteral("create %1index %2\"%3$%4\" on %5 (%6)%7")
                 .arg(unique ? QStringLiteral("unique ") : QString(), prefix, tn.name, name,
-                     QuoteAlways(tn.name), Render(t, i + 1, e))};
+                     QuoteAlways(tn.name), Render(t, i + 1, e), filter)};
 }
 
 } // namespace
