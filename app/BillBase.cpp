@@ -456,6 +456,10 @@ void Tfrmbasicbill::acEditExecute()
 
 void Tfrmbasicbill::acCancelExecute()
 {
+    // What a line's cell editor holds goes with the rest of the edit, unwritten, as Esc drops it.
+    DBGridGx1->DataLink()->Reset();
+    DBGridGx1->ForgetRejectedText();
+    DBGridGx1->SetEditorMode(false);
     SetbtnState(4);
     if (editing(CDSdetail))
         CDSdetail.Cancel();

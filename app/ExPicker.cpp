@@ -255,12 +255,9 @@ void Tfrmexdetail::DBGridGx1DblClick()
     auto row = [this](const char* name) { return ClientDataSet1.FieldByName(QString::fromLatin1(name)); };
     if (averaged()) {
         materialview();
-        TDataSet* detail = dsdetail ? dsdetail->DataSet() : nullptr;
+        TDataSet* detail = appendline(0);
         if (!detail)
             return;
-        if (detail->State() == dsEdit || detail->State() == dsInsert)
-            detail->Post();
-        detail->Append();
         auto line = [detail](const char* name) { return detail->FieldByName(QString::fromLatin1(name)); };
         line("mid")->SetAsInteger(row("fid")->AsInteger());
         for (const char* f : {"mname", "mtype", "munit"})
@@ -390,12 +387,9 @@ void Tfrmexdetail::DBGridGx2DblClick()
         ShowMessage(QStringLiteral("你已经选择出库过，请不要再选择行不！"));
         return;
     }
-    TDataSet* detail = dsdetail ? dsdetail->DataSet() : nullptr;
+    TDataSet* detail = appendline(batch("fid")->AsInteger());
     if (!detail)
         return;
-    if (detail->State() == dsEdit || detail->State() == dsInsert)
-        detail->Post();
-    detail->Append();
     auto line = [detail](const char* name) { return detail->FieldByName(QString::fromLatin1(name)); };
     line("mid")->SetAsInteger(mid);
     line("mname")->SetAsString(DBEdit1->text());
@@ -425,6 +419,20 @@ void Tfrmexdetail::Button2Click()
         DBGridGx2DblClick();
     else
         DBGridGx1DblClick();
+}
+
+TDataSet* Tfrmexdetail::appendline(int batch)
+{
+    TDataSet* detail = newline();
+    if (detail)
+        Fchosenbatch = batch;
+    return detail;
+}
+
+void Tfrmexdetail::Button1Click()
+{
+    TfrmBasicdetail::Button1Click();
+    Ftaken.remove(std::exchange(Fchosenbatch, 0));
 }
 
 void Tfrmexdetail::Button3Click()

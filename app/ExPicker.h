@@ -33,6 +33,8 @@ public:
     void DBGridGx1DblClick() override;
     void DBGridGx2DblClick();
     void Button2Click() override;
+    // 取消 frees the batch of the line it takes out: it may be chosen again.
+    void Button1Click() override;
     void Button3Click();
     void cdsbaseinfoAfterInsert() override;
     void cdsbaseinfoAfterPost() override;
@@ -69,5 +71,8 @@ private:
     bool Fcategory = false;   // a category has been chosen
     QString Fsearch;          // the last search text
     QSet<int> Ftaken;         // batches drawn by the bill's lines
+    int Fchosenbatch = 0;     // the batch of the last choice, 0 for none
+    // Appends the bill's line of a choice of batch (0 for none).
+    TDataSet* appendline(int batch);
     std::pair<qint64, qint64> Floaded;   // the batch list's sums as read
 };

@@ -255,14 +255,25 @@ void TfrmBasicdetail::setlistcolumns(bool twolines, const QList<TGridColumnDef>&
     AddGridColumns(DBGridGx1, columns);
 }
 
-bool TfrmBasicdetail::appendline()
+TDataSet* TfrmBasicdetail::newline()
 {
     TDataSet* detail = dsdetail ? dsdetail->DataSet() : nullptr;
-    if (!detail || !hasrows())
-        return false;
+    if (!detail)
+        return nullptr;
     if (detail->State() == dsEdit || detail->State() == dsInsert)
         detail->Post();
+    Flines = detail->RecordCount();
     detail->Append();
+    return detail;
+}
+
+bool TfrmBasicdetail::appendline()
+{
+    if (!hasrows())
+        return false;
+    TDataSet* detail = newline();
+    if (!detail)
+        return false;
     detail->FieldByName(QStringLiteral("mID"))->SetAsInteger(cdsbaseinfo.FieldByName(QStringLiteral("fID"))->AsInteger());
     for (const char* f : {"mname", "mtype", "munit"}) {
         const QString name = QString::fromLatin1(f);
@@ -284,8 +295,13 @@ void TfrmBasicdetail::Button2Click()
 void TfrmBasicdetail::Button1Click()
 {
     TDataSet* detail = dsdetail ? dsdetail->DataSet() : nullptr;
-    if (detail && detail->Active())
-        detail->Cancel();
+    if (!detail || !detail->Active())
+        return;
+    detail->Cancel();
+    if (Flines >= 0 && detail->RecordCount() > Flines) {
+        detail->Last();
+        detail->Delete();
+    }
 }
 
 void TfrmBasicdetail::SetbtnState(int state)

@@ -90,6 +90,8 @@ public:
     virtual void cdsbaseinfoAfterPost() {}
     virtual void DBGridGx1DblClick();
     virtual void Button2Click();
+    // 取消: the line the last choice appended is taken out of the bill, whether it is still being
+    // inserted or was posted since (by the bill or a read of its lines).
     virtual void Button1Click();
 
     void SetbtnState(int state);
@@ -101,6 +103,9 @@ protected:
     QString namecondition(const QString& text) const;
     // Appends the current material as a new line of the bill (kept in insert state).
     bool appendline();
+    // Posts the bill's pending line and appends one for a choice, noting the lines before it
+    // (which 取消 goes back to); the bill's lines, null without them.
+    TDataSet* newline();
     // Runs the item dialog on the current row.
     void runmodifyform();
     bool hasrows() const { return cdsbaseinfo.Active() && cdsbaseinfo.RecordCount() > 0; }
@@ -123,6 +128,7 @@ protected:
 
 private:
     std::unique_ptr<TbreedNodes> Fbreednodes;
+    int Flines = -1;   // the bill's lines before the last choice appended one, -1 before any
 };
 
 class Tfrmbasedetail_m : public TfrmBase_C {

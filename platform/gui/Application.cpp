@@ -2,6 +2,7 @@
 
 #include "ControlBase.h"
 #include "Dialogs.h"
+#include "FieldInput.h"
 #include "Form.h"
 #include "Translations.h"
 
@@ -74,6 +75,10 @@ void TApplication::HandleException(std::exception_ptr e, QObject*)
         std::rethrow_exception(e);
     } catch (const EAbort&) {
         return;
+    } catch (const EFieldInputError& ex) {
+        // A typed value a field refused says in Chinese what and why: it is shown as the
+        // program's other messages are, under their caption, as it stands.
+        ShowErrorDisplay(ex.Message(), QStringLiteral("提示"));
     } catch (const std::exception& ex) {
         // An error inside the error display (a handler raising again) is
         // shown plainly instead of recursing.

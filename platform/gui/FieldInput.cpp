@@ -1,12 +1,51 @@
 #include "FieldInput.h"
 
 #include "platform/db/Field.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/Format.h"
+
+#include <algorithm>
 
 #include <limits>
 
 namespace {
 
 QString rangeText(qint64 low, qint64 high) { return QStringLiteral("%1 至 %2 的整数").arg(low).arg(high); }
+
+// The digits before the decimal point a numeric column takes: its precision less its four
+// decimals, at most the 14 of numeric(18,4) (which the program's money type holds whole); 0 for a
+// field of another kind.
+int integerdigits(const TField* field)
+{
+    const auto* bcd = dynamic_cast<const TBCDField*>(field);
+    return bcd ? std::clamp(bcd->Precision() - 4, 1, 14) : 0;
+}
+
+// A number too big for a numeric column, told with the column's limit (not the range of the
+// program's money type); value: the number, empty when not known.
+QString pastdigitstext(const QString& value, int digits)
+{
+    return QStringLiteral("数值溢出：%1超出能存的范围（整数部分最多 %2 位）")
+        .arg(value.isEmpty() ? QString() : value + QLatin1Char(' '))
+        .arg(digits);
+}
+
+// Whether text is a number with more integer digits than a column that takes digits.
+bool pastdigits(const QString& text, int digits)
+{
+    if (digits <= 0)
+        return false;
+    Currency c;
+    try {
+        c = StrToCurr(text.trimmed());
+    } catch (const Exception&) {
+        return false;   // the write tells what is wrong with it
+    }
+    qint64 limit = 10000;   // 10^digits in units of the fourth decimal
+    for (int i = 0; i < digits; ++i)
+        limit *= 10;
+    return c.Raw() >= limit || c.Raw() <= -limit;
+}
 
 } // namespace
 
@@ -27,7 +66,7 @@ QString FieldAllowedText(const TField* field)
         return rangeText(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
     case ftBCD:
     case ftFMTBcd:
-        return QStringLiteral("-922337203685477.5808 至 922337203685477.5807 的数，最多 4 位小数");
+        return QStringLiteral("整数部分最多 %1 位、最多 4 位小数的数").arg(integerdigits(field));
     case ftFloat:
     case ftCurrency:
         return QStringLiteral("数字，如 12.5 或 -3");
@@ -63,12 +102,19 @@ QString FieldInputErrorText(const QString& name, const TField* field, const QStr
     QString out = QStringLiteral("“%1”不能存入“%2”").arg(text, name);
     // The field that overflowed, when it is not the one typed into.
     const auto* overflow = dynamic_cast<const EFieldOverflow*>(&e);
+    // A numeric column names its own limit, not the range of the program's money type.
+    const int digits = overflow ? integerdigits(overflow->Field()) : 0;
     if (overflow && overflow->Field() && overflow->Field() != field) {
         const TField* other = overflow->Field();
         QString computed = captionOf ? captionOf(other) : QString();
         if (computed.isEmpty()) computed = other->DisplayName();
         out += QStringLiteral("：由它算出的“%1”").arg(computed);
-        if (!reason.isEmpty()) out += reason;
+        if (digits > 0)
+            out += pastdigitstext(QString(), digits);
+        else if (!reason.isEmpty())
+            out += reason;
+    } else if (digits > 0) {
+        out += QStringLiteral("：") + pastdigitstext(text.trimmed(), digits);
     } else if (!reason.isEmpty()) {
         out += QStringLiteral("：") + reason;
     }
@@ -81,6 +127,9 @@ void WriteTypedText(TField* field, const QString& name, const QString& text, con
 {
     const Variant before = field ? field->Value() : Variant();
     try {
+        // A number the program's money type holds but the column does not is refused as it is typed.
+        if (const int digits = integerdigits(field); pastdigits(text, digits))
+            throw EFieldOverflow(pastdigitstext(text.trimmed(), digits), field);
         write();
     } catch (const EAbort&) {
         throw;

@@ -293,6 +293,41 @@ TEST_F(ExPickerTest, AMovingAverageMaterialBecomesALineAtOnceFromAnyList)
     EXPECT_EQ(Lines(*bill), (QStringList{QStringLiteral("8||12|2.5|30|12|30||"), QStringLiteral("14||5|8|40|5|40||")}));
 }
 
+// 取消 takes the line the last choice appended out of the bill again, whether it is still being
+// inserted or was posted since: the moving-average material's line made at the material level and a
+// batch's line; the bill's own lines stay, and the batch may be chosen again.
+TEST_F(ExPickerTest, CancelTakesTheLastChoicesLineOut)
+{
+    auto bill = OpenExBill();
+    AddBatchLine(*bill, 1);
+    const QStringList had = Lines(*bill);
+    QStringList withcement;
+    RunPicker<Tfrmexdetail>(*bill, [&](Tfrmexdetail& p) {
+        Category(p, "水泥");
+        Material(p, "水泥");
+        ASSERT_EQ(Lines(*bill).size(), had.size() + 1);   // read: the line is posted
+        p.Button1->Click();
+        EXPECT_EQ(Lines(*bill), had);
+        Material(p, "水泥");
+        withcement = Lines(*bill);
+        ASSERT_EQ(withcement.size(), had.size() + 1);
+        Category(p, "钢材");
+        Material(p, "圆钢");
+        ASSERT_TRUE(p.batchview());
+        p.cdsbaseinfo.Locate(QStringLiteral("bnum"), Variant(QStringLiteral("A 11-2")), {});
+        p.DBGridGx2DblClick();
+        p.Button1->Click();
+        EXPECT_EQ(Lines(*bill), withcement);
+        DialogScript::ClearLog();
+        p.DBGridGx2DblClick();
+        EXPECT_EQ(Texts(), QStringList());
+        EXPECT_EQ(Lines(*bill).size(), withcement.size() + 1);
+        p.Button1->Click();
+        p.Button1->Click();
+    });
+    EXPECT_EQ(Lines(*bill), withcement);
+}
+
 TEST_F(ExPickerTest, ReturnPickerListsTheUnitsLinesOfExactlyTheCategory)
 {
     // An audited bill of the unit with a steel line and a sub-category line.
@@ -323,6 +358,11 @@ TEST_F(ExPickerTest, ReturnPickerListsTheUnitsLinesOfExactlyTheCategory)
         seen << Column(p.cdsbaseinfo, "mname").join(QLatin1Char(','));
         Category(p, "型钢");
         seen << Column(p.cdsbaseinfo, "mname").join(QLatin1Char(','));
+        // 取消 takes the chosen line out again, posted or not.
+        p.Button2Click();
+        ASSERT_EQ(Lines(*bill).size(), 1);   // read: the line is posted
+        p.Button1->Click();
+        EXPECT_EQ(Lines(*bill), QStringList());
         p.Button2Click();
     });
     EXPECT_EQ(seen, (QStringList{QStringLiteral("圆钢"), QString(), QStringLiteral("扁钢")}));

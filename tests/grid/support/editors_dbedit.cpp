@@ -478,7 +478,7 @@ TEST(DBEditGx, ARefusedValueIsToldOnceAndNotWrittenAgainByItself)
     h.Leave();
     ASSERT_EQ(h.errors.size(), 2);
     EXPECT_EQ(h.errors.last(), QStringLiteral("“1e”不能存入“qty”：“1e”不是有效的数值，应为数字，如 12.5 或 -3。"
-                                              "允许的值：-922337203685477.5808 至 922337203685477.5807 的数，最多 4 位小数"));
+                                              "允许的值：整数部分最多 14 位、最多 4 位小数的数"));
     QTest::keyClick(h.Keys(), Qt::Key_Escape);
     EXPECT_EQ(h.edit->Text(), QStringLiteral("2.5"));
     h.Leave();

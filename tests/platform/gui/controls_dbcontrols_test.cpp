@@ -131,7 +131,7 @@ TEST_F(DBFixture, ARefusedTextIsToldOnceAndNotWrittenAgainByItself)
     ASSERT_EQ(DialogScript::Texts().size(), 1);
     EXPECT_EQ(DialogScript::Texts().first(),
               QStringLiteral("“12.5”不能存入“qty”：“12.5”不是有效的整数，应为不带小数的数字，如 12 或 -3。"
-                             "允许的值：-2147483648 至 2147483647 的整数."));
+                             "允许的值：-2147483648 至 2147483647 的整数"));
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->text(), QStringLiteral("12.5"));
     EXPECT_EQ(edit->selectedText(), QStringLiteral("12.5"));

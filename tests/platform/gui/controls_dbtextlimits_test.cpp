@@ -123,7 +123,8 @@ TEST_F(DBTextLimits, APasteOrACommitIntoAMemoStopsAtTheFieldsLength)
 }
 
 // A quantity whose amount overflows is refused naming the amount, the field that overflowed; a
-// quantity that overflows itself is still refused as its own.
+// quantity that overflows itself is still refused as its own. Either names the column's limit of
+// integer digits, in a box captioned as the program's messages are.
 TEST_F(DBTextLimits, TheRefusalNamesTheFieldThatOverflowed)
 {
     TDialogScriptScope script;
@@ -143,11 +144,12 @@ TEST_F(DBTextLimits, TheRefusalNamesTheFieldThatOverflowed)
         QString told;
     } cases[] = {
         {QStringLiteral("999999999999"),
-         QStringLiteral("“999999999999”不能存入“qty”：由它算出的“复价”数值溢出：4179999999995820 超出允许的范围 "
-                        "-922337203685477.5808 至 922337203685477.5807.")},
+         QStringLiteral("“999999999999”不能存入“qty”：由它算出的“复价”数值溢出：超出能存的范围（整数部分最多 14 位）")},
         {QStringLiteral("99999999999999999999"),
-         QStringLiteral("“99999999999999999999”不能存入“qty”：数值溢出：99999999999999999999 超出允许的范围 "
-                        "-922337203685477.5808 至 922337203685477.5807.")},
+         QStringLiteral("“99999999999999999999”不能存入“qty”：数值溢出：99999999999999999999 超出能存的范围（整数部分最多 14 位）")},
+        // Within the program's money type, past the column's 14 digits.
+        {QStringLiteral("123456789012345"),
+         QStringLiteral("“123456789012345”不能存入“qty”：数值溢出：123456789012345 超出能存的范围（整数部分最多 14 位）")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -158,6 +160,7 @@ TEST_F(DBTextLimits, TheRefusalNamesTheFieldThatOverflowed)
         other->setFocus();
         ASSERT_EQ(DialogScript::Texts().size(), 1);
         EXPECT_EQ(DialogScript::Texts().first(), c.told);
+        EXPECT_EQ(DialogScript::Log().first().Caption, QStringLiteral("提示"));
         EXPECT_TRUE(items.FieldByName("qty")->IsNull());
         EXPECT_TRUE(items.FieldByName("amount")->IsNull());
         QTest::keyClick(edit, Qt::Key_Escape);
