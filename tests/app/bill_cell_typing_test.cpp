@@ -47,15 +47,7 @@ protected:
     // A new line of 圆钢 with the cell of field open in the grid's editor; the editor.
     static QLineEdit* OpenCell(Tfrmbasicbill& bill, const char* field)
     {
-        TClientDataSet& d = bill.CDSdetail;
-        d.Append();
-        d.FieldByName(QStringLiteral("mid"))->SetAsInteger(7);
-        d.FieldByName(QStringLiteral("mname"))->SetAsString(QStringLiteral("圆钢"));
-        TDBGridGx* grid = bill.DBGridGx1;
-        QApplication::setActiveWindow(&bill);
-        grid->setFocus();
-        grid->SetSelectedIndex(ColumnOf(grid, field));
-        grid->SetEditorMode(true);
+        StartLineAt(bill, field)->SetEditorMode(true);
         QApplication::processEvents();
         return qobject_cast<QLineEdit*>(QApplication::focusWidget());
     }

@@ -97,8 +97,8 @@ protected:
         d.FieldByName(QStringLiteral("sprice"))->SetAsFloat(sprice);
         d.Post();
     }
-    // A new line of 圆钢 with the grid focused on its quantity, as the clerk starts typing it.
-    static TDBGridGx* StartLineAtQuantity(Tfrmbasicimbill& bill)
+    // A new line of 圆钢 with the grid focused on a field's cell, as the clerk starts typing it.
+    static TDBGridGx* StartLineAt(Tfrmbasicbill& bill, const char* field)
     {
         TClientDataSet& d = bill.CDSdetail;
         d.Append();
@@ -107,10 +107,11 @@ protected:
         TDBGridGx* grid = bill.DBGridGx1;
         QApplication::setActiveWindow(&bill);
         grid->setFocus();
-        grid->SetSelectedIndex(ColumnOf(grid, "qty"));
+        grid->SetSelectedIndex(ColumnOf(grid, field));
         QApplication::processEvents();
         return grid;
     }
+    static TDBGridGx* StartLineAtQuantity(Tfrmbasicbill& bill) { return StartLineAt(bill, "qty"); }
     // The index of the grid's column of a field, -1 when it has none.
     static int ColumnOf(TDBGridGx* grid, const char* field)
     {
