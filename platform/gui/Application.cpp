@@ -75,14 +75,16 @@ void TApplication::HandleException(std::exception_ptr e, QObject*)
         std::rethrow_exception(e);
     } catch (const EAbort&) {
         return;
-    } catch (const EFieldInputError& ex) {
-        // A typed value a field refused says in Chinese what and why: it is shown as the
-        // program's other messages are, under their caption, as it stands.
-        ShowErrorDisplay(ex.Message(), QStringLiteral("提示"));
     } catch (const std::exception& ex) {
         // An error inside the error display (a handler raising again) is
         // shown plainly instead of recursing.
         if (m_inException || !OnException) {
+            // A typed value a field refused says in Chinese what and why: it is shown as the
+            // program's other messages are, under their caption, as it stands.
+            if (const auto* input = dynamic_cast<const EFieldInputError*>(&ex)) {
+                ShowErrorDisplay(input->Message(), QStringLiteral("提示"));
+                return;
+            }
             // In the clerk's words, as the data module tells a refusal: a Chinese text as it
             // stands, a state of the machine in its own words, anything else in a Chinese sentence
             // with the engine's or the system's words in （） after it.
