@@ -459,8 +459,8 @@ TEST(DBEditGx, ARefusedValueIsToldOnceAndNotWrittenAgainByItself)
     QTest::keyClicks(h.Keys(), QStringLiteral("99999999999999999999"));
     h.Leave();
     ASSERT_EQ(h.errors.size(), 1);
-    EXPECT_EQ(h.errors.first(), QStringLiteral("“99999999999999999999”不能存入“qty”：数值溢出：99999999999999999999 超出允许的范围 "
-                                               "-922337203685477.5808 至 922337203685477.5807"));
+    EXPECT_EQ(h.errors.first(), QStringLiteral("“99999999999999999999”不能存入“qty”：数值溢出：99999999999999999999 "
+                                               "超出能存的范围（整数部分最多 14 位）"));
     EXPECT_TRUE(h.edit->Focused());
     EXPECT_EQ(h.edit->Text(), QStringLiteral("99999999999999999999"));
     EXPECT_EQ(h.edit->SelText(), h.edit->Text());
