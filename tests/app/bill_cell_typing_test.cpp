@@ -51,6 +51,19 @@ protected:
         QApplication::processEvents();
         return qobject_cast<QLineEdit*>(QApplication::focusWidget());
     }
+
+    // For each of the three bills, new with a line whose cell of field is open in the editor:
+    // body(kind, bill, editor).
+    void ForEachOpenCell(const char* field, const std::function<void(const Kind&, Tfrmbasicbill&, QLineEdit*)>& body)
+    {
+        for (const Kind& k : kinds()) {
+            SCOPED_TRACE(k.name);
+            auto bill = k.open(*this);
+            QLineEdit* editor = OpenCell(*bill, field);
+            ASSERT_TRUE(editor);
+            body(k, *bill, editor);
+        }
+    }
 };
 
 } // namespace
@@ -59,39 +72,31 @@ protected:
 // (a new bill has no line), the editor not holding the typing.
 TEST_F(CellTyping, CancelWithACellEditorOpenDropsTheTypingSilently)
 {
-    for (const Kind& k : kinds()) {
-        SCOPED_TRACE(k.name);
-        auto bill = k.open(*this);
-        QLineEdit* editor = OpenCell(*bill, "remark");
-        ASSERT_TRUE(editor);
+    ForEachOpenCell("remark", [](const Kind& k, Tfrmbasicbill& bill, QLineEdit* editor) {
         QTest::keyClicks(editor, QStringLiteral("half typed"));
         ASSERT_EQ(editor->text(), QStringLiteral("half typed"));
         const bool pictured = std::string(k.name) == "stock-out";
         if (pictured)
-            EXPECT_TRUE(bill->grab().save(apptest::artifact(QStringLiteral("bill_cancel_cell_editor_open.png"))));
+            EXPECT_TRUE(bill.grab().save(apptest::artifact(QStringLiteral("bill_cancel_cell_editor_open.png"))));
         DialogScript::ClearLog();
-        QTest::mouseClick(bill->ToolBar1->widgetForAction(bill->acCancel), Qt::LeftButton);
+        QTest::mouseClick(bill.ToolBar1->widgetForAction(bill.acCancel), Qt::LeftButton);
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
         EXPECT_EQ(DialogScript::Texts(), QStringList());
-        EXPECT_EQ(bill->btnState(), 4);
-        EXPECT_EQ(bill->CDSdetail.RecordCount(), 0);
-        TDBGridGx* grid = bill->DBGridGx1;
+        EXPECT_EQ(bill.btnState(), 4);
+        EXPECT_EQ(bill.CDSdetail.RecordCount(), 0);
+        TDBGridGx* grid = bill.DBGridGx1;
         EXPECT_FALSE(grid->InplaceEditorVisible() && grid->InplaceEditorText() == QStringLiteral("half typed"));
         if (pictured)
-            EXPECT_TRUE(bill->grab().save(apptest::artifact(QStringLiteral("bill_cancel_cell_editor_dropped.png"))));
-    }
+            EXPECT_TRUE(bill.grab().save(apptest::artifact(QStringLiteral("bill_cancel_cell_editor_dropped.png"))));
+    });
 }
 
 // A quantity of 15 integer digits (the columns take 14) is refused in one box captioned as the
 // program's messages are, naming the limit, not the money type's range; the cell keeps its value.
 TEST_F(CellTyping, ANumberPastTheColumnsDigitsIsRefusedWithItsLimit)
 {
-    for (const Kind& k : kinds()) {
-        SCOPED_TRACE(k.name);
-        auto bill = k.open(*this);
-        QLineEdit* editor = OpenCell(*bill, "qty");
-        ASSERT_TRUE(editor);
+    ForEachOpenCell("qty", [](const Kind& k, Tfrmbasicbill& bill, QLineEdit* editor) {
         DialogScript::ClearLog();
         QTest::keyClicks(editor, QStringLiteral("123456789012345"));
         QTest::keyClick(editor, Qt::Key_Return);
@@ -101,24 +106,24 @@ TEST_F(CellTyping, ANumberPastTheColumnsDigitsIsRefusedWithItsLimit)
         EXPECT_EQ(shown[0].Caption, QStringLiteral("提示"));
         EXPECT_TRUE(shown[0].Text.contains(QStringLiteral("整数部分最多 14 位"))) << shown[0].Text.toStdString();
         EXPECT_FALSE(shown[0].Text.contains(QStringLiteral("922337203685477"))) << shown[0].Text.toStdString();
-        EXPECT_TRUE(bill->CDSdetail.FieldByName(QStringLiteral("qty"))->IsNull());
-        EXPECT_FALSE(bill->DBGridGx1->GetFooterValue(0, bill->DBGridGx1->Columns()->Items(ColumnOf(bill->DBGridGx1, "qty")))
+        EXPECT_TRUE(bill.CDSdetail.FieldByName(QStringLiteral("qty"))->IsNull());
+        EXPECT_FALSE(bill.DBGridGx1->GetFooterValue(0, bill.DBGridGx1->Columns()->Items(ColumnOf(bill.DBGridGx1, "qty")))
                          .contains(QStringLiteral("0000000000000")));
         // 14 digits are taken (a stock-out line without a batch has no stock to draw them from).
         if (std::string(k.name) != "receipt") {
-            bill->CDSdetail.Cancel();
-            continue;
+            bill.CDSdetail.Cancel();
+            return;
         }
-        bill->DBGridGx1->SetEditorMode(true);
+        bill.DBGridGx1->SetEditorMode(true);
         QApplication::processEvents();
-        ASSERT_TRUE(bill->DBGridGx1->InplaceEditor());
-        bill->DBGridGx1->InplaceEditor()->selectAll();
+        ASSERT_TRUE(bill.DBGridGx1->InplaceEditor());
+        bill.DBGridGx1->InplaceEditor()->selectAll();
         DialogScript::ClearLog();
-        QTest::keyClicks(bill->DBGridGx1->InplaceEditor(), QStringLiteral("12345678901234"));
-        QTest::keyClick(bill->DBGridGx1->InplaceEditor(), Qt::Key_Return);
+        QTest::keyClicks(bill.DBGridGx1->InplaceEditor(), QStringLiteral("12345678901234"));
+        QTest::keyClick(bill.DBGridGx1->InplaceEditor(), Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(DialogScript::Texts(), QStringList());
-        EXPECT_EQ(bill->CDSdetail.FieldByName(QStringLiteral("qty"))->AsString(), QStringLiteral("12345678901234"));
-        bill->CDSdetail.Cancel();
-    }
+        EXPECT_EQ(bill.CDSdetail.FieldByName(QStringLiteral("qty"))->AsString(), QStringLiteral("12345678901234"));
+        bill.CDSdetail.Cancel();
+    });
 }

@@ -91,15 +91,6 @@ int primaryStart(const Toks& t, int k)
     return s;
 }
 
-Token makeToken(TokKind kind, const QString& text, bool space)
-{
-    Token x;
-    x.kind = kind;
-    x.text = text;
-    x.spaceBefore = space;
-    return x;
-}
-
 const char* functionOf(const Token& op)
 {
     if (op.isOp("+")) return "dpx_add";
@@ -242,7 +233,7 @@ constexpr int kStepOperands = 100;
 // long before).
 constexpr int kMaxFrames = 2 * kMaxNesting;
 
-Token opToken(const char* o, bool space = false) { return makeToken(TokKind::Op, QLatin1String(o), space); }
+Token opToken(const char* o, bool space = false) { return MakeToken(TokKind::Op, QLatin1String(o), space); }
 
 struct Frame {
     Toks out;                 // written so far
@@ -285,7 +276,7 @@ void writeChain(QVector<Toks>& operands, const QVector<Token>& ops, int from, in
     first[0].spaceBefore = false;
     if (n <= kNestedOperands || hinted) {
         for (int k = n - 2; k >= 0; --k)
-            out << makeToken(TokKind::Word, QLatin1String(functionOf(ops[from + k])), k == n - 2 && space) << opToken("(");
+            out << MakeToken(TokKind::Word, QLatin1String(functionOf(ops[from + k])), k == n - 2 && space) << opToken("(");
         out += first;
         for (int k = 0; k < n - 1; ++k) {
             out << opToken(",");
@@ -301,8 +292,8 @@ void writeChain(QVector<Toks>& operands, const QVector<Token>& ops, int from, in
         const int last = std::min(n, k + kStepOperands);
         QString steps;
         for (int j = k; j < last; ++j) steps += ops[from + j - 1].text;
-        out << makeToken(TokKind::Word, QStringLiteral("match"), true) << makeToken(TokKind::Word, QStringLiteral("dpx_steps"), true)
-            << opToken("(") << makeToken(TokKind::String, steps, false);
+        out << MakeToken(TokKind::Word, QStringLiteral("match"), true) << MakeToken(TokKind::Word, QStringLiteral("dpx_steps"), true)
+            << opToken("(") << MakeToken(TokKind::String, steps, false);
         for (int j = k; j < last; ++j) {
             out << opToken(",");
             out += operands[from + j];
@@ -456,7 +447,7 @@ Toks callCasts(const Toks& t)
                 if (!castable(type)) Refuse(QStringLiteral("CAST() 转换为 %1").arg(type));
                 out[o.cast].text = QStringLiteral("dpx_cast");
                 out.resize(o.as);
-                out << makeToken(TokKind::Op, QStringLiteral(","), false) << makeToken(TokKind::String, type, true);
+                out << MakeToken(TokKind::Op, QStringLiteral(","), false) << MakeToken(TokKind::String, type, true);
             }
         }
         out << x;
@@ -597,7 +588,7 @@ QString ShownColumnHint(const QString& selectText, const QString& column)
 
 Token ColumnHint(const QStringList& refs)
 {
-    return makeToken(TokKind::String, kTablesMark + (u'|' + refs.join(u',')), true);
+    return MakeToken(TokKind::String, kTablesMark + (u'|' + refs.join(u',')), true);
 }
 
 void WithTableHints(QVector<Token>& toks)

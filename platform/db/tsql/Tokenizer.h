@@ -28,6 +28,16 @@ struct Token {
     bool isName(const char* n) const { return isName() && text.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; }
 };
 
+// A token made rather than read: its kind, text and whether a blank goes before it.
+inline Token MakeToken(TokKind kind, const QString& text, bool spaceBefore)
+{
+    Token t;
+    t.kind = kind;
+    t.text = text;
+    t.spaceBefore = spaceBefore;
+    return t;
+}
+
 // Splits text into tokens. Raises EOleException for an unclosed string, bracket or comment.
 QVector<Token> Tokenize(const QString& text);
 

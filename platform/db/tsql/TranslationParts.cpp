@@ -9,22 +9,9 @@ namespace tsql::translation {
     throw EOleException(SyntaxError(i < t.size() ? Render(t, i, i + 1).trimmed() : QString()));
 }
 
-namespace {
-
-Token made(TokKind kind, const QString& text, bool space)
-{
-    Token t;
-    t.kind = kind;
-    t.text = text;
-    t.spaceBefore = space;
-    return t;
-}
-
-} // namespace
-
-Token word(const QString& w, bool space) { return made(TokKind::Word, w, space); }
-Token op(const QString& o, bool space) { return made(TokKind::Op, o, space); }
-Token str(const QString& s) { return made(TokKind::String, s, false); }
+Token word(const QString& w, bool space) { return MakeToken(TokKind::Word, w, space); }
+Token op(const QString& o, bool space) { return MakeToken(TokKind::Op, o, space); }
+Token str(const QString& s) { return MakeToken(TokKind::String, s, false); }
 
 bool oneOf(const Token& t, std::initializer_list<const char*> words)
 {
