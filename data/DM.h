@@ -740,6 +740,9 @@ private:
 
     std::unique_ptr<PostingLookups> m_lookups;   // while a posting runs
     DbExchanges* m_heldserver = nullptr;         // the server its writes are held for, if any
+    // The stock of its lines' materials, when the posting read it with its lines (CoverStock
+    // columns; under the account set's whole write lock only).
+    std::optional<DbResult> m_linestock;
     TQueryPtr m_execquery;           // the query execsql runs its statements on
     bool m_execbusy = false;         // execsql is running a statement on it
 

@@ -124,6 +124,27 @@ PostingLines postinglines(const DbResult& r, bool stockin)
     return lines;
 }
 
+// The stock the lines read brought (the three columns after the lines' own), as the stock's own
+// read gives it: each material that has a row once, in the order of the materials.
+DbResult linestock(const DbResult& r, bool stockin)
+{
+    const qsizetype at = stockin ? 11 : 14;
+    DbResult stock;
+    stock.hasResultSet = true;
+    stock.columns = r.columns.mid(at, 3);
+    stock.rows.reserve(r.rows.size());
+    for (const DbRow& row : r.rows)
+        if (row.size() >= at + 3 && !row[at].IsEmptyOrNull())
+            stock.rows.push_back(row.mid(at, 3));
+    // By material (the key is the first column), each once: the rows of a material are one row.
+    const auto keyof = [](const DbRow& row) { return intvalue(row[0]); };
+    stocksql::inorder(stock.rows, 0);
+    stock.rows.erase(std::unique(stock.rows.begin(), stock.rows.end(),
+                                 [&keyof](const DbRow& x, const DbRow& y) { return keyof(x) == keyof(y); }),
+                     stock.rows.end());
+    return stock;
+}
+
 } // namespace
 
 UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDataSet* detail, bool stockin,
@@ -146,19 +167,29 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
     // The head and the lines as the bill's line view shows them (those whose material exists,
     // in line order, each with the kind of its material), in one exchange; the first
     // statement waits for the write lock, in turn behind the other workstations.
-    const QStringList reads{
+    // Under the account set's whole write lock (the embedded engine, or a server posting that
+    // is not keyed) nothing another workstation writes can come between the first statement and
+    // the checks, and the lines bring their materials' stock with them (CoverStock columns after
+    // the lines' own); a keyed posting reads the stock after it has locked the materials.
+    const auto linesread = [&](bool withstock) {
+        const QString stock = withstock ? QStringLiteral(",s.mid,s.qty,s.cost") : QString();
+        const QString joinstock = withstock ? QStringLiteral(" left outer join msrglist s on s.mid=a.mid") : QString();
+        return stockin ? QStringLiteral("select a.fid,a.mid,a.idid,a.qty,a.sprice,a.dprice,a.rsprice,a.rdprice,a.remark,"
+                                        "b.pricemodal,b.breedtype")
+                             + stock + QStringLiteral(" from ibdetail a inner join mtrlist m on a.mid=m.fid "
+                                                      "left outer join breedlist b on m.bid=b.fid")
+                             + joinstock + QStringLiteral(" where a.iid=") + fid + QStringLiteral(" order by a.fid")
+                       : QStringLiteral("select a.fid,a.mid,a.rpid,a.qty,a.sprice,a.dprice,a.rsprice,a.rdprice,a.remark,"
+                                        "b.pricemodal,b.breedtype,a.cid,a.cfid,a.supid")
+                             + stock + QStringLiteral(" from ebdetail a inner join mtrlist m on a.mid=m.fid "
+                                                      "left outer join breedlist b on m.bid=b.fid")
+                             + joinstock + QStringLiteral(" where a.eid=") + fid + QStringLiteral(" order by a.fid");
+    };
+    const QString headread =
         stockin ? QStringLiteral("select pid,fid,bdate,billnum,brecorded,cid,cfid,supid,cfname,supname,"
                                  "breverse from vibmaster where fid=") + fid
                 : QStringLiteral("select pid,fid,bdate,billnum,brecorded,dptid,dptname,pjtname,bcylm,"
-                                 "breverse,breb from vebmaster where fid=") + fid,
-        stockin ? QStringLiteral("select a.fid,a.mid,a.idid,a.qty,a.sprice,a.dprice,a.rsprice,a.rdprice,a.remark,"
-                                 "b.pricemodal,b.breedtype from ibdetail a inner join mtrlist m on a.mid=m.fid "
-                                 "left outer join breedlist b on m.bid=b.fid where a.iid=")
-                      + fid + QStringLiteral(" order by a.fid")
-                : QStringLiteral("select a.fid,a.mid,a.rpid,a.qty,a.sprice,a.dprice,a.rsprice,a.rdprice,a.remark,"
-                                 "b.pricemodal,b.breedtype,a.cid,a.cfid,a.supid from ebdetail a inner join mtrlist m "
-                                 "on a.mid=m.fid left outer join breedlist b on m.bid=b.fid where a.eid=")
-                      + fid + QStringLiteral(" order by a.fid")};
+                                 "breverse,breb from vebmaster where fid=") + fid;
     // A keyed posting also reads the materials of the batches its return and issue lines name
     // (a batch belongs to its material): it locks those materials too.
     const QString batchmaterials =
@@ -173,13 +204,18 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
         {
             QList<DbResult> read;
             try {
-                read = fetchtogether(*this, keyed ? reads + QStringList{batchmaterials} : reads, false);
+                read = fetchtogether(*this,
+                                     keyed ? QStringList{headread, linesread(false), batchmaterials}
+                                           : QStringList{headread, linesread(true)},
+                                     false);
             } catch (const EOleException& e) {
                 timedout(e);
                 throw;
             }
             head = postinghead(read.value(0), stockin);
             lines = postinglines(read.value(1), stockin);
+            if (!keyed)
+                m_linestock = linestock(read.value(1), stockin);
             // The bill is locked since the transaction began, so the head read is its state; the
             // lines are saved only under the account set's whole lock. Every material whose rows
             // the posting changes is locked before any of them is read.
@@ -217,12 +253,14 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
         struct Drop {
             std::unique_ptr<PostingLookups>& p;
             DbExchanges*& server;
+            std::optional<DbResult>& stock;
             ~Drop()
             {
                 p.reset();
                 server = nullptr;
+                stock.reset();
             }
-        } drop{m_lookups, m_heldserver};
+        } drop{m_lookups, m_heldserver, m_linestock};
         if (!head)
             MessageSink::Show(MsgKind::Information, QStringLiteral("票据不存在，请先保存票据！！！"));
         else if ((this->*worker)(*head, lines)) {
@@ -340,8 +378,12 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
     // The stock of every material; a material without a row is known to have none (every line's
     // material exists: the lines are read joined to it). The names a refusal shows are read
     // when one is shown.
-    QStringList sqls{QStringLiteral("select mid,qty,cost from msrglist where ") + stocksql::inlist(u"mid", mids)
-                     + QStringLiteral(" order by mid")};
+    // The lines' read brought it when it was made under the whole write lock.
+    const bool stockread = m_linestock.has_value();
+    QStringList sqls;
+    if (!stockread)
+        sqls << QStringLiteral("select mid,qty,cost from msrglist where ") + stocksql::inlist(u"mid", mids)
+                    + QStringLiteral(" order by mid");
     // The batches by the keys the checks name them by and, for the lookups, by every key the
     // writes name them by: the lines' own key (iid, eid) and the batches they draw on (fid).
     const QString linekey = stockin ? QStringLiteral("iid") : QStringLiteral("eid");
@@ -400,7 +442,9 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
     auto next = [&results, at = qsizetype(0)]() mutable {
         return at < results.size() ? std::move(results[at++]) : DbResult();
     };
-    cover.stock = next();
+    // Taken once: what the posting writes after its checks is not in it.
+    cover.stock = stockread ? std::move(*m_linestock) : next();
+    m_linestock.reset();
     cover.batches = batches ? next() : DbResult();
     stocksql::inorder(cover.batches.rows, BatchFid);
     if (!keep)
