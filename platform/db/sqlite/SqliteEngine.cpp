@@ -459,8 +459,10 @@ int SqliteEngine::execTxn(const char* sql)
 
 void SqliteEngine::beginWrite()
 {
-    refuseReplacedFile(kMaster);
-    if (LogStopped(logPathOf(m_db, "main"))) requireWritable("main");
+    if (LogStopped(logPathOf(m_db, "main"))) {
+        for (const char* schema : {"main", kMaster}) refuseReplacedFile(schema);
+        requireWritable("main");
+    }
     m_failedSyncsAtBegin = FailedLogSyncs();
     // The queues' files are looked at once for the entry and all the marks this reads (a wait
     // for the turn looks at the file all the while, and once more when it ends).
@@ -474,9 +476,9 @@ void SqliteEngine::beginWrite()
     // be copied refuses the write (requireWritable, lockMaster).
     const WriteQueue::Look lookMaster(m_masterMarks);
     try {
-        // The current database's file is looked at once the turn has come, so a file replaced
-        // while this client waited is caught too; that look serves the copy's check as well.
-        refuseReplacedFile("main");
+        // The databases' files are looked at once the turn has come, so a file replaced while
+        // this client waited is caught too; that look serves the copy's check as well.
+        for (const char* schema : {"main", kMaster}) refuseReplacedFile(schema);
         makeWritable("main", true);
         copyLogIn(kMaster);
     } catch (...) {
