@@ -459,20 +459,27 @@ int SqliteEngine::execTxn(const char* sql)
 
 void SqliteEngine::beginWrite()
 {
-    for (const char* schema : {"main", kMaster}) refuseReplacedFile(schema);
-    if (LogStopped(logPathOf(m_db, "main"))) requireWritable("main");
+    if (LogStopped(logPathOf(m_db, "main"))) {
+        for (const char* schema : {"main", kMaster}) refuseReplacedFile(schema);
+        requireWritable("main");
+    }
     m_failedSyncsAtBegin = FailedLogSyncs();
+    // The queues' files are looked at once for the entry and all the marks this reads (a wait
+    // for the turn looks at the file all the while, and once more when it ends).
+    const WriteQueue::Look lookMain(m_queue);
     // Writers take turns in the order they came; then the engine's own lock.
     if (!m_queue.Enter(m_timeoutMs))
         throw EOleException(QStringLiteral("Lock request time out period exceeded. (the writes of other clients "
                                            "ahead of this one did not move on)"));
     // The logs are copied in, where they must be, inside this client's turn. Master's log,
     // beside an account set, is looked at as well: a statement may write it, and a log left to
-    // be copied refuses the write (requireWritable, lockMaster). Their queues' files are looked
-    // at once for all the marks this reads.
-    const WriteQueue::Look lookMain(m_queue), lookMaster(m_masterMarks);
+    // be copied refuses the write (requireWritable, lockMaster).
+    const WriteQueue::Look lookMaster(m_masterMarks);
     try {
-        makeWritable("main");
+        // The databases' files are looked at once the turn has come, so a file replaced while
+        // this client waited is caught too; that look serves the copy's check as well.
+        for (const char* schema : {"main", kMaster}) refuseReplacedFile(schema);
+        makeWritable("main", true);
         copyLogIn(kMaster);
     } catch (...) {
         m_queue.Leave();
@@ -569,9 +576,9 @@ void SqliteEngine::emptyOldLog(const char* schema)
     sqlite3_busy_timeout(m_db, m_timeoutMs);
 }
 
-void SqliteEngine::requireWritable(const char* schema) const
+void SqliteEngine::requireWritable(const char* schema, bool fileLookedAt) const
 {
-    requireSameFile(schema);
+    if (!fileLookedAt) requireSameFile(schema);
     const std::string log = logPathOf(m_db, schema);
     if (LogStopped(log))
         throw ENotDurable(QStringLiteral("数据库“%1”的日志曾经未能写入磁盘。为免数据丢失或损坏，本程序已停止向该数据库写入，"
@@ -598,10 +605,10 @@ void SqliteEngine::requireWritable(const char* schema) const
     }
 }
 
-void SqliteEngine::makeWritable(const char* schema)
+void SqliteEngine::makeWritable(const char* schema, bool fileLookedAt)
 {
     copyLogIn(schema);
-    requireWritable(schema);
+    requireWritable(schema, fileLookedAt);
 }
 
 WriteQueue& SqliteEngine::marksOf(const QByteArray& schema)

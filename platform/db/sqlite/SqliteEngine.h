@@ -141,8 +141,8 @@ private:
     // Raises ENotDurable when the database's file was replaced (requireSameFile), or when the
     // log of database schema ("main", "master") is stopped (a sync of it failed, LogFiles.h): nothing more is written to that database in this process until
     // it is opened again from its files; or when it is still to be copied into the database
-    // (copyLogIn could not do it). Reads go on.
-    void requireWritable(const char* schema) const;
+    // (copyLogIn could not do it). Reads go on. fileLookedAt: requireSameFile was just done.
+    void requireWritable(const char* schema, bool fileLookedAt = false) const;
     // Raises ENotDurable when the path of database schema no longer names the file the
     // connection has open (removed, or another file put in its place): a write would go into a
     // file nobody opens again. The program has to be started again.
@@ -155,7 +155,7 @@ private:
     // program to open the database does not read them into the file now under the name.
     void emptyOldLog(const char* schema);
     // Before a write to database schema: copyLogIn, then requireWritable.
-    void makeWritable(const char* schema);
+    void makeWritable(const char* schema, bool fileLookedAt = false);
     // A log that may hold a hole is copied into its database before anybody writes it again
     // (CopyLogIn): when a sync of it (or of its database file) failed in this process or, as its
     // write queue's page tells, in any other, and it has not been copied since; when that page

@@ -270,6 +270,20 @@ bool asciiWordChar(char16_t u)
     return unsigned(u | 0x20) - u'a' < 26u || unsigned(u) - u'0' < 10u || u == u'_';
 }
 
+// The characters the skeleton keeps as they are with no look around them: printable ASCII and
+// blanks, but for quotes, digits and the characters skeleton looks at.
+struct KeptAsIs {
+    bool is[128] = {};
+    constexpr KeptAsIs()
+    {
+        for (int c = 0x20; c < 0x7f; ++c) is[c] = true;
+        for (int c = u'\t'; c <= u'\r'; ++c) is[c] = true;
+        for (int c = u'0'; c <= u'9'; ++c) is[c] = false;
+        for (const char16_t c : u"'\"[`?$:@#.-/") is[c] = false;
+    }
+};
+constexpr KeptAsIs kKeptAsIs;
+
 // The skeleton of sql into key and its literals into literals; false when the text holds what the
 // skeleton does not stand for, where the lexer's tokens could depend on more than it keeps: a
 // character outside ASCII or a control character outside a string, a comment, a quoted name, a
@@ -284,12 +298,20 @@ bool skeleton(QStringView s, QString& key, Slots& literals)
     qsizetype i = 0;
     while (i < n) {
         const char16_t u = p[i];
+        if (u < 128 && kKeptAsIs.is[u]) {
+            *k++ = u;
+            ++i;
+            continue;
+        }
         if (u == u'\'') {
             if (i > 0 && asciiWordChar(p[i - 1])) return false;
             qsizetype j = i + 1;
-            bool doubled = false;
+            bool doubled = false, bracket = false;
             for (;;) {
-                while (j < n && p[j] != u'\'') ++j;
+                for (; j < n && p[j] != u'\''; ++j) {
+                    if (p[j] == 0) return false;
+                    bracket |= p[j] == u'[';
+                }
                 if (j >= n) return false;
                 if (j + 1 < n && p[j + 1] == u'\'') {
                     doubled = true;
@@ -299,13 +321,12 @@ bool skeleton(QStringView s, QString& key, Slots& literals)
                 break;
             }
             const QStringView inner = s.mid(i + 1, j - i - 1);
-            if (inner.contains(QChar(0))) return false;
             // What the plain check reads of a string.
             char16_t mark = kStringMark;
             if (tsql::IsDateShaped(inner)) mark |= 1;
             if (!tsql::LooksNumeric(inner)) mark |= 2;
             if (inner.endsWith(u'%')) mark |= 4;
-            if (inner.contains(u'[')) mark |= 8;
+            if (bracket) mark |= 8;
             *k++ = mark;
             literals.push_back(Slot{i, j + 1, true, doubled, false});
             i = j + 1;
@@ -447,6 +468,7 @@ thread_local bool t_memoGone = false;
 
 struct Memo {
     QHash<QString, Remembered> shapes;
+    QString key;   // the skeleton of the statement at hand, its room kept from one to the next
     ~Memo() { t_memoGone = true; }
 };
 
@@ -457,7 +479,7 @@ StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain)
     if (t_memoGone) return ShapeOfPlain(tsql, plain);
     thread_local Memo remembered;
     QHash<QString, Remembered>& memo = remembered.shapes;
-    QString key;
+    QString& key = remembered.key;
     Slots literals;
     if (!skeleton(tsql, key, literals)) return ShapeOfPlain(tsql, plain);
     if (const auto it = memo.constFind(key); it != memo.cend()) {

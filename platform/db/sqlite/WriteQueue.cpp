@@ -238,6 +238,7 @@ void WriteQueue::Open(const QString& dbFile, bool queueing)
     // A file made shorter by an older build grows to the queue's page (what it holds stays).
     const qint64 size = kPageAt + kPage;
     if (::fstat(m_fd, &st) != 0 || (st.st_size < size && ::ftruncate(m_fd, size) != 0)) return;
+    m_fileId = {quint64(st.st_dev), quint64(st.st_ino)};
     void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
     if (map == MAP_FAILED) return;
     m_guard = guard(map, size_t(size));
@@ -247,7 +248,6 @@ void WriteQueue::Open(const QString& dbFile, bool queueing)
     for (int c = 0; c < kClients; ++c) {
         if (!byteLock(m_fd, kClientLocks + c, F_OFD_SETLK, F_WRLCK)) continue;
         m_client = c;
-        m_fileId = fileIdOf(m_fd);
         ownPlace(m_fileId, c, true);
         quint32* generation = word(kGenerations + 4 * c);
         quint32 g = 0;
@@ -277,6 +277,7 @@ void WriteQueue::unmap()
     if (m_page) ::munmap(m_page - kPageAt, kPageAt + kPage);
     m_page = nullptr;
     if (m_client >= 0) ownPlace(m_fileId, m_client, false);
+    m_fileId = {0, 0};
     if (m_fd >= 0) ::close(m_fd);   // gives back the client's byte
     m_fd = -1;
     m_client = -1;
@@ -294,9 +295,13 @@ bool WriteQueue::intact() const
 {
     if (m_guard >= 0 && g_guarded[m_guard].lost.load()) return false;
     if (m_look == 2) return true;
-    struct stat st {}, named {};
-    if (::fstat(m_fd, &st) != 0 || st.st_size < kPageAt + kPage) return false;
-    if (::lstat(m_path.constData(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) return false;
+    // The name still names the file this client opened: then what the name shows of it, its
+    // size, is the open file's.
+    struct stat named {};
+    if (::lstat(m_path.constData(), &named) != 0 || quint64(named.st_dev) != m_fileId.first
+        || quint64(named.st_ino) != m_fileId.second)
+        return false;
+    if (named.st_size < kPageAt + kPage) return false;
     // The file is long enough: the page may be read. A page made anew has lost the count of
     // this client's place.
     const bool whole = m_client < 0 || (load(word(kGenerations + 4 * m_client)) & kGenerationMask) == m_generation;
@@ -387,6 +392,13 @@ bool WriteQueue::Enter(int timeoutMs)
 
 bool WriteQueue::waitForTurn(int timeoutMs)
 {
+    // The file is looked at on every round of the wait, inside a Look too, and again after it.
+    struct Unlooked {
+        int& look;
+        int was;
+        explicit Unlooked(int& l) : look(l), was(l) { look = 0; }
+        ~Unlooked() { look = std::min(was, 1); }
+    } unlooked{m_look};
     const quint64 ticket = quint64(m_ticket);
     quint64* const served = counter(kServedAt);
     quint32* const bell = word(kBell);

@@ -10,10 +10,10 @@
 // only when the queue ahead has not moved for the whole time-out, so it is bounded by the work
 // ahead of it, not by a fixed time.
 // The file may be cut short, removed or replaced by another file while clients use it. Each
-// entry to the queue and each end of a turn first looks at the file (its size and that its name
-// still names it, two calls to the system) and at this client's place in the page; a queue found
-// so is opened again, made anew where it was cut short, and the turn at hand goes on without an
-// order to keep. A file cut between that look and a touch of the page is caught as well: the
+// entry to the queue and each end of a turn first looks at the file (that its name still names
+// the file opened, and its size, one call to the system) and at this client's place in the
+// page; a queue found so is opened again, made anew where it was cut short, and the turn at
+// hand goes on without an order to keep. A file cut between that look and a touch of the page is caught as well: the
 // touch goes on, on memory of the process's own, and the queue is opened again at its next use.
 // No client touches the page past the end of the file.
 #include <QByteArray>
@@ -108,8 +108,9 @@ public:
     // hole in the log whose failure was counted in the page lost.
     quint64 MarksLost() const { return m_marksLost; }
     // While a Look lasts, the queue's file found intact is not looked at again: the several
-    // reads of the marks that one step of a write makes (its start, its end) look at the file
-    // once. A file found gone wrong is looked at every time.
+    // reads of the marks that one step of a write makes (its start with its entry to the queue,
+    // its end) look at the file once. A file found gone wrong is looked at every time, and so is
+    // the file while a client waits for its turn, and once more when the wait ends.
     class Look {
     public:
         explicit Look(WriteQueue& q) : m_q(q), m_was(q.m_look) { q.m_look = std::max(q.m_look, 1); }
@@ -159,7 +160,7 @@ private:
     int m_guard = -1;         // the mapping's place among the guarded ones (-1: none)
     mutable int m_look = 0;   // 0: no Look; 1: in one, the file not yet found intact; 2: found intact
     int m_client = -1;        // the byte this client holds, and its place in the page
-    std::pair<quint64, quint64> m_fileId;   // the queue file's device and inode, while a place is held
+    std::pair<quint64, quint64> m_fileId;   // the queue file's device and inode, while it is open
     quint32 m_generation = 0; // how often that place was taken, this client's taking included
     qint64 m_ticket = -1;
     QString m_refusal;        // why the queue file was refused (Open)

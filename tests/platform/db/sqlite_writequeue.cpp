@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include "testmain/testsupport.h"
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -38,13 +39,15 @@ qint64 Queued(const QString& dbFile)
 }
 
 // A client of the queue on a thread of its own: it enters (waiting as long as it must) and
-// stays inside until it is let go.
+// stays inside until it is let go; looked: inside a Look, as a write's start enters.
 class Entrant {
 public:
-    explicit Entrant(const QString& dbFile)
+    explicit Entrant(const QString& dbFile, bool looked = false)
     {
         m_queue.Open(dbFile);
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, looked] {
+            std::optional<WriteQueue::Look> look;
+            if (looked) look.emplace(m_queue);
             m_entered = m_queue.Enter(120000) ? 1 : 0;
             while (!m_letGo) QThread::msleep(1);
             m_queue.Leave();
@@ -110,6 +113,25 @@ protected:
     QString File() const { return m_dir.path() + QStringLiteral("/acc.sqlite"); }
     QTemporaryDir m_dir;
 };
+
+// A client that waits for its turn inside a Look looks at the queue's file all the while: a
+// copy of the file renamed over it during the wait lets the waiter through, the turn ahead of
+// it held in a file that is no longer the queue's.
+TEST_F(WriteQueueTest, AWaiterFindsTheFileReplacedDuringItsWait)
+{
+    WriteQueue ahead;
+    ahead.Open(File());
+    ASSERT_TRUE(ahead.Enter(1000));
+    Entrant behind(File(), true);
+    ASSERT_TRUE(Eventually([&] { return Queued(File()) == 2; }));
+    EXPECT_EQ(behind.Entered(), -1) << "entered while the turn ahead was held";
+    const QString queue = File() + QStringLiteral("-queue"), copy = File() + QStringLiteral(".copy");
+    ASSERT_TRUE(QFile::copy(queue, copy));
+    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(queue).constData()), 0);
+    ASSERT_TRUE(Eventually([&] { return behind.Entered() != -1; }));
+    EXPECT_EQ(behind.Entered(), 1);
+    ahead.Leave();
+}
 
 // A client killed while it holds its turn, or while it waits for it, lets the client behind it
 // have its turn: the one behind it sees its byte let go by the system and passes over it.

@@ -1,12 +1,15 @@
 // The write queue's file is its own: a symbolic link, a folder or a pipe in its place is refused
-// with a message naming it, and nothing is written where a link points.
+// with a message naming it, and nothing is written where a link points; one replaced or cut
+// short under a client is found lost.
 #include "engine_support.h"
 #include "platform/db/sqlite/WriteQueue.h"
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 using sqlitedb::WriteQueue;
 
@@ -70,6 +73,45 @@ TEST(WriteQueueFile, AnythingButARegularFileIsRefused)
     EXPECT_TRUE(QFileInfo(queue).isFile());
     EXPECT_TRUE(q.Enter(1000));
     q.Leave();
+}
+
+// A queue's file that is no longer the one a client opened, though what it holds is the same (a
+// copy of it renamed over it), or that was cut short under the client: the client's next look
+// finds it lost and opens the queue again.
+TEST(WriteQueueFile, AFileReplacedByItsCopyOrCutShortIsFoundLost)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString db = dir.path() + QStringLiteral("/acc.mdf");
+    const QString queue = db + QStringLiteral("-queue");
+    const struct {
+        const char* name;
+        std::function<bool()> damage;
+    } cases[] = {
+        {"a copy of it renamed over it",
+         [&] {
+             const QString copy = dir.path() + QStringLiteral("/copy");
+             return QFile::copy(queue, copy) && std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(queue).constData()) == 0;
+         }},
+        {"cut to its first page", [&] { return ::truncate(QFile::encodeName(queue).constData(), 4096) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteQueue q;
+        q.Open(db);
+        ASSERT_TRUE(q.Enter(1000));
+        q.Leave();
+        const quint64 lost = q.MarksLost();
+        ASSERT_TRUE(c.damage());
+        q.LogFailures();
+        EXPECT_EQ(q.MarksLost(), lost + 1);
+        // Opened again: the queue works on.
+        EXPECT_TRUE(q.Enter(1000));
+        q.Leave();
+        EXPECT_EQ(q.MarksLost(), lost + 1);
+        q.Close();
+        QFile::remove(queue);
+    }
 }
 
 // The embedded engine opens no database whose queue file is a link.
