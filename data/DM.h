@@ -136,6 +136,10 @@ public:
     // The rows the next write on table changes or adds: those whose keyfields hold keys. A
     // posting forgets what it has read of them (see PostingLookups).
     void writesrows(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys);
+    // The key (fid) of the one row of table whose keyfields hold keys, as the posting has read
+    // it; 0 when it has not read them, read none or several, or not their fid. A write of that
+    // row names it by fid: the engine finds it without looking up the other keys first.
+    int postedfid(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys) const;
 
     // ----- paged loading and change writing -----
     // A packet is null when there is none (TDataPacket::IsNull).
@@ -661,8 +665,8 @@ private:
     // At the start of a posting: the rows its lines look up, read for all lines at once
     // (stock-in: batches by line and by the line a return names; stock-out: batches by line and
     // those the lines draw on, the department's turnover rows), with what stockcovers reads, in
-    // one statement per table. Only an audit asks whether a material has its average or planned
-    // price.
+    // one statement per table. Only an audit asks whether a material has its planned price; the
+    // average prices are read with their keys, by which every posting writes them.
     void prereadlines(const PostingLines& lines, bool stockin, bool audit, int dptid, CoverReads& cover);
     // What a posting has read of the rows of table whose keyfields hold keys (nullptr when
     // no posting runs or it has not read them).

@@ -246,38 +246,43 @@ bool TrmtDM::updatepricelistbyiid(int IID, const QString& billnum, TDateTime bil
                                   double rdprice, double sprice, double dprice, int cid, int cfid, int supid,
                                   const QString& remark)
 {
+    const int fid = postedfid(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {IID});
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {IID});
     static const QString sql = QStringLiteral("update mrplist set bnum=?,bdate=?,orgqty=?,orgrdprice=?,orgdprice=?,qty=?,"
                                               "rsprice=?,rdprice=?,sprice=?,dprice=?,cid=?,cfid=?,supid=?,remark=? where iid=?");
+    static const QString byfid = QStringLiteral("update mrplist set bnum=?,bdate=?,orgqty=?,orgrdprice=?,orgdprice=?,qty=?,"
+                                                "rsprice=?,rdprice=?,sprice=?,dprice=?,cid=?,cfid=?,supid=?,remark=? where fid=?");
     // The received and the remaining amounts start alike: each value's text is made once.
     const Variant q = quotedvalue(qty), rd = quotedvalue(rdprice), d = quotedvalue(dprice);
-    return execbound(sql, {quotedvalue(billnum), quotedvalue(billdate), q, rd, d, q, quotedvalue(rsprice), rd,
-                           quotedvalue(sprice), d, quotedvalue(cid), quotedvalue(cfid), quotedvalue(supid),
-                           quotedvalue(remark), quotedvalue(IID)});
+    return execbound(fid ? byfid : sql, {quotedvalue(billnum), quotedvalue(billdate), q, rd, d, q, quotedvalue(rsprice), rd,
+                                         quotedvalue(sprice), d, quotedvalue(cid), quotedvalue(cfid), quotedvalue(supid),
+                                         quotedvalue(remark), quotedvalue(fid ? fid : IID)});
 }
 
 namespace {
 
-// The batch's quantity and amounts, the batch named by its line's key (iid or eid).
+// The batch's quantity and amounts, the batch named by its line's key (iid or eid), or by its own
+// key when the posting has read it as the one batch of that line.
 bool batchamounts(TrmtDM& dm, bool byeid, int key, double qty, double rdprice, double dprice)
 {
+    const int fid = dm.postedfid(QStringLiteral("mrplist"), {byeid ? QStringLiteral("eid") : QStringLiteral("iid")}, {key});
+    dm.writesrows(QStringLiteral("mrplist"), {byeid ? QStringLiteral("eid") : QStringLiteral("iid")}, {key});
     static const QString byiidsql = QStringLiteral("update mrplist set qty=?,rdprice=?,dprice=? where iid=?");
     static const QString byeidsql = QStringLiteral("update mrplist set qty=?,rdprice=?,dprice=? where eid=?");
-    return dm.execbound(byeid ? byeidsql : byiidsql,
-                        {quotedvalue(qty), quotedvalue(rdprice), quotedvalue(dprice), quotedvalue(key)});
+    static const QString byfidsql = QStringLiteral("update mrplist set qty=?,rdprice=?,dprice=? where fid=?");
+    return dm.execbound(fid ? byfidsql : byeid ? byeidsql : byiidsql,
+                        {quotedvalue(qty), quotedvalue(rdprice), quotedvalue(dprice), quotedvalue(fid ? fid : key)});
 }
 
 } // namespace
 
 bool TrmtDM::updatepricelistbyiid_1(int iid, double qty, double rdprice, double dprice)
 {
-    writesrows(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {iid});
     return batchamounts(*this, false, iid, qty, rdprice, dprice);
 }
 
 bool TrmtDM::updatepricelistbyeid_1(int eid, double qty, double rdprice, double dprice)
 {
-    writesrows(QStringLiteral("mrplist"), {QStringLiteral("eid")}, {eid});
     return batchamounts(*this, true, eid, qty, rdprice, dprice);
 }
 
@@ -320,9 +325,11 @@ bool TrmtDM::updateavgprice(int materialid, double quantity, double cost)
     const double c = stockcost + cost;
     const double q = stockqty + quantity;
     const double price = roundtodigits(qint8(spricedots), q != 0 ? c / q : 0.0);
+    const int fid = postedfid(QStringLiteral("maplist"), {QStringLiteral("mid")}, {materialid});
     writesrows(QStringLiteral("maplist"), {QStringLiteral("mid")}, {materialid});
     static const QString sql = QStringLiteral("update maplist set maprice=? where mid=?");
-    return execbound(sql, {value(price), value(materialid)});
+    static const QString byfid = QStringLiteral("update maplist set maprice=? where fid=?");
+    return execbound(fid ? byfid : sql, {value(price), value(fid ? fid : materialid)});
 }
 
 bool TrmtDM::addnewplanprice(int materialid, double planprice)
@@ -370,20 +377,24 @@ CycleValues cyclevalues(TrmtDM& dm, int materialid, const QString& a, const QStr
 static bool movecycletotal(TrmtDM& dm, int materialid, double qty, double cost, int sign)
 {
     const CycleValues v = cyclevalues(dm, materialid, QStringLiteral("qty"), QStringLiteral("cost"));
+    const int fid = dm.postedfid(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid});
     dm.writesrows(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid});
     static const QString sql = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,qty=?,cost=? where mid=?");
-    return dm.execbound(sql, {value(v.srgqty + sign * qty), value(v.srgcost + sign * cost), value(v.a + sign * qty),
-                              value(v.b + sign * cost), value(materialid)});
+    static const QString byfid = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,qty=?,cost=? where fid=?");
+    return dm.execbound(fid ? byfid : sql, {value(v.srgqty + sign * qty), value(v.srgcost + sign * cost), value(v.a + sign * qty),
+                                            value(v.b + sign * cost), value(fid ? fid : materialid)});
 }
 
 // In store changes by −sign × the move and in use by +sign × the move (issues and their reversal).
 static bool movecycleuse(TrmtDM& dm, int materialid, double qty, double cost, int sign)
 {
     const CycleValues v = cyclevalues(dm, materialid, QStringLiteral("eqty"), QStringLiteral("ecost"));
+    const int fid = dm.postedfid(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid});
     dm.writesrows(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid});
     static const QString sql = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,eqty=?,ecost=? where mid=?");
-    return dm.execbound(sql, {value(v.srgqty - sign * qty), value(v.srgcost - sign * cost), value(v.a + sign * qty),
-                              value(v.b + sign * cost), value(materialid)});
+    static const QString byfid = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,eqty=?,ecost=? where fid=?");
+    return dm.execbound(fid ? byfid : sql, {value(v.srgqty - sign * qty), value(v.srgcost - sign * cost), value(v.a + sign * qty),
+                                            value(v.b + sign * cost), value(fid ? fid : materialid)});
 }
 
 bool TrmtDM::imcycledatabase(int materialid, double imqty, double imcost)
@@ -429,8 +440,12 @@ static bool movecycledpt(TrmtDM& dm, int departmentid, int materialid, double qt
     const TrmtDM::TableValues v = dm.gettablevalues(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")},
                                                 {departmentid, materialid}, {QStringLiteral("qty"), QStringLiteral("cost")});
     const double q = v[0], c = v[1];
+    const int fid = dm.postedfid(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")}, {departmentid, materialid});
     dm.writesrows(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")}, {departmentid, materialid});
     static const QString sql = QStringLiteral("update cyldptlist set qty= ?,cost=?where dptid=? and mid=?");
+    static const QString byfid = QStringLiteral("update cyldptlist set qty= ?,cost=? where fid=?");
+    if (fid)
+        return dm.execbound(byfid, {value(q + sign * qty), value(c + sign * cost), value(fid)});
     return dm.execbound(sql, {value(q + sign * qty), value(c + sign * cost), value(departmentid), value(materialid)});
 }
 

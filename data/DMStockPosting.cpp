@@ -421,20 +421,20 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
         sqls << sql;
     };
     const QString mid = QStringLiteral("mid");
-    if (keep && audit && !averaged.isEmpty())
-        read(QStringLiteral("maplist"), mid, averaged, QStringLiteral("select mid from maplist where ") + stocksql::inlist(mid, averaged));
+    if (keep && !averaged.isEmpty())
+        read(QStringLiteral("maplist"), mid, averaged, QStringLiteral("select mid,fid from maplist where ") + stocksql::inlist(mid, averaged));
     if (keep && stockin && audit && !planned.isEmpty())
         read(QStringLiteral("mpplist"), mid, planned, QStringLiteral("select mid from mpplist where ") + stocksql::inlist(mid, planned));
     if (keep && !turnover.isEmpty())
         read(QStringLiteral("cyldb"), mid, turnover,
-             QStringLiteral("select mid,qty,cost,srgqty,srgcost,eqty,ecost from cyldb where ") + stocksql::inlist(mid, turnover));
+             QStringLiteral("select mid,qty,cost,srgqty,srgcost,eqty,ecost,fid from cyldb where ") + stocksql::inlist(mid, turnover));
     if (keep && !stockin && dptid != 0 && !turnover.isEmpty()) {
         QList<int> pairs;   // (dptid, mid) one after the other
         pairs.reserve(turnover.size() * 2);
         for (int m : std::as_const(turnover))
             pairs << dptid << m;
         read(QStringLiteral("cyldptlist"), QStringLiteral("dptid"), pairs,
-             QStringLiteral("select dptid,mid,qty,cost from cyldptlist where dptid=") + QString::number(dptid)
+             QStringLiteral("select dptid,mid,qty,cost,fid from cyldptlist where dptid=") + QString::number(dptid)
                  + QStringLiteral(" and ") + stocksql::inlist(mid, turnover),
              mid);
     }
@@ -467,6 +467,15 @@ const PostingRows* TrmtDM::postedrows(const QString& table, std::initializer_lis
                                       std::initializer_list<int> keys) const
 {
     return m_lookups ? m_lookups->find(table, keyfields, keys) : nullptr;
+}
+
+int TrmtDM::postedfid(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys) const
+{
+    const PostingRows* rows = postedrows(table, keyfields, keys);
+    if (!rows || rows->count != 1)
+        return 0;
+    const Variant* fid = rows->value(u"fid");
+    return fid && !fid->IsEmptyOrNull() ? intvalue(*fid) : 0;
 }
 
 UnitOutcome TrmtDM::imbillrecord(TClientDataSet* master, TClientDataSet* detail)

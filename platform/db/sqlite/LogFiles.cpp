@@ -631,6 +631,16 @@ bool DatabaseSyncFailed(const std::string& logPath)
     return it != logPaths().paths.end() && it->second.uncopied.load() && it->second.databaseFailed.load();
 }
 
+LogState LogStateOf(const std::string& logPath)
+{
+    const std::lock_guard<std::mutex> hold(logPaths().lock);
+    const auto it = logPaths().paths.find(logPath);
+    if (it == logPaths().paths.end()) return {};
+    const LogPath& log = it->second;
+    const bool uncopied = log.uncopied.load();
+    return {log.open > 0 && log.failed.load(), uncopied, uncopied && log.databaseFailed.load()};
+}
+
 bool FileReplaced(sqlite3* db, const char* schema)
 {
     sqlite3_file* file = nullptr;

@@ -61,6 +61,13 @@ long FailedLogSyncs();
 // Whether the log at logPath is to be copied (LogUncopied) because a sync of its database file
 // failed in this process.
 bool DatabaseSyncFailed(const std::string& logPath);
+// LogStopped, LogUncopied and DatabaseSyncFailed of the log at logPath, read at one look.
+struct LogState {
+    bool stopped = false;
+    bool uncopied = false;
+    bool databaseFailed = false;
+};
+LogState LogStateOf(const std::string& logPath);
 // Whether the path of database schema of db no longer names the file the connection has open:
 // the file was removed, or another file was put in its place (renamed over it), since it was
 // opened. Writes to it would go into a file nobody opens again.

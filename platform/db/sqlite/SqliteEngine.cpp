@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <cstring>
 #include <malloc.h>
 #include <optional>
 #include <sqlite3.h>
@@ -466,7 +467,7 @@ int SqliteEngine::execTxn(const char* sql)
 
 void SqliteEngine::beginWrite()
 {
-    if (LogStopped(logPathOf(m_db, "main"))) {
+    if (LogStopped(logPath("main"))) {
         for (const char* schema : {"main", kMaster}) refuseReplacedFile(schema);
         requireWritable("main");
     }
@@ -586,17 +587,18 @@ void SqliteEngine::emptyOldLog(const char* schema)
 void SqliteEngine::requireWritable(const char* schema, bool fileLookedAt) const
 {
     if (!fileLookedAt) requireSameFile(schema);
-    const std::string log = logPathOf(m_db, schema);
-    if (LogStopped(log))
+    const std::string& log = logPath(schema);
+    const LogState state = LogStateOf(log);
+    if (state.stopped)
         throw ENotDurable(QStringLiteral("数据库“%1”的日志曾经未能写入磁盘。为免数据丢失或损坏，本程序已停止向该数据库写入，"
                                          "这次的更改没有保存（查询不受影响）。请检查磁盘，然后重新启动程序。")
                               .arg(nameOf(schema)));
-    if (DatabaseSyncFailed(log))
+    if (state.databaseFailed)
         throw ENotDurable(QStringLiteral("数据库“%1”的数据文件曾经未能写入磁盘，必须先把日志完整地再次并入数据库文件，"
                                          "才能继续向该数据库写入，但这一步没有完成。为免数据丢失或损坏，这次的更改没有保存"
                                          "（查询不受影响）。请检查磁盘，等其他工作站结束正在进行的查询后再试；仍然不行时请重新启动程序。")
                               .arg(nameOf(schema)));
-    if (LogUncopied(log)) {
+    if (state.uncopied) {
         QString why;
         switch (LogUncopiedReason(log)) {
         case LogCopyReason::Failure: why = QStringLiteral("数据库“%1”的日志曾经未能写入磁盘").arg(nameOf(schema)); break;
@@ -623,10 +625,29 @@ WriteQueue& SqliteEngine::marksOf(const QByteArray& schema)
     return schema == "main" ? m_queue : m_masterMarks;
 }
 
+const std::string& SqliteEngine::logPath(const char* schema) const
+{
+    const int i = qstrcmp(schema, "main") == 0 ? 0 : 1;
+    std::string& log = m_logPaths[i];
+    const char* file = m_db ? sqlite3_db_filename(m_db, schema) : nullptr;
+    const size_t length = file ? std::strlen(file) : 0;
+    if (length == 0) {
+        log.clear();
+        m_logPathTexts[i].clear();
+    } else if (log.size() != length + 4 || log.compare(0, length, file) != 0) {
+        log.assign(file, length);
+        log += "-wal";
+        m_logPathTexts[i] = QString::fromStdString(log);
+    }
+    return log;
+}
+
 void SqliteEngine::copyLogIn(const char* schema)
 {
-    const std::string log = logPathOf(m_db, schema);
-    if (log.empty() || LogStopped(log)) return;
+    const std::string& log = logPath(schema);
+    if (log.empty()) return;
+    const LogState state = LogStateOf(log);
+    if (state.stopped) return;
     // A database SQLite opened for reading only (its file is read-only) takes no write, the
     // copy's included: the write is refused for that, and the log is left as it is.
     if (sqlite3_db_readonly(m_db, schema) == 1) return;
@@ -634,8 +655,8 @@ void SqliteEngine::copyLogIn(const char* schema)
     bool counted = false;
     const quint64 failures = marks.LogFailures(&counted);
     const bool kept = marks.MarksKept();
-    const bool failed = counted || LogUncopied(log);
-    const QString path = QString::fromStdString(log);
+    const bool failed = counted || state.uncopied;
+    const QString& path = m_logPathTexts[qstrcmp(schema, "main") == 0 ? 0 : 1];
     // The log's size, looked at where it is needed.
     const auto isEmpty = [&path] { return QFileInfo(path).size() == 0; };
     m_logFailuresAtBegin[schemaIndex(schema)] = failures;
@@ -710,15 +731,15 @@ void SqliteEngine::syncLogs()
         if (rc == SQLITE_OK) rc = log && log->pMethods ? log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) : SQLITE_IOERR_FSYNC;
         // The file layer stops the log (requireWritable): the database is not written again
         // before it is opened anew.
-        const std::string logPath = logPathOf(m_db, name.constData());
-        if (rc != SQLITE_OK) throw ENotDurable(notDurableText(nameOf(name), logPath));
+        const std::string& walPath = logPath(name.constData());
+        if (rc != SQLITE_OK) throw ENotDurable(notDurableText(nameOf(name), walPath));
         // A sync of the log that failed in another client since this write began: the commit's
         // frames may lie past the hole it left. So may they where the count of such failures was
         // lost meanwhile.
         WriteQueue& marks = marksOf(name);
         if (marks.LogFailures() != m_logFailuresAtBegin[schemaIndex(name)]
             || marks.MarksLost() != m_marksLostAtBegin[schemaIndex(name)])
-            throw ENotDurable(notDurableText(nameOf(name), logPath));
+            throw ENotDurable(notDurableText(nameOf(name), walPath));
         // The commit went into a file that is no longer the database's.
         if (FileReplaced(m_db, name.constData())) {
             emptyOldLog(name.constData());
@@ -748,7 +769,7 @@ void SqliteEngine::checkpointFrom(int frames)
 {
     if (m_walFrames < frames || !m_db || !sqlite3_get_autocommit(m_db)) return;
     // A stopped log is not copied: what the system holds of it may not be what the file holds.
-    if (LogStopped(logPathOf(m_db, "main"))) return;
+    if (LogStopped(logPath("main"))) return;
     m_walFrames = 0;
     sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }

@@ -167,6 +167,9 @@ private:
     // gives way at once to clients that turn up and use the log. Nothing for a stopped log, or a
     // database not open.
     void copyLogIn(const char* schema);
+    // The path of the log of database schema of the connection (empty where it has no file),
+    // kept from one write to the next while the database's file name stays the same.
+    const std::string& logPath(const char* schema) const;
     // The write queue page holding the marks of the log of database schema.
     WriteQueue& marksOf(const QByteArray& schema);
     static int schemaIndex(const QByteArray& schema) { return schema == "main" ? 0 : 1; }
@@ -201,6 +204,8 @@ private:
     QSet<QString> m_filesChecked;     // files open() found whole
     WriteQueue m_queue;        // of the current database's file
     WriteQueue m_masterMarks;  // beside an account set: master's queue page, for its log's marks only
+    mutable std::array<std::string, 2> m_logPaths;   // of main and master: see logPath
+    mutable std::array<QString, 2> m_logPathTexts;   // the same paths as text
     QSet<QString> m_logsLookedAt;    // logs copyLogIn has looked at before this client's first write
     std::array<quint64, 2> m_logFailuresAtBegin{};   // of main and master: failures counted (WriteQueue::LogFailures) when copyLogIn last found the log whole
     std::array<quint64, 2> m_marksLostAtBegin{};     // and how often the page had been found lost then (WriteQueue::MarksLost)
