@@ -28,13 +28,6 @@ namespace sqlitedb {
 
 namespace {
 
-// A statement's own journal (the pages it changed, kept to undo it alone) stays in memory up to
-// 4 MiB: past SQLite's 64 KiB it went to a new temporary file, which a bill's deletion in a set
-// with a long history (its lines' entries in the index by material on as many pages as
-// materials) created, filled and removed every time. A setting of the whole library, made as
-// the program loads, before anything opens a database.
-[[maybe_unused]] const int g_statementJournalInMemory = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
-
 const char* const kMaster = "master";
 // Statements that start a write transaction on one database and write nothing (with the
 // database's automatic vacuum off, which open() checks).
@@ -229,8 +222,12 @@ sqlite3* SqliteEngine::OpenFile(const QString& file, int timeoutMs, bool create)
     sqlite3_busy_timeout(db, timeoutMs);
     RegisterFunctions(db);
     // A commit that has returned is on disk: with synchronous FULL every commit syncs the log
-    // before it returns, not only the checkpoints.
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA recursive_triggers=OFF;",
+    // before it returns, not only the checkpoints. A statement's own journal (the pages it
+    // changed, kept to undo it alone) stays in memory: past 64 KiB it went to a new temporary
+    // file, which a bill's deletion in a set with a long history (its lines' entries in the
+    // index by material on as many pages as materials) created, filled and removed every time.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA recursive_triggers=OFF; "
+                     "PRAGMA temp_store=MEMORY;",
                  nullptr, nullptr, nullptr);
     return db;
 }

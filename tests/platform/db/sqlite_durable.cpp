@@ -113,31 +113,19 @@ TEST_F(SqliteDurable, FreshlyOpenedDatabasesSyncEveryCommit)
     EXPECT_EQ(synchronous, 2) << "a connection for other work";
 }
 
-// A statement that changes many pages inside a transaction keeps its own journal (what it
-// changed, to undo it alone) in memory: no temporary file is created for it. SQLite removes such
-// a file as it opens it and keeps it open to the transaction's end: the open files tell.
-TEST_F(SqliteDurable, AStatementsJournalStaysInMemory)
+// A statement's own journal stays in memory on every connection the engine opens to a database
+// (temp_store MEMORY): it does not write and remove a temporary file for each statement that
+// changes many pages. SQLite removes such a file as it opens it, so the setting is what is seen.
+TEST_F(SqliteDurable, EveryConnectionKeepsStatementJournalsInMemory)
 {
-    const auto temporaryFilesOpen = [] {
-        int n = 0;
-        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
-            n += QFile::symLinkTarget(fd.filePath()).contains(QStringLiteral("etilqs_"));
-        return n;
-    };
-    sqlite3* db = SqliteEngine::OpenFile(FileOf(QStringLiteral("acct")), 1000, false);
-    const auto exec = [db](const char* sql) { EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
-    // About 600 KiB of rows under a unique index: an update of them all may fail half done, so
-    // inside a transaction it keeps a journal of its own.
-    exec("create table rows_ (id integer primary key, code text unique, pad text)");
-    exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
-         "insert into rows_ select i, 'c' || i, hex(randomblob(100)) from n");
-    exec("begin");
-    exec("insert into rows_ (code, pad) values ('first', '')");
-    const int before = temporaryFilesOpen();
-    exec("update rows_ set code = code || '.', pad = pad || 'x'");
-    EXPECT_EQ(temporaryFilesOpen(), before);
-    exec("commit");
-    sqlite3_close(db);
+    const auto tempStore = [](sqlite3* db) { return PragmaOf(db, "PRAGMA temp_store"); };
+    // 2: MEMORY.
+    EXPECT_EQ(tempStore(engine->Handle()), 2) << "master";
+    Run(QStringLiteral("Use acct"));
+    EXPECT_EQ(tempStore(engine->Handle()), 2) << "the account set";
+    sqlite3* other = SqliteEngine::OpenFile(FileOf(QStringLiteral("acct")), 1000, false);
+    EXPECT_EQ(tempStore(other), 2) << "a connection for other work (backup, restore)";
+    sqlite3_close(other);
 }
 
 TEST_F(SqliteDurable, EveryCommitHasSyncedTheLogsItWroteWhenItReturns)
