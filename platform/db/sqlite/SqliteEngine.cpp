@@ -222,12 +222,8 @@ sqlite3* SqliteEngine::OpenFile(const QString& file, int timeoutMs, bool create)
     sqlite3_busy_timeout(db, timeoutMs);
     RegisterFunctions(db);
     // A commit that has returned is on disk: with synchronous FULL every commit syncs the log
-    // before it returns, not only the checkpoints. A statement's own journal (the pages it
-    // changed, kept to undo it alone) stays in memory: past 64 KiB it went to a new temporary
-    // file, which a bill's deletion in a set with a long history (its lines' entries in the
-    // index by material on as many pages as materials) created, filled and removed every time.
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA recursive_triggers=OFF; "
-                     "PRAGMA temp_store=MEMORY;",
+    // before it returns, not only the checkpoints.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA recursive_triggers=OFF;",
                  nullptr, nullptr, nullptr);
     return db;
 }

@@ -2,10 +2,9 @@
 // account set and on master, every log it wrote has been synced since its last write, with no
 // frame left gathered in memory, on a freshly opened engine too; the connections the engine
 // opens for other work (a new database, a restore, a backup) sync every commit themselves
-// (synchronous FULL) and, like the engine's own, keep a statement's journal in memory. The
-// engine syncs a commit's log itself once the next writer may have its turn: the write queue
-// is free when the log is synced. The log starts again even when every turn's end finds
-// another writer appending to it.
+// (synchronous FULL). The engine syncs a commit's log itself once the next writer may have its
+// turn: the write queue is free when the log is synced. The log starts again even when every
+// turn's end finds another writer appending to it.
 // A commit whose log cannot be synced is reported as not known to be saved; its database then
 // takes no write in the process until it is opened again from its files, which hold every
 // commit reported saved before.
@@ -62,17 +61,6 @@ protected:
     std::unique_ptr<SqliteEngine> engine;
 };
 
-// The value of a setting of connection db (-1 when it cannot be read).
-int PragmaOf(sqlite3* db, const char* pragma)
-{
-    sqlite3_stmt* st = nullptr;
-    int value = -1;
-    if (sqlite3_prepare_v2(db, pragma, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        value = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    return value;
-}
-
 } // namespace
 
 TEST_F(SqliteDurable, FreshlyOpenedDatabasesSyncEveryCommit)
@@ -108,24 +96,13 @@ TEST_F(SqliteDurable, FreshlyOpenedDatabasesSyncEveryCommit)
     logsSynced("master beside the account set", masterLog);
     // 2: FULL.
     sqlite3* other = SqliteEngine::OpenFile(acctFile, 1000, false);
-    const int synchronous = PragmaOf(other, "PRAGMA synchronous");
+    sqlite3_stmt* st = nullptr;
+    int synchronous = -1;
+    if (sqlite3_prepare_v2(other, "PRAGMA synchronous", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        synchronous = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
     sqlite3_close(other);
     EXPECT_EQ(synchronous, 2) << "a connection for other work";
-}
-
-// A statement's own journal stays in memory on every connection the engine opens to a database
-// (temp_store MEMORY): it does not write and remove a temporary file for each statement that
-// changes many pages. SQLite removes such a file as it opens it, so the setting is what is seen.
-TEST_F(SqliteDurable, EveryConnectionKeepsStatementJournalsInMemory)
-{
-    const auto tempStore = [](sqlite3* db) { return PragmaOf(db, "PRAGMA temp_store"); };
-    // 2: MEMORY.
-    EXPECT_EQ(tempStore(engine->Handle()), 2) << "master";
-    Run(QStringLiteral("Use acct"));
-    EXPECT_EQ(tempStore(engine->Handle()), 2) << "the account set";
-    sqlite3* other = SqliteEngine::OpenFile(FileOf(QStringLiteral("acct")), 1000, false);
-    EXPECT_EQ(tempStore(other), 2) << "a connection for other work (backup, restore)";
-    sqlite3_close(other);
 }
 
 TEST_F(SqliteDurable, EveryCommitHasSyncedTheLogsItWroteWhenItReturns)
