@@ -577,11 +577,11 @@ void SqliteEngine::emptyOldLog(const char* schema)
     sqlite3_busy_timeout(m_db, m_timeoutMs);
 }
 
-void SqliteEngine::requireWritable(const char* schema, bool fileLookedAt) const
+void SqliteEngine::requireWritable(const char* schema, bool fileLookedAt, const LogState* known) const
 {
     if (!fileLookedAt) requireSameFile(schema);
     const std::string& log = logPath(schema);
-    const LogState state = LogStateOf(log);
+    const LogState state = known ? *known : LogStateOf(log);
     if (state.stopped)
         throw ENotDurable(QStringLiteral("数据库“%1”的日志曾经未能写入磁盘。为免数据丢失或损坏，本程序已停止向该数据库写入，"
                                          "这次的更改没有保存（查询不受影响）。请检查磁盘，然后重新启动程序。")
@@ -609,18 +609,18 @@ void SqliteEngine::requireWritable(const char* schema, bool fileLookedAt) const
 
 void SqliteEngine::makeWritable(const char* schema, bool fileLookedAt)
 {
-    copyLogIn(schema);
-    requireWritable(schema, fileLookedAt);
+    const std::optional<LogState> state = copyLogIn(schema);
+    requireWritable(schema, fileLookedAt, state ? &*state : nullptr);
 }
 
-WriteQueue& SqliteEngine::marksOf(const QByteArray& schema)
+WriteQueue& SqliteEngine::marksOf(QByteArrayView schema)
 {
-    return schema == "main" ? m_queue : m_masterMarks;
+    return schemaIndex(schema) == 0 ? m_queue : m_masterMarks;
 }
 
 const std::string& SqliteEngine::logPath(const char* schema) const
 {
-    const int i = qstrcmp(schema, "main") == 0 ? 0 : 1;
+    const int i = schemaIndex(schema);
     std::string& log = m_logPaths[i];
     const char* file = m_db ? sqlite3_db_filename(m_db, schema) : nullptr;
     const size_t length = file ? std::strlen(file) : 0;
@@ -635,25 +635,26 @@ const std::string& SqliteEngine::logPath(const char* schema) const
     return log;
 }
 
-void SqliteEngine::copyLogIn(const char* schema)
+std::optional<LogState> SqliteEngine::copyLogIn(const char* schema)
 {
     const std::string& log = logPath(schema);
-    if (log.empty()) return;
+    if (log.empty()) return LogState{};
     const LogState state = LogStateOf(log);
-    if (state.stopped) return;
+    if (state.stopped) return state;
     // A database SQLite opened for reading only (its file is read-only) takes no write, the
     // copy's included: the write is refused for that, and the log is left as it is.
-    if (sqlite3_db_readonly(m_db, schema) == 1) return;
-    WriteQueue& marks = marksOf(schema);
+    if (sqlite3_db_readonly(m_db, schema) == 1) return state;
+    const int index = schemaIndex(schema);
+    WriteQueue& marks = index == 0 ? m_queue : m_masterMarks;
     bool counted = false;
     const quint64 failures = marks.LogFailures(&counted);
     const bool kept = marks.MarksKept();
     const bool failed = counted || state.uncopied;
-    const QString& path = m_logPathTexts[qstrcmp(schema, "main") == 0 ? 0 : 1];
+    const QString& path = m_logPathTexts[index];
     // The log's size, looked at where it is needed.
     const auto isEmpty = [&path] { return QFileInfo(path).size() == 0; };
-    m_logFailuresAtBegin[schemaIndex(schema)] = failures;
-    m_marksLostAtBegin[schemaIndex(schema)] = marks.MarksLost();
+    m_logFailuresAtBegin[index] = failures;
+    m_marksLostAtBegin[index] = marks.MarksLost();
     // The marks may have lost a failure (the queue's page lost or made anew), of the log or of
     // the database file: a log that holds frames is copied in whole before anything is written
     // after them, waiting for the clients reading it. Making the log whole on disk would not do:
@@ -661,36 +662,47 @@ void SqliteEngine::copyLogIn(const char* schema)
     // starts again once they count as copied. A copy that cannot be finished leaves the log to
     // be copied, and the writes refused, until one is.
     if (!failed && !kept) {
-        const int rc = isEmpty() ? SQLITE_OK : CopyLogIn(m_db, schema);
+        const bool empty = isEmpty();
+        const int rc = empty ? SQLITE_OK : CopyLogIn(m_db, schema);
         if (rc != SQLITE_OK) {
             mustCopy(log, rc, LogCopyReason::MarksLost);
-            return;
+            return std::nullopt;
         }
         marks.LogCopied(failures);
-        m_logsLookedAt.insert(path);
-        return;
+        lookedAt(index, path);
+        if (empty) return state;
+        return std::nullopt;
     }
     // The first write to the current database, which nobody else has open: a log left by
     // clients that ended. Where others have it open, they write and sync the log themselves
     // and would count a failure.
-    const bool first = qstrcmp(schema, "main") == 0 && !m_logsLookedAt.contains(path);
+    const bool first = index == 0 && m_lookedAtLast[0] != path && !m_logsLookedAt.contains(path);
     if (!failed && (!first || isEmpty() || LogOpenings(log) > 1 || marks.OthersOpen())) {
-        m_logsLookedAt.insert(path);
-        return;
+        lookedAt(index, path);
+        return state;
     }
     if (!failed) sqlite3_busy_timeout(m_db, 0);
     const int rc = CopyLogIn(m_db, schema);
     if (!failed) sqlite3_busy_timeout(m_db, m_timeoutMs);
     if (rc == SQLITE_OK) {
         marks.LogCopied(failures);
-        m_logsLookedAt.insert(path);
-        return;
+        lookedAt(index, path);
+        return std::nullopt;
     }
     if (!failed && (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)) {
-        m_logsLookedAt.insert(path);
-        return;
+        lookedAt(index, path);
+        return std::nullopt;
     }
     mustCopy(log, rc, !kept ? LogCopyReason::MarksLost : failed ? LogCopyReason::Failure : LogCopyReason::LeftOver);
+    return std::nullopt;
+}
+
+void SqliteEngine::lookedAt(int index, const QString& path)
+{
+    // The path in the set already (the log of the last write of this slot): no second look.
+    if (m_lookedAtLast[index] == path) return;
+    m_logsLookedAt.insert(path);
+    m_lookedAtLast[index] = path;
 }
 
 void SqliteEngine::commitFailed(const EngineFailure& msg) const

@@ -2,6 +2,7 @@
 // The embedded engine: every database is one SQLite file in the data folder; the registry
 // database "master" (master_data.mdf) also holds the catalogue of databases. The connection's
 // current database is SQLite's main database; master is attached as "master" beside it.
+#include "LogFiles.h"
 #include "TranslatedShapes.h"
 #include "WriteQueue.h"
 #include "platform/db/EngineBase.h"
@@ -11,6 +12,7 @@
 #include <QSet>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -141,8 +143,9 @@ private:
     // Raises ENotDurable when the database's file was replaced (requireSameFile), or when the
     // log of database schema ("main", "master") is stopped (a sync of it failed, LogFiles.h): nothing more is written to that database in this process until
     // it is opened again from its files; or when it is still to be copied into the database
-    // (copyLogIn could not do it). Reads go on. fileLookedAt: requireSameFile was just done.
-    void requireWritable(const char* schema, bool fileLookedAt = false) const;
+    // (copyLogIn could not do it). Reads go on. fileLookedAt: requireSameFile was just done;
+    // known: the log's state, just read.
+    void requireWritable(const char* schema, bool fileLookedAt = false, const LogState* known = nullptr) const;
     // Raises ENotDurable when the path of database schema no longer names the file the
     // connection has open (removed, or another file put in its place): a write would go into a
     // file nobody opens again. The program has to be started again.
@@ -166,13 +169,16 @@ private:
     // log to be copied: nothing is written to it (requireWritable). At the first write the copy
     // gives way at once to clients that turn up and use the log. Nothing for a stopped log, or a
     // database not open.
-    void copyLogIn(const char* schema);
+    // Returns the log's state as it read it where it left the log as it found it (no copy tried).
+    std::optional<LogState> copyLogIn(const char* schema);
+    // Puts path, the log of slot index (schemaIndex), in m_logsLookedAt.
+    void lookedAt(int index, const QString& path);
     // The path of the log of database schema of the connection (empty where it has no file),
     // kept from one write to the next while the database's file name stays the same.
     const std::string& logPath(const char* schema) const;
     // The write queue page holding the marks of the log of database schema.
-    WriteQueue& marksOf(const QByteArray& schema);
-    static int schemaIndex(const QByteArray& schema) { return schema == "main" ? 0 : 1; }
+    WriteQueue& marksOf(QByteArrayView schema);
+    static int schemaIndex(QByteArrayView schema) { return schema == QByteArrayView("main") ? 0 : 1; }
     // Raises the error of a COMMIT that SQLite could not finish, msg being SQLite's own:
     // ENotDurable when a log failed to sync since the write began, or when a stopped log
     // refused the commit's writes.
@@ -207,6 +213,7 @@ private:
     mutable std::array<std::string, 2> m_logPaths;   // of main and master: see logPath
     mutable std::array<QString, 2> m_logPathTexts;   // the same paths as text
     QSet<QString> m_logsLookedAt;    // logs copyLogIn has looked at before this client's first write
+    std::array<QString, 2> m_lookedAtLast;   // of main and master: the last path put in m_logsLookedAt
     std::array<quint64, 2> m_logFailuresAtBegin{};   // of main and master: failures counted (WriteQueue::LogFailures) when copyLogIn last found the log whole
     std::array<quint64, 2> m_marksLostAtBegin{};     // and how often the page had been found lost then (WriteQueue::MarksLost)
     std::array<sqlite3_stmt*, 6> m_txnStmts{};   // see execTxn
