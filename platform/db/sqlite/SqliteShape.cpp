@@ -324,7 +324,7 @@ bool skeleton(QStringView s, QString& key, Slots& literals)
             // What the plain check reads of a string.
             char16_t mark = kStringMark;
             if (tsql::IsDateShaped(inner)) mark |= 1;
-            if (!tsql::LooksNumeric(inner)) mark |= 2;
+            if (!ReadsAsNumber(inner)) mark |= 2;
             if (inner.endsWith(u'%')) mark |= 4;
             if (bracket) mark |= 8;
             *k++ = mark;
@@ -384,6 +384,7 @@ struct Remembered {
     enum { Lifted, Whole, Empty } result = Whole;
     QVector<LiteralUse::Action> actions;   // one for each literal
     QVector<qsizetype> minus;              // for each literal, how far before it its lifted text begins
+    QString text;   // the shape's text where every literal is lifted (the skeleton's text then tells it)
 };
 
 constexpr qsizetype kRememberedSkeletons = 512;
@@ -418,18 +419,24 @@ StatementShape recall(const QString& sql, const Remembered& r, const Slots& lite
     StatementShape out;
     const QStringView text(sql);
     const qsizetype n = text.size();
-    out.text.resize(n);
-    QChar* dst = out.text.data();
+    // The text of a skeleton whose literals are all lifted is the one remembered: the rest of
+    // the statement is the skeleton's own.
+    const bool known = !r.text.isNull();
+    if (known) out.text = r.text;
+    else out.text.resize(n);
+    QChar* dst = known ? nullptr : out.text.data();
     out.values.reserve(literals.size());
     qsizetype copied = 0, stored = 0;
     for (qsizetype i = 0; i < literals.size(); ++i) {
         const LiteralUse::Action a = r.actions[i];
         if (a == LiteralUse::Kept) continue;
         const Slot& sl = literals[i];
-        const qsizetype from = sl.from - r.minus[i];
-        dst = std::copy(text.data() + copied, text.data() + from, dst);
-        *dst++ = u'?';
-        copied = sl.to;
+        if (!known) {
+            const qsizetype from = sl.from - r.minus[i];
+            dst = std::copy(text.data() + copied, text.data() + from, dst);
+            *dst++ = u'?';
+            copied = sl.to;
+        }
         ShapeValue v;
         const QStringView raw = text.mid(sl.from, sl.to - sl.from);
         if (sl.string) {
@@ -452,8 +459,10 @@ StatementShape recall(const QString& sql, const Remembered& r, const Slots& lite
         }
         out.values.push_back(std::move(v));
     }
-    dst = std::copy(text.data() + copied, text.data() + n, dst);
-    out.text.truncate(dst - out.text.constData());
+    if (!known) {
+        dst = std::copy(text.data() + copied, text.data() + n, dst);
+        out.text.truncate(dst - out.text.constData());
+    }
     out.storage.truncate(stored);
     return out;
 }
@@ -490,8 +499,13 @@ StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain)
     bool stable = false;
     StatementShape shape = tracedShape(tsql, plain, uses, stable);
     bool usable = false;
-    const Remembered r = remember(tsql, shape, plain, uses, literals, usable);
+    Remembered r = remember(tsql, shape, plain, uses, literals, usable);
     if (stable && usable) {
+        // Where every literal is lifted, the text is the skeleton's: kept once it is seen to
+        // come out as the scan's.
+        if (r.result == Remembered::Lifted && !r.actions.contains(LiteralUse::Kept)
+            && recall(tsql, r, literals).text == shape.text)
+            r.text = shape.text;
         if (memo.size() >= kRememberedSkeletons) memo.clear();
         memo.insert(key, r);
     }

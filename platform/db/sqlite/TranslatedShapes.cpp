@@ -12,8 +12,17 @@ constexpr qsizetype kLiftedWholeDigits = 9;
 // characters) or an unclosed string or name.
 bool translatedSkeleton(const QString& tsql, QString& key, QVector<ShapeValue>& values)
 {
-    for (const QChar c : tsql)
+    bool digits = false;
+    for (const QChar c : tsql) {
         if (c.unicode() < 0x09) return false;
+        digits |= unsigned(c.unicode()) - u'0' < 10u;
+    }
+    // Every number begins with a digit or a point before one: a text without digits is its own
+    // skeleton. (One the lexer finds unclosed is not translated either, and so never learnt.)
+    if (!digits) {
+        key = tsql;
+        return true;
+    }
     tsql::SqlLexer lex(tsql);
     qsizetype copied = 0;
     for (;;) {
