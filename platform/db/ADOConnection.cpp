@@ -139,7 +139,10 @@ bool TADOConnection::InTransaction() const
 
 bool TADOConnection::usesCurrentDatabase(const QString& sql) const
 {
-    if (!m_engine) return false;
+    if (!m_engine || sql.isEmpty()) return false;
+    // Most statements begin with their first word: one that is not "use" is told at once.
+    const QChar first = sql.front();
+    if (first != u'u' && first != u'U' && !first.isSpace()) return false;
     const QStringView s = QStringView(sql).trimmed();
     if (s.size() < 5 || s.left(3).compare(QLatin1String("use"), Qt::CaseInsensitive) != 0 || !s[3].isSpace())
         return false;

@@ -135,13 +135,11 @@ void TMemDataSet::AddLoadedValues(TRowStore&& values)
     if (first == 0)
         m_values = TRowStore(m_columns);   // the store a closed dataset kept may have other columns
     m_values.Append(std::move(values));
-    std::vector<TFieldType> types;   // each column's type
-    for (int c = 0; c < m_columns; ++c)
-        types.push_back(FieldDefs()[c].DataType());
+    const TFieldDefs& defs = FieldDefs();
     for (qsizetype id = first; id < m_values.Rows(); ++id) {
         Variant* row = m_values.Row(id);
         for (int c = 0; c < m_columns; ++c) {
-            if (!row[c].IsEmptyOrNull() && !converted(types[size_t(c)], row[c]))
+            if (!row[c].IsEmptyOrNull() && !converted(defs[c].DataType(), row[c]))
                 ConvertLoaded(row[c], FieldDefs()[c], c);
         }
     }
@@ -279,6 +277,7 @@ void TMemDataSet::SetIndexFieldNames(const QString& names)
 void TMemDataSet::ParseIndex()
 {
     m_sortKeys.clear();
+    if (m_indexFieldNames.isEmpty()) return;
     for (const QString& part : m_indexFieldNames.split(u';', Qt::SkipEmptyParts)) {
         QStringList words = part.simplified().split(u' ');
         if (words.isEmpty() || words[0].isEmpty())
