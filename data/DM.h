@@ -136,10 +136,14 @@ public:
     // The rows the next write on table changes or adds: those whose keyfields hold keys. A
     // posting forgets what it has read of them (see PostingLookups).
     void writesrows(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys);
-    // The key (fid) of the one row of table whose keyfields hold keys, as the posting has read
-    // it; 0 when it has not read them, read none or several, or not their fid. A write of that
-    // row names it by fid: the engine finds it without looking up the other keys first.
-    int postedfid(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys) const;
+    // execbound(bykeys, values) of a write of the one row of table whose keyfields hold keys, the
+    // keys last in values: the posting forgets what it has read of the row (writesrows), and when
+    // it has read it as the one row of those keys the write names it by its fid (postedfid), which
+    // the engine finds without looking up the other keys first: byfid, the same statement ending
+    // in "where fid=?", with the fid in place of the keys (a text when quoted, as quotedvalue
+    // gives it).
+    bool writekeyedrow(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys,
+                       const QString& bykeys, const QString& byfid, QVector<Variant> values, bool quoted = false);
 
     // ----- paged loading and change writing -----
     // A packet is null when there is none (TDataPacket::IsNull).
@@ -672,6 +676,9 @@ private:
     // no posting runs or it has not read them).
     const PostingRows* postedrows(const QString& table, std::initializer_list<QString> keyfields,
                                   std::initializer_list<int> keys) const;
+    // The key (fid) of the one row of table whose keyfields hold keys, as the posting has read
+    // it; 0 when it has not read them, read none or several, or not their fid.
+    int postedfid(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys) const;
     // Inside an audit: quantitiessigned of the bill as the posting has read it.
     bool quantitiessigned(bool stockin, const PostingHead& head, const PostingLines& lines);
     // Inside an audit, after billpostable: billrulesheld and billdatereachable of the bill as the

@@ -167,6 +167,18 @@ bool TrmtDM::redelimexsrglist(int imdetialid)
     return execsql(QStringLiteral("delete imexsrglist where rid=") + num(imdetialid));
 }
 
+bool TrmtDM::writekeyedrow(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys,
+                           const QString& bykeys, const QString& byfid, QVector<Variant> values, bool quoted)
+{
+    const int fid = postedfid(table, keyfields, keys);
+    writesrows(table, keyfields, keys);
+    if (!fid)
+        return execbound(bykeys, values);
+    values.resize(values.size() - qsizetype(keys.size()) + 1);
+    values.last() = quoted ? quotedvalue(fid) : value(fid);
+    return execbound(byfid, values);
+}
+
 // ----- stock -----
 
 bool TrmtDM::addnewstorage(int materialid, double quantity, double cost)
@@ -246,17 +258,16 @@ bool TrmtDM::updatepricelistbyiid(int IID, const QString& billnum, TDateTime bil
                                   double rdprice, double sprice, double dprice, int cid, int cfid, int supid,
                                   const QString& remark)
 {
-    const int fid = postedfid(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {IID});
-    writesrows(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {IID});
     static const QString sql = QStringLiteral("update mrplist set bnum=?,bdate=?,orgqty=?,orgrdprice=?,orgdprice=?,qty=?,"
                                               "rsprice=?,rdprice=?,sprice=?,dprice=?,cid=?,cfid=?,supid=?,remark=? where iid=?");
     static const QString byfid = QStringLiteral("update mrplist set bnum=?,bdate=?,orgqty=?,orgrdprice=?,orgdprice=?,qty=?,"
                                                 "rsprice=?,rdprice=?,sprice=?,dprice=?,cid=?,cfid=?,supid=?,remark=? where fid=?");
     // The received and the remaining amounts start alike: each value's text is made once.
     const Variant q = quotedvalue(qty), rd = quotedvalue(rdprice), d = quotedvalue(dprice);
-    return execbound(fid ? byfid : sql, {quotedvalue(billnum), quotedvalue(billdate), q, rd, d, q, quotedvalue(rsprice), rd,
-                                         quotedvalue(sprice), d, quotedvalue(cid), quotedvalue(cfid), quotedvalue(supid),
-                                         quotedvalue(remark), quotedvalue(fid ? fid : IID)});
+    return writekeyedrow(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {IID}, sql, byfid,
+                         {quotedvalue(billnum), quotedvalue(billdate), q, rd, d, q, quotedvalue(rsprice), rd, quotedvalue(sprice),
+                          d, quotedvalue(cid), quotedvalue(cfid), quotedvalue(supid), quotedvalue(remark), quotedvalue(IID)},
+                         true);
 }
 
 namespace {
@@ -265,13 +276,12 @@ namespace {
 // key when the posting has read it as the one batch of that line.
 bool batchamounts(TrmtDM& dm, bool byeid, int key, double qty, double rdprice, double dprice)
 {
-    const int fid = dm.postedfid(QStringLiteral("mrplist"), {byeid ? QStringLiteral("eid") : QStringLiteral("iid")}, {key});
-    dm.writesrows(QStringLiteral("mrplist"), {byeid ? QStringLiteral("eid") : QStringLiteral("iid")}, {key});
     static const QString byiidsql = QStringLiteral("update mrplist set qty=?,rdprice=?,dprice=? where iid=?");
     static const QString byeidsql = QStringLiteral("update mrplist set qty=?,rdprice=?,dprice=? where eid=?");
     static const QString byfidsql = QStringLiteral("update mrplist set qty=?,rdprice=?,dprice=? where fid=?");
-    return dm.execbound(fid ? byfidsql : byeid ? byeidsql : byiidsql,
-                        {quotedvalue(qty), quotedvalue(rdprice), quotedvalue(dprice), quotedvalue(fid ? fid : key)});
+    return dm.writekeyedrow(QStringLiteral("mrplist"), {byeid ? QStringLiteral("eid") : QStringLiteral("iid")}, {key},
+                            byeid ? byeidsql : byiidsql, byfidsql,
+                            {quotedvalue(qty), quotedvalue(rdprice), quotedvalue(dprice), quotedvalue(key)}, true);
 }
 
 } // namespace
@@ -325,11 +335,10 @@ bool TrmtDM::updateavgprice(int materialid, double quantity, double cost)
     const double c = stockcost + cost;
     const double q = stockqty + quantity;
     const double price = roundtodigits(qint8(spricedots), q != 0 ? c / q : 0.0);
-    const int fid = postedfid(QStringLiteral("maplist"), {QStringLiteral("mid")}, {materialid});
-    writesrows(QStringLiteral("maplist"), {QStringLiteral("mid")}, {materialid});
     static const QString sql = QStringLiteral("update maplist set maprice=? where mid=?");
     static const QString byfid = QStringLiteral("update maplist set maprice=? where fid=?");
-    return execbound(fid ? byfid : sql, {value(price), value(fid ? fid : materialid)});
+    return writekeyedrow(QStringLiteral("maplist"), {QStringLiteral("mid")}, {materialid}, sql, byfid,
+                         {value(price), value(materialid)});
 }
 
 bool TrmtDM::addnewplanprice(int materialid, double planprice)
@@ -377,24 +386,22 @@ CycleValues cyclevalues(TrmtDM& dm, int materialid, const QString& a, const QStr
 static bool movecycletotal(TrmtDM& dm, int materialid, double qty, double cost, int sign)
 {
     const CycleValues v = cyclevalues(dm, materialid, QStringLiteral("qty"), QStringLiteral("cost"));
-    const int fid = dm.postedfid(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid});
-    dm.writesrows(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid});
     static const QString sql = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,qty=?,cost=? where mid=?");
     static const QString byfid = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,qty=?,cost=? where fid=?");
-    return dm.execbound(fid ? byfid : sql, {value(v.srgqty + sign * qty), value(v.srgcost + sign * cost), value(v.a + sign * qty),
-                                            value(v.b + sign * cost), value(fid ? fid : materialid)});
+    return dm.writekeyedrow(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid}, sql, byfid,
+                            {value(v.srgqty + sign * qty), value(v.srgcost + sign * cost), value(v.a + sign * qty),
+                             value(v.b + sign * cost), value(materialid)});
 }
 
 // In store changes by −sign × the move and in use by +sign × the move (issues and their reversal).
 static bool movecycleuse(TrmtDM& dm, int materialid, double qty, double cost, int sign)
 {
     const CycleValues v = cyclevalues(dm, materialid, QStringLiteral("eqty"), QStringLiteral("ecost"));
-    const int fid = dm.postedfid(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid});
-    dm.writesrows(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid});
     static const QString sql = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,eqty=?,ecost=? where mid=?");
     static const QString byfid = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,eqty=?,ecost=? where fid=?");
-    return dm.execbound(fid ? byfid : sql, {value(v.srgqty - sign * qty), value(v.srgcost - sign * cost), value(v.a + sign * qty),
-                                            value(v.b + sign * cost), value(fid ? fid : materialid)});
+    return dm.writekeyedrow(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid}, sql, byfid,
+                            {value(v.srgqty - sign * qty), value(v.srgcost - sign * cost), value(v.a + sign * qty),
+                             value(v.b + sign * cost), value(materialid)});
 }
 
 bool TrmtDM::imcycledatabase(int materialid, double imqty, double imcost)
@@ -440,13 +447,11 @@ static bool movecycledpt(TrmtDM& dm, int departmentid, int materialid, double qt
     const TrmtDM::TableValues v = dm.gettablevalues(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")},
                                                 {departmentid, materialid}, {QStringLiteral("qty"), QStringLiteral("cost")});
     const double q = v[0], c = v[1];
-    const int fid = dm.postedfid(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")}, {departmentid, materialid});
-    dm.writesrows(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")}, {departmentid, materialid});
     static const QString sql = QStringLiteral("update cyldptlist set qty= ?,cost=?where dptid=? and mid=?");
     static const QString byfid = QStringLiteral("update cyldptlist set qty= ?,cost=? where fid=?");
-    if (fid)
-        return dm.execbound(byfid, {value(q + sign * qty), value(c + sign * cost), value(fid)});
-    return dm.execbound(sql, {value(q + sign * qty), value(c + sign * cost), value(departmentid), value(materialid)});
+    return dm.writekeyedrow(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")},
+                            {departmentid, materialid}, sql, byfid,
+                            {value(q + sign * qty), value(c + sign * cost), value(departmentid), value(materialid)});
 }
 
 bool TrmtDM::excycledptlist(int departmentid, int materialid, double exqty, double excost)
