@@ -647,9 +647,9 @@ void historyRun(benchmark::State& state, Bench& b)
     report("cycle", cycle);
     report("reverse", reversal);
     report("delete", deletion);
-    // What the deletion has to write grows with the books where it must: each of its lines takes
-    // its entry out of the index of the lines by material, whose entries for one material lie
-    // further apart the more bills name it.
+    // What the deletion writes: an index whose entries for one bill lie apart (one by material,
+    // whose entries for one material run over more pages the more bills name it) shows here as
+    // more pages in the large set than in the small.
     if (pages[1] > 0) {
         state.counters["delete_pages_small"] = double(pages[0]) / std::max(1, n);
         state.counters["delete_pages_large"] = double(pages[1]) / std::max(1, n);

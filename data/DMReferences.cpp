@@ -12,6 +12,7 @@
 // to name the row between the check and the write.
 #include "DM.h"
 #include "DataProcess.h"
+#include "ReferenceSql.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Format.h"
@@ -202,6 +203,18 @@ UnitOutcome TrmtDM::applymasterdelta(const TDataPacket& delta, const QString& ta
     return ApplyUpdateDelta(delta, table, keyfield, {}, [&] { return mastersunused(table, keys, names); });
 }
 
+QString refsql::categorylines(bool stockin, const QString& bid, const QString& recorded)
+{
+    // Joined in this order on purpose: the embedded engine takes a cross join's tables in the
+    // order written, the server plans it as the inner join it is.
+    return (stockin ? QStringLiteral("select m.mname,h.billnum from ibmaster h cross join ibdetail x cross join mtrlist m "
+                                     "where x.iid=h.fid")
+                    : QStringLiteral("select m.mname,h.billnum from ebmaster h cross join ebdetail x cross join mtrlist m "
+                                     "where x.eid=h.fid"))
+           + QStringLiteral(" and x.mid=m.fid and m.bid=") + bid + QStringLiteral(" and ") + recorded
+           + QStringLiteral(" order by h.fid");
+}
+
 namespace {
 
 // Something of the books a category's material still holds, found by a read that gives the
@@ -248,11 +261,8 @@ bool TrmtDM::categorychangeable(int bid, int pricemodal, int breedtype)
     };
     const QString ofcategory = QStringLiteral(" inner join mtrlist m on x.mid=m.fid where m.bid=") + id;
     // A line of a stock-in or a stock-out bill; recorded: what the bill's head has to say.
-    const auto lines = [&ofcategory](bool stockin, const QString& recorded, const char* told) {
-        return Hold{(stockin ? QStringLiteral("select m.mname,h.billnum from ibdetail x inner join ibmaster h on x.iid=h.fid")
-                             : QStringLiteral("select m.mname,h.billnum from ebdetail x inner join ebmaster h on x.eid=h.fid"))
-                        + ofcategory + QStringLiteral(" and ") + recorded + QStringLiteral(" order by h.fid"),
-                    told, Shown::Bill};
+    const auto lines = [&id](bool stockin, const QString& recorded, const char* told) {
+        return Hold{refsql::categorylines(stockin, id, recorded), told, Shown::Bill};
     };
     const QString unposted = QStringLiteral("coalesce(h.brecorded,0)=0");
     const Hold stock{QStringLiteral("select m.mname,x.qty,m.munit from msrglist x") + ofcategory

@@ -234,9 +234,6 @@ GO
 CREATE INDEX [IX_ibdetail_iid] ON [dbo].[ibdetail]([iid]) ON [PRIMARY]
 GO
 
-CREATE INDEX [IX_ibdetail_mid] ON [dbo].[ibdetail]([mid]) ON [PRIMARY]
-GO
-
 CREATE INDEX [IX_ibdetail_idid] ON [dbo].[ibdetail]([idid]) ON [PRIMARY]
 GO
 
@@ -294,9 +291,6 @@ CREATE TABLE [dbo].[ebdetail] (
 GO
 
 CREATE INDEX [IX_ebdetail_eid] ON [dbo].[ebdetail]([eid]) ON [PRIMARY]
-GO
-
-CREATE INDEX [IX_ebdetail_mid] ON [dbo].[ebdetail]([mid]) ON [PRIMARY]
 GO
 
 CREATE INDEX [IX_ebdetail_rpid] ON [dbo].[ebdetail]([rpid]) ON [PRIMARY]

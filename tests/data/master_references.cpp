@@ -6,7 +6,11 @@
 // turnover records or a line of a bill not yet posted or posted in the open period.
 #include "stock_fixture.h"
 #include "rsnodeprocess.h"
+#include "ReferenceSql.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/db/tsql/Translator.h"
+#include <sqlite3.h>
 
 using namespace stocktest;
 
@@ -315,4 +319,36 @@ TEST_F(MasterReferences, AKindStaysWhileTheCategoryHoldsSomethingUnderIt)
     EXPECT_EQ(messages, QStringList{refusal("钢材", "“螺纹钢”在本期已记帐的入库单“RK001”中")});
     EXPECT_EQ(state(), books);
     EXPECT_FALSE(dm->IntransAction());
+}
+
+// A category's change finds its materials' lines through the bills' heads, in the order of the
+// bills, and never walks the lines by material: a material's lines grow with every bill of the
+// books' past, the heads it looks for (not yet posted, or posted in the open period) stay few.
+// The embedded engine keeps no statistics, so its plan is the same on any books; the server plans
+// by its own.
+TEST_F(MasterReferences, ACategorysBillLinesAreFoundFromTheBillsHeads)
+{
+    if (dpxtest::onServer())
+        GTEST_SKIP() << "the server plans by its statistics";
+    sqlite3* db = dynamic_cast<sqlitedb::SqliteEngine&>(dm->ADOCon->Engine()).Handle();
+    for (const bool stockin : {true, false})
+        for (const char* recorded : {"coalesce(h.brecorded,0)=0", "coalesce(h.brecorded,0)<>0 and h.pid=3"}) {
+            SCOPED_TRACE(std::string(stockin ? "stock-in, " : "stock-out, ") + recorded);
+            const QString sql = tsql::TranslateBatch(refsql::categorylines(stockin, QStringLiteral("3"), QString::fromLatin1(recorded)),
+                                                     false)
+                                    .first()
+                                    .sql.join(u';');
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, ("explain query plan " + sql).toUtf8().constData(), -1, &st, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(db);
+            QStringList plan;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            sqlite3_finalize(st);
+            const QString key = stockin ? QStringLiteral("iid") : QStringLiteral("eid");
+            ASSERT_GE(plan.size(), 3) << plan.join(u'\n').toStdString();
+            EXPECT_TRUE(plan[0].contains(QLatin1String(" h"))) << plan.join(u'\n').toStdString();
+            EXPECT_TRUE(plan[1].startsWith(QLatin1String("SEARCH x USING INDEX")) && plan[1].contains(QStringLiteral("(%1=?)").arg(key)))
+                << plan.join(u'\n').toStdString();
+        }
 }
