@@ -144,7 +144,8 @@ bool TADOConnection::usesCurrentDatabase(const QString& sql) const
     const QChar first = sql.front();
     if (first != u'u' && first != u'U' && !first.isSpace()) return false;
     const QStringView s = QStringView(sql).trimmed();
-    if (s.size() < 5 || s.left(3).compare(QLatin1String("use"), Qt::CaseInsensitive) != 0 || !s[3].isSpace())
+    const auto is = [&s](qsizetype i, char16_t lower) { return s[i] == lower || s[i] == QChar(lower).toUpper(); };
+    if (s.size() < 5 || !is(0, u'u') || !is(1, u's') || !is(2, u'e') || !s[3].isSpace())
         return false;
     const QStringView name = s.mid(4).trimmed();
     for (const QChar c : name)
@@ -173,5 +174,8 @@ void TADOConnection::attach(TADOQuery* q)
 
 void TADOConnection::detach(TADOQuery* q)
 {
-    m_queries.removeAll(q);
+    // A query is attached once.
+    const qsizetype i = m_queries.lastIndexOf(q);
+    if (i >= 0)
+        m_queries.removeAt(i);
 }

@@ -64,6 +64,24 @@ TFieldType TADOQuery::FieldTypeOf(DbColumnType t)
     return ftString;
 }
 
+namespace {
+
+// The field name of result column i: the column's own name, or "COLUMN<i+1>" for one without;
+// a name an earlier column took (used(name)) gets "_1", "_2", ... ("name", "name_1").
+template <class Used>
+QString fieldNameOf(const QList<DbColumn>& columns, int i, const Used& used)
+{
+    const QString& own = columns[i].name;
+    if (!own.isEmpty() && !used(own))
+        return own;   // the usual case: a named column, not taken
+    const QString base = own.isEmpty() ? QStringLiteral("COLUMN%1").arg(i + 1) : own;
+    QString n = base;
+    for (int k = 1; used(n); ++k) n = base + u'_' + QString::number(k);
+    return n;
+}
+
+} // namespace
+
 QStringList TADOQuery::FieldNamesOf(const QList<DbColumn>& columns)
 {
     // Results have few columns: each name is compared with those before it.
@@ -75,12 +93,8 @@ QStringList TADOQuery::FieldNamesOf(const QList<DbColumn>& columns)
                 return true;
         return false;
     };
-    for (int i = 0; i < columns.size(); ++i) {
-        QString base = columns[i].name.isEmpty() ? QStringLiteral("COLUMN%1").arg(i + 1) : columns[i].name;
-        QString n = base;
-        for (int k = 1; used(n); ++k) n = base + u'_' + QString::number(k);
-        names << n;
-    }
+    for (int i = 0; i < columns.size(); ++i)
+        names << fieldNameOf(columns, i, used);
     return names;
 }
 
@@ -97,9 +111,13 @@ DbResult TADOQuery::runQuery()
 void TADOQuery::defineFields(DbResult& r, qsizetype from, TFieldDefs& defs)
 {
     defs.Clear();
-    const QStringList names = FieldNamesOf(r.columns);
-    for (int i = 0; i < r.columns.size(); ++i) {
-        const DbColumn& c = r.columns[i];
+    // The columns are read through a constant list: the result shares them with the engine's
+    // statement, and a writable access would copy them.
+    const QList<DbColumn>& columns = r.columns;
+    // The definitions made so far hold the names of the columns before (FieldNamesOf's names).
+    const auto used = [&defs](const QString& n) { return defs.IndexOf(n) >= 0; };
+    for (int i = 0; i < columns.size(); ++i) {
+        const DbColumn& c = columns[i];
         int size = 0;
         if (c.type == DbColumnType::String || c.type == DbColumnType::FixedChar) {
             size = c.size;
@@ -111,7 +129,7 @@ void TADOQuery::defineFields(DbResult& r, qsizetype from, TFieldDefs& defs)
                 });
             }
         }
-        defs.Add(names[i], FieldTypeOf(c.type), size);
+        defs.Add(fieldNameOf(columns, i, used), FieldTypeOf(c.type), size);
     }
 }
 

@@ -231,7 +231,8 @@ void TDataSet::CreateFieldsFromDefs()
         }
         m_fields.Add(f.get());
     }
-    m_calcValues.assign(size_t(m_fields.Count()), Variant::Null());
+    // The calculated values of a record are made when one of them is first read (m_calcId).
+    m_calcValues.clear();
     m_calcId = NoRecord;
 }
 

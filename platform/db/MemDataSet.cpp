@@ -133,8 +133,9 @@ void TMemDataSet::AddLoadedValues(TRowStore&& values)
         inconsistentValues();
     const qsizetype first = m_values.Rows();
     if (first == 0)
-        m_values = TRowStore(m_columns);   // the store a closed dataset kept may have other columns
-    m_values.Append(std::move(values));
+        m_values = std::move(values);   // taken whole (a closed dataset's store may have had other columns)
+    else
+        m_values.Append(std::move(values));
     const TFieldDefs& defs = FieldDefs();
     for (qsizetype id = first; id < m_values.Rows(); ++id) {
         Variant* row = m_values.Row(id);
@@ -144,7 +145,6 @@ void TMemDataSet::AddLoadedValues(TRowStore&& values)
         }
     }
     m_meta.resize(size_t(m_values.Rows()));
-    m_posOf.resize(size_t(m_values.Rows()), -1);
     m_order.reserve(size_t(m_values.Rows()));
     for (qsizetype id = first; id < m_values.Rows(); ++id)
         m_order.push_back(TRecordId(id));
@@ -171,18 +171,19 @@ TRecordId TMemDataSet::NewStoreRecord(std::vector<Variant>&& values, TUpdateStat
     m.status = status;
     m.flags = flags;
     m_meta.push_back(m);
-    m_posOf.push_back(-1);
     return TRecordId(m_meta.size() - 1);
 }
 
 void TMemDataSet::ClearStore()
 {
-    m_values = TRowStore(m_columns);
+    // A store without records (a dataset that never opened) stays as it is.
+    if (m_values.Rows() != 0 || m_values.Columns() != m_columns)
+        m_values = TRowStore(m_columns);
     m_meta.clear();
-    m_original.clear();
+    if (!m_original.empty())
+        m_original.clear();
     m_order.clear();
     m_view.clear();
-    m_posOf.clear();
     m_logOrder.clear();
     m_changeCount = 0;
 }
@@ -209,7 +210,7 @@ qint64 TMemDataSet::RecordMemoryBytes() const
 {
     qint64 bytes = qint64(m_values.MemoryBytes() + m_meta.capacity() * sizeof(RecordMeta)
                           + m_order.capacity() * sizeof(TRecordId) + m_view.capacity() * sizeof(TRecordId)
-                          + m_posOf.capacity() * sizeof(int) + m_logOrder.capacity() * sizeof(TRecordId));
+                          + m_logOrder.capacity() * sizeof(TRecordId));
     for (const auto& [id, vals] : m_original)
         bytes += qint64(vals.capacity() * sizeof(Variant)) + 32;
     return bytes;
@@ -227,7 +228,7 @@ bool TMemDataSet::IsLive(TRecordId id) const
 
 int TMemDataSet::ViewPos(TRecordId id) const
 {
-    return id >= 0 && size_t(id) < m_posOf.size() ? m_posOf[size_t(id)] : -1;
+    return id >= 0 && size_t(id) < m_meta.size() ? m_meta[size_t(id)].viewPos : -1;
 }
 
 bool TMemDataSet::RecordExists(TRecordId id) const
@@ -321,7 +322,7 @@ int TMemDataSet::SortedInsertPos(TRecordId id) const
 void TMemDataSet::RebuildPositions(size_t from)
 {
     for (size_t i = from; i < m_view.size(); ++i)
-        m_posOf[size_t(m_view[i])] = int(i);
+        m_meta[size_t(m_view[i])].viewPos = int(i);
 }
 
 void TMemDataSet::RebuildView()
@@ -329,7 +330,8 @@ void TMemDataSet::RebuildView()
     ParseIndex();
     m_view.clear();
     m_view.reserve(m_order.size());
-    std::fill(m_posOf.begin(), m_posOf.end(), -1);
+    for (RecordMeta& m : m_meta)
+        m.viewPos = -1;
     bool filtering = FilterActive();
     for (TRecordId id : m_order)
         if (IsLive(id) && (!filtering || RecordPassesFilter(id)))
@@ -345,7 +347,7 @@ void TMemDataSet::RemoveFromView(TRecordId id)
     if (pos < 0)
         return;
     m_view.erase(m_view.begin() + pos);
-    m_posOf[size_t(id)] = -1;
+    m_meta[size_t(id)].viewPos = -1;
     RebuildPositions(size_t(pos));
 }
 

@@ -75,6 +75,7 @@ protected:
         TUpdateStatus status = usUnmodified;
         quint8 flags = 0;
         int changes = 0;          // change-log entries of this record
+        int viewPos = -1;         // position in the view, -1 hidden
     };
     int DataFieldCount() const { return m_columns; }
     qsizetype StoreSize() const { return qsizetype(m_meta.size()); }
@@ -128,7 +129,6 @@ private:
     std::unordered_map<TRecordId, std::vector<Variant>> m_original;
     std::vector<TRecordId> m_order;           // natural order of all records
     std::vector<TRecordId> m_view;            // visible records in view order
-    std::vector<int> m_posOf;                 // view position per record id, -1 hidden
     std::vector<TRecordId> m_logOrder;        // records in the order of their first change
     int m_changeCount = 0;
     bool m_readOnly = false;

@@ -72,7 +72,8 @@ TRowStore::~TRowStore()
 
 void TRowStore::destroyRows() noexcept
 {
-    Truncate(0);
+    if (m_rows != 0)   // most stores given up are empty: moved from, or never filled
+        Truncate(0);
 }
 
 void TRowStore::Truncate(qsizetype rows)
