@@ -143,6 +143,7 @@ bool TADOConnection::usesCurrentDatabase(const QString& sql) const
     // Most statements begin with their first word: one that is not "use" is told at once.
     const QChar first = sql.front();
     if (first != u'u' && first != u'U' && !first.isSpace()) return false;
+    if (!first.isSpace() && sql.size() > 1 && sql[1] != u's' && sql[1] != u'S') return false;   // "update ..."
     const QStringView s = QStringView(sql).trimmed();
     const auto is = [&s](qsizetype i, char16_t lower) { return s[i] == lower || s[i] == QChar(lower).toUpper(); };
     if (s.size() < 5 || !is(0, u'u') || !is(1, u's') || !is(2, u'e') || !s[3].isSpace())

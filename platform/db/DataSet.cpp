@@ -73,6 +73,10 @@ TDataSet::~TDataSet()
 
 void TDataSet::DestroyingDataSet()
 {
+    // A dataset that is closed, told nobody and shown nowhere (or already went through this)
+    // has nothing to do.
+    if (m_freeNotifications.empty() && m_state == dsInactive && m_dataSources.empty() && m_defaultFieldsOwned.empty())
+        return;
     const auto notifications = std::move(m_freeNotifications);
     m_freeNotifications.clear();
     for (const auto& n : notifications)

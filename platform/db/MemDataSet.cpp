@@ -1,6 +1,7 @@
 #include "MemDataSet.h"
 #include "platform/rtl/TextOrder.h"
 #include <algorithm>
+#include <numeric>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -145,9 +146,11 @@ void TMemDataSet::AddLoadedValues(TRowStore&& values)
         }
     }
     m_meta.resize(size_t(m_values.Rows()));
-    m_order.reserve(size_t(m_values.Rows()));
-    for (qsizetype id = first; id < m_values.Rows(); ++id)
-        m_order.push_back(TRecordId(id));
+    if (!m_orderById) {
+        m_order.reserve(size_t(m_values.Rows()));
+        for (qsizetype id = first; id < m_values.Rows(); ++id)
+            m_order.push_back(TRecordId(id));
+    }
     // What a large load used on its way (the engine's pages, the texts it read from) goes back
     // to the system instead of waiting in the heap.
     if ((m_values.Rows() - first) * m_columns >= LargeLoadValues)
@@ -183,6 +186,7 @@ void TMemDataSet::ClearStore()
     if (!m_original.empty())
         m_original.clear();
     m_order.clear();
+    m_orderById = true;
     m_view.clear();
     m_logOrder.clear();
     m_changeCount = 0;
@@ -217,6 +221,31 @@ qint64 TMemDataSet::RecordMemoryBytes() const
 }
 
 // ---------------------------------------------------------------- view
+
+const std::vector<TRecordId>& TMemDataSet::NaturalOrder() const
+{
+    if (m_orderById) {
+        // The records by id, listed for the reader (the order itself stays kept by id).
+        m_order.resize(size_t(StoreSize()));
+        std::iota(m_order.begin(), m_order.end(), TRecordId(0));
+    }
+    return m_order;
+}
+
+qsizetype TMemDataSet::orderPos(TRecordId id) const
+{
+    if (m_orderById)
+        return qsizetype(id);
+    return qsizetype(std::find(m_order.begin(), m_order.end(), id) - m_order.begin());
+}
+
+void TMemDataSet::listOrder()
+{
+    if (!m_orderById)
+        return;
+    NaturalOrder();
+    m_orderById = false;
+}
 
 bool TMemDataSet::IsLive(TRecordId id) const
 {
@@ -329,13 +358,15 @@ void TMemDataSet::RebuildView()
 {
     ParseIndex();
     m_view.clear();
-    m_view.reserve(m_order.size());
+    m_view.reserve(size_t(orderSize()));
     for (RecordMeta& m : m_meta)
         m.viewPos = -1;
     bool filtering = FilterActive();
-    for (TRecordId id : m_order)
+    for (qsizetype i = 0, n = orderSize(); i < n; ++i) {
+        const TRecordId id = orderAt(i);
         if (IsLive(id) && (!filtering || RecordPassesFilter(id)))
             m_view.push_back(id);
+    }
     if (!m_sortKeys.empty())
         std::stable_sort(m_view.begin(), m_view.end(), [this](TRecordId a, TRecordId b) { return Less(a, b); });
     RebuildPositions(0);
@@ -372,9 +403,12 @@ TRecordId TMemDataSet::StoreRecord(TRecordId id, std::vector<Variant>&& values, 
                                    TRecordId insertBefore)
 {
     if (inserting) {
+        if (insertBefore != NoRecord)
+            listOrder();   // the records there are, before the new one is stored
         TRecordId nid = NewStoreRecord(std::move(values), m_logChanges ? usInserted : usUnmodified, 0);
         if (insertBefore == NoRecord) {
-            m_order.push_back(nid);
+            if (!m_orderById)
+                m_order.push_back(nid);   // by id, the new record is last already
         } else {
             auto it = std::find(m_order.begin(), m_order.end(), insertBefore);
             m_order.insert(it, nid);
@@ -409,10 +443,9 @@ TRecordId TMemDataSet::StoreRecord(TRecordId id, std::vector<Variant>&& values, 
         // Keep an unsorted record where it was: place it before its successor in natural order.
         TRecordId before = NoRecord;
         if (m_sortKeys.empty()) {
-            auto it = std::find(m_order.begin(), m_order.end(), id);
-            for (++it; it != m_order.end(); ++it)
-                if (ViewPos(*it) >= 0) {
-                    before = *it;
+            for (qsizetype i = orderPos(id) + 1, n = orderSize(); i < n; ++i)
+                if (ViewPos(orderAt(i)) >= 0) {
+                    before = orderAt(i);
                     break;
                 }
         }

@@ -87,7 +87,7 @@ protected:
     // Original values of a changed record (empty when it has none).
     const std::vector<Variant>* Original(TRecordId id) const;
     std::unordered_map<TRecordId, std::vector<Variant>>& Originals() { return m_original; }
-    const std::vector<TRecordId>& NaturalOrder() const { return m_order; }
+    const std::vector<TRecordId>& NaturalOrder() const;
     std::vector<TRecordId>& LogOrder() { return m_logOrder; }
     const std::vector<TRecordId>& LogOrder() const { return m_logOrder; }
     int& ChangeCounter() { return m_changeCount; }
@@ -120,6 +120,12 @@ private:
     void RebuildPositions(size_t from);
     void ConvertLoaded(Variant& v, const TFieldDef& d, int col);
     void RemoveFromView(TRecordId id);
+    // The natural order: its size, the record at position i, the position of a record.
+    qsizetype orderSize() const { return m_orderById ? StoreSize() : qsizetype(m_order.size()); }
+    TRecordId orderAt(qsizetype i) const { return m_orderById ? TRecordId(i) : m_order[size_t(i)]; }
+    qsizetype orderPos(TRecordId id) const;
+    // Makes m_order the list of the natural order (before a record goes elsewhere than at the end).
+    void listOrder();
     void PlaceInView(TRecordId id, TRecordId before);
     std::vector<std::unique_ptr<TField>> m_converters;   // convert loaded values per column
 
@@ -127,7 +133,10 @@ private:
     TRowStore m_values;                       // m_columns per record
     std::vector<RecordMeta> m_meta;
     std::unordered_map<TRecordId, std::vector<Variant>> m_original;
-    std::vector<TRecordId> m_order;           // natural order of all records
+    // The natural order of all records: the records by id (m_orderById: loaded or appended at
+    // the end, the usual case, kept without a list) or the list m_order.
+    mutable std::vector<TRecordId> m_order;
+    bool m_orderById = true;
     std::vector<TRecordId> m_view;            // visible records in view order
     std::vector<TRecordId> m_logOrder;        // records in the order of their first change
     int m_changeCount = 0;

@@ -291,3 +291,26 @@ TEST(Packets, ErrorsOfTheClientDataSet)
     EXPECT_TRUE(ds->IsEmpty());
     EXPECT_TRUE(ds->Eof() && ds->Bof());
 }
+
+TEST(Packets, RecordsKeepTheirNaturalOrder)
+{
+    // Appended records, one inserted before another, and records edited while a filter is on
+    // (an edited record goes back to its place among the others): the view and the packet list
+    // them in the same order.
+    auto ds = Numbers(3);
+    ds->SetFilter("id <> 0");
+    ds->SetFiltered(true);
+    Modify(*ds, 1, "name", "one");
+    ds->AppendRecord({10, "ten", 1, Cur(1)});
+    EXPECT_EQ(Ids(*ds), std::vector<int>({1, 2, 3, 10}));
+    ASSERT_TRUE(ds->Locate("id", 2));
+    ds->InsertRecord({9, "nine", 1, Cur(1)});
+    ds->AppendRecord({11, "eleven", 1, Cur(1)});
+    Modify(*ds, 9, "name", "nine!");
+    Modify(*ds, 3, "name", "three");
+    const std::vector<int> order({1, 9, 2, 3, 10, 11});
+    EXPECT_EQ(Ids(*ds), order);
+    TClientDataSet copy;
+    copy.SetData(ds->Data());
+    EXPECT_EQ(Ids(copy), order);
+}
