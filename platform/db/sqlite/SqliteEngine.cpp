@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <atomic>
 #include <cstring>
 #include <malloc.h>
 #include <optional>
@@ -168,6 +169,11 @@ QByteArray lockMainSql(sqlite3* db)
 
 } // namespace
 
+namespace {
+// The engines made so far (SqliteEngine::m_serial).
+std::atomic<quint64> s_engines{0};
+} // namespace
+
 struct SqliteEngine::Cached {
     sqlite3_stmt* stmt = nullptr;
     ColumnReader reader;
@@ -232,6 +238,7 @@ SqliteEngine::SqliteEngine(const QString& dataFolder, int timeoutSeconds)
     : m_dataFolder(QDir::cleanPath(dataFolder)),
       m_timeoutMs(std::max(1, timeoutSeconds > 0 ? timeoutSeconds : 15) * 1000)
 {
+    m_serial = ++s_engines;
     if (!QDir().mkpath(m_dataFolder))
         throw EOleException(QStringLiteral("不能建立数据库文件夹“%1”，不能打开数据库。请让系统管理员给程序所在的文件夹加上写入权限，"
                                            "然后重新启动程序。").arg(QDir::toNativeSeparators(m_dataFolder)));
@@ -796,8 +803,14 @@ void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
     // Most statements run as they are written: the one scan that finds so also lifts their
     // values, and the statement runs without a translation or a second look at its text.
     bool plain = false;
-    StatementShape shape = ShapeOfPlainRemembered(text, plain);
+    SkeletonSeen seen;
+    StatementShape shape = ShapeOfPlainRemembered(text, plain, seen);
     if (plain) {
+        // The statement prepared for the skeleton's shape the last time, while it stands.
+        SkeletonStatement* const known = maxRows <= 0 ? seen.statement.get() : nullptr;
+        if (known && known->owner == m_serial && known->generation == m_stmtsGeneration
+            && runTaken(const_cast<Cached*>(static_cast<const Cached*>(known->stmt)), shape, result))
+            return;
         QString sql = text;
         if (maxRows > 0) {
             // A page of a query: as runSqlStatement limits it, the limit staying in the text.
@@ -807,13 +820,13 @@ void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
                 else shape.text += QStringView(sql).mid(text.size());
             }
         }
-        runShaped(sql, std::move(shape), result, maxRows, false);
+        runShaped(sql, std::move(shape), result, maxRows, false, nullptr, known);
         return;
     }
     // A statement of a skeleton whose translated shape is known runs without a translation.
     TranslatedShapes::Numbers numbers;
     StatementShape known;
-    if (maxRows <= 0 && m_translated.Find(text, isMaster(m_current), numbers, known) == TranslatedShapes::Found::Shape &&
+    if (maxRows <= 0 && m_translated.Find(text, isMaster(m_current), numbers, known, &seen) == TranslatedShapes::Found::Shape &&
         runTranslatedShape(known, *numbers.prepared, result))
         return;
     const int cached = m_cache.Size();
@@ -929,7 +942,7 @@ void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, boo
 }
 
 void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult& result, int maxRows, bool catalogOnly,
-                             const QVector<Variant>* bound)
+                             const QVector<Variant>* bound, SkeletonStatement* known)
 {
     Cached* c = nullptr;
     if (!shape.values.isEmpty() && !m_refusedShapes.contains(shape.text)) {
@@ -947,6 +960,7 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
             ++m_stmtsGeneration;
         }
     }
+    if (c && known) *known = {m_serial, m_stmtsGeneration, c};
     if (!c) shape = StatementShape{bound ? BoundStatementText(sql, *bound) : sql, {}, {}};
     if (!c) c = prepared(shape.text);
     if (!c) return;

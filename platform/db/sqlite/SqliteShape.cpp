@@ -254,11 +254,7 @@ StatementShape ShapeOf(const QString& sql)
 
 namespace {
 
-// A string or number of a statement as the skeleton finds it.
-struct Slot {
-    qsizetype from, to;
-    bool string, doubled, real;
-};
+using Slot = SkeletonLiteral;
 using Slots = QVarLengthArray<Slot, 64>;
 
 // The kinds of literals in a skeleton: characters no statement the skeleton stands for holds
@@ -288,9 +284,11 @@ constexpr KeptAsIs kKeptAsIs;
 // skeleton does not stand for, where the lexer's tokens could depend on more than it keeps: a
 // character outside ASCII or a control character outside a string, a comment, a quoted name, a
 // parameter, an @ or # name, a string glued to a word (N'..', x'..'), a number with an exponent,
-// glued to a word or too long for its value to come out whole, a NUL in a string.
-bool skeleton(QStringView s, QString& key, Slots& literals)
+// glued to a word or too long for its value to come out whole, a NUL in a string. low tells
+// whether a string holds a character below a tab.
+bool skeleton(QStringView s, QString& key, Slots& literals, bool& low)
 {
+    low = false;
     const qsizetype n = s.size();
     const char16_t* p = reinterpret_cast<const char16_t*>(s.data());
     key.resize(n);
@@ -309,7 +307,10 @@ bool skeleton(QStringView s, QString& key, Slots& literals)
             bool doubled = false, bracket = false;
             for (;;) {
                 for (; j < n && p[j] != u'\''; ++j) {
-                    if (p[j] == 0) return false;
+                    if (p[j] < u'\t') {
+                        if (p[j] == 0) return false;
+                        low = true;
+                    }
                     bracket |= p[j] == u'[';
                 }
                 if (j >= n) return false;
@@ -385,6 +386,7 @@ struct Remembered {
     QVector<LiteralUse::Action> actions;   // one for each literal
     QVector<qsizetype> minus;              // for each literal, how far before it its lifted text begins
     QString text;   // the shape's text where every literal is lifted (the skeleton's text then tells it)
+    std::shared_ptr<SkeletonStatement> statement;   // with text: the caller's prepared statement of it
 };
 
 constexpr qsizetype kRememberedSkeletons = 512;
@@ -485,14 +487,28 @@ struct Memo {
 
 StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain)
 {
+    SkeletonSeen seen;
+    return ShapeOfPlainRemembered(tsql, plain, seen);
+}
+
+StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain, SkeletonSeen& seen)
+{
+    seen.found = false;
+    seen.literals.clear();
+    seen.statement.reset();
     if (t_memoGone) return ShapeOfPlain(tsql, plain);
     thread_local Memo remembered;
     QHash<QString, Remembered>& memo = remembered.shapes;
     QString& key = remembered.key;
-    Slots literals;
-    if (!skeleton(tsql, key, literals)) return ShapeOfPlain(tsql, plain);
+    Slots& literals = seen.literals;
+    if (!skeleton(tsql, key, literals, seen.controlInString)) {
+        literals.clear();
+        return ShapeOfPlain(tsql, plain);
+    }
+    seen.found = true;
     if (const auto it = memo.constFind(key); it != memo.cend()) {
         plain = it->plain;
+        seen.statement = it->statement;
         return recall(tsql, *it, literals);
     }
     QVector<LiteralUse> uses;
@@ -504,8 +520,11 @@ StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain)
         // Where every literal is lifted, the text is the skeleton's: kept once it is seen to
         // come out as the scan's.
         if (r.result == Remembered::Lifted && !r.actions.contains(LiteralUse::Kept)
-            && recall(tsql, r, literals).text == shape.text)
+            && recall(tsql, r, literals).text == shape.text) {
             r.text = shape.text;
+            r.statement = std::make_shared<SkeletonStatement>();
+            seen.statement = r.statement;
+        }
         if (memo.size() >= kRememberedSkeletons) memo.clear();
         memo.insert(key, r);
     }
