@@ -622,7 +622,12 @@ void SqliteEngine::makeWritable(const char* schema, bool fileLookedAt)
 
 WriteQueue& SqliteEngine::marksOf(QByteArrayView schema)
 {
-    return schemaIndex(schema) == 0 ? m_queue : m_masterMarks;
+    return marksOf(schemaIndex(schema));
+}
+
+WriteQueue& SqliteEngine::marksOf(int index)
+{
+    return index == 0 ? m_queue : m_masterMarks;
 }
 
 const std::string& SqliteEngine::logPath(const char* schema) const
@@ -644,15 +649,19 @@ const std::string& SqliteEngine::logPath(const char* schema) const
 
 std::optional<LogState> SqliteEngine::copyLogIn(const char* schema)
 {
+    // The answer: the state read below while the log stays as it was found (no copy was tried),
+    // nothing once a copy was tried, whether it was done, refused or gave way (the state may
+    // have changed).
+    const std::optional<LogState> copyTried;
     const std::string& log = logPath(schema);
-    if (log.empty()) return LogState{};
+    if (log.empty()) return LogState{};   // no file: nothing to copy
     const LogState state = LogStateOf(log);
     if (state.stopped) return state;
     // A database SQLite opened for reading only (its file is read-only) takes no write, the
     // copy's included: the write is refused for that, and the log is left as it is.
     if (sqlite3_db_readonly(m_db, schema) == 1) return state;
     const int index = schemaIndex(schema);
-    WriteQueue& marks = index == 0 ? m_queue : m_masterMarks;
+    WriteQueue& marks = marksOf(index);
     bool counted = false;
     const quint64 failures = marks.LogFailures(&counted);
     const bool kept = marks.MarksKept();
@@ -673,12 +682,11 @@ std::optional<LogState> SqliteEngine::copyLogIn(const char* schema)
         const int rc = empty ? SQLITE_OK : CopyLogIn(m_db, schema);
         if (rc != SQLITE_OK) {
             mustCopy(log, rc, LogCopyReason::MarksLost);
-            return std::nullopt;
+            return copyTried;
         }
         marks.LogCopied(failures);
         lookedAt(index, path);
-        if (empty) return state;
-        return std::nullopt;
+        return empty ? std::optional<LogState>(state) : copyTried;   // an empty log needs no copy
     }
     // The first write to the current database, which nobody else has open: a log left by
     // clients that ended. Where others have it open, they write and sync the log themselves
@@ -686,7 +694,7 @@ std::optional<LogState> SqliteEngine::copyLogIn(const char* schema)
     const bool first = index == 0 && m_lookedAtLast[0] != path && !m_logsLookedAt.contains(path);
     if (!failed && (!first || isEmpty() || LogOpenings(log) > 1 || marks.OthersOpen())) {
         lookedAt(index, path);
-        return state;
+        return state;   // nothing to copy
     }
     if (!failed) sqlite3_busy_timeout(m_db, 0);
     const int rc = CopyLogIn(m_db, schema);
@@ -694,14 +702,14 @@ std::optional<LogState> SqliteEngine::copyLogIn(const char* schema)
     if (rc == SQLITE_OK) {
         marks.LogCopied(failures);
         lookedAt(index, path);
-        return std::nullopt;
+        return copyTried;
     }
-    if (!failed && (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)) {
+    if (!failed && (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)) {   // given way to the others
         lookedAt(index, path);
-        return std::nullopt;
+        return copyTried;
     }
     mustCopy(log, rc, !kept ? LogCopyReason::MarksLost : failed ? LogCopyReason::Failure : LogCopyReason::LeftOver);
-    return std::nullopt;
+    return copyTried;
 }
 
 void SqliteEngine::lookedAt(int index, const QString& path)

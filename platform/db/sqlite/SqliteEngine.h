@@ -181,6 +181,7 @@ private:
     const std::string& logPath(const char* schema) const;
     // The write queue page holding the marks of the log of database schema.
     WriteQueue& marksOf(QByteArrayView schema);
+    WriteQueue& marksOf(int index);   // of slot index (schemaIndex)
     static int schemaIndex(QByteArrayView schema) { return schema == QByteArrayView("main") ? 0 : 1; }
     // Raises the error of a COMMIT that SQLite could not finish, msg being SQLite's own:
     // ENotDurable when a log failed to sync since the write began, or when a stopped log
