@@ -295,12 +295,15 @@ bool skeleton(QStringView s, QString& key, Slots& literals, bool& low)
     char16_t* k = reinterpret_cast<char16_t*>(key.data());
     qsizetype i = 0;
     while (i < n) {
-        const char16_t u = p[i];
-        if (u < 128 && kKeptAsIs.is[u]) {
-            *k++ = u;
-            ++i;
-            continue;
+        // A run of characters kept as they are: found first, then copied in one piece.
+        qsizetype run = i;
+        while (run < n && p[run] < 128 && kKeptAsIs.is[p[run]]) ++run;
+        if (run != i) {
+            k = std::copy(p + i, p + run, k);
+            i = run;
+            if (i == n) break;
         }
+        const char16_t u = p[i];
         if (u == u'\'') {
             if (i > 0 && asciiWordChar(p[i - 1])) return false;
             qsizetype j = i + 1;
@@ -321,12 +324,18 @@ bool skeleton(QStringView s, QString& key, Slots& literals, bool& low)
                 }
                 break;
             }
-            const QStringView inner = s.mid(i + 1, j - i - 1);
-            // What the plain check reads of a string.
+            const QStringView inner(p + i + 1, j - i - 1);
+            // What the plain check reads of a string (a date and a number begin with a digit, a
+            // sign, a point or a blank: any other first character tells at once).
             char16_t mark = kStringMark;
-            if (tsql::IsDateShaped(inner)) mark |= 1;
-            if (!ReadsAsNumber(inner)) mark |= 2;
-            if (inner.endsWith(u'%')) mark |= 4;
+            const char16_t lead = inner.isEmpty() ? 0 : inner.front().unicode();
+            const bool digitFirst = unsigned(lead) - u'0' < 10u;
+            if (digitFirst && tsql::IsDateShaped(inner)) mark |= 1;
+            if (!digitFirst && (lead == 0 || (lead < 0x80 && lead > u' ' && lead != u'.' && lead != u'+' && lead != u'-')))
+                mark |= 2;
+            else if (!ReadsAsNumber(inner))
+                mark |= 2;
+            if (j > i + 1 && p[j - 1] == u'%') mark |= 4;
             if (bracket) mark |= 8;
             *k++ = mark;
             literals.push_back(Slot{i, j + 1, true, doubled, false});
@@ -440,11 +449,11 @@ StatementShape recall(const QString& sql, const Remembered& r, const Slots& lite
             copied = sl.to;
         }
         ShapeValue v;
-        const QStringView raw = text.mid(sl.from, sl.to - sl.from);
+        const QStringView raw(text.data() + sl.from, sl.to - sl.from);
         if (sl.string) {
             v.kind = ShapeValue::Text;
             if (out.storage.isEmpty()) out.storage.resize(3 * n);
-            const QStringView inner = raw.mid(1, raw.size() - 2);
+            const QStringView inner(raw.data() + 1, raw.size() - 2);
             v.text = sl.doubled ? storeUtf8(out.storage, stored, inner.toString().replace(QLatin1String("''"), QLatin1String("'")))
                                 : storeUtf8(out.storage, stored, inner);
         } else {

@@ -58,6 +58,7 @@ bool skeletonNumbers(const QString& tsql, const SkeletonSeen& seen, QString& key
     if (seen.controlInString) return false;
     const QStringView text(tsql);
     qsizetype copied = 0;
+    values.reserve(seen.literals.size());
     for (const SkeletonLiteral& l : seen.literals) {
         if (l.string) continue;
         const QStringView raw = text.mid(l.from, l.to - l.from);
