@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <atomic>
 #include <cstring>
 #include <malloc.h>
 #include <optional>
@@ -168,6 +169,11 @@ QByteArray lockMainSql(sqlite3* db)
 
 } // namespace
 
+namespace {
+// The engines made so far (SqliteEngine::m_serial).
+std::atomic<quint64> s_engines{0};
+} // namespace
+
 struct SqliteEngine::Cached {
     sqlite3_stmt* stmt = nullptr;
     ColumnReader reader;
@@ -232,6 +238,7 @@ SqliteEngine::SqliteEngine(const QString& dataFolder, int timeoutSeconds)
     : m_dataFolder(QDir::cleanPath(dataFolder)),
       m_timeoutMs(std::max(1, timeoutSeconds > 0 ? timeoutSeconds : 15) * 1000)
 {
+    m_serial = ++s_engines;
     if (!QDir().mkpath(m_dataFolder))
         throw EOleException(QStringLiteral("不能建立数据库文件夹“%1”，不能打开数据库。请让系统管理员给程序所在的文件夹加上写入权限，"
                                            "然后重新启动程序。").arg(QDir::toNativeSeparators(m_dataFolder)));
@@ -615,7 +622,12 @@ void SqliteEngine::makeWritable(const char* schema, bool fileLookedAt)
 
 WriteQueue& SqliteEngine::marksOf(QByteArrayView schema)
 {
-    return schemaIndex(schema) == 0 ? m_queue : m_masterMarks;
+    return marksOf(schemaIndex(schema));
+}
+
+WriteQueue& SqliteEngine::marksOf(int index)
+{
+    return index == 0 ? m_queue : m_masterMarks;
 }
 
 const std::string& SqliteEngine::logPath(const char* schema) const
@@ -637,15 +649,19 @@ const std::string& SqliteEngine::logPath(const char* schema) const
 
 std::optional<LogState> SqliteEngine::copyLogIn(const char* schema)
 {
+    // The answer: the state read below while the log stays as it was found (no copy was tried),
+    // nothing once a copy was tried, whether it was done, refused or gave way (the state may
+    // have changed).
+    const std::optional<LogState> copyTried;
     const std::string& log = logPath(schema);
-    if (log.empty()) return LogState{};
+    if (log.empty()) return LogState{};   // no file: nothing to copy
     const LogState state = LogStateOf(log);
     if (state.stopped) return state;
     // A database SQLite opened for reading only (its file is read-only) takes no write, the
     // copy's included: the write is refused for that, and the log is left as it is.
     if (sqlite3_db_readonly(m_db, schema) == 1) return state;
     const int index = schemaIndex(schema);
-    WriteQueue& marks = index == 0 ? m_queue : m_masterMarks;
+    WriteQueue& marks = marksOf(index);
     bool counted = false;
     const quint64 failures = marks.LogFailures(&counted);
     const bool kept = marks.MarksKept();
@@ -666,12 +682,11 @@ std::optional<LogState> SqliteEngine::copyLogIn(const char* schema)
         const int rc = empty ? SQLITE_OK : CopyLogIn(m_db, schema);
         if (rc != SQLITE_OK) {
             mustCopy(log, rc, LogCopyReason::MarksLost);
-            return std::nullopt;
+            return copyTried;
         }
         marks.LogCopied(failures);
         lookedAt(index, path);
-        if (empty) return state;
-        return std::nullopt;
+        return empty ? std::optional<LogState>(state) : copyTried;   // an empty log needs no copy
     }
     // The first write to the current database, which nobody else has open: a log left by
     // clients that ended. Where others have it open, they write and sync the log themselves
@@ -679,7 +694,7 @@ std::optional<LogState> SqliteEngine::copyLogIn(const char* schema)
     const bool first = index == 0 && m_lookedAtLast[0] != path && !m_logsLookedAt.contains(path);
     if (!failed && (!first || isEmpty() || LogOpenings(log) > 1 || marks.OthersOpen())) {
         lookedAt(index, path);
-        return state;
+        return state;   // nothing to copy
     }
     if (!failed) sqlite3_busy_timeout(m_db, 0);
     const int rc = CopyLogIn(m_db, schema);
@@ -687,14 +702,14 @@ std::optional<LogState> SqliteEngine::copyLogIn(const char* schema)
     if (rc == SQLITE_OK) {
         marks.LogCopied(failures);
         lookedAt(index, path);
-        return std::nullopt;
+        return copyTried;
     }
-    if (!failed && (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)) {
+    if (!failed && (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)) {   // given way to the others
         lookedAt(index, path);
-        return std::nullopt;
+        return copyTried;
     }
     mustCopy(log, rc, !kept ? LogCopyReason::MarksLost : failed ? LogCopyReason::Failure : LogCopyReason::LeftOver);
-    return std::nullopt;
+    return copyTried;
 }
 
 void SqliteEngine::lookedAt(int index, const QString& path)
@@ -796,8 +811,14 @@ void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
     // Most statements run as they are written: the one scan that finds so also lifts their
     // values, and the statement runs without a translation or a second look at its text.
     bool plain = false;
-    StatementShape shape = ShapeOfPlainRemembered(text, plain);
+    SkeletonSeen seen;
+    StatementShape shape = ShapeOfPlainRemembered(text, plain, seen);
     if (plain) {
+        // The statement prepared for the skeleton's shape the last time, while it stands.
+        SkeletonStatement* const known = maxRows <= 0 ? seen.statement.get() : nullptr;
+        if (known && known->owner == m_serial && known->generation == m_stmtsGeneration
+            && runTaken(const_cast<Cached*>(static_cast<const Cached*>(known->stmt)), shape, result))
+            return;
         QString sql = text;
         if (maxRows > 0) {
             // A page of a query: as runSqlStatement limits it, the limit staying in the text.
@@ -807,13 +828,13 @@ void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
                 else shape.text += QStringView(sql).mid(text.size());
             }
         }
-        runShaped(sql, std::move(shape), result, maxRows, false);
+        runShaped(sql, std::move(shape), result, maxRows, false, nullptr, known);
         return;
     }
     // A statement of a skeleton whose translated shape is known runs without a translation.
     TranslatedShapes::Numbers numbers;
     StatementShape known;
-    if (maxRows <= 0 && m_translated.Find(text, isMaster(m_current), numbers, known) == TranslatedShapes::Found::Shape &&
+    if (maxRows <= 0 && m_translated.Find(text, isMaster(m_current), numbers, known, &seen) == TranslatedShapes::Found::Shape &&
         runTranslatedShape(known, *numbers.prepared, result))
         return;
     const int cached = m_cache.Size();
@@ -929,7 +950,7 @@ void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, boo
 }
 
 void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult& result, int maxRows, bool catalogOnly,
-                             const QVector<Variant>* bound)
+                             const QVector<Variant>* bound, SkeletonStatement* known)
 {
     Cached* c = nullptr;
     if (!shape.values.isEmpty() && !m_refusedShapes.contains(shape.text)) {
@@ -947,6 +968,7 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
             ++m_stmtsGeneration;
         }
     }
+    if (c && known) *known = {m_serial, m_stmtsGeneration, c};
     if (!c) shape = StatementShape{bound ? BoundStatementText(sql, *bound) : sql, {}, {}};
     if (!c) c = prepared(shape.text);
     if (!c) return;

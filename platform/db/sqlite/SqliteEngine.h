@@ -83,8 +83,10 @@ private:
     // runSql with the statement's shape found already (sql is the text it was found in, run as
     // it stands when SQLite does not take the shape).
     // With bound, sql is the text of an ExecuteBound and the text it stands for has those values.
+    // known, when given, gets the prepared statement of shape's text that ran (left as it is where
+    // the statement ran as written).
     void runShaped(const QString& sql, StatementShape shape, DbResult& result, int maxRows, bool catalogOnly,
-                   const QVector<Variant>* bound = nullptr);
+                   const QVector<Variant>* bound = nullptr, SkeletonStatement* known = nullptr);
     // runShaped's run of the prepared statement c of shape's text (bound to shape's values as
     // it needs them).
     void runPrepared(Cached* c, const StatementShape& shape, DbResult& result, int maxRows, bool catalogOnly);
@@ -120,6 +122,7 @@ private:
     // Counts the prepared statements let go and the shapes refused, so that a prepared statement
     // remembered elsewhere is known to still stand for its text.
     quint64 m_stmtsGeneration = 0;
+    quint64 m_serial = 0;   // this engine among those of the process (SkeletonStatement::owner)
     // The prepared statement of text from the cache, prepared now when missing; null for a
     // text of blanks only.
     Cached* prepared(const QString& text);
@@ -178,6 +181,7 @@ private:
     const std::string& logPath(const char* schema) const;
     // The write queue page holding the marks of the log of database schema.
     WriteQueue& marksOf(QByteArrayView schema);
+    WriteQueue& marksOf(int index);   // of slot index (schemaIndex)
     static int schemaIndex(QByteArrayView schema) { return schema == QByteArrayView("main") ? 0 : 1; }
     // Raises the error of a COMMIT that SQLite could not finish, msg being SQLite's own:
     // ENotDurable when a log failed to sync since the write began, or when a stopped log

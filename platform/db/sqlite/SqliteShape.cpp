@@ -254,11 +254,7 @@ StatementShape ShapeOf(const QString& sql)
 
 namespace {
 
-// A string or number of a statement as the skeleton finds it.
-struct Slot {
-    qsizetype from, to;
-    bool string, doubled, real;
-};
+using Slot = SkeletonLiteral;
 using Slots = QVarLengthArray<Slot, 64>;
 
 // The kinds of literals in a skeleton: characters no statement the skeleton stands for holds
@@ -288,28 +284,36 @@ constexpr KeptAsIs kKeptAsIs;
 // skeleton does not stand for, where the lexer's tokens could depend on more than it keeps: a
 // character outside ASCII or a control character outside a string, a comment, a quoted name, a
 // parameter, an @ or # name, a string glued to a word (N'..', x'..'), a number with an exponent,
-// glued to a word or too long for its value to come out whole, a NUL in a string.
-bool skeleton(QStringView s, QString& key, Slots& literals)
+// glued to a word or too long for its value to come out whole, a NUL in a string. low tells
+// whether a string holds a character below a tab.
+bool skeleton(QStringView s, QString& key, Slots& literals, bool& low)
 {
+    low = false;
     const qsizetype n = s.size();
     const char16_t* p = reinterpret_cast<const char16_t*>(s.data());
     key.resize(n);
     char16_t* k = reinterpret_cast<char16_t*>(key.data());
     qsizetype i = 0;
     while (i < n) {
-        const char16_t u = p[i];
-        if (u < 128 && kKeptAsIs.is[u]) {
-            *k++ = u;
-            ++i;
-            continue;
+        // A run of characters kept as they are: found first, then copied in one piece.
+        qsizetype run = i;
+        while (run < n && p[run] < 128 && kKeptAsIs.is[p[run]]) ++run;
+        if (run != i) {
+            k = std::copy(p + i, p + run, k);
+            i = run;
+            if (i == n) break;
         }
+        const char16_t u = p[i];
         if (u == u'\'') {
             if (i > 0 && asciiWordChar(p[i - 1])) return false;
             qsizetype j = i + 1;
             bool doubled = false, bracket = false;
             for (;;) {
                 for (; j < n && p[j] != u'\''; ++j) {
-                    if (p[j] == 0) return false;
+                    if (p[j] < u'\t') {
+                        if (p[j] == 0) return false;
+                        low = true;
+                    }
                     bracket |= p[j] == u'[';
                 }
                 if (j >= n) return false;
@@ -320,12 +324,18 @@ bool skeleton(QStringView s, QString& key, Slots& literals)
                 }
                 break;
             }
-            const QStringView inner = s.mid(i + 1, j - i - 1);
-            // What the plain check reads of a string.
+            const QStringView inner(p + i + 1, j - i - 1);
+            // What the plain check reads of a string (a date and a number begin with a digit, a
+            // sign, a point or a blank: any other first character tells at once).
             char16_t mark = kStringMark;
-            if (tsql::IsDateShaped(inner)) mark |= 1;
-            if (!ReadsAsNumber(inner)) mark |= 2;
-            if (inner.endsWith(u'%')) mark |= 4;
+            const char16_t lead = inner.isEmpty() ? 0 : inner.front().unicode();
+            const bool digitFirst = unsigned(lead) - u'0' < 10u;
+            if (digitFirst && tsql::IsDateShaped(inner)) mark |= 1;
+            if (!digitFirst && (lead == 0 || (lead < 0x80 && lead > u' ' && lead != u'.' && lead != u'+' && lead != u'-')))
+                mark |= 2;
+            else if (!ReadsAsNumber(inner))
+                mark |= 2;
+            if (j > i + 1 && p[j - 1] == u'%') mark |= 4;
             if (bracket) mark |= 8;
             *k++ = mark;
             literals.push_back(Slot{i, j + 1, true, doubled, false});
@@ -385,6 +395,7 @@ struct Remembered {
     QVector<LiteralUse::Action> actions;   // one for each literal
     QVector<qsizetype> minus;              // for each literal, how far before it its lifted text begins
     QString text;   // the shape's text where every literal is lifted (the skeleton's text then tells it)
+    std::shared_ptr<SkeletonStatement> statement;   // with text: the caller's prepared statement of it
 };
 
 constexpr qsizetype kRememberedSkeletons = 512;
@@ -438,11 +449,11 @@ StatementShape recall(const QString& sql, const Remembered& r, const Slots& lite
             copied = sl.to;
         }
         ShapeValue v;
-        const QStringView raw = text.mid(sl.from, sl.to - sl.from);
+        const QStringView raw(text.data() + sl.from, sl.to - sl.from);
         if (sl.string) {
             v.kind = ShapeValue::Text;
             if (out.storage.isEmpty()) out.storage.resize(3 * n);
-            const QStringView inner = raw.mid(1, raw.size() - 2);
+            const QStringView inner(raw.data() + 1, raw.size() - 2);
             v.text = sl.doubled ? storeUtf8(out.storage, stored, inner.toString().replace(QLatin1String("''"), QLatin1String("'")))
                                 : storeUtf8(out.storage, stored, inner);
         } else {
@@ -485,14 +496,28 @@ struct Memo {
 
 StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain)
 {
+    SkeletonSeen seen;
+    return ShapeOfPlainRemembered(tsql, plain, seen);
+}
+
+StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain, SkeletonSeen& seen)
+{
+    seen.found = false;
+    seen.literals.clear();
+    seen.statement.reset();
     if (t_memoGone) return ShapeOfPlain(tsql, plain);
     thread_local Memo remembered;
     QHash<QString, Remembered>& memo = remembered.shapes;
     QString& key = remembered.key;
-    Slots literals;
-    if (!skeleton(tsql, key, literals)) return ShapeOfPlain(tsql, plain);
+    Slots& literals = seen.literals;
+    if (!skeleton(tsql, key, literals, seen.controlInString)) {
+        literals.clear();
+        return ShapeOfPlain(tsql, plain);
+    }
+    seen.found = true;
     if (const auto it = memo.constFind(key); it != memo.cend()) {
         plain = it->plain;
+        seen.statement = it->statement;
         return recall(tsql, *it, literals);
     }
     QVector<LiteralUse> uses;
@@ -504,8 +529,11 @@ StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain)
         // Where every literal is lifted, the text is the skeleton's: kept once it is seen to
         // come out as the scan's.
         if (r.result == Remembered::Lifted && !r.actions.contains(LiteralUse::Kept)
-            && recall(tsql, r, literals).text == shape.text)
+            && recall(tsql, r, literals).text == shape.text) {
             r.text = shape.text;
+            r.statement = std::make_shared<SkeletonStatement>();
+            seen.statement = r.statement;
+        }
         if (memo.size() >= kRememberedSkeletons) memo.clear();
         memo.insert(key, r);
     }

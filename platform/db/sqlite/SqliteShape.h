@@ -6,7 +6,9 @@
 // prepared statement. A literal elsewhere (a column number after ORDER BY, a LIMIT, a
 // function's argument, a DDL default) stays in the text.
 #include <QString>
+#include <QVarLengthArray>
 #include <QVector>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -50,6 +52,34 @@ struct LiteralUse {
 // other, and a text the skeleton cannot stand for (comments, quoted names, parameters, a
 // literal kept for its text), is scanned. The result is ShapeOfPlain's. Kept per thread.
 StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain);
+
+// A string or number of a statement as its skeleton finds it (from..to: the token in the text).
+struct SkeletonLiteral {
+    qsizetype from, to;
+    bool string, doubled, real;
+};
+
+// Where a caller keeps its prepared statement of a skeleton's shape (one whose every literal is
+// lifted, so that the shape's text is the skeleton's): owner and generation say whose statement
+// it is and while it stands, as the caller counts them.
+struct SkeletonStatement {
+    quint64 owner = 0;
+    quint64 generation = 0;
+    const void* stmt = nullptr;
+};
+
+// What ShapeOfPlainRemembered read of a statement besides its shape.
+struct SkeletonSeen {
+    bool found = false;          // the text has a skeleton: literals are its strings and numbers
+    bool controlInString = false;   // a character below a tab inside a string
+    QVarLengthArray<SkeletonLiteral, 64> literals;
+    // The skeleton's place for the prepared statement of its shape, where its shape's text is the
+    // same for every statement of the skeleton; null otherwise.
+    std::shared_ptr<SkeletonStatement> statement;
+};
+
+// ShapeOfPlainRemembered, telling seen what it read.
+StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain, SkeletonSeen& seen);
 
 // A number's text as the shape lifts it from a statement ("12", "-3", "0.25", "-1.5"): an integer
 // or a real of the same value. False for any other text (an exponent, no digit before the point).

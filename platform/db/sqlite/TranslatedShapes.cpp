@@ -51,6 +51,33 @@ bool translatedSkeleton(const QString& tsql, QString& key, QVector<ShapeValue>& 
     return true;
 }
 
+// translatedSkeleton, from the literals of the text's skeleton: its numbers are the lexer's
+// numbers (none with an exponent, none glued to a word or a point), its strings the lexer's.
+bool skeletonNumbers(const QString& tsql, const SkeletonSeen& seen, QString& key, QVector<ShapeValue>& values)
+{
+    if (seen.controlInString) return false;
+    const QStringView text(tsql);
+    qsizetype copied = 0;
+    values.reserve(seen.literals.size());
+    for (const SkeletonLiteral& l : seen.literals) {
+        if (l.string) continue;
+        const QStringView raw = text.mid(l.from, l.to - l.from);
+        const qsizetype point = l.real ? raw.indexOf(u'.') : raw.size();
+        if (point > kLiftedWholeDigits || raw.size() - point > kLiftedWholeDigits + 1) continue;
+        ShapeValue v;
+        if (!ShapeNumber(raw, v)) continue;
+        if (values.isEmpty()) key.reserve(tsql.size());
+        key.append(text.mid(copied, l.from - copied));
+        const char16_t marks[] = {0x01, char16_t(point + 1), char16_t(l.real ? raw.size() - point + 1 : 1)};
+        key.append(reinterpret_cast<const QChar*>(marks), 3);
+        copied = l.to;
+        values.push_back(std::move(v));
+    }
+    if (values.isEmpty()) key = tsql;
+    else key.append(text.mid(copied));
+    return true;
+}
+
 bool sameValue(const ShapeValue& a, const ShapeValue& b)
 {
     if (a.kind != b.kind) return false;
@@ -72,9 +99,15 @@ ShapeValue detached(const ShapeValue& v)
 
 } // namespace
 
-TranslatedShapes::Found TranslatedShapes::Find(const QString& tsql, bool master, Numbers& numbers, StatementShape& shape)
+bool TranslatedShapes::Skeleton(const QString& tsql, const SkeletonSeen* seen, QString& key, QVector<ShapeValue>& values)
 {
-    if (!translatedSkeleton(tsql, numbers.key, numbers.values)) return Found::Never;
+    return seen && seen->found ? skeletonNumbers(tsql, *seen, key, values) : translatedSkeleton(tsql, key, values);
+}
+
+TranslatedShapes::Found TranslatedShapes::Find(const QString& tsql, bool master, Numbers& numbers, StatementShape& shape,
+                                               const SkeletonSeen* seen)
+{
+    if (!Skeleton(tsql, seen, numbers.key, numbers.values)) return Found::Never;
     const auto it = m_entries[master ? 1 : 0].constFind(numbers.key);
     numbers.learn = true;
     if (it == m_entries[master ? 1 : 0].cend()) return Found::Translate;

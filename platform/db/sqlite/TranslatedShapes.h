@@ -43,8 +43,13 @@ public:
         Translate,   // translate the statement and hand the translation to Learn
         Never        // translate the statement: nothing to learn from it
     };
-    // master: the translation is for master as the current database.
-    Found Find(const QString& tsql, bool master, Numbers& numbers, StatementShape& shape);
+    // master: the translation is for master as the current database. seen, when given, is what
+    // ShapeOfPlainRemembered read of tsql: a text with a skeleton has its numbers found from its
+    // literals, without reading it again.
+    Found Find(const QString& tsql, bool master, Numbers& numbers, StatementShape& shape, const SkeletonSeen* seen = nullptr);
+    // The skeleton of tsql into key and its numbers into values (from seen's literals where it
+    // found a skeleton, the same as from the text); false where tsql is not learnt from.
+    static bool Skeleton(const QString& tsql, const SkeletonSeen* seen, QString& key, QVector<ShapeValue>& values);
     // What batch, the translation of the statement numbers were read from, teaches (when
     // numbers.learn).
     void Learn(const Numbers& numbers, bool master, const tsql::Batch& batch);

@@ -94,3 +94,31 @@ TEST_F(SqliteShapeCache, TranslatedStatementsWithoutNumbersRunAgainWhereverTheyR
     Run(QStringLiteral("insert into later values (3, 'x')"));
     for (int k = 0; k < 2; ++k) EXPECT_EQ(Rows(read), QStringList{QStringLiteral("3")}) << k;
 }
+
+// A shape whose prepared statement one client keeps for its skeleton is run by that client
+// alone, and by it only while the statement stands: two clients of one thread, on two
+// databases, each read their own rows, also after a database switch let their statements go.
+TEST_F(SqliteShapeCache, AKeptStatementOfASkeletonServesItsOwnClientOnly)
+{
+    if (pgtest::OnServer()) GTEST_SKIP() << "the embedded engine's own";
+    CreateDatabase(QStringLiteral("one"), {QStringLiteral("create table kept (a int, b int)"), QStringLiteral("insert into kept values (1, 10)")});
+    CreateDatabase(QStringLiteral("two"), {QStringLiteral("create table kept (a int, b int)"), QStringLiteral("insert into kept values (1, 20)")});
+    const std::unique_ptr<DbEngine> other = OpenClient();
+    const auto read = [](DbEngine& e, int a) {
+        DbResult r;
+        e.Execute(QStringLiteral("select b from kept where a=%1").arg(a), r);
+        return r.rows.isEmpty() ? -1 : r.rows.first().value(0).ToInt();
+    };
+    DbResult r;
+    Run(QStringLiteral("Use one"));
+    other->Execute(QStringLiteral("Use two"), r);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(read(*engine, 1), 10) << k;
+        EXPECT_EQ(read(*other, 1), 20) << k;
+        EXPECT_EQ(read(*engine, 2), -1) << k;
+    }
+    Run(QStringLiteral("Use two"));
+    other->Execute(QStringLiteral("Use one"), r);
+    EXPECT_EQ(read(*engine, 1), 20);
+    EXPECT_EQ(read(*other, 1), 10);
+}
