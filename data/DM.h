@@ -746,8 +746,8 @@ private:
     bool doimbillreverse(const PostingHead& head, const PostingLines& lines);
     bool doexbillrecord(const PostingHead& head, const PostingLines& lines);
     bool doexbillreverse(const PostingHead& head, const PostingLines& lines);
-    bool setbillrecorded(const QString& table, const QString& keyfield, int id, bool flag);
-    bool setbillassessor(const QString& table, int fid, const QString& name);
+    // The bill's head marked audited by assessor, or not audited (assessor empty): one write.
+    bool setbillaudited(const QString& table, int fid, bool audited, const QString& assessor);
 
     std::unique_ptr<PostingLookups> m_lookups;   // while a posting runs
     DbExchanges* m_heldserver = nullptr;         // the server its writes are held for, if any

@@ -480,15 +480,9 @@ bool TrmtDM::reverseexcycledetaillist(int exdetailid)
 
 // ----- bill-head marks -----
 
-bool TrmtDM::setbillrecorded(const QString& table, const QString& keyfield, int id, bool flag)
+bool TrmtDM::setbillaudited(const QString& table, int fid, bool audited, const QString& assessor)
 {
-    return execsql(QStringLiteral("update ") + table + QStringLiteral(" set ")
-                   + (flag ? QStringLiteral("brecorded=1") : QStringLiteral("brecorded=0")) + QStringLiteral(" where ")
-                   + keyfield + QStringLiteral("=") + num(id));
-}
-
-bool TrmtDM::setbillassessor(const QString& table, int fid, const QString& name)
-{
-    return execsql(QStringLiteral("update ") + table + QStringLiteral(" set assessor=") + lit(name)
-                   + QStringLiteral(" where fid=") + lit(fid));
+    return execsql(QStringLiteral("update ") + table + QStringLiteral(" set assessor=") + lit(assessor)
+                   + (audited ? QStringLiteral(",brecorded=1") : QStringLiteral(",brecorded=0")) + QStringLiteral(" where fid=")
+                   + num(fid));
 }
