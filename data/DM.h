@@ -140,10 +140,10 @@ public:
     // keys last in values: the posting forgets what it has read of the row (writesrows), and when
     // it has read it as the one row of those keys the write names it by its fid (postedfid), which
     // the engine finds without looking up the other keys first: byfid, the same statement ending
-    // in "where fid=?", with the fid in place of the keys (a text when quoted, as quotedvalue
-    // gives it).
+    // in "where fid=?", with the fid in place of the keys in the form fidvalue gives it (the form
+    // the keys have in values: stocksql::value or stocksql::quotedvalue).
     bool writekeyedrow(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys,
-                       const QString& bykeys, const QString& byfid, QVector<Variant> values, bool quoted = false);
+                       const QString& bykeys, const QString& byfid, QVector<Variant> values, Variant (*fidvalue)(int));
 
     // ----- paged loading and change writing -----
     // A packet is null when there is none (TDataPacket::IsNull).
@@ -746,8 +746,8 @@ private:
     bool doimbillreverse(const PostingHead& head, const PostingLines& lines);
     bool doexbillrecord(const PostingHead& head, const PostingLines& lines);
     bool doexbillreverse(const PostingHead& head, const PostingLines& lines);
-    bool setbillrecorded(const QString& table, const QString& keyfield, int id, bool flag);
-    bool setbillassessor(const QString& table, int fid, const QString& name);
+    // The bill's head marked audited by assessor, or not audited (assessor empty): one write.
+    bool setbillaudited(const QString& table, int fid, bool audited, const QString& assessor);
 
     std::unique_ptr<PostingLookups> m_lookups;   // while a posting runs
     DbExchanges* m_heldserver = nullptr;         // the server its writes are held for, if any

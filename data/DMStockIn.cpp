@@ -117,9 +117,7 @@ bool TrmtDM::doimbillrecord(const PostingHead& h, const PostingLines& lines)
         if (!ok)
             return false;
     }
-    if (!setbillrecorded(QStringLiteral("ibmaster"), QStringLiteral("fid"), h.fid, true))
-        return false;
-    return setbillassessor(QStringLiteral("ibmaster"), h.fid, username);
+    return setbillaudited(QStringLiteral("ibmaster"), h.fid, true, username);
 }
 
 bool TrmtDM::doimbillreverse(const PostingHead& h, const PostingLines& lines)
@@ -170,7 +168,5 @@ bool TrmtDM::doimbillreverse(const PostingHead& h, const PostingLines& lines)
         if (turnover && !reverseimcycledb(l.mid, l.qty, l.dprice))
             return false;
     }
-    if (!setbillrecorded(QStringLiteral("ibmaster"), QStringLiteral("fid"), h.fid, false))
-        return false;
-    return setbillassessor(QStringLiteral("ibmaster"), h.fid, QString());
+    return setbillaudited(QStringLiteral("ibmaster"), h.fid, false, QString());
 }

@@ -168,14 +168,14 @@ bool TrmtDM::redelimexsrglist(int imdetialid)
 }
 
 bool TrmtDM::writekeyedrow(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys,
-                           const QString& bykeys, const QString& byfid, QVector<Variant> values, bool quoted)
+                           const QString& bykeys, const QString& byfid, QVector<Variant> values, Variant (*fidvalue)(int))
 {
     const int fid = postedfid(table, keyfields, keys);
     writesrows(table, keyfields, keys);
     if (!fid)
         return execbound(bykeys, values);
     values.resize(values.size() - qsizetype(keys.size()) + 1);
-    values.last() = quoted ? quotedvalue(fid) : value(fid);
+    values.last() = fidvalue(fid);
     return execbound(byfid, values);
 }
 
@@ -267,7 +267,7 @@ bool TrmtDM::updatepricelistbyiid(int IID, const QString& billnum, TDateTime bil
     return writekeyedrow(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {IID}, sql, byfid,
                          {quotedvalue(billnum), quotedvalue(billdate), q, rd, d, q, quotedvalue(rsprice), rd, quotedvalue(sprice),
                           d, quotedvalue(cid), quotedvalue(cfid), quotedvalue(supid), quotedvalue(remark), quotedvalue(IID)},
-                         true);
+                         quotedvalue);
 }
 
 namespace {
@@ -281,7 +281,7 @@ bool batchamounts(TrmtDM& dm, bool byeid, int key, double qty, double rdprice, d
     static const QString byfidsql = QStringLiteral("update mrplist set qty=?,rdprice=?,dprice=? where fid=?");
     return dm.writekeyedrow(QStringLiteral("mrplist"), {byeid ? QStringLiteral("eid") : QStringLiteral("iid")}, {key},
                             byeid ? byeidsql : byiidsql, byfidsql,
-                            {quotedvalue(qty), quotedvalue(rdprice), quotedvalue(dprice), quotedvalue(key)}, true);
+                            {quotedvalue(qty), quotedvalue(rdprice), quotedvalue(dprice), quotedvalue(key)}, quotedvalue);
 }
 
 } // namespace
@@ -338,7 +338,7 @@ bool TrmtDM::updateavgprice(int materialid, double quantity, double cost)
     static const QString sql = QStringLiteral("update maplist set maprice=? where mid=?");
     static const QString byfid = QStringLiteral("update maplist set maprice=? where fid=?");
     return writekeyedrow(QStringLiteral("maplist"), {QStringLiteral("mid")}, {materialid}, sql, byfid,
-                         {value(price), value(materialid)});
+                         {value(price), value(materialid)}, value);
 }
 
 bool TrmtDM::addnewplanprice(int materialid, double planprice)
@@ -390,7 +390,7 @@ static bool movecycletotal(TrmtDM& dm, int materialid, double qty, double cost, 
     static const QString byfid = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,qty=?,cost=? where fid=?");
     return dm.writekeyedrow(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid}, sql, byfid,
                             {value(v.srgqty + sign * qty), value(v.srgcost + sign * cost), value(v.a + sign * qty),
-                             value(v.b + sign * cost), value(materialid)});
+                             value(v.b + sign * cost), value(materialid)}, value);
 }
 
 // In store changes by −sign × the move and in use by +sign × the move (issues and their reversal).
@@ -401,7 +401,7 @@ static bool movecycleuse(TrmtDM& dm, int materialid, double qty, double cost, in
     static const QString byfid = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,eqty=?,ecost=? where fid=?");
     return dm.writekeyedrow(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid}, sql, byfid,
                             {value(v.srgqty - sign * qty), value(v.srgcost - sign * cost), value(v.a + sign * qty),
-                             value(v.b + sign * cost), value(materialid)});
+                             value(v.b + sign * cost), value(materialid)}, value);
 }
 
 bool TrmtDM::imcycledatabase(int materialid, double imqty, double imcost)
@@ -451,7 +451,7 @@ static bool movecycledpt(TrmtDM& dm, int departmentid, int materialid, double qt
     static const QString byfid = QStringLiteral("update cyldptlist set qty= ?,cost=? where fid=?");
     return dm.writekeyedrow(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")},
                             {departmentid, materialid}, sql, byfid,
-                            {value(q + sign * qty), value(c + sign * cost), value(departmentid), value(materialid)});
+                            {value(q + sign * qty), value(c + sign * cost), value(departmentid), value(materialid)}, value);
 }
 
 bool TrmtDM::excycledptlist(int departmentid, int materialid, double exqty, double excost)
@@ -480,15 +480,9 @@ bool TrmtDM::reverseexcycledetaillist(int exdetailid)
 
 // ----- bill-head marks -----
 
-bool TrmtDM::setbillrecorded(const QString& table, const QString& keyfield, int id, bool flag)
+bool TrmtDM::setbillaudited(const QString& table, int fid, bool audited, const QString& assessor)
 {
-    return execsql(QStringLiteral("update ") + table + QStringLiteral(" set ")
-                   + (flag ? QStringLiteral("brecorded=1") : QStringLiteral("brecorded=0")) + QStringLiteral(" where ")
-                   + keyfield + QStringLiteral("=") + num(id));
-}
-
-bool TrmtDM::setbillassessor(const QString& table, int fid, const QString& name)
-{
-    return execsql(QStringLiteral("update ") + table + QStringLiteral(" set assessor=") + lit(name)
-                   + QStringLiteral(" where fid=") + lit(fid));
+    return execsql(QStringLiteral("update ") + table + QStringLiteral(" set assessor=") + lit(assessor)
+                   + (audited ? QStringLiteral(",brecorded=1") : QStringLiteral(",brecorded=0")) + QStringLiteral(" where fid=")
+                   + num(fid));
 }

@@ -113,9 +113,7 @@ bool TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& stored)
             }
         }
     }
-    if (!setbillrecorded(QStringLiteral("ebmaster"), QStringLiteral("fid"), h.fid, true))
-        return false;
-    return setbillassessor(QStringLiteral("ebmaster"), h.fid, username);
+    return setbillaudited(QStringLiteral("ebmaster"), h.fid, true, username);
 }
 
 bool TrmtDM::doexbillreverse(const PostingHead& h, const PostingLines& lines)
@@ -166,7 +164,5 @@ bool TrmtDM::doexbillreverse(const PostingHead& h, const PostingLines& lines)
             }
         }
     }
-    if (!setbillrecorded(QStringLiteral("ebmaster"), QStringLiteral("fid"), h.fid, false))
-        return false;
-    return setbillassessor(QStringLiteral("ebmaster"), h.fid, QString());
+    return setbillaudited(QStringLiteral("ebmaster"), h.fid, false, QString());
 }

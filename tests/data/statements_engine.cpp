@@ -173,6 +173,8 @@ TEST_F(StatementTable, StockLedgerPrimitives)
         {'x', "update ebmaster set brecorded=0 where fid=1", "select count(*) from ebmaster", "0"},
         {'x', "update ibmaster set brecorded=0 where fid=1", "select brecorded from ibmaster", "0"},
         {'x', "update ibmaster set assessor='' where fid='1'", "select brecorded,assessor from ibmaster", "0|"},
+        {'x', "update ibmaster set assessor='admin',brecorded=1 where fid=1", "select brecorded,assessor from ibmaster", "1|admin"},
+        {'x', "update ibmaster set assessor='',brecorded=0 where fid=1", "select brecorded,assessor from ibmaster", "0|"},
     };
     play(steps);
 }
