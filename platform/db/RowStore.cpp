@@ -10,14 +10,37 @@ constexpr qsizetype FirstRows = 8;
 
 } // namespace
 
-void TRowStore::FreeBlock::operator()(Variant* block) const noexcept
+void TRowStore::freeBlock(Variant* block) noexcept
 {
     ::operator delete(static_cast<void*>(block));
 }
 
-TRowStore::Block TRowStore::newBlock(qsizetype values)
+Variant* TRowStore::newBlock(qsizetype values)
 {
-    return Block(static_cast<Variant*>(::operator new(size_t(std::max<qsizetype>(1, values)) * sizeof(Variant))));
+    return static_cast<Variant*>(::operator new(size_t(std::max<qsizetype>(1, values)) * sizeof(Variant)));
+}
+
+void TRowStore::freeBlocks() noexcept
+{
+    freeBlock(m_first);
+    for (Variant* block : m_blocks) freeBlock(block);
+    m_first = nullptr;
+    m_blocks.clear();
+    m_index = &m_first;
+    m_capacity = 0;
+}
+
+void TRowStore::take(TRowStore& other) noexcept
+{
+    m_columns = other.m_columns;
+    m_shift = other.m_shift;
+    m_mask = other.m_mask;
+    m_rows = std::exchange(other.m_rows, 0);
+    m_capacity = std::exchange(other.m_capacity, 0);
+    m_first = std::exchange(other.m_first, nullptr);
+    m_blocks = std::exchange(other.m_blocks, {});
+    m_index = m_blocks.empty() ? &m_first : m_blocks.data();
+    other.m_index = &other.m_first;
 }
 
 TRowStore::TRowStore(int columns) : m_columns(std::max(0, columns))
@@ -45,22 +68,17 @@ TRowStore& TRowStore::operator=(const TRowStore& other)
 }
 
 TRowStore::TRowStore(TRowStore&& other) noexcept
-    : m_columns(other.m_columns), m_shift(other.m_shift), m_mask(other.m_mask),
-      m_rows(std::exchange(other.m_rows, 0)), m_capacity(std::exchange(other.m_capacity, 0)),
-      m_blocks(std::exchange(other.m_blocks, {}))
 {
+    take(other);
 }
 
 TRowStore& TRowStore::operator=(TRowStore&& other) noexcept
 {
     if (this != &other) {
         destroyRows();
-        m_columns = other.m_columns;
-        m_shift = other.m_shift;
-        m_mask = other.m_mask;
-        m_rows = std::exchange(other.m_rows, 0);
-        m_capacity = std::exchange(other.m_capacity, 0);
-        m_blocks = std::exchange(other.m_blocks, {});
+        if (m_capacity != 0)
+            freeBlocks();
+        take(other);
     }
     return *this;
 }
@@ -68,6 +86,8 @@ TRowStore& TRowStore::operator=(TRowStore&& other) noexcept
 TRowStore::~TRowStore()
 {
     destroyRows();
+    if (m_capacity != 0)   // most stores given up have no block: moved from, or never filled
+        freeBlocks();
 }
 
 void TRowStore::destroyRows() noexcept
@@ -90,19 +110,35 @@ void TRowStore::Truncate(qsizetype rows)
 void TRowStore::grow()
 {
     const qsizetype blockRows = m_mask + 1;
-    if (m_blocks.size() == 1 && m_capacity < blockRows) {
+    if (!m_first && m_blocks.empty()) {   // the first block
+        m_first = newBlock(std::min(FirstRows, blockRows) * m_columns);
+        m_capacity = std::min(FirstRows, blockRows);
+        return;
+    }
+    if (m_blocks.empty() && m_capacity < blockRows) {   // the only block, doubled
         const qsizetype rows = std::min(m_capacity * 2, blockRows);
-        Block block = newBlock(rows * m_columns);
-        Variant* old = m_blocks[0].get();
-        std::uninitialized_move_n(old, m_rows * m_columns, block.get());
-        std::destroy_n(old, m_rows * m_columns);
-        m_blocks[0] = std::move(block);
+        Variant* block = newBlock(rows * m_columns);
+        std::uninitialized_move_n(m_first, m_rows * m_columns, block);
+        std::destroy_n(m_first, m_rows * m_columns);
+        freeBlock(std::exchange(m_first, block));
         m_capacity = rows;
         return;
     }
-    const qsizetype rows = m_blocks.empty() ? std::min(FirstRows, blockRows) : blockRows;
-    m_blocks.push_back(newBlock(rows * m_columns));
-    m_capacity += rows;
+    // A whole block more: from the second one on, the blocks are listed.
+    Variant* block = newBlock(blockRows * m_columns);
+    try {
+        if (m_blocks.empty()) {
+            m_blocks.reserve(4);
+            m_blocks.push_back(m_first);
+        }
+        m_blocks.push_back(block);
+    } catch (...) {
+        freeBlock(block);
+        throw;
+    }
+    m_first = nullptr;
+    m_index = m_blocks.data();
+    m_capacity += blockRows;
 }
 
 Variant* TRowStore::nextRow()
@@ -148,7 +184,7 @@ void TRowStore::AppendFrom(TRowStore& other, qsizetype from, qsizetype count)
 
 qint64 TRowStore::MemoryBytes() const
 {
-    qint64 bytes = qint64(m_capacity) * m_columns * qint64(sizeof(Variant)) + qint64(m_blocks.capacity() * sizeof(void*));
+    qint64 bytes = qint64(m_capacity) * m_columns * qint64(sizeof(Variant)) + qint64(m_blocks.capacity() * sizeof(Variant*));
     for (qsizetype r = 0; r < m_rows; ++r)
         for (const Variant* v = Row(r); v != Row(r) + m_columns; ++v) {
             if (v->Type() != VarType::String)

@@ -26,8 +26,8 @@ public:
 
     int Columns() const { return m_columns; }
     qsizetype Rows() const { return m_rows; }
-    Variant* Row(qsizetype row) { return m_blocks[size_t(row >> m_shift)].get() + (row & m_mask) * m_columns; }
-    const Variant* Row(qsizetype row) const { return m_blocks[size_t(row >> m_shift)].get() + (row & m_mask) * m_columns; }
+    Variant* Row(qsizetype row) { return m_index[row >> m_shift] + (row & m_mask) * m_columns; }
+    const Variant* Row(qsizetype row) const { return m_index[row >> m_shift] + (row & m_mask) * m_columns; }
 
     // A new row at the end, its values Unassigned.
     Variant* AddRow();
@@ -78,13 +78,13 @@ public:
     static constexpr qsizetype BlockValues = 2048;
 
 private:
-    // Raw memory for values, given back without running any destructor (the store destroys the
-    // values of its rows itself).
-    struct FreeBlock {
-        void operator()(Variant* block) const noexcept;
-    };
-    using Block = std::unique_ptr<Variant, FreeBlock>;
-    static Block newBlock(qsizetype values);
+    // A block is raw memory for values, given back without running any destructor (the store
+    // destroys the values of its rows itself).
+    static Variant* newBlock(qsizetype values);
+    static void freeBlock(Variant* block) noexcept;
+    // Takes other's blocks and rows, leaving it without either.
+    void take(TRowStore& other) noexcept;
+    void freeBlocks() noexcept;
     // The raw cells of the row after the last, made room for.
     Variant* nextRow();
     void grow();
@@ -94,5 +94,9 @@ private:
     qsizetype m_mask = 0;
     qsizetype m_rows = 0;
     qsizetype m_capacity = 0;    // rows the blocks hold
-    std::vector<Block> m_blocks;
+    // The blocks: a store of one block (most are) keeps it in m_first, without a list; once it
+    // has a second one, m_blocks lists them all. m_index is where they are listed.
+    Variant* m_first = nullptr;
+    std::vector<Variant*> m_blocks;
+    Variant* const* m_index = &m_first;
 };

@@ -80,6 +80,20 @@ TEST(RowStore, RowsKeepTheirValuesAcrossBlocks)
         empty.Append(std::move(head));
         ASSERT_EQ(empty.Rows(), rows);
         expectRows(empty, 0);
+
+        // A store moved while it has one block, and while it has several, goes on growing;
+        // the store moved from starts again.
+        TRowStore few(columns);
+        addRows(few, 0, 2);
+        TRowStore moved(std::move(few));
+        addRows(moved, 2, rows);
+        TRowStore movedAgain(std::move(moved));
+        addRows(movedAgain, rows, rows + 3);
+        ASSERT_EQ(movedAgain.Rows(), rows + 3);
+        expectRows(movedAgain, 0);
+        EXPECT_EQ(few.Rows(), 0);
+        addRows(few, 0, 3);
+        expectRows(few, 0);
     }
     // A row given as values is filled up with Null.
     TRowStore s(3);
