@@ -207,18 +207,8 @@ bool SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, 
 void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result)
 {
     BoundText& entry = boundText(tsql);
-    // The engine's own shape, its arrays reused from call to call (a local one where a call
-    // comes while it is in use).
-    StatementShape local;
-    if (!m_boundShape) m_boundShape = std::make_unique<StatementShape>();
-    const bool own = !m_boundShapeBusy;
-    StatementShape& shape = own ? *m_boundShape : local;
-    struct Busy {
-        bool& busy;
-        const bool own;
-        ~Busy() { if (own) busy = false; }
-    } busy{m_boundShapeBusy, own};
-    if (own) m_boundShapeBusy = true;
+    ShapeRoom::Taken taken(m_boundShape);
+    StatementShape& shape = taken.shape();
     if (!boundShape(entry, values, shape)) {
         Execute(BoundStatementText(tsql, values), result);
         return;

@@ -812,7 +812,9 @@ void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
     // values, and the statement runs without a translation or a second look at its text.
     bool plain = false;
     SkeletonSeen seen;
-    StatementShape shape = ShapeOfPlainRemembered(text, plain, seen);
+    ShapeRoom::Taken taken(m_plainShape);
+    StatementShape& shape = taken.shape();
+    ShapeOfPlainRemembered(text, plain, seen, shape);
     if (plain) {
         // The statement prepared for the skeleton's shape the last time, while it stands.
         SkeletonStatement* const known = maxRows <= 0 ? seen.statement.get() : nullptr;
@@ -828,7 +830,8 @@ void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
                 else shape.text += QStringView(sql).mid(text.size());
             }
         }
-        runShaped(sql, std::move(shape), result, maxRows, false, nullptr, known);
+        // The engine's own shape is lent (its room stays), a fresh one given.
+        runShaped(sql, taken.own() ? StatementShape(shape) : std::move(shape), result, maxRows, false, nullptr, known);
         return;
     }
     // A statement of a skeleton whose translated shape is known runs without a translation.

@@ -117,8 +117,8 @@ private:
     std::vector<std::unique_ptr<BoundText>> m_boundTexts;
     QHash<QString, BoundText*> m_boundByText;
     QHash<const QChar*, BoundText*> m_boundByPlace;
-    std::unique_ptr<StatementShape> m_boundShape;   // reused by ExecuteBound (its arrays keep their room)
-    bool m_boundShapeBusy = false;
+    ShapeRoom m_boundShape;   // reused by ExecuteBound
+    ShapeRoom m_plainShape;   // reused by Execute for a statement that runs as it stands
     // Counts the prepared statements let go and the shapes refused, so that a prepared statement
     // remembered elsewhere is known to still stand for its text.
     quint64 m_stmtsGeneration = 0;

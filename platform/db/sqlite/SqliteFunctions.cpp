@@ -186,6 +186,30 @@ QString valueText(sqlite3_value* v)
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
+// d at scale decimals as its shortest text gives it (decimalToScaled of std::to_chars), where the
+// answer is known without the text: d is the double nearest to m / 10^k, m of at most 15 digits
+// and k no more than scale, so its shortest text has m's digits (no other decimal of 15 digits
+// or fewer lies as near) and nothing to round. The result stays below 2^50, where reading the
+// text in either notation gives exactly m * 10^(scale - k). False where the text must be read.
+bool scaledExactly(double d, int scale, qint64& scaled)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    constexpr double kLimit = double(qint64(1) << 50);
+    const double a = std::fabs(d);
+    for (int k = 0; k <= scale; ++k) {
+        const double p = kPowers[k];
+        const double m = a * p;
+        if (!(m < 1e15)) return false;
+        if (m != std::trunc(m)) continue;
+        if (m / p != a) return false;
+        const double r = m * kPowers[scale - k];
+        if (!(r < kLimit)) return false;
+        scaled = d < 0 ? -qint64(r) : qint64(r);
+        return true;
+    }
+    return false;
+}
+
 void fnNum(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     const int scale = std::clamp(sqlite3_value_int(argv[1]), 0, 9);
@@ -194,9 +218,13 @@ void fnNum(sqlite3_context* ctx, int, sqlite3_value** argv)
     case SQLITE_INTEGER: sqlite3_result_value(ctx, argv[0]); return;
     case SQLITE_FLOAT: {
         const double d = sqlite3_value_double(argv[0]);
+        qint64 scaled;
+        if (scaledExactly(d, scale, scaled)) {
+            resultScaled(ctx, scaled, scale);
+            return;
+        }
         char buf[64];
         auto r = std::to_chars(buf, buf + sizeof buf, d);   // shortest text that reads back as d
-        qint64 scaled;
         if (!std::isfinite(d) || !decimalToScaled(buf, int(r.ptr - buf), scale, scaled)) {
             fail(ctx, tsql::OverflowError());
             return;

@@ -422,12 +422,18 @@ Remembered remember(const QString& sql, const StatementShape& shape, bool plain,
     return r;
 }
 
-// The shape of sql as r remembers it for sql's skeleton.
-StatementShape recall(const QString& sql, const Remembered& r, const Slots& literals)
+// The bytes of texts a recalled shape keeps room for between statements, at most.
+constexpr qsizetype kRecalledRoom = qsizetype(1) << 20;
+
+// The shape of sql as r remembers it for sql's skeleton, written into out: its arrays keep their
+// room from one statement to the next (values and texts of a shape out had before are let go).
+void recall(const QString& sql, const Remembered& r, const Slots& literals, StatementShape& out)
 {
-    if (r.result == Remembered::Empty) return {};
-    if (r.result == Remembered::Whole) return StatementShape{sql, {}, {}};
-    StatementShape out;
+    out.values.clear();
+    if (r.result != Remembered::Lifted) {
+        out.text = r.result == Remembered::Whole ? sql : QString();
+        return;
+    }
     const QStringView text(sql);
     const qsizetype n = text.size();
     // The text of a skeleton whose literals are all lifted is the one remembered: the rest of
@@ -437,6 +443,8 @@ StatementShape recall(const QString& sql, const Remembered& r, const Slots& lite
     else out.text.resize(n);
     QChar* dst = known ? nullptr : out.text.data();
     out.values.reserve(literals.size());
+    // Room for the texts before any value refers to it, so that it does not move under them.
+    bool room = false;
     qsizetype copied = 0, stored = 0;
     for (qsizetype i = 0; i < literals.size(); ++i) {
         const LiteralUse::Action a = r.actions[i];
@@ -448,11 +456,19 @@ StatementShape recall(const QString& sql, const Remembered& r, const Slots& lite
             *dst++ = u'?';
             copied = sl.to;
         }
-        ShapeValue v;
+        ShapeValue& v = out.values.emplace_back();
         const QStringView raw(text.data() + sl.from, sl.to - sl.from);
         if (sl.string) {
             v.kind = ShapeValue::Text;
-            if (out.storage.isEmpty()) out.storage.resize(3 * n);
+            if (!room) {
+                // Three bytes a character; a large statement's room is not kept for the small ones.
+                const qsizetype need = 3 * n;
+                if (out.storage.size() < need || out.storage.size() > std::max(need, kRecalledRoom))
+                    out.storage = QByteArray(need, Qt::Uninitialized);
+                else
+                    out.storage.detach();
+                room = true;
+            }
             const QStringView inner(raw.data() + 1, raw.size() - 2);
             v.text = sl.doubled ? storeUtf8(out.storage, stored, inner.toString().replace(QLatin1String("''"), QLatin1String("'")))
                                 : storeUtf8(out.storage, stored, inner);
@@ -468,13 +484,17 @@ StatementShape recall(const QString& sql, const Remembered& r, const Slots& lite
                 if (a == LiteralUse::LiftedNegated) v.i = -v.i;
             }
         }
-        out.values.push_back(std::move(v));
     }
     if (!known) {
         dst = std::copy(text.data() + copied, text.data() + n, dst);
         out.text.truncate(dst - out.text.constData());
     }
-    out.storage.truncate(stored);
+}
+
+StatementShape recall(const QString& sql, const Remembered& r, const Slots& literals)
+{
+    StatementShape out;
+    recall(sql, r, literals, out);
     return out;
 }
 
@@ -502,23 +522,35 @@ StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain)
 
 StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain, SkeletonSeen& seen)
 {
+    StatementShape shape;
+    ShapeOfPlainRemembered(tsql, plain, seen, shape);
+    return shape;
+}
+
+void ShapeOfPlainRemembered(const QString& tsql, bool& plain, SkeletonSeen& seen, StatementShape& out)
+{
     seen.found = false;
     seen.literals.clear();
     seen.statement.reset();
-    if (t_memoGone) return ShapeOfPlain(tsql, plain);
+    if (t_memoGone) {
+        out = ShapeOfPlain(tsql, plain);
+        return;
+    }
     thread_local Memo remembered;
     QHash<QString, Remembered>& memo = remembered.shapes;
     QString& key = remembered.key;
     Slots& literals = seen.literals;
     if (!skeleton(tsql, key, literals, seen.controlInString)) {
         literals.clear();
-        return ShapeOfPlain(tsql, plain);
+        out = ShapeOfPlain(tsql, plain);
+        return;
     }
     seen.found = true;
     if (const auto it = memo.constFind(key); it != memo.cend()) {
         plain = it->plain;
         seen.statement = it->statement;
-        return recall(tsql, *it, literals);
+        recall(tsql, *it, literals, out);
+        return;
     }
     QVector<LiteralUse> uses;
     bool stable = false;
@@ -537,7 +569,7 @@ StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain, Skeleton
         if (memo.size() >= kRememberedSkeletons) memo.clear();
         memo.insert(key, r);
     }
-    return shape;
+    out = std::move(shape);
 }
 
 QByteArray ShapeText(StatementShape& shape, qsizetype& used, QStringView text)

@@ -28,6 +28,30 @@ struct StatementShape {
     QByteArray storage;           // the bytes of the texts of the values (they refer to it)
 };
 
+// A shape reused from one statement to the next, its arrays keeping their room. One taken while
+// it is in use (a statement run inside another) is a fresh one of the taker's own.
+class ShapeRoom {
+public:
+    class Taken {
+    public:
+        explicit Taken(ShapeRoom& room) : m_room(room), m_own(!room.m_busy) { room.m_busy = true; }
+        ~Taken() { if (m_own) m_room.m_busy = false; }
+        Taken(const Taken&) = delete;
+        Taken& operator=(const Taken&) = delete;
+        StatementShape& shape() { return m_own ? m_room.m_shape : m_local; }
+        bool own() const { return m_own; }
+
+    private:
+        ShapeRoom& m_room;
+        const bool m_own;
+        StatementShape m_local;
+    };
+
+private:
+    StatementShape m_shape;
+    bool m_busy = false;
+};
+
 // Splits sql into its shape. Statements that already carry parameters, or that define the
 // schema, keep their text whole (no values).
 StatementShape ShapeOf(const QString& sql);
@@ -80,6 +104,9 @@ struct SkeletonSeen {
 
 // ShapeOfPlainRemembered, telling seen what it read.
 StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain, SkeletonSeen& seen);
+// The same, written into out, whose arrays keep their room where they can (a caller that runs one
+// statement after another reuses one shape).
+void ShapeOfPlainRemembered(const QString& tsql, bool& plain, SkeletonSeen& seen, StatementShape& out);
 
 // A number's text as the shape lifts it from a statement ("12", "-3", "0.25", "-1.5"): an integer
 // or a real of the same value. False for any other text (an exponent, no digit before the point).

@@ -41,6 +41,29 @@ TEST_F(EngineValues, NumericIsExact)
     EXPECT_THROW(Run(QStringLiteral("update msrglist set qty='abc' where mid=3")), EOleException);
 }
 
+TEST_F(EngineValues, ComputedNumbersAreStoredAsTheirShortestText)
+{
+    // A real the statement computes is stored as its shortest text reads, to 4 decimals, half
+    // away from zero: exact ones as they are, others rounded, the far ones refused.
+    const struct {
+        const char* expr;
+        qint64 raw;   // the stored value in ten-thousandths
+    } cases[] = {
+        {"1.25*3", 37500},          {"-1.5*2.5", -37500},        {"0.1+0.2", 3000},
+        {"1e6*1.0", 10000000000},   {"-0.0*1.0", 0},             {"1.2345*1.0", 12345},
+        {"2.00005*1.0", 20001},     {"-2.00005*1.0", -20001},    {"0.00005*1.0", 1},
+        {"123456.7*1.0", 1234567000}, {"112589990684.2624*1.0", 1125899906842624},
+        {"0.00001*0.5", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expr);
+        Run(QStringLiteral("delete from msrglist"));
+        Run(QStringLiteral("insert into msrglist (mid, qty) values (1, %1)").arg(QLatin1String(c.expr)));
+        EXPECT_EQ(Scalar(QStringLiteral("select qty from msrglist")).AsCurrencyRaw(), Currency::FromRaw(c.raw));
+    }
+    EXPECT_THROW(Run(QStringLiteral("insert into msrglist (mid, qty) values (2, 99999999999999.0*100)")), EOleException);
+}
+
 TEST_F(EngineValues, DatesAreCanonical)
 {
     const char* const inputs[] = {"2024/1/5", "2024-01-31", "2024-01-31 00:00:00", "2024-01-31 10:00", "2024-2-1", ""};
