@@ -291,6 +291,12 @@ void WriteQueue::detach()
     m_marksMissed = true;
 }
 
+bool WriteQueue::pageWhole() const
+{
+    if (m_guard >= 0 && g_guarded[m_guard].lost.load()) return false;
+    return m_client < 0 || (load(word(kGenerations + 4 * m_client)) & kGenerationMask) == m_generation;
+}
+
 bool WriteQueue::intact() const
 {
     if (m_guard >= 0 && g_guarded[m_guard].lost.load()) return false;
@@ -480,8 +486,11 @@ void WriteQueue::Leave()
     const quint64 ticket = quint64(m_ticket);
     m_ticket = -1;
     // A file gone wrong is let go of, and with it this client's byte: a client waiting in the
-    // file that was replaced passes over the ticket.
-    if (!intact()) {
+    // file that was replaced passes over the ticket. A guarded page is ended on without a look
+    // at the file: a touch past the end of a file cut short goes on in memory of the process's
+    // own, and the next look (the marks read after the commit's sync, or the next entry) finds
+    // the file gone wrong and lets go of it. An unguarded page is touched only after the look.
+    if (m_guard >= 0 ? !pageWhole() : !intact()) {
         detach();
         return;
     }

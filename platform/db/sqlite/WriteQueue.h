@@ -10,12 +10,14 @@
 // only when the queue ahead has not moved for the whole time-out, so it is bounded by the work
 // ahead of it, not by a fixed time.
 // The file may be cut short, removed or replaced by another file while clients use it. Each
-// entry to the queue and each end of a turn first looks at the file (that its name still names
-// the file opened, and its size, one call to the system) and at this client's place in the
-// page; a queue found so is opened again, made anew where it was cut short, and the turn at
-// hand goes on without an order to keep. A file cut between that look and a touch of the page is caught as well: the
-// touch goes on, on memory of the process's own, and the queue is opened again at its next use.
-// No client touches the page past the end of the file.
+// entry to the queue first looks at the file (that its name still names the file opened, and
+// its size, one call to the system) and at this client's place in the page; a queue found so is
+// opened again, made anew where it was cut short, and the turn at hand goes on without an order
+// to keep. A file cut between that look and a touch of the page is caught as well: the touch
+// goes on, on memory of the process's own, and the queue is opened again at its next use. The
+// end of a turn looks at the page alone where the page is guarded so (the file is looked at by
+// the next read of the marks, or the next entry); an unguarded page is touched only after a
+// look that found the file long enough.
 #include <QByteArray>
 #include <algorithm>
 #include <QString>
@@ -136,6 +138,9 @@ private:
     // Whether the queue's file is as this client opened it: long enough for the page, still
     // under its name, the page not made anew since (this client's place counts its taking).
     bool intact() const;
+    // What the process's own memory tells of that without a look at the file: the page not
+    // found past the end of its file, nor made anew.
+    bool pageWhole() const;
     // Lets go of the file and its page (and of a ticket held); the queue is opened again at its
     // next use.
     void detach();
