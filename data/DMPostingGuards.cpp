@@ -115,7 +115,9 @@ QString stocksql::originalsquery(bool stockin, int billid, bool deleting)
 
 bool TrmtDM::originalskept(bool stockin, int billid, bool deleting)
 {
-    const DbResult r = fetch(stocksql::originalsquery(stockin, billid, deleting), 1, false);
+    // At most one row (a bill by its key): no row limit, which would have the engine rewrite
+    // the statement each time instead of running it as it ran it last.
+    const DbResult r = fetch(stocksql::originalsquery(stockin, billid, deleting), 0, false);
     if (r.rows.isEmpty())
         return true;
     const QString bill = QStringLiteral("票据“") + VarToStr(r.rows[0][0]) + QStringLiteral("”");
