@@ -107,15 +107,21 @@ QString stocksql::originalsquery(bool stockin, int billid, bool deleting)
     // as lines that name another (not 0), which the index of the return lines alone holds: few
     // as they are, a planner that counts them from a sample looks there, and never walks the
     // lines in the order of their bills for the least bill of a line that no return names.
+    // The 0 is written before the column: so it stays in the statement as the embedded engine
+    // prepares it (a value after a comparison goes apart from the text), where SQLite would
+    // weigh the return lines' index against the value given and prepare the statement anew
+    // every time it runs.
     return QStringLiteral("select r.billnum,coalesce(r.brecorded,0) from %1 r where r.fid=(select min(x.b) "
-                          "from (select (select min(c.%3) from %2 c where c.%4=d.fid and c.%4<>0 and c.%3<>%5 "
+                          "from (select (select min(c.%3) from %2 c where c.%4=d.fid and 0<>c.%4 and c.%3<>%5 "
                           "and (select %6 from %1 h where h.fid=c.%3)=1) as b from %2 d where d.%3=%5) x)")
         .arg(t.head, t.lines, t.bill, t.returned, id, deleting ? QStringLiteral("1") : QStringLiteral("h.brecorded"));
 }
 
 bool TrmtDM::originalskept(bool stockin, int billid, bool deleting)
 {
-    const DbResult r = fetch(stocksql::originalsquery(stockin, billid, deleting), 1, false);
+    // At most one row (a bill by its key): no row limit, which would have the engine rewrite
+    // the statement each time instead of running it as it ran it last.
+    const DbResult r = fetch(stocksql::originalsquery(stockin, billid, deleting), 0, false);
     if (r.rows.isEmpty())
         return true;
     const QString bill = QStringLiteral("票据“") + VarToStr(r.rows[0][0]) + QStringLiteral("”");

@@ -298,8 +298,10 @@ bool TrmtDM::billpostable(const PostingHead& head, bool audit)
     // A keyed posting reads it without a row lock: the close, which changes it, takes the account
     // set's write lock exclusively and so waits for the postings that hold it shared.
     // What the audit's further checks ask of the open period comes in the same read.
+    // The read names the period's one counter row by its key: it is sent without a row limit,
+    // so that the engine runs it as it ran it the last time instead of rewriting it.
     const DbKeyLocks* keyed = keylocks(*this);
-    m_openperiod = fetch(openperiodsql(!(keyed && keyed->KeyedTransaction())), 1, false).rows.value(0);
+    m_openperiod = fetch(openperiodsql(!(keyed && keyed->KeyedTransaction())), 0, false).rows.value(0);
     const int openperiod = intvalue(m_openperiod.value(0));
     if (head.pid != openperiod) {
         MessageSink::Show(MsgKind::Information, audit ? QStringLiteral("不允许审核非本期的票据！！！")
