@@ -174,7 +174,7 @@ namespace {
 std::atomic<quint64> s_engines{0};
 } // namespace
 
-struct SqliteEngine::Cached {
+struct CachedStatement {
     sqlite3_stmt* stmt = nullptr;
     ColumnReader reader;
     bool readOnly = true;
@@ -189,7 +189,7 @@ struct SqliteEngine::Cached {
     bool bound = false;
     int params = 0;    // the statement's parameters
     int longest = 0;   // the longest text SQLite binds, in bytes
-    ~Cached() { sqlite3_finalize(stmt); }
+    ~CachedStatement() { sqlite3_finalize(stmt); }
 };
 
 sqlite3* SqliteEngine::OpenFile(const QString& file, int timeoutMs, bool create)
@@ -819,7 +819,7 @@ void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
         // The statement prepared for the skeleton's shape the last time, while it stands.
         SkeletonStatement* const known = maxRows <= 0 ? seen.statement.get() : nullptr;
         if (known && known->owner == m_serial && known->generation == m_stmtsGeneration
-            && runTaken(const_cast<Cached*>(static_cast<const Cached*>(known->stmt)), shape, result))
+            && runTaken(known->stmt, shape, result))
             return;
         QString sql = text;
         if (maxRows > 0) {
@@ -982,7 +982,7 @@ bool SqliteEngine::runTranslatedShape(const StatementShape& shape, TranslatedSha
 {
     // The statement prepared for the skeleton before, while none has been let go or refused since.
     if (known.stmt && known.generation == m_stmtsGeneration
-        && runTaken(const_cast<Cached*>(static_cast<const Cached*>(known.stmt)), shape, result))
+        && runTaken(known.stmt, shape, result))
         return true;
     known.stmt = nullptr;
     // As runShaped: a shape SQLite does not take is remembered, and the statement takes the way

@@ -61,7 +61,7 @@ private:
     friend class SqliteCursor;
     friend struct testfs::EngineProbe;   // the test file system's count of prepares (testfs/Probes.h)
     EngineFailure lastError() const;   // the connection's last error as the engine raises it
-    struct Cached;
+    using Cached = CachedStatement;
     void open(const QString& name, const QString& file);
     // The text columns of tables made before lengths were checked (an older build's database
     // or backup) get the check now, as triggers that refuse an over-long value the way the

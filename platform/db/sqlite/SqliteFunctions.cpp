@@ -186,28 +186,58 @@ QString valueText(sqlite3_value* v)
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
-// d at scale decimals as its shortest text gives it (decimalToScaled of std::to_chars), where the
-// answer is known without the text: d is the double nearest to m / 10^k, m of at most 15 digits
-// and k no more than scale, so its shortest text has m's digits (no other decimal of 15 digits
-// or fewer lies as near) and nothing to round. The result stays below 2^50, where reading the
-// text in either notation gives exactly m * 10^(scale - k). False where the text must be read.
-bool scaledExactly(double d, int scale, qint64& scaled)
+// A real as the decimal its shortest text writes (std::to_chars: the text that reads back as the
+// real), where that is known without the text: the real is the double nearest to m / 10^k, m of
+// at most 15 digits and k no more than maxScale (0-9), so no other decimal of 15 digits or fewer
+// lies as near and the text has m's digits. k is the fewest decimals that hold it. False where
+// the text must be read.
+bool shortDecimal(double d, int maxScale, qint64& m, int& k)
 {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    constexpr double kLimit = double(qint64(1) << 50);
     const double a = std::fabs(d);
-    for (int k = 0; k <= scale; ++k) {
+    for (k = 0; k <= maxScale; ++k) {
         const double p = kPowers[k];
-        const double m = a * p;
-        if (!(m < 1e15)) return false;
-        if (m != std::trunc(m)) continue;
-        if (m / p != a) return false;
-        const double r = m * kPowers[scale - k];
-        if (!(r < kLimit)) return false;
-        scaled = d < 0 ? -qint64(r) : qint64(r);
+        const double x = a * p;
+        if (!(x < 1e15)) return false;
+        if (x != std::trunc(x)) continue;
+        if (x / p != a) return false;
+        m = qint64(x);
+        for (; k > 0 && m % 10 == 0; --k) m /= 10;
+        if (d < 0) m = -m;
         return true;
     }
     return false;
+}
+
+// A real read as its shortest text reads: exact(m, k) with the decimal m / 10^k of shortDecimal
+// (k no more than maxScale) where that is known and exact takes it, else read(text, size) of
+// the text itself. False for a real that is not finite, or where exact or read says false.
+template <typename Exact, typename Read>
+bool readReal(double d, int maxScale, Exact exact, Read read)
+{
+    qint64 m;
+    int k;
+    if (shortDecimal(d, maxScale, m, k) && exact(m, k)) return true;
+    if (!std::isfinite(d)) return false;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return read(buf, int(r.ptr - buf));
+}
+
+// A real at scale decimals (0-9) as its shortest text gives it (decimalToScaled of the text),
+// rounded half away from zero; false past 64 bits. Below 2^50 the decimal of shortDecimal gives
+// it without the text: reading the text in either notation gives exactly m * 10^(scale - k).
+bool realAtScale(double d, int scale, qint64& scaled)
+{
+    constexpr qint64 kLimit = qint64(1) << 50;
+    return readReal(d, scale,
+        [&](qint64 m, int k) {
+            qint64 r;
+            if (__builtin_mul_overflow(m, pow10i(scale - k), &r) || r >= kLimit || r <= -kLimit) return false;
+            scaled = r;
+            return true;
+        },
+        [&](const char* text, int size) { return decimalToScaled(text, size, scale, scaled); });
 }
 
 void fnNum(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -219,13 +249,7 @@ void fnNum(sqlite3_context* ctx, int, sqlite3_value** argv)
     case SQLITE_FLOAT: {
         const double d = sqlite3_value_double(argv[0]);
         qint64 scaled;
-        if (scaledExactly(d, scale, scaled)) {
-            resultScaled(ctx, scaled, scale);
-            return;
-        }
-        char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, d);   // shortest text that reads back as d
-        if (!std::isfinite(d) || !decimalToScaled(buf, int(r.ptr - buf), scale, scaled)) {
+        if (!realAtScale(d, scale, scaled)) {
             fail(ctx, tsql::OverflowError());
             return;
         }
@@ -559,10 +583,13 @@ bool decOf(const Val& v, Dec& d)
         return true;
     }
     if (v.type == SQLITE_FLOAT) {
-        char buf[64];
-        if (!std::isfinite(v.d)) return false;
-        const auto r = std::to_chars(buf, buf + sizeof buf, v.d);
-        return parseDec(buf, int(r.ptr - buf), d);
+        return readReal(v.d, 9,
+            [&](qint64 m, int k) {
+                d.v = m;
+                d.scale = k;
+                return true;
+            },
+            [&](const char* text, int size) { return parseDec(text, size, d); });
     }
     return parseDec(v.s.constData(), int(v.s.size()), d);
 }

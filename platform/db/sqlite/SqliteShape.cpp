@@ -517,11 +517,6 @@ struct Memo {
 StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain)
 {
     SkeletonSeen seen;
-    return ShapeOfPlainRemembered(tsql, plain, seen);
-}
-
-StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain, SkeletonSeen& seen)
-{
     StatementShape shape;
     ShapeOfPlainRemembered(tsql, plain, seen, shape);
     return shape;

@@ -83,13 +83,16 @@ struct SkeletonLiteral {
     bool string, doubled, real;
 };
 
+// The embedded engine's prepared statement, as it keeps it (defined by the engine).
+struct CachedStatement;
+
 // Where a caller keeps its prepared statement of a skeleton's shape (one whose every literal is
 // lifted, so that the shape's text is the skeleton's): owner and generation say whose statement
 // it is and while it stands, as the caller counts them.
 struct SkeletonStatement {
     quint64 owner = 0;
     quint64 generation = 0;
-    const void* stmt = nullptr;
+    CachedStatement* stmt = nullptr;
 };
 
 // What ShapeOfPlainRemembered read of a statement besides its shape.
@@ -102,10 +105,8 @@ struct SkeletonSeen {
     std::shared_ptr<SkeletonStatement> statement;
 };
 
-// ShapeOfPlainRemembered, telling seen what it read.
-StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain, SkeletonSeen& seen);
-// The same, written into out, whose arrays keep their room where they can (a caller that runs one
-// statement after another reuses one shape).
+// ShapeOfPlainRemembered, telling seen what it read, the shape written into out, whose arrays keep
+// their room where they can (a caller that runs one statement after another reuses one shape).
 void ShapeOfPlainRemembered(const QString& tsql, bool& plain, SkeletonSeen& seen, StatementShape& out);
 
 // A number's text as the shape lifts it from a statement ("12", "-3", "0.25", "-1.5"): an integer

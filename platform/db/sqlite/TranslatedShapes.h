@@ -27,7 +27,7 @@ public:
     // The engine's prepared statement of a skeleton's shape, while its count of statements let
     // go (generation) is the one it was found at.
     struct Prepared {
-        const void* stmt = nullptr;
+        CachedStatement* stmt = nullptr;
         quint64 generation = 0;
     };
     // A statement's skeleton and numbers, as Find read them, for Learn.

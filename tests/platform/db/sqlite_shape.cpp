@@ -175,11 +175,13 @@ TEST(SqliteShape, RemembersAShapeByItsSkeletonWithTheScansOwnResult)
         "select a from t where b=$1.5 and c=$2",
         "select a from t where b=$1x",
         "select a from t1 where b2=$1 and c=d3+$2",
+        "select a,\tb\r\nfrom t where b=$1 and c like $2",
     };
     const char* const values[] = {
         "17", "0", "-3", "2.5", "0.0001", "12345678901234567", "9223372036854775808", "1.234567890123456789",
         "'x'", "''", "'x''y'", "'2024-03-05'", "'20240305'", "'入库→甲'", "'12'", "' 3 '", "'abc%'", "'a[b]c'",
-        "'%'", "'2024/3/5 10:00:00'", "1", "2",
+        "'%'", "'2024/3/5 10:00:00'", "1", "2", "'abcdefghijkl[x]%'", "'一二三四五六七八九十'", "'abcdefgh\x01ijkl'",
+        "'abcdefghijklmnopqrstuvwxyz%'",
     };
     const int nvalues = int(std::size(values));
     unsigned seed = 7;
@@ -238,7 +240,8 @@ TEST(SqliteShape, FindsTheNumbersOfATranslatedShapeFromTheSkeleton)
         const QString sql = QString::fromUtf8(t).replace(QStringLiteral("\\x01"), QString(QChar(1)));
         bool plain = false;
         sqlitedb::SkeletonSeen seen;
-        sqlitedb::ShapeOfPlainRemembered(sql, plain, seen);
+        sqlitedb::StatementShape shape;
+        sqlitedb::ShapeOfPlainRemembered(sql, plain, seen, shape);
         QString key, keyRead;
         QVector<sqlitedb::ShapeValue> values, valuesRead;
         const bool found = sqlitedb::TranslatedShapes::Skeleton(sql, &seen, key, values);
