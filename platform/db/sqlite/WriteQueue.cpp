@@ -310,7 +310,7 @@ bool WriteQueue::intact() const
     if (named.st_size < kPageAt + kPage) return false;
     // The file is long enough: the page may be read. A page made anew has lost the count of
     // this client's place.
-    const bool whole = m_client < 0 || (load(word(kGenerations + 4 * m_client)) & kGenerationMask) == m_generation;
+    const bool whole = pageWhole();
     if (whole && m_look == 1) m_look = 2;
     return whole;
 }
