@@ -1,4 +1,5 @@
 #include "LogFiles.h"
+#include "NameWatch.h"
 #include "FileWatch.h"
 #include "WriteQueue.h"
 
@@ -325,6 +326,7 @@ struct DbFile {
     bool known = false;   // dev and ino read when the file was opened
     dev_t dev = 0;
     ino_t ino = 0;
+    NameWatch name;       // tells when the path may name another file (FileReplaced)
 };
 
 DbFile* dbOf(sqlite3_file* f) { return reinterpret_cast<DbFile*>(f); }
@@ -420,6 +422,7 @@ int dbOpen(sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
         f->known = true;
         f->dev = st.st_dev;
         f->ino = st.st_ino;
+        f->name.Watch(f->path);
     }
     f->base.pMethods = &kDbMethods;
     return SQLITE_OK;
@@ -647,11 +650,16 @@ bool FileReplaced(sqlite3* db, const char* schema)
     if (!db || sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
         || file->pMethods != &kDbMethods)
         return false;
-    const DbFile* f = dbOf(file);
+    DbFile* f = dbOf(file);
     if (!f->known) return false;
+    // Nothing done to the names on the path since the last look found the file: no look.
+    if (f->name.Quiet()) return false;
+    const uint64_t mark = f->name.Mark();
     struct stat st {};
     if (::stat(f->path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
-    return st.st_dev != f->dev || st.st_ino != f->ino;
+    const bool replaced = st.st_dev != f->dev || st.st_ino != f->ino;
+    if (!replaced) f->name.Seen(mark);
+    return replaced;
 }
 
 void WatchFiles(FileWatch* w) { g_watch.store(w, std::memory_order_release); }

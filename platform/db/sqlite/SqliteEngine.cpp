@@ -4,6 +4,7 @@
 #include "BackupRows.h"
 #include "FileRefusals.h"
 #include "LogFiles.h"
+#include "NameWatch.h"
 #include "RegistryPaths.h"
 #include "SqliteFunctions.h"
 #include "SqliteShape.h"
@@ -467,6 +468,9 @@ int SqliteEngine::execTxn(const char* sql)
 
 void SqliteEngine::beginWrite()
 {
+    // The system is asked once what happened to the files' names, for all the looks below (a
+    // wait for the turn asks again all the while, and once more when it ends).
+    const NameWatch::Glance glance;
     if (LogStopped(logPath("main"))) {
         for (const char* schema : {"main", kMaster}) refuseReplacedFile(schema);
         requireWritable("main");
@@ -756,6 +760,7 @@ void SqliteEngine::syncLogs()
         // A sync of the log that failed in another client since this write began: the commit's
         // frames may lie past the hole it left. So may they where the count of such failures was
         // lost meanwhile.
+        const NameWatch::Glance glance;
         WriteQueue& marks = marksOf(name);
         if (marks.LogFailures() != m_logFailuresAtBegin[schemaIndex(name)]
             || marks.MarksLost() != m_marksLostAtBegin[schemaIndex(name)])

@@ -239,6 +239,7 @@ void WriteQueue::Open(const QString& dbFile, bool queueing)
     const qint64 size = kPageAt + kPage;
     if (::fstat(m_fd, &st) != 0 || (st.st_size < size && ::ftruncate(m_fd, size) != 0)) return;
     m_fileId = {quint64(st.st_dev), quint64(st.st_ino)};
+    m_name.Watch(path.toStdString(), true);
     void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
     if (map == MAP_FAILED) return;
     m_guard = guard(map, size_t(size));
@@ -278,6 +279,7 @@ void WriteQueue::unmap()
     m_page = nullptr;
     if (m_client >= 0) ownPlace(m_fileId, m_client, false);
     m_fileId = {0, 0};
+    m_name.Release();
     if (m_fd >= 0) ::close(m_fd);   // gives back the client's byte
     m_fd = -1;
     m_client = -1;
@@ -302,12 +304,17 @@ bool WriteQueue::intact() const
     if (m_guard >= 0 && g_guarded[m_guard].lost.load()) return false;
     if (m_look == 2) return true;
     // The name still names the file this client opened: then what the name shows of it, its
-    // size, is the open file's.
-    struct stat named {};
-    if (::lstat(m_path.constData(), &named) != 0 || quint64(named.st_dev) != m_fileId.first
-        || quint64(named.st_ino) != m_fileId.second)
-        return false;
-    if (named.st_size < kPageAt + kPage) return false;
+    // size, is the open file's. Nothing done to the file or the names on its path since the
+    // last look found it so: no look.
+    if (!m_name.Quiet()) {
+        const quint64 mark = m_name.Mark();
+        struct stat named {};
+        if (::lstat(m_path.constData(), &named) != 0 || quint64(named.st_dev) != m_fileId.first
+            || quint64(named.st_ino) != m_fileId.second)
+            return false;
+        if (named.st_size < kPageAt + kPage) return false;
+        m_name.Seen(mark);
+    }
     // The file is long enough: the page may be read. A page made anew has lost the count of
     // this client's place.
     const bool whole = pageWhole();
@@ -403,7 +410,11 @@ bool WriteQueue::waitForTurn(int timeoutMs)
         int& look;
         int was;
         explicit Unlooked(int& l) : look(l), was(l) { look = 0; }
-        ~Unlooked() { look = std::min(was, 1); }
+        ~Unlooked()
+        {
+            look = std::min(was, 1);
+            NameWatch::Anew();
+        }
     } unlooked{m_look};
     const quint64 ticket = quint64(m_ticket);
     quint64* const served = counter(kServedAt);
@@ -420,6 +431,7 @@ bool WriteQueue::waitForTurn(int timeoutMs)
     quiet.start();
     quint64 last = load(served);
     for (;;) {
+        NameWatch::Anew();
         if (!intact()) return true;   // Enter lets go of the file
         // The bell is read before the turn is looked at, so a turn that ends in between makes
         // the sleep return at once.

@@ -18,6 +18,7 @@
 // end of a turn looks at the page alone where the page is guarded so (the file is looked at by
 // the next read of the marks, or the next entry); an unguarded page is touched only after a
 // look that found the file long enough.
+#include "NameWatch.h"
 #include <QByteArray>
 #include <algorithm>
 #include <QString>
@@ -166,6 +167,7 @@ private:
     mutable int m_look = 0;   // 0: no Look; 1: in one, the file not yet found intact; 2: found intact
     int m_client = -1;        // the byte this client holds, and its place in the page
     std::pair<quint64, quint64> m_fileId;   // the queue file's device and inode, while it is open
+    mutable NameWatch m_name; // tells when the file or its name may have changed (intact)
     quint32 m_generation = 0; // how often that place was taken, this client's taking included
     qint64 m_ticket = -1;
     QString m_refusal;        // why the queue file was refused (Open)

@@ -3,8 +3,10 @@
 // it wrote there nobody would read again. The next write is refused with the reason in Chinese
 // and the program asks to be started again; a commit made while the file was replaced is not
 // reported saved. Started again, the program writes the file now under the name.
+#include "platform/db/sqlite/NameWatch.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/rtl/Exceptions.h"
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -37,22 +39,28 @@ int Rows(SqliteEngine& e)
     return r.rows.value(0).value(0).ToInt();
 }
 
-} // namespace
-
-TEST(SqliteReplacedFile, TheNextWriteToAnAccountSetWhoseFileWasReplacedIsRefused)
+// The program learns of a change to the names from the system, and looks at the file itself
+// where the system cannot tell (watched false).
+void TheNextWriteIsRefused(bool watched)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString folder = dir.path() + QStringLiteral("/Database");
+    const QString top = dir.path() + QStringLiteral("/top");
+    const QString above = dir.path() + QStringLiteral("/moved");
+    const QString folder = top + QStringLiteral("/Database");
     const struct {
         const char* what;
         bool renamedOver;      // else removed
         bool inTransaction;    // the file replaced between a transaction's write and its commit
+        bool folderAbove;      // the folder above the account set's folder renamed (put back after)
     } cases[] = {
-        {"a copy renamed over it", true, false},
-        {"a copy renamed over it during a transaction", true, true},
-        {"removed", false, false},
+        {"a copy renamed over it", true, false, false},
+        {"a copy renamed over it during a transaction", true, true, false},
+        {"removed", false, false, false},
+        {"the folder above renamed", false, false, true},
     };
+    sqlitedb::NameWatch::Available(watched);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { sqlitedb::NameWatch::Available(true); });
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,7 +79,8 @@ TEST(SqliteReplacedFile, TheNextWriteToAnAccountSetWhoseFileWasReplacedIsRefused
         const QString copy = file + QStringLiteral(".copy");
         ASSERT_TRUE(QFile::copy(file, copy));
         const std::function<void()> replace = [&] {
-            if (c.renamedOver) ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+            if (c.folderAbove) ASSERT_TRUE(QDir().rename(top, above));
+            else if (c.renamedOver) ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
             else ASSERT_TRUE(QFile::remove(file));
         };
         QString outcome;
@@ -93,6 +102,7 @@ TEST(SqliteReplacedFile, TheNextWriteToAnAccountSetWhoseFileWasReplacedIsRefused
         EXPECT_TRUE(outcome.contains(QStringLiteral("已被移走或被另一个文件替换"))) << outcome.toStdString();
         EXPECT_TRUE(outcome.contains(QStringLiteral("重新启动"))) << outcome.toStdString();
         EXPECT_FALSE(engine->InTransaction());
+        if (c.folderAbove) ASSERT_TRUE(QDir().rename(above, top));
         if (!c.renamedOver) continue;
         // Started again: the file under the name, as it was copied (without what the program
         // wrote into the file it had open), takes writes.
@@ -104,3 +114,9 @@ TEST(SqliteReplacedFile, TheNextWriteToAnAccountSetWhoseFileWasReplacedIsRefused
         EXPECT_EQ(Rows(*engine), 2);
     }
 }
+
+} // namespace
+
+TEST(SqliteReplacedFile, TheNextWriteToAnAccountSetWhoseFileWasReplacedIsRefused) { TheNextWriteIsRefused(true); }
+
+TEST(SqliteReplacedFile, RefusedTooWhereTheSystemDoesNotTellOfChangesToNames) { TheNextWriteIsRefused(false); }
