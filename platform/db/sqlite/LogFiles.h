@@ -70,7 +70,9 @@ struct LogState {
 LogState LogStateOf(const std::string& logPath);
 // Whether the path of database schema of db no longer names the file the connection has open:
 // the file was removed, or another file was put in its place (renamed over it), since it was
-// opened. Writes to it would go into a file nobody opens again.
+// opened. Writes to it would go into a file nobody opens again. The file is looked at only where
+// the system does not tell that nothing was done to the names on its path since the last look
+// (NameWatch.h).
 bool FileReplaced(sqlite3* db, const char* schema);
 
 } // namespace sqlitedb

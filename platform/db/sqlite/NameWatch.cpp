@@ -1,9 +1,11 @@
 #include "NameWatch.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -130,6 +132,10 @@ Watches& watches()
     return *kept;
 }
 
+// A child made by fork shares the parent's descriptor, and a read of it would take the parent's
+// events: the child watches nothing (it may not lock what another thread of the parent held).
+std::atomic<bool> g_forked{false};
+
 thread_local int t_glances = 0;
 thread_local bool t_read = false;
 
@@ -143,6 +149,10 @@ void NameWatch::Release()
 {
     m_seen = ~uint64_t(0);
     if (m_id < 0) return;
+    if (g_forked.load(std::memory_order_relaxed)) {   // the parent's watches stay
+        m_id = -1;
+        return;
+    }
     Watches& w = watches();
     const std::lock_guard<std::mutex> hold(w.lock);
     w.drop(w.entries[size_t(m_id)]);
@@ -164,9 +174,10 @@ void NameWatch::Watch(const std::string& path, bool self)
     }
     Watches& w = watches();
     const std::lock_guard<std::mutex> hold(w.lock);
-    if (w.off || w.broken) return;
+    if (w.off || w.broken || g_forked.load()) return;
     if (!w.tried) {
         w.tried = true;
+        ::pthread_atfork(nullptr, nullptr, [] { g_forked.store(true); });
         w.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (w.fd < 0) w.broken = true;
     }
@@ -197,7 +208,7 @@ void NameWatch::Watch(const std::string& path, bool self)
 
 bool NameWatch::Quiet()
 {
-    if (m_id < 0) return false;
+    if (m_id < 0 || g_forked.load(std::memory_order_relaxed)) return false;
     Watches& w = watches();
     const std::lock_guard<std::mutex> hold(w.lock);
     if (w.off) return false;
@@ -209,7 +220,7 @@ bool NameWatch::Quiet()
 
 uint64_t NameWatch::Mark() const
 {
-    if (m_id < 0) return 0;
+    if (m_id < 0 || g_forked.load(std::memory_order_relaxed)) return 0;
     Watches& w = watches();
     const std::lock_guard<std::mutex> hold(w.lock);
     return w.entries[size_t(m_id)].events;

@@ -11,7 +11,9 @@
 // ahead of it, not by a fixed time.
 // The file may be cut short, removed or replaced by another file while clients use it. Each
 // entry to the queue first looks at the file (that its name still names the file opened, and
-// its size, one call to the system) and at this client's place in the page; a queue found so is
+// its size, one call to the system; none where the system tells that nothing was done to the
+// file or the names on its path since the last look, NameWatch.h) and at this client's place in
+// the page; a queue found so is
 // opened again, made anew where it was cut short, and the turn at hand goes on without an order
 // to keep. A file cut between that look and a touch of the page is caught as well: the touch
 // goes on, on memory of the process's own, and the queue is opened again at its next use. The

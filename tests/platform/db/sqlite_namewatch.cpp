@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using sqlitedb::NameWatch;
@@ -118,5 +119,28 @@ TEST(NameWatch, OneReadForTheLooksOfAGlanceAndAnotherAfterAnew)
     ASSERT_TRUE(QFile::remove(file));
     EXPECT_TRUE(w.Quiet());   // the read of this glance was made before
     NameWatch::Anew();
+    EXPECT_FALSE(w.Quiet());
+}
+
+TEST(NameWatch, AForkedChildLeavesTheParentsEventsToIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.path() + QStringLiteral("/f");
+    Touch(file);
+    NameWatch w;
+    w.Watch(Path(file));
+    Settle(w);
+    const std::string path = Path(file);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child removes the file and asks: it cannot tell, and takes nothing from the parent.
+        const bool removed = ::unlink(path.c_str()) == 0;
+        ::_exit(removed && !w.Quiet() ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_FALSE(w.Quiet());
 }
