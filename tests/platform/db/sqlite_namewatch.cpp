@@ -105,15 +105,22 @@ TEST(NameWatch, NeverQuietWhereTheSystemCannotTell)
     EXPECT_FALSE(late.Watched());
 }
 
-TEST(NameWatch, OneReadForTheLooksOfAGlanceAndAnotherAfterAnew)
-{
+// A file watched in a folder of its own, found quiet.
+struct WatchedFile : ::testing::Test {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString file = dir.path() + QStringLiteral("/f");
-    Touch(file);
+    QString file = dir.path() + QStringLiteral("/f");
     NameWatch w;
-    w.Watch(Path(file));
-    Settle(w);
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        Touch(file);
+        w.Watch(Path(file));
+        Settle(w);
+    }
+};
+
+TEST_F(WatchedFile, OneReadForTheLooksOfAGlanceAndAnotherAfterAnew)
+{
     const NameWatch::Glance glance;
     EXPECT_TRUE(w.Quiet());
     ASSERT_TRUE(QFile::remove(file));
@@ -122,15 +129,8 @@ TEST(NameWatch, OneReadForTheLooksOfAGlanceAndAnotherAfterAnew)
     EXPECT_FALSE(w.Quiet());
 }
 
-TEST(NameWatch, AForkedChildLeavesTheParentsEventsToIt)
+TEST_F(WatchedFile, AForkedChildLeavesTheParentsEventsToIt)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString file = dir.path() + QStringLiteral("/f");
-    Touch(file);
-    NameWatch w;
-    w.Watch(Path(file));
-    Settle(w);
     const std::string path = Path(file);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
