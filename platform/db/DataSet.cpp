@@ -75,7 +75,7 @@ void TDataSet::DestroyingDataSet()
 {
     // A dataset that is closed, told nobody and shown nowhere (or already went through this)
     // has nothing to do.
-    if (m_freeNotifications.empty() && m_state == dsInactive && m_dataSources.empty() && m_defaultFieldsOwned.empty())
+    if (m_freeNotifications.empty() && m_state == dsInactive && m_dataSources.empty() && m_defaultFieldsOwned == 0)
         return;
     const auto notifications = std::move(m_freeNotifications);
     m_freeNotifications.clear();
@@ -92,7 +92,7 @@ void TDataSet::DestroyingDataSet()
     for (TDataSource* ds : std::vector<TDataSource*>(m_dataSources))
         ds->SetDataSet(nullptr);
     m_dataSources.clear();
-    if (!m_defaultFieldsOwned.empty())
+    if (m_defaultFieldsOwned != 0)
         DestroyFields();
 }
 
@@ -204,6 +204,8 @@ void TDataSet::CreateFieldsFromDefs()
     bool persistentData = std::any_of(m_persistentFields.begin(), m_persistentFields.end(),
                                       [](const auto& f) { return f->FieldKind() == fkData; });
     m_defaultFields = !persistentData;
+    if (m_defaultFieldsOwned != 0)
+        DestroyFields();   // a close that failed half-way left the last open's fields
     m_fields.Clear();
     if (m_defaultFields) {
         for (const TFieldDef& d : m_fieldDefs) {
@@ -218,7 +220,8 @@ void TDataSet::CreateFieldsFromDefs()
             f->m_fieldNo = d.FieldNo();
             f->m_dataSet = this;
             m_fields.Add(f.get());
-            m_defaultFieldsOwned.push_back(std::move(f));
+            f.release();   // DestroyFields deletes it
+            ++m_defaultFieldsOwned;
         }
     }
     m_hasCalcFields = false;
@@ -242,8 +245,13 @@ void TDataSet::CreateFieldsFromDefs()
 
 void TDataSet::DestroyFields()
 {
+    if (m_defaultFieldsOwned != 0) {
+        for (TField* f : m_fields)
+            if (!f->m_persistent)
+                delete f;
+        m_defaultFieldsOwned = 0;
+    }
     m_fields.Clear();
-    m_defaultFieldsOwned.clear();
     for (const auto& f : m_persistentFields)
         m_fields.Add(f.get());
 }

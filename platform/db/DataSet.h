@@ -268,7 +268,9 @@ private:
     TFieldDefs m_fieldDefs;
     TFields m_fields;
     std::vector<std::unique_ptr<TField>> m_persistentFields;
-    std::vector<std::unique_ptr<TField>> m_defaultFieldsOwned;
+    // The default fields in m_fields (those not persistent), which the dataset deletes in
+    // DestroyFields; how many there are.
+    int m_defaultFieldsOwned = 0;
     std::vector<TDataSource*> m_dataSources;
     std::vector<std::pair<const void*, TDataSetNotifyEvent>> m_freeNotifications;
 

@@ -19,7 +19,7 @@ void TField::SetIndex(int value)
 {
     if (!m_dataSet)
         return;
-    std::vector<TField*>& list = m_dataSet->Fields().m_list;
+    auto& list = m_dataSet->Fields().m_list;
     const int from = Index();
     const int to = std::clamp(value, 0, int(list.size()) - 1);
     if (from < 0 || from == to)
@@ -510,7 +510,7 @@ TField* TFields::Fields(int i) const
 {
     if (i < 0 || i >= Count())
         DatabaseError(QString::fromUtf8(DBText::FieldIndexOutOfRange));
-    return m_list[size_t(i)];
+    return m_list[i];
 }
 
 TField* TFields::FindField(const QString& name) const

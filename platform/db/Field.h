@@ -12,6 +12,7 @@
 #include "platform/rtl/Variant.h"
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -395,6 +396,7 @@ private:
     void Add(TField* f);
     void Remove(TField* f);
     void Clear() { m_list.clear(); }
-    std::vector<TField*> m_list;
+    // Most datasets have a few fields: their list is kept without a heap block.
+    QVarLengthArray<TField*, 8> m_list;
     TDataSet* m_dataSet = nullptr;
 };

@@ -145,7 +145,7 @@ void TMemDataSet::AddLoadedValues(TRowStore&& values)
                 ConvertLoaded(row[c], FieldDefs()[c], c);
         }
     }
-    m_meta.resize(size_t(m_values.Rows()));
+    m_meta.resize(m_values.Rows());
     if (!m_orderById) {
         m_order.reserve(size_t(m_values.Rows()));
         for (qsizetype id = first; id < m_values.Rows(); ++id)
@@ -249,7 +249,7 @@ void TMemDataSet::listOrder()
 
 bool TMemDataSet::IsLive(TRecordId id) const
 {
-    const RecordMeta& m = m_meta[size_t(id)];
+    const RecordMeta& m = m_meta[qsizetype(id)];
     if (m.flags & FlagDeltaRow)
         return true;
     return (m.flags & (FlagDeleted | FlagDead)) == 0;
@@ -257,12 +257,12 @@ bool TMemDataSet::IsLive(TRecordId id) const
 
 int TMemDataSet::ViewPos(TRecordId id) const
 {
-    return id >= 0 && size_t(id) < m_meta.size() ? m_meta[size_t(id)].viewPos : -1;
+    return id >= 0 && id < m_meta.size() ? m_meta[qsizetype(id)].viewPos : -1;
 }
 
 bool TMemDataSet::RecordExists(TRecordId id) const
 {
-    return id >= 0 && size_t(id) < m_meta.size() && IsLive(id);
+    return id >= 0 && id < m_meta.size() && IsLive(id);
 }
 
 Variant TMemDataSet::StoredValue(TRecordId id, int fieldNo) const
@@ -280,7 +280,7 @@ Variant TMemDataSet::OriginalValue(TRecordId id, int fieldNo) const
 {
     if (const auto* o = Original(id))
         return (*o)[size_t(fieldNo - 1)];
-    if (m_meta[size_t(id)].status == usInserted && !(m_meta[size_t(id)].flags & FlagDeltaRow))
+    if (m_meta[qsizetype(id)].status == usInserted && !(m_meta[qsizetype(id)].flags & FlagDeltaRow))
         return Variant::Null();
     return Cell(id, fieldNo - 1);
 }
@@ -350,15 +350,15 @@ int TMemDataSet::SortedInsertPos(TRecordId id) const
 
 void TMemDataSet::RebuildPositions(size_t from)
 {
-    for (size_t i = from; i < m_view.size(); ++i)
-        m_meta[size_t(m_view[i])].viewPos = int(i);
+    for (qsizetype i = qsizetype(from); i < m_view.size(); ++i)
+        m_meta[qsizetype(m_view[i])].viewPos = int(i);
 }
 
 void TMemDataSet::RebuildView()
 {
     ParseIndex();
     m_view.clear();
-    m_view.reserve(size_t(orderSize()));
+    m_view.reserve(orderSize());
     for (RecordMeta& m : m_meta)
         m.viewPos = -1;
     bool filtering = FilterActive();
@@ -378,7 +378,7 @@ void TMemDataSet::RemoveFromView(TRecordId id)
     if (pos < 0)
         return;
     m_view.erase(m_view.begin() + pos);
-    m_meta[size_t(id)].viewPos = -1;
+    m_meta[qsizetype(id)].viewPos = -1;
     RebuildPositions(size_t(pos));
 }
 
@@ -414,14 +414,14 @@ TRecordId TMemDataSet::StoreRecord(TRecordId id, std::vector<Variant>&& values, 
             m_order.insert(it, nid);
         }
         if (m_logChanges) {
-            m_meta[size_t(nid)].changes = 1;
+            m_meta[qsizetype(nid)].changes = 1;
             ++m_changeCount;
             m_logOrder.push_back(nid);
         }
         PlaceInView(nid, insertBefore);
         return nid;
     }
-    RecordMeta& m = m_meta[size_t(id)];
+    RecordMeta& m = m_meta[qsizetype(id)];
     if (m_logChanges && !(m.flags & FlagDeltaRow)) {
         if (m.status == usUnmodified) {
             std::vector<Variant> old(static_cast<size_t>(m_columns));
@@ -456,7 +456,7 @@ TRecordId TMemDataSet::StoreRecord(TRecordId id, std::vector<Variant>&& values, 
 
 void TMemDataSet::RemoveRecord(TRecordId id)
 {
-    RecordMeta& m = m_meta[size_t(id)];
+    RecordMeta& m = m_meta[qsizetype(id)];
     if (m_logChanges && !(m.flags & FlagDeltaRow)) {
         if (m.status == usInserted) {
             m_changeCount -= m.changes;
@@ -484,5 +484,5 @@ TUpdateStatus TMemDataSet::UpdateStatus() const
     if (State() == dsInsert)
         return usInserted;
     TRecordId id = CurrentRecordId();
-    return id == NoRecord ? usUnmodified : m_meta[size_t(id)].status;
+    return id == NoRecord ? usUnmodified : m_meta[qsizetype(id)].status;
 }

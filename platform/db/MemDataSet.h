@@ -27,6 +27,7 @@
 // sorting and filtering.
 #include "DataSet.h"
 #include "RowStore.h"
+#include <QVarLengthArray>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -79,8 +80,8 @@ protected:
     };
     int DataFieldCount() const { return m_columns; }
     qsizetype StoreSize() const { return qsizetype(m_meta.size()); }
-    const RecordMeta& Meta(TRecordId id) const { return m_meta[size_t(id)]; }
-    RecordMeta& Meta(TRecordId id) { return m_meta[size_t(id)]; }
+    const RecordMeta& Meta(TRecordId id) const { return m_meta[qsizetype(id)]; }
+    RecordMeta& Meta(TRecordId id) { return m_meta[qsizetype(id)]; }
     const Variant& Cell(TRecordId id, int col) const { return m_values.Row(id)[col]; }
     Variant& Cell(TRecordId id, int col) { return m_values.Row(id)[col]; }
     const Variant* Values(TRecordId id) const { return m_values.Row(id); }
@@ -101,7 +102,7 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     int ViewCount() const override { return int(m_view.size()); }
-    TRecordId ViewRecord(int pos) const override { return m_view[size_t(pos)]; }
+    TRecordId ViewRecord(int pos) const override { return m_view[pos]; }
     int ViewPos(TRecordId id) const override;
     bool RecordExists(TRecordId id) const override;
     Variant StoredValue(TRecordId id, int fieldNo) const override;
@@ -131,13 +132,15 @@ private:
 
     int m_columns = 0;
     TRowStore m_values;                       // m_columns per record
-    std::vector<RecordMeta> m_meta;
+    // The records' bookkeeping and the view: most datasets (a query's one row) hold few records,
+    // kept without a heap block.
+    QVarLengthArray<RecordMeta, 4> m_meta;
     std::unordered_map<TRecordId, std::vector<Variant>> m_original;
     // The natural order of all records: the records by id (m_orderById: loaded or appended at
     // the end, the usual case, kept without a list) or the list m_order.
     mutable std::vector<TRecordId> m_order;
     bool m_orderById = true;
-    std::vector<TRecordId> m_view;            // visible records in view order
+    QVarLengthArray<TRecordId, 4> m_view;     // visible records in view order
     std::vector<TRecordId> m_logOrder;        // records in the order of their first change
     int m_changeCount = 0;
     bool m_readOnly = false;
