@@ -254,20 +254,61 @@ bool TrmtDM::expricelist(int pricelistID, double Qty, double rdprice, double dpr
     return execbound(sql, {value(q - Qty), value(rd - rdprice), value(d - dprice), value(pricelistID)});
 }
 
+namespace {
+
+// Whether the batch as the posting read it already holds the bill number and date, the prices, the
+// counterparts and the remark given: only a value read and equal to the given one counts.
+bool batchdescribed(const PostingRows* kept, const QString& billnum, TDateTime billdate, double rsprice, double sprice,
+                    int cid, int cfid, int supid, const QString& remark)
+{
+    if (!kept || kept->count != 1)
+        return false;
+    // A value of another kind than the column's (or none) is never the same.
+    const auto read = [kept](QStringView column, VarType type) {
+        const Variant* v = kept->value(column);
+        return v && (v->Type() == type || (type == VarType::Double && v->IsNumeric())) ? v : nullptr;
+    };
+    const auto sametext = [&read](QStringView column, const QString& text) {
+        const Variant* v = read(column, VarType::String);
+        return v && v->ToString() == text;
+    };
+    const auto samenumber = [&read](QStringView column, double number) {
+        const Variant* v = read(column, VarType::Double);
+        return v && v->ToDouble() == number;
+    };
+    const Variant* date = read(u"bdate", VarType::Date);
+    return date && date->ToDateTime() == billdate && sametext(u"bnum", billnum) && sametext(u"remark", remark)
+        && samenumber(u"rsprice", rsprice) && samenumber(u"sprice", sprice) && samenumber(u"cid", cid)
+        && samenumber(u"cfid", cfid) && samenumber(u"supid", supid);
+}
+
+} // namespace
+
 bool TrmtDM::updatepricelistbyiid(int IID, const QString& billnum, TDateTime billdate, double qty, double rsprice,
                                   double rdprice, double sprice, double dprice, int cid, int cfid, int supid,
                                   const QString& remark)
 {
-    static const QString sql = QStringLiteral("update mrplist set bnum=?,bdate=?,orgqty=?,orgrdprice=?,orgdprice=?,qty=?,"
-                                              "rsprice=?,rdprice=?,sprice=?,dprice=?,cid=?,cfid=?,supid=?,remark=? where iid=?");
-    static const QString byfid = QStringLiteral("update mrplist set bnum=?,bdate=?,orgqty=?,orgrdprice=?,orgdprice=?,qty=?,"
-                                                "rsprice=?,rdprice=?,sprice=?,dprice=?,cid=?,cfid=?,supid=?,remark=? where fid=?");
+    // By the line's key or, when the posting has read the batch, by its own; [1]: the amounts
+    // alone, for a line posted before (a bill audited again after its reversal) whose batch
+    // holds what names, dates and prices it already.
+    static const QString sql[2][2] = {
+        {QStringLiteral("update mrplist set bnum=?,bdate=?,orgqty=?,orgrdprice=?,orgdprice=?,qty=?,rsprice=?,rdprice=?,"
+                        "sprice=?,dprice=?,cid=?,cfid=?,supid=?,remark=? where iid=?"),
+         QStringLiteral("update mrplist set bnum=?,bdate=?,orgqty=?,orgrdprice=?,orgdprice=?,qty=?,rsprice=?,rdprice=?,"
+                        "sprice=?,dprice=?,cid=?,cfid=?,supid=?,remark=? where fid=?")},
+        {QStringLiteral("update mrplist set orgqty=?,orgrdprice=?,orgdprice=?,qty=?,rdprice=?,dprice=? where iid=?"),
+         QStringLiteral("update mrplist set orgqty=?,orgrdprice=?,orgdprice=?,qty=?,rdprice=?,dprice=? where fid=?")}};
+    const bool amounts = batchdescribed(postedrows(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {IID}), billnum,
+                                        billdate, rsprice, sprice, cid, cfid, supid, remark);
     // The received and the remaining amounts start alike: each value's text is made once.
     const Variant q = quotedvalue(qty), rd = quotedvalue(rdprice), d = quotedvalue(dprice);
-    return writekeyedrow(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {IID}, sql, byfid,
-                         {quotedvalue(billnum), quotedvalue(billdate), q, rd, d, q, quotedvalue(rsprice), rd, quotedvalue(sprice),
-                          d, quotedvalue(cid), quotedvalue(cfid), quotedvalue(supid), quotedvalue(remark), quotedvalue(IID)},
-                         quotedvalue);
+    QVector<Variant> values = amounts ? QVector<Variant>{q, rd, d, q, rd, d, quotedvalue(IID)}
+                                      : QVector<Variant>{quotedvalue(billnum), quotedvalue(billdate), q, rd, d, q,
+                                                         quotedvalue(rsprice), rd, quotedvalue(sprice), d, quotedvalue(cid),
+                                                         quotedvalue(cfid), quotedvalue(supid), quotedvalue(remark),
+                                                         quotedvalue(IID)};
+    return writekeyedrow(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {IID}, sql[amounts][0], sql[amounts][1],
+                         std::move(values), quotedvalue);
 }
 
 namespace {

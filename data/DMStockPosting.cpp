@@ -407,9 +407,12 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
     // In the batches' order, put in order here: a read by keys other than fid would have the
     // engine sort the rows first.
     const bool batches = !where.isEmpty();
+    // A stock-in posting writing a batch again also learns what names, dates and prices it.
     if (batches)
         sqls << (stockin ? QStringLiteral("select a.iid,a.fid,a.eid") : QStringLiteral("select a.eid,a.fid,a.iid"))
-                    + QStringLiteral(",a.qty,a.dprice,a.rdprice,a.rsprice,a.orgqty from mrplist a where ") + where;
+                    + QStringLiteral(",a.qty,a.dprice,a.rdprice,a.rsprice,a.orgqty")
+                    + (stockin && keep ? QStringLiteral(",a.bnum,a.bdate,a.sprice,a.cid,a.cfid,a.supid,a.remark") : QString())
+                    + QStringLiteral(" from mrplist a where ") + where;
     // The other tables the lines look up; every read goes to the engine in one exchange.
     struct Read {
         QString table;

@@ -122,6 +122,44 @@ TEST_F(BatchFigures, ABatchsQuantityPricesAndAmountsAreNotChangedButItsOtherFiel
               QStringLiteral("RK900-1|10|50|50|复核|1"));
 }
 
+TEST_F(BatchFigures, ABatchWrittenAgainTakesWhatItsBillSaysOfIt)
+{
+    // Each step un-audits the receipt, changes what it names, and audits it again: after either
+    // posting the batch holds the bill's number, date, supplier and line remark.
+    struct Step {
+        const char* what;
+        std::function<void()> change;   // run while the receipt is un-audited
+        const char* batch;              // bnum|bdate|remark|supid|cfid|sprice|qty after the audit
+    };
+    const QString row = QStringLiteral("select bnum,bdate,remark,supid,cfid,sprice,qty from mrplist where fid=%1").arg(received);
+    const Step steps[] = {
+        {"nothing changed", [] {}, "RK900|2024-03-05|行9001|2|3|5|10"},
+        {"the batch's number and remark edited in the batch list",
+         [&] {
+             ASSERT_TRUE(savebatches(QString::number(received), [](TClientDataSet& rows) {
+                 set(rows, {{"bnum", Variant(QStringLiteral("RK900-1"))}, {"remark", Variant(QStringLiteral("东区料场"))}});
+             }));
+         },
+         "RK900|2024-03-05|行9001|2|3|5|10"},
+        {"the bill's number", [&] { exec("update ibmaster set billnum='RK901' where fid=900"); },
+         "RK901|2024-03-05|行9001|2|3|5|10"},
+        {"the bill's date", [&] { exec("update ibmaster set bdate='2024-03-06' where fid=900"); },
+         "RK901|2024-03-06|行9001|2|3|5|10"},
+        {"the line's remark", [&] { exec("update ibdetail set remark='行改' where fid=9001"); },
+         "RK901|2024-03-06|行改|2|3|5|10"},
+        {"the bill's supplier", [&] { exec("update ibmaster set supid=1 where fid=900"); },
+         "RK901|2024-03-06|行改|1|3|5|10"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(apply(ReverseIn, 900));
+        EXPECT_TRUE(table(row).endsWith(QStringLiteral("|0"))) << table(row).toStdString();
+        s.change();
+        ASSERT_TRUE(apply(PostIn, 900));
+        EXPECT_EQ(table(row), QString::fromUtf8(s.batch));
+    }
+}
+
 TEST_F(BatchFigures, ANewBatchHoldsNothingAndABatchThatHoldsSomethingStays)
 {
     const QStringList before = state();
