@@ -132,7 +132,7 @@ bool SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, 
     qsizetype chars = 0;
     for (const Variant& v : values)
         if (v.Type() == VarType::String) chars += v.AsStringView().size();
-    shape.text = entry.text;
+    if (!shape.text.isSharedWith(entry.text)) shape.text = entry.text;   // the same text as the last time, mostly
     shape.values.resize(count);
     // Room for three bytes a character; a large text's room is not kept for the small ones after it.
     const qsizetype room = 3 * chars;
@@ -187,7 +187,7 @@ bool SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, 
     }
     const QByteArrayView kind(kinds.constData(), kinds.size());
     for (const BoundForm& f : std::as_const(entry.forms))
-        if (QByteArrayView(f.kinds) == kind) return f.plain;
+        if (f.kinds.size() == count && std::memcmp(f.kinds.constData(), kinds.constData(), size_t(count)) == 0) return f.plain;
     // First met with values of these kinds: the written text must run as it stands and lift
     // exactly these values back into this text; where a blank was put after a value, the
     // statement as the caller wrote it must be the same tokens.

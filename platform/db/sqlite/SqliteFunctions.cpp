@@ -242,10 +242,13 @@ bool realAtScale(double d, int scale, qint64& scaled)
 
 void fnNum(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
+    // Every write of a numeric column asks (the columns' triggers): a null or a whole number,
+    // most of them, is itself at any scale.
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (type == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
     const int scale = std::clamp(sqlite3_value_int(argv[1]), 0, 9);
-    switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_NULL: sqlite3_result_null(ctx); return;
-    case SQLITE_INTEGER: sqlite3_result_value(ctx, argv[0]); return;
+    switch (type) {
     case SQLITE_FLOAT: {
         const double d = sqlite3_value_double(argv[0]);
         qint64 scaled;
@@ -300,6 +303,15 @@ QString valText(const Val& v)
     }
 }
 
+// A text as a date: valueToMsecs of a text value.
+bool textToMsecs(const char* s, int n, qint64& ms)
+{
+    int i = 0;
+    while (i < n && s[i] == ' ') ++i;
+    if (i == n) { ms = kDays1900 * kMsPerDay; return true; }   // '' is 1900-01-01
+    return ParseDateTime(s, n, ms);
+}
+
 bool valueToMsecs(const Val& v, qint64& ms)
 {
     switch (v.type) {
@@ -322,14 +334,7 @@ bool valueToMsecs(const Val& v, qint64& ms)
         ms = (kDays1900 * kMsPerDay) + qint64(std::llround(days * kMsPerDay));
         return true;
     }
-    case SQLITE_TEXT: {
-        const char* s = v.s.constData();
-        const int n = int(v.s.size());
-        int i = 0;
-        while (i < n && s[i] == ' ') ++i;
-        if (i == n) { ms = kDays1900 * kMsPerDay; return true; }   // '' is 1900-01-01
-        return ParseDateTime(s, n, ms);
-    }
+    case SQLITE_TEXT: return textToMsecs(v.s.constData(), int(v.s.size()), ms);
     default:
         return false;
     }
@@ -363,9 +368,15 @@ void resultDate(sqlite3_context* ctx, qint64 ms)
 
 void fnDt(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
     qint64 ms;
-    if (!valueToMsecs(argv[0], ms)) { dateError(ctx, argv[0]); return; }
+    // Every write of a datetime column asks (the columns' triggers), most of them with a text:
+    // read where it stands.
+    const bool ok = type == SQLITE_TEXT
+        ? textToMsecs(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]), ms)
+        : valueToMsecs(argv[0], ms);
+    if (!ok) { dateError(ctx, argv[0]); return; }
     resultDate(ctx, ms);
 }
 
@@ -1284,6 +1295,35 @@ bool DecimalTextToScaled(const char* s, int len, int scale, qint64& out)
 
 bool ParseDateTime(const char* s, int len, qint64& msecs)
 {
+    // The texts the engine writes ("yyyy-mm-dd", with " hh:mm:ss" and ".mmm"): read by their
+    // places, as the scan below reads them.
+    if (len == 10 || len == 19 || len == 23) {
+        bool ok = true;
+        const auto at = [s, &ok](int from, int digits) {
+            int v = 0;
+            for (int k = from; k < from + digits; ++k) {
+                const unsigned c = unsigned(s[k]) - '0';
+                ok &= c < 10u;
+                v = v * 10 + int(c);
+            }
+            return v;
+        };
+        const int y = at(0, 4), m = at(5, 2), d = at(8, 2);
+        ok &= s[4] == '-' && s[7] == '-';
+        int hh = 0, mi = 0, ss = 0, ms = 0;
+        if (len > 10) {
+            hh = at(11, 2), mi = at(14, 2), ss = at(17, 2);
+            ok &= s[10] == ' ' && s[13] == ':' && s[16] == ':';
+        }
+        if (len > 19) {
+            ms = at(20, 3);
+            ok &= s[19] == '.';
+        }
+        if (ok && m >= 1 && m <= 12 && d >= 1 && y >= 1 && d <= daysInMonth(y, m) && hh <= 23 && mi <= 59 && ss <= 59) {
+            msecs = daysFromCivil(y, unsigned(m), unsigned(d)) * kMsPerDay + ((hh * 60 + mi) * 60 + ss) * 1000LL + ms;
+            return true;
+        }
+    }
     int i = 0;
     while (i < len && s[i] == ' ') ++i;
     while (len > i && s[len - 1] == ' ') --len;

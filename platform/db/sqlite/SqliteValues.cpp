@@ -123,11 +123,15 @@ void ColumnReader::Read(sqlite3_stmt* st, DbResult& into) const
         row.Done();
         return;
     }
-    DbRow row;
-    row.reserve(n);
+    // The row's values are made in their places in its one block, as NewRow makes them: no
+    // check of the list's room and owner for each.
+    QArrayDataPointer<Variant> values(QTypedArrayData<Variant>::allocate(n));
     for (int i = 0; i < n; ++i)
-        read(st, i, [&row](auto&& v) { row.emplace_back(std::forward<decltype(v)>(v)); });
-    into.rows.push_back(std::move(row));
+        read(st, i, [&values](auto&& v) {
+            new (values.data() + values.size) Variant(std::forward<decltype(v)>(v));
+            ++values.size;
+        });
+    into.rows.push_back(DbRow(std::move(values)));
 }
 
 void ColumnReader::Finish(DbResult& r, qsizetype from) const
