@@ -18,7 +18,6 @@ using stocksql::lit;
 using stocksql::num;
 using stocksql::quotedvalue;
 using stocksql::value;
-using stocksql::values;
 
 namespace {
 
@@ -123,9 +122,9 @@ bool ledgerrow(TrmtDM& dm, const QString& sql, int materialid, int periodid, int
                const QString& billnum, const QString& comment, const QString& dptprj, double qty, double price,
                double cost, double stockqty, double stockcost, const QString& remark)
 {
-    return dm.execbound(sql, values(value(materialid), value(periodid), value(detailid), quotedvalue(billdate),
-                                    quotedvalue(billnum), quotedvalue(comment), quotedvalue(dptprj), value(qty),
-                                    value(price), value(cost), value(stockqty), value(stockcost), quotedvalue(remark)));
+    return dm.execbound(sql, {value(materialid), value(periodid), value(detailid), quotedvalue(billdate),
+                              quotedvalue(billnum), quotedvalue(comment), quotedvalue(dptprj), value(qty), value(price),
+                              value(cost), value(stockqty), value(stockcost), quotedvalue(remark)});
 }
 
 } // namespace
@@ -195,7 +194,7 @@ namespace {
 bool storageupdate(TrmtDM& dm, int materialid, double qty, double cost)
 {
     static const QString sql = QStringLiteral("update msrglist set qty=?,cost=? where mid=?");
-    return dm.execbound(sql, values(value(qty), value(cost), value(materialid)));
+    return dm.execbound(sql, {value(qty), value(cost), value(materialid)});
 }
 
 } // namespace
@@ -241,10 +240,9 @@ bool TrmtDM::addpricelist(int pid, int materialid, const QString& billnum, TDate
                                               "qty,sprice,dprice,rsprice,rdprice,cid,cfid,supid,remark) values "
                                               "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     const Variant q = quotedvalue(qty), rd = quotedvalue(rdprice), d = quotedvalue(dprice);
-    return execbound(sql, values(quotedvalue(pid), value(materialid), quotedvalue(billdate), quotedvalue(billnum),
-                                 quotedvalue(iiD), quotedvalue(eid), q, rd, d, q, quotedvalue(sprice), d,
-                                 quotedvalue(rsprice), rd, quotedvalue(cid), quotedvalue(cfid), quotedvalue(supid),
-                                 quotedvalue(remark)));
+    return execbound(sql, {quotedvalue(pid), value(materialid), quotedvalue(billdate), quotedvalue(billnum),
+                           quotedvalue(iiD), quotedvalue(eid), q, rd, d, q, quotedvalue(sprice), d, quotedvalue(rsprice),
+                           rd, quotedvalue(cid), quotedvalue(cfid), quotedvalue(supid), quotedvalue(remark)});
 }
 
 bool TrmtDM::expricelist(int pricelistID, double Qty, double rdprice, double dprice)
@@ -253,7 +251,7 @@ bool TrmtDM::expricelist(int pricelistID, double Qty, double rdprice, double dpr
     const double q = b.qty, d = b.dprice, rd = b.rdprice;
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("fid")}, {pricelistID});
     static const QString sql = QStringLiteral("update mrplist set qty=?,rdprice=?,dprice=? where fid=?");
-    return execbound(sql, values(value(q - Qty), value(rd - rdprice), value(d - dprice), value(pricelistID)));
+    return execbound(sql, {value(q - Qty), value(rd - rdprice), value(d - dprice), value(pricelistID)});
 }
 
 namespace {
@@ -304,13 +302,13 @@ bool TrmtDM::updatepricelistbyiid(int IID, const QString& billnum, TDateTime bil
                                         billdate, rsprice, sprice, cid, cfid, supid, remark);
     // The received and the remaining amounts start alike: each value's text is made once.
     const Variant q = quotedvalue(qty), rd = quotedvalue(rdprice), d = quotedvalue(dprice);
-    QVector<Variant> bound = amounts ? values(q, rd, d, q, rd, d, quotedvalue(IID))
-                                     : values(quotedvalue(billnum), quotedvalue(billdate), q, rd, d, q,
-                                              quotedvalue(rsprice), rd, quotedvalue(sprice), d, quotedvalue(cid),
-                                              quotedvalue(cfid), quotedvalue(supid), quotedvalue(remark),
-                                              quotedvalue(IID));
+    QVector<Variant> values = amounts ? QVector<Variant>{q, rd, d, q, rd, d, quotedvalue(IID)}
+                                      : QVector<Variant>{quotedvalue(billnum), quotedvalue(billdate), q, rd, d, q,
+                                                         quotedvalue(rsprice), rd, quotedvalue(sprice), d, quotedvalue(cid),
+                                                         quotedvalue(cfid), quotedvalue(supid), quotedvalue(remark),
+                                                         quotedvalue(IID)};
     return writekeyedrow(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {IID}, sql[amounts][0], sql[amounts][1],
-                         std::move(bound), quotedvalue);
+                         std::move(values), quotedvalue);
 }
 
 namespace {
@@ -324,8 +322,7 @@ bool batchamounts(TrmtDM& dm, bool byeid, int key, double qty, double rdprice, d
     static const QString byfidsql = QStringLiteral("update mrplist set qty=?,rdprice=?,dprice=? where fid=?");
     return dm.writekeyedrow(QStringLiteral("mrplist"), {byeid ? QStringLiteral("eid") : QStringLiteral("iid")}, {key},
                             byeid ? byeidsql : byiidsql, byfidsql,
-                            values(quotedvalue(qty), quotedvalue(rdprice), quotedvalue(dprice), quotedvalue(key)),
-                            quotedvalue);
+                            {quotedvalue(qty), quotedvalue(rdprice), quotedvalue(dprice), quotedvalue(key)}, quotedvalue);
 }
 
 } // namespace
@@ -382,7 +379,7 @@ bool TrmtDM::updateavgprice(int materialid, double quantity, double cost)
     static const QString sql = QStringLiteral("update maplist set maprice=? where mid=?");
     static const QString byfid = QStringLiteral("update maplist set maprice=? where fid=?");
     return writekeyedrow(QStringLiteral("maplist"), {QStringLiteral("mid")}, {materialid}, sql, byfid,
-                         values(value(price), value(materialid)), value);
+                         {value(price), value(materialid)}, value);
 }
 
 bool TrmtDM::addnewplanprice(int materialid, double planprice)
@@ -433,9 +430,8 @@ static bool movecycletotal(TrmtDM& dm, int materialid, double qty, double cost, 
     static const QString sql = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,qty=?,cost=? where mid=?");
     static const QString byfid = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,qty=?,cost=? where fid=?");
     return dm.writekeyedrow(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid}, sql, byfid,
-                            values(value(v.srgqty + sign * qty), value(v.srgcost + sign * cost),
-                                   value(v.a + sign * qty), value(v.b + sign * cost), value(materialid)),
-                            value);
+                            {value(v.srgqty + sign * qty), value(v.srgcost + sign * cost), value(v.a + sign * qty),
+                             value(v.b + sign * cost), value(materialid)}, value);
 }
 
 // In store changes by −sign × the move and in use by +sign × the move (issues and their reversal).
@@ -445,9 +441,8 @@ static bool movecycleuse(TrmtDM& dm, int materialid, double qty, double cost, in
     static const QString sql = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,eqty=?,ecost=? where mid=?");
     static const QString byfid = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,eqty=?,ecost=? where fid=?");
     return dm.writekeyedrow(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid}, sql, byfid,
-                            values(value(v.srgqty - sign * qty), value(v.srgcost - sign * cost),
-                                   value(v.a + sign * qty), value(v.b + sign * cost), value(materialid)),
-                            value);
+                            {value(v.srgqty - sign * qty), value(v.srgcost - sign * cost), value(v.a + sign * qty),
+                             value(v.b + sign * cost), value(materialid)}, value);
 }
 
 bool TrmtDM::imcycledatabase(int materialid, double imqty, double imcost)
@@ -497,9 +492,7 @@ static bool movecycledpt(TrmtDM& dm, int departmentid, int materialid, double qt
     static const QString byfid = QStringLiteral("update cyldptlist set qty= ?,cost=? where fid=?");
     return dm.writekeyedrow(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")},
                             {departmentid, materialid}, sql, byfid,
-                            values(value(q + sign * qty), value(c + sign * cost), value(departmentid),
-                                   value(materialid)),
-                            value);
+                            {value(q + sign * qty), value(c + sign * cost), value(departmentid), value(materialid)}, value);
 }
 
 bool TrmtDM::excycledptlist(int departmentid, int materialid, double exqty, double excost)
@@ -517,8 +510,8 @@ bool TrmtDM::exaddnewcycledetaillist(int pid, int exdetailid, int materialid, in
 {
     static const QString sql =
         QStringLiteral("insert into cyldetaillist (eid,mid,dptid,crtdate,qty,remark,pid,cost) values (?,?,?,?,?,?,?,?)");
-    return execbound(sql, values(value(exdetailid), value(materialid), value(dptid), quotedvalue(bdate),
-                                 value(quantity), quotedvalue(remark), quotedvalue(pid), value(cost)));
+    return execbound(sql, {value(exdetailid), value(materialid), value(dptid), quotedvalue(bdate), value(quantity),
+                           quotedvalue(remark), quotedvalue(pid), value(cost)});
 }
 
 bool TrmtDM::reverseexcycledetaillist(int exdetailid)

@@ -42,21 +42,10 @@ size_t placeof(quint64 at, size_t n)
     return size_t((at * 0x9e3779b97f4a7c15ULL) >> 40) % n;
 }
 
-// Two texts are the same, character for character. Mostly short names: compared in place
-// rather than by a call.
+// Two texts are the same, character for character.
 bool sametext(QStringView a, QStringView b)
 {
-    const qsizetype n = a.size();
-    if (n != b.size())
-        return false;
-    if (n > 16)
-        return std::memcmp(a.constData(), b.constData(), size_t(n) * sizeof(QChar)) == 0;
-    const char16_t* x = a.utf16();
-    const char16_t* y = b.utf16();
-    for (qsizetype i = 0; i < n; ++i)
-        if (x[i] != y[i])
-            return false;
-    return true;
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
 }
 
 // Whether name, as given (ascii: it is ASCII; lower: its lower case otherwise), is the

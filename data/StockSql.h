@@ -116,16 +116,6 @@ inline Variant quotedvalue(const QString& v)
     return text.size() == v.size() ? Variant(v) : Variant(text.toString());
 }
 inline Variant quotedvalue(TDateTime d) { return Variant(DateTimeToStr(d)); }
-// A statement's values in a list, each taken over rather than copied (a braced list copies
-// them all).
-template <typename... V>
-QVector<Variant> values(V&&... v)
-{
-    QVector<Variant> list;
-    list.reserve(qsizetype(sizeof...(v)));
-    (list.emplaceBack(std::forward<V>(v)), ...);
-    return list;
-}
 
 // Bytes a text takes in a varchar column of the Chinese collation: one per ASCII character,
 // two per other character.
