@@ -185,8 +185,9 @@ TrmtDM::TableValues TrmtDM::gettablevalues(const QString& tablename, std::initia
         for (qsizetype i = 0; i < count && kept->count == 1; ++i) {
             const Variant* v = kept->value(refieldnames.begin()[i]);
             all = all && v;
+            // Stock columns are kept exact (Currency): read as doublevalue does, without a call.
             if (v)
-                values[i] = doublevalue(*v);
+                values[i] = v->Type() == VarType::Currency ? v->AsCurrencyRaw().ToDouble() : doublevalue(*v);
         }
         if (all) {
             if (found)

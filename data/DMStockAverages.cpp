@@ -14,7 +14,9 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageSink.h"
 
-#include <map>
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -76,22 +78,39 @@ bool TrmtDM::averagesleftpriced(const PostingLines& lines, const DbResult& stock
     // What the bill adds to each averaged material's stock (an audit of a stock-in bill adds its
     // lines, of a stock-out bill takes them; a reversal does the opposite).
     const double sign = (stockin == audit) ? 1.0 : -1.0;
-    std::map<int, Moved> moved;
-    for (size_t n = 0; n < lines.size(); ++n) {
-        const PostingLine& l = lines[n];
-        if (l.model != 1)
-            continue;
-        Moved& m = moved.try_emplace(l.mid, Moved{qsizetype(n)}).first->second;
-        m.qty += sign * l.qty;
-        m.cost += sign * l.dprice;
-    }
-    if (moved.empty())
+    // The averaged lines by material (in the order of the bill within one), summed up by
+    // material in ascending order.
+    std::vector<std::pair<int, qsizetype>> bymid;
+    bymid.reserve(lines.size());
+    for (size_t n = 0; n < lines.size(); ++n)
+        if (lines[n].model == 1)
+            bymid.emplace_back(lines[n].mid, qsizetype(n));
+    if (bymid.empty())
         return true;
-    std::map<int, std::pair<double, double>> stored;   // a material without a row has nothing
+    std::sort(bymid.begin(), bymid.end());
+    std::vector<std::pair<int, Moved>> moved;
+    for (const auto& [mid, n] : bymid) {
+        if (moved.empty() || moved.back().first != mid)
+            moved.emplace_back(mid, Moved{n});
+        Moved& m = moved.back().second;
+        m.qty += sign * lines[size_t(n)].qty;
+        m.cost += sign * lines[size_t(n)].dprice;
+    }
+    // The stock by material; of two rows of one material, the later one counts.
+    static const Variant none;
+    const auto cell = [](const DbRow& row, qsizetype i) -> const Variant& { return i < row.size() ? row.at(i) : none; };
+    std::vector<std::pair<int, std::pair<double, double>>> stored;   // a material without a row has nothing
+    stored.reserve(size_t(stock.rows.size()));
     for (const DbRow& row : stock.rows)
-        stored[intvalue(row.value(StockMid))] = {doublevalue(row.value(StockQty)), doublevalue(row.value(StockCost))};
+        stored.emplace_back(intvalue(cell(row, StockMid)),
+                            std::pair{doublevalue(cell(row, StockQty)), doublevalue(cell(row, StockCost))});
+    std::stable_sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [mid, m] : moved) {
-        const auto [qty, cost] = stored.count(mid) ? stored[mid] : std::pair<double, double>{0, 0};
+        const auto next = std::upper_bound(stored.cbegin(), stored.cend(), mid,
+                                           [](int k, const auto& e) { return k < e.first; });
+        const auto [qty, cost] = next != stored.cbegin() && std::prev(next)->first == mid
+                                     ? std::prev(next)->second
+                                     : std::pair<double, double>{0, 0};
         const double leftqty = kept(qty + m.qty), leftcost = kept(cost + m.cost);
         // Less than nothing is the stock rule's to refuse, at the audit.
         if (leftqty < 0)

@@ -270,7 +270,7 @@ bool batchdescribed(const PostingRows* kept, const QString& billnum, TDateTime b
     };
     const auto sametext = [&read](QStringView column, const QString& text) {
         const Variant* v = read(column, VarType::String);
-        return v && v->ToString() == text;
+        return v && v->AsStringView() == text;
     };
     const auto samenumber = [&read](QStringView column, double number) {
         const Variant* v = read(column, VarType::Double);

@@ -43,9 +43,9 @@ size_t placeof(quint64 at, size_t n)
 }
 
 // Two texts are the same, character for character.
-bool sametext(const QString& a, const QString& b)
+bool sametext(QStringView a, QStringView b)
 {
-    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
 }
 
 // Whether name, as given (ascii: it is ASCII; lower: its lower case otherwise), is the
@@ -122,24 +122,34 @@ const Variant* PostingRows::value(QStringView column) const
         return nullptr;
     const qsizetype n = std::min(columns->size(), row->size());
     if (columns->ascii) {
-        // Where the name was found last, when the text there still names that column.
-        PostingColumns::Found& found =
-            columns->found[placeof(quintptr(column.data()), std::size(columns->found))];
-        if (found.at == column.data() && found.size == column.size() && found.index < n
-            && std::equal(found.name, found.name + found.size, column.utf16()))
-            return &row->at(found.index);
+        using Found = PostingColumns::Found;
+        constexpr size_t places = PostingColumns::kPlaces;
+        const size_t home = placeof(quintptr(column.data()), places);
+        Found* free = nullptr;
+        for (size_t k = 0; k < PostingColumns::kProbe; ++k) {
+            Found& found = columns->found[(home + k) & (places - 1)];
+            if (!found.at) {
+                free = &found;
+                break;
+            }
+            // The text there still names the column found for it.
+            if (found.at == column.data() && found.size == column.size()
+                && std::equal(found.name, found.name + found.size, column.utf16()))
+                return found.index >= 0 && found.index < n ? &row->at(found.index) : nullptr;
+        }
         if (isascii(column)) {
-            for (qsizetype i = 0; i < n; ++i)
-                if (asciiequal(column, columns->name(i))) {
-                    if (column.size() <= qsizetype(std::size(found.name))) {
-                        found.at = column.data();
-                        found.index = i;
-                        found.size = column.size();
-                        std::copy(column.utf16(), column.utf16() + column.size(), found.name);
-                    }
-                    return &row->at(i);
-                }
-            return nullptr;
+            qsizetype at = -1;
+            for (qsizetype i = 0; i < columns->size() && at < 0; ++i)
+                if (asciiequal(column, columns->name(i)))
+                    at = i;
+            if (column.size() <= qsizetype(std::size(Found{}.name))) {
+                Found& found = free ? *free : columns->found[home];
+                found.at = column.data();
+                found.index = int(at);
+                found.size = int(column.size());
+                std::copy(column.utf16(), column.utf16() + column.size(), found.name);
+            }
+            return at >= 0 && at < n ? &row->at(at) : nullptr;
         }
     }
     for (qsizetype i = 0; i < n; ++i)
@@ -224,10 +234,24 @@ void PostingLookups::take(const QString& table, Names keyfields, const QList<int
         return;
     PostingColumns columns;
     columns.ends.reserve(result.columns.size());
+    qsizetype chars = 0;
     for (const DbColumn& c : std::as_const(result.columns)) {
-        columns.text += c.name.toLower();
-        columns.ends.append(columns.text.size());
+        chars += c.name.size();
         columns.ascii = columns.ascii && isascii(c.name);
+    }
+    if (columns.ascii) {
+        // Written in place, without a lower-case string for each name.
+        columns.text.resize(chars);
+        char16_t* out = reinterpret_cast<char16_t*>(columns.text.data());
+        for (const DbColumn& c : std::as_const(result.columns)) {
+            out = std::transform(c.name.utf16(), c.name.utf16() + c.name.size(), out, asciilower);
+            columns.ends.append(out - reinterpret_cast<const char16_t*>(columns.text.constData()));
+        }
+    } else {
+        for (const DbColumn& c : std::as_const(result.columns)) {
+            columns.text += c.name.toLower();
+            columns.ends.append(columns.text.size());
+        }
     }
     const QList<DbRow>& rows = std::as_const(result.rows);
     const Resolved spec = resolve(table, keyfields);
@@ -236,7 +260,7 @@ void PostingLookups::take(const QString& table, Names keyfields, const QList<int
     QList<QPair<qsizetype, int>> rowkeys;   // column, spec
     for (const QString& key : kRowKeys)
         for (qsizetype i = 0; i < columns.size(); ++i)
-            if (columns.name(i) == key) {
+            if (sametext(columns.name(i), key)) {
                 const int rowspec = resolve(table, {key}).spec;
                 if (n > 1 || i > 0 || rowspec != spec.spec)
                     rowkeys.append({i, rowspec});
@@ -335,7 +359,7 @@ void PostingLookups::write(const QString& sql, bool shape)
             if (id < 0) {
                 const Statement read = readstart(sql);
                 // Kept by a copy of its own: the caller's text may change in place.
-                Start s{read.select, read.insert, read.update, read.remove, 0, 0, -1, QString(sql.constData(), sql.size())};
+                Start s{read.select, read.insert, read.update, read.remove, 0, 0, -1, -1, QString(sql.constData(), sql.size())};
                 if (!read.name.isEmpty()) {
                     s.at = read.name.data() - sql.constData();
                     s.size = read.name.size();
@@ -349,8 +373,11 @@ void PostingLookups::write(const QString& sql, bool shape)
         Start* const start = &m_starts[size_t(recent.start)];
         st = Statement{start->select, start->insert, start->update, start->remove,
                        QStringView(sql).mid(start->at, start->size)};
-        if (!st.select && !st.name.isEmpty() && start->table < 0)
+        // Looked for again only when tables were named since (they are never taken out).
+        if (!st.select && !st.name.isEmpty() && start->table < 0 && start->tables != m_tables.size()) {
             start->table = knowntable(st.name);
+            start->tables = m_tables.size();
+        }
         // A table once known keeps its id.
         table = start->table;
     } else {

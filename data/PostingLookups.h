@@ -38,15 +38,17 @@ struct PostingColumns {
         const qsizetype from = i > 0 ? ends[i - 1] : 0;
         return QStringView(text).mid(from, ends[i] - from);
     }
-    // The column a name was last found at, by where the caller's name is (a caller asks for the
-    // same columns by the same texts again and again), with a copy of the name as it was then.
+    // The column a name was found at (-1: none has it), by where the caller's name is (a caller
+    // asks for the same columns by the same texts again and again), with a copy of the name as it
+    // was then. A name's place is one of kProbe from the one its address gives.
     struct Found {
-        const QChar* at = nullptr;
-        qsizetype index = -1;
-        qsizetype size = 0;
+        const QChar* at = nullptr;   // nullptr: a free place
+        int index = -1;
+        int size = 0;
         char16_t name[14];
     };
-    mutable Found found[8];
+    static constexpr size_t kPlaces = 32, kProbe = 4;
+    mutable Found found[kPlaces];
 };
 
 // What is kept of the rows of one key.
@@ -259,6 +261,7 @@ private:
         bool select = false, insert = false, update = false, remove = false;
         qsizetype at = 0, size = 0;
         int table = -1;
+        qsizetype tables = -1;   // how many tables were named when table was looked for
         QString text;   // the shape's text (a copy of its own)
     };
     std::vector<Start> m_starts;

@@ -3,6 +3,7 @@
 #include "PostingLookups.h"
 #include <gtest/gtest.h>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -162,6 +163,51 @@ TEST(PostingLookups, AColumnIsFoundByItsNameWhereverTheNameLives)
     EXPECT_EQ(kept->value(column)->ToInt(), 1);
     text[0] = u'x';
     EXPECT_EQ(kept->value(column), nullptr);
+}
+
+TEST(PostingLookups, ColumnsAskedFromManyPlacesAreEachFoundByTheirText)
+{
+    // Callers' names, each asked twice, then each changed in place to another name (a column
+    // missing before is there now, and the other way): as few as a kept result remembers, and
+    // more than it has places for.
+    struct Case {
+        const char16_t* before;
+        int was;   // -1: no such column
+        const char16_t* after;
+        int is;
+    };
+    const Case cases[] = {
+        {u"qty", 5, u"mid", 1},
+        {u"xty", -1, u"QTY", 5},
+        {u"Mid", 1, u"mix", -1},
+        {u"cost", -1, u"qty", 5},
+    };
+    constexpr size_t kMost = 96;
+    for (const size_t count : {size_t(4), kMost}) {
+        PostingLookups lookups;
+        const QString table = QStringLiteral("msrglist");
+        lookups.take(table, {QStringLiteral("mid")}, {1}, stock({{1, 5}}));
+        const PostingRows* kept = lookups.find(table, {QStringLiteral("mid")}, {1});
+        ASSERT_NE(kept, nullptr);
+        char16_t names[kMost][8] = {};
+        const auto ask = [&](size_t i) {
+            const Variant* v = kept->value(QStringView(names[i], qsizetype(std::char_traits<char16_t>::length(names[i]))));
+            return v ? v->ToInt() : -1;
+        };
+        const auto put = [&](size_t i, const char16_t* text) {
+            std::char_traits<char16_t>::copy(names[i], text, std::char_traits<char16_t>::length(text) + 1);
+        };
+        for (size_t i = 0; i < count; ++i)
+            put(i, cases[i % std::size(cases)].before);
+        for (int round = 0; round < 2; ++round)
+            for (size_t i = 0; i < count; ++i)
+                EXPECT_EQ(ask(i), cases[i % std::size(cases)].was) << "name " << i << " of " << count;
+        for (size_t i = 0; i < count; ++i)
+            put(i, cases[i % std::size(cases)].after);
+        for (int round = 0; round < 2; ++round)
+            for (size_t i = 0; i < count; ++i)
+                EXPECT_EQ(ask(i), cases[i % std::size(cases)].is) << "name " << i << " of " << count;
+    }
 }
 
 TEST(PostingLookups, KeyFieldsAreOneNameHoweverACallerSpellsOrOrdersThem)
