@@ -750,6 +750,10 @@ private:
     bool setbillaudited(const QString& table, int fid, bool audited, const QString& assessor);
 
     std::unique_ptr<PostingLookups> m_lookups;   // while a posting runs
+    // The lookups between postings, emptied of rows: the names they interned serve the next one.
+    std::unique_ptr<PostingLookups> m_sparelookups;
+    // The posting's lookups are done with: emptied and kept for the next posting.
+    void parklookups();
     DbExchanges* m_heldserver = nullptr;         // the server its writes are held for, if any
     // The stock of its lines' materials, when the posting read it with its lines (CoverStock
     // columns; under the account set's whole write lock only).

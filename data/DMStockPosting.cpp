@@ -248,23 +248,21 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
         detail->Next();
         // What the worker reads of the rows it changes holds for this transaction only.
         if (PostingsKeepLookups())
-            m_lookups = std::make_unique<PostingLookups>();
+            m_lookups = m_sparelookups ? std::move(m_sparelookups) : std::make_unique<PostingLookups>();
         m_heldserver = dynamic_cast<DbExchanges*>(&ADOCon->Engine());
         struct Drop {
-            std::unique_ptr<PostingLookups>& p;
-            DbExchanges*& server;
-            std::optional<DbResult>& stock;
+            TrmtDM& dm;
             ~Drop()
             {
-                p.reset();
-                server = nullptr;
-                stock.reset();
+                dm.parklookups();
+                dm.m_heldserver = nullptr;
+                dm.m_linestock.reset();
             }
-        } drop{m_lookups, m_heldserver, m_linestock};
+        } drop{*this};
         if (!head)
             MessageSink::Show(MsgKind::Information, QStringLiteral("票据不存在，请先保存票据！！！"));
         else if ((this->*worker)(*head, lines)) {
-            m_lookups.reset();
+            parklookups();
             // The caller's statements belong to the posting: one that fails undoes it. They run
             // after the posting's held writes have gone (a failing one of those is named).
             if (!extra.isEmpty())
@@ -466,6 +464,14 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
         else
             m_lookups->take(r.table, {r.key, r.second}, r.keys, std::move(result));
     }
+}
+
+void TrmtDM::parklookups()
+{
+    if (!m_lookups)
+        return;
+    m_lookups->restart();
+    m_sparelookups = std::move(m_lookups);
 }
 
 const PostingRows* TrmtDM::postedrows(const QString& table, std::initializer_list<QString> keyfields,

@@ -336,6 +336,21 @@ void PostingLookups::expect(const QString& table, Names keyfields, Values keys)
     m_expected.emplace_back(r.table, keyof(r, keyfields, keys));
 }
 
+void PostingLookups::restart()
+{
+    m_taken.clear();
+    m_entries.clear();
+    m_live = 0;
+    m_byrow.clear();
+    m_links.clear();
+    for (std::vector<Key>& empty : m_empty)
+        empty.clear();
+    for (std::vector<Key>& kept : m_bytable)
+        kept.clear();
+    m_expected.clear();
+    m_haswritten = false;
+}
+
 void PostingLookups::forgettable(int table)
 {
     for (const Key& k : m_bytable[table])

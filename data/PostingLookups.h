@@ -79,6 +79,9 @@ public:
     // A statement about to run: a write forgets what it may change. shape: the text holds no
     // values (they go apart from it) and comes again; what its start says is read once.
     void write(const QString& sql, bool shape = false);
+    // Everything kept of rows is dropped, for the next posting; the names interned (tables,
+    // key fields, spellings, statements' starts) stay, as they say nothing of any row.
+    void restart();
 
     // The two values the statement just run set in the existing rows of table whose key field
     // holds key, as its text gives them (the engine may keep them otherwise: the caller knows
