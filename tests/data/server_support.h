@@ -190,8 +190,10 @@ public:
         if (!m_restoreError.isEmpty())
             return QStringLiteral("the account set to copy could not be restored: ") + m_restoreError;
         // Nothing is connected to the restored set once its engine is gone; the copy waits for
-        // the sessions still closing.
-        return serverExec(QStringLiteral("create database \"%1\" template \"%2\"").arg(prefix + name, m_restored));
+        // the sessions still closing. The server copies the set's files as they are (file_copy):
+        // its default copies them page by page through its log, which costs the server about
+        // twice the work for the same database.
+        return serverExec(QStringLiteral("create database \"%1\" template \"%2\" strategy file_copy").arg(prefix + name, m_restored));
     }
 
 private:
