@@ -187,7 +187,7 @@ bool SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, 
     }
     const QByteArrayView kind(kinds.constData(), kinds.size());
     for (const BoundForm& f : std::as_const(entry.forms))
-        if (f.kinds.size() == count && std::memcmp(f.kinds.constData(), kinds.constData(), size_t(count)) == 0) return f.plain;
+        if (QByteArrayView(f.kinds) == kind) return f.plain;
     // First met with values of these kinds: the written text must run as it stands and lift
     // exactly these values back into this text; where a blank was put after a value, the
     // statement as the caller wrote it must be the same tokens.
