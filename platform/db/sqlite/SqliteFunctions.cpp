@@ -366,7 +366,19 @@ void resultDate(sqlite3_context* ctx, qint64 ms)
     sqlite3_result_text(ctx, buf, canonicalDateTime(ms, buf), SQLITE_TRANSIENT);
 }
 
-void fnDt(sqlite3_context* ctx, int, sqlite3_value** argv)
+// Whether a column of the kind (0 datetime, 1 smalldatetime, 2 date) holds the instant ms, as
+// T-SQL's types hold them: datetime from 1753-01-01 to 9999-12-31, smalldatetime from 1900-01-01
+// to 2079-06-06, date from 0001-01-01 to 9999-12-31.
+bool dateKindHolds(int kind, qint64 ms)
+{
+    const qint64 first = kind == 1 ? daysFromCivil(1900, 1, 1) : kind == 2 ? daysFromCivil(1, 1, 1) : daysFromCivil(1753, 1, 1);
+    const qint64 end = kind == 1 ? daysFromCivil(2079, 6, 7) : daysFromCivil(10000, 1, 1);
+    return ms >= first * kMsPerDay && ms < end * kMsPerDay;
+}
+
+// dpx_dt(value[, kind]): a datetime column's value as it is kept, its canonical text; a column of
+// kind (dateKindHolds; datetime when not given) refuses a date past its type's range.
+void fnDt(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     const int type = sqlite3_value_type(argv[0]);
     if (type == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
@@ -377,6 +389,8 @@ void fnDt(sqlite3_context* ctx, int, sqlite3_value** argv)
         ? textToMsecs(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]), ms)
         : valueToMsecs(argv[0], ms);
     if (!ok) { dateError(ctx, argv[0]); return; }
+    const int kind = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    if (!dateKindHolds(kind, ms)) { fail(ctx, tsql::DateRangeError(kind == 1)); return; }
     resultDate(ctx, ms);
 }
 
@@ -1411,6 +1425,7 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_collation(db, "dpxdate", SQLITE_UTF8, nullptr, collateDate);
     sqlite3_create_function(db, "dpx_num", 2, f, nullptr, fnNum, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_dt", 1, f, nullptr, fnDt, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_dt", 2, f, nullptr, fnDt, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_pad", 2, f, nullptr, fnPad, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_date", 2, f, nullptr, fnDate, nullptr, nullptr);
     sqlite3_create_function(db, "regexp", 2, f, nullptr, fnRegexp, nullptr, nullptr);
