@@ -25,6 +25,7 @@ protected:
             QStringLiteral("insert into lines (fid, qty, amount, n, code, pjtcode, d) values (1, 10, 35, 10, 'abc', 'P1', '2024-03-01')"),
             QStringLiteral("insert into lines (fid, qty, amount, n, code, pjtcode, d) values (2, 3, 25, 7, 'X', 'q2', NULL)"),
             QStringLiteral("CREATE UNIQUE INDEX [ix_lines_fid] ON [dbo].[lines]([fid])"),
+            QStringLiteral("CREATE TABLE [dbo].[big] ([fid] [int] NOT NULL, [v] [decimal](20, 0) NULL, [w] [numeric](28, 4) NULL)"),
             QStringLiteral("CREATE TABLE [dbo].[dates] ([fid] [int] NOT NULL, [d] [datetime] NULL, [s] [smalldatetime] NULL)"),
             QStringLiteral("insert into dates (fid, d, s) values (1, '2024-03-01', '2024-03-01')"),
         };
@@ -217,6 +218,28 @@ TEST_F(EngineTsqlTypes, RefusalsAreInChinese)
         {QStringLiteral("select ") + operatorChain(10000, QStringLiteral("case when 1 = 1 then "), QString(), QStringLiteral("case when 1 = 1 then "))
              + u'1' + operatorChain(10000, QStringLiteral(" end"), QString(), QStringLiteral(" end")),
          u'!' + tsql::NestingError()},
+    });
+}
+
+// A whole number of 16 or more digits written into a decimal column is kept exact, whether it
+// comes as a number or as a text, and compares and computes exactly.
+TEST_F(EngineTsqlTypes, LongWholeNumbersInADecimalColumnStayExact)
+{
+    ExpectAll({
+        {QStringLiteral("insert into big (fid, v, w) values (1, 12345678901234567, 12345678901234567)"), QString()},
+        {QStringLiteral("insert into big (fid, v, w) values (2, '12345678901234567', '12345678901234567')"), QString()},
+        {QStringLiteral("insert into big (fid) values (3)"), QString()},
+        {QStringLiteral("update big set v = 12345678901234567, w = 12345678901234567 where fid = 3"), QString()},
+        {QStringLiteral("select count(*) from big where v = 12345678901234567"), QStringLiteral("3")},
+        {QStringLiteral("select count(*) from big where w = 12345678901234567"), QStringLiteral("3")},
+        {QStringLiteral("select v - 12345678901234560, w - 12345678901234560 from big order by fid"), QStringLiteral("7|7;7|7;7|7")},
+        {QStringLiteral("select v from big where fid = 1"), QStringLiteral("12345678901234567")},
+        {QStringLiteral("insert into big (fid, v, w) select 4, v + 0, w * 1 from big where fid = 1"), QString()},
+        {QStringLiteral("update big set v = w, w = v where fid = 3"), QString()},
+        {QStringLiteral("select fid, v - 12345678901234560, w - 12345678901234560 from big where fid > 2 and v = 12345678901234567 "
+                        "and w = 12345678901234567 order by fid"),
+         QStringLiteral("3|7|7;4|7|7")},
+        {QStringLiteral("select max(v), sum(v) - 4 * 12345678901234560 from big"), QStringLiteral("12345678901234567|28")},
     });
 }
 
