@@ -431,6 +431,7 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
     }
     if (exists) {
         try {
+            if (BetweenRestoreLooks) BetweenRestoreLooks(info.name);
             refuseRestoreInUse(info);   // nobody came in while the rows were copied
         } catch (...) {
             dropWork();
