@@ -325,6 +325,27 @@ TEST_F(BillSave, TheSaveTrustsNothingItsCallerSays)
     EXPECT_EQ(table("select brecorded from ebmaster where fid=3"), QStringLiteral("1"));
 }
 
+// A bill dated where no datetime reaches (the year 202 of a mistyped 2020-03-01, the day before
+// 1753) is refused with the engine's Chinese reason, and the bill as stored stays as it was.
+TEST_F(BillSave, ABillDatedPastWhatADatetimeHoldsIsRefused)
+{
+    for (const bool stockin : {true, false}) {
+        for (const TDateTime date : {EncodeDate(202, 3, 1), EncodeDate(1752, 12, 31)}) {
+            SCOPED_TRACE(stockin ? "stock-in" : "stock-out");
+            const int id = stockin ? 2 : 3;
+            HeldBill form(*dm, id, stockin);
+            form.sethead("bdate", Variant(date));
+            const QString before = stored(stockin, id);
+            messages.clear();
+            const UnitOutcome saved = form.save();
+            EXPECT_FALSE(saved.committed());
+            EXPECT_TRUE(saved.reason.contains(QStringLiteral("日期超出了 datetime 能存的范围（1753-01-01 至 9999-12-31）")))
+                << saved.reason.toStdString();
+            EXPECT_EQ(stored(stockin, id), before);
+        }
+    }
+}
+
 // The bill tables are the save of a bill's alone: the writer of master rows refuses them, whatever
 // its change log holds, and writes nothing.
 TEST_F(BillSave, TheMasterRowsWriterRefusesTheBillTables)
