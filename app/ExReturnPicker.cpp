@@ -11,8 +11,8 @@
 Tfrmexdetail_R::Tfrmexdetail_R(QWidget* AOwner) : TfrmBasicdetail(AOwner)
 {
     SetCaption(QStringLiteral("选择退库或冲帐材料项"));
-    MainTable = QStringLiteral("ebdetail");
-    KeyField = QStringLiteral("fid");
+    // The lines listed are issued lines of earlier bills, picked into this bill: the picker
+    // writes none of them (the bill's own save writes what it takes), so it has no table to save.
     constSQL = QStringLiteral("select c.CODE,b.dptid,b.bdate,b.billnum, c.rpid,c.qty,C.CID,c.currency,c.rsprice,c.rdprice,c.sprice,c.dprice,c.remark,c.mid as fid,c.fid as ffid ,c.mname,c.mtype,c.munit,")
                + returnableqty(false) + QStringLiteral(" as rqty from vebmaster b,vebdetail c");
     Ordkeyfield = QStringLiteral("c.fid");

@@ -227,7 +227,7 @@ void TfrmBasicdetail::acSaveExecute()
 {
     if (cdsbaseinfo.Active() && (cdsbaseinfo.State() == dsEdit || cdsbaseinfo.State() == dsInsert))
         cdsbaseinfo.Post();
-    if (!cdsbaseinfo.Active() || cdsbaseinfo.ChangeCount() == 0) {
+    if (!cdsbaseinfo.Active() || cdsbaseinfo.ChangeCount() == 0 || MainTable.isEmpty()) {
         MessageDlg(QStringLiteral("你数据压根就没修改！"), mtError, {mbOK});
         return;
     }
@@ -327,9 +327,12 @@ void TfrmBasicdetail::SetbtnState(int state)
     default: return;
     }
     FbtnState = state;
+    // A picker with no table of its own (the return pickers) maintains nothing: its commands
+    // from 新增 to 保存 stay disabled.
+    const bool maintains = !MainTable.isEmpty();
     for (int i = 0; i < 9; ++i)
         if (table[row][i] >= 0)
-            buttons[i]->setEnabled(table[row][i] == 1);
+            buttons[i]->setEnabled(table[row][i] == 1 && (maintains || i > 5));
     Fprestate = state == 10 ? 1 : state;
 }
 

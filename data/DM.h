@@ -320,6 +320,7 @@ public:
     bool mastersunused(const QString& table, const QList<int>& keys, const QMap<int, QString>& names = {});
     // A master table's change log written as ApplyUpdateDelta writes it, the rows it deletes
     // checked by mastersunused in the same transaction (price batches before they are deleted).
+    // A bill's tables are savebill's: refused, nothing written.
     UnitOutcome applymasterdelta(const TDataPacket& delta, const QString& table, const QString& keyfield);
     // Inside the save of material category bid with price model pricemodal and kind breedtype
     // (the row is locked): a model other than the stored one is refused, with a message that says
@@ -352,7 +353,8 @@ public:
 
     // ----- the bill as stored, read by its save and deletion -----
     // What a bill form loaded of a stored bill: the head and line packets it read from the bill
-    // views. A head packet without a row is a bill the form began, not stored yet. changes: the
+    // views (a head packet without a row: none, for a bill the form began; the save finds from the
+    // table whether the bill is stored). changes: the
     // change log of its lines that the save writes (null when it writes none); headchanges: the
     // change log of its head (null when it writes none).
     struct LoadedBill {
@@ -549,12 +551,20 @@ private:
     // before it. Otherwise the number is named in a message and False returned.
     bool billnumfree(const QString& mastertable, int billid);
 
-    // Inside the save of a bill, before its rows are written: the bill as stored is the one the
-    // form loaded, still there, not posted and not changed by another workstation since (every
-    // column of its head and lines that the form read holds what it read, and it has the same
-    // lines); and the materials its changed lines name are still there (see linematerialsexist).
+    // Inside the save of a bill, before its rows are written: its logs are of this bill alone
+    // (logsofbill); the bill is new only while its head's table has no row with its key (and the
+    // caller loaded none); a stored bill is the one the caller loaded, still there, not posted
+    // and not changed by another workstation since (every column of its head and lines that the
+    // form read holds what it read, and it has the same lines), a caller that loaded none being
+    // refused; and the materials its changed lines name are still there (see linematerialsexist).
     // Otherwise what happened is shown and False returned.
     bool billasloaded(const LoadedBill& bill);
+
+    // Inside the save of a bill, before its rows are written: its change logs name no row of
+    // another bill (the head log only the head keyed bill.id, the line log only lines of it, as
+    // stored and as written; lines: the lines' table, billcolumn their bill's key column).
+    // Otherwise that is shown and False returned.
+    bool logsofbill(const LoadedBill& bill, const QString& lines, const QString& billcolumn);
 
     // Inside the save of a bill, before its lines are written: every material that a line the
     // change log adds or changes names (column mid, as the bill views hold the lines) is in the

@@ -2,11 +2,14 @@
 // return bill, and the list of every rule that save keeps. The form hands over the bill as it
 // loaded it and its change logs; the data module reads the columns of the bill's two tables once
 // and runs, in one transaction of its own:
+//   before anything is read
+//   - its head's change log sets no column its posting writes (postingcolumnset, below);
 //   before the rows are written
+//   - its change logs name rows of this bill alone; it is new only while no head row carries its
+//     key; stored, it is the one the form loaded, still there and not posted; and the materials
+//     its changed lines name are still there (billasloaded, DMSaveGuards.cpp);
 //   - its head names its source and number (stock-in), its unit, project and number (stock-out)
 //     (billheadfilled, below);
-//   - the bill as stored is the one the form loaded, still there and not posted, and the materials
-//     its changed lines name are still there (billasloaded, DMSaveGuards.cpp);
 //   as the rows are written
 //   - every value fits its column: a text no longer than the column, a number within its digits
 //     (columns fit: TDeltaSqlBuilder::Unfit, row by row in the writer, DMPaging.cpp);
@@ -74,12 +77,36 @@ bool logwrites(const TDataPacket& changes, const QStringList& columns)
     return false;
 }
 
+// What a change log of a bill's head may not set, the columns its posting and reversal write: a
+// bill marked audited (brecorded) or given an assessor by a save would stand in the books as
+// posted without its stock ever moving. A new bill starts not audited, which it may say.
+// The refusal, or an empty text.
+QString postingcolumnset(const TDataPacket& changes)
+{
+    if (changes.IsNull())
+        return QString();
+    TClientDataSet log;
+    log.SetData(changes);
+    const TField* recorded = log.FindField(QStringLiteral("brecorded"));
+    const TField* assessor = log.FindField(QStringLiteral("assessor"));
+    for (log.First(); !log.Eof(); log.Next()) {
+        if (log.UpdateStatus() != usInserted && log.UpdateStatus() != usModified)
+            continue;
+        if ((recorded && !recorded->IsNull() && recorded->AsBoolean())
+            || (assessor && !assessor->IsNull() && !assessor->AsString().trimmed().isEmpty()))
+            return QStringLiteral("票据的记帐标记和审核人只由审核记帐写入，保存不能改动它们，本次修改没有保存！");
+    }
+    return QString();
+}
+
 } // namespace
 
 UnitOutcome TrmtDM::savebill(const LoadedBill& bill, bool* unchanged)
 {
     const QString head = savedhead(bill.stockin);
     const QString lines = savedlines(bill.stockin);
+    if (const QString owned = postingcolumnset(bill.headchanges); !owned.isEmpty())
+        return {UnitOutcome::Refused, owned};
     QList<TFieldDefs> columns;
     UnitOutcome refusal;
     if (!columnsorrefusal({head, lines}, columns, refusal))
@@ -103,7 +130,7 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill, bool* unchanged)
     };
     QList<int> held;
     const auto before = [&] {
-        if (!billheadfilled(bill) || !billasloaded(bill))
+        if (!billasloaded(bill) || !billheadfilled(bill))
             return false;
         if (!bill.stockin)
             held = drawn();

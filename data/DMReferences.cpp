@@ -90,6 +90,19 @@ const Kind* kindof(const QString& table)
 
 QString quoted(const QString& name) { return QStringLiteral("“") + name + QStringLiteral("”"); }
 
+// A bill's tables, and the views the bill forms read them through: only the save of a bill
+// (TrmtDM::savebill) writes them, keeping the rules of a bill.
+bool isbill(const QString& table)
+{
+    static const char* const bills[] = {"ibmaster", "ibdetail", "ebmaster", "ebdetail",
+                                        "vibmaster", "vibdetail", "vebmaster", "vebdetail"};
+    const QString name = table.trimmed();
+    for (const char* b : bills)
+        if (name.compare(QLatin1String(b), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace masterrefs
 
 QMap<int, QStringList> TrmtDM::masteruses(const QString& table, const QString& keyset)
@@ -175,6 +188,8 @@ bool TrmtDM::mastersunused(const QString& table, const QList<int>& keys, const Q
 
 UnitOutcome TrmtDM::applymasterdelta(const TDataPacket& delta, const QString& table, const QString& keyfield)
 {
+    if (masterrefs::isbill(table))
+        return {UnitOutcome::Refused, QStringLiteral("票据的行只能由票据的保存写入，这里不能改动它们，本次没有保存！")};
     const masterrefs::Kind* kind = masterrefs::kindof(table);
     const bool batches = masterrefs::isbatches(table);
     QList<int> keys;

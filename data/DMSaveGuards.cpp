@@ -91,24 +91,33 @@ void refuse(const char* text)
 
 bool TrmtDM::billasloaded(const LoadedBill& bill)
 {
-    // A bill the form began itself is not stored yet: its rows go in as new ones.
-    if (bill.head.IsNull() || bill.head.RecordCount() == 0)
-        return linematerialsexist(bill.changes);
     const QString id = QString::number(bill.id);
     const QString head = bill.stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster");
     const QString lines = bill.stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail");
     const QString billcolumn = bill.stockin ? QStringLiteral("iid") : QStringLiteral("eid");
+    if (!logsofbill(bill, lines, billcolumn))
+        return false;
     // The head locked first, as the deletion and the posting take it; the lines the bill view
     // shows (those whose material exists).
     const DbResult storedhead =
         fetch(QStringLiteral("select * from ") + head + QStringLiteral(" with (updlock) where fid=") + id, 1, false);
+    // Whether the bill is new is the table's to say, not the caller's: a bill is new only while
+    // no row carries its key; then its rows go in as new ones.
+    const bool loaded = !bill.head.IsNull() && bill.head.RecordCount() > 0;
     if (storedhead.rows.isEmpty()) {
+        if (!loaded)
+            return linematerialsexist(bill.changes);
         refuse("此票据已被其他工作站删除，本次修改没有保存！");
         return false;
     }
     const Rows stored = storedrows(storedhead, QStringLiteral("fid"));
     if (stored.cbegin()->value(QStringLiteral("brecorded")) == QLatin1String("1")) {
         refuse("此票据已被其他工作站记帐，不能再修改，本次修改没有保存！");
+        return false;
+    }
+    // A stored bill is written only over what its writer read of it.
+    if (!loaded) {
+        refuse("此票据已经保存过，本次修改没有保存！请重新打开此票据再修改。");
         return false;
     }
     const DbResult storedlines = fetch(QStringLiteral("select d.* from ") + lines
@@ -121,6 +130,40 @@ bool TrmtDM::billasloaded(const LoadedBill& bill)
         return false;
     }
     return linematerialsexist(bill.changes);
+}
+
+bool TrmtDM::logsofbill(const LoadedBill& bill, const QString& lines, const QString& billcolumn)
+{
+    // Every row a log names by its bill or by its own key, as it was or as it is to be: the head's
+    // key, a line's bill.
+    QList<int> linekeys;
+    bool others = false;
+    const auto walk = [&](const TDataPacket& changes, const QString& column, bool keys) {
+        if (changes.IsNull())
+            return;
+        TClientDataSet log;
+        log.SetData(changes);
+        TField* named = log.FindField(column);
+        TField* key = keys ? log.FindField(QStringLiteral("fid")) : nullptr;
+        for (log.First(); !log.Eof(); log.Next()) {
+            if (named && !named->IsNull() && named->AsInteger() != bill.id)
+                others = true;
+            const TUpdateStatus status = log.UpdateStatus();
+            if (key && !key->IsNull() && (status == usUnmodified || status == usDeleted))
+                linekeys << key->AsInteger();
+        }
+    };
+    walk(bill.headchanges, QStringLiteral("fid"), false);
+    walk(bill.changes, billcolumn, true);
+    // The lines it changes or deletes are this bill's as they are stored.
+    if (!others && !linekeys.isEmpty())
+        others = !fetch(QStringLiteral("select top 1 fid from ") + lines + QStringLiteral(" where fid in (") + keylist(linekeys)
+                            + QStringLiteral(") and ") + billcolumn + QStringLiteral("<>") + QString::number(bill.id),
+                        1, false)
+                      .rows.isEmpty();
+    if (others)
+        refuse("修改记录里有不属于此票据的行，本次修改没有保存！");
+    return !others;
 }
 
 bool TrmtDM::linematerialsexist(const TDataPacket& changes)

@@ -5,6 +5,7 @@
 #include "platform/db/CursorSide.h"
 #include "platform/db/Engine.h"
 #include "platform/db/tsql/Translator.h"
+#include <functional>
 #include <utility>
 
 class DbEngineBase : public DbEngine {
@@ -73,6 +74,12 @@ protected:
     // numbers the restored rows already hold. Refuses, saying how many have it open and what
     // to do, when any other does.
     void refuseRestoreInUse(const DbDatabaseInfo& db);
+public:
+    // Tests only: run by a restore over an existing database between its two looks for other
+    // programs (the backup read, the set not yet replaced), with the database's name; a test
+    // opens the set there from another program.
+    static inline std::function<void(const QString& name)> BetweenRestoreLooks;
+protected:
     virtual void drop(const DbDatabaseInfo& db) = 0;
 
     // The first thing of every use of the connection: the open cursor, if any, reads its rest

@@ -71,6 +71,10 @@ TEST_F(BillPrintTest, ReturnPickerOffersAuditedLinesNotYetReturned)
         EXPECT_EQ(p.windowTitle(), QStringLiteral("选择退货材料项"));
         EXPECT_EQ(p.width(), Scaled(850));   // the designed width, for this font
         EXPECT_FALSE(p.sbinsert->isEnabled());
+        // The lines are earlier bills' lines: the picker maintains none of them, refreshed or not.
+        p.sbrefrsh->trigger();
+        for (QAction* a : {p.sbinsert, p.sbedit, p.sbcancel, p.sbdelete, p.sbsave})
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
         ClickNode(p.TreeView1, NodeNamed(p.TreeView1, QStringLiteral("材料分类")));
         for (p.cdsbaseinfo.First(); !p.cdsbaseinfo.Eof(); p.cdsbaseinfo.Next())
             offered << p.cdsbaseinfo.FieldByName(QStringLiteral("billnum"))->AsString() + QLatin1Char('|')

@@ -50,8 +50,8 @@ struct HeldBill {
                 id,
                 head,
                 lines,
-                edited.ChangeCount() > 0 ? edited.Delta() : TDataPacket(),
-                editedhead.ChangeCount() > 0 ? editedhead.Delta() : TDataPacket()};
+                !carried.IsNull() ? carried : edited.ChangeCount() > 0 ? edited.Delta() : TDataPacket(),
+                !carriedhead.IsNull() ? carriedhead : editedhead.ChangeCount() > 0 ? editedhead.Delta() : TDataPacket()};
     }
     UnitOutcome save(bool* unchanged = nullptr)
     {
@@ -64,6 +64,8 @@ struct HeldBill {
     bool stockin;
     TDataPacket head, lines;
     TClientDataSet editedhead, edited;
+    // Change logs handed over in place of this bill's own (made on another bill).
+    TDataPacket carried, carriedhead;
 };
 
 // 10 t of rebar received and posted (one batch); receipt 2 of 4 t cement at 12 and issue 3 of 2 t
@@ -205,6 +207,170 @@ TEST_F(BillSave, WithNoFormTheSaveStillKeepsEveryRule)
     messages.clear();
     EXPECT_TRUE(form.save().done()) << messages.join(u'\n').toStdString();
     EXPECT_EQ(stored(true, 2), QStringLiteral("5|12|60|12|60/2024-03-05|改"));
+}
+
+// The save decides from the tables alone what it may write: a caller that hands over no bill as
+// loaded, or change logs that set what only the posting writes or that name another bill's rows,
+// is refused with the reason, and nothing of the books changes.
+TEST_F(BillSave, TheSaveTrustsNothingItsCallerSays)
+{
+    // Receipt 2 posted; issue 4 of 1 t rebar from the batch posted too.
+    ASSERT_TRUE(apply(PostIn, 2)) << messages.join(u'\n').toStdString();
+    outhead(4);
+    outline(41, 4, Rebar, 1, 5, batch);
+    ASSERT_TRUE(apply(PostOut, 4)) << messages.join(u'\n').toStdString();
+    // A head log that names all a head needs, and no bill as loaded handed over.
+    const auto renamed = [](HeldBill& b) {
+        b.sethead("billnum", Variant(b.stockin ? QStringLiteral("RK101") : QStringLiteral("CK103")));
+        b.sethead(b.stockin ? "cfid" : "dptid", Variant(4));
+        if (!b.stockin)
+            b.sethead("pjtid", Variant(4));
+    };
+    const auto noloaded = [&](HeldBill& b) {
+        renamed(b);
+        b.head = TDataPacket();
+        b.lines = TDataPacket();
+    };
+    const QString posted = QStringLiteral("此票据已被其他工作站记帐，不能再修改，本次修改没有保存！");
+    const QString stored = QStringLiteral("此票据已经保存过，本次修改没有保存！请重新打开此票据再修改。");
+    const QString owned = QStringLiteral("票据的记帐标记和审核人只由审核记帐写入，保存不能改动它们，本次修改没有保存！");
+    const QString others = QStringLiteral("修改记录里有不属于此票据的行，本次修改没有保存！");
+    const struct {
+        const char* name;
+        bool stockin;
+        int id;
+        std::function<void(BillSave&, HeldBill&)> change;
+        QString reason;
+        bool told;   // shown while the save ran, not only handed back
+    } cases[] = {
+        {"a posted receipt's line, no bill as loaded", true, 2,
+         [&](BillSave&, HeldBill& b) {
+             b.setline({{"qty", 5}, {"dprice", 60}, {"rsprice", 12}, {"rdprice", 60}});
+             noloaded(b);
+         },
+         posted, true},
+        {"a posted receipt's head, no bill as loaded", true, 2,
+         [&](BillSave&, HeldBill& b) {
+             b.sethead("remark", Variant(QStringLiteral("改")));
+             noloaded(b);
+         },
+         posted, true},
+        {"a stored issue, no bill as loaded", false, 3,
+         [&](BillSave&, HeldBill& b) {
+             b.setline({{"qty", 1}, {"dprice", 5}, {"rdprice", 5}});
+             noloaded(b);
+         },
+         stored, true},
+        {"an issue marked audited", false, 3, [](BillSave&, HeldBill& b) { b.sethead("brecorded", Variant(true)); }, owned,
+         false},
+        {"an issue given an assessor", false, 3,
+         [](BillSave&, HeldBill& b) { b.sethead("assessor", Variant(QStringLiteral("王五"))); }, owned, false},
+        {"a new receipt begun audited", true, 7,
+         [](BillSave&, HeldBill& b) {
+             b.editedhead.Append();
+             for (const auto& [field, value] : {std::pair<const char*, Variant>{"fid", Variant(7)},
+                                                {"pid", Variant(0)},
+                                                {"cid", Variant(1)},
+                                                {"billnum", Variant(QStringLiteral("RK007"))},
+                                                {"bdate", Variant(EncodeDate(2024, 3, 5))},
+                                                {"cfid", Variant(3)},
+                                                {"supid", Variant(2)},
+                                                {"assessor", Variant(QStringLiteral("王五"))},
+                                                {"brecorded", Variant(true)}})
+                 b.editedhead.FieldByName(QString::fromLatin1(field))->SetValue(value);
+             b.editedhead.Post();
+         },
+         owned, false},
+        {"an issue's save carrying a posted issue's line", false, 3,
+         [this](BillSave&, HeldBill& b) {
+             HeldBill victim(*dm, 4, false);
+             victim.setline({{"qty", 3}, {"dprice", 15}, {"rdprice", 15}});
+             b.carried = victim.edited.Delta();
+         },
+         others, true},
+        {"a new bill's save carrying a posted receipt's head", true, 8,
+         [&](BillSave&, HeldBill& b) {
+             HeldBill victim(*dm, 2, true);
+             renamed(victim);
+             victim.sethead("remark", Variant(QStringLiteral("改")));
+             b.carriedhead = victim.editedhead.Delta();
+         },
+         others, true},
+    };
+    const auto books = [this] {
+        return table("select fid,billnum,remark,brecorded,assessor from ibmaster order by fid") + u'/'
+               + table("select fid,billnum,remark,brecorded,assessor from ebmaster order by fid") + u'/'
+               + table("select Fid,iid,qty,dprice from ibdetail order by Fid") + u'/'
+               + table("select fid,eid,qty,dprice from ebdetail order by fid") + u'/' + state().join(u'/');
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldBill form(*dm, c.id, c.stockin);
+        c.change(*this, form);
+        const QString before = books();
+        messages.clear();
+        const UnitOutcome saved = form.save();
+        EXPECT_FALSE(saved.committed());
+        EXPECT_EQ(saved.reason, c.reason);
+        EXPECT_EQ(messages, c.told ? QStringList{c.reason} : QStringList());
+        EXPECT_FALSE(dm->IntransAction());
+        EXPECT_EQ(books(), before);
+    }
+    // Loaded as it stands, the issue saves; it is audited by its posting alone.
+    HeldBill form(*dm, 3, false);
+    form.setline({{"qty", 1}, {"dprice", 5}, {"rdprice", 5}});
+    messages.clear();
+    EXPECT_TRUE(form.save().done()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(apply(PostOut, 3)) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(table("select brecorded from ebmaster where fid=3"), QStringLiteral("1"));
+}
+
+// A bill dated where no datetime reaches (the year 202 of a mistyped 2020-03-01, the day before
+// 1753) is refused with the engine's Chinese reason, and the bill as stored stays as it was.
+TEST_F(BillSave, ABillDatedPastWhatADatetimeHoldsIsRefused)
+{
+    for (const bool stockin : {true, false}) {
+        for (const TDateTime date : {EncodeDate(202, 3, 1), EncodeDate(1752, 12, 31)}) {
+            SCOPED_TRACE(stockin ? "stock-in" : "stock-out");
+            const int id = stockin ? 2 : 3;
+            HeldBill form(*dm, id, stockin);
+            form.sethead("bdate", Variant(date));
+            const QString before = stored(stockin, id);
+            messages.clear();
+            const UnitOutcome saved = form.save();
+            EXPECT_FALSE(saved.committed());
+            EXPECT_TRUE(saved.reason.contains(QStringLiteral("日期超出了 datetime 能存的范围（1753-01-01 至 9999-12-31）")))
+                << saved.reason.toStdString();
+            EXPECT_EQ(stored(stockin, id), before);
+        }
+    }
+}
+
+// The bill tables are the save of a bill's alone: the writer of master rows refuses them, whatever
+// its change log holds, and writes nothing.
+TEST_F(BillSave, TheMasterRowsWriterRefusesTheBillTables)
+{
+    for (const char* bill : {"ibmaster", "ibdetail", "ebmaster", "ebdetail"}) {
+        SCOPED_TRACE(bill);
+        const QString name = QString::fromLatin1(bill);
+        const QString all = QStringLiteral("select * from %1 order by 1").arg(name);
+        TClientDataSet rows;
+        rows.SetData(dm->gettabledata(name, QStringLiteral("fid"), QStringLiteral("1=1"), 20));
+        ASSERT_FALSE(rows.IsEmpty());
+        rows.First();
+        rows.Edit();
+        rows.FieldByName(QStringLiteral("remark"))->SetAsString(QStringLiteral("改"));
+        rows.Post();
+        rows.Last();
+        rows.Delete();
+        const QString before = table(all);
+        messages.clear();
+        const UnitOutcome saved = dm->applymasterdelta(rows.Delta(), name, QStringLiteral("fid"));
+        EXPECT_FALSE(saved.committed());
+        EXPECT_EQ(saved.reason, QStringLiteral("票据的行只能由票据的保存写入，这里不能改动它们，本次没有保存！"));
+        EXPECT_EQ(messages, QStringList());
+        EXPECT_EQ(table(all), before);
+    }
 }
 
 // A bill may be dated at most a month after today. Further ahead, a receipt or an issue is refused

@@ -376,6 +376,15 @@ void moneyDivisions(QVector<Token>& out)
 
 } // namespace
 
+QString DateRangeCheck(const QString& column, bool small)
+{
+    const QString c = tsql::QuoteAlways(column);
+    return QStringLiteral(" constraint %1 check (%2 >= '%3' and %2 < '%4')")
+        .arg(tsql::QuoteAlways(QLatin1String(small ? tsql::kSmallDateCheck : tsql::kDateCheck) + column), c,
+             small ? QStringLiteral("1900-01-01") : QStringLiteral("1753-01-01"),
+             small ? QStringLiteral("2079-06-07") : QStringLiteral("10000-01-01"));
+}
+
 QString PgDialect(const QString& sql)
 {
     if (needsNothing(sql)) return sql;
@@ -618,7 +627,12 @@ QString PgDialect(const QString& sql)
                        + QLatin1String(t.isWord("char") ? kCharCollation : kNcharCollation);
                 ncharColumns = true;
             } else if (t.isWord("datetime") || t.isWord("smalldatetime")) {
+                // The server's timestamp holds years T-SQL's types do not: the column keeps to
+                // its type's range (TruncationMessage names the refusal).
+                const bool small = t.isWord("smalldatetime");
                 type = QStringLiteral("timestamp(3)");
+                if (i > 0 && (in[i - 1].kind == TokKind::Quoted || in[i - 1].kind == TokKind::Bracketed))
+                    type += DateRangeCheck(in[i - 1].text.toLower(), small);
             } else if (t.isWord("bit")) {
                 type = QStringLiteral("smallint");
             } else if (t.isWord("tinyint")) {

@@ -22,6 +22,10 @@ struct ColumnDecl {
     int size = 0;
     bool bit = false;
 };
+// The column constraint (" constraint ... check (...)") that keeps a timestamp column standing
+// for a datetime (small: smalldatetime) to the dates its T-SQL type holds.
+QString DateRangeCheck(const QString& column, bool small);
+
 // The comment for decl; empty when there is nothing to keep (a lower-case name, no size, no bit).
 QString ColumnComment(const ColumnDecl& decl);
 ColumnDecl ParseColumnComment(const QString& comment);

@@ -212,7 +212,24 @@ void PgEngine::addLengthChecks()
     } catch (const EOleException&) {
         return;
     }
+    // datetime columns of a database made before they kept to the type's range: datetime's (a
+    // smalldatetime's narrower range was not told apart then)
+    DbResult dates;
+    try {
+        runSql(m_conn, QStringLiteral(
+            "select c.relname, a.attname from pg_class c "
+            "join pg_namespace n on n.oid = c.relnamespace join pg_attribute a on a.attrelid = c.oid "
+            "where n.nspname = 'public' and c.relkind = 'r' and a.attnum > 0 and not a.attisdropped "
+            "and format_type(a.atttypid, a.atttypmod) = 'timestamp(3) without time zone' "
+            "and not exists (select 1 from pg_constraint k where k.conrelid = c.oid "
+            "and k.conname in ('%1' || a.attname, '%2' || a.attname))")
+                           .arg(QLatin1String(tsql::kDateCheck), QLatin1String(tsql::kSmallDateCheck)), dates, 0);
+    } catch (const EOleException&) {
+    }
     QStringList checks;
+    for (const DbRow& row : dates.rows)
+        checks << QStringLiteral("alter table %1 add%2 not valid").arg(quoteIdent(row[0].AsStringRaw()),
+                                                                      DateRangeCheck(row[1].AsStringRaw(), false));
     for (const DbRow& row : r.rows) {
         const ColumnDecl decl = ParseColumnComment(row[2].AsStringRaw());
         if (decl.size <= 0) continue;
@@ -414,6 +431,7 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
     }
     if (exists) {
         try {
+            if (BetweenRestoreLooks) BetweenRestoreLooks(info.name);
             refuseRestoreInUse(info);   // nobody came in while the rows were copied
         } catch (...) {
             dropWork();

@@ -1195,6 +1195,7 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
     sqlite3* dst = nullptr;
     try {
         BuildFromBackup(SchemaTemplateFile(), backupFile, work, m_timeoutMs);
+        if (exists && BetweenRestoreLooks) BetweenRestoreLooks(info.name);
         if (exists) refuseRestoreInUse(info);   // nobody came in while the rows were read
         src = OpenFile(work, m_timeoutMs, false);
         dst = intoCurrent ? m_db : OpenFile(target, m_timeoutMs, true);

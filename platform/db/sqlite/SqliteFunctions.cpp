@@ -366,7 +366,19 @@ void resultDate(sqlite3_context* ctx, qint64 ms)
     sqlite3_result_text(ctx, buf, canonicalDateTime(ms, buf), SQLITE_TRANSIENT);
 }
 
-void fnDt(sqlite3_context* ctx, int, sqlite3_value** argv)
+// Whether a column of the kind (0 datetime, 1 smalldatetime, 2 date) holds the instant ms, as
+// T-SQL's types hold them: datetime from 1753-01-01 to 9999-12-31, smalldatetime from 1900-01-01
+// to 2079-06-06, date from 0001-01-01 to 9999-12-31.
+bool dateKindHolds(int kind, qint64 ms)
+{
+    const qint64 first = kind == 1 ? daysFromCivil(1900, 1, 1) : kind == 2 ? daysFromCivil(1, 1, 1) : daysFromCivil(1753, 1, 1);
+    const qint64 end = kind == 1 ? daysFromCivil(2079, 6, 7) : daysFromCivil(10000, 1, 1);
+    return ms >= first * kMsPerDay && ms < end * kMsPerDay;
+}
+
+// dpx_dt(value[, kind]): a datetime column's value as it is kept, its canonical text; a column of
+// kind (dateKindHolds; datetime when not given) refuses a date past its type's range.
+void fnDt(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     const int type = sqlite3_value_type(argv[0]);
     if (type == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
@@ -377,6 +389,8 @@ void fnDt(sqlite3_context* ctx, int, sqlite3_value** argv)
         ? textToMsecs(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]), ms)
         : valueToMsecs(argv[0], ms);
     if (!ok) { dateError(ctx, argv[0]); return; }
+    const int kind = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    if (!dateKindHolds(kind, ms)) { fail(ctx, tsql::DateRangeError(kind == 1)); return; }
     resultDate(ctx, ms);
 }
 
@@ -1192,25 +1206,35 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 // ----- exact sums -----
 
 struct SumState {
-    qint64 scaled = 0;     // sum * 10000 while every value has at most 4 decimals
+    __int128 scaled = 0;   // sum * 10000 while every value has at most 4 decimals
     double approx = 0;
     bool exact = true;
     bool allInt = true;
     bool any = false;
 };
 
+// The state of a SUM: in the aggregate's memory, which the engine aligns to 8 bytes only (the
+// 128-bit sum wants 16); null where a sum has none (bytes 0: nothing was added).
+SumState* sumState(sqlite3_context* ctx, int bytes)
+{
+    void* raw = sqlite3_aggregate_context(ctx, bytes ? bytes + int(alignof(SumState)) : 0);
+    if (!raw) return nullptr;
+    const auto at = (reinterpret_cast<std::uintptr_t>(raw) + alignof(SumState) - 1) & ~std::uintptr_t(alignof(SumState) - 1);
+    return reinterpret_cast<SumState*>(at);
+}
+
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    auto* st = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+    auto* st = sumState(ctx, int(sizeof(SumState)));
     if (!st) return;
     const int t = sqlite3_value_numeric_type(argv[0]);
     if (t == SQLITE_NULL) return;
     if (!st->any) { new (st) SumState(); st->any = true; }
     if (t == SQLITE_INTEGER) {
+        // Whole numbers of any 64-bit size add up exactly, past what a double keeps.
         const qint64 v = sqlite3_value_int64(argv[0]);
-        qint64 sv;
-        if (__builtin_mul_overflow(v, qint64(10000), &sv) || __builtin_add_overflow(st->scaled, sv, &st->scaled))
-            st->exact = false;
+        st->scaled += __int128(v) * 10000;
+        if (st->scaled >= kDecLimit || st->scaled <= -kDecLimit) st->exact = false;
         st->approx += double(v);
         return;
     }
@@ -1220,25 +1244,32 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (!st->exact) return;
     const double r = d * 10000.0;
     const double rr = std::nearbyint(r);
-    if (!(std::fabs(rr) < 9e15 && std::fabs(r - rr) <= 1e-6 * std::max(1.0, std::fabs(r))) ||
-        __builtin_add_overflow(st->scaled, qint64(rr), &st->scaled))
+    if (!(std::fabs(rr) < 9e15 && std::fabs(r - rr) <= 1e-6 * std::max(1.0, std::fabs(r))))
         st->exact = false;
+    else
+        st->scaled += __int128(qint64(rr));
 }
 
 void sumFinal(sqlite3_context* ctx, bool total)
 {
-    auto* st = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+    auto* st = sumState(ctx, 0);
     if (!st || !st->any) {
         if (total) sqlite3_result_double(ctx, 0.0); else sqlite3_result_null(ctx);
         return;
     }
     if (st->exact) {
-        if (st->allInt && !total) {
-            sqlite3_result_int64(ctx, st->scaled / 10000);
+        if (st->allInt && !total && st->scaled / 10000 <= INT64_MAX && st->scaled / 10000 >= INT64_MIN) {
+            sqlite3_result_int64(ctx, qint64(st->scaled / 10000));
             return;
         }
-        if (st->scaled < (qint64(1) << 53) && st->scaled > -(qint64(1) << 53)) {
-            sqlite3_result_double(ctx, double(st->scaled) / 10000.0);
+        if (st->scaled < (__int128(1) << 53) && st->scaled > -(__int128(1) << 53)) {
+            sqlite3_result_double(ctx, double(qint64(st->scaled)) / 10000.0);
+            return;
+        }
+        // Whole numbers past 64 bits: the exact decimal, as a long literal is kept (dpx_dec).
+        Val out;
+        if (!total && st->allInt && decVal(Dec{st->scaled / 10000, 0}, out, true)) {
+            resultVal(ctx, out);
             return;
         }
     }
@@ -1411,6 +1442,7 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_collation(db, "dpxdate", SQLITE_UTF8, nullptr, collateDate);
     sqlite3_create_function(db, "dpx_num", 2, f, nullptr, fnNum, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_dt", 1, f, nullptr, fnDt, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_dt", 2, f, nullptr, fnDt, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_pad", 2, f, nullptr, fnPad, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_date", 2, f, nullptr, fnDate, nullptr, nullptr);
     sqlite3_create_function(db, "regexp", 2, f, nullptr, fnRegexp, nullptr, nullptr);

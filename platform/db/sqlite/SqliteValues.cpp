@@ -92,8 +92,9 @@ void ColumnReader::read(sqlite3_stmt* st, int i, Put&& put) const
     case DbColumnType::Bcd: {
         qint64 raw = 0;
         if (t == SQLITE_INTEGER) {
+            // A whole number beyond what four decimals keep in 64 bits: the number itself, exact.
             if (__builtin_mul_overflow(qint64(sqlite3_value_int64(v)), Currency::Scale, &raw))
-                return put(sqlite3_value_double(v));   // beyond the exact range
+                return put(qint64(sqlite3_value_int64(v)));
         } else if (t == SQLITE_FLOAT) {
             raw = std::llround(sqlite3_value_double(v) * Currency::Scale);
         } else {

@@ -226,7 +226,10 @@ QStringList translateCreateTable(const Toks& t, int i, bool currentIsMaster, Tar
         const QString q = QuoteAlways(c.name);
         QString fn;
         if (isDecimalType(b)) fn = QStringLiteral("dpx_num(%1,%2)").arg(q).arg(typeScale(c.type));
-        else if (isDateType(b)) fn = QStringLiteral("dpx_dt(%1)").arg(q);
+        else if (isDateType(b))   // the type's range: datetime's unless told
+            fn = b == u"smalldatetime" ? QStringLiteral("dpx_dt(%1,1)").arg(q)
+                 : b == u"date"        ? QStringLiteral("dpx_dt(%1,2)").arg(q)
+                                       : QStringLiteral("dpx_dt(%1)").arg(q);
         else if (b == u"nchar" || b == u"char") fn = QStringLiteral("dpx_pad(%1,%2)").arg(q).arg(typeLength(c.type));
         if (fn.isEmpty()) continue;
         setList << q + u'=' + fn;

@@ -148,8 +148,8 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         // A date against a column, LIKE's classes, + with a text: the translation reads them.
         m_prevDate = IsDateShaped(v);
         m_prevText = !LooksNumeric(v);
-        return !(m_prevDate && ((prevCompares && !prevAssigns) || m_inList)) && !(prevPlus && (m_prevText || stringPlus))
-               && !v.contains(u'[');
+        return !(m_prevDate && ((prevCompares && !prevAssigns) || m_inList || SaysHour24(v)))
+               && !(prevPlus && (m_prevText || stringPlus)) && !v.contains(u'[');
     }
     case SqlKind::Number: {
         // A number of more whole digits than a double keeps the embedded engine would keep as a

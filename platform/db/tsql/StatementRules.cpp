@@ -395,6 +395,8 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target)
             continue;
         }
         if (t.kind == TokKind::String) {
+            // The hour 24 is no time: the server would read it as the next day's midnight.
+            if (target == Target::Server && IsDateShaped(t.text) && SaysHour24(t.text)) throw EOleException(DateError(t.text));
             Token s = t;
             s.national = false;
             // A date literal against a column: the embedded engine keeps datetime columns as

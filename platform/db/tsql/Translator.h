@@ -51,6 +51,15 @@ enum class Target { Embedded, Server };
 // The message of a text that is no date where a date is needed (an impossible day, a wrong
 // spelling), the same on both engines.
 QString DateError(const QString& text);
+// The message of a date past what its column's type holds (datetime: 1753-01-01 to 9999-12-31;
+// smalldatetime, small: 1900-01-01 to 2079-06-06), the same on both engines.
+QString DateRangeError(bool small);
+// Whether a date-time text says the hour 24 ("2024-02-28 24:00:00"): no time T-SQL reads.
+bool SaysHour24(QStringView text);
+// The name of a datetime column's check of its type's range (the server) starts with this,
+// followed by the column's name.
+inline constexpr const char* kDateCheck = "dpx_dtrange$";
+inline constexpr const char* kSmallDateCheck = "dpx_sdtrange$";
 
 // The name of a text column's length check starts with this, followed by the column's name;
 // a number column's check of its type's range (the embedded engine) with kRangeCheck.

@@ -10,8 +10,23 @@ QString DateError(const QString& text)
     return QStringLiteral("“%1”不是日期：没有这一天，或者写法不对（请写成 yyyymmdd 或 yyyy-mm-dd）。").arg(text);
 }
 
+QString DateRangeError(bool small)
+{
+    return small ? QStringLiteral("日期超出了 smalldatetime 能存的范围（1900-01-01 至 2079-06-06），没有写入。")
+                 : QStringLiteral("日期超出了 datetime 能存的范围（1753-01-01 至 9999-12-31），没有写入。");
+}
+
+bool SaysHour24(QStringView text)
+{
+    static const QRegularExpression hour24(QStringLiteral("^\\s*\\d{4}[-/.]?\\d{1,2}[-/.]?\\d{1,2}[ T]+24:"));
+    return hour24.match(text.toString()).hasMatch();
+}
+
 QString TruncationMessage(const QString& engineMessage)
 {
+    // the server's check of a datetime column's range
+    if (engineMessage.contains(QLatin1String(kSmallDateCheck))) return DateRangeError(true);
+    if (engineMessage.contains(QLatin1String(kDateCheck))) return DateRangeError(false);
     // the server's int computed past its 32 bits, or converted to int past them
     if (engineMessage.contains(QLatin1String("integer out of range"))) return IntOverflowError();
     static const QRegularExpression overflow(QStringLiteral(

@@ -4,6 +4,7 @@
 // restore over a set another program works in are refused in Chinese before anything is replaced.
 #include "restore_support.h"
 #include "sqlite_logcopy_support.h"
+#include "platform/db/EngineBase.h"
 #include <QFile>
 #include <QRegularExpression>
 #include <iostream>
@@ -200,4 +201,34 @@ TEST_F(EngineRestoreWhole, ARestoreWaitsUntilNoOtherProgramHasTheSetOpen)
     Run(QStringLiteral("Use acc"));
     Run(QStringLiteral("RESTORE DATABASE acc FROM DISK ='%1' with file=1,replace").arg(file));
     EXPECT_EQ(Bills(), QStringLiteral("300|300"));
+}
+
+// The restore looks for other programs twice: before it starts, and once the backup is read,
+// just before it replaces the set. A program that opens the set in between (here: exactly
+// there) holds the restore off; the set stays as it was and the program works on in it.
+TEST_F(EngineRestoreWhole, AProgramThatOpensTheSetWhileTheBackupIsReadHoldsTheRestoreOff)
+{
+    const QString file = Backup(QStringLiteral("good"));
+    std::unique_ptr<logcopy::Program> other;
+    QStringList between;
+    DbEngineBase::BetweenRestoreLooks = [&](const QString& name) {
+        between << name;
+        other = OtherProgram(ClientSource(), m_prefix.isEmpty() ? DataFolder() : QString());
+    };
+    const QString refusal = Refusal(file);
+    DbEngineBase::BetweenRestoreLooks = nullptr;
+    ASSERT_EQ(between, QStringList{QStringLiteral("acc")});
+    ASSERT_TRUE(other && other->Opened());
+    EXPECT_TRUE(refusal.contains(QStringLiteral("因为数据库正在使用，所以无法获得对帐套数据库“acc”的独占访问权"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("另有 1 个程序"))) << refusal.toStdString();
+    // The set is the one the other program opened: its next bill is kept.
+    EXPECT_EQ(Bills().toStdString(), "1|1");
+    EXPECT_EQ(other->Ask(QByteArrayLiteral("insert into ibmaster (fid, billnum, bdate) values (2, N'入库 11-2', '2024/1/5')"))
+                  .toStdString(),
+              "done");
+    EXPECT_EQ(Bills().toStdString(), "2|2");
+    other.reset();
+    // Alone again, the restore goes through.
+    EXPECT_EQ(Refusal(file).toStdString(), "");
+    EXPECT_EQ(Bills().toStdString(), "300|300");
 }

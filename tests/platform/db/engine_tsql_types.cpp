@@ -25,6 +25,9 @@ protected:
             QStringLiteral("insert into lines (fid, qty, amount, n, code, pjtcode, d) values (1, 10, 35, 10, 'abc', 'P1', '2024-03-01')"),
             QStringLiteral("insert into lines (fid, qty, amount, n, code, pjtcode, d) values (2, 3, 25, 7, 'X', 'q2', NULL)"),
             QStringLiteral("CREATE UNIQUE INDEX [ix_lines_fid] ON [dbo].[lines]([fid])"),
+            QStringLiteral("CREATE TABLE [dbo].[big] ([fid] [int] NOT NULL, [v] [decimal](20, 0) NULL, [w] [numeric](28, 4) NULL)"),
+            QStringLiteral("CREATE TABLE [dbo].[dates] ([fid] [int] NOT NULL, [d] [datetime] NULL, [s] [smalldatetime] NULL)"),
+            QStringLiteral("insert into dates (fid, d, s) values (1, '2024-03-01', '2024-03-01')"),
         };
     }
 };
@@ -216,4 +219,65 @@ TEST_F(EngineTsqlTypes, RefusalsAreInChinese)
              + u'1' + operatorChain(10000, QStringLiteral(" end"), QString(), QStringLiteral(" end")),
          u'!' + tsql::NestingError()},
     });
+}
+
+// A whole number of 16 or more digits written into a decimal column is kept exact, whether it
+// comes as a number or as a text, and compares and computes exactly.
+TEST_F(EngineTsqlTypes, LongWholeNumbersInADecimalColumnStayExact)
+{
+    ExpectAll({
+        {QStringLiteral("insert into big (fid, v, w) values (1, 12345678901234567, 12345678901234567)"), QString()},
+        {QStringLiteral("insert into big (fid, v, w) values (2, '12345678901234567', '12345678901234567')"), QString()},
+        {QStringLiteral("insert into big (fid) values (3)"), QString()},
+        {QStringLiteral("update big set v = 12345678901234567, w = 12345678901234567 where fid = 3"), QString()},
+        {QStringLiteral("select count(*) from big where v = 12345678901234567"), QStringLiteral("3")},
+        {QStringLiteral("select count(*) from big where w = 12345678901234567"), QStringLiteral("3")},
+        {QStringLiteral("select v - 12345678901234560, w - 12345678901234560 from big order by fid"), QStringLiteral("7|7;7|7;7|7")},
+        {QStringLiteral("select v from big where fid = 1"), QStringLiteral("12345678901234567")},
+        {QStringLiteral("insert into big (fid, v, w) select 4, v + 0, w * 1 from big where fid = 1"), QString()},
+        {QStringLiteral("update big set v = w, w = v where fid = 3"), QString()},
+        {QStringLiteral("select fid, v - 12345678901234560, w - 12345678901234560 from big where fid > 2 and v = 12345678901234567 "
+                        "and w = 12345678901234567 order by fid"),
+         QStringLiteral("3|7|7;4|7|7")},
+        {QStringLiteral("select max(v), sum(v) - 4 * 12345678901234560 from big"), QStringLiteral("12345678901234567|28")},
+    });
+}
+
+// A datetime holds 1753-01-01 to 9999-12-31, a smalldatetime 1900-01-01 to 2079-06-06: a date
+// past them, written by an insert or an update, is refused in Chinese and nothing is written; the
+// hour 24 is no time on either engine.
+TEST_F(EngineTsqlTypes, DatesPastTheirTypesRangeAreRefused)
+{
+    const QString datetime = Raised(tsql::DateRangeError(false)), small = Raised(tsql::DateRangeError(true));
+    const struct {
+        const char* column;
+        const char* value;
+        QString want;   // the value as read back, or the refusal
+    } cases[] = {
+        {"d", "1753-01-01", QStringLiteral("1753-01-01")},
+        {"d", "9999-12-31 23:59:59", QStringLiteral("9999-12-31 23:59:59")},
+        {"d", "2024-02-29", QStringLiteral("2024-02-29")},
+        {"d", "1752-12-31", datetime},
+        {"d", "0202-03-01", datetime},
+        {"d", "2024-02-28 24:00:00", Raised(tsql::DateError(QStringLiteral("2024-02-28 24:00:00")))},
+        {"s", "1900-01-01", QStringLiteral("1900-01-01")},
+        {"s", "2079-06-06", QStringLiteral("2079-06-06")},
+        {"s", "1899-12-31", small},
+        {"s", "2079-06-07", small},
+    };
+    int fid = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.value);
+        const bool refused = c.want.startsWith(u'!');
+        const QString column = QString::fromLatin1(c.column), value = QString::fromLatin1(c.value);
+        ++fid;
+        const auto outcome = [this](const QString& sql) { return Outcome(sql).toStdString(); };
+        const std::string want = c.want.toStdString();
+        EXPECT_EQ(outcome(QStringLiteral("insert into dates (fid, %1) values (%2, '%3')").arg(column).arg(fid).arg(value)),
+                  refused ? want : "");
+        EXPECT_EQ(outcome(QStringLiteral("select %1 from dates where fid = %2").arg(column).arg(fid)), refused ? "" : want);
+        EXPECT_EQ(outcome(QStringLiteral("update dates set %1 = '%2' where fid = 1").arg(column, value)), refused ? want : "");
+        EXPECT_EQ(outcome(QStringLiteral("select %1 from dates where fid = 1").arg(column)), refused ? "2024-03-01" : want);
+        Run(QStringLiteral("update dates set %1 = '2024-03-01' where fid = 1").arg(column));
+    }
 }

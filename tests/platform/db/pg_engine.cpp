@@ -540,3 +540,32 @@ TEST_F(PgEngineTest, ABackupCutOffWhileRowsStreamLeavesTheOldBackup)
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from msrglist")).AsIntRaw(), 20000);
     EXPECT_EQ(sums(), written);
 }
+
+// A database made before its datetime columns kept to their type's range gets the check the next
+// time a program opens it: the rows it holds stay as they are, and a date past the range is
+// refused from then on.
+TEST_F(PgEngineTest, ADatabaseMadeBeforeTheDateChecksGetsThem)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    auto& native = dynamic_cast<pgdb::PgEngine&>(*engine);
+    DbResult r;
+    native.ExecuteNative(QStringLiteral("alter table ibmaster drop constraint \"dpx_dtrange$bdate\""), r);
+    native.ExecuteNative(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (1, 'old', '0202-03-01')"), r);
+    const auto checks = [&native] {
+        DbResult c;
+        native.ExecuteNative(QStringLiteral("select count(*) from pg_constraint where conname = 'dpx_dtrange$bdate'"), c);
+        return c.rows.value(0).value(0).ToString();
+    };
+    ASSERT_EQ(checks(), QStringLiteral("0"));
+    std::unique_ptr<DbEngine> next = Open();
+    next->Execute(QStringLiteral("Use acc"), r);
+    EXPECT_EQ(checks(), QStringLiteral("1"));
+    next->Execute(QStringLiteral("select billnum from ibmaster where fid = 1"), r);
+    EXPECT_EQ(r.rows.value(0).value(0).ToString(), QStringLiteral("old"));
+    try {
+        next->Execute(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (2, 'new', '1752-12-31')"), r);
+        ADD_FAILURE() << "a date before 1753 was written";
+    } catch (const EOleException& e) {
+        EXPECT_EQ(e.Message(), tsql::DateRangeError(false));
+    }
+}
