@@ -213,19 +213,66 @@ void Tfrmbasicexbill::CDSdetailqtyChange()
     // quantity, or the amount rounded to the decimals shown, may miss them, which would leave the
     // emptied stock money and no quantity.
     const double qty = f("qty")->AsFloat();
+    // A return gives back its share of the line it returns, the last part what is left of it.
+    if (qty < 0 && f("edid")->AsInteger() > 0) {
+        const std::array<double, 2> part = rmtDM->returnedpart(false, f("edid")->AsInteger(), f("fid")->AsInteger(), -qty);
+        f("dprice")->SetAsFloat(-part[0]);
+        if (m_follows)
+            followsettlement();
+        else
+            f("rdprice")->SetAsFloat(-part[1]);
+        return;
+    }
     const bool whole = qty == f("tempqty")->AsFloat();
-    f("dprice")->SetAsFloat(whole ? f("tempdprice")->AsFloat() : amount(qty * f("sprice")->AsFloat()));
+    f("dprice")->SetAsFloat(whole ? f("tempdprice")->AsFloat() : drawnamount(f("tempdprice")->AsFloat(), f("sprice")->AsFloat()));
     if (m_follows)
         followsettlement();
     else
-        f("rdprice")->SetAsFloat(whole ? f("temprdprice")->AsFloat() : amount(qty * f("rsprice")->AsFloat()));
+        f("rdprice")->SetAsFloat(whole ? f("temprdprice")->AsFloat()
+                                       : drawnamount(f("temprdprice")->AsFloat(), f("rsprice")->AsFloat()));
+}
+
+bool Tfrmbasicexbill::drawsonbatch() const
+{
+    TClientDataSet& d = const_cast<TClientDataSet&>(CDSdetail);
+    return d.FieldByName(QStringLiteral("rpid"))->AsInteger() > 0 && d.FieldByName(QStringLiteral("qty"))->AsFloat() >= 0
+           && d.FieldByName(QStringLiteral("tempqty"))->AsFloat() > 0;
+}
+
+double Tfrmbasicexbill::drawnamount(double snapshot, double price) const
+{
+    TClientDataSet& d = const_cast<TClientDataSet&>(CDSdetail);
+    const double qty = d.FieldByName(QStringLiteral("qty"))->AsFloat();
+    // A line on a price batch takes the share of the batch's money its quantity carries.
+    if (drawsonbatch())
+        return amount(snapshot * qty / d.FieldByName(QStringLiteral("tempqty"))->AsFloat());
+    return amount(qty * price);
+}
+
+bool Tfrmbasicexbill::batchpriced(const char* pricefield, const char* snapshotfield)
+{
+    if (!drawsonbatch())
+        return true;
+    TField* price = CDSdetail.FieldByName(QString::fromLatin1(pricefield));
+    const double own = roundtodigits(qint8(spricedots), CDSdetail.FieldByName(QString::fromLatin1(snapshotfield))->AsFloat()
+                                                            / CDSdetail.FieldByName(QStringLiteral("tempqty"))->AsFloat());
+    if (std::abs(price->AsFloat() - own) < 0.5 * std::pow(10.0, -qint8(spricedots)))
+        return true;
+    MessageDlg(QStringLiteral("按批次计价的材料出库单价就是价格批次的单价(") + FloatToStr(own)
+                   + QStringLiteral(")，不能修改：材料的价格只能通过入库单或退库单改变！"),
+               mtWarning, {mbYes});
+    price->SetAsFloat(own);
+    return false;
 }
 
 void Tfrmbasicexbill::CDSdetailspriceChange()
 {
+    // A price put back to the batch's has set the amount again.
+    if (!batchpriced("sprice", "tempdprice"))
+        return;
     auto f = [this](const char* name) { return CDSdetail.FieldByName(QString::fromLatin1(name)); };
     const double qty = f("qty")->AsFloat();
-    f("dprice")->SetAsFloat(qty != f("tempqty")->AsFloat() ? amount(qty * f("sprice")->AsFloat())
+    f("dprice")->SetAsFloat(qty != f("tempqty")->AsFloat() ? drawnamount(f("tempdprice")->AsFloat(), f("sprice")->AsFloat())
                                                            : f("tempdprice")->AsFloat());
     followsettlement();
 }
@@ -236,9 +283,11 @@ void Tfrmbasicexbill::CDSdetailrspriceChange()
         followsettlement();
         return;
     }
+    if (!batchpriced("rsprice", "temprdprice"))
+        return;
     auto f = [this](const char* name) { return CDSdetail.FieldByName(QString::fromLatin1(name)); };
     const double qty = f("qty")->AsFloat();
-    f("rdprice")->SetAsFloat(qty != f("tempqty")->AsFloat() ? amount(qty * f("rsprice")->AsFloat())
+    f("rdprice")->SetAsFloat(qty != f("tempqty")->AsFloat() ? drawnamount(f("temprdprice")->AsFloat(), f("rsprice")->AsFloat())
                                                             : f("temprdprice")->AsFloat());
 }
 

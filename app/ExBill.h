@@ -66,6 +66,14 @@ private:
     // it is cut back: all of it for the snapshot's whole quantity, else the quantity's share of
     // it, which leaves money for the quantity left.
     double snapshotshare(double value) const;
+    // The line draws on a price batch (an issue line with a batch and a snapshot of it).
+    bool drawsonbatch() const;
+    // What the line's quantity takes: on a batch its share of the snapshot's money, else the
+    // quantity at price.
+    double drawnamount(double snapshot, double price) const;
+    // A line on a batch has the batch's unit price (its snapshot's money over its quantity): a
+    // price typed over it is refused, put back and False returned.
+    bool batchpriced(const char* pricefield, const char* snapshotfield);
     // The purchase-currency price and amount := the settlement ones, where they follow them.
     void followsettlement();
     // The lines' purchase-currency figures follow the settlement ones: a single-currency layout.

@@ -399,14 +399,19 @@ void Tfrmexdetail::DBGridGx2DblClick()
     line("tempdprice")->SetAsFloat(batch("dprice")->AsFloat());
     line("temprdprice")->SetAsFloat(batch("rdprice")->AsFloat());
     line("qty")->SetAsFloat(batch("qty")->AsFloat());
-    line("rsprice")->SetAsFloat(batch("rsprice")->AsFloat());
+    // The batch's own unit price: what is left of its money over what is left of its quantity.
+    const auto batchprice = [&](const char* price, const char* money) {
+        const double qty = batch("qty")->AsFloat();
+        return qty > 0 ? roundtodigits(qint8(spricedots), batch(money)->AsFloat() / qty) : batch(price)->AsFloat();
+    };
+    line("rsprice")->SetAsFloat(batchprice("rsprice", "rdprice"));
     line("rdprice")->SetAsFloat(batch("rdprice")->AsFloat());
     line("cid")->SetAsInteger(batch("cid")->AsInteger());
     if (systype == TSystype::overseas)
         line("currency")->SetAsString(batch("cryname")->AsString());
     line("cfid")->SetAsInteger(batch("cfid")->AsInteger());
     line("supid")->SetAsInteger(batch("supid")->AsInteger());
-    line("sprice")->SetAsFloat(batch("sprice")->AsFloat());
+    line("sprice")->SetAsFloat(batchprice("sprice", "dprice"));
     line("dprice")->SetAsFloat(batch("dprice")->AsFloat());
     line("rpid")->SetAsInteger(batch("fid")->AsInteger());
     // Taken for this bill; the bill holds the batch in the database once it is saved.

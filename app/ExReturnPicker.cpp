@@ -74,11 +74,10 @@ void Tfrmexdetail_R::returnline()
     TDataSet* detail = dsdetail->DataSet();
     auto row = [this](const char* name) { return cdsbaseinfo.FieldByName(QString::fromLatin1(name)); };
     auto line = [detail](const char* name) { return detail->FieldByName(QString::fromLatin1(name)); };
-    // What is left of the issued line comes back, its amounts in proportion; the return line
-    // names the line it gives back.
-    const double qty = row("qty")->AsFloat();
+    // What is left of the issued line comes back with what is left of its amounts; the return
+    // line names the line it gives back.
     const double rest = row("rqty")->AsFloat();
-    auto part = [&](const char* name) { return returnedamount(row(name)->AsFloat(), rest, qty, dpricedots); };
+    const std::array<double, 2> part = rmtDM->returnedpart(false, row("ffid")->AsInteger(), 0, rest);
     line("rpid")->SetAsInteger(row("rpid")->AsInteger());
     line("edid")->SetAsInteger(row("ffid")->AsInteger());
     line("tempqty")->SetAsFloat(rest);
@@ -86,9 +85,9 @@ void Tfrmexdetail_R::returnline()
     line("CID")->SetAsInteger(row("CID")->AsInteger());
     line("currency")->SetAsString(row("currency")->AsString());
     line("rsprice")->SetAsFloat(row("rsprice")->AsFloat());
-    line("rdprice")->SetAsFloat(-part("rdprice"));
+    line("rdprice")->SetAsFloat(-part[1]);
     line("sprice")->SetAsFloat(row("sprice")->AsFloat());
-    line("dprice")->SetAsFloat(-part("dprice"));
+    line("dprice")->SetAsFloat(-part[0]);
     line("remark")->SetAsString(QStringLiteral("退库或冲帐"));
 }
 

@@ -200,6 +200,16 @@ void Tfrmbasicimbill::CDSdetailqtyChange()
     // The amount follows the new quantity at the line's unit price, when it has one.
     if (!CDSdetail.FieldByName(QStringLiteral("sprice"))->IsNull())
         CDSdetailspriceChange();
+    // A return gives back its share of the receipt line it returns, the last part what is left
+    // of it.
+    auto fld = [this](const char* name) { return CDSdetail.FieldByName(QString::fromLatin1(name)); };
+    const double qty = fld("qty")->AsFloat();
+    if (qty >= 0 || fld("idid")->AsInteger() <= 0)
+        return;
+    const std::array<double, 2> part = rmtDM->returnedpart(true, fld("idid")->AsInteger(), fld("fid")->AsInteger(), -qty);
+    fld("dprice")->SetAsFloat(-part[0]);
+    if (systype == TSystype::overseas)
+        fld("rdprice")->SetAsFloat(-part[1]);
 }
 
 void Tfrmbasicimbill::CDSdetailspriceChange()

@@ -102,7 +102,8 @@ void Tfrmimdetail_R::returnline()
         line("amount")->SetAsFloat(part("amount"));
     }
     line("sprice")->SetAsFloat(row("sprice")->AsFloat());
-    line("dprice")->SetAsFloat(-part("dprice"));
+    // What is left of the line's amount, exactly, as its last part gives back.
+    line("dprice")->SetAsFloat(-rmtDM->returnedpart(true, row("idid")->AsInteger(), 0, rest)[0]);
     line("remark")->SetAsString(QStringLiteral("冲帐或退货"));
 }
 

@@ -378,6 +378,12 @@ public:
     // moving-average material its stock as stored. Return lines, and the lines of a return bill,
     // keep theirs. The packet has no pending changes.
     TDataPacket issuesnapshots(const TDataPacket& lines, int eid);
+    // What part qty (> 0) of line lineid (stock-in: of ibdetail, else of ebdetail) gives back, in
+    // the settlement and the purchase currency, positive: its share of the line's amounts (qty over
+    // the line's quantity, rounded as amounts are), or, when it returns the last of the line, what
+    // is left of them. The other return lines of the line count as stored, line ownline (the
+    // return line being priced, 0 when new) not. {0, 0} for a line not found.
+    std::array<double, 2> returnedpart(bool stockin, int lineid, int ownline, double qty);
     // Inside the deletion of bill id of mastertable: the bill as stored is there and not posted
     // (the refusal shown and False otherwise); its number slot (pool column bcode, row bcodeid).
     bool billdeletable(const QString& mastertable, int id, int& bcodeid, QString& bcode);
@@ -713,6 +719,18 @@ private:
     // without money nor emptied with money left (strandedbatch), with the batch as the posting
     // has read it.
     bool batchesleftpriced(const PostingLines& lines);
+    // Inside the save of stock-out bill billid, as stored (and inside its audit, with the lines and
+    // the batches the posting has read): an issue line drawing on a price batch (price models 0 and 2) has the batch's unit price (what is left
+    // of its money over what is left of its quantity) and, unless the bill takes all of the batch,
+    // the amount its quantity carries at that price (both currencies on an overseas set).
+    bool issuesatbatchprice(int billid);
+    bool issuesatbatchprice(const PostingLines& lines);
+    // Inside the save (and with posting, the audit) of a bill, as stored: each return line gives
+    // back its share of the line it names (returnedpart), the last part exactly what is left.
+    bool returnsshared(bool stockin, int billid, bool posting);
+    // Inside the save of stock-in bill billid: its return lines take from the batch each returned
+    // receipt line made no more than the batch holds as stored, as the audit refuses.
+    bool receiptreturnscovered(int billid);
     // What a bill's lines leave of a price batch: a batch left with a quantity keeps an amount of
     // the quantity's sign, settlement (dprice) and purchase currency (rdprice) alike, wherever the
     // lines take an amount from it (a batch of no money to begin with is not the lines' doing);

@@ -21,11 +21,16 @@
 //   - it is dated at most a month after today (billdatereachable, DMBillDates.cpp);
 //   - no other bill carries its number (billnumfree, below);
 //   - its return lines give back no more than is left of what they name (returnsfit);
+//   - each return line gives back its share of the line it names, the last part what is left of
+//     it (returnsshared, DMBatchShares.cpp); a receipt return takes no more from its batch than
+//     the batch holds (receiptreturnscovered);
 //   - it leaves no moving-average material with a quantity but no money, or money but no quantity
 //     (averagesleftpriced, DMStockAverages.cpp);
 //   - a stock-out bill holds the price batches its lines draw on, each only where no other
 //     open bill draws on it and what is left covers the lines, and frees those no line draws on
-//     any more (holdbatches, DMBatchHolds.cpp).
+//     any more (holdbatches, DMBatchHolds.cpp);
+//   - a stock-out bill's lines on price batches take the batch's own price and the share of its
+//     money their quantity carries (issuesatbatchprice, DMBatchShares.cpp).
 // On a single-currency set a stock-out bill's purchase-currency figures are then made its settlement
 // ones, before the rules read them (purchasefollowing, DMStockAverages.cpp).
 // The first rule that refuses shows why; the save is then rolled back and its outcome carries that
@@ -143,8 +148,11 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill, bool* unchanged)
         [&] { return billdatereachable(bill.stockin, bill.id); },
         [&] { return billnumfree(head, bill.id); },
         [&] { return returnsfit(bill.stockin, bill.id); },
+        [&] { return returnsshared(bill.stockin, bill.id, false); },
+        [&] { return !bill.stockin || receiptreturnscovered(bill.id); },
         [&] { return averagesleftpriced(bill.stockin, bill.id); },
         [&] { return bill.stockin || holdbatches(bill.id, drawn(), held); },
+        [&] { return bill.stockin || issuesatbatchprice(bill.id); },
     };
     const auto after = [&] { return std::all_of(std::begin(rules), std::end(rules), [](const auto& rule) { return rule(); }); };
     const QString key = QStringLiteral("fid");

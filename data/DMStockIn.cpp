@@ -62,7 +62,7 @@ bool postedoverseas(TrmtDM& dm, int batchiid, double localp, double overseasp)
 bool TrmtDM::doimbillrecord(const PostingHead& h, const PostingLines& lines)
 {
     if (!billpostable(h, true) || !billrulesheld(true, h, lines) || !quantitiessigned(true, h, lines)
-        || !stockcovers(lines, true, true))
+        || !stockcovers(lines, true, true) || (h.returns && !returnsshared(true, h.fid, true)))
         return false;
     const QString iid = QStringLiteral("iid");
     for (const PostingLine& line : lines) {

@@ -51,7 +51,8 @@ bool TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& stored)
         return false;
     const QString mid = QStringLiteral("mid");
     // The batches the lines draw on hold what they take and keep money for what is left of them.
-    if (!stockcovers(lines, false, true, h.bcylm ? 0 : h.dptid) || !batchesleftpriced(lines))
+    if (!stockcovers(lines, false, true, h.bcylm ? 0 : h.dptid) || !batchesleftpriced(lines)
+        || !issuesatbatchprice(lines) || (h.returns && !returnsshared(false, h.fid, true)))
         return false;
     for (const QString& sql : purchasefollowing(false, h.fid))
         if (!execsql(sql))

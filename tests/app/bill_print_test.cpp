@@ -224,3 +224,54 @@ TEST_F(BillPrintTest, APartlyReturnedLineOffersItsRest)
                   + QLatin1Char('|') + Num(d.FieldByName(QStringLiteral("idid"))),
               QStringLiteral("-6|-21|") + line);
 }
+
+// A receipt line returned in parts gives back its share of the line's amount in each part and
+// what is left of it in the last: 3 t received for 10 (at 3.33) returned in three bills of 1 t
+// give back 3.33, 3.33 and 3.34, and the line's batch ends empty of money too.
+TEST_F(BillPrintTest, AReceiptLineReturnedInPartsGivesBackItsAmountExactly)
+{
+    auto received = OpenBill();
+    FillHead(*received);
+    AddLine(*received, 7, 3, 3.33);
+    TClientDataSet& r = received->CDSdetail;
+    r.Edit();
+    r.FieldByName(QStringLiteral("dprice"))->SetAsFloat(10);
+    r.Post();
+    DialogScript::ClearLog();
+    received->acSaveExecute();
+    received->acAuditingExecute();
+    ASSERT_EQ(Texts(), (QStringList{QStringLiteral("哈哈，保存成功！"), QStringLiteral("数据记帐成功！")}));
+    const QString line = Q(QStringLiteral("select fid from ibdetail where iid=%1").arg(received->billid())).value(0);
+    QStringList given;
+    for (int part = 1; part <= 3; ++part) {
+        SCOPED_TRACE(part);
+        auto bill = OpenBill();
+        FillHead(*bill);
+        bill->cdsmaster.FieldByName(QStringLiteral("breverse"))->SetAsBoolean(true);
+        DialogScript::AnswerForm([&](TForm& f) {
+            auto& p = dynamic_cast<Tfrmimdetail_R&>(f);
+            ClickNode(p.TreeView1, NodeNamed(p.TreeView1, QStringLiteral("钢材")));
+            p.choose()->Click();
+            return mrNone;
+        });
+        bill->btlistaddClick();
+        TClientDataSet& d = bill->CDSdetail;
+        d.Post();
+        // What is left of the line comes back whole with what is left of its amount; 1 t of it
+        // with its share, or, the last, with what is left.
+        given << Num(d.FieldByName(QStringLiteral("dprice")));
+        d.Edit();
+        d.FieldByName(QStringLiteral("qty"))->SetAsFloat(-1);
+        d.Post();
+        given << Num(d.FieldByName(QStringLiteral("dprice")));
+        DialogScript::ClearLog();
+        bill->acSaveExecute();
+        bill->acAuditingExecute();
+        EXPECT_EQ(Texts(), (QStringList{QStringLiteral("哈哈，保存成功！"), QStringLiteral("数据记帐成功！")}));
+    }
+    EXPECT_EQ(given, (QStringList{QStringLiteral("-10"), QStringLiteral("-3.33"), QStringLiteral("-6.67"),
+                                  QStringLiteral("-3.33"), QStringLiteral("-3.34"), QStringLiteral("-3.34")}));
+    EXPECT_EQ(Q(QStringLiteral("select -sum(qty),-sum(dprice) from ibdetail where idid=%1").arg(line)),
+              QStringList{QStringLiteral("3|10")});
+    EXPECT_EQ(Q(QStringLiteral("select qty,dprice from mrplist where iid=%1").arg(line)), QStringList{QStringLiteral("0|0")});
+}

@@ -315,8 +315,9 @@ TEST_F(SampleSiteSave, AnAveragePricedIssueLeavesMoneyWithTheQuantityLeft)
 }
 
 // On this single-currency set a stock-out line's purchase-currency figures (not shown) are its
-// settlement ones. The saved bill's 5 t cut to 2 t and its price retyped to 5000: both amounts are
-// 10,000 in the form, in the bill and in what the audit takes from the batch. And a batch of 3 t
+// settlement ones. The saved bill's 5 t cut to 2 t and a price of 5000 typed over the batch's 4150:
+// the price is refused and put back, and both amounts are the 2 t's share of the batch, 8,300, in
+// the form, in the bill and in what the audit takes from the batch. And a batch of 3 t
 // worth 10 at 3.33, issued whole after the clerk first took 2 t of it, gives the line both its
 // amounts whole, on a single-currency set and on an overseas one, and so does one worth 10.0049 (more
 // decimals than the bill's two): the batch keeps no money.
@@ -333,15 +334,17 @@ TEST_F(SampleSiteSave, AStockOutLinesPurchaseFiguresFollowItsPriceAndAWholeBatch
         ASSERT_NO_FATAL_FAILURE(GoTo(*bill, "qty"));
         ASSERT_NO_FATAL_FAILURE(Type(QStringLiteral("2")));
         ASSERT_NO_FATAL_FAILURE(GoTo(*bill, "sprice"));
+        DialogScript::ClearLog();
         ASSERT_NO_FATAL_FAILURE(Type(QStringLiteral("5000")));
-        EXPECT_EQ(Figures(*bill, {"qty", "sprice", "dprice", "rsprice", "rdprice"}), QStringLiteral("2|5000|10000|5000|10000"));
+        EXPECT_EQ(Texts(), QStringList{QStringLiteral("按批次计价的材料出库单价就是价格批次的单价(4150)，不能修改：材料的价格只能通过入库单或退库单改变！")});
+        EXPECT_EQ(Figures(*bill, {"qty", "sprice", "dprice", "rsprice", "rdprice"}), QStringLiteral("2|4150|8300|4150|8300"));
         DialogScript::ClearLog();
         bill->acSave->trigger();
         bill->acAuditingExecute();
         EXPECT_EQ(Texts(), (QStringList{QStringLiteral("哈哈，保存成功！"), QStringLiteral("数据记帐成功！")}));
         EXPECT_EQ(Q(QStringLiteral("select qty,sprice,dprice,rsprice,rdprice from ebdetail where eid=%1").arg(id)),
-                  QStringList{QStringLiteral("2|5000|10000|5000|10000")});
-        const double left = before[1].toDouble() - 10000;
+                  QStringList{QStringLiteral("2|4150|8300|4150|8300")});
+        const double left = before[1].toDouble() - 8300;
         EXPECT_EQ(Q(batch.arg(rpid)), QStringList{QStringLiteral("%1|%2|%2").arg(QString::number(before[0].toDouble() - 2, 'g', 15), QString::number(left, 'g', 15))});
     }
     // The last batch's money has more decimals than the bill shows: the line takes all of it.

@@ -451,6 +451,51 @@ TEST_F(ExPickerTest, ReturnPickerOffersWhatIsLeftOfAuditedIssues)
     EXPECT_EQ(seen, (QStringList{QStringLiteral("10"), QString(), QStringLiteral("6"), QString()}));
 }
 
+// A line returned in parts gives back its share of what it took in each part, and what is left of
+// it in the last: a whole issue of 3 t holding 10 (its price 3.33…) returned in three bills of
+// 1 t gives back 3.33, 3.33 and 3.34, and the batch holds 3 t and 10 again.
+TEST_F(ExPickerTest, AReturnInPartsGivesBackTheLinesShareAndTheLastWhatIsLeft)
+{
+    Exec(QStringLiteral("acct"), QStringLiteral("insert into mrplist (mid,bnum,orgqty,qty,sprice,dprice,rsprice,rdprice,"
+                                                "block,pid,cid,cfid,supid) values (7,'A 11-3',3,3,3.33,10,3.33,10,0,1,0,2,2)"));
+    const QString stock = Q(QStringLiteral("select qty+3,cost+10 from msrglist where mid=7")).value(0);
+    Exec(QStringLiteral("acct"), QStringLiteral("update msrglist set qty=qty+3,cost=cost+10 where mid=7"));
+    const int batch = Q(QStringLiteral("select fid from mrplist where bnum='A 11-3'")).value(0).toInt();
+    auto issued = OpenExBill();
+    FillExHead(*issued);
+    AddBatchLine(*issued, batch);
+    DialogScript::ClearLog();
+    issued->acSaveExecute();
+    issued->acAuditingExecute();
+    ASSERT_EQ(Texts(), (QStringList{QStringLiteral("哈哈，保存成功！"), QStringLiteral("数据记帐成功！")}));
+    QStringList given;
+    for (int part = 1; part <= 3; ++part) {
+        SCOPED_TRACE(part);
+        auto bill = OpenExBill();
+        FillExHead(*bill);
+        QTest::mouseClick(bill->DBCheckBox1, Qt::LeftButton, {}, QPoint(6, bill->DBCheckBox1->height() / 2));
+        RunPicker<Tfrmexdetail_R>(*bill, [&](Tfrmexdetail_R& p) {
+            Category(p, "钢材");
+            p.Button2Click();
+        });
+        bill->CDSdetail.First();
+        // What is left of the line comes back whole with what is left of its amount.
+        given << Num(bill->CDSdetail.FieldByName(QStringLiteral("dprice")));
+        bill->CDSdetail.Edit();
+        bill->CDSdetail.FieldByName(QStringLiteral("qty"))->SetAsFloat(-1);
+        bill->CDSdetail.Post();
+        given << Num(bill->CDSdetail.FieldByName(QStringLiteral("dprice")));
+        DialogScript::ClearLog();
+        bill->acSaveExecute();
+        bill->acAuditingExecute();
+        EXPECT_EQ(Texts(), (QStringList{QStringLiteral("哈哈，保存成功！"), QStringLiteral("数据记帐成功！")}));
+    }
+    EXPECT_EQ(given, (QStringList{QStringLiteral("-10"), QStringLiteral("-3.33"), QStringLiteral("-6.67"),
+                                  QStringLiteral("-3.33"), QStringLiteral("-3.34"), QStringLiteral("-3.34")}));
+    EXPECT_EQ(Q(QStringLiteral("select qty,dprice,rdprice from mrplist where fid=%1").arg(batch)), QStringList{QStringLiteral("3|10|10")});
+    EXPECT_EQ(Q(QStringLiteral("select qty,cost from msrglist where mid=7")), QStringList{stock});
+}
+
 namespace {
 
 class BatchDialogTest : public ExBillTest {

@@ -224,11 +224,12 @@ TEST_F(ExBillTest, QuantitiesAndAmountsAreCheckedAgainstTheSnapshot)
         {"qty", 2.5, "", "2.5|10"},
         // Cut back to the quantity's share of the snapshot's amount, leaving money for the rest.
         {"dprice", 30, "出库金额(30)>库存金额(24)！", "2.5|10"},
-        {"sprice", 3.3, "", "2.5|8.25"},
+        // A line on a batch has the batch's price: one typed over it is put back.
+        {"sprice", 3.3, "按批次计价的材料出库单价就是价格批次的单价(4)，不能修改：材料的价格只能通过入库单或退库单改变！", "2.5|10"},
         {"qty", 6, "", "6|24"},
-        {"sprice", 4.1, "", "6|24"},
+        {"sprice", 4.1, "按批次计价的材料出库单价就是价格批次的单价(4)，不能修改：材料的价格只能通过入库单或退库单改变！", "6|24"},
         {"dprice", 24.5, "出库金额(24.5)>库存金额(24)！", "6|24"},
-        {"qty", -1, "", "-1|-4.1"},
+        {"qty", -1, "", "-1|-4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + "=" + std::to_string(c.value));
@@ -247,13 +248,14 @@ TEST_F(ExBillTest, QuantitiesAndAmountsAreCheckedAgainstTheSnapshot)
     f("rsprice")->SetAsFloat(7);
     d.Post();
     EXPECT_EQ(Texts(), QStringList{});
-    EXPECT_EQ(Num(f("rsprice")) + QLatin1Char('|') + Num(f("rdprice")), QStringLiteral("4.1|-4.1"));
+    EXPECT_EQ(Num(f("rsprice")) + QLatin1Char('|') + Num(f("rdprice")), QStringLiteral("4|-4"));
 }
 
-// On an overseas set the purchase-currency figures are the clerk's: below the whole snapshot the
-// amount is recomputed from the line's own price, the whole snapshot takes the snapshot's amounts
-// whole, and an amount above the snapshot's is cut back to the quantity's share of it.
-TEST_F(ExBillTest, OverseasQuantityRecomputesThePurchaseAmountBelowTheWholeSnapshot)
+// On an overseas set a line on a batch has the batch's purchase-currency price too (a price typed
+// over it is put back): below the whole snapshot the amount is the quantity's share of the
+// snapshot's, the whole snapshot takes the snapshot's amounts whole, and an amount above the
+// snapshot's is cut back to the quantity's share of it.
+TEST_F(ExBillTest, OverseasQuantityTakesItsShareOfThePurchaseAmountBelowTheWholeSnapshot)
 {
     systype = TSystype::overseas;
     auto bill = OpenExBill();
@@ -266,11 +268,12 @@ TEST_F(ExBillTest, OverseasQuantityRecomputesThePurchaseAmountBelowTheWholeSnaps
         const char* message;   // empty: none
         const char* after;     // qty|dprice|rsprice|rdprice
     } cases[] = {
-        {"rsprice", 3.2, "", "10|35|3.2|35"},
-        {"qty", 4, "", "4|14|3.2|12.8"},
-        {"qty", 10, "", "10|35|3.2|35"},
-        {"qty", 4, "", "4|14|3.2|12.8"},
-        {"rdprice", 40, "实价金额(40)>库存实价金额(35)！", "4|14|3.2|14"},
+        {"rsprice", 3.2, "按批次计价的材料出库单价就是价格批次的单价(3.5)，不能修改：材料的价格只能通过入库单或退库单改变！",
+         "10|35|3.5|35"},
+        {"qty", 4, "", "4|14|3.5|14"},
+        {"qty", 10, "", "10|35|3.5|35"},
+        {"qty", 4, "", "4|14|3.5|14"},
+        {"rdprice", 40, "实价金额(40)>库存实价金额(35)！", "4|14|3.5|14"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + "=" + std::to_string(c.value));

@@ -196,7 +196,8 @@ TEST_F(BillRules, NoNegativePriceOnAnyKindOfBill)
 
 // A stock-in line's amount is its quantity times its unit price, within what the account set's
 // decimals (two for prices and two for amounts here) round away: one cent of the amount, and half
-// a cent of the price for each unit of quantity. A stock-out line takes what its batch gives.
+// a cent of the price for each unit of quantity. A stock-out line on a batch is priced by the batch
+// (its price and the share of its money the quantity carries), which these rules leave alone.
 TEST_F(BillRules, AStockInAmountFollowsQuantityAndPrice)
 {
     run({
@@ -215,8 +216,7 @@ TEST_F(BillRules, AStockInAmountFollowsQuantityAndPrice)
         {"100 typed for 3 t", true, 8, {inheadrow(8), inlinerow(81, 8, pair(3, 33.33, 100))}, {}},
         {"a part of a receipt given back in proportion", true, 9,
          {inheadrow(9, "2024-03-05", 0, true), inlinerow(91, 9, pair(-2, 33.33, -66.67), 81)}, {}},
-        {"an issue that takes less than its price says", false, 10, {outheadrow(10), outlinerow(101, 10, pair(2, 5, 3), batch)},
-         {}},
+        {"an issue at its batch's price", false, 10, {outheadrow(10), outlinerow(101, 10, pair(2, 5, 10), batch)}, {}},
     });
 }
 

@@ -229,7 +229,7 @@ TEST_F(BatchFigures, ABatchAnotherWorkstationsBillDrawsOnIsNotCut)
                                      QStringLiteral("fid=") + QString::number(received), 20));
     ASSERT_EQ(list.FieldByName(QStringLiteral("qty"))->AsFloat(), 10.0);
 
-    ASSERT_TRUE(saveissue(*dm, 1, received, 5, [&] { return dpxtest::inside(*dm).holdbatches(1, {received}, {}); }));
+    ASSERT_TRUE(saveissue(*dm, 1, received, 5, [&] { return dpxtest::inside(*dm).holdbatches(1, {received}, {}); }, 25));
     const QStringList before = state();
     rmtDM = &second;
     messages.clear();
@@ -240,7 +240,7 @@ TEST_F(BatchFigures, ABatchAnotherWorkstationsBillDrawsOnIsNotCut)
 
     rmtDM = dm.get();
     ASSERT_TRUE(apply(PostOut, 1)) << messages.join(u'\n').toStdString();
-    EXPECT_EQ(table(QStringLiteral("select qty,dprice from mrplist where fid=%1").arg(received)), QStringLiteral("5|45"));
+    EXPECT_EQ(table(QStringLiteral("select qty,dprice from mrplist where fid=%1").arg(received)), QStringLiteral("5|25"));
 
     // The list still reads 10 t. A remark saved from it leaves the 5 t the posting left; a
     // quantity typed into it is measured against those 5 t.
@@ -254,7 +254,7 @@ TEST_F(BatchFigures, ABatchAnotherWorkstationsBillDrawsOnIsNotCut)
     EXPECT_FALSE(second.applymasterdelta(list.Delta(), QStringLiteral("mrplist"), QStringLiteral("fid")).done());
     EXPECT_EQ(messages, QStringList{changed("数量")});
     EXPECT_EQ(table(QStringLiteral("select qty,dprice,remark from mrplist where fid=%1").arg(received)),
-              QStringLiteral("5|45|复核"));
+              QStringLiteral("5|25|复核"));
     rmtDM = dm.get();
 }
 
@@ -434,21 +434,24 @@ TEST_F(StrandedBatches, ABatchOfNoMoneyIsIssuedInPart)
     EXPECT_EQ(table(QStringLiteral("select qty,dprice,rdprice from mrplist where fid=%1").arg(free)), QStringLiteral("3|0|0"));
 }
 
-// The line issues 2 t with its price retyped from 5 to 6 (12) while its purchase-currency figures
-// still say 5 (10), as the bill form stored them. On a single-currency set its save and its audit
-// (also of a bill stored so and never saved again) make them 6 and 12, and the batch keeps its
-// two amounts alike through the posting and the reversal; an overseas set keeps the line's own.
+// The line issues 2 t at the batch's price 5 (10) while its purchase-currency figures say 4 (8), as
+// a bill form may have stored them. On a single-currency set its save and its audit (also of a
+// bill stored so and never saved again) make them 5 and 10, and the batch keeps its two amounts
+// alike through the posting and the reversal; an overseas set keeps the line's own.
 TEST_F(BatchFigures, AnIssueLinesPurchaseFiguresFollowItsSettlementOnesOnASingleCurrencySet)
 {
+    // The batch's purchase-currency amount as an overseas receipt would have given it (twice the
+    // settlement one), so that the two pairs differ; a line on it has the batch's prices.
     const struct {
         const char* what;
         bool overseas, saved;
+        const char* stored;   // rsprice,rdprice,sprice,dprice as the line is stored
         const char* line;     // rsprice|rdprice|sprice|dprice, saved and posted
         const char* posted;   // the batch: qty|dprice|rdprice
     } cases[] = {
-        {"saved", false, true, "6|12|6|12", "8|38|38"},
-        {"posted as stored", false, false, "6|12|6|12", "8|38|38"},
-        {"overseas", true, true, "5|10|6|12", "8|38|40"},
+        {"saved", false, true, "4,8,5,10", "5|10|5|10", "8|40|40"},
+        {"posted as stored", false, false, "4,8,5,10", "5|10|5|10", "8|40|40"},
+        {"overseas", true, true, "10,20,5,10", "10|20|5|10", "8|40|80"},
     };
     const QString batch = QStringLiteral("select qty,dprice,rdprice from mrplist where fid=%1").arg(received);
     int fid = 0;
@@ -457,11 +460,13 @@ TEST_F(BatchFigures, AnIssueLinesPurchaseFiguresFollowItsSettlementOnesOnASingle
         systype = c.overseas ? TSystype::overseas : TSystype::local;
         const QString line = QStringLiteral("select rsprice,rdprice,sprice,dprice from ebdetail where eid=%1").arg(++fid);
         outhead(fid);
+        exec(QStringLiteral("update mrplist set rdprice=%1 where fid=%2").arg(c.overseas ? 100 : 50).arg(received));
         exec(QStringLiteral("insert into ebdetail (fid,eid,rpid,edid,mid,qty,rsprice,rdprice,sprice,dprice,remark,cid,cfid,"
-                            "supid) values (%1,%1,%2,0,%3,2,5,10,6,12,'',1,3,2)")
+                            "supid) values (%1,%1,%2,0,%3,2,%4,'',1,3,2)")
                  .arg(fid)
                  .arg(received)
-                 .arg(int(Rebar)));
+                 .arg(int(Rebar))
+                 .arg(QString::fromLatin1(c.stored)));
         if (c.saved) {
             messages.clear();
             ASSERT_TRUE(saveedited(*dm, false, fid, [](TClientDataSet& l) { remarklines(l, QStringLiteral("改")); }).done())
@@ -472,8 +477,8 @@ TEST_F(BatchFigures, AnIssueLinesPurchaseFiguresFollowItsSettlementOnesOnASingle
         EXPECT_EQ(table(line), QString::fromLatin1(c.line));
         EXPECT_EQ(table(batch), QString::fromLatin1(c.posted));
         ASSERT_TRUE(apply(ReverseOut, fid)) << messages.join(u'\n').toStdString();
-        EXPECT_EQ(table(batch), QStringLiteral("10|50|50"));
-        exec(QStringLiteral("update mrplist set block=0 where fid=%1").arg(received));
+        EXPECT_EQ(table(batch), c.overseas ? QStringLiteral("10|50|100") : QStringLiteral("10|50|50"));
+        exec(QStringLiteral("update mrplist set block=0,rdprice=50 where fid=%1").arg(received));
         exec(QStringLiteral("delete from ebdetail where eid=%1").arg(fid));
         exec(QStringLiteral("delete from ebmaster where fid=%1").arg(fid));
     }

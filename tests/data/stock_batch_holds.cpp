@@ -185,7 +185,7 @@ TEST_F(StockTest, AResaveIsRefusedWhenTheBatchNoLongerHoldsTheBillsQuantity)
     };
     const QString batchrow = QStringLiteral("select qty,block from mrplist where fid=%1").arg(batch);
 
-    ASSERT_TRUE(save(*first, 1, 8));
+    ASSERT_TRUE(save(*first, 1, 8, 40));
     EXPECT_FALSE(save(second, 2, 8));
     EXPECT_EQ(messages, QStringList{QStringLiteral("材料“螺纹钢”价格批次“RK900”已被票据“CK1”选用，请删除这一行后重新选择！")});
 
@@ -201,8 +201,8 @@ TEST_F(StockTest, AResaveIsRefusedWhenTheBatchNoLongerHoldsTheBillsQuantity)
     EXPECT_EQ(table("select count(*) from ebdetail where eid=2"), QStringLiteral("0"));
     EXPECT_EQ(table("select count(*) from ebmaster where fid=2"), QStringLiteral("0"));
 
-    // The last 2 t take the batch's last 45.
-    EXPECT_TRUE(save(second, 2, 2, 45));
+    // The last 2 t take the batch's last 10.
+    EXPECT_TRUE(save(second, 2, 2, 10));
     EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(table(batchrow), QStringLiteral("2|1"));
     rmtDM = first;

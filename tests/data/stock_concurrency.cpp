@@ -97,7 +97,8 @@ std::vector<Bill> bills(const std::function<int(int receiptline)>& batch)
                         {ownmaterial(c), 2, 3, batch(line(OwnOpening, c + 1))}},
                        dpt});
         all.push_back({own(c, 'D'), false, {{Scaffold, 1, 2}, {Formwork, 1, 30, formworkBatch}}, dpt, c % 2 == 1});
-        all.push_back({own(c, 'E'), true, {{Rebar, -1, rebar, line(Opening, 1)}}});
+        // A return gives back at the price the returned line came in at.
+        all.push_back({own(c, 'E'), true, {{Rebar, -1, 5, line(Opening, 1)}}});
     }
     return all;
 }

@@ -78,7 +78,7 @@ protected:
     };
     struct Receipt {
         int fid, mid;
-        double qty;
+        double qty, price;
     };
 
     // Opening stock as the opening-stock import writes it, in one transaction.
@@ -222,8 +222,9 @@ protected:
                 for (int n = 1 + rng() % 3; n > 0; --n) {
                     const Opening& o = pick(rng);
                     const double qty = 1 + rng() % 20;
-                    inline_(nextline, fid, o.mid, qty, price(rng, o));
-                    receipts.push_back({nextline++, o.mid, qty});
+                    const double at = price(rng, o);
+                    inline_(nextline, fid, o.mid, qty, at);
+                    receipts.push_back({nextline++, o.mid, qty, at});
                 }
                 bills.push_back({true, fid});
             } else if (r < 50) {
@@ -231,9 +232,8 @@ protected:
                 const int fid = nextin++;
                 inhead(fid, curpid);
                 dated(true, fid, curpid);
-                const Opening& o = *std::find_if(std::begin(kOpening), std::end(kOpening),
-                                                 [&](const Opening& x) { return x.mid == back.mid; });
-                inline_(nextline++, fid, back.mid, -double(1 + rng() % 3), price(rng, o), back.fid);
+                // A return gives back at the price the line came in at: its share of the line.
+                inline_(nextline++, fid, back.mid, -double(1 + rng() % 3), back.price, back.fid);
                 bills.push_back({true, fid});
             } else if (r < 80) {
                 const int fid = nextout++;
@@ -243,17 +243,21 @@ protected:
                     const Opening& o = pick(rng);
                     const double qty = 1 + rng() % 10;
                     int rpid = 0;
+                    double at = price(rng, o);
                     // A batch-priced line draws on a batch that held its quantity when the bill was
-                    // written, as the batch picker offers them.
+                    // written, as the batch picker offers them, at the batch's price.
                     if (dm->getpricemodal(o.mid) != 1) {
-                        const QString batch = table(QStringLiteral("select fid from mrplist where mid=%1 and qty>=%2 "
-                                                                   "order by fid")
-                                                        .arg(o.mid)
-                                                        .arg(qty))
-                                                  .section(u'\n', 0, 0);
-                        rpid = batch.toInt();
+                        const QStringList batch = table(QStringLiteral("select fid,dprice/qty from mrplist where mid=%1 and "
+                                                                       "qty>=%2 order by fid")
+                                                            .arg(o.mid)
+                                                            .arg(qty))
+                                                      .section(u'\n', 0, 0)
+                                                      .split(u'|');
+                        rpid = batch.value(0).toInt();
+                        if (rpid > 0)
+                            at = roundtodigits(2, batch.value(1).toDouble());
                     }
-                    outline(nextline++, fid, o.mid, qty, price(rng, o), rpid);
+                    outline(nextline++, fid, o.mid, qty, at, rpid);
                 }
                 bills.push_back({false, fid});
             } else {

@@ -19,16 +19,17 @@ QStringList Tables(StockTest& t)
 }
 
 // A stock-in bill of 15 lines over every material, each material three times, and a stock-out
-// bill of 10 lines, each from the batch of its material's last receipt line (a moving-average
-// line names one too, which its posting leaves alone).
+// bill of 10 lines, each from the batch of its material's last receipt line at that batch's price
+// (a moving-average line names one too, which its posting leaves alone).
 void Bills(StockTest& t)
 {
     t.inhead(1);
+    const auto price = [](int line) { return 3 + line % 4; };
     for (int i = 0; i < 15; ++i)
-        t.inline_(11 + i, 1, Rebar + i % 5, 2 + i, 3 + i % 4);
+        t.inline_(11 + i, 1, Rebar + i % 5, 2 + i, price(i));
     t.outhead(2);
     for (int i = 0; i < 10; ++i)
-        t.outline(31 + i, 2, Rebar + i % 5, 1 + i % 3, 3 + i % 4, 11 + i % 5);
+        t.outline(31 + i, 2, Rebar + i % 5, 1 + i % 3, price(10 + i % 5), 11 + i % 5);
 }
 
 const std::pair<Op, int> kSteps[] = {{PostIn, 1}, {PostOut, 2}, {ReverseOut, 2}, {PostOut, 2}, {ReverseOut, 2}, {ReverseIn, 1}};
