@@ -280,6 +280,11 @@ void SqliteEngine::closeDb()
     m_stmts.clear();
     ++m_stmtsGeneration;
     m_refusedShapes.clear();   // another database's tables may take them
+    // A file moved or replaced since it was opened is not written at closing (LogFiles.h): its
+    // log goes out of the way of the file now under its name, or of the next one put there.
+    if (m_db)
+        for (const char* schema : {"main", kMaster})
+            if (FileReplaced(m_db, schema)) setAsideOldLog(schema);
     if (m_db) sqlite3_close(m_db);
     m_db = nullptr;
 }
@@ -299,9 +304,19 @@ void SqliteEngine::open(const QString& name, const QString& file)
         addLengthChecks(MasterFile());
         return;
     }
-    if (!QFileInfo::exists(file))
+    if (!QFileInfo::exists(file)) {
+        const QStringList aside = SetAsideLogs(file);
+        if (!aside.isEmpty())
+            throw EOleException(QStringLiteral("帐套数据库“%1”的数据文件“%2”不存在，不能打开：它是在程序使用它的时候被移走或删除的。"
+                                               "那个程序没有把它保存的更改写进被移走的文件，这些更改原样留在日志文件“%3”中。"
+                                               "请系统管理员找回移走时的数据文件（移走以后没有在别处改动过的），放回原处，"
+                                               "并把这个日志文件改名为“%4”放在它旁边，再打开帐套即可取回这些更改；"
+                                               "或用该帐套的备份还原它（“还原帐套”）。")
+                                    .arg(name, QDir::toNativeSeparators(file), QDir::toNativeSeparators(aside.last()),
+                                         QFileInfo(file).fileName() + QStringLiteral("-wal")));
         throw EOleException(QStringLiteral("帐套数据库“%1”的数据文件“%2”不存在，不能打开。请用该帐套的备份还原它（“还原帐套”），"
                                            "或请系统管理员找回这个文件。").arg(name, QDir::toNativeSeparators(file)));
+    }
     if (!looksLikeDatabaseFile(file))
         throw EOleException(EngineConditionText(EngineCondition::Damaged, file + u'\n' + name));
     sqlite3* db = OpenFile(file, m_timeoutMs, false);
@@ -576,16 +591,13 @@ void SqliteEngine::requireSameFile(const char* schema) const
 void SqliteEngine::refuseReplacedFile(const char* schema)
 {
     if (!FileReplaced(m_db, schema)) return;
-    emptyOldLog(schema);
+    setAsideOldLog(schema);
     requireSameFile(schema);
 }
 
-void SqliteEngine::emptyOldLog(const char* schema)
+void SqliteEngine::setAsideOldLog(const char* schema)
 {
-    if (!sqlite3_get_autocommit(m_db)) return;
-    sqlite3_busy_timeout(m_db, 0);
-    sqlite3_wal_checkpoint_v2(m_db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    sqlite3_busy_timeout(m_db, m_timeoutMs);
+    SetAsideLog(m_db, schema);
 }
 
 void SqliteEngine::requireWritable(const char* schema, bool fileLookedAt, const LogState* known) const
@@ -767,7 +779,7 @@ void SqliteEngine::syncLogs()
             throw ENotDurable(notDurableText(nameOf(name), walPath));
         // The commit went into a file that is no longer the database's.
         if (FileReplaced(m_db, name.constData())) {
-            emptyOldLog(name.constData());
+            setAsideOldLog(name.constData());
             throw ENotDurable(replacedInCommitText(nameOf(name), QString::fromUtf8(sqlite3_db_filename(m_db, name.constData()))));
         }
     }
