@@ -1250,10 +1250,17 @@ void SqliteEngine::backup(const DbDatabaseInfo& info, const QString& backupFile)
     sqlite3* dst = nullptr;
     try {
         src = fromCurrent ? m_db : OpenFile(info.file, m_timeoutMs, false);
-        dst = OpenFile(tmp, m_timeoutMs, true);
+        // The file is marked as a backup being written from its first write (the copy brings
+        // the account set's header: the mark goes in again before the copy reaches the file).
+        const bool started = StartUnfinishedBackup(tmp);
+        dst = OpenFile(tmp, m_timeoutMs, !started);   // a file that could not be made: the engine's words
+        if (!started) MarkBackupUnfinished(dst);
         copyDatabase(dst, src, m_timeoutMs, QStringLiteral("备份账套"));
+        MarkBackupUnfinished(dst);
+        BackupStep(tmp);
         // A backup is one self-contained file.
         sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        BackupStep(tmp);
         MarkBackupWhole(dst);
     } catch (...) {
         if (src && src != m_db) sqlite3_close(src);

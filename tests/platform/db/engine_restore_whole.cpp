@@ -4,6 +4,7 @@
 // restore over a set another program works in are refused in Chinese before anything is replaced.
 #include "restore_support.h"
 #include "sqlite_logcopy_support.h"
+#include "platform/db/sqlite/BackupRows.h"
 #include <QFile>
 #include <QRegularExpression>
 #include <iostream>
@@ -136,6 +137,36 @@ TEST_F(EngineRestoreWhole, ABackupNotWholeIsRefusedBeforeAnythingIsReplaced)
         }
         EXPECT_EQ(Bills(), QStringLiteral("1|1"));
     }
+}
+
+// A backup stopped at any step of its writing (as a killed program leaves it) and its unfinished
+// file renamed as a backup: refused as a new set and over acc, acc as it was. Each step's file is
+// the unfinished file as it is then (what the system holds of it, as after a kill).
+TEST_F(EngineRestoreWhole, ABackupStoppedAtAnyStepIsRefusedUnderAnyName)
+{
+    QStringList left;
+    sqlitedb::WatchBackupSteps([&](const QString& part) {
+        const QString copy = Backup(QStringLiteral("stopped-%1.bak").arg(left.size() + 1));
+        if (QFile::copy(part, copy)) left << copy;
+    });
+    Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("whole"))));
+    sqlitedb::WatchBackupSteps({});
+    ASSERT_GE(left.size(), 2);
+    for (const QString& file : left) {
+        SCOPED_TRACE(file.toStdString());
+        const QString asNew = Refusal(file, true);
+        EXPECT_FALSE(engine->DatabaseExists(QStringLiteral("fresh")));
+        if (engine->DatabaseExists(QStringLiteral("fresh"))) Run(QStringLiteral(" drop database fresh select 1"));
+        const QString refusal = Refusal(file);
+        for (const QString& said : {asNew, refusal}) {
+            EXPECT_TRUE(said.contains(QStringLiteral("还原已取消"))) << said.toStdString();
+            EXPECT_TRUE(chinese(said, file)) << said.toStdString();
+        }
+        EXPECT_EQ(Bills(), QStringLiteral("1|1"));
+    }
+    // The backup that went through restores.
+    EXPECT_EQ(Refusal(Backup(QStringLiteral("whole"))), QString());
+    EXPECT_EQ(Bills(), QStringLiteral("1|1"));
 }
 
 namespace {
