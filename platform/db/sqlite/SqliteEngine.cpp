@@ -3,6 +3,7 @@
 #include "SqliteRowidUpdate.h"
 #include "BackupRows.h"
 #include "FileRefusals.h"
+#include "Leftovers.h"
 #include "LogFiles.h"
 #include "NameWatch.h"
 #include "RegistryPaths.h"
@@ -252,6 +253,7 @@ SqliteEngine::SqliteEngine(const QString& dataFolder, int timeoutSeconds)
     sqlite3_close(db);
     if (rc != SQLITE_OK) msg.Raise();
     open(QLatin1String(kMaster), QString());
+    RemoveLeftovers(m_dataFolder, QStringLiteral(".restore"));   // of restores that were stopped
 }
 
 SqliteEngine::~SqliteEngine()
@@ -1200,7 +1202,10 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
     // once that is complete, in one write transaction of the target: a failure or a killed
     // process leaves the old data.
     const QString work = target + QStringLiteral(".restore");
-    removeDbFiles(work);
+    const WriterHold hold(work, QStringLiteral(".restore"));
+    if (hold.Busy())
+        throw EOleException(QStringLiteral("另一个工作站正在还原账套“%1”，这次还原已取消，账套未作改动。请等那边的还原做完，"
+                                           "再看是否还要还原。").arg(name));
     const bool intoCurrent = exists && info.name.compare(m_current, Qt::CaseInsensitive) == 0;
     if (intoCurrent) makeWritable("main");
     sqlite3* src = nullptr;
@@ -1244,7 +1249,8 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
 void SqliteEngine::backup(const DbDatabaseInfo& info, const QString& backupFile)
 {
     const QString tmp = backupFile + UnfinishedBackupSuffix();
-    removeDbFiles(tmp);
+    const WriterHold hold(tmp, UnfinishedBackupSuffix());
+    if (hold.Busy()) refuseBackupInProgress(backupFile);
     const bool fromCurrent = info.name.compare(m_current, Qt::CaseInsensitive) == 0;
     sqlite3* src = nullptr;
     sqlite3* dst = nullptr;

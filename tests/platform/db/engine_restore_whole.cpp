@@ -5,6 +5,8 @@
 #include "restore_support.h"
 #include "sqlite_logcopy_support.h"
 #include "platform/db/sqlite/BackupRows.h"
+#include "platform/db/sqlite/Leftovers.h"
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <iostream>
@@ -167,6 +169,28 @@ TEST_F(EngineRestoreWhole, ABackupStoppedAtAnyStepIsRefusedUnderAnyName)
     // The backup that went through restores.
     EXPECT_EQ(Refusal(Backup(QStringLiteral("whole"))), QString());
     EXPECT_EQ(Bills(), QStringLiteral("1|1"));
+}
+
+// What a killed backup left in the backup folder goes at the next backup; what a backup still
+// being written holds stays, and a second backup into its file is refused.
+TEST_F(EngineRestoreWhole, TheNextBackupRemovesWhatAKilledOneLeft)
+{
+    for (const char* name : {"monday.part", "monday.part-wal", "monday.part-shm", "monday.part-journal", "sunday.part-wal"})
+        Write(Backup(QLatin1String(name)), QByteArray("x"));
+    const sqlitedb::WriterHold writing(Backup(QStringLiteral("tuesday.part")), sqlitedb::UnfinishedBackupSuffix());
+    ASSERT_FALSE(writing.Busy());
+    Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("friday"))));
+    QStringList left = QDir(Backup(QString())).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(left, (QStringList{"friday", "good", "tuesday.part"}));
+    QString refusal;
+    try {
+        Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("tuesday"))));
+    } catch (const EOleException& e) {
+        refusal = e.Message();
+    }
+    EXPECT_TRUE(refusal.contains(QStringLiteral("另一个工作站正在备份"))) << refusal.toStdString();
+    EXPECT_TRUE(chinese(refusal, Backup(QStringLiteral("tuesday")))) << refusal.toStdString();
+    EXPECT_FALSE(QFile::exists(Backup(QStringLiteral("tuesday"))));
 }
 
 namespace {
