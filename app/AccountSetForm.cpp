@@ -7,6 +7,7 @@
 #include "data/frmconst.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/sqlite/BackupRows.h"
+#include "platform/db/sqlite/Leftovers.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/MessageSink.h"
@@ -241,8 +242,10 @@ void TfrmDBFileDialog::BrowseClick(QObject* Sender)
     dialog.Title = QStringLiteral("选择备份文件");
     dialog.InitialDir = getappsubdir(QStringLiteral("backdata"));
     dialog.Filter = AllFilesFilter();
-    // A backup still being written (or left by one that never finished) is no backup to restore.
+    // A backup still being written (or left by one that never finished) is no backup to restore,
+    // nor are the files SQLite keeps beside it while it is written.
     dialog.HiddenSuffixes = {sqlitedb::UnfinishedBackupSuffix()};
+    for (const QString& side : sqlitedb::SideFileSuffixes()) dialog.HiddenSuffixes << sqlitedb::UnfinishedBackupSuffix() + side;
     if (dialog.Execute())
         Edit4->setText(QFileInfo(dialog.FileName).fileName());
 }

@@ -11,6 +11,8 @@
 #include "platform/db/EngineBound.h"
 #include "platform/db/EngineExchanges.h"
 #include "platform/db/EngineMessages.h"
+#include "platform/db/sqlite/BackupRows.h"
+#include "platform/db/sqlite/Leftovers.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
@@ -106,6 +108,9 @@ QString TrmtDM::sqlloginconnectstring(const QString& server, const QString& user
 
 void TrmtDM::DataModuleCreate(void* /*Sender*/)
 {
+    // What backups stopped by a killed program left in the backup folder (none another
+    // workstation is still writing).
+    sqlitedb::RemoveLeftovers(getappsubdir(QStringLiteral("backdata")), sqlitedb::UnfinishedBackupSuffix());
     const QString path = getappsubdir(QStringLiteral("log")) + QStringLiteral("adolinksetting.ini");
     if (!QFileInfo::exists(path)) {
         MessageSink::Show(MsgKind::Information,

@@ -77,6 +77,12 @@ void DbEngineBase::refuseBackupFile(const QString& backupFile)
                                        "然后再备份一次。").arg(QDir::toNativeSeparators(backupFile)));
 }
 
+void DbEngineBase::refuseBackupInProgress(const QString& backupFile)
+{
+    throw EOleException(QStringLiteral("另一个工作站正在备份到文件“%1”，这次备份已取消。请等那边的备份做完，或换一个备份文件名再备份。")
+                            .arg(QDir::toNativeSeparators(backupFile)));
+}
+
 void DbEngineBase::placeBackupFile(const QString& part, const QString& backupFile)
 {
     if (QFileInfo(backupFile).isDir() || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(backupFile).constData()) != 0) {

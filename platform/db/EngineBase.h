@@ -33,6 +33,9 @@ protected:
     // A backup file that could not be written in place (the backup's own file, complete, could
     // not take its name).
     [[noreturn]] static void refuseBackupFile(const QString& backupFile);
+    // A backup into a file that another workstation's backup is writing now (its unfinished
+    // file held by that writer, Leftovers.h).
+    [[noreturn]] static void refuseBackupInProgress(const QString& backupFile);
     // Gives the finished, synced backup in `part` the name `backupFile`: the rename replaces an
     // older backup of that name in one step (there is never a moment with neither file), and the
     // folder is synced so that the new name outlives a power cut. Refuses as refuseBackupFile

@@ -8,6 +8,7 @@
 #include "data/DataProcess.h"
 #include "platform/rtl/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -248,7 +249,21 @@ TEST_F(AccountSets, BackupAndRestoreFileNames)
     DialogScript::AnswerText(Path(QStringLiteral("backdata/monday")));
     r.BrowseClick(r.BrowseButton);
     EXPECT_EQ(r.Edit4->text(), QStringLiteral("monday"));
-    EXPECT_EQ(DialogScript::Log().last().Hidden, QStringList{QStringLiteral(".part")});
+    EXPECT_EQ(DialogScript::Log().last().Hidden,
+              (QStringList{QStringLiteral(".part"), QStringLiteral(".part-wal"), QStringLiteral(".part-shm"), QStringLiteral(".part-journal")}));
+}
+
+// What a backup left when its program was killed (the unfinished file and the files SQLite kept
+// beside it) is gone when the program starts again; a backup named like it stays.
+TEST_F(AccountSets, TheProgramsStartRemovesWhatAKilledBackupLeft)
+{
+    dm.reset();
+    for (const char* name : {"monday", "monday.part", "monday.part-wal", "monday.part-shm"}) {
+        QFile f(Path(QStringLiteral("backdata/")) + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    dm = std::make_unique<TrmtDM>();
+    EXPECT_EQ(QDir(Path(QStringLiteral("backdata"))).entryList(QDir::Files), QStringList{QStringLiteral("monday")});
 }
 
 TEST_F(AccountSets, DeleteRefusesTheLoggedInSetAndClerksAndRemovesAnother)

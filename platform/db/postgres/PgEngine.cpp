@@ -7,6 +7,7 @@
 #include "PgErrors.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/db/sqlite/BackupRows.h"
+#include "platform/db/sqlite/Leftovers.h"
 #include "platform/rtl/Exceptions.h"
 #include <QDir>
 #include <QFile>
@@ -313,7 +314,8 @@ void PgEngine::endOtherSessions(const QString& serverDb)
 void PgEngine::backup(const DbDatabaseInfo& info, const QString& backupFile)
 {
     const QString tmp = backupFile + sqlitedb::UnfinishedBackupSuffix();
-    QFile::remove(tmp);
+    const sqlitedb::WriterHold hold(tmp, sqlitedb::UnfinishedBackupSuffix());
+    if (hold.Busy()) refuseBackupInProgress(backupFile);
     try {
         exportEmbedded(info, tmp);
     } catch (...) {

@@ -609,18 +609,15 @@ bool PgEngine::largePages(pg_conn* c)
 
 namespace {
 
-// Marks the backup file whole (or takes the mark away), through a connection of its own.
-void markFile(const QString& backupFile, bool whole)
+// Marks the backup file whole, through a connection of its own.
+void markWhole(const QString& backupFile)
 {
     sqlite3* opened = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(backupFile).constData(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     const WorkFile file{opened};
     if (rc != SQLITE_OK) throw unwritable(backupFile);
     sqlitedb::RegisterFunctions(file.db);   // the indexes' collations
-    if (whole)
-        sqlitedb::MarkBackupWhole(file.db);
-    else
-        file.exec("PRAGMA main.application_id = 0; PRAGMA main.user_version = 0");
+    sqlitedb::MarkBackupWhole(file.db);
 }
 
 } // namespace
@@ -697,31 +694,19 @@ void PgEngine::importEmbedded(pg_conn* c, const QString& backupFile)
 
 void PgEngine::exportEmbedded(const DbDatabaseInfo& db, const QString& backupFile)
 {
-    // The backup file starts as a copy of the template's pages (its schema), made with SQLite's
-    // own page copy.
+    // The backup file starts as a copy of the template's file (its schema), whose first write
+    // already marks it as a backup being written in place of the template's mark of a whole
+    // one: only the backup's last write puts that back, with this file's count of rows.
     const QString templateFile = SchemaTemplateFile();
     if (!QFile::exists(templateFile))
         throw EOleException(QStringLiteral("账套模板 '%1' 不存在，没有它不能备份，备份已取消。").arg(templateFile));
+    if (!sqlitedb::StartUnfinishedBackup(backupFile, templateFile)) throw unwritable(backupFile);
+    sqlitedb::BackupStep(backupFile);
     sqlite3* opened = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(backupFile).constData(), &opened,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(backupFile).constData(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     const WorkFile out{opened};
     if (rc != SQLITE_OK) throw unwritable(backupFile);
     sqlitedb::RegisterFunctions(out.db);   // the schema's collations and functions
-    {
-        sqlite3* read = nullptr;
-        sqlite3_open_v2(QFile::encodeName(templateFile).constData(), &read, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        const WorkFile tpl{read};
-        sqlite3_backup* b = sqlite3_backup_init(out.db, "main", tpl.db, "main");
-        const int copied = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(out.db);
-        sqlite3_backup_finish(b);
-        if (copied != SQLITE_DONE)
-            throw backupFailed(QStringLiteral("复制账套模板"), QString::fromUtf8(sqlite3_errstr(copied)));
-    }
-    // The template's mark of a whole backup leaves the file before any row goes in: only the
-    // backup's last write puts it back, with this file's count of rows. (Through a connection of
-    // its own: the page copy's connection keeps the template's header.)
-    markFile(backupFile, false);
     // The file is new and removed on any failure: it needs no journal until it is complete. The
     // rows are written as the embedded engine keeps them, so its normalizing triggers do not run,
     // and the checks of its columns (lengths, ranges), which the server's columns of the same
@@ -769,6 +754,7 @@ void PgEngine::exportEmbedded(const DbDatabaseInfo& db, const QString& backupFil
             for (const QStringList& index : made) out.exec(QStringLiteral("drop index main.") + tsql::QuoteAlways(index[0]));
             copyOut(c, out.db, table);
             for (const QStringList& index : made) out.exec(index[1]);
+            sqlitedb::BackupStep(backupFile);
             // The key counter: the last key the server handed out.
             const auto m = identityColumn().match(t[1]);
             if (!m.hasMatch()) continue;
@@ -797,7 +783,8 @@ void PgEngine::exportEmbedded(const DbDatabaseInfo& db, const QString& backupFil
     PQfinish(c);
     // A backup is one self-contained file, on disk when the backup ends.
     out.exec("COMMIT; PRAGMA journal_mode=DELETE");
-    markFile(backupFile, true);
+    sqlitedb::BackupStep(backupFile);
+    markWhole(backupFile);
     QFile written(backupFile);
     if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
         throw unwritable(backupFile);

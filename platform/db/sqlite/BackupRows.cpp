@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <sqlite3.h>
@@ -107,7 +108,18 @@ void checkWhole(sqlite3* db, const QString& backupFile)
 // The mark of a whole backup in the header's application field ("DPXB"); its row count goes in
 // the header's user version field.
 constexpr int kWholeMark = 0x44505842;
+// The mark of a backup still being written ("DPXU"), in the same field: a backup file carries it
+// from its first write until its last one puts the whole mark in its place.
+constexpr int kUnfinishedMark = 0x44505855;
+constexpr int kMarkAt = 68;   // the header's application field
 int rowCountField(qint64 rows) { return int(rows & 0x7fffffff); }
+
+// The steps of backups being written, for a test (WatchBackupSteps).
+std::function<void(const QString&)>& stepWatch()
+{
+    static std::function<void(const QString&)> watch;
+    return watch;
+}
 
 QString cutShort(const QString& backupFile, const QString& what)
 {
@@ -139,7 +151,22 @@ void checkLength(const QString& backupFile, qint64& expectedRows)
         throw EOleException(cutShort(backupFile, pages > 0 ? QStringLiteral("文件只有 %1 字节，它自己记着的长度是 %2 字节")
                                                                      .arg(size).arg(pages * pageSize)
                                                            : QStringLiteral("文件只有 %1 字节，不是整数个数据页").arg(size)));
-    if (int(u32(68)) == kWholeMark) expectedRows = u32(60);
+    if (int(u32(kMarkAt)) == kUnfinishedMark)
+        throw EOleException(QStringLiteral("备份文件 '%1' 是一次没有做完的备份（备份中途停止了，文件没有写完），不是完整的备份，还原已取消，"
+                                           "账套未作改动。请选择一个完整的备份文件（例如再备份一次）后再还原。").arg(backupFile));
+    if (int(u32(kMarkAt)) == kWholeMark) expectedRows = u32(60);
+}
+
+// The row count of the template's mark; -1 for a template without it.
+qint64 markedRows(const QString& file)
+{
+    qint64 rows = -1;
+    try {
+        checkLength(file, rows);
+    } catch (const EOleException&) {
+        return -1;
+    }
+    return rows;
 }
 
 Tables readTables(sqlite3* db, const QString& file, Read what)
@@ -628,6 +655,50 @@ void copyCounters(sqlite3* src, sqlite3* dst, const Tables& tpl)
 
 QString UnfinishedBackupSuffix() { return QStringLiteral(".part"); }
 
+bool StartUnfinishedBackup(const QString& partFile, const QString& templateFile)
+{
+    QFile out(partFile);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    QByteArray page;
+    QFile in(templateFile);
+    if (!templateFile.isEmpty()) {
+        if (!in.open(QIODevice::ReadOnly)) return false;
+        page = in.read(4096);
+    }
+    if (page.size() < 100) {
+        // An empty database file: SQLite's header of one page, which holds no table.
+        out.close();
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(partFile).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const QByteArray mark = QStringLiteral("PRAGMA main.application_id = %1").arg(kUnfinishedMark).toUtf8();
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, mark.constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return rc == SQLITE_OK;
+    }
+    // The template's bytes, its first page carrying the mark of a backup being written in place
+    // of the template's own.
+    for (int i = 0; i < 4; ++i) page[kMarkAt + i] = char(quint32(kUnfinishedMark) >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i) page[60 + i] = 0;
+    for (; !page.isEmpty(); page = in.read(1 << 20))
+        if (out.write(page) != page.size()) return false;
+    return in.error() == QFileDevice::NoError && out.flush();
+}
+
+void MarkBackupUnfinished(sqlite3* db)
+{
+    const QByteArray mark = QStringLiteral("PRAGMA main.application_id = %1; PRAGMA main.user_version = 0").arg(kUnfinishedMark).toUtf8();
+    if (sqlite3_exec(db, mark.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw EOleException(QStringLiteral("备份账套时给备份文件写标记没有完成，备份已取消。请确认备份文件所在的磁盘有足够的空间、"
+                                           "文件夹可以写入，然后再备份一次。（%1）").arg(errorOf(db)));
+}
+
+void WatchBackupSteps(std::function<void(const QString&)> watch) { stepWatch() = std::move(watch); }
+
+void BackupStep(const QString& partFile)
+{
+    if (stepWatch()) stepWatch()(partFile);
+}
+
 void MarkBackupWhole(sqlite3* db)
 {
     const auto failed = [&] {
@@ -743,6 +814,13 @@ void BuildFromBackup(const QString& templateFile, const QString& backupFile, con
         if (t.type == QLatin1String("table")) rows += copyRows(src.db, dst.db, t, backupFile);
     if (expectedRows >= 0 && rowCountField(rows) != expectedRows)
         throw EOleException(cutShort(backupFile, QStringLiteral("它的表中有 %1 行，备份完成时记下的是 %2 行").arg(rows).arg(expectedRows)));
+    // A file without either mark (a backup of a release before the marks) is whole by its own
+    // content only: SQLite's check of its pages above, and rows of its own. One that holds the
+    // template's rows and nothing else is what a backup killed before its first row leaves, the
+    // template it starts from (a new account set gives the same).
+    if (expectedRows < 0 && rows == markedRows(templateFile))
+        throw EOleException(QStringLiteral("备份文件 '%1' 只有账套模板本身的数据，也没有备份完成的标记，像是一次没有做完的备份留下的文件，"
+                                           "还原已取消，账套未作改动。请选择一个完整的备份文件；要一个空账套，请新建账套。").arg(backupFile));
     for (const auto& [name, sql] : indexes) exec(dst.db, sql, QStringLiteral("建立索引 %1 ").arg(name));
     copyCounters(src.db, dst.db, tpl);
     exec(dst.db, QStringLiteral("COMMIT"), QStringLiteral("把数据写入临时数据库"));

@@ -5,6 +5,7 @@
 // declares (schema text, views, triggers, constraints, defaults, computed columns) is run.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct sqlite3;
 
@@ -41,6 +42,20 @@ void MarkBackupWhole(sqlite3* db);
 // The suffix of a backup file still being written, which a restore refuses and the restore
 // dialog does not list.
 QString UnfinishedBackupSuffix();
+// A backup carries the mark of one still being written from the first write of its file until
+// MarkBackupWhole: a file cut short, or left by a writer that was stopped and renamed, is refused
+// whatever its name, and never passes as a backup of an earlier release (a file with neither
+// mark). StartUnfinishedBackup makes partFile with that mark: a copy of templateFile (empty: an
+// empty database), the mark in place of the template's; false where the file could not be made
+// or written (the writer says so in its words). MarkBackupUnfinished puts the mark into the
+// database of db (in its transaction or one of its own); it raises EOleException in Chinese.
+bool StartUnfinishedBackup(const QString& partFile, const QString& templateFile = QString());
+void MarkBackupUnfinished(sqlite3* db);
+// For tests: watch is called with the unfinished backup file at each step of a backup's writing
+// (on both engines); what the file holds then is what a writer stopped at that moment leaves.
+// The writers call BackupStep. An empty watch: none (the program).
+void WatchBackupSteps(std::function<void(const QString&)> watch);
+void BackupStep(const QString& partFile);
 
 // The refusal of a file that is no backup at all (text, random bytes): both engines say so.
 QString NotABackupText(const QString& backupFile);

@@ -3,7 +3,13 @@
 #include "FileWatch.h"
 #include "WriteQueue.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
@@ -24,6 +30,8 @@ constexpr int kLogHeader = 32;          // the log file's own header, at its sta
 constexpr int kFrameHeader = 24;        // each frame's header, before its page
 constexpr size_t kMaxGathered = 1 << 20;   // a bigger commit goes out in pieces of about this size
 constexpr size_t kMaxWrite = 120 << 10;    // the most one write hands to SQLite's file layer
+// What follows a log's name when it is set aside (SetAsideLog), before the time it was.
+constexpr char kSetAsideMark[] = ".moved-";
 
 sqlite3_vfs* g_real = nullptr;   // SQLite's default file layer, which does the file work
 
@@ -75,6 +83,9 @@ struct LogFile {
     sqlite3_int64 lastEnd = -1;      // where this file's last write ended
     bool pageNext = false;           // the last write gathered was a frame header
     bool commitFrame = false;        // and it marked the end of a commit
+    bool known = false;              // dev and ino read when the file was opened
+    dev_t dev = 0;
+    ino_t ino = 0;
 };
 
 LogFile* logOf(sqlite3_file* f) { return reinterpret_cast<LogFile*>(f); }
@@ -346,16 +357,47 @@ int dbClose(sqlite3_file* file)
     return rc;
 }
 
+// Whether the path of f no longer names the file f has open: removed, or another file put in its
+// place (renamed over it), or the file moved elsewhere, since it was opened. The file is looked at
+// only where the system does not tell that nothing was done to the names on its path since the
+// last look (NameWatch.h).
+bool nameLost(DbFile* f)
+{
+    if (!f->known) return false;
+    if (f->name.Quiet()) return false;
+    const uint64_t mark = f->name.Mark();
+    struct stat st {};
+    if (::stat(f->path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    const bool replaced = st.st_dev != f->dev || st.st_ino != f->ino;
+    if (!replaced) f->name.Seen(mark);
+    return replaced;
+}
+
+// A file that is no longer under its name is written no more, whoever asks (a copy of the log
+// into it, SQLite's own at closing among them): moved elsewhere, it may be another program's
+// database by now, whose own log does not know of what this one would write; the log of this
+// connection stays as it is, beside the old name (SetAsideLog).
 int dbWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
 {
+    if (nameLost(dbOf(file))) return SQLITE_IOERR_WRITE;
     if (FileWatch* w = watch()) w->Writing(FileWatch::File::Database, dbOf(file)->path, buf, amt, off);
     return dbByReal<&sqlite3_io_methods::xWrite, int>(file, buf, amt, off);
 }
 
 int dbTruncate(sqlite3_file* file, sqlite3_int64 size)
 {
+    if (nameLost(dbOf(file))) return SQLITE_IOERR_TRUNCATE;
     if (FileWatch* w = watch()) w->Cutting(FileWatch::File::Database, dbOf(file)->path, size);
     return dbByReal<&sqlite3_io_methods::xTruncate, int>(file, size);
+}
+
+// The exclusive lock of a database file is what SQLite takes at closing before it copies the log
+// in and removes the log and the shared memory by their names, which may be another file's by
+// now: a file no longer under its name does not get it, and SQLite leaves the log as it is.
+int dbLock(sqlite3_file* file, int level)
+{
+    if (level == SQLITE_LOCK_EXCLUSIVE && nameLost(dbOf(file))) return SQLITE_BUSY;
+    return dbByReal<&sqlite3_io_methods::xLock, int>(file, level);
 }
 
 // After a failed sync the system may have dropped the pages it could not write, among them
@@ -390,7 +432,7 @@ const sqlite3_io_methods kDbMethods = {
     dbTruncate,
     dbSync,
     dbByReal<&sqlite3_io_methods::xFileSize>,
-    dbByReal<&sqlite3_io_methods::xLock>,
+    dbLock,
     dbByReal<&sqlite3_io_methods::xUnlock>,
     dbByReal<&sqlite3_io_methods::xCheckReservedLock>,
     dbByReal<&sqlite3_io_methods::xFileControl>,
@@ -452,6 +494,12 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
         f->~LogFile();
         file->pMethods = nullptr;
         return rc;
+    }
+    struct stat st {};
+    if (!f->path.empty() && ::stat(f->path.c_str(), &st) == 0) {
+        f->known = true;
+        f->dev = st.st_dev;
+        f->ino = st.st_ino;
     }
     f->base.pMethods = &kLogMethods;
     return SQLITE_OK;
@@ -650,16 +698,47 @@ bool FileReplaced(sqlite3* db, const char* schema)
     if (!db || sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
         || file->pMethods != &kDbMethods)
         return false;
-    DbFile* f = dbOf(file);
-    if (!f->known) return false;
-    // Nothing done to the names on the path since the last look found the file: no look.
-    if (f->name.Quiet()) return false;
-    const uint64_t mark = f->name.Mark();
+    return nameLost(dbOf(file));
+}
+
+QString SetAsideLog(sqlite3* db, const char* schema)
+{
+    sqlite3_file* file = nullptr;
+    if (!db || sqlite3_file_control(db, schema, SQLITE_FCNTL_JOURNAL_POINTER, &file) != SQLITE_OK || !file
+        || file->pMethods != &kLogMethods)
+        return QString();
+    LogFile* f = logOf(file);
+    if (!f->known || send(f) != SQLITE_OK) return QString();
+    // Only the log this connection has open: a log under the name made since is another file's.
     struct stat st {};
-    if (::stat(f->path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
-    const bool replaced = st.st_dev != f->dev || st.st_ino != f->ino;
-    if (!replaced) f->name.Seen(mark);
-    return replaced;
+    if (::stat(f->path.c_str(), &st) != 0 || st.st_dev != f->dev || st.st_ino != f->ino) return QString();
+    // A log without a frame holds nothing of anybody's: it stays (the next program starts it anew).
+    sqlite3_int64 size = 0;
+    if (f->real->pMethods->xFileSize(f->real, &size) != SQLITE_OK || framesEnd(f->real, size) <= kLogHeader)
+        return QString();
+    const std::string stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")).toStdString();
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = f->path + kSetAsideMark + stamp + (n > 1 ? "-" + std::to_string(n) : std::string());
+        if (::renameat2(AT_FDCWD, f->path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            // The shared memory of that log describes it: a program that opens a file under the
+            // name makes its own. Those that have it open keep it as they have it.
+            const std::string shm = f->path.substr(0, f->path.size() - 4) + "-shm";
+            ::unlink(shm.c_str());
+            return QString::fromStdString(aside);
+        }
+        if (errno != EEXIST) break;
+    }
+    return QString();
+}
+
+QStringList SetAsideLogs(const QString& dbFile)
+{
+    const QFileInfo info(dbFile);
+    const QString prefix = info.fileName() + QStringLiteral("-wal") + QLatin1String(kSetAsideMark);
+    QStringList out;
+    for (const QString& name : info.dir().entryList({prefix + u'*'}, QDir::Files | QDir::Hidden, QDir::Name))
+        out << info.dir().filePath(name);
+    return out;
 }
 
 void WatchFiles(FileWatch* w) { g_watch.store(w, std::memory_order_release); }

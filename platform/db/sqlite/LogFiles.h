@@ -19,6 +19,8 @@
 // may be lost while the log counts them as copied, so the log takes no write, sync or truncation
 // before a copy (CopyLogIn) has written every frame of it into the database again.
 // A watcher may be told what the layer does to the files (FileWatch.h).
+#include <QString>
+#include <QStringList>
 #include <string>
 
 struct sqlite3;
@@ -72,7 +74,17 @@ LogState LogStateOf(const std::string& logPath);
 // the file was removed, or another file was put in its place (renamed over it), since it was
 // opened. Writes to it would go into a file nobody opens again. The file is looked at only where
 // the system does not tell that nothing was done to the names on its path since the last look
-// (NameWatch.h).
+// (NameWatch.h). Such a file takes no write from the layer, nor the exclusive lock with which
+// SQLite would copy the log into it at closing and remove the log by its name.
 bool FileReplaced(sqlite3* db, const char* schema);
+// Sets aside the log of database schema of db, whose file is no longer under its name (FileReplaced):
+// where the file under the log's name is still the log the connection has open and holds frames,
+// it is renamed to "<log>.moved-<date>-<time>" (SetAsideLogs), which SQLite never opens, and the
+// log's shared memory is removed by its name. The frames are then neither lost nor read into
+// whatever file is put under the database's name later (as SQLite would read a log beside it).
+// The new path; empty where nothing was set aside.
+QString SetAsideLog(sqlite3* db, const char* schema);
+// The logs set aside beside the database file dbFile, oldest first.
+QStringList SetAsideLogs(const QString& dbFile);
 
 } // namespace sqlitedb

@@ -3,6 +3,7 @@
 #include "SqliteRowidUpdate.h"
 #include "BackupRows.h"
 #include "FileRefusals.h"
+#include "Leftovers.h"
 #include "LogFiles.h"
 #include "NameWatch.h"
 #include "RegistryPaths.h"
@@ -252,6 +253,7 @@ SqliteEngine::SqliteEngine(const QString& dataFolder, int timeoutSeconds)
     sqlite3_close(db);
     if (rc != SQLITE_OK) msg.Raise();
     open(QLatin1String(kMaster), QString());
+    RemoveLeftovers(m_dataFolder, QStringLiteral(".restore"));   // of restores that were stopped
 }
 
 SqliteEngine::~SqliteEngine()
@@ -280,6 +282,11 @@ void SqliteEngine::closeDb()
     m_stmts.clear();
     ++m_stmtsGeneration;
     m_refusedShapes.clear();   // another database's tables may take them
+    // A file moved or replaced since it was opened is not written at closing (LogFiles.h): its
+    // log goes out of the way of the file now under its name, or of the next one put there.
+    if (m_db)
+        for (const char* schema : {"main", kMaster})
+            if (FileReplaced(m_db, schema)) setAsideOldLog(schema);
     if (m_db) sqlite3_close(m_db);
     m_db = nullptr;
 }
@@ -299,9 +306,19 @@ void SqliteEngine::open(const QString& name, const QString& file)
         addLengthChecks(MasterFile());
         return;
     }
-    if (!QFileInfo::exists(file))
+    if (!QFileInfo::exists(file)) {
+        const QStringList aside = SetAsideLogs(file);
+        if (!aside.isEmpty())
+            throw EOleException(QStringLiteral("帐套数据库“%1”的数据文件“%2”不存在，不能打开：它是在程序使用它的时候被移走或删除的。"
+                                               "那个程序没有把它保存的更改写进被移走的文件，这些更改原样留在日志文件“%3”中。"
+                                               "请系统管理员找回移走时的数据文件（移走以后没有在别处改动过的），放回原处，"
+                                               "并把这个日志文件改名为“%4”放在它旁边，再打开帐套即可取回这些更改；"
+                                               "或用该帐套的备份还原它（“还原帐套”）。")
+                                    .arg(name, QDir::toNativeSeparators(file), QDir::toNativeSeparators(aside.last()),
+                                         QFileInfo(file).fileName() + QStringLiteral("-wal")));
         throw EOleException(QStringLiteral("帐套数据库“%1”的数据文件“%2”不存在，不能打开。请用该帐套的备份还原它（“还原帐套”），"
                                            "或请系统管理员找回这个文件。").arg(name, QDir::toNativeSeparators(file)));
+    }
     if (!looksLikeDatabaseFile(file))
         throw EOleException(EngineConditionText(EngineCondition::Damaged, file + u'\n' + name));
     sqlite3* db = OpenFile(file, m_timeoutMs, false);
@@ -576,16 +593,13 @@ void SqliteEngine::requireSameFile(const char* schema) const
 void SqliteEngine::refuseReplacedFile(const char* schema)
 {
     if (!FileReplaced(m_db, schema)) return;
-    emptyOldLog(schema);
+    setAsideOldLog(schema);
     requireSameFile(schema);
 }
 
-void SqliteEngine::emptyOldLog(const char* schema)
+void SqliteEngine::setAsideOldLog(const char* schema)
 {
-    if (!sqlite3_get_autocommit(m_db)) return;
-    sqlite3_busy_timeout(m_db, 0);
-    sqlite3_wal_checkpoint_v2(m_db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    sqlite3_busy_timeout(m_db, m_timeoutMs);
+    SetAsideLog(m_db, schema);
 }
 
 void SqliteEngine::requireWritable(const char* schema, bool fileLookedAt, const LogState* known) const
@@ -767,7 +781,7 @@ void SqliteEngine::syncLogs()
             throw ENotDurable(notDurableText(nameOf(name), walPath));
         // The commit went into a file that is no longer the database's.
         if (FileReplaced(m_db, name.constData())) {
-            emptyOldLog(name.constData());
+            setAsideOldLog(name.constData());
             throw ENotDurable(replacedInCommitText(nameOf(name), QString::fromUtf8(sqlite3_db_filename(m_db, name.constData()))));
         }
     }
@@ -1188,7 +1202,10 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
     // once that is complete, in one write transaction of the target: a failure or a killed
     // process leaves the old data.
     const QString work = target + QStringLiteral(".restore");
-    removeDbFiles(work);
+    const WriterHold hold(work, QStringLiteral(".restore"));
+    if (hold.Busy())
+        throw EOleException(QStringLiteral("另一个工作站正在还原账套“%1”，这次还原已取消，账套未作改动。请等那边的还原做完，"
+                                           "再看是否还要还原。").arg(name));
     const bool intoCurrent = exists && info.name.compare(m_current, Qt::CaseInsensitive) == 0;
     if (intoCurrent) makeWritable("main");
     sqlite3* src = nullptr;
@@ -1233,16 +1250,24 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
 void SqliteEngine::backup(const DbDatabaseInfo& info, const QString& backupFile)
 {
     const QString tmp = backupFile + UnfinishedBackupSuffix();
-    removeDbFiles(tmp);
+    const WriterHold hold(tmp, UnfinishedBackupSuffix());
+    if (hold.Busy()) refuseBackupInProgress(backupFile);
     const bool fromCurrent = info.name.compare(m_current, Qt::CaseInsensitive) == 0;
     sqlite3* src = nullptr;
     sqlite3* dst = nullptr;
     try {
         src = fromCurrent ? m_db : OpenFile(info.file, m_timeoutMs, false);
-        dst = OpenFile(tmp, m_timeoutMs, true);
+        // The file is marked as a backup being written from its first write (the copy brings
+        // the account set's header: the mark goes in again before the copy reaches the file).
+        const bool started = StartUnfinishedBackup(tmp);
+        dst = OpenFile(tmp, m_timeoutMs, !started);   // a file that could not be made: the engine's words
+        if (!started) MarkBackupUnfinished(dst);
         copyDatabase(dst, src, m_timeoutMs, QStringLiteral("备份账套"));
+        MarkBackupUnfinished(dst);
+        BackupStep(tmp);
         // A backup is one self-contained file.
         sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        BackupStep(tmp);
         MarkBackupWhole(dst);
     } catch (...) {
         if (src && src != m_db) sqlite3_close(src);

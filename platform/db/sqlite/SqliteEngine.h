@@ -153,13 +153,15 @@ private:
     // connection has open (removed, or another file put in its place): a write would go into a
     // file nobody opens again. The program has to be started again.
     void requireSameFile(const char* schema) const;
-    // requireSameFile, where a replaced file's log is emptied first (emptyOldLog).
+    // requireSameFile, where a replaced file's log is set aside first (setAsideOldLog).
     void refuseReplacedFile(const char* schema);
     // The log under the name of database schema, whose file is no longer under that name, holds
-    // frames of the file this connection has open: they are copied into it and the log cut to
-    // nothing, where no other client reads it and no transaction is open, so that the next
-    // program to open the database does not read them into the file now under the name.
-    void emptyOldLog(const char* schema);
+    // frames of the file this connection has open. Nothing is copied into that file (moved
+    // elsewhere, it may be another program's database by now); the log is set aside under a name
+    // of its own beside the old one (SetAsideLog), so that the next program to open the database
+    // does not read the frames into the file now under the name, and is told where they are
+    // when no file is.
+    void setAsideOldLog(const char* schema);
     // Before a write to database schema: copyLogIn, then requireWritable.
     void makeWritable(const char* schema, bool fileLookedAt = false);
     // A log that may hold a hole is copied into its database before anybody writes it again

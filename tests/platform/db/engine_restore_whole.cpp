@@ -5,6 +5,9 @@
 #include "restore_support.h"
 #include "sqlite_logcopy_support.h"
 #include "platform/db/EngineBase.h"
+#include "platform/db/sqlite/BackupRows.h"
+#include "platform/db/sqlite/Leftovers.h"
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <iostream>
@@ -137,6 +140,58 @@ TEST_F(EngineRestoreWhole, ABackupNotWholeIsRefusedBeforeAnythingIsReplaced)
         }
         EXPECT_EQ(Bills(), QStringLiteral("1|1"));
     }
+}
+
+// A backup stopped at any step of its writing (as a killed program leaves it) and its unfinished
+// file renamed as a backup: refused as a new set and over acc, acc as it was. Each step's file is
+// the unfinished file as it is then (what the system holds of it, as after a kill).
+TEST_F(EngineRestoreWhole, ABackupStoppedAtAnyStepIsRefusedUnderAnyName)
+{
+    QStringList left;
+    sqlitedb::WatchBackupSteps([&](const QString& part) {
+        const QString copy = Backup(QStringLiteral("stopped-%1.bak").arg(left.size() + 1));
+        if (QFile::copy(part, copy)) left << copy;
+    });
+    Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("whole"))));
+    sqlitedb::WatchBackupSteps({});
+    ASSERT_GE(left.size(), 2);
+    for (const QString& file : left) {
+        SCOPED_TRACE(file.toStdString());
+        const QString asNew = Refusal(file, true);
+        EXPECT_FALSE(engine->DatabaseExists(QStringLiteral("fresh")));
+        if (engine->DatabaseExists(QStringLiteral("fresh"))) Run(QStringLiteral(" drop database fresh select 1"));
+        const QString refusal = Refusal(file);
+        for (const QString& said : {asNew, refusal}) {
+            EXPECT_TRUE(said.contains(QStringLiteral("还原已取消"))) << said.toStdString();
+            EXPECT_TRUE(chinese(said, file)) << said.toStdString();
+        }
+        EXPECT_EQ(Bills(), QStringLiteral("1|1"));
+    }
+    // The backup that went through restores.
+    EXPECT_EQ(Refusal(Backup(QStringLiteral("whole"))), QString());
+    EXPECT_EQ(Bills(), QStringLiteral("1|1"));
+}
+
+// What a killed backup left in the backup folder goes at the next backup; what a backup still
+// being written holds stays, and a second backup into its file is refused.
+TEST_F(EngineRestoreWhole, TheNextBackupRemovesWhatAKilledOneLeft)
+{
+    for (const char* name : {"monday.part", "monday.part-wal", "monday.part-shm", "monday.part-journal", "sunday.part-wal"})
+        Write(Backup(QLatin1String(name)), QByteArray("x"));
+    const sqlitedb::WriterHold writing(Backup(QStringLiteral("tuesday.part")), sqlitedb::UnfinishedBackupSuffix());
+    ASSERT_FALSE(writing.Busy());
+    Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("friday"))));
+    QStringList left = QDir(Backup(QString())).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(left, (QStringList{"friday", "good", "tuesday.part"}));
+    QString refusal;
+    try {
+        Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("tuesday"))));
+    } catch (const EOleException& e) {
+        refusal = e.Message();
+    }
+    EXPECT_TRUE(refusal.contains(QStringLiteral("另一个工作站正在备份"))) << refusal.toStdString();
+    EXPECT_TRUE(chinese(refusal, Backup(QStringLiteral("tuesday")))) << refusal.toStdString();
+    EXPECT_FALSE(QFile::exists(Backup(QStringLiteral("tuesday"))));
 }
 
 namespace {

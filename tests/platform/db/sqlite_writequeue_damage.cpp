@@ -7,6 +7,7 @@
 #include "platform/db/sqlite/WriteQueue.h"
 #include "platform/db/sqlite/testfs/Probes.h"
 #include "platform/rtl/Exceptions.h"
+#include "child_program.h"
 #include "testmain/testsupport.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -69,34 +70,10 @@ const Damage kDamages[] = {
 // Its input ending ends it.
 std::unique_ptr<QProcess> ClientProcess(const QString& dbFile)
 {
-    auto p = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(kClientEnv), dbFile);
-    p->setProcessEnvironment(env);
-    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DamagedWriteQueueClient.Run")});
-    EXPECT_TRUE(p->waitForStarted(-1)) << p->errorString().toStdString();   // one still starting has not ended
-    return p;
+    return childprogram::Start(QStringLiteral("DamagedWriteQueueClient.Run"), kClientEnv, dbFile);
 }
 
-// Sends a line to the child and waits for its answer (a line of its output that starts with
-// "@"); the answer, or all it said when it ended or never answered.
-QByteArray Ask(QProcess& p, const char* line)
-{
-    p.write(line);
-    p.write("\n");
-    QByteArray said;
-    QByteArray answer;
-    Eventually([&] {
-        p.waitForReadyRead(10);
-        while (p.canReadLine()) {
-            const QByteArray l = p.readLine();
-            said += l;
-            if (l.startsWith('@')) answer = l.mid(1).trimmed();
-        }
-        return p.state() == QProcess::NotRunning || !answer.isNull();
-    });
-    return answer.isNull() ? said : answer;
-}
+using childprogram::Ask;
 
 // A client of this process on a thread of its own: enters, waiting as long as it must.
 class Entrant {
