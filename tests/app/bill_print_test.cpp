@@ -35,6 +35,24 @@ protected:
         return bill;
     }
 
+    // A return bill of the supplier, its first line what the return picker offers of 钢材 (one line).
+    std::unique_ptr<Tfrmbasicimbill> ReturnOfTheRest()
+    {
+        auto bill = OpenBill();
+        FillHead(*bill);
+        bill->cdsmaster.FieldByName(QStringLiteral("breverse"))->SetAsBoolean(true);
+        DialogScript::AnswerForm([&](TForm& f) {
+            auto& p = dynamic_cast<Tfrmimdetail_R&>(f);
+            ClickNode(p.TreeView1, NodeNamed(p.TreeView1, QStringLiteral("钢材")));
+            EXPECT_EQ(p.cdsbaseinfo.RecordCount(), 1);
+            p.choose()->Click();
+            return mrNone;
+        });
+        bill->btlistaddClick();
+        bill->CDSdetail.Post();
+        return bill;
+    }
+
     // The material names the return picker of the bill offers under a category.
     static QStringList Offered(Tfrmbasicbill& bill, const QString& category)
     {
@@ -207,19 +225,8 @@ TEST_F(BillPrintTest, APartlyReturnedLineOffersItsRest)
         d.Post();
         back->acSaveExecute();
     }
-    auto bill = OpenBill();
-    FillHead(*bill);
-    bill->cdsmaster.FieldByName(QStringLiteral("breverse"))->SetAsBoolean(true);
-    DialogScript::AnswerForm([&](TForm& f) {
-        auto& p = dynamic_cast<Tfrmimdetail_R&>(f);
-        ClickNode(p.TreeView1, NodeNamed(p.TreeView1, QStringLiteral("钢材")));
-        EXPECT_EQ(p.cdsbaseinfo.RecordCount(), 1);
-        p.choose()->Click();
-        return mrNone;
-    });
-    bill->btlistaddClick();
+    auto bill = ReturnOfTheRest();
     TClientDataSet& d = bill->CDSdetail;
-    d.Post();
     EXPECT_EQ(Num(d.FieldByName(QStringLiteral("qty"))) + QLatin1Char('|') + Num(d.FieldByName(QStringLiteral("dprice")))
                   + QLatin1Char('|') + Num(d.FieldByName(QStringLiteral("idid"))),
               QStringLiteral("-6|-21|") + line);
@@ -245,29 +252,9 @@ TEST_F(BillPrintTest, AReceiptLineReturnedInPartsGivesBackItsAmountExactly)
     QStringList given;
     for (int part = 1; part <= 3; ++part) {
         SCOPED_TRACE(part);
-        auto bill = OpenBill();
-        FillHead(*bill);
-        bill->cdsmaster.FieldByName(QStringLiteral("breverse"))->SetAsBoolean(true);
-        DialogScript::AnswerForm([&](TForm& f) {
-            auto& p = dynamic_cast<Tfrmimdetail_R&>(f);
-            ClickNode(p.TreeView1, NodeNamed(p.TreeView1, QStringLiteral("钢材")));
-            p.choose()->Click();
-            return mrNone;
-        });
-        bill->btlistaddClick();
-        TClientDataSet& d = bill->CDSdetail;
-        d.Post();
         // What is left of the line comes back whole with what is left of its amount; 1 t of it
         // with its share, or, the last, with what is left.
-        given << Num(d.FieldByName(QStringLiteral("dprice")));
-        d.Edit();
-        d.FieldByName(QStringLiteral("qty"))->SetAsFloat(-1);
-        d.Post();
-        given << Num(d.FieldByName(QStringLiteral("dprice")));
-        DialogScript::ClearLog();
-        bill->acSaveExecute();
-        bill->acAuditingExecute();
-        EXPECT_EQ(Texts(), (QStringList{QStringLiteral("哈哈，保存成功！"), QStringLiteral("数据记帐成功！")}));
+        GiveBackOne(*ReturnOfTheRest(), given);
     }
     EXPECT_EQ(given, (QStringList{QStringLiteral("-10"), QStringLiteral("-3.33"), QStringLiteral("-6.67"),
                                   QStringLiteral("-3.33"), QStringLiteral("-3.34"), QStringLiteral("-3.34")}));

@@ -121,4 +121,22 @@ protected:
         return -1;
     }
     static QString Num(TField* f) { return f->IsNull() ? QString() : QString::number(f->AsFloat()); }
+
+    // On the return line the picker gave the bill (what is left of the returned line): its
+    // amount, then 1 of its quantity given back and the amount of that; the bill saved and
+    // audited, both of which must go through.
+    template <class Bill>
+    void GiveBackOne(Bill& bill, QStringList& amounts)
+    {
+        TClientDataSet& d = bill.CDSdetail;
+        amounts << Num(d.FieldByName(QStringLiteral("dprice")));
+        d.Edit();
+        d.FieldByName(QStringLiteral("qty"))->SetAsFloat(-1);
+        d.Post();
+        amounts << Num(d.FieldByName(QStringLiteral("dprice")));
+        DialogScript::ClearLog();
+        bill.acSaveExecute();
+        bill.acAuditingExecute();
+        EXPECT_EQ(Texts(), (QStringList{QStringLiteral("哈哈，保存成功！"), QStringLiteral("数据记帐成功！")}));
+    }
 };

@@ -480,15 +480,7 @@ TEST_F(ExPickerTest, AReturnInPartsGivesBackTheLinesShareAndTheLastWhatIsLeft)
         });
         bill->CDSdetail.First();
         // What is left of the line comes back whole with what is left of its amount.
-        given << Num(bill->CDSdetail.FieldByName(QStringLiteral("dprice")));
-        bill->CDSdetail.Edit();
-        bill->CDSdetail.FieldByName(QStringLiteral("qty"))->SetAsFloat(-1);
-        bill->CDSdetail.Post();
-        given << Num(bill->CDSdetail.FieldByName(QStringLiteral("dprice")));
-        DialogScript::ClearLog();
-        bill->acSaveExecute();
-        bill->acAuditingExecute();
-        EXPECT_EQ(Texts(), (QStringList{QStringLiteral("哈哈，保存成功！"), QStringLiteral("数据记帐成功！")}));
+        GiveBackOne(*bill, given);
     }
     EXPECT_EQ(given, (QStringList{QStringLiteral("-10"), QStringLiteral("-3.33"), QStringLiteral("-6.67"),
                                   QStringLiteral("-3.33"), QStringLiteral("-3.34"), QStringLiteral("-3.34")}));
