@@ -6,6 +6,7 @@
 // no file put under that name reads it; the next program to open the set by that name is told
 // where it is, and the file as it was moved with that log gives every row back.
 #include "platform/db/sqlite/LogFiles.h"
+#include "platform/db/sqlite/NameWatch.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/rtl/Exceptions.h"
 #include "child_program.h"
@@ -103,8 +104,14 @@ TEST(MovedFileSecondProgram, Run)
     }
 }
 
-TEST(MovedDatabaseFile, TheProgramThatHadItOpenWritesNothingIntoItAndItsRowsStayInItsLog)
+namespace movedfile {
+
+// The first program learns of the move from the system, or looks at the file itself where the
+// system cannot tell (watched false).
+void WritesNothingIntoTheMovedFile(bool watched)
 {
+    sqlitedb::NameWatch::Available(watched);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { sqlitedb::NameWatch::Available(true); });
     const struct {
         const char* what;
         bool writesAfterMove;   // the first program tries a write after the move (and is told)
@@ -204,3 +211,8 @@ TEST(MovedDatabaseFile, TheProgramThatHadItOpenWritesNothingIntoItAndItsRowsStay
         EXPECT_EQ(back.second, 0);
     }
 }
+} // namespace movedfile
+
+TEST(MovedDatabaseFile, TheProgramThatHadItOpenWritesNothingIntoItAndItsRowsStayInItsLog) { WritesNothingIntoTheMovedFile(true); }
+
+TEST(MovedDatabaseFile, NorWhereTheSystemDoesNotTellOfChangesToNames) { WritesNothingIntoTheMovedFile(false); }
