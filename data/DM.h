@@ -206,6 +206,9 @@ public:
     double getpprice(int mid);
     double getaprice(int mid);
     double getdefaultbalance();
+    // The date a new bill starts with: today, or the first day of the open period when today lies
+    // before it (in a period already closed, where no bill can be saved).
+    TDateTime newbilldate();
     QString getmrplist() const;
     QString getmaplist() const;
     QString getmpplist() const;
