@@ -14,7 +14,9 @@ Tfrmexdetail_R::Tfrmexdetail_R(QWidget* AOwner) : TfrmBasicdetail(AOwner)
     MainTable = QStringLiteral("ebdetail");
     KeyField = QStringLiteral("fid");
     constSQL = QStringLiteral("select c.CODE,b.dptid,b.bdate,b.billnum, c.rpid,c.qty,C.CID,c.currency,c.rsprice,c.rdprice,c.sprice,c.dprice,c.remark,c.mid as fid,c.fid as ffid ,c.mname,c.mtype,c.munit,")
-               + returnableqty(false) + QStringLiteral(" as rqty from vebmaster b,vebdetail c");
+               + returnableqty(false) + QStringLiteral(" as rqty,") + returnableamount(false, QStringLiteral("dprice"))
+               + QStringLiteral(" as rcost,") + returnableamount(false, QStringLiteral("rdprice"))
+               + QStringLiteral(" as rrcost from vebmaster b,vebdetail c");
     Ordkeyfield = QStringLiteral("c.fid");
     fnkeyfield = QStringLiteral("ffid");
     DBGridGx1->SetReadOnly(true);
@@ -37,7 +39,7 @@ void Tfrmexdetail_R::setgridheadtitle()
                                {"munit", "单位", 40, true},
                                {"rqty", "数量", 40},
                                {"sprice", "单价", 50},
-                               {"dprice", "复价", 50},
+                               {"rcost", "复价", 50},
                                {"remark", "备注", 60}});
     else
         setlistcolumns(true, {{"bdate", "日期", 80},
@@ -48,9 +50,9 @@ void Tfrmexdetail_R::setgridheadtitle()
                               {"rqty", "数量", 60},
                               {"currency", "采购币种价格|币种", 60},
                               {"rsprice", "采购币种价格|单价", 60},
-                              {"rdprice", "采购币种价格|复价", 70},
+                              {"rrcost", "采购币种价格|复价", 70},
                               {"sprice", "折结算币种价|单价", 60},
-                              {"dprice", "折结算币种价|复价", 70},
+                              {"rcost", "折结算币种价|复价", 70},
                               {"remark", "备注", 80}});
 }
 
@@ -74,11 +76,9 @@ void Tfrmexdetail_R::returnline()
     TDataSet* detail = dsdetail->DataSet();
     auto row = [this](const char* name) { return cdsbaseinfo.FieldByName(QString::fromLatin1(name)); };
     auto line = [detail](const char* name) { return detail->FieldByName(QString::fromLatin1(name)); };
-    // What is left of the issued line comes back, its amounts in proportion; the return line
-    // names the line it gives back.
-    const double qty = row("qty")->AsFloat();
+    // What is left of the issued line comes back, with what is left of its amounts (the parts
+    // given back before took their shares); the return line names the line it gives back.
     const double rest = row("rqty")->AsFloat();
-    auto part = [&](const char* name) { return returnedamount(row(name)->AsFloat(), rest, qty, dpricedots); };
     line("rpid")->SetAsInteger(row("rpid")->AsInteger());
     line("edid")->SetAsInteger(row("ffid")->AsInteger());
     line("tempqty")->SetAsFloat(rest);
@@ -86,9 +86,9 @@ void Tfrmexdetail_R::returnline()
     line("CID")->SetAsInteger(row("CID")->AsInteger());
     line("currency")->SetAsString(row("currency")->AsString());
     line("rsprice")->SetAsFloat(row("rsprice")->AsFloat());
-    line("rdprice")->SetAsFloat(-part("rdprice"));
+    line("rdprice")->SetAsFloat(-row("rrcost")->AsFloat());
     line("sprice")->SetAsFloat(row("sprice")->AsFloat());
-    line("dprice")->SetAsFloat(-part("dprice"));
+    line("dprice")->SetAsFloat(-row("rcost")->AsFloat());
     line("remark")->SetAsString(QStringLiteral("退库或冲帐"));
 }
 
