@@ -90,6 +90,16 @@ protected:
         }
         return out;
     }
+    // An issue of the unit drawing on batch rpid, saved and audited through its form.
+    void IssueAudited(int rpid)
+    {
+        auto issued = OpenExBill();
+        FillExHead(*issued);
+        AddBatchLine(*issued, rpid);
+        issued->acSaveExecute();
+        issued->acAuditingExecute();
+        ASSERT_EQ(issued->btnState(), 7);
+    }
 };
 
 } // namespace
@@ -390,12 +400,7 @@ TEST_F(ExPickerTest, ReturnPickerListsTheUnitsLinesOfExactlyTheCategory)
 // so the next return offers the rest. A typed "%" is a character, not a wildcard.
 TEST_F(ExPickerTest, ReturnPickerOffersWhatIsLeftOfAuditedIssues)
 {
-    auto issued = OpenExBill();
-    FillExHead(*issued);
-    AddBatchLine(*issued, 1);   // 10 at 3.5
-    issued->acSaveExecute();
-    issued->acAuditingExecute();
-    ASSERT_EQ(issued->btnState(), 7);
+    ASSERT_NO_FATAL_FAILURE(IssueAudited(1));   // 10 at 3.5
     auto open = OpenExBill();   // saved, never audited
     FillExHead(*open);
     AddBatchLine(*open, 2);
@@ -457,12 +462,7 @@ TEST_F(ExPickerTest, ReturnPickerOffersWhatIsLeftOfAuditedIssues)
 // 7 are left worth 24.67.
 TEST_F(ExPickerTest, ReturnPickerShowsWhatIsLeftOfAPartlyReturnedLinesAmount)
 {
-    auto issued = OpenExBill();
-    FillExHead(*issued);
-    AddBatchLine(*issued, 1);   // 10 at 3.5
-    issued->acSaveExecute();
-    issued->acAuditingExecute();
-    ASSERT_EQ(issued->btnState(), 7);
+    ASSERT_NO_FATAL_FAILURE(IssueAudited(1));   // 10 at 3.5
     const QString line = Q(QStringLiteral("select fid from ebdetail where rpid=1")).value(0);
     X(QStringLiteral("insert into ebmaster (fid,pid,bdate,dptid,pjtid,billnum,brecorded,breverse) values (900,")
       + QString::number(curpid) + QStringLiteral(",'2024-11-05',2,2,'R 1',0,1)"));
