@@ -145,7 +145,7 @@ void Tfrmbasicexbill::cdsmasterAfterInsert()
     BillID = rmtDM->GetnewID(QStringLiteral("eid"));
     auto f = [this](const char* name) { return cdsmaster.FieldByName(QString::fromLatin1(name)); };
     f("fid")->SetAsInteger(BillID);
-    f("bdate")->SetAsDateTime(datetoday());
+    f("bdate")->SetAsDateTime(rmtDM->newbilldate());
     f("lister")->SetAsString(username);
     f("brecorded")->SetAsBoolean(false);
     f("pid")->SetAsInteger(rmtDM->GetID(QStringLiteral("pid")));

@@ -14,7 +14,9 @@ Tfrmexdetail_R::Tfrmexdetail_R(QWidget* AOwner) : TfrmBasicdetail(AOwner)
     // The lines listed are issued lines of earlier bills, picked into this bill: the picker
     // writes none of them (the bill's own save writes what it takes), so it has no table to save.
     constSQL = QStringLiteral("select c.CODE,b.dptid,b.bdate,b.billnum, c.rpid,c.qty,C.CID,c.currency,c.rsprice,c.rdprice,c.sprice,c.dprice,c.remark,c.mid as fid,c.fid as ffid ,c.mname,c.mtype,c.munit,")
-               + returnableqty(false) + QStringLiteral(" as rqty from vebmaster b,vebdetail c");
+               + returnableqty(false) + QStringLiteral(" as rqty,") + returnableamount(false, QStringLiteral("dprice"))
+               + QStringLiteral(" as rcost,") + returnableamount(false, QStringLiteral("rdprice"))
+               + QStringLiteral(" as rrcost from vebmaster b,vebdetail c");
     Ordkeyfield = QStringLiteral("c.fid");
     fnkeyfield = QStringLiteral("ffid");
     DBGridGx1->SetReadOnly(true);
@@ -37,7 +39,7 @@ void Tfrmexdetail_R::setgridheadtitle()
                                {"munit", "单位", 40, true},
                                {"rqty", "数量", 40},
                                {"sprice", "单价", 50},
-                               {"dprice", "复价", 50},
+                               {"rcost", "复价", 50},
                                {"remark", "备注", 60}});
     else
         setlistcolumns(true, {{"bdate", "日期", 80},
@@ -48,9 +50,9 @@ void Tfrmexdetail_R::setgridheadtitle()
                               {"rqty", "数量", 60},
                               {"currency", "采购币种价格|币种", 60},
                               {"rsprice", "采购币种价格|单价", 60},
-                              {"rdprice", "采购币种价格|复价", 70},
+                              {"rrcost", "采购币种价格|复价", 70},
                               {"sprice", "折结算币种价|单价", 60},
-                              {"dprice", "折结算币种价|复价", 70},
+                              {"rcost", "折结算币种价|复价", 70},
                               {"remark", "备注", 80}});
 }
 

@@ -139,7 +139,7 @@ void Tfrmbasicimbill::cdsmasterAfterInsert()
 {
     BillID = rmtDM->GetnewID(QStringLiteral("iid"));
     cdsmaster.FieldByName(QStringLiteral("fid"))->SetAsInteger(BillID);
-    cdsmaster.FieldByName(QStringLiteral("bdate"))->SetAsDateTime(datetoday());
+    cdsmaster.FieldByName(QStringLiteral("bdate"))->SetAsDateTime(rmtDM->newbilldate());
     cdsmaster.FieldByName(QStringLiteral("lister"))->SetAsString(username);
     cdsmaster.FieldByName(QStringLiteral("brecorded"))->SetAsBoolean(false);
     cdsmaster.FieldByName(QStringLiteral("pid"))->SetAsInteger(rmtDM->GetID(QStringLiteral("pid")));

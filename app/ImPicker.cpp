@@ -183,3 +183,16 @@ void Tfrmimdetail_m::Button1Click(QObject* Sender)
     Tfrmbasedetail_m::Button1Click(Sender);
     DBEdit1->setFocus();
 }
+
+void Tfrmimdetail_m::Button3Click(QObject* Sender)
+{
+    TClientDataSet* ds = DataSet();
+    bool empty = true;
+    for (const TDBEdit* e : {DBEdit1, DBEdit2, DBEdit3, DBEdit4})
+        empty = empty && e->text().trimmed().isEmpty();
+    if (empty && ds && ds->Active() && (ds->State() == dsInsert || ds->State() == dsEdit)) {
+        ds->Cancel();
+        return;
+    }
+    Tfrmbasedetail_m::Button3Click(Sender);
+}

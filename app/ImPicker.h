@@ -43,4 +43,7 @@ public:
     TDBEdit* DBEdit3;   // munit
     TDBEdit* DBEdit4;   // remark
     void Button1Click(QObject* Sender) override;
+    // 返回: a material left empty (nothing typed, or all of it cleared again) is dropped, or left
+    // as it was when it is one being changed, and the form closes without a word.
+    void Button3Click(QObject* Sender) override;
 };

@@ -146,7 +146,7 @@ public:
 
     void FormShow(QObject* Sender) override;
     virtual void Button1Click(QObject* Sender);
-    void Button3Click(QObject* Sender);
+    virtual void Button3Click(QObject* Sender);
 
 protected:
     // Binds the data-aware controls of pnedit to the picker's rows by their hint texts.

@@ -5,6 +5,7 @@
 #include "data/DataProcess.h"
 #include "grid/control/DBGridGxColumns.h"
 #include "platform/db/Field.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/FontScale.h"
 
 #include <QHBoxLayout>
@@ -55,10 +56,10 @@ Tfrmplanlist_m::~Tfrmplanlist_m()
 void Tfrmplanlist_m::setbcode(const QString& v)
 {
     Fbcode = v;
-    cdsmtrlist.SetData(rmtDM->getsqldata(QStringLiteral("select * from mtrlist"), QStringLiteral("fid"), QStringLiteral("fid"),
-                                         QStringLiteral("code=") + vartosqlvalue(Variant(v))
-                                             + QStringLiteral(" and not(fid in (select mid  from mpplist ))"),
-                                         20));
+    QString where = QStringLiteral("code=") + vartosqlvalue(Variant(v)) + QStringLiteral(" and not(fid in (select mid  from mpplist ))");
+    if (!Fadded.isEmpty())
+        where += QStringLiteral(" and not(fid in (") + keylist(Fadded) + QStringLiteral("))");
+    cdsmtrlist.SetData(rmtDM->getsqldata(QStringLiteral("select * from mtrlist"), QStringLiteral("fid"), QStringLiteral("fid"), where, 20));
 }
 
 // ------------------------------------------------------------------ Tfrmplanlist
@@ -103,6 +104,26 @@ void Tfrmplanlist::FormShow(QObject* Sender)
     resize(Scaled(QSize(680, 490)));
     SetCaption(FormCaption);
     Fbreednodes->showrschildren(Fbreednodes->showboot());
+    // A set written before a material was held to one planned price may hold more.
+    const QStringList twice = rmtDM->plannedpriceduplicates();
+    if (!twice.isEmpty())
+        MessageDlg(QStringLiteral("下列材料的计划成本价不止一个（入库只取其一），请删除多余的，每种材料只留一个：\n")
+                       + twice.join(QLatin1Char('\n')),
+                   mtWarning, {mbOK});
+}
+
+QList<int> Tfrmplanlist::listedmaterials() const
+{
+    QList<int> mids;
+    const TDataPacket rows = CDSbaseinfo.Data();
+    const TPacketContent* content = rows.Content();
+    const int column = content ? content->fieldDefs.IndexOf(QStringLiteral("mid")) : -1;
+    if (column < 0)
+        return mids;
+    for (int r = 0; r < content->RowCount(); ++r)
+        if (content->Status(r) != usDeleted && !content->Row(r)[column].IsNull())
+            mids << content->Row(r)[column].ToInt();
+    return mids;
 }
 
 void Tfrmplanlist::loadprices()
@@ -131,6 +152,7 @@ void Tfrmplanlist::acInsertExecute(QObject*)
         return;
     // The picker lives until the list closes.
     auto* picker = new Tfrmplanlist_m(this);
+    picker->setadded(listedmaterials());
     picker->setbcode(r->code);
     if (picker->ShowModal() != mrOk)
         return;

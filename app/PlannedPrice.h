@@ -23,11 +23,15 @@ public:
     TDataSource dsmtrlist;
 
     QString bcode() const { return Fbcode; }
-    // Loads the category's materials that have no planned price.
+    // Loads the category's materials that have no planned price and are not among the
+    // materials of setadded.
     void setbcode(const QString& v);
+    // The materials the list holds already, saved or not: they are not offered again.
+    void setadded(const QList<int>& mids) { Fadded = mids; }
 
 private:
     QString Fbcode;
+    QList<int> Fadded;
 };
 
 class Tfrmplanlist : public Tfrmbaselist {
@@ -49,6 +53,8 @@ public:
 private:
     // The planned prices of the chosen category.
     void loadprices();
+    // The materials of the list's rows, those not yet saved too.
+    QList<int> listedmaterials() const;
     std::unique_ptr<TbreedNodes> Fbreednodes;
     QString FBcode;
 };

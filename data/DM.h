@@ -206,6 +206,9 @@ public:
     double getpprice(int mid);
     double getaprice(int mid);
     double getdefaultbalance();
+    // The date a new bill starts with: today, or the first day of the open period when today lies
+    // before it (in a period already closed, where no bill can be saved).
+    TDateTime newbilldate();
     QString getmrplist() const;
     QString getmaplist() const;
     QString getmpplist() const;
@@ -219,6 +222,15 @@ public:
     // The batches are read locked, so no posting changes them before the write. A failing read
     // raises.
     bool batchesfollowbills(const TDataPacket& delta);
+    // Inside the save of planned prices (applymasterdelta on mpplist), after the rows are
+    // written: a material keeps one planned price. A material that the change log adds a row for
+    // (or moves a row to) and that now has more than one is refused with its name, and False
+    // returned. A failing read raises.
+    bool plannedpricesunique(const TDataPacket& delta);
+    // The materials with more than one planned price, each as its name, its category and its
+    // prices in the order they were entered ("竹胶板（模板）：80、81、82"), in the order of the
+    // materials; empty when every material has at most one.
+    QStringList plannedpriceduplicates();
     // The statements that free the given batches of bill eid, for a posting to run with its
     // own; a batch another open bill draws on stays held.
     static QStringList freebatches(int eid, const QList<int>& batches);
@@ -319,8 +331,9 @@ public:
     // knows (those missing are read from the table). A failing read raises.
     bool mastersunused(const QString& table, const QList<int>& keys, const QMap<int, QString>& names = {});
     // A master table's change log written as ApplyUpdateDelta writes it, the rows it deletes
-    // checked by mastersunused in the same transaction (price batches before they are deleted).
-    // A bill's tables are savebill's: refused, nothing written.
+    // checked by mastersunused in the same transaction (price batches before they are deleted;
+    // planned prices, after they are written, by plannedpricesunique). A bill's tables are
+    // savebill's: refused, nothing written.
     UnitOutcome applymasterdelta(const TDataPacket& delta, const QString& table, const QString& keyfield);
     // Inside the save of material category bid with price model pricemodal and kind breedtype
     // (the row is locked): a model other than the stored one is refused, with a message that says

@@ -38,3 +38,13 @@ bool TrmtDM::billdatereachable(TDateTime bdate, bool posting)
                                           + (posting ? QStringLiteral("票据不能记帐！") : QStringLiteral("票据不能保存！")));
     return false;
 }
+
+TDateTime TrmtDM::newbilldate()
+{
+    const TDateTime today = datetoday();
+    const DbResult open = fetch(openperiodsql(false), 1, true);
+    if (open.rows.isEmpty() || open.rows[0].value(1).IsEmptyOrNull())
+        return today;
+    const TDateTime start = dateofdatetime(open.rows[0].value(1).ToDateTime());
+    return start.Value > today.Value ? start : today;
+}

@@ -213,6 +213,9 @@ UnitOutcome TrmtDM::applymasterdelta(const TDataPacket& delta, const QString& ta
     if (batches)
         return ApplyUpdateDelta(delta, table, keyfield, {}, {},
                                 [&] { return (keys.isEmpty() || batchesunused(keys)) && batchesfollowbills(delta); });
+    // A material keeps one planned price.
+    if (table.compare(QLatin1String("mpplist"), Qt::CaseInsensitive) == 0)
+        return ApplyUpdateDelta(delta, table, keyfield, {}, [&] { return plannedpricesunique(delta); });
     if (keys.isEmpty())
         return ApplyUpdateDelta(delta, table, keyfield);
     return ApplyUpdateDelta(delta, table, keyfield, {}, [&] { return mastersunused(table, keys, names); });

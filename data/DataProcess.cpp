@@ -152,6 +152,13 @@ QString returnableqty(bool stockin)
                    : QStringLiteral("(c.qty+coalesce((select sum(r.qty) from ebdetail r where r.edid=c.fid),0))");
 }
 
+QString returnableamount(bool stockin, const QString& column)
+{
+    return QStringLiteral("(c.%1+coalesce((select sum(r.%1) from %2 r where r.%3=c.fid),0))")
+        .arg(column, stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail"),
+             stockin ? QStringLiteral("idid") : QStringLiteral("edid"));
+}
+
 double returnedamount(double amount, double rest, double qty, int digits)
 {
     return rest == qty || qty == 0 ? amount : roundtodigits(qint8(digits), amount * rest / qty);

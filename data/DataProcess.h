@@ -26,6 +26,9 @@ QString likeprefix(const QString& code);
 // quantity and the (negative) quantities of the saved return lines that name it (stock-in:
 // ibdetail.idid, stock-out: ebdetail.edid). What both return pickers offer.
 QString returnableqty(bool stockin);
+// Alike, what is left of the line's amount column (dprice, rdprice): its own and the (negative)
+// amounts of the saved return lines that name it. The last part returned gives back exactly this.
+QString returnableamount(bool stockin, const QString& column);
 // What goes back of a line's amount with rest of its quantity qty: the whole amount when all of
 // it goes back, otherwise its share, rounded to digits decimals.
 double returnedamount(double amount, double rest, double qty, int digits);

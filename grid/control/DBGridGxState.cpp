@@ -201,6 +201,13 @@ bool TCustomDBGridGx::UsesMemTableScrolling() const
 
 void TCustomDBGridGx::DoExit()
 {
+    // The focus going to the grid's own editor does not leave the grid: a row just appended
+    // stays for the key or the click that opened the editor on it.
+    QWidget* to = QApplication::focusWidget();
+    if (to && to != this && isAncestorOf(to)) {
+        TCustomGridGx::DoExit();
+        return;
+    }
     if (FDataLink->Active()) {
         try {
             TDataSet* ds = DataSet();

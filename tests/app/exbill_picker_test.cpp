@@ -90,6 +90,16 @@ protected:
         }
         return out;
     }
+    // An issue of the unit drawing on batch rpid, saved and audited through its form.
+    void IssueAudited(int rpid)
+    {
+        auto issued = OpenExBill();
+        FillExHead(*issued);
+        AddBatchLine(*issued, rpid);
+        issued->acSaveExecute();
+        issued->acAuditingExecute();
+        ASSERT_EQ(issued->btnState(), 7);
+    }
 };
 
 } // namespace
@@ -390,12 +400,7 @@ TEST_F(ExPickerTest, ReturnPickerListsTheUnitsLinesOfExactlyTheCategory)
 // so the next return offers the rest. A typed "%" is a character, not a wildcard.
 TEST_F(ExPickerTest, ReturnPickerOffersWhatIsLeftOfAuditedIssues)
 {
-    auto issued = OpenExBill();
-    FillExHead(*issued);
-    AddBatchLine(*issued, 1);   // 10 at 3.5
-    issued->acSaveExecute();
-    issued->acAuditingExecute();
-    ASSERT_EQ(issued->btnState(), 7);
+    ASSERT_NO_FATAL_FAILURE(IssueAudited(1));   // 10 at 3.5
     auto open = OpenExBill();   // saved, never audited
     FillExHead(*open);
     AddBatchLine(*open, 2);
@@ -486,6 +491,38 @@ TEST_F(ExPickerTest, AReturnInPartsGivesBackTheLinesShareAndTheLastWhatIsLeft)
                                   QStringLiteral("-3.33"), QStringLiteral("-3.34"), QStringLiteral("-3.34")}));
     EXPECT_EQ(Q(QStringLiteral("select qty,dprice,rdprice from mrplist where fid=%1").arg(batch)), QStringList{QStringLiteral("3|10|10")});
     EXPECT_EQ(Q(QStringLiteral("select qty,cost from msrglist where mid=7")), QStringList{stock});
+}
+
+// A line partly given back is offered with the quantity still returnable and what is left of its
+// amount beside it (not the amount it was issued with), and picked, that rest comes back whole:
+// 10 issued for 35, 3 given back for 10.33 (their share, 10.5, less what the books kept of it),
+// 7 are left worth 24.67.
+TEST_F(ExPickerTest, ReturnPickerShowsWhatIsLeftOfAPartlyReturnedLinesAmount)
+{
+    ASSERT_NO_FATAL_FAILURE(IssueAudited(1));   // 10 at 3.5
+    const QString line = Q(QStringLiteral("select fid from ebdetail where rpid=1")).value(0);
+    X(QStringLiteral("insert into ebmaster (fid,pid,bdate,dptid,pjtid,billnum,brecorded,breverse) values (900,")
+      + QString::number(curpid) + QStringLiteral(",'2024-11-05',2,2,'R 1',0,1)"));
+    X(QStringLiteral("insert into ebdetail (eid,rpid,edid,mid,qty,sprice,dprice,rsprice,rdprice) values (900,1,")
+      + line + QStringLiteral(",7,-3,3.5,-10.33,3.5,-10.33)"));
+
+    auto bill = OpenExBill();
+    FillExHead(*bill);
+    QTest::mouseClick(bill->DBCheckBox1, Qt::LeftButton, {}, QPoint(6, bill->DBCheckBox1->height() / 2));
+    QStringList shown;
+    RunPicker<Tfrmexdetail_R>(*bill, [&](Tfrmexdetail_R& p) {
+        Category(p, "钢材");
+        shown << Column(p.cdsbaseinfo, "rqty").join(u',') << Column(p.cdsbaseinfo, "rcost").join(u',');
+        QStringList titles;
+        for (int i = 0; i < p.DBGridGx1->Columns()->Count(); ++i)
+            if (p.DBGridGx1->Columns()->Items(i)->Title()->Caption() == QStringLiteral("复价"))
+                titles << p.DBGridGx1->Columns()->Items(i)->FieldName();
+        shown << titles.join(u',');
+        p.Button2Click();
+    });
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("7"), QStringLiteral("24.67"), QStringLiteral("rcost")}));
+    bill->CDSdetail.First();
+    EXPECT_EQ(Lines(*bill), QStringList{QStringLiteral("7|1|-7|3.5|-24.67|7|||")});
 }
 
 namespace {

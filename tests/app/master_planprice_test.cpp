@@ -122,3 +122,43 @@ TEST_F(MasterPlanPrice, PickerOffersUnpricedMaterialsOfTheCategoryAndSavingTakes
     QApplication::processEvents();
     ASSERT_TRUE(form->grab().save(apptest::artifact(QStringLiteral("app_planned_prices.png"))));
 }
+
+// A material has one planned price: the picker no longer offers a material the list holds
+// unsaved, a save that would give a material a second price (another workstation priced it
+// meanwhile) is refused with its name and keeps the edits, and a set that holds more than one
+// price for a material says which when the list opens.
+TEST_F(MasterPlanPrice, AMaterialKeepsOnePlannedPrice)
+{
+    Choose("计划类");
+    Pick({QStringLiteral("钢筋"), QStringLiteral("水泥")}, {0}, true);
+    Trigger(form->acInsert);
+    // Added and not saved: offered no more, neither is the one saved before.
+    Pick({QStringLiteral("水泥")}, {}, false);
+    Trigger(form->acInsert);
+    ASSERT_TRUE(form->CDSbaseinfo.Locate(QStringLiteral("mname"), Variant(QStringLiteral("钢筋"))));
+    form->CDSbaseinfo.Edit();
+    form->CDSbaseinfo.FieldByName(QStringLiteral("pprice"))->SetAsString(QStringLiteral("80"));
+    form->CDSbaseinfo.Post();
+
+    // Another workstation prices 钢筋 first: the save names it and writes nothing.
+    X(QStringLiteral("insert into mpplist (mid,pprice) values (101,79)"));
+    DialogScript::ClearLog();
+    Trigger(form->acSave);
+    ASSERT_EQ(Texts().size(), 1);
+    EXPECT_TRUE(Texts()[0].endsWith(QStringLiteral("材料“钢筋”已有计划成本价：一种材料只能有一个计划成本价，不能再新增！")))
+        << Texts()[0].toStdString();
+    EXPECT_EQ(Q(QStringLiteral("select mid, pprice from mpplist where mid=101")), QStringList{QStringLiteral("101|79")});
+    EXPECT_GT(form->CDSbaseinfo.ChangeCount(), 0);
+
+    // Opened on a set that holds three prices for one material, the list says which.
+    X(QStringLiteral("insert into mpplist (mid,pprice) values (104,7.5)"));
+    X(QStringLiteral("insert into mpplist (mid,pprice) values (104,8)"));
+    form.reset();
+    DialogScript::ClearLog();
+    form = std::make_unique<Tfrmplanlist>();
+    form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("下列材料的计划成本价不止一个（入库只取其一），请删除多余的，每种材料只留一个：\n"
+                                                  "石（子类）：7、7.5、8")})
+        << Texts().join(u'\n').toStdString();
+}

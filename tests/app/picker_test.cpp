@@ -352,3 +352,50 @@ TEST_F(PickerTest, PickerWithMaterialsArtefact)
     QApplication::processEvents();
     ASSERT_TRUE(p.grab().save(apptest::artifact(QStringLiteral("app_material_picker.png"))));
 }
+
+// "返回" on the new-material form left empty closes it without a word and adds nothing: untouched,
+// after "确定" started the next material, and with what was typed cleared again.
+TEST_F(PickerTest, AnEmptyMaterialFormClosesWithoutAWord)
+{
+    LineHost host;
+    Tfrmimdetail p(&host);
+    ChooseCategory(p, QStringLiteral("圆钢"));
+    const int before = p.cdsbaseinfo.RecordCount();
+    const struct {
+        const char* how;
+        std::function<void(Tfrmimdetail_m&)> fill;
+        int added;
+    } cases[] = {
+        {"untouched", [](Tfrmimdetail_m&) {}, 0},
+        {"after 确定",
+         [](Tfrmimdetail_m& m) {
+             Type(m.DBEdit1, QStringLiteral("螺纹钢"));
+             Type(m.DBEdit3, QStringLiteral("吨"));
+             m.Button1->Click();
+         },
+         1},
+        {"cleared again",
+         [](Tfrmimdetail_m& m) {
+             Type(m.DBEdit1, QStringLiteral("盘条"));
+             m.DBEdit1->selectAll();
+             QTest::keyClick(m.DBEdit1, Qt::Key_Backspace);
+         },
+         0},
+    };
+    int added = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        DialogScript::AnswerForm([&c](TForm& f) {
+            auto& m = dynamic_cast<Tfrmimdetail_m&>(f);
+            c.fill(m);
+            m.Button3->Click();
+            return mrNo;
+        });
+        DialogScript::ClearLog();
+        p.acInsertExecute();
+        added += c.added;
+        EXPECT_EQ(Texts(), QStringList{QStringLiteral("Tfrmimdetail_m")});   // the form, no message
+        EXPECT_EQ(p.cdsbaseinfo.State(), dsBrowse);
+        EXPECT_EQ(p.cdsbaseinfo.RecordCount(), before + added);
+    }
+}

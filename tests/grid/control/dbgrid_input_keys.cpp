@@ -159,3 +159,35 @@ TEST_F(GridInputKeys, EnterAsTabMovesToTheNextColumnAlsoFromTheEditor)
     EXPECT_EQ(Field("mname"), QStringLiteral("y"));
     EXPECT_EQ(Rec(), 2);
 }
+
+// Tab past the last column appends a record; the first key typed then starts its editor, and a
+// click on it keeps it: the editor taking the focus does not leave the grid, so the untouched
+// record is not dropped under the key or the click, and the record before keeps its value.
+TEST_F(GridInputKeys, TheRecordTabAppendsTakesTheFirstKeyAndTheFirstClick)
+{
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "a click" : "a key");
+        const int count = cds.RecordCount();
+        GoTo(count);
+        grid->SetSelectedIndex(grid->Columns()->Count() - 1);
+        Key(Qt::Key_Tab);
+        ASSERT_EQ(cds.State(), dsInsert);
+        ASSERT_EQ(grid->SelectedIndex(), 0);
+        if (click) {
+            Click(grid->FixedCols(), grid->Row());
+            EXPECT_EQ(cds.State(), dsInsert);
+        }
+        const QString key = QString::number(click ? 91 : 90);
+        Type(key);
+        EXPECT_EQ(cds.State(), dsInsert);
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(Field("FID"), key);
+        Type(QStringLiteral("Z9"));
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(Field("code"), QStringLiteral("Z9"));
+        cds.Post();
+        EXPECT_EQ(cds.RecordCount(), count + 1);
+        cds.SetRecNo(count);
+        EXPECT_NE(Field("FID"), key);
+    }
+}
