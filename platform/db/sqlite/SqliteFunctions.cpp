@@ -1191,62 +1191,80 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 // ----- exact sums -----
 
+// A sum of the values of a group, or of a window's frame (sum(x) over (...)): values join it
+// (step) and, as the frame moves on, leave it (inverse). It is exact while every value in it has
+// at most 4 decimals: their sum times 10,000 is kept as a whole number, wide enough that no sum
+// of 64-bit values leaves it; otherwise the sum of the doubles. All zero is the empty sum.
 struct SumState {
-    qint64 scaled = 0;     // sum * 10000 while every value has at most 4 decimals
-    double approx = 0;
-    bool exact = true;
-    bool allInt = true;
-    bool any = false;
+    // the sum of the exact values, times 10,000 (a 128-bit number in bytes: the engine's memory
+    // for it is aligned for 64 bits only)
+    unsigned char scaledBytes[sizeof(__int128)];
+    double approx;     // the sum of every value as a double
+    qint64 count;      // the values in the sum
+    qint64 inexact;    // those of more than 4 decimals (or too large to keep so)
+    qint64 nonInt;     // those that are no integers
+
+    __int128 scaled() const
+    {
+        __int128 v;
+        std::memcpy(&v, scaledBytes, sizeof v);
+        return v;
+    }
+    void addScaled(__int128 d)
+    {
+        const __int128 v = scaled() + d;
+        std::memcpy(scaledBytes, &v, sizeof v);
+    }
 };
 
-void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+void sumAdd(sqlite3_context* ctx, sqlite3_value* value, int sign)
 {
     auto* st = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
     if (!st) return;
-    const int t = sqlite3_value_numeric_type(argv[0]);
+    const int t = sqlite3_value_numeric_type(value);
     if (t == SQLITE_NULL) return;
-    if (!st->any) { new (st) SumState(); st->any = true; }
+    st->count += sign;
     if (t == SQLITE_INTEGER) {
-        const qint64 v = sqlite3_value_int64(argv[0]);
-        qint64 sv;
-        if (__builtin_mul_overflow(v, qint64(10000), &sv) || __builtin_add_overflow(st->scaled, sv, &st->scaled))
-            st->exact = false;
-        st->approx += double(v);
+        const qint64 v = sqlite3_value_int64(value);
+        st->addScaled(__int128(v) * 10000 * sign);
+        st->approx += double(v) * sign;
         return;
     }
-    st->allInt = false;
-    const double d = sqlite3_value_double(argv[0]);
-    st->approx += d;
-    if (!st->exact) return;
+    st->nonInt += sign;
+    const double d = sqlite3_value_double(value);
+    st->approx += d * sign;
     const double r = d * 10000.0;
     const double rr = std::nearbyint(r);
-    if (!(std::fabs(rr) < 9e15 && std::fabs(r - rr) <= 1e-6 * std::max(1.0, std::fabs(r))) ||
-        __builtin_add_overflow(st->scaled, qint64(rr), &st->scaled))
-        st->exact = false;
+    if (std::fabs(rr) < 9e15 && std::fabs(r - rr) <= 1e-6 * std::max(1.0, std::fabs(r))) st->addScaled(__int128(qint64(rr)) * sign);
+    else st->inexact += sign;
 }
 
-void sumFinal(sqlite3_context* ctx, bool total)
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) { sumAdd(ctx, argv[0], 1); }
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) { sumAdd(ctx, argv[0], -1); }
+
+void sumResult(sqlite3_context* ctx, bool total)
 {
     auto* st = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
-    if (!st || !st->any) {
+    if (!st || st->count == 0) {
         if (total) sqlite3_result_double(ctx, 0.0); else sqlite3_result_null(ctx);
         return;
     }
-    if (st->exact) {
-        if (st->allInt && !total) {
-            sqlite3_result_int64(ctx, st->scaled / 10000);
+    if (const __int128 scaled = st->scaled(); st->inexact == 0) {
+        const __int128 whole = scaled / 10000;
+        if (st->nonInt == 0 && !total && whole <= INT64_MAX && whole >= INT64_MIN) {
+            sqlite3_result_int64(ctx, qint64(whole));
             return;
         }
-        if (st->scaled < (qint64(1) << 53) && st->scaled > -(qint64(1) << 53)) {
-            sqlite3_result_double(ctx, double(st->scaled) / 10000.0);
+        if (scaled < (__int128(1) << 53) && scaled > -(__int128(1) << 53)) {
+            sqlite3_result_double(ctx, double(qint64(scaled)) / 10000.0);
             return;
         }
     }
     sqlite3_result_double(ctx, st->approx);
 }
 
-void sumFinalSum(sqlite3_context* ctx) { sumFinal(ctx, false); }
-void sumFinalTotal(sqlite3_context* ctx) { sumFinal(ctx, true); }
+void sumFinalSum(sqlite3_context* ctx) { sumResult(ctx, false); }
+void sumFinalTotal(sqlite3_context* ctx) { sumResult(ctx, true); }
 
 // ----- collations -----
 
@@ -1432,8 +1450,10 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "round", 1, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "round", 2, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "match", 2, f, nullptr, fnMatch, nullptr, nullptr);
-    sqlite3_create_function(db, "sum", 1, f, nullptr, nullptr, sumStep, sumFinalSum);
-    sqlite3_create_function(db, "total", 1, f, nullptr, nullptr, sumStep, sumFinalTotal);
+    // The sums as aggregates and as window functions (sum(x) over (partition by k)): the value
+    // of a frame is the sum so far, and a value leaves it as it came.
+    sqlite3_create_window_function(db, "sum", 1, f, nullptr, sumStep, sumFinalSum, sumFinalSum, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "total", 1, f, nullptr, sumStep, sumFinalTotal, sumFinalTotal, sumInverse, nullptr);
 }
 
 } // namespace sqlitedb

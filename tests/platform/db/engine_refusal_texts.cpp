@@ -63,16 +63,6 @@ protected:
         Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("good"))));
     }
     QString Backup(const QString& name) const { return Folder() + QStringLiteral("/backdata/") + name; }
-    // The message sql is refused with; empty when it runs.
-    QString Refusal(const QString& sql)
-    {
-        try {
-            Run(sql);
-        } catch (const EOleException& e) {
-            return e.Message();
-        }
-        return QString();
-    }
     // What acc holds and whether it is online, read by a client of its own.
     QString AccState()
     {
@@ -333,7 +323,9 @@ protected:
         }
         EXPECT_TRUE(IsOneChineseRefusal(message, step));
         EXPECT_TRUE(message.contains(QStringLiteral("账套未作改动"))) << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("already exists）"))) << message.toStdString();   // the server's words
+        // the server's words, in the language it speaks
+        EXPECT_TRUE(message.contains(QStringLiteral("already exists）")) || message.contains(QStringLiteral("已经存在）")))
+            << message.toStdString();
         EXPECT_EQ(engine->CurrentDatabase(), QStringLiteral("master"));
         bool online = false;
         for (const DbDatabaseInfo& d : engine->Databases())
