@@ -5,6 +5,9 @@
 #include "platform/db/EngineMessages.h"
 #include "platform/db/postgres/PgErrors.h"
 #include "platform/db/sqlite/FileRefusals.h"
+#include "platform/db/sqlite/testfs/SystemCalls.h"
+#include <QFileInfo>
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -219,6 +222,27 @@ TEST_F(EngineRefusalTexts, EachRefusalIsOneChineseMessageWithItsReason)
         EXPECT_EQ(engine->CurrentDatabase(), QStringLiteral("master")) << c.name;
         EXPECT_EQ(AccState(), before) << c.name;
     }
+}
+
+// A backup into a folder whose disk is full, on the engine under test: one Chinese message that
+// names that folder (not the account set's disk), no backup file left; with room again the
+// backup is made.
+TEST_F(EngineRefusalTexts, ABackupToAFullDiskNamesTheFolderThatIsFull)
+{
+    const QString folder = Folder() + QStringLiteral("/full");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::string full = QFile::encodeName(QFileInfo(folder).canonicalFilePath()).toStdString();
+    sqlitedb::testfs::FailFileWrites([full](const sqlitedb::testfs::FileWrite& w) {
+        return w.path.compare(0, full.size(), full) == 0 && w.Grows() ? ENOSPC : 0;
+    });
+    const QString sql = QStringLiteral("BACKUP DATABASE acc TO DISK ='%1/b' with init").arg(folder);
+    const QString message = Refusal(sql);
+    sqlitedb::testfs::FailFileWrites({});
+    EXPECT_TRUE(IsOneChineseRefusal(message, QStringLiteral("/full”所在的磁盘已满")));
+    EXPECT_FALSE(message.contains(QStringLiteral("数据库所在的磁盘"))) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/b")));
+    EXPECT_EQ(Refusal(sql), QString());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/b")));
 }
 
 // A statement's failure the engine classes by its own code, on the engine under test: a second
