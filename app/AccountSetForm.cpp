@@ -6,6 +6,7 @@
 #include "data/Executesql.h"
 #include "data/frmconst.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/EngineMessages.h"
 #include "platform/db/sqlite/BackupRows.h"
 #include "platform/db/sqlite/Leftovers.h"
 #include "platform/gui/Application.h"
@@ -36,8 +37,8 @@ bool reported(const QString& prefix, TMsgDlgType type, F&& action)
         return action();
     } catch (const EAbort&) {
         throw;
-    } catch (const std::exception& e) {
-        MessageDlg(prefix + LineBreak + QString::fromUtf8(e.what()), type, {mbOK});
+    } catch (const std::exception&) {
+        MessageDlg(prefix + LineBreak + ClerkErrorText(std::current_exception()), type, {mbOK});
         return false;
     }
 }
@@ -182,9 +183,9 @@ void TfrmCreateDB::Button1Click(QObject* Sender)
     } catch (const EAbort&) {
         SetModalResult(mrNone);
         throw;
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         SetModalResult(mrNone);
-        MessageDlg(QStringLiteral("创建新帐套失失败！") + LineBreak + QString::fromUtf8(e.what()), mtError, {mbOK});
+        MessageDlg(QStringLiteral("创建新帐套失失败！") + LineBreak + ClerkErrorText(std::current_exception()), mtError, {mbOK});
         return;
     }
     if (ok) {
@@ -360,8 +361,8 @@ void deleteaccountset()
             MessageDlg(QStringLiteral("帐套数据库***") + name + QStringLiteral("***没有删除成功！"), mtError, {mbOK});
     } catch (const EAbort&) {
         throw;
-    } catch (const std::exception& e) {
-        MessageDlg(QStringLiteral("唉，没有按你的意思做，真没办法，原因是：") + LineBreak + QString::fromUtf8(e.what()),
+    } catch (const std::exception&) {
+        MessageDlg(QStringLiteral("唉，没有按你的意思做，真没办法，原因是：") + LineBreak + ClerkErrorText(std::current_exception()),
                    mtError, {mbOK});
     }
 }

@@ -639,6 +639,7 @@ private:
     // matched to them by name) and returns its rows (-1 when the read failed).
     bool openpages(TADOQuery* query, const QString& sql, int Maxrec);
     int getonepage(TADOQuery* query, TPacketContent& all, int Maxrec);
+    std::exception_ptr m_pagefailure;   // why the last statement or page was not read (nextpage says it)
     // The column names of a table, from an empty SELECT of it.
     QStringList tablecolumns(const QString& table);
     // The column definitions of tables (with the length of each text column), in their order,

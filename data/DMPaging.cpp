@@ -69,6 +69,7 @@ bool TrmtDM::openpages(TADOQuery* query, const QString& sql, int Maxrec)
 {
     // A statement that fails gives no pages; a lost server or memory short is no failure of the
     // statement, and is raised to be told.
+    m_pagefailure = nullptr;
     try {
         query->SQL().append(sql);
         trace(sql);
@@ -77,6 +78,7 @@ bool TrmtDM::openpages(TADOQuery* query, const QString& sql, int Maxrec)
     } catch (const Exception&) {
         if (IsMachineError(std::current_exception()))
             throw;
+        m_pagefailure = std::current_exception();
     }
     return false;
 }
@@ -89,6 +91,7 @@ int TrmtDM::getonepage(TADOQuery* query, TPacketContent& all, int Maxrec)
     } catch (const Exception&) {
         if (IsMachineError(std::current_exception()))
             throw;
+        m_pagefailure = std::current_exception();
     }
     return -1;
 }
@@ -101,9 +104,13 @@ int TrmtDM::firstpage(TADOQuery* query, const QString& sql, int Maxrec, TPacketC
 
 bool TrmtDM::nextpage(int rows, const TPacketContent& all, const QString& keyField, int Maxrec)
 {
-    // A statement or a page that cannot be read ends the load as a closed dataset.
-    if (rows < 0)
-        DatabaseError(QString::fromUtf8(DBText::DataSetClosed));
+    // A statement or a page that cannot be read ends the load as a closed dataset, and says why
+    // (a filter that names no column, a text where a number is needed ...).
+    if (rows < 0) {
+        if (!m_pagefailure)
+            DatabaseError(QString::fromUtf8(DBText::DataSetClosed));
+        DatabaseError(QStringLiteral("列表没有打开：") + ClerkErrorText(std::exchange(m_pagefailure, nullptr)));
+    }
     if (OnPage)
         OnPage(rows);
     if (Maxrec <= 0 || rows < Maxrec)

@@ -160,7 +160,8 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
         return UnitOutcome::refused({}, std::current_exception());
     }
     const auto timedout = [](const EOleException& e) {
-        if (e.Message().startsWith(QLatin1String("Lock request time out period exceeded")))
+        const auto* wait = dynamic_cast<const EEngineFailure*>(&e);
+        if (wait && wait->Condition() == EngineCondition::LockTimedOut)
             MessageSink::Show(MsgKind::Warning, QStringLiteral("其他工作站正在记帐，等候超时：本次操作没有完成，数据未作任何改动，请稍后再试！"));
     };
     const QString fid = stocksql::num(billid);

@@ -11,7 +11,7 @@ pkgs=(
   poppler-utils qt6-translations-l10n
   desktop-file-utils libglib2.0-bin
   xvfb xauth qt6-qpa-plugins
-  stress-ng jq
+  stress-ng jq locales
 )
 missing=()
 for p in "${pkgs[@]}"; do
@@ -22,4 +22,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The locale a test server that speaks Chinese needs (tests/pgserver.sh start FOLDER chinese):
+# the server's own translations come with its package, the system's locale must be generated.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf-\?8'; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
 fi

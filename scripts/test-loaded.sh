@@ -15,6 +15,7 @@ export DPX_BUILD_DIR=${DPX_BUILD_DIR:-build}
 build=$(cd "$DPX_BUILD_DIR" && pwd)
 
 pgdir=$(mktemp -d /tmp/dpxpg.XXXXXX)
+pgdirzh=$(mktemp -d /tmp/dpxpgzh.XXXXXX)
 pgserver=$PWD/tests/pgserver.sh
 load=""
 finish() {
@@ -24,10 +25,12 @@ finish() {
     wait "$load" 2>/dev/null || true
   fi
   "$pgserver" stop "$pgdir"
+  "$pgserver" stop "$pgdirzh"
 }
 trap finish EXIT
 DPX_PG_ADDRESS=$("$pgserver" start "$pgdir")
-export DPX_PG_ADDRESS
+DPX_PG_ADDRESS_CHINESE=$("$pgserver" start "$pgdirzh" chinese)
+export DPX_PG_ADDRESS DPX_PG_ADDRESS_CHINESE
 
 cores=$(nproc)
 workers=$((2 * cores))

@@ -7,11 +7,15 @@ cd "$(dirname "$0")/.."
 export DPX_BUILD_DIR=${DPX_BUILD_DIR:-build}
 ./scripts/build.sh -DDPX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 # A private PostgreSQL server for the server engine's tests; a server that does not start fails the run.
+# A second one speaks Chinese (its lc_messages zh_CN.UTF-8), for the tests that read the
+# server's errors as a server installed in Chinese words them.
 pgdir=$(mktemp -d /tmp/dpxpg.XXXXXX)
+pgdirzh=$(mktemp -d /tmp/dpxpgzh.XXXXXX)
 pgserver=$PWD/tests/pgserver.sh
-trap '"$pgserver" stop "$pgdir"' EXIT
+trap '"$pgserver" stop "$pgdir"; "$pgserver" stop "$pgdirzh"' EXIT
 DPX_PG_ADDRESS=$("$pgserver" start "$pgdir")
-export DPX_PG_ADDRESS
+DPX_PG_ADDRESS_CHINESE=$("$pgserver" start "$pgdirzh" chinese)
+export DPX_PG_ADDRESS DPX_PG_ADDRESS_CHINESE
 (
   cd "$DPX_BUILD_DIR"
   export QT_QPA_PLATFORM=offscreen

@@ -8,16 +8,28 @@
 #                                    flushed to disk), as the benchmarks measure it; without
 #                                    it the server does not flush (fsync=off), which the tests
 #                                    do not need
+#   tests/pgserver.sh start FOLDER chinese
+#                                    the same with the server's messages in Chinese
+#                                    (lc_messages zh_CN.UTF-8, as a server installed in Chinese
+#                                    answers), for the tests that read the server's errors; the
+#                                    usual server answers in English
 #   tests/pgserver.sh stop FOLDER    stops it and removes the folder
 # As root, the server runs as the system's postgres user (the server refuses to run as root).
 set -euo pipefail
 cmd=${1:?start or stop}
 dir=${2:?folder}
 durability="-c fsync=off"
+messages="-c lc_messages=C.UTF-8"
 if [ "${3:-}" = durable ]; then
   durability="-c fsync=on -c synchronous_commit=on -c full_page_writes=on"
+elif [ "${3:-}" = chinese ]; then
+  # The server's own translations (package postgresql) need the system's locale
+  # (scripts/install-deps.sh generates it).
+  locale -a 2>/dev/null | grep -qix 'zh_CN.utf-\?8' \
+    || { echo "pgserver: the system's locale zh_CN.UTF-8 is not generated (scripts/install-deps.sh)" >&2; exit 1; }
+  messages="-c lc_messages=zh_CN.UTF-8"
 elif [ -n "${3:-}" ]; then
-  echo "usage: $0 start FOLDER [durable]" >&2
+  echo "usage: $0 start FOLDER [durable | chinese]" >&2
   exit 2
 fi
 
@@ -48,7 +60,7 @@ start)
   for attempt in $(seq 1 20); do
     port=$(( 20000 + (RANDOM % 20000) ))
     if as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start \
-         -o "-p $port -k $dir -c listen_addresses=127.0.0.1 $durability -c max_connections=100" >/dev/null 2>&1; then
+         -o "-p $port -k $dir -c listen_addresses=127.0.0.1 $durability $messages -c max_connections=100" >/dev/null 2>&1; then
       echo "postgres://dpx@127.0.0.1:$port"
       exit 0
     fi
@@ -64,7 +76,7 @@ stop)
   rm -rf "$dir"
   ;;
 *)
-  echo "usage: $0 start FOLDER [durable] | stop FOLDER" >&2
+  echo "usage: $0 start FOLDER [durable | chinese] | stop FOLDER" >&2
   exit 2
   ;;
 esac

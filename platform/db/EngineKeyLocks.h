@@ -33,8 +33,8 @@ public:
     // Whether the caller's transaction is keyed.
     virtual bool KeyedTransaction() const = 0;
     // Locks keys (in ascending order, once each) for the rest of the keyed transaction, in one
-    // exchange. The wait is bounded as the write lock's is: it ends with "Lock request time out
-    // period exceeded" only when the transactions holding the awaited key did not change for the
+    // exchange. The wait is bounded as the write lock's is: it ends with a lock wait's failure
+    // (EngineCondition::LockTimedOut) only when the transactions holding the awaited key did not change for the
     // whole time-out. After a failure the transaction can only be rolled back.
     virtual void LockKeys(QList<DbLockKey> keys) = 0;
 };

@@ -1,5 +1,6 @@
 #include "EngineMessages.h"
 #include "platform/rtl/Exceptions.h"
+#include "tsql/Meanings.h"
 #include <QRegularExpression>
 #include <new>
 
@@ -48,7 +49,6 @@ const Wording kWordings[] = {
     {EngineCondition::OutOfMemory, "std::bad_alloc", false},
     {EngineCondition::OutOfMemory, "out of memory", false},
     {EngineCondition::RestoreAborted, "RESTORE DATABASE is terminating abnormally", true},
-    {EngineCondition::LockTimedOut, "Lock request time out period exceeded", true},
 };
 
 } // namespace
@@ -57,9 +57,10 @@ const Wording kWordings[] = {
 
 namespace {
 
-// The engines refuse a text longer than its column takes in T-SQL's words: "String or binary data
-// would be truncated in column 'remark'. The statement has been terminated." where the column is
-// known, else the same with the server's own words in parentheses after it.
+// The engines refuse a text longer than its column takes in Chinese (tsql::LengthError); a text
+// in T-SQL's English words ("String or binary data would be truncated in column 'remark'. The
+// statement has been terminated.", or the server's own words in parentheses after it) that
+// reaches a clerk from elsewhere is told in the same Chinese.
 const char* const kTruncated = "String or binary data would be truncated";
 
 // The clerk's words for such a refusal; empty when text is none.
@@ -67,15 +68,12 @@ QString lengthRefusalText(const QString& text)
 {
     if (!text.startsWith(QLatin1String(kTruncated)))
         return QString();
-    const QString what = QStringLiteral("所填的文字太长，");
-    const QString then = QStringLiteral("这次写入没有完成，数据未作改动。请把这段文字改短后再试。");
     static const QRegularExpression column(QStringLiteral("^[^']* in column '([^']*)'"));
     if (const auto m = column.match(text); m.hasMatch())
-        return what + QStringLiteral("超过了“%1”一栏能存的长度：").arg(m.captured(1)) + then;
+        return tsql::LengthError(m.captured(1));
     // The server's words (its type and length) for whoever looks into it.
     const qsizetype open = text.indexOf(QLatin1Char('(')), close = text.lastIndexOf(QLatin1Char(')'));
-    const QString detail = open >= 0 && close > open ? QStringLiteral("（%1）").arg(text.mid(open + 1, close - open - 1)) : QString();
-    return what + QStringLiteral("超过了这一栏能存的长度：") + then + detail;
+    return tsql::LengthError(QString(), open >= 0 && close > open ? text.mid(open + 1, close - open - 1) : QString());
 }
 
 } // namespace
@@ -114,7 +112,8 @@ QString EngineConditionText(EngineCondition condition, const QString& detail)
                                  : QStringLiteral("数据库服务器在写入表“%1”时中止了还原").arg(detail))
              + QStringLiteral("，帐套没有还原。请确认备份文件完好、服务器的磁盘有足够的空间，然后再还原一次。");
     case EngineCondition::LockTimedOut:
-        return QStringLiteral("其他工作站正在写入这个帐套，等候超时：这项操作没有完成，数据未作改动。请稍后再试。");
+        return QStringLiteral("另一工作站正在写入这个帐套，等候超时：这项操作没有完成，数据未作改动。请稍后再试。")
+             + (detail.isEmpty() ? QString() : QStringLiteral("（%1）").arg(detail));
     case EngineCondition::UniqueViolation:
         return (detail.isEmpty() ? QStringLiteral("要写入的数据与已有的数据重复")
                                  : QStringLiteral("要写入的数据与已有的数据重复（“%1”不能重复）").arg(detail))

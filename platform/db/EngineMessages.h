@@ -18,7 +18,7 @@ enum class EngineCondition {
     OutOfMemory,      // the program or the engine could not get the memory a value needs
     Damaged,          // detail: the data file, and the database's name after a '\n'
     RestoreAborted,   // a restore the server broke off; detail: the table it was copying
-    LockTimedOut,     // another workstation kept its write lock longer than the time-out
+    LockTimedOut,     // another workstation kept its write lock longer than the time-out; detail: the engine's words (may be empty)
     // Failures of a statement that the engines class by their own code where they report them:
     UniqueViolation,  // a row with the key or the values of a unique index another row has; detail: what (may be empty)
     NoSuchTable,      // the statement names a table or view the database lacks; detail: its name (may be empty)

@@ -6,6 +6,7 @@
 #include "app/DropDownPicker.h"
 #include "app/ImBill.h"
 #include "data/DataProcess.h"
+#include "platform/db/EngineMessages.h"
 #include "platform/rtl/IniFile.h"
 
 #include <QDir>
@@ -389,4 +390,24 @@ TEST_F(AccountSets, ARestoreWithoutTheLoggedInUserEndsTheSession)
     ASSERT_TRUE(Login(QStringLiteral("site1"), QStringLiteral("boss"), QStringLiteral("tulip")));
     EXPECT_EQ(monthid, 3);
     EXPECT_EQ(systype, TSystype::local);
+}
+
+// An error the engine raises while the set is deleted is told in the clerk's words after the
+// dialog's own, the engine's words only in the （） meant for the administrator.
+TEST_F(AccountSets, AnEnginesErrorInADeletionIsToldInTheClerksWords)
+{
+    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
+    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site2"))) << lastCreation.toStdString();
+    ASSERT_TRUE(Login(QStringLiteral("site1"), QStringLiteral("admin"), QStringLiteral("tulip")));
+    dm->OnSQL = [](const QString& sql) {
+        if (sql.contains(QStringLiteral("drop database"))) throw EOleException(QStringLiteral("disk I/O error"));
+    };
+    DialogScript::ClearLog();
+    DialogScript::Answer(mrYes);
+    DialogScript::AnswerText(QStringLiteral("site2"));
+    deleteaccountset();
+    dm->OnSQL = nullptr;
+    EXPECT_EQ(Texts().last(), QStringLiteral("唉，没有按你的意思做，真没办法，原因是：\n\r")
+                                  + ClerkErrorText(QStringLiteral("disk I/O error")));
+    EXPECT_TRUE(Texts().last().endsWith(QStringLiteral("（disk I/O error）"))) << Texts().last().toStdString();
 }

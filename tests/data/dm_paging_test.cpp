@@ -63,6 +63,46 @@ TEST_F(DMPaging, AConditionWithOrDoesNotRepeatRows)
     EXPECT_EQ(Statements(), QStringList{QStringLiteral("select * from pg where fid<=5 or fid>=36 order by fid")});
 }
 
+// A list opened with a filter the engine cannot run says what is wrong with the filter, in
+// Chinese, by both ways of opening it.
+TEST_F(DMPaging, ABadFilterSaysWhatIsWrongWithIt)
+{
+    const struct {
+        const char* filter;
+        const char* names;
+    } cases[] = {
+        {"nosuch = 1", "“nosuch”"},
+        {"fid = ", nullptr},
+        {"name = 'a' and", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        QStringList told;
+        for (int way = 0; way < 2; ++way) {
+            try {
+                if (way == 0) {
+                    dm->gettabledata(QStringLiteral("pg"), QStringLiteral("fid"), QString::fromUtf8(c.filter), 20);
+                } else {
+                    TClientDataSet cds;
+                    QObject owner;
+                    dm->showtabledata(cds, &owner, QStringLiteral("pg"), QStringLiteral("fid"), QString::fromUtf8(c.filter), 20);
+                }
+                ADD_FAILURE() << "opened";
+            } catch (const EDatabaseError& e) {
+                told << e.Message();
+            }
+        }
+        ASSERT_EQ(told.size(), 2);
+        EXPECT_EQ(told[0], told[1]);
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("列表没有打开："))) << told[0].toStdString();
+        EXPECT_FALSE(told[0].contains(QStringLiteral("数据集未打开"))) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QStringLiteral("无效")) || told[0].contains(QStringLiteral("语法错误"))
+                    || told[0].contains(QStringLiteral("没有写完")))
+            << told[0].toStdString();
+        if (c.names) EXPECT_TRUE(told[0].contains(QString::fromUtf8(c.names))) << told[0].toStdString();
+    }
+}
+
 TEST_F(DMPaging, EmptyConditionAndShortReads)
 {
     // "1=0" gives the columns without rows.
@@ -121,7 +161,7 @@ TEST_F(DMPaging, TextKeysAndKeysThatDoNotAdvanceReadWhole)
             Run(QString::fromUtf8(c.sql));
             ADD_FAILURE() << c.sql;
         } catch (const EOleException& e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("would be truncated"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("所填的文字太长"))) << e.Message().toStdString();
         }
     }
     EXPECT_TRUE(dm->execsql(QStringLiteral("insert into codes (code, nm) values ('五个汉字呀', '三个字')")));

@@ -146,7 +146,6 @@ TEST(EngineMessages, EveryConditionIsToldInChinese)
         {"The connection to the database server was lost; nothing was written. (server closed the connection)", "连接已断开"},
         {"std::bad_alloc", "内存不足"},
         {"RESTORE DATABASE is terminating abnormally (table mtrlist: no space).", "中止了还原"},
-        {"Lock request time out period exceeded. (database is locked)", "等候超时"},
         {"String or binary data would be truncated in column 'remark'. The statement has been terminated.", "“remark”一栏"},
         {"String or binary data would be truncated. The statement has been terminated. (value too long for type character "
          "varying(50))",

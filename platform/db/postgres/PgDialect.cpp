@@ -1,6 +1,8 @@
 #include "PgDialect.h"
+#include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/Tokenizer.h"
 #include "platform/db/tsql/Translator.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextOrder.h"
 #include <QRegularExpression>
 #include <algorithm>
@@ -374,6 +376,19 @@ void moneyDivisions(QVector<Token>& out)
     }
 }
 
+// The server plans a statement of n conditions joined by AND and OR in time that grows as n
+// squared (100,000 in about a second, 1,000,000 in minutes, while a cancel waits): a statement
+// of more is refused before it is sent, as the embedded engine refuses it. A text shorter than
+// four characters a condition holds fewer.
+void refuseTooLarge(const QString& sql)
+{
+    constexpr int kMaxConditions = 100000;
+    if (sql.size() <= qsizetype(kMaxConditions) * 4) return;
+    int conditions = 0;
+    for (const Token& t : tsql::Tokenize(sql))
+        if ((t.isWord("and") || t.isWord("or")) && ++conditions > kMaxConditions) throw EOleException(tsql::StatementTooLargeError());
+}
+
 } // namespace
 
 QString DateRangeCheck(const QString& column, bool small)
@@ -387,6 +402,7 @@ QString DateRangeCheck(const QString& column, bool small)
 
 QString PgDialect(const QString& sql)
 {
+    refuseTooLarge(sql);
     if (needsNothing(sql)) return sql;
     const QVector<Token> in = tsql::Tokenize(sql);
     if (in.isEmpty()) return QString();

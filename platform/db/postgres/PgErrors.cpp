@@ -2,6 +2,7 @@
 #include "PgErrors.h"
 #include "PgEngine.h"
 #include "platform/db/EngineMessages.h"
+#include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/Translator.h"
 #include <QRegularExpression>
 #include <libpq-fe.h>
@@ -13,29 +14,164 @@ QString ServerErrorText(pg_conn* c, const pg_result* r)
     return ServerFailure(c, r).text;
 }
 
+namespace {
+
+// The first name the server's message quotes ("column \"x\" does not exist", in any language
+// the server speaks: the marks around a name differ, the name does not); empty when it quotes
+// none. The last one where last.
+QString quotedName(const QString& message, bool last = false)
+{
+    static const QRegularExpression quoted(QStringLiteral("[\"«»“”„]([^\"«»“”„]+)[\"«»“”„]"));
+    QRegularExpressionMatch found;
+    for (auto it = quoted.globalMatch(message); it.hasNext();) {
+        found = it.next();
+        if (!last) break;
+    }
+    return found.hasMatch() ? found.captured(1) : QString();
+}
+
+// The kind of a value of the server's type type, in the clerk's words.
+QString typeKind(const QString& type)
+{
+    static const QRegularExpression text(QStringLiteral("^(?:citext|dpx_varchar|dpx_nvarchar|bpchar|text|character|varchar|name|unknown)"));
+    static const QRegularExpression date(QStringLiteral("^(?:timestamp|date|time|interval)"));
+    if (text.match(type).hasMatch()) return QStringLiteral("文字");
+    if (date.match(type).hasMatch()) return QStringLiteral("日期");
+    return QStringLiteral("数字");
+}
+
+} // namespace
+
+QString ServerStatementText(const ServerReport& e)
+{
+    const auto is = [&e](const char* s) { return e.state == s; };
+    if (is("22012")) return tsql::ZeroDivideError();
+    if (is("22003")) {
+        // The server's function that overflowed tells an int's 32 bits from another type's range
+        // (int4pl, int42mul, int24pl, int84, numeric_int4, pg_strtoint32 …; int48pl and int84pl
+        // give a bigint).
+        static const QRegularExpression int4(QStringLiteral("^(?:int4(?!8)|int24|int84$|[df]toi4$|numeric_int4|pg_strtoint32)"));
+        return int4.match(e.function).hasMatch() ? tsql::IntOverflowError() : tsql::OverflowError();
+    }
+    if (is("22P02")) {
+        // A text that is no number where one is needed: the value the message quotes, the type's
+        // name (never translated) saying a number was needed.
+        static const QRegularExpression number(QStringLiteral("\\b(?:integer|smallint|bigint|numeric|double precision|real|money)\\b"));
+        if (number.match(e.message).hasMatch()) return tsql::ConversionError(quotedName(e.message, true));
+        return QString();
+    }
+    if (is("22008") || is("22007")) {
+        // A text that is no date where the server needs one: the message the embedded engine gives.
+        const QString value = quotedName(e.message, true);
+        return value.isEmpty() ? QString() : tsql::DateError(value);
+    }
+    if (is("22001")) return tsql::LengthError(QString(), e.message);
+    if (is("23514") && e.constraint.startsWith(QLatin1String(tsql::kSmallDateCheck))) return tsql::DateRangeError(true);
+    if (is("23514") && e.constraint.startsWith(QLatin1String(tsql::kDateCheck))) return tsql::DateRangeError(false);
+    if (is("23514") && e.constraint.startsWith(QLatin1String(tsql::kLengthCheck)))
+        return tsql::LengthError(e.constraint.mid(int(qstrlen(tsql::kLengthCheck))));
+    if (is("23502"))
+        return tsql::NotNullError(e.table.isEmpty() ? e.column : e.table + u'.' + e.column);
+    if (is("54001")) return tsql::NestingError();
+    if (is("42601")) {
+        // A UNION of queries of different numbers of columns is a syntax error by its code; the
+        // function that found it tells it from a statement the parser could not read.
+        if (e.function == QLatin1String("transformSetOperationTree")) {
+            static const QRegularExpression op(QStringLiteral("\\b(UNION|INTERSECT|EXCEPT)\\b"));
+            const auto m = op.match(e.message);
+            return tsql::CompoundColumnsError(m.hasMatch() ? m.captured(1) : QStringLiteral("UNION"));
+        }
+        // An INSERT of more columns than values, or more values than columns.
+        if (e.function == QLatin1String("transformInsertRow")) return tsql::InsertValuesError();
+        // The parser's stack full: no code tells it from another syntax error, only its words
+        // (the parser generator's own, which the server does not translate).
+        if (e.message.contains(QLatin1String("memory exhausted"))) return tsql::NestingError();
+        // Near the word the message quotes; none: at the end of the statement.
+        return tsql::SyntaxError(quotedName(e.message));
+    }
+    if (is("42703")) {
+        // "column \"x\" does not exist", a qualified name unquoted ("column t.x does not exist"),
+        // or "column \"x\" of relation \"t\" does not exist", whose two names each language
+        // orders its own way: the column is the word the server points at in the statement,
+        // the table the other name.
+        const QString first = quotedName(e.message), last = quotedName(e.message, true);
+        if (first != last) {
+            if (e.near == first || e.near == last) return tsql::UnknownColumnError(e.near, e.near == first ? last : first);
+            return tsql::UnknownColumnError(e.near.isEmpty() ? first : e.near);
+        }
+        QString column = first;
+        if (column.isEmpty()) {
+            static const QRegularExpression qualified(QStringLiteral("(\\S+\\.\\S+)"));
+            column = qualified.match(e.message).captured(1);
+        }
+        return tsql::UnknownColumnError(column);
+    }
+    if (is("42702")) return tsql::AmbiguousColumnError(quotedName(e.message));
+    if (is("42803")) return tsql::GroupByError(quotedName(e.message));
+    if (is("42883") || is("42725")) {
+        // A function the server lacks: its name, with its arguments' types after it.
+        static const QRegularExpression function(QStringLiteral("([A-Za-z_][A-Za-z0-9_$]*)\\([^()]*\\)"));
+        // Two operands the server has no operator op for: "…: citext > integer".
+        static const QRegularExpression op(QStringLiteral("[:：]\\s*(.+?) ([-+*/<>=!~|&^%#@]+) (\\S+)"));
+        if (const auto m = op.match(e.message); m.hasMatch()) {
+            const QString a = typeKind(m.captured(1)), b = typeKind(m.captured(3)), sign = m.captured(2);
+            // + between texts and numbers, - of texts and dates: the refusals the translation gives.
+            if (sign == u"-")
+                return tsql::RefusalText(a == u"文字" || b == u"文字" ? QStringLiteral("文字用 - 相减") : QStringLiteral("日期与数字用 - 相减"));
+            if (sign == u"+")
+                return tsql::RefusalText(a == u"文字" && b == u"文字"   ? QStringLiteral("文字与文字用 + 连接")
+                                         : a == u"文字" || b == u"文字" ? QStringLiteral("文字与数字用 + 相加")
+                                                                    : QStringLiteral("日期与数字用 + 相加"));
+            return tsql::OperandsError(a, sign, b);
+        }
+        if (const auto m = function.match(e.message); m.hasMatch()) return tsql::RefusalText(m.captured(1).toUpper() + QStringLiteral("()"));
+        return QString();
+    }
+    // The server's collation of text columns (PgDialect) in a search it does not take: LIKE of a
+    // value computed from text columns with a pattern that does not end with %, a function that
+    // looks for a text in another. Its code is any feature the server lacks; the function that
+    // refused tells this one.
+    if (is("0A000") && (e.function.contains(QLatin1String("Match")) || e.function.contains(QLatin1String("like"))
+                        || e.function.contains(QLatin1String("text_position")) || e.function.contains(QLatin1String("position"))))
+        return tsql::RefusalText(QStringLiteral("对由文字列算出的文字的 LIKE 或查找"));
+    if (is("57014")) return tsql::CancelledError();
+    return QString();
+}
+
 EngineFailure ServerFailure(pg_conn* c, const pg_result* r)
 {
-    QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    return ServerFailure(c, r, QString(), 0);
+}
+
+EngineFailure ServerFailure(pg_conn* c, const pg_result* r, const QString& sent, qsizetype start)
+{
+    const QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    const auto field = [r](int code) { return r ? QString::fromUtf8(PQresultErrorField(r, code)) : QString(); };
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    const QString truncation = tsql::TruncationMessage(msg);
-    if (!truncation.isEmpty()) return {truncation, {}};
-    // A text that is no date where the server needs one: the message the embedded engine gives.
-    if (state && (qstrcmp(state, "22008") == 0 || qstrcmp(state, "22007") == 0)) {
-        static const QRegularExpression quoted(QStringLiteral("(?:timestamp|date|range): \"([^\"]*)\""));
-        const auto m = quoted.match(msg);
-        if (m.hasMatch() && !m.captured(1).isEmpty()) return {tsql::DateError(m.captured(1)), {}};
-    }
-    if (state && qstrcmp(state, "22001") == 0)
-        return {QStringLiteral("String or binary data would be truncated. The statement has been terminated. (%1)").arg(msg), {}};
+    // Another session's lock held past the time-out (or two sessions each waiting on the other).
     if (state && (qstrcmp(state, "55P03") == 0 || qstrcmp(state, "40P01") == 0))
-        msg = QStringLiteral("Lock request time out period exceeded. (%1)").arg(msg);
+        return EngineFailure::Of(EngineCondition::LockTimedOut, msg);
     if (PQstatus(c) == CONNECTION_BAD) return EngineFailure::Of(EngineCondition::ConnectionLost);
     // States of the server's machine, and failures of a statement the server classes by its
-    // state: in the clerk's words.
-    const auto field = [r](int code) { return r ? QString::fromUtf8(PQresultErrorField(r, code)) : QString(); };
+    // state: in the clerk's words, with their class.
     EngineFailure classed = ServerClassedFailure(state, field(PG_DIAG_MESSAGE_PRIMARY), field(PG_DIAG_TABLE_NAME),
                                                  field(PG_DIAG_MESSAGE_DETAIL));
-    return classed.condition ? classed : EngineFailure{msg, {}};
+    if (classed.condition) return classed;
+    // Any other failure of a statement: in T-SQL's words by its state, the server's message
+    // giving only the names it quotes.
+    if (state) {
+        ServerReport report{QByteArray(state), field(PG_DIAG_MESSAGE_PRIMARY), field(PG_DIAG_SOURCE_FUNCTION),
+                            field(PG_DIAG_CONSTRAINT_NAME), field(PG_DIAG_TABLE_NAME), field(PG_DIAG_COLUMN_NAME), QString()};
+        // The name the server points at in the statement (its place counts characters from 1).
+        if (const qsizetype at = field(PG_DIAG_STATEMENT_POSITION).toLongLong() - 1 - start; !sent.isEmpty() && at >= 0 && at < sent.size()) {
+            static const QRegularExpression word(QStringLiteral("^\"([^\"]+)\"|^([\\w$]+)"),
+                                                 QRegularExpression::UseUnicodePropertiesOption);
+            const auto m = word.match(QStringView(sent).mid(at));
+            report.near = m.captured(1) + m.captured(2);
+        }
+        if (const QString told = ServerStatementText(report); !told.isEmpty()) return {told, {}};
+    }
+    return {msg, {}};
 }
 
 QString ServerFailureText(const char* state, const QString& message, const QString& table, const QString& keyDetail)

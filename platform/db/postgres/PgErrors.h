@@ -2,6 +2,7 @@
 // The server's errors as the engine's files read them (ServerErrorText, in PgEngine.h, gives the
 // message the engine raises).
 #include "PgEngine.h"
+#include <QByteArray>
 #include <QString>
 
 namespace pgdb {
@@ -25,6 +26,30 @@ QString ServerFailureText(const char* state, const QString& message, const QStri
 // The same with its class; an empty text and no class for an error of any other class.
 EngineFailure ServerClassedFailure(const char* state, const QString& message, const QString& table = QString(),
                                    const QString& keyDetail = QString());
+
+// A statement's error as the server reports it: its SQLSTATE, its primary message (in the
+// language the server speaks), the server's function that raised it, and the constraint, table
+// and column it names (any may be empty).
+struct ServerReport {
+    QByteArray state;
+    QString message;
+    QString function;
+    QString constraint;
+    QString table;
+    QString column;
+    QString near;   // the name the server points at in the statement, where the statement is known
+};
+
+// The failure of result r of the statements sent as text sent (the failed one beginning at start
+// there), as ServerFailure (PgEngine.h) gives it; the statement tells which of the names the
+// message quotes is the one the server points at.
+EngineFailure ServerFailure(pg_conn* c, const pg_result* r, const QString& sent, qsizetype start);
+
+// T-SQL's text (in Chinese) of a statement's error the server reported, read by its SQLSTATE
+// (and, where one state holds several errors, the function that raised it); the message gives
+// only the names it quotes, so a server that speaks Chinese or another language is read as one
+// that speaks English. Empty for an error of another state.
+QString ServerStatementText(const ServerReport& report);
 
 // The client library's reason for a failed connection to address, in the clerk's words where it
 // is one of the usual ones.

@@ -13,12 +13,14 @@
 #include "PgEngine.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/db/sqlite/BackupRows.h"
+#include "platform/db/sqlite/FileRefusals.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/sqlite/SqliteFunctions.h"
 #include "platform/db/sqlite/SqliteValues.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/Exceptions.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -59,10 +61,14 @@ qint64 s_largestChunk = 0;
 // A backup that could not be written in full (step says what it was doing): refused in the
 // clerk's words, the reason's own when it names a state of the machine, with the engine's words
 // after it.
-EOleException backupFailed(const QString& step, const QString& why)
+EOleException backupFailed(const QString& step, const QString& why, sqlite3* file = nullptr)
 {
     QString text = QStringLiteral("备份账套时%1没有完成，备份已取消。").arg(step);
-    if (EngineCondition condition; EngineConditionOf(why, condition) && IsMachineCondition(why))
+    EngineCondition condition;
+    const bool machine = EngineConditionOf(why, condition) && IsMachineCondition(why);
+    if (machine && condition == EngineCondition::DiskFull && file)   // the backup file's disk, by its folder
+        text += sqlitedb::FullFolderText(QFileInfo(QString::fromUtf8(sqlite3_db_filename(file, "main"))).absolutePath());
+    else if (machine)
         text += EngineConditionText(condition);
     else
         text += QStringLiteral("请确认备份文件所在的磁盘有足够的空间、文件夹可以写入，数据库服务器在运行，然后再备份一次；"
@@ -99,7 +105,7 @@ struct WorkFile {
     void exec(const char* sql) const
     {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw backupFailed(QStringLiteral("写备份文件"), QString::fromUtf8(sqlite3_errmsg(db)));
+            throw backupFailed(QStringLiteral("写备份文件"), QString::fromUtf8(sqlite3_errmsg(db)), db);
     }
 };
 
@@ -490,7 +496,7 @@ QString readCopyOut(pg_conn* c, const QList<OutColumn>& kinds, BatchQueue& queue
 void copyOut(pg_conn* c, sqlite3* out, const QString& table)
 {
     const auto fail = [&](const QString& why) {
-        return backupFailed(QStringLiteral("读出表 %1 的行").arg(table), why);
+        return backupFailed(QStringLiteral("读出表 %1 的行").arg(table), why, out);
     };
     QStringList names, serverNames, marks;
     QList<OutColumn> kinds;

@@ -124,7 +124,10 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     // sent as its text.
     const qsizetype dateAt = failedAt >= 0 && failedAt < all.size() ? EmptyDateAt(failed, all[failedAt], starts[failedAt]) : -1;
     if (failedHeld >= 0 || failedHeld == -2) {
-        HeldError e{failedHeld, ServerFailure(c, failed), failedHeld == -2, EmptyDateRefused(failed), failedHeld >= 0 ? dateAt : -1,
+        HeldError e{failedHeld,
+                    failedAt >= 0 && failedAt < all.size() ? ServerFailure(c, failed, all[failedAt], starts[failedAt])
+                                                           : ServerFailure(c, failed),
+                    failedHeld == -2, EmptyDateRefused(failed), failedHeld >= 0 ? dateAt : -1,
                     refused};
         PQclear(failed);
         throw e;
@@ -150,7 +153,8 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
                 before.isEmpty() ? QStringList() : QStringList{QStringLiteral("rollback to savepoint dpx_stmt")});
         return;
     }
-    const EngineFailure msg = ServerFailure(c, failed);
+    const EngineFailure msg = failedAt >= 0 && failedAt < all.size() ? ServerFailure(c, failed, all[failedAt], starts[failedAt])
+                                                                     : ServerFailure(c, failed);
     PQclear(failed);
     msg.Raise();
 }

@@ -156,7 +156,7 @@ void PgEngine::waitForLocks(const QString& text, const QString& why)
     while (PGresult* r = PQgetResult(m_conn)) {
         const ExecStatusType st = PQresultStatus(r);
         if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && error.text.isEmpty())
-            error = cancelled ? EngineFailure{QStringLiteral("Lock request time out period exceeded. (%1)").arg(why), {}}
+            error = cancelled ? EngineFailure::Of(EngineCondition::LockTimedOut, why)
                               : ServerFailure(m_conn, r);
         PQclear(r);
     }

@@ -64,6 +64,13 @@ EngineFailure ClassedFailure(int code, const QString& message)
     }
 }
 
+QString FullFolderText(const QString& folder)
+{
+    return QStringLiteral("文件夹“%1”所在的磁盘已满，要写的文件没有写完，数据未作改动。请清理该磁盘、腾出空间"
+                          "（或换一个有空间的磁盘上的文件夹）后再试。")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 QString LinkedFileText(const QString& file)
 {
     struct stat st {};

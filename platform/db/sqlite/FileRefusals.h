@@ -19,6 +19,10 @@ QString RefusedFileText(sqlite3* db);
 // The same with its class (the read-only file or folder, or the read-only database).
 EngineFailure RefusedFile(sqlite3* db);
 
+// The refusal of a file written into folder (a backup's, a restored database's) whose disk is
+// full: it names the folder, whose disk need not be the account set's.
+QString FullFolderText(const QString& folder);
+
 // The refusal to open the database file at file when it has more than one link (the same file
 // under another name or in another folder, hard-linked): SQLite keeps a database's log and shared
 // memory beside its name, so two programs opening it under two names would each keep their own

@@ -9,10 +9,12 @@
 #include "RegistryPaths.h"
 #include "SqliteFunctions.h"
 #include "SqliteShape.h"
+#include "SyncNotice.h"
 #include "TranslatedShapes.h"
 #include "SqliteValues.h"
 #include "TextComparisons.h"
 #include "platform/db/EngineMessages.h"
+#include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/RowLimit.h"
 #include "platform/rtl/Exceptions.h"
 #include <QDir>
@@ -74,12 +76,22 @@ EngineFailure errFailure(sqlite3* db)
 {
     const int code = sqlite3_errcode(db);
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)   // another client kept its write lock too long
-        return {QStringLiteral("Lock request time out period exceeded. (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db))), {}};
+        return EngineFailure::Of(EngineCondition::LockTimedOut, QString::fromUtf8(sqlite3_errmsg(db)));
     // A state of the machine, or a failure of the statement the engine classes by its code: in
     // the clerk's words, with its class.
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     if (EngineFailure classed = ClassedFailure(sqlite3_extended_errcode(db), msg); classed.condition) return classed;
     if (EngineFailure refused = RefusedFile(db); refused.condition) return refused;
+    // A statement's failure the engine classes by its code: a column without a value that needs
+    // one ("NOT NULL constraint failed: t.a"), a value past the engine's size, a statement
+    // interrupted.
+    const int extended = sqlite3_extended_errcode(db);
+    if (extended == SQLITE_CONSTRAINT_NOTNULL) {
+        const qsizetype at = msg.lastIndexOf(QLatin1String(": "));
+        return {tsql::NotNullError(at < 0 ? QString() : msg.mid(at + 2).trimmed()), {}};
+    }
+    if ((extended & 0xff) == SQLITE_TOOBIG) return {tsql::TooBigError(), {}};
+    if ((extended & 0xff) == SQLITE_INTERRUPT) return {tsql::CancelledError(), {}};
     const QString truncation = tsql::TruncationMessage(msg);
     return {truncation.isEmpty() ? msg : truncation, {}};
 }
@@ -144,7 +156,13 @@ void copyDatabase(sqlite3* dst, sqlite3* src, int timeoutMs, const QString& what
     }
     sqlite3_backup_finish(b);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)   // another client kept its write lock too long
-        refuse(QStringLiteral("Lock request time out period exceeded. (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+        throw EEngineFailure(EngineCondition::LockTimedOut,
+                             QStringLiteral("%1没有完成：%2")
+                                 .arg(what, EngineConditionText(EngineCondition::LockTimedOut, QString::fromUtf8(sqlite3_errstr(rc)))));
+    if ((rc & 0xff) == SQLITE_FULL) {   // the disk of the file written, which the text names
+        const QString folder = QFileInfo(QString::fromUtf8(sqlite3_db_filename(dst, "main"))).absolutePath();
+        throw EEngineFailure(EngineCondition::DiskFull, QStringLiteral("%1没有完成：%2").arg(what, FullFolderText(folder)));
+    }
     if (rc != SQLITE_DONE) {
         const QString classed = FailureText(rc, QString());
         refuse(classed.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : classed);
@@ -498,8 +516,8 @@ void SqliteEngine::beginWrite()
     const WriteQueue::Look lookMain(m_queue);
     // Writers take turns in the order they came; then the engine's own lock.
     if (!m_queue.Enter(m_timeoutMs))
-        throw EOleException(QStringLiteral("Lock request time out period exceeded. (the writes of other clients "
-                                           "ahead of this one did not move on)"));
+        EngineFailure::Of(EngineCondition::LockTimedOut, QStringLiteral("the writes of other clients ahead of this one did not move on"))
+            .Raise();
     // The logs are copied in, where they must be, inside this client's turn. Master's log,
     // beside an account set, is looked at as well: a statement may write it, and a log left to
     // be copied refuses the write (requireWritable, lockMaster).
@@ -718,6 +736,8 @@ std::optional<LogState> SqliteEngine::copyLogIn(const char* schema)
     const int rc = CopyLogIn(m_db, schema);
     if (!failed) sqlite3_busy_timeout(m_db, m_timeoutMs);
     if (rc == SQLITE_OK) {
+        // A failed sync of the database file, mended: the administrator is to look at the disk.
+        if (state.databaseFailed) TellRepairedSync(nameOf(schema), QString::fromUtf8(sqlite3_db_filename(m_db, schema)));
         marks.LogCopied(failures);
         lookedAt(index, path);
         return copyTried;

@@ -1205,70 +1205,77 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 // ----- exact sums -----
 
+// A sum of the values of a group, or of a window's frame (sum(x) over (...)): values join it
+// (step) and, as the frame moves on, leave it (inverse). It is exact while every value in it has
+// at most 4 decimals: their sum times 10,000 is kept as a whole number, wide enough that no sum
+// of 64-bit values leaves it; otherwise the sum of the doubles. All zero is the empty sum.
 struct SumState {
-    __int128 scaled = 0;   // sum * 10000 while every value has at most 4 decimals
-    double approx = 0;
-    bool exact = true;
-    bool allInt = true;
-    bool any = false;
+    // the sum of the exact values, times 10,000 (a 128-bit number in bytes: the engine's memory
+    // for it is aligned for 64 bits only)
+    unsigned char scaledBytes[sizeof(__int128)];
+    double approx;     // the sum of every value as a double
+    qint64 count;      // the values in the sum
+    qint64 inexact;    // those of more than 4 decimals (or too large to keep so)
+    qint64 nonInt;     // those that are no integers
+
+    __int128 scaled() const
+    {
+        __int128 v;
+        std::memcpy(&v, scaledBytes, sizeof v);
+        return v;
+    }
+    void addScaled(__int128 d)
+    {
+        const __int128 v = scaled() + d;
+        std::memcpy(scaledBytes, &v, sizeof v);
+    }
 };
 
-// The state of a SUM: in the aggregate's memory, which the engine aligns to 8 bytes only (the
-// 128-bit sum wants 16); null where a sum has none (bytes 0: nothing was added).
-SumState* sumState(sqlite3_context* ctx, int bytes)
+void sumAdd(sqlite3_context* ctx, sqlite3_value* value, int sign)
 {
-    void* raw = sqlite3_aggregate_context(ctx, bytes ? bytes + int(alignof(SumState)) : 0);
-    if (!raw) return nullptr;
-    const auto at = (reinterpret_cast<std::uintptr_t>(raw) + alignof(SumState) - 1) & ~std::uintptr_t(alignof(SumState) - 1);
-    return reinterpret_cast<SumState*>(at);
-}
-
-void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    auto* st = sumState(ctx, int(sizeof(SumState)));
+    auto* st = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
     if (!st) return;
-    const int t = sqlite3_value_numeric_type(argv[0]);
+    const int t = sqlite3_value_numeric_type(value);
     if (t == SQLITE_NULL) return;
-    if (!st->any) { new (st) SumState(); st->any = true; }
+    st->count += sign;
     if (t == SQLITE_INTEGER) {
-        // Whole numbers of any 64-bit size add up exactly, past what a double keeps.
-        const qint64 v = sqlite3_value_int64(argv[0]);
-        st->scaled += __int128(v) * 10000;
-        if (st->scaled >= kDecLimit || st->scaled <= -kDecLimit) st->exact = false;
-        st->approx += double(v);
+        const qint64 v = sqlite3_value_int64(value);
+        st->addScaled(__int128(v) * 10000 * sign);
+        st->approx += double(v) * sign;
         return;
     }
-    st->allInt = false;
-    const double d = sqlite3_value_double(argv[0]);
-    st->approx += d;
-    if (!st->exact) return;
+    st->nonInt += sign;
+    const double d = sqlite3_value_double(value);
+    st->approx += d * sign;
     const double r = d * 10000.0;
     const double rr = std::nearbyint(r);
-    if (!(std::fabs(rr) < 9e15 && std::fabs(r - rr) <= 1e-6 * std::max(1.0, std::fabs(r))))
-        st->exact = false;
-    else
-        st->scaled += __int128(qint64(rr));
+    if (std::fabs(rr) < 9e15 && std::fabs(r - rr) <= 1e-6 * std::max(1.0, std::fabs(r))) st->addScaled(__int128(qint64(rr)) * sign);
+    else st->inexact += sign;
 }
 
-void sumFinal(sqlite3_context* ctx, bool total)
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) { sumAdd(ctx, argv[0], 1); }
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) { sumAdd(ctx, argv[0], -1); }
+
+void sumResult(sqlite3_context* ctx, bool total)
 {
-    auto* st = sumState(ctx, 0);
-    if (!st || !st->any) {
+    auto* st = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+    if (!st || st->count == 0) {
         if (total) sqlite3_result_double(ctx, 0.0); else sqlite3_result_null(ctx);
         return;
     }
-    if (st->exact) {
-        if (st->allInt && !total && st->scaled / 10000 <= INT64_MAX && st->scaled / 10000 >= INT64_MIN) {
-            sqlite3_result_int64(ctx, qint64(st->scaled / 10000));
+    if (const __int128 scaled = st->scaled(); st->inexact == 0) {
+        const __int128 whole = scaled / 10000;
+        if (st->nonInt == 0 && !total && whole <= INT64_MAX && whole >= INT64_MIN) {
+            sqlite3_result_int64(ctx, qint64(whole));
             return;
         }
-        if (st->scaled < (__int128(1) << 53) && st->scaled > -(__int128(1) << 53)) {
-            sqlite3_result_double(ctx, double(qint64(st->scaled)) / 10000.0);
+        if (scaled < (__int128(1) << 53) && scaled > -(__int128(1) << 53)) {
+            sqlite3_result_double(ctx, double(qint64(scaled)) / 10000.0);
             return;
         }
         // Whole numbers past 64 bits: the exact decimal, as a long literal is kept (dpx_dec).
         Val out;
-        if (!total && st->allInt && decVal(Dec{st->scaled / 10000, 0}, out, true)) {
+        if (!total && st->nonInt == 0 && scaled < kDecLimit && scaled > -kDecLimit && decVal(Dec{whole, 0}, out, true)) {
             resultVal(ctx, out);
             return;
         }
@@ -1276,8 +1283,8 @@ void sumFinal(sqlite3_context* ctx, bool total)
     sqlite3_result_double(ctx, st->approx);
 }
 
-void sumFinalSum(sqlite3_context* ctx) { sumFinal(ctx, false); }
-void sumFinalTotal(sqlite3_context* ctx) { sumFinal(ctx, true); }
+void sumFinalSum(sqlite3_context* ctx) { sumResult(ctx, false); }
+void sumFinalTotal(sqlite3_context* ctx) { sumResult(ctx, true); }
 
 // ----- collations -----
 
@@ -1464,8 +1471,10 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "round", 1, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "round", 2, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "match", 2, f, nullptr, fnMatch, nullptr, nullptr);
-    sqlite3_create_function(db, "sum", 1, f, nullptr, nullptr, sumStep, sumFinalSum);
-    sqlite3_create_function(db, "total", 1, f, nullptr, nullptr, sumStep, sumFinalTotal);
+    // The sums as aggregates and as window functions (sum(x) over (partition by k)): the value
+    // of a frame is the sum so far, and a value leaves it as it came.
+    sqlite3_create_window_function(db, "sum", 1, f, nullptr, sumStep, sumFinalSum, sumFinalSum, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "total", 1, f, nullptr, sumStep, sumFinalTotal, sumFinalTotal, sumInverse, nullptr);
 }
 
 } // namespace sqlitedb

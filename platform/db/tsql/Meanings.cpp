@@ -143,11 +143,11 @@ QString ZeroDivideError() { return QStringLiteral("遇到以零作除数错误�
 
 QString OverflowError() { return QStringLiteral("算术溢出错误：值超出了其数据类型的范围，语句已终止。"); }
 
-QString IntOverflowError() { return QStringLiteral("将表达式转换为数据类型 int 时出现算术溢出错误，语句已终止。"); }
+QString IntOverflowError() { return QStringLiteral("将表达式转换为数据类型“int”时出现算术溢出错误，语句已终止。"); }
 
 QString ConversionError(const QString& text)
 {
-    return QStringLiteral("在将 varchar 值“%1”转换成数字时失败，语句已终止。").arg(text);
+    return QStringLiteral("在将“varchar”值“%1”转换成数字时失败，语句已终止。").arg(text);
 }
 
 QString NumberLiteralError(QStringView s)
@@ -178,7 +178,7 @@ QString NulError() { return RefusalText(QStringLiteral("语句中的 NUL 字符�
 
 QString NestingError()
 {
-    return QStringLiteral("SQL 语句的某些部分嵌套过深（括号或连续的运算太多），请重写查询或将其分解为若干较小的查询。");
+    return QStringLiteral("语句的某些部分嵌套过深（括号或连续的运算太多），请重写查询或将其分解为若干较小的查询。");
 }
 
 QString UnclosedStringError(const QString& partial)

@@ -69,6 +69,34 @@ QString UnknownCharacterError(const QString& character);
 // the statement holds there); near empty: the statement ends before it is whole ("select").
 QString SyntaxError(const QString& near);
 
+// The refusals of a statement the engine could not run as written, the same on both engines,
+// each naming what it names (a name or a construct in “”):
+// a column its tables lack (table: the table it was named with, may be empty);
+QString UnknownColumnError(const QString& column, const QString& table = QString());
+// a column name two of its tables have, written without its table;
+QString AmbiguousColumnError(const QString& column);
+// an INSERT of another number of values than the columns it names (or the table has);
+QString InsertValuesError();
+// no value (NULL) for a column that takes none (column: "table.column" or the column);
+QString NotNullError(const QString& column);
+// a UNION (op: UNION, INTERSECT, EXCEPT) of queries of different numbers of columns;
+QString CompoundColumnsError(const QString& op);
+// a UNION of more queries than the engine joins in one statement;
+QString CompoundTermsError();
+// a text or a value larger than the engine holds;
+QString TooBigError();
+// a column of a grouped query that is neither grouped by nor in an aggregate;
+QString GroupByError(const QString& column);
+// two values the engine cannot compare or compute with op (left, right: their kinds in Chinese);
+QString OperandsError(const QString& left, const QString& op, const QString& right);
+// a statement cancelled while it ran (by the program's request or the server's time-out);
+QString CancelledError();
+// a statement whose translation the server would take too long to even plan;
+QString StatementTooLargeError();
+// a text too long for its column (column may be empty; detail: the engine's words, for whoever
+// looks into it, may be empty).
+QString LengthError(const QString& column, const QString& detail = QString());
+
 // Whether a LIKE pattern has a character class ("[a-c]", "[^a]"); escape: the character of its
 // ESCAPE clause (none: QChar()), which makes the character after it itself.
 bool HasLikeClass(QStringView pattern, QChar escape = QChar());

@@ -22,67 +22,114 @@ bool SaysHour24(QStringView text)
     return hour24.match(text.toString()).hasMatch();
 }
 
+QString UnknownColumnError(const QString& column, const QString& table)
+{
+    if (table.isEmpty()) return QStringLiteral("列名“%1”无效：语句所用的表中没有这一列，这条语句没有执行。").arg(column);
+    return QStringLiteral("表“%1”中没有列“%2”，这条语句没有执行。").arg(table, column);
+}
+
+QString AmbiguousColumnError(const QString& column)
+{
+    return QStringLiteral("列名“%1”不明确：语句中不止一个表有这一列，请在列名前写上表名，这条语句没有执行。").arg(column);
+}
+
+QString InsertValuesError()
+{
+    return QStringLiteral("插入语句所给的值的个数与要插入的列的个数不同（每一列都要有一个值），这条语句没有执行。");
+}
+
+QString NotNullError(const QString& column)
+{
+    return QStringLiteral("列“%1”不允许为空值，这次写入没有完成，数据未作改动。").arg(column);
+}
+
+QString CompoundColumnsError(const QString& op)
+{
+    return QStringLiteral("用“%1”连接的各个查询的列数不同，这条语句没有执行。").arg(op);
+}
+
+QString CompoundTermsError()
+{
+    return QStringLiteral("一条语句中用“UNION”连接的查询太多，请把它分成几条较小的语句，这条语句没有执行。");
+}
+
+QString TooBigError()
+{
+    return QStringLiteral("语句中的文字或数据太长，超过了数据库能处理的大小，这条语句没有执行，数据未作改动。");
+}
+
+QString GroupByError(const QString& column)
+{
+    return QStringLiteral("列“%1”既不在分组依据（“GROUP BY”）中，也不在聚合函数中，分组的查询不能列出它，这条语句没有执行。")
+        .arg(column);
+}
+
+QString OperandsError(const QString& left, const QString& op, const QString& right)
+{
+    return QStringLiteral("%1与%2不能用“%3”运算或比较，这条语句没有执行。").arg(left, right, op);
+}
+
+QString CancelledError()
+{
+    return QStringLiteral("语句在执行中被取消（程序的要求或等候超时），没有执行完，数据未作改动。");
+}
+
+QString StatementTooLargeError()
+{
+    return QStringLiteral("语句太大（条件或运算的个数太多），数据库不能在合理的时间内执行，这条语句没有执行。"
+                          "请把它分解为若干较小的语句。");
+}
+
+QString LengthError(const QString& column, const QString& detail)
+{
+    const QString what = QStringLiteral("所填的文字太长，");
+    const QString then = QStringLiteral("这次写入没有完成，数据未作改动。请把这段文字改短后再试。");
+    if (!column.isEmpty()) return what + QStringLiteral("超过了“%1”一栏能存的长度：").arg(column) + then;
+    return what + QStringLiteral("超过了这一栏能存的长度：") + then + (detail.isEmpty() ? QString() : QStringLiteral("（%1）").arg(detail));
+}
+
 QString TruncationMessage(const QString& engineMessage)
 {
-    // the server's check of a datetime column's range
+    // The embedded engine's words: it gives no code of its own to these (SQLITE_ERROR), and its
+    // messages are never translated. The server's errors are read by their SQLSTATE (PgErrors).
+    // A datetime column's range, as its check names it.
     if (engineMessage.contains(QLatin1String(kSmallDateCheck))) return DateRangeError(true);
     if (engineMessage.contains(QLatin1String(kDateCheck))) return DateRangeError(false);
-    // the server's int computed past its 32 bits, or converted to int past them
-    if (engineMessage.contains(QLatin1String("integer out of range"))) return IntOverflowError();
-    static const QRegularExpression overflow(QStringLiteral(
-        "\\b(?:smallint|integer|bigint) out of range|out of range for type (?:smallint|integer|bigint)|numeric field overflow"));
-    if (engineMessage.contains(QLatin1String(kRangeCheck)) || overflow.match(engineMessage).hasMatch()) return OverflowError();
+    static const QRegularExpression overflow(QStringLiteral("\\binteger out of range"));
+    if (overflow.match(engineMessage).hasMatch()) return IntOverflowError();
+    if (engineMessage.contains(QLatin1String(kRangeCheck))) return OverflowError();
     if (engineMessage.contains(QLatin1String("division by zero"))) return ZeroDivideError();
-    // The server's refusal of a text that is no number where one is needed.
-    static const QRegularExpression notNumber(
-        QStringLiteral("invalid input syntax for type (?:integer|smallint|bigint|numeric|double precision|real): \"(.*)\""));
-    if (const auto m = notNumber.match(engineMessage); m.hasMatch()) return ConversionError(m.captured(1));
-    // + between operands the server adds no way T-SQL does: texts (T-SQL joins them), a text
-    // and a number, a datetime and a number.
-    static const QRegularExpression plus(QStringLiteral("operator (?:does not exist|is not unique): (.*) ([+-]) (.*)"));
-    if (const auto m = plus.match(engineMessage); m.hasMatch()) {
-        const auto text = [](const QString& type) {
-            return type.startsWith(QLatin1String("citext")) || type.startsWith(QLatin1String("dpx_varchar"))
-                   || type.startsWith(QLatin1String("bpchar")) || type.startsWith(QLatin1String("text"))
-                   || type.startsWith(QLatin1String("character")) || type.startsWith(QLatin1String("unknown"));
-        };
-        const bool a = text(m.captured(1)), b = text(m.captured(3).section(u' ', 0, 0));
-        if (m.captured(2) == u"-")
-            return RefusalText(a || b ? QStringLiteral("文字用 - 相减") : QStringLiteral("日期与数字用 - 相减"));
-        return RefusalText(a && b   ? QStringLiteral("文字与文字用 + 连接")
-                           : a || b ? QStringLiteral("文字与数字用 + 相加")
-                                    : QStringLiteral("日期与数字用 + 相加"));
-    }
-    // The parsers' own words for a statement nested too deeply, a character they do not read
-    // and a function they do not have.
-    if (engineMessage.contains(QLatin1String("parser stack overflow")) || engineMessage.contains(QLatin1String("Expression tree is too large"))
-        || engineMessage.contains(QLatin1String("stack depth limit exceeded")) || engineMessage.contains(QLatin1String("memory exhausted")))
+    // The parser's own words for a statement nested too deeply.
+    if (engineMessage.contains(QLatin1String("parser stack overflow")) || engineMessage.contains(QLatin1String("Expression tree is too large")))
         return NestingError();
-    // The server's collation of text columns (PgDialect) in a search it does not take: LIKE of
-    // a value computed from text columns with a pattern that does not end with %, a function
-    // that looks for a text in another.
-    if (engineMessage.contains(QLatin1String("nondeterministic collations are not supported")))
-        return RefusalText(QStringLiteral("对由文字列算出的文字的 LIKE 或查找"));
-    // The parsers' own words for a statement that is no statement of SQL: near a word or sign,
-    // or at its end.
-    static const QRegularExpression syntax(QStringLiteral("^near \"(.*)\": syntax error|syntax error at or near \"(.*)\""));
-    if (const auto m = syntax.match(engineMessage); m.hasMatch()) return SyntaxError(m.captured(1) + m.captured(2));
-    if (engineMessage == QLatin1String("incomplete input") || engineMessage.contains(QLatin1String("syntax error at end of input")))
-        return SyntaxError(QString());
+    // A statement that is no statement of SQL: near a word or sign, or at its end.
+    static const QRegularExpression syntax(QStringLiteral("^near \"(.*)\": syntax error"));
+    if (const auto m = syntax.match(engineMessage); m.hasMatch()) return SyntaxError(m.captured(1));
+    if (engineMessage == QLatin1String("incomplete input")) return SyntaxError(QString());
     static const QRegularExpression token(QStringLiteral("unrecognized token: \"(.*)\""));
     if (const auto m = token.match(engineMessage); m.hasMatch())
         return QStringLiteral("语句中有数据库层不认识的记号“%1”，这条语句没有执行。").arg(m.captured(1));
-    static const QRegularExpression function(
-        QStringLiteral("no such function: (\\w+)|function (\\w+)\\([^)]*\\) does not exist"));
-    if (const auto m = function.match(engineMessage); m.hasMatch())
-        return RefusalText((m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toUpper() + QStringLiteral("()"));
+    static const QRegularExpression function(QStringLiteral("^no such function: (\\w+)"));
+    if (const auto m = function.match(engineMessage); m.hasMatch()) return RefusalText(m.captured(1).toUpper() + QStringLiteral("()"));
+    // Names the statement gives that its tables do not have, or have twice.
+    static const QRegularExpression column(QStringLiteral("^no such column: (.*)$"));
+    if (const auto m = column.match(engineMessage); m.hasMatch()) return UnknownColumnError(m.captured(1));
+    static const QRegularExpression named(QStringLiteral("^table (.*) has no column named (.*)$"));
+    if (const auto m = named.match(engineMessage); m.hasMatch()) return UnknownColumnError(m.captured(2), m.captured(1));
+    static const QRegularExpression ambiguous(QStringLiteral("^ambiguous column name: (.*)$"));
+    if (const auto m = ambiguous.match(engineMessage); m.hasMatch()) return AmbiguousColumnError(m.captured(1));
+    // An INSERT of too few (or too many) values.
+    static const QRegularExpression values(QStringLiteral("^table .* has \\d+ columns but \\d+ values were supplied$|^\\d+ values for \\d+ columns$"));
+    if (values.match(engineMessage).hasMatch()) return InsertValuesError();
+    static const QRegularExpression compound(QStringLiteral("^SELECTs to the left and right of (.*) do not have the same number of result columns"));
+    if (const auto m = compound.match(engineMessage); m.hasMatch()) return CompoundColumnsError(m.captured(1));
+    if (engineMessage.startsWith(QLatin1String("too many terms in compound SELECT"))) return CompoundTermsError();
     const int at = engineMessage.indexOf(QLatin1String(kLengthCheck));
     if (at < 0) return QString();
-    QString column = engineMessage.mid(at + int(qstrlen(kLengthCheck)));
-    const int end = column.indexOf(QRegularExpression(QStringLiteral("[\"\\s]")));
-    if (end >= 0) column.truncate(end);
-    return QStringLiteral("String or binary data would be truncated in column '%1'. The statement has been terminated.")
-        .arg(column);
+    QString col = engineMessage.mid(at + int(qstrlen(kLengthCheck)));
+    const int end = col.indexOf(QRegularExpression(QStringLiteral("[\"\\s]")));
+    if (end >= 0) col.truncate(end);
+    return LengthError(col);
 }
 
 } // namespace tsql

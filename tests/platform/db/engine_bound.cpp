@@ -165,7 +165,7 @@ TEST_F(EngineBound, RefusesATextLongerThanItsColumn)
                                             ? QVector<Variant>{Variant(1), Variant(QStringLiteral("12345678901"))}
                                             : QVector<Variant>{Variant(QStringLiteral("12345678901")), Variant(2)};
         const QString refusal = RunBound(QString::fromLatin1(sql).arg(QLatin1String("bound")), values);
-        EXPECT_TRUE(refusal.startsWith(QStringLiteral("!String or binary data would be truncated"))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("!所填的文字太长"))) << refusal.toStdString();
         EXPECT_EQ(refusal.toStdString(), RunWritten(BoundStatementText(QString::fromLatin1(sql).arg(QLatin1String("written")), values))
                                              .replace(QLatin1String("written"), QLatin1String("bound"))
                                              .toStdString());

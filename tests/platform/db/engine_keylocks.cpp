@@ -4,6 +4,7 @@
 // waits is read from the server's lock table.
 #include "engine_support.h"
 #include "platform/db/EngineKeyLocks.h"
+#include "platform/db/EngineMessages.h"
 #include <QThread>
 #include <atomic>
 #include <thread>
@@ -142,7 +143,10 @@ TEST_F(EngineKeyLocks, AKeyHeldByATransactionThatDoesNotMoveTimesOut)
         Keys(*waiter).LockKeys({{1, 7}});
         ADD_FAILURE() << "a held key was taken";
     } catch (const EOleException& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Lock request time out period exceeded"))) << e.what();
+        // a lock wait, by its class, in Chinese
+        const auto* wait = dynamic_cast<const EEngineFailure*>(&e);
+        EXPECT_TRUE(wait && wait->Condition() == EngineCondition::LockTimedOut) << e.what();
+        EXPECT_TRUE(e.Message().startsWith(EngineConditionText(EngineCondition::LockTimedOut))) << e.what();
     }
     waiter->RollbackTransaction();
     holder->CommitTransaction();

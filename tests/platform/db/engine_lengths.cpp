@@ -3,6 +3,7 @@
 // statements at a time, while what they hold stays as it is.
 #include "engine_support.h"
 #include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/db/tsql/Meanings.h"
 #include <QDir>
 
 class EngineLengths : public EngineTest {
@@ -83,8 +84,7 @@ TEST_F(EngineLengths, AnOlderAccountSetRefusesOverLongTextsOnceOpened)
                 e.Execute(QString::fromUtf8(c.sql), r);
                 ADD_FAILURE() << "written";
             } catch (const EOleException& x) {
-                EXPECT_EQ(x.Message(), QStringLiteral("String or binary data would be truncated in column '%1'. "
-                                                      "The statement has been terminated.").arg(QLatin1String(c.column)));
+                EXPECT_EQ(x.Message(), tsql::LengthError(QLatin1String(c.column)));
             }
         }
         EXPECT_EQ(Materials(), before);

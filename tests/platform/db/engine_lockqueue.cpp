@@ -3,6 +3,7 @@
 // waits for what the other clients are seen to do (holding the lock, waiting for it, ending);
 // the only clock is the time-out under test, and each hold is a small part of it.
 #include "engine_support.h"
+#include "platform/db/EngineMessages.h"
 #include "platform/db/sqlite/WriteQueue.h"
 #include "testmain/testsupport.h"
 #include <QDir>
@@ -205,7 +206,7 @@ TEST_F(EngineLockQueue, AWaitIsBoundedByTheWorkAheadOfIt)
     holder->RollbackTransaction();
     ASSERT_TRUE(gaveUp) << "the wait behind a holder that does not move did not end";
     EXPECT_EQ(waiter.state(), Writer::Failed);
-    EXPECT_TRUE(waiter.Error().startsWith(QStringLiteral("Lock request time out period exceeded"))) << waiter.Error().toStdString();
+    EXPECT_TRUE(waiter.Error().startsWith(EngineConditionText(EngineCondition::LockTimedOut))) << waiter.Error().toStdString();
     EXPECT_GE(waiter.WaitedMs(), 1000);
 }
 

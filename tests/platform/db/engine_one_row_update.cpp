@@ -70,7 +70,7 @@ TEST_F(EngineOneRowUpdate, WritesTheRowsTheStatementFinds)
          "1|7|x|1.2346|2024-01-01;2|5|b|12|NULL;3|5|c|13|NULL;4|6|d|4|2024-03-05"},
         // too long for its column, and no number: refused, nothing written
         {"update lots set n=?, code=? where mid=?", {Variant(5.0), Variant(QStringLiteral("123456")), Variant(7)},
-         "!String or binary data would be truncated", "1|7|x|1.2346|2024-01-01;2|5|b|12|NULL;3|5|c|13|NULL;4|6|d|4|2024-03-05"},
+         "!所填的文字太长", "1|7|x|1.2346|2024-01-01;2|5|b|12|NULL;3|5|c|13|NULL;4|6|d|4|2024-03-05"},
         {"update lots set n='abc' where mid=7", {}, "!", "1|7|x|1.2346|2024-01-01;2|5|b|12|NULL;3|5|c|13|NULL;4|6|d|4|2024-03-05"},
     };
     for (const auto& c : cases) {

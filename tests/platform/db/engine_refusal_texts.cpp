@@ -5,6 +5,9 @@
 #include "platform/db/EngineMessages.h"
 #include "platform/db/postgres/PgErrors.h"
 #include "platform/db/sqlite/FileRefusals.h"
+#include "platform/db/sqlite/testfs/SystemCalls.h"
+#include <QFileInfo>
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -63,16 +66,6 @@ protected:
         Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("good"))));
     }
     QString Backup(const QString& name) const { return Folder() + QStringLiteral("/backdata/") + name; }
-    // The message sql is refused with; empty when it runs.
-    QString Refusal(const QString& sql)
-    {
-        try {
-            Run(sql);
-        } catch (const EOleException& e) {
-            return e.Message();
-        }
-        return QString();
-    }
     // What acc holds and whether it is online, read by a client of its own.
     QString AccState()
     {
@@ -231,6 +224,27 @@ TEST_F(EngineRefusalTexts, EachRefusalIsOneChineseMessageWithItsReason)
     }
 }
 
+// A backup into a folder whose disk is full, on the engine under test: one Chinese message that
+// names that folder (not the account set's disk), no backup file left; with room again the
+// backup is made.
+TEST_F(EngineRefusalTexts, ABackupToAFullDiskNamesTheFolderThatIsFull)
+{
+    const QString folder = Folder() + QStringLiteral("/full");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::string full = QFile::encodeName(QFileInfo(folder).canonicalFilePath()).toStdString();
+    sqlitedb::testfs::FailFileWrites([full](const sqlitedb::testfs::FileWrite& w) {
+        return w.path.compare(0, full.size(), full) == 0 && w.Grows() ? ENOSPC : 0;
+    });
+    const QString sql = QStringLiteral("BACKUP DATABASE acc TO DISK ='%1/b' with init").arg(folder);
+    const QString message = Refusal(sql);
+    sqlitedb::testfs::FailFileWrites({});
+    EXPECT_TRUE(IsOneChineseRefusal(message, QStringLiteral("/full”所在的磁盘已满")));
+    EXPECT_FALSE(message.contains(QStringLiteral("数据库所在的磁盘"))) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/b")));
+    EXPECT_EQ(Refusal(sql), QString());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/b")));
+}
+
 // A statement's failure the engine classes by its own code, on the engine under test: a second
 // row under a key or a unique index, a table the database lacks. Each is one Chinese message of
 // its class, naming what the engine names, and nothing was written.
@@ -333,7 +347,9 @@ protected:
         }
         EXPECT_TRUE(IsOneChineseRefusal(message, step));
         EXPECT_TRUE(message.contains(QStringLiteral("账套未作改动"))) << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("already exists）"))) << message.toStdString();   // the server's words
+        // the server's words, in the language it speaks
+        EXPECT_TRUE(message.contains(QStringLiteral("already exists）")) || message.contains(QStringLiteral("已经存在）")))
+            << message.toStdString();
         EXPECT_EQ(engine->CurrentDatabase(), QStringLiteral("master"));
         bool online = false;
         for (const DbDatabaseInfo& d : engine->Databases())

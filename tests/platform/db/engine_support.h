@@ -83,6 +83,16 @@ protected:
         }
         return out;
     }
+    // The message sql is refused with; empty when it runs.
+    QString Refusal(const QString& sql)
+    {
+        try {
+            Run(sql);
+        } catch (const EOleException& e) {
+            return e.Message();
+        }
+        return QString();
+    }
     // The rows of sql joined by ";" (a row's columns by "|"), or "!" and the message it raised.
     QString Outcome(const QString& sql)
     {

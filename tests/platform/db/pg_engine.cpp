@@ -225,7 +225,7 @@ TEST_F(PgEngineTest, HeldWritesInGroupsActAsWrittenOneByOne)
             else held.SendHeld();
             ADD_FAILURE() << "the over-long name was written";
         } catch (const EOleException& e) {
-            EXPECT_TRUE(e.Message().contains(QLatin1String("would be truncated"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("所填的文字太长"))) << e.Message().toStdString();
         }
         EXPECT_EQ(held.HeldFailure(), tooLong);
         if (!atCommit) engine->CommitTransaction();

@@ -10,7 +10,13 @@
 
 namespace pgtest {
 
-inline QString ServerAddress() { return qEnvironmentVariable("DPX_PG_ADDRESS"); }
+// The test server's address; where DPX_TEST_SERVER_MESSAGES is "chinese", the test server that
+// speaks Chinese (DPX_PG_ADDRESS_CHINESE, tests/pgserver.sh start FOLDER chinese).
+inline QString ServerAddress()
+{
+    return qEnvironmentVariable(qEnvironmentVariable("DPX_TEST_SERVER_MESSAGES") == QLatin1String("chinese") ? "DPX_PG_ADDRESS_CHINESE"
+                                                                                                        : "DPX_PG_ADDRESS");
+}
 inline bool OnServer() { return qEnvironmentVariable("DPX_TEST_ENGINE") == QLatin1String("postgres"); }
 
 // The libpq connection info of a database of the test server (by default its maintenance
@@ -28,7 +34,9 @@ inline QByteArray MaintenanceInfo(const QString& database = QStringLiteral("post
 inline QString ServerProblem()
 {
     if (ServerAddress().isEmpty())
-        return QStringLiteral("DPX_PG_ADDRESS is not set: the test server did not start");
+        return qEnvironmentVariable("DPX_TEST_SERVER_MESSAGES") == QLatin1String("chinese")
+                   ? QStringLiteral("DPX_PG_ADDRESS_CHINESE is not set: the test server that speaks Chinese did not start")
+                   : QStringLiteral("DPX_PG_ADDRESS is not set: the test server did not start");
     static const QString answer = [] {
         PGconn* c = PQconnectdb(MaintenanceInfo().constData());
         const QString problem = PQstatus(c) == CONNECTION_OK

@@ -152,3 +152,33 @@ TEST_F(SqliteDiskFull, ACopyOfTheLogThatTheFullDiskStopsIsToldAsAFullDisk)
     EXPECT_EQ(Rows(*engine), m_saved);
     ExpectEverySavedRowSurvivesAPowerCut("with room again");
 }
+
+// A backup into a folder whose disk is full names that folder, not the account set's disk, and
+// is raised as a full disk (its class); the account set is as it was, and with room again the
+// backup is made.
+TEST_F(SqliteDiskFull, ABackupToAFullDiskNamesTheFolderThatIsFull)
+{
+    ASSERT_EQ(Insert(*engine, 1), QStringLiteral("saved"));
+    const QString folder = QFileInfo(Folder()).absolutePath() + QStringLiteral("/backdata");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::string full = QFile::encodeName(QFileInfo(folder).canonicalFilePath()).toStdString();
+    sqlitedb::testfs::FailFileWrites([full](const sqlitedb::testfs::FileWrite& w) {
+        return w.path.compare(0, full.size(), full) == 0 && w.Grows() ? ENOSPC : 0;
+    });
+    const QString sql = QStringLiteral("BACKUP DATABASE acct TO DISK ='%1/b' with init").arg(folder);
+    try {
+        DbResult r;
+        engine->Execute(sql, r);
+        ADD_FAILURE() << "backed up";
+    } catch (const EEngineFailure& e) {
+        EXPECT_EQ(e.Condition(), EngineCondition::DiskFull);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("/backdata”所在的磁盘已满"))) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("数据库所在的磁盘"))) << e.Message().toStdString();
+    }
+    sqlitedb::testfs::FailFileWrites({});
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/b")));
+    EXPECT_EQ(Rows(*engine), QSet<int>{1});
+    DbResult r;
+    engine->Execute(sql, r);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/b")));
+}

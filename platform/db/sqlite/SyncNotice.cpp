@@ -1,0 +1,48 @@
+#include "SyncNotice.h"
+#include "platform/rtl/MessageSink.h"
+#include "platform/rtl/Program.h"
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QSet>
+
+namespace sqlitedb {
+
+QString RepairedSyncText(const QString& db, const QString& file)
+{
+    return QStringLiteral("数据库“%1”的数据文件“%2”所在的磁盘报告了一次写入失败（写入的数据没能同步到磁盘）。"
+                          "本程序已把日志重新完整地并入数据文件，已保存的数据没有丢失。但磁盘可能有故障："
+                          "请让系统管理员检查这个磁盘（剩余空间、连接线或网络、硬盘的健康状况和系统日志中的磁盘错误），"
+                          "并尽快备份账套。")
+        .arg(db, QDir::toNativeSeparators(file));
+}
+
+void TellRepairedSync(const QString& db, const QString& file)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    const QMutexLocker lock(&mutex);
+    // The program's log, for the administrator: every time.
+    if (const QString folder = ProgramDir(); !folder.isEmpty()) {
+        QDir().mkpath(folder + QStringLiteral("/log"));
+        QFile log(folder + QStringLiteral("/log/depotrix.log"));
+        if (log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            log.write((QDateTime::currentDateTime().toString(Qt::ISODate)
+                       + QStringLiteral(" 数据库“%1”的数据文件“%2”同步到磁盘失败（fsync），日志已重新并入该文件。\n")
+                             .arg(db, QDir::toNativeSeparators(file)))
+                          .toUtf8());
+    }
+    // The clerk: once, after the work that met it.
+    if (told.contains(file))
+        return;
+    told.insert(file);
+    const QString text = RepairedSyncText(db, file);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [text] { MessageSink::Show(MsgKind::Warning, text); }, Qt::QueuedConnection);
+    else
+        MessageSink::Show(MsgKind::Warning, text);
+}
+
+} // namespace sqlitedb

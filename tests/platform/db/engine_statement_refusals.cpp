@@ -1,0 +1,213 @@
+// A statement an engine cannot run is refused in Chinese naming what it names (a column, a
+// table, a construct), on both engines, and on a server that speaks Chinese as on one that
+// speaks English: the server's errors are read by their SQLSTATE, never by their words.
+#include "engine_support.h"
+#include "platform/db/postgres/PgErrors.h"
+#include "platform/db/tsql/Meanings.h"
+#include <QRegularExpression>
+#include <libpq-fe.h>
+
+namespace {
+
+// Whether message is a refusal in Chinese only: no ASCII letter outside the names in “” and
+// the engine's words in （） (for the administrator), and it names each of names.
+::testing::AssertionResult IsChineseNaming(const QString& message, const QStringList& names)
+{
+    if (message.isEmpty()) return ::testing::AssertionFailure() << "nothing was refused";
+    QString words = message;
+    words.remove(QRegularExpression(QStringLiteral("（[^）]*）")));
+    words.remove(QRegularExpression(QStringLiteral("“[^”]*”")));
+    if (const auto m = QRegularExpression(QStringLiteral("[A-Za-z]+")).match(words); m.hasMatch())
+        return ::testing::AssertionFailure() << "ASCII letters \"" << m.captured().toStdString() << "\" in " << message.toStdString();
+    for (const QString& name : names)
+        if (!message.contains(QStringLiteral("“%1”").arg(name)))
+            return ::testing::AssertionFailure() << "does not name “" << name.toStdString() << "”: " << message.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+class EngineStatementRefusals : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (HasFatalFailure()) return;
+        Run(QStringLiteral("create database acc"));
+        Run(QStringLiteral("Use acc"));
+        Run(QStringLiteral("create table wa (k int not null, x int null, name varchar(6) null)"));
+        Run(QStringLiteral("create table wb (k int not null, y int null)"));
+        Run(QStringLiteral("insert into wa (k, x, name) values (1, 2, 'a')"));
+    }
+    // A statement, the words its refusal says and the names it gives.
+    struct RefusalCase {
+        const char* sql;
+        const char* says;
+        QStringList names;
+    };
+    void ExpectRefused(const std::vector<RefusalCase>& cases)
+    {
+        for (const RefusalCase& c : cases) {
+            SCOPED_TRACE(c.sql);
+            const QString message = Refusal(QString::fromUtf8(c.sql));
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << message.toStdString();
+            EXPECT_TRUE(IsChineseNaming(message, c.names));
+        }
+    }
+};
+
+// Each statement, the words its refusal says and the names it gives, the same on both engines.
+TEST_F(EngineStatementRefusals, EachRefusalIsChineseAndNamesWhatItNames)
+{
+    ExpectRefused({
+        {"select nosuch from wa", "无效", {QStringLiteral("nosuch")}},
+        {"select k from wa where nosuch = 1", "无效", {QStringLiteral("nosuch")}},
+        {"select k from wa order by nosuch", "无效", {QStringLiteral("nosuch")}},
+        {"select wa.k from wa join wb on wa.k = wb.nosuch", "无效", {QStringLiteral("wb.nosuch")}},
+        {"update wa set nosuch = 1", "没有", {QStringLiteral("nosuch")}},
+        {"insert into wa (k, nosuch) values (1, 2)", "没有列", {QStringLiteral("wa"), QStringLiteral("nosuch")}},
+        {"select k from wa, wb", "不明确", {QStringLiteral("k")}},
+        {"insert into wa (k, x, name) values (1, 2)", "值的个数", {}},
+        {"insert into wa (k, x) values (1, 2, 3)", "值的个数", {}},
+        {"insert into wa (x) values (1)", "不允许为空值", {QStringLiteral("wa.k")}},
+        {"insert into wa (k, name) values (2, 'abcdefghij')", "文字太长", {QStringLiteral("name")}},
+        {"update wa set name = 'abcdefghij'", "文字太长", {QStringLiteral("name")}},
+        {"select k from wa union select k, x from wa", "列数不同", {QStringLiteral("UNION")}},
+        {"select 1 / 0", "以零作除数", {}},
+        {"select 2147483647 + 1", "算术溢出", {QStringLiteral("int")}},
+        {"select cast(40000 as smallint)", "算术溢出", {}},
+        {"select cast('12.5' as int)", "转换成数字", {QStringLiteral("12.5")}},
+        {"selec k from wa", "语法错误", {QStringLiteral("selec")}},
+        {"select k from wa where", "没有写完", {}},
+    });
+    EXPECT_EQ(Rows(QStringLiteral("select k, x, name from wa")), QStringList{QStringLiteral("1|2|a")});
+}
+
+// What one engine refuses and the other answers as T-SQL does.
+TEST_F(EngineStatementRefusals, EachEnginesOwnRefusalsAreChinese)
+{
+    if (!pgtest::OnServer()) {
+        // More queries joined by UNION than the embedded engine joins in one statement; a few
+        // are answered.
+        QString many = QStringLiteral("select k from wa");
+        for (int i = 0; i < 600; ++i) many += QStringLiteral(" union all select k from wa");
+        const QString message = Refusal(many);
+        EXPECT_TRUE(message.contains(QStringLiteral("太多"))) << message.toStdString();
+        EXPECT_TRUE(IsChineseNaming(message, {QStringLiteral("UNION")}));
+        EXPECT_EQ(Refusal(QStringLiteral("select k from wa union all select k from wa union all select k from wa")), QString());
+        return;
+    }
+    ExpectRefused({
+        {"select name, count(*) from wa", "分组", {QStringLiteral("wa.name")}},
+        {"select k from wa where name > 1", "不能用", {QStringLiteral(">")}},
+    });
+}
+
+// The server's errors are read by their SQLSTATE and the server's function that raised them:
+// its message, in whatever language the server speaks, gives only the names it quotes. The
+// messages below are those of a server whose lc_messages is zh_CN.UTF-8.
+TEST(ServerStatementTexts, ByTheStateWhateverLanguageTheServerSpeaks)
+{
+    const auto told = [](const char* state, const char* message, const char* function = "", const char* near = "") {
+        return pgdb::ServerStatementText({QByteArray(state), QString::fromUtf8(message), QString::fromUtf8(function), QString(),
+                                          QString(), QString(), QString::fromUtf8(near)});
+    };
+    const struct {
+        QString got;
+        QString want;
+    } cases[] = {
+        {told("22012", "除以零", "int4div"), tsql::ZeroDivideError()},
+        {told("22003", "整数超出范围", "int4pl"), tsql::IntOverflowError()},
+        {told("22003", "整数超出范围", "int84"), tsql::IntOverflowError()},
+        {told("22003", "smallint 超出范围", "int2pl"), tsql::OverflowError()},
+        {told("22003", "bigint 超出范围", "int48pl"), tsql::OverflowError()},
+        {told("22003", "bigint 超出范围", "int84pl"), tsql::OverflowError()},
+        {told("22003", "整数超出范围", "int24mul"), tsql::IntOverflowError()},
+        {told("22003", "整数超出范围", "numeric_int4"), tsql::IntOverflowError()},
+        {told("22003", "数字字段溢出", "apply_typmod"), tsql::OverflowError()},
+        {told("22P02", "无效的类型 integer 输入语法: \"12.5\"", "pg_strtoint32"), tsql::ConversionError(QStringLiteral("12.5"))},
+        {told("42601", "语法错误 在 \"selec\" 或附近的", "scanner_yyerror"), tsql::SyntaxError(QStringLiteral("selec"))},
+        {told("42601", "语法错误 在输入的末尾", "scanner_yyerror"), tsql::SyntaxError(QString())},
+        {told("42601", "每一个 INTERSECT 查询必须有相同的字段个数", "transformSetOperationTree"),
+         tsql::CompoundColumnsError(QStringLiteral("INTERSECT"))},
+        {told("42601", "INSERT 的指定字段数多于表达式", "transformInsertRow"), tsql::InsertValuesError()},
+        {told("42703", "字段 \"nosuch\" 不存在", "errorMissingColumn"), tsql::UnknownColumnError(QStringLiteral("nosuch"))},
+        {told("42703", "字段 wa.nosuch 不存在", "errorMissingColumn"), tsql::UnknownColumnError(QStringLiteral("wa.nosuch"))},
+        {told("42703", "关系 \"wa\" 的 \"nosuch\" 字段不存在", "checkInsertTargets", "nosuch"),
+         tsql::UnknownColumnError(QStringLiteral("nosuch"), QStringLiteral("wa"))},
+        {told("42703", "column \"nosuch\" of relation \"wa\" does not exist", "checkInsertTargets", "nosuch"),
+         tsql::UnknownColumnError(QStringLiteral("nosuch"), QStringLiteral("wa"))},
+        {told("42702", "字段关联 \"k\" 是不明确的", "colNameToVar"), tsql::AmbiguousColumnError(QStringLiteral("k"))},
+        {told("42803", "字段 \"wa.name\" 必须出现在 GROUP BY 子句中或者在聚合函数中使用"), tsql::GroupByError(QStringLiteral("wa.name"))},
+        {told("42883", "操作符不存在: dpx_varchar > integer", "op_error"),
+         tsql::OperandsError(QStringLiteral("文字"), QStringLiteral(">"), QStringLiteral("数字"))},
+        {told("42883", "操作符不存在: citext + integer", "op_error"), tsql::RefusalText(QStringLiteral("文字与数字用 + 相加"))},
+        {told("42883", "函数 left(integer) 不存在", "ParseFuncOrColumn"), tsql::RefusalText(QStringLiteral("LEFT()"))},
+        {told("0A000", "LIKE不支持非确定性排序", "GenericMatchText"), tsql::RefusalText(QStringLiteral("对由文字列算出的文字的 LIKE 或查找"))},
+        {told("57014", "由于用户请求而正在取消查询"), tsql::CancelledError()},
+        {told("54001", "堆栈深度超过限制"), tsql::NestingError()},
+        {told("22001", "对于可变字符类型来说，值太长了(6)", "varchar"), tsql::LengthError(QString(), QStringLiteral("对于可变字符类型来说，值太长了(6)"))},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got.toStdString(), c.want.toStdString());
+    EXPECT_EQ(told("XX000", "内部错误"), QString());
+    EXPECT_EQ(pgdb::ServerStatementText({QByteArray("23514"), QStringLiteral("违反检查约束"), QString(), QStringLiteral("dpx_len$name"),
+                                         QStringLiteral("wa"), QString(), QString()}),
+              tsql::LengthError(QStringLiteral("name")));
+    EXPECT_EQ(pgdb::ServerStatementText({QByteArray("23502"), QStringLiteral("空值违反非空约束"), QString(), QString(),
+                                         QStringLiteral("wa"), QStringLiteral("k"), QString()}),
+              tsql::NotNullError(QStringLiteral("wa.k")));
+}
+
+// The server the test runs on speaks the language the run asked for: Chinese where
+// DPX_TEST_SERVER_MESSAGES is "chinese" (so that the tests above read a Chinese server's errors).
+TEST_F(EngineStatementRefusals, TheServerSpeaksTheLanguageAsked)
+{
+    if (!pgtest::OnServer()) GTEST_SKIP() << "the server's language";
+    PGconn* c = PQconnectdb(pgtest::MaintenanceInfo().constData());
+    ASSERT_EQ(PQstatus(c), CONNECTION_OK);
+    PGresult* r = PQexec(c, "select 1/0");
+    const QString message = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+    PQclear(r);
+    PQfinish(c);
+    const bool chinese = qEnvironmentVariable("DPX_TEST_SERVER_MESSAGES") == QLatin1String("chinese");
+    EXPECT_EQ(message, chinese ? QStringLiteral("除以零") : QStringLiteral("division by zero"));
+}
+
+// The sums as window functions, as T-SQL and the server answer them: over the whole result,
+// over each partition, and (the embedded engine) over a frame that moves, each value leaving the
+// sum as it came, exact to 4 decimals.
+TEST_F(EngineStatementRefusals, SumsOverWindowsAreAnswered)
+{
+    Run(QStringLiteral("create table wn (k int not null, v numeric(10, 2) null)"));
+    Run(QStringLiteral("insert into wn (k, v) values (1, 0.1)"));
+    Run(QStringLiteral("insert into wn (k, v) values (1, 0.2)"));
+    Run(QStringLiteral("insert into wn (k, v) values (2, 5)"));
+    Run(QStringLiteral("insert into wn (k, v) values (2, null)"));
+    Run(QStringLiteral("insert into wa (k, x) values (1, 3)"));
+    Run(QStringLiteral("insert into wa (k, x) values (2, 4)"));
+    ExpectAll({
+        {QStringLiteral("select k, x, sum(x) over () from wa order by k, x"), QStringLiteral("1|2|9;1|3|9;2|4|9")},
+        {QStringLiteral("select k, x, sum(x) over (partition by k) from wa order by k, x"), QStringLiteral("1|2|5;1|3|5;2|4|4")},
+        {QStringLiteral("select k, sum(v) over (partition by k), sum(v) over () from wn where v is not null order by v"),
+         QStringLiteral("1|0.3|5.3;1|0.3|5.3;2|5|5.3")},
+        {QStringLiteral("select k, count(*) over (partition by k), sum(v) over (partition by k) from wn where k = 2"),
+         QStringLiteral("2|2|5;2|2|5")},
+    });
+    if (pgtest::OnServer()) return;
+    ExpectAll({
+        {QStringLiteral("select v, sum(v) over (order by v rows between 1 preceding and current row) from wn where v is not null order by v"),
+         QStringLiteral("0.1|0.1;0.2|0.3;5|5.2")},
+    });
+}
+
+// A statement of more conditions than the server plans in reasonable time (its time grows as
+// their number squared) is refused before it is sent, in Chinese; the embedded engine refuses
+// it as nested too deeply.
+TEST_F(EngineStatementRefusals, AStatementTooLargeForTheServerIsRefusedUpFront)
+{
+    QString sql = QStringLiteral("select count(*) from wa where k = 1");
+    for (int i = 0; i <= 100000; ++i) sql += QStringLiteral(" and k = 1");
+    const QString message = Refusal(sql);
+    EXPECT_EQ(message, pgtest::OnServer() ? tsql::StatementTooLargeError() : tsql::NestingError());
+    EXPECT_TRUE(IsChineseNaming(message, {}));
+}
