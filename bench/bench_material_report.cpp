@@ -137,9 +137,10 @@ void measure(Books& books, TrmtDM& dm, const QStringList& sqls, bool reportFirst
 void BM_MaterialReportGrowth(benchmark::State& state)
 {
     Folder folder;
-    // A brief run keeps the tenfold step between the two, over fewer materials.
-    Books small(folder, QStringLiteral("small"), brief::sized(1000, 200), brief::sized(20, 4));
-    Books large(folder, QStringLiteral("large"), brief::sized(10000, 2000), brief::sized(200, 40));
+    // A brief run too has the full sizes (one iteration): with fewer materials the fixed costs
+    // hide what a statement per material costs, and a brief run is there to catch it.
+    Books small(folder, QStringLiteral("small"), 1000, 20);
+    Books large(folder, QStringLiteral("large"), 10000, 200);
     auto dm = std::make_unique<TrmtDM>();
     // Each report once before the timing (which also gives its statements): warm on both sides.
     const QStringList smallsqls = reportstatements(small, *dm);
