@@ -224,6 +224,28 @@ TEST_F(StatTest, MaterialReportEqualsItsStatementsOneByOne)
     }
 }
 
+TEST_F(StatTest, MaterialReportOfTheSampleEqualsItsStatementsOneByOne)
+{
+    ASSERT_EQ(run(restoreStatement(QStringLiteral("smp"), dpxtest::sampleFile())), QString());
+    ASSERT_EQ(run(QStringLiteral("Use smp")), QString());
+    dbname = QStringLiteral("smp");
+    curpid = dm->GetID(QStringLiteral("pid"));
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed period" : "open period");
+        const Sheets expected = onebyone(*dm, closed ? 0 : curpid);
+        Tfrmmaterialreport form;
+        show(&form);
+        if (closed)
+            closedperiod(&form);
+        form.calsbill->trigger();
+        EXPECT_EQ(DialogScript::Texts(), QStringList());
+        EXPECT_EQ(gridrows(form.StringGrid1), expected.summary);
+        EXPECT_EQ(gridrows(form.StringGrid2), expected.detail);
+        EXPECT_EQ(gridrows(form.StringGrid3), expected.stock);
+        EXPECT_GT(expected.stock.size(), 5);
+    }
+}
+
 TEST_F(StatTest, MaterialReportCodesReachTheStatementAsValues)
 {
     // Two leaf categories whose codes hold a quote and a LIKE wildcard: each lists its own
