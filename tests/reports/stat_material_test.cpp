@@ -143,9 +143,31 @@ Sheets onebyone(TrmtDM& dm, int period)
     return out;
 }
 
+// The report compared with its statements one by one, for the closed period 0 and the open one.
+class MaterialReportTest : public StatTest {
+protected:
+    void expectonebyone(int openperiod, qsizetype leastdetail)
+    {
+        for (const bool closed : {true, false}) {
+            SCOPED_TRACE(closed ? "closed period 0" : "open period");
+            const Sheets expected = onebyone(*dm, closed ? 0 : openperiod);
+            Tfrmmaterialreport form;
+            show(&form);
+            if (closed)
+                closedperiod(&form);
+            form.calsbill->trigger();
+            EXPECT_EQ(DialogScript::Texts(), QStringList());
+            EXPECT_EQ(gridrows(form.StringGrid1), expected.summary);
+            EXPECT_EQ(gridrows(form.StringGrid2), expected.detail);
+            EXPECT_EQ(gridrows(form.StringGrid3), expected.stock);
+            EXPECT_GT(expected.detail.size(), leastdetail);
+        }
+    }
+};
+
 } // namespace
 
-TEST_F(StatTest, MaterialReportEqualsItsStatementsOneByOne)
+TEST_F(MaterialReportTest, EqualsItsStatementsOneByOne)
 {
     // A generated tree beside the fixture's: three levels, codes that are and are not their
     // category's, figures with four decimals (sums that are exact only as decimals), posted and
@@ -208,42 +230,16 @@ TEST_F(StatTest, MaterialReportEqualsItsStatementsOneByOne)
         }
     }
     ASSERT_GT(line, 50);
-    for (const bool closed : {true, false}) {
-        SCOPED_TRACE(closed ? "closed period 0" : "open period 1");
-        const Sheets expected = onebyone(*dm, closed ? 0 : 1);
-        Tfrmmaterialreport form;
-        show(&form);
-        if (closed)
-            closedperiod(&form);
-        form.calsbill->trigger();
-        EXPECT_EQ(DialogScript::Texts(), QStringList());
-        EXPECT_EQ(gridrows(form.StringGrid1), expected.summary);
-        EXPECT_EQ(gridrows(form.StringGrid2), expected.detail);
-        EXPECT_EQ(gridrows(form.StringGrid3), expected.stock);
-        EXPECT_GT(expected.detail.size(), 60);
-    }
+    expectonebyone(1, 60);
 }
 
-TEST_F(StatTest, MaterialReportOfTheSampleEqualsItsStatementsOneByOne)
+TEST_F(MaterialReportTest, OfTheSampleEqualsItsStatementsOneByOne)
 {
     ASSERT_EQ(run(restoreStatement(QStringLiteral("smp"), dpxtest::sampleFile())), QString());
     ASSERT_EQ(run(QStringLiteral("Use smp")), QString());
     dbname = QStringLiteral("smp");
     curpid = dm->GetID(QStringLiteral("pid"));
-    for (const bool closed : {true, false}) {
-        SCOPED_TRACE(closed ? "closed period" : "open period");
-        const Sheets expected = onebyone(*dm, closed ? 0 : curpid);
-        Tfrmmaterialreport form;
-        show(&form);
-        if (closed)
-            closedperiod(&form);
-        form.calsbill->trigger();
-        EXPECT_EQ(DialogScript::Texts(), QStringList());
-        EXPECT_EQ(gridrows(form.StringGrid1), expected.summary);
-        EXPECT_EQ(gridrows(form.StringGrid2), expected.detail);
-        EXPECT_EQ(gridrows(form.StringGrid3), expected.stock);
-        EXPECT_GT(expected.stock.size(), 5);
-    }
+    expectonebyone(curpid, 5);
 }
 
 TEST_F(StatTest, MaterialReportCodesReachTheStatementAsValues)
