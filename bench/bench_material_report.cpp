@@ -7,12 +7,19 @@
 // the same connection and every field of its rows read: the same reads of the same data, without
 // the report's own work (walking the categories, paging the materials, filling the grids). Three
 // iterations; in each, the report and its statements run in alternating order, both warm.
+// Baseline of report / grouped: one grouped statement over the same bill lines the report reads
+// (the posted receipts' and issues' lines of the period), "select mid,sum(qty),sum(dprice) …
+// group by mid", its rows read: a report that reads the period's lines once costs little more;
+// one that reads them again for each material or category costs many times more.
 #include "brief.h"
 #include "benchbooks.h"
 #include "grid/control/DBGridGxUnit.h"
 #include "qtbench_main.h"
 #include "reports/StatMaterialReport.h"
 
+#include <QElapsedTimer>
+
+#include <functional>
 #include <memory>
 
 namespace {
@@ -85,9 +92,25 @@ void runstatements(TrmtDM& dm, const QStringList& sqls)
     }
 }
 
+// The grouped statement over the lines the report reads, its rows read.
+const QString kGrouped = QStringLiteral(
+    "select mid,sum(qty) as qty,sum(dprice) as dprice from ("
+    "select b.mid,b.qty,b.dprice from ibmaster a,ibdetail b where a.fid=b.iid and a.pid=0 and a.brecorded=1 union all "
+    "select b.mid,b.qty,b.dprice from ebmaster a,ebdetail b where a.fid=b.eid and a.pid=0 and a.brecorded=1) t group by mid");
+
 struct Times {
-    double report = 0, statements = 0;
+    double report = 0, statements = 0, grouped = 0;
+    double reportwall = 0, groupedwall = 0;   // elapsed time, beside the processor time of the others
 };
+
+// The elapsed time f takes, in seconds.
+double wall(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e9;
+}
 
 // One computation of the report and one run of its statements, in the given order.
 void measure(Books& books, TrmtDM& dm, const QStringList& sqls, bool reportFirst, Times& t, int& rows)
@@ -95,10 +118,13 @@ void measure(Books& books, TrmtDM& dm, const QStringList& sqls, bool reportFirst
     books.use(dm);
     const auto report = [&] {
         Tfrmmaterialreport form;
-        t.report += seconds([&] { form.Calsdata(); });
+        t.reportwall += wall([&] { t.report += seconds([&] { form.Calsdata(); }); });
         rows = form.StringGrid2->RowCount();
     };
-    const auto statements = [&] { t.statements += seconds([&] { runstatements(dm, sqls); }); };
+    const auto statements = [&] {
+        t.statements += seconds([&] { runstatements(dm, sqls); });
+        t.groupedwall += wall([&] { t.grouped += seconds([&] { runstatements(dm, {kGrouped}); }); });
+    };
     if (reportFirst) {
         report();
         statements();
@@ -111,14 +137,17 @@ void measure(Books& books, TrmtDM& dm, const QStringList& sqls, bool reportFirst
 void BM_MaterialReportGrowth(benchmark::State& state)
 {
     Folder folder;
+    // A brief run too has the full sizes (one iteration): with fewer materials the fixed costs
+    // hide what a statement per material costs, and a brief run is there to catch it.
     Books small(folder, QStringLiteral("small"), 1000, 20);
-    Books large(folder, QStringLiteral("large"), brief::sized(10000, 2000), brief::sized(200, 40));
+    Books large(folder, QStringLiteral("large"), 10000, 200);
     auto dm = std::make_unique<TrmtDM>();
     // Each report once before the timing (which also gives its statements): warm on both sides.
     const QStringList smallsqls = reportstatements(small, *dm);
     const QStringList largesqls = reportstatements(large, *dm);
     runstatements(*dm, smallsqls);
     runstatements(*dm, largesqls);
+    runstatements(*dm, {kGrouped});
     Times s, l;
     int rows = 0, smallrows = 0;
     bool reportFirst = true;
@@ -134,6 +163,10 @@ void BM_MaterialReportGrowth(benchmark::State& state)
     state.counters["statements"] = double(largesqls.size());
     state.counters["statements_s"] = l.statements / n;
     state.counters["report/statements"] = l.statements > 0 ? l.report / l.statements : 0;
+    state.counters["grouped_s"] = l.grouped / n;
+    state.counters["report/grouped"] = l.grouped > 0 ? l.report / l.grouped : 0;
+    state.counters["wall_report/grouped"] = l.groupedwall > 0 ? l.reportwall / l.groupedwall : 0;
+    state.counters["wall_large/small"] = s.reportwall > 0 ? l.reportwall / s.reportwall : 0;
     state.counters["detail_rows"] = rows;
 }
 

@@ -73,6 +73,10 @@
 //   BM_AuditLength:  the cycle with bills of 10, 100 and 1,000 lines. Reports the exponent of
 //                    the time over the line count between 10 and 100 and between 100 and 1,000
 //                    lines (1 is linear).
+//   BM_AuditLengthServer: the cycle on the server with bills of 2,000 and of 20,000 lines over
+//                    the same 200 materials (a long bill names its materials many times), timed
+//                    by the wall clock (the server's work is in its own processes). Reports
+//                    growth, the time of the long bills against the short ones (10 is linear).
 // The server is the one at DPX_PG_ADDRESS, or a private one started for the run.
 #include "brief.h"
 // The rows a cycle writes are caught with SQLite's pre-update hook (rawrows.h), which the
@@ -168,8 +172,11 @@ public:
     // many posted stock-out bills of kPastLines lines each, whose lines those rows name (as far
     // as there are rows); every tenth of them a return whose lines give back the lines of the
     // bill before it.
-    void create(const QString& name, int history, int lines = kLines, int pastBills = 0)
+    // With materials, the bills' lines name that many materials in turn, each line on a batch
+    // of its own (the stock-out line on the batch its stock-in line made).
+    void create(const QString& name, int history, int lines = kLines, int pastBills = 0, int materials = 0)
     {
+        materials = materials > 0 ? std::min(materials, lines) : lines;
         const QString dir = m_dir.path();
         m_made << name;
         exec(QStringLiteral("Use Master  RESTORE DATABASE %1 FROM DISK ='%2' with file=1,replace,MOVE 'materialdb_data' "
@@ -195,12 +202,14 @@ public:
                  .arg(kOpenPeriod));
         exec(QStringLiteral("update IDlist set ID=%1 where IDname='pid'").arg(kOpenPeriod));
         dm->ADOCon->BeginTrans();
-        for (int m = 1; m <= lines; ++m) {
+        for (int line = 1; line <= lines; ++line) {
+            const int m = 1 + (line - 1) % materials;
             const int bid = 2 + m % 4;
-            exec(QStringLiteral("insert into mtrlist (fid,bid,code,mname,mtype,munit,remark) values (%1,%2,'%3','材料%1','','吨','')")
-                     .arg(m)
-                     .arg(bid)
-                     .arg(bid, 6, 10, QLatin1Char('0')));
+            if (line <= materials)
+                exec(QStringLiteral("insert into mtrlist (fid,bid,code,mname,mtype,munit,remark) values (%1,%2,'%3','材料%1','','吨','')")
+                         .arg(m)
+                         .arg(bid)
+                         .arg(bid, 6, 10, QLatin1Char('0')));
             const double price = 5 + m % 7;
             exec(QStringLiteral("insert into ibdetail (iid,idid,mid,qty,rprice,amount,rsprice,rdprice,sprice,dprice,remark) "
                                 "values (1,0,%1,10,%2,%3,%2,%3,%2,%3,'')")
@@ -257,8 +266,13 @@ public:
         login(name, lines);
         if (!audit(true, true))
             std::abort();
-        exec(QStringLiteral("update ebdetail set rpid=(select b.fid from mrplist b inner join ibdetail d on b.iid=d.fid "
-                            "where d.iid=1 and d.mid=ebdetail.mid) where eid=1"));
+        // The two bills' lines were written in the same order into empty tables: a stock-out
+        // line's key is that of the stock-in line of the same place.
+        exec(materials == lines
+                 ? QStringLiteral("update ebdetail set rpid=(select b.fid from mrplist b inner join ibdetail d on b.iid=d.fid "
+                                  "where d.iid=1 and d.mid=ebdetail.mid) where eid=1")
+                 : QStringLiteral("update ebdetail set rpid=(select b.fid from mrplist b inner join ibdetail d on b.iid=d.fid "
+                                  "where d.iid=1 and d.fid=ebdetail.fid) where eid=1"));
         if (!audit(true, false))
             std::abort();
         exec(QStringLiteral("Use Master"));
@@ -697,6 +711,28 @@ void BM_AuditLength(benchmark::State& state)
     state.counters["exp_100_1000"] = total[1] > 0 ? std::log10(total[2] / total[1]) : 0;
 }
 
+void BM_AuditLengthServer(benchmark::State& state)
+{
+    const int lengths[] = {brief::sized(2000, 20), brief::sized(20000, 200)};
+    Bench b(benchserver::server().address() + QStringLiteral("/dpxbenchlen%1_").arg(QCoreApplication::applicationPid()));
+    b.activate();
+    for (int n : lengths)
+        b.create(QStringLiteral("len%1").arg(n), 1000, n, 0, brief::sized(200, 10));
+    double total[2] = {};
+    for (auto _ : state) {
+        for (int i = 0; i < 2; ++i) {
+            b.login(QStringLiteral("len%1").arg(lengths[i]), lengths[i]);
+            const auto t0 = Wall::now();
+            b.cycle();
+            total[i] += std::chrono::duration<double>(Wall::now() - t0).count();
+        }
+    }
+    const double runs = double(std::max<qint64>(1, state.iterations()));
+    state.counters["s_short"] = total[0] / runs;
+    state.counters["s_long"] = total[1] / runs;
+    state.counters["growth"] = total[0] > 0 ? total[1] / total[0] : 0;
+}
+
 } // namespace
 
 BENCHMARK(BM_AuditCycle)->Iterations(brief::iterations(30))->Unit(benchmark::kMillisecond);
@@ -704,4 +740,5 @@ BENCHMARK(BM_AuditServer)->Iterations(brief::iterations(20))->Unit(benchmark::kM
 BENCHMARK(BM_AuditHistory)->Iterations(brief::iterations(20))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditHistoryServer)->Iterations(brief::iterations(20))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditLength)->Iterations(brief::iterations(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditLengthServer)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_MAIN();

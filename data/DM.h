@@ -19,6 +19,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/MessageSink.h"
 #include "platform/rtl/Variant.h"
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -457,6 +458,18 @@ public:
     // other kind leaves num and cost unchanged.
     void getnumcostbycode(double& num, double& cost, const QString& breedcode, const QString& itemcode,
                           int periodno, quint8 kind);
+    // The eight figures of a material or a category in a period: opening, receipts, issues,
+    // closing, each quantity then amount.
+    using TNumCosts = std::array<double, 8>;
+    // Every material's figures in a period (Getmtr…numcost of each), read by one grouped
+    // statement for each of the stock, the receipts and the issues.
+    struct TPeriodFigures {
+        QHash<int, TNumCosts> materials;
+        TNumCosts material(int mid) const;   // zeros for a material the period does not name
+    };
+    TPeriodFigures getperiodfigures(int periodno);
+    // A category's figures (GetType…numcost of its code) from its period's figures.
+    TNumCosts getcategoryfigures(const TPeriodFigures& figures, const QString& code);
     void getcyldptmuncostbymid(int mid, int dptid, int pid, double& num, double& cost);
     void getcylmuncostbymid(int mid, int pid, double& num, double& cost);
     void gettreenodelistdef(const QString& tablename, TNodeList& list, int pfid, int deep);

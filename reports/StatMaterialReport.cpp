@@ -37,26 +37,6 @@ void Tfrmmaterialreport::calsbillExecute(QObject* Sender)
     busy([this] { Calsdata(); });
 }
 
-Tfrmmaterialreport::Values Tfrmmaterialreport::categoryvalues(const QString& code, int period)
-{
-    Values x;
-    rmtDM->GetTypeinitnumcost(x.v[0], x.v[1], code, period);
-    rmtDM->GetTypeInnumcost(x.v[2], x.v[3], code, period);
-    rmtDM->GetTypeexnumcost(x.v[4], x.v[5], code, period);
-    rmtDM->GetTypeendnumcost(x.v[6], x.v[7], code, period);
-    return x;
-}
-
-Tfrmmaterialreport::Values Tfrmmaterialreport::materialvalues(int mid, int period)
-{
-    Values x;
-    rmtDM->Getmtrinitnumcost(x.v[0], x.v[1], period, mid);
-    rmtDM->Getmtrinnumcost(x.v[2], x.v[3], period, mid);
-    rmtDM->Getmtrexnumcost(x.v[4], x.v[5], period, mid);
-    rmtDM->Getmtrendnumcost(x.v[6], x.v[7], period, mid);
-    return x;
-}
-
 void Tfrmmaterialreport::Calsdata()
 {
     for (TStringGrid* g : {StringGrid1, StringGrid2, StringGrid3})
@@ -65,6 +45,8 @@ void Tfrmmaterialreport::Calsdata()
     breedlist.clear();
     rmtDM->gettreenodelistdef(QStringLiteral("breedlist"), breedlist, 0, 3);
     const int period = reportperiod();
+    // The period's figures of every material, read once; a category's are the sums of its materials'.
+    const TrmtDM::TPeriodFigures figures = rmtDM->getperiodfigures(period);
 
     int row1 = 2, row2 = 2, row3 = 1;
     int counter[4] = {0, 0, 0, 0};
@@ -92,25 +74,26 @@ void Tfrmmaterialreport::Calsdata()
             number = QStringLiteral("%1.%2.%3.%4").arg(counter[0]).arg(counter[1]).arg(counter[2]).arg(counter[3]);
             break;
         }
-        const Values x = categoryvalues(node.code, period);
+        const TrmtDM::TNumCosts x = rmtDM->getcategoryfigures(figures, node.code);
 
         const int r1 = putrow(StringGrid1, row1, {number, node.text});
         const int r2 = putrow(StringGrid2, row2, {number, node.text});
         for (int i = 0; i < 8; i += 2) {
-            putpair(StringGrid1, 2 + i, r1, x.v[i], x.v[i + 1]);
-            putpair(StringGrid2, 4 + i, r2, x.v[i], x.v[i + 1]);
+            putpair(StringGrid1, 2 + i, r1, x[i], x[i + 1]);
+            putpair(StringGrid2, 4 + i, r2, x[i], x[i + 1]);
         }
-        putpair(StringGrid3, 4, putrow(StringGrid3, row3, {number, node.text}), x.v[6], x.v[7]);
+        putpair(StringGrid3, 4, putrow(StringGrid3, row3, {number, node.text}), x[6], x[7]);
 
         if (!node.bparent)
-            materialrows(node.code, period, row2, row3, stockno);
+            materialrows(node.code, figures, row2, row3, stockno);
     }
     fitrows(StringGrid1, row1);
     fitrows(StringGrid2, row2);
     fitrows(StringGrid3, std::max(row3, 4));
 }
 
-void Tfrmmaterialreport::materialrows(const QString& code, int period, int& row2, int& row3, int& stockno)
+void Tfrmmaterialreport::materialrows(const QString& code, const TrmtDM::TPeriodFigures& figures, int& row2, int& row3,
+                                      int& stockno)
 {
     cdsmtrlist.SetData(rmtDM->getsqldata(QStringLiteral("select a.fid,a.mname,a.mtype,a.munit from mtrlist a,breedlist b"),
                                          QStringLiteral("a.fid"), QStringLiteral("fid"),
@@ -123,17 +106,17 @@ void Tfrmmaterialreport::materialrows(const QString& code, int period, int& row2
         const QStringList texts = {cdsmtrlist.FieldByName(QStringLiteral("mname"))->AsString(),
                                   cdsmtrlist.FieldByName(QStringLiteral("mtype"))->AsString(),
                                   cdsmtrlist.FieldByName(QStringLiteral("munit"))->AsString()};
-        const Values x = materialvalues(mid, period);
-        const double amounts = x.v[1] + x.v[3] + x.v[5] + x.v[7];
-        const double quantities = x.v[0] + x.v[2] + x.v[4] + x.v[6];
+        const TrmtDM::TNumCosts x = figures.material(mid);
+        const double amounts = x[1] + x[3] + x[5] + x[7];
+        const double quantities = x[0] + x[2] + x[4] + x[6];
         if (amounts != 0 || quantities != 0) {
             const int r = putrow(StringGrid2, row2, {QString::number(++materialno), texts[0], texts[1], texts[2]});
             for (int i = 0; i < 8; i += 2)
-                putpair(StringGrid2, 4 + i, r, x.v[i], x.v[i + 1]);
+                putpair(StringGrid2, 4 + i, r, x[i], x[i + 1]);
         }
-        if (x.v[6] != 0 || x.v[7] != 0)
+        if (x[6] != 0 || x[7] != 0)
             putpair(StringGrid3, 4, putrow(StringGrid3, row3, {QString::number(++stockno), texts[0], texts[1], texts[2]}),
-                    x.v[6], x.v[7]);
+                    x[6], x[7]);
     }
 }
 

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs every benchmark program built in BUILD_DIR once, briefly, as a check that each runs to its
-# end: one iteration over small data (DPX_BENCH_BRIEF, bench/brief.h), on the embedded engine and
-# on a private PostgreSQL server started for the check (with the tests' settings: the figures
-# are not looked at). Meant for the test build, where the benchmarks are built beside the tests
-# (sanitizers on), which builds them here first (they are not part of its default target). Exits non-zero when a program fails or does not finish within its time;
-# scripts/bench.sh gives the figures.
+# end and that no gross regression came in: one iteration over small data (DPX_BENCH_BRIEF,
+# bench/brief.h), on the embedded engine and on a private PostgreSQL server started for the
+# check (with the tests' settings). Meant for the test build, where the benchmarks are built
+# beside the tests (sanitizers on), which builds them here first (they are not part of its
+# default target). Exits non-zero when a program fails or does not finish within its time, or
+# when a figure of a goal marked "brief" in scripts/bench-goals.txt misses the goal by more than
+# twice (the growths and counts, which a brief run keeps; see there); scripts/bench.sh gives the
+# figures of every goal.
 #   scripts/bench-check.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?the build folder (e.g. build)}" && pwd)
@@ -29,7 +32,8 @@ for prog in "${progs[@]}"; do
   name=$(basename "$prog")
   start=$SECONDS
   # One repetition; min_time matters only to benchmarks without a fixed iteration count.
-  if timeout 600 "$prog" --benchmark_repetitions=1 --benchmark_min_time=0.01 >"$logs/$name.log" 2>&1; then
+  if timeout 600 "$prog" --benchmark_repetitions=1 --benchmark_min_time=0.01 --benchmark_out="$logs/$name.json" \
+       --benchmark_out_format=json >"$logs/$name.log" 2>&1; then
     echo "bench-check: $name ran to its end ($((SECONDS - start)) s)"
   else
     echo "bench-check: $name FAILED ($((SECONDS - start)) s); its output:" >&2
@@ -42,3 +46,31 @@ if [ ${#failed[@]} -gt 0 ]; then
   exit 1
 fi
 echo "bench-check: ${#progs[@]} benchmark programs ran to their end"
+
+# The goals a brief run keeps, each at twice its limit: the figure of the run whose name matches,
+# in whichever program's output holds it.
+missed=0
+checked=0
+while IFS='|' read -r _ bench counter op limit brief what; do
+  [ "$brief" = brief ] || continue
+  value=$(jq -rs --arg re "$bench" --arg c "$counter" '
+      [.[].benchmarks[] | select(.run_name | test($re)) | select(.run_type == "iteration")] | first
+      | if . == null then "-" else (.[$c] // "-") end' "$logs"/*.json)
+  if [ "$value" = "-" ]; then
+    echo "bench-check: no figure for: $what ($bench $counter)" >&2
+    missed=$((missed + 1))
+    continue
+  fi
+  checked=$((checked + 1))
+  if awk -v v="$value" -v l="$limit" -v op="$op" 'BEGIN { exit !((op == "<=") ? v <= 2 * l : v >= l / 2) }'; then
+    printf 'bench-check: %-75s %10.3f  goal %s %s\n' "$what" "$value" "$op" "$limit"
+  else
+    printf 'bench-check: %-75s %10.3f  goal %s %s: MISSED by more than twice\n' "$what" "$value" "$op" "$limit" >&2
+    missed=$((missed + 1))
+  fi
+done < <(grep -v '^#' scripts/bench-goals.txt)
+if [ $missed -gt 0 ]; then
+  echo "bench-check: $missed goals missed by more than twice (or without a figure)" >&2
+  exit 1
+fi
+echo "bench-check: $checked goals within twice their limits"

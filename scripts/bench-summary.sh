@@ -28,60 +28,15 @@ out=${1:?folder of the benchmark JSON files}
 # held more than once while the query opens.
 # Beside each figure, the machine's load average over one minute as its run started and as it
 # ended (other work on a shared machine slows what a figure times, and its baseline less or more).
-# label | benchmark (a regular expression on its run name) | counter | <= or >= | limit | what
-goals=$(cat <<'EOF'
-paging|^BM_PagedLoadEmbedded|ratio|<=|1.5|paged load of 100,000 rows vs SQLite reading them, embedded
-paging|^BM_PagedLoadServer|ratio|<=|1.5|paged load of 100,000 rows vs libpq reading them, server
-paging|^BM_PagedLoadServer|wall_ratio|<=|1.5|paged load of 100,000 rows vs libpq reading them, server (wall)
-paging|^BM_PagedLoadServer|round_trips_per_page|<=|1|server: round trips per 20-row page
-audit|^BM_AuditCycle|ratio|<=|1.3|audit of 100-line bills vs SQLite writing the same rows (CPU)
-audit|^BM_AuditCycle|wall_ratio|<=|1.3|audit of 100-line bills vs SQLite writing the same rows (wall)
-audit|^BM_AuditServer|ratio|<=|3|audit on the server vs on the embedded engine, both durable
-audit|^BM_AuditServer|raw_ratio|<=|1|audit on the server vs libpq writing the same rows, a row at a time
-audit|^BM_AuditServer|pipelined_ratio|<=|3|audit on the server vs libpq writing the same rows, pipelined
-audit|^BM_AuditServer|round_trips_per_bill|<=|15|round trips to the server per 100-line bill
-audit|^BM_AuditLength|exp_10_100|<=|1.15|audit time vs bill length, 10 to 100 lines (exponent)
-audit|^BM_AuditLength|exp_100_1000|<=|1.15|audit time vs bill length, 100 to 1,000 lines (exponent)
-history|^BM_AuditHistory/|ratio|<=|1.2|audit with 1,000,000 vs 1,000 ledger rows of history
-history|^BM_AuditHistory/|reverse_ratio|<=|1.2|reversal with 100,000 vs 1,000 past bills, embedded
-history|^BM_AuditHistory/|delete_ratio|<=|1.2|deletion with 100,000 vs 1,000 past bills, embedded
-history|^BM_AuditHistoryServer/|reverse_ratio|<=|1.2|reversal with 100,000 vs 1,000 past bills, server
-history|^BM_AuditHistoryServer/|delete_ratio|<=|1.2|deletion with 100,000 vs 1,000 past bills, server
-clients|^BM_EmbeddedClients/2/separate:0|x_1client|>=|0.9|2 embedded clients, shared materials, vs 1
-clients|^BM_EmbeddedClients/4/separate:0|x_1client|>=|0.9|4 embedded clients, shared materials, vs 1
-clients|^BM_EmbeddedClients/8/separate:0|x_1client|>=|0.9|8 embedded clients, shared materials, vs 1
-clients|^BM_EmbeddedClients/2/separate:1|x_1client|>=|0.9|2 embedded clients, separate materials, vs 1
-clients|^BM_EmbeddedClients/4/separate:1|x_1client|>=|0.9|4 embedded clients, separate materials, vs 1
-clients|^BM_EmbeddedClients/8/separate:1|x_1client|>=|0.9|8 embedded clients, separate materials, vs 1
-clients|^BM_ServerClients/8/separate:1|x_1client|>=|3|8 server clients, separate materials, vs 1
-engine|^BM_PostingMix|ratio|<=|1.3|T-SQL layer vs SQLite with prepared statements
-query|^BM_QueryResultGrowth|form/plain|<=|1.5|query form over 100,000 rows vs the plain SELECT
-memory|^BM_QueryPeakMemory|ratio|<=|7|peak memory of a 1,000,000-row query vs the rows' data
-export|^BM_ExportDataSet|ratio|<=|1.5|spreadsheet export vs libxlsxwriter writing the same cells
-close|^BM_PeriodCloseAgainstCopy|close/copy|<=|2|period close of 100,000 materials vs copying the rows
-restore|^BM_Restore/|ratio|<=|2|restore of 2,000,000 ledger rows, server vs embedded engine
-restore|^BM_RestoreGrowth|growth|<=|11|embedded restore, 2,000,000 vs 200,000 ledger rows (10x rows)
-backup|^BM_ServerBackup|ratio|<=|2|server backup of 200,000 ledger rows vs pg_dump -Fc of the same set
-backup|^BM_ServerBackup|ratio_2m|<=|2|server backup of 2,000,000 ledger rows vs pg_dump -Fc of the same set
-backup|^BM_ServerBackup|plain_ratio|<=|2|server backup of 200,000 ledger rows vs pg_dump (plain) of the same set
-backup|^BM_ServerBackup|growth|<=|11|server backup, 200,000 vs 20,000 ledger rows (10x rows)
-backup|^BM_ServerBackup|growth_2m|<=|11|server backup, 2,000,000 vs 200,000 ledger rows (10x rows)
-translation|^BM_LongExpression/0|seconds|<=|0.1|translation of a sum of 10,000 terms for the embedded engine (s)
-translation|^BM_LongExpression/0|growth|<=|11|its time, 10,000 vs 1,000 terms (10x terms)
-translation|^BM_LongCasts/0|growth|<=|11|the same of 10,000 vs 1,000 terms cast(1 as int), embedded
-order|^BM_OrderByPinyinEmbedded|ratio|<=|2|ORDER BY of 100,000 Chinese names, pinyin vs code point, embedded
-order|^BM_OrderByPinyinEmbedded|wall_ratio|<=|2|ORDER BY of 100,000 Chinese names, pinyin vs code point, embedded (wall)
-order|^BM_OrderByPinyinServer|ratio|<=|2|ORDER BY of 100,000 Chinese names, pinyin vs code point, server
-order|^BM_OrderByPinyinServer|wall_ratio|<=|2|ORDER BY of 100,000 Chinese names, pinyin vs code point, server (wall)
-EOF
-)
+# The goals: scripts/bench-goals.txt.
+goals=$(grep -v '^#' "$(dirname "$0")/bench-goals.txt")
 
 # Beside each figure, the machine's load average (1 minute): the benchmark's own "load" counter
 # where it keeps one, else as its run started and as it ended (scripts/bench.sh keeps the end as
 # LABEL.load).
 printf '%-70s %10s %8s  %-9s %s\n' "figure" "median" "goal" "met" "load"
 missed=0
-while IFS='|' read -r label bench counter op limit what; do
+while IFS='|' read -r label bench counter op limit _ what; do
   file="$out/$label.json"
   if [ ! -f "$file" ]; then
     printf '%-70s %10s %8s  %-9s %s\n' "$what" "-" "$op $limit" "not run" "-"

@@ -12,8 +12,10 @@
 # the script.
 #   scripts/bench.sh            every benchmark below
 #   scripts/bench.sh paging     only the runs whose label contains "paging" (labels: paging,
-#                               audit, history, clients, engine, query, memory, export, close,
+#                               audit, length, history, clients, engine, query, memory, export, close,
 #                               report, restore, backup, translation, order)
+# DPX_BENCH_JOBS limits the build's parallel jobs (default: every processor), for a machine that
+# others share.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 only=${1:-}
@@ -26,7 +28,7 @@ gen=()
 command -v ninja >/dev/null && [ ! -f "$dir/CMakeCache.txt" ] && gen=(-G Ninja)
 cmake -S . -B "$dir" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release -DDPX_SANITIZE=OFF >/dev/null
 # The benchmarks and the program folder's account-set template they start from; nothing else.
-cmake --build "$dir" -j "$(nproc)" --target dpx_programfolder dpx_template "${benches[@]}"
+cmake --build "$dir" -j "${DPX_BENCH_JOBS:-$(nproc)}" --target dpx_programfolder dpx_template "${benches[@]}"
 out="$dir/artifacts/bench"
 mkdir -p "$out"
 
@@ -55,7 +57,9 @@ run() {
 # Benchmarks whose figure is one run's ratio are repeated three times for the median; those that
 # take the median of their own three iterations run once.
 run paging bench_data_paging --benchmark_repetitions=3
-run audit bench_stock_posting --benchmark_repetitions=3 --benchmark_filter='BM_Audit(Cycle|Server|Length)'
+run audit bench_stock_posting --benchmark_repetitions=3 --benchmark_filter='BM_Audit(Cycle|Server|Length)/'
+# The long bills take their own mean of three iterations, run once.
+run length bench_stock_posting --benchmark_filter=BM_AuditLengthServer
 run history bench_stock_posting --benchmark_repetitions=3 --benchmark_filter=BM_AuditHistory
 run clients bench_concurrent_audit
 run engine bench_engine --benchmark_repetitions=3

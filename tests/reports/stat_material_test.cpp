@@ -3,7 +3,13 @@
 // hourglass that comes back also when the computation fails.
 #include "stat_fixture.h"
 
+#include "data/ReportGrid.h"
+#include "platform/rtl/Format.h"
 #include "reports/StatMaterialReport.h"
+
+#include <QRandomGenerator>
+
+#include <array>
 
 using namespace stattest;
 
@@ -65,6 +71,175 @@ TEST_F(StatTest, MaterialReportByPeriod)
         EXPECT_EQ(gridrows(form.StringGrid3), c.stock);
         EXPECT_EQ(Screen->Cursor(), crDefault);
     }
+}
+
+namespace {
+
+// The three sheets of the report for the period as they were computed one statement per category
+// and per material (GetType…numcost, Getmtr…numcost), the rows in gridrows' form.
+struct Sheets {
+    QStringList summary, detail, stock;
+};
+
+QString rowtext(QStringList cells)
+{
+    while (!cells.isEmpty() && cells.last().isEmpty())
+        cells.removeLast();
+    return cells.join(u'|');
+}
+
+QStringList withpairs(QStringList cells, const std::array<double, 8>& x, int from, int to)
+{
+    for (int i = from; i < to; ++i)
+        cells << (x[i] != 0 ? FloatToStr(x[i]) : QString());
+    return cells;
+}
+
+Sheets onebyone(TrmtDM& dm, int period)
+{
+    Sheets out;
+    TNodeList nodes;
+    dm.gettreenodelistdef(QStringLiteral("breedlist"), nodes, 0, 3);
+    int counter[4] = {0, 0, 0, 0};
+    int stockno = 0;
+    for (const tnodelist& node : nodes) {
+        // Levels 1 to 3 advance their counter; any other level the fourth.
+        const int l = node.level >= 1 && node.level <= 3 ? node.level - 1 : 3;
+        ++counter[l];
+        std::fill(counter + l + 1, counter + 4, 0);
+        QString number = l == 0 ? chinesenumber(counter[0]) + QStringLiteral("、") : QString::number(counter[0]);
+        for (int i = 1; i <= l; ++i)
+            number += QLatin1Char('.') + QString::number(counter[i]);
+        std::array<double, 8> x{};
+        dm.GetTypeinitnumcost(x[0], x[1], node.code, period);
+        dm.GetTypeInnumcost(x[2], x[3], node.code, period);
+        dm.GetTypeexnumcost(x[4], x[5], node.code, period);
+        dm.GetTypeendnumcost(x[6], x[7], node.code, period);
+        out.summary << rowtext(withpairs({number, node.text}, x, 0, 8));
+        out.detail << rowtext(withpairs({number, node.text, {}, {}}, x, 0, 8));
+        out.stock << rowtext(withpairs({number, node.text, {}, {}}, x, 6, 8));
+        if (node.bparent)
+            continue;
+        TClientDataSetPtr materials(NewClientDataSet());
+        materials->SetData(dm.getsqldata(QStringLiteral("select a.fid,a.mname,a.mtype,a.munit from mtrlist a,breedlist b"),
+                                         QStringLiteral("a.fid"), QStringLiteral("fid"),
+                                         QStringLiteral(" a.bid=b.fid and ") + dm.codeprefix(QStringLiteral("b.code"), node.code), 20));
+        int materialno = 0;
+        for (materials->First(); !materials->Eof(); materials->Next()) {
+            const int mid = materials->FieldByName(QStringLiteral("fid"))->AsInteger();
+            const QStringList texts = {materials->FieldByName(QStringLiteral("mname"))->AsString(),
+                                       materials->FieldByName(QStringLiteral("mtype"))->AsString(),
+                                       materials->FieldByName(QStringLiteral("munit"))->AsString()};
+            dm.Getmtrinitnumcost(x[0], x[1], period, mid);
+            dm.Getmtrinnumcost(x[2], x[3], period, mid);
+            dm.Getmtrexnumcost(x[4], x[5], period, mid);
+            dm.Getmtrendnumcost(x[6], x[7], period, mid);
+            if (x[1] + x[3] + x[5] + x[7] != 0 || x[0] + x[2] + x[4] + x[6] != 0)
+                out.detail << rowtext(withpairs(QStringList{QString::number(++materialno)} + texts, x, 0, 8));
+            if (x[6] != 0 || x[7] != 0)
+                out.stock << rowtext(withpairs(QStringList{QString::number(++stockno)} + texts, x, 6, 8));
+        }
+    }
+    return out;
+}
+
+// The report compared with its statements one by one, for the closed period 0 and the open one.
+class MaterialReportTest : public StatTest {
+protected:
+    void expectonebyone(int openperiod, qsizetype leastdetail)
+    {
+        for (const bool closed : {true, false}) {
+            SCOPED_TRACE(closed ? "closed period 0" : "open period");
+            const Sheets expected = onebyone(*dm, closed ? 0 : openperiod);
+            Tfrmmaterialreport form;
+            show(&form);
+            if (closed)
+                closedperiod(&form);
+            form.calsbill->trigger();
+            EXPECT_EQ(DialogScript::Texts(), QStringList());
+            EXPECT_EQ(gridrows(form.StringGrid1), expected.summary);
+            EXPECT_EQ(gridrows(form.StringGrid2), expected.detail);
+            EXPECT_EQ(gridrows(form.StringGrid3), expected.stock);
+            EXPECT_GT(expected.detail.size(), leastdetail);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(MaterialReportTest, EqualsItsStatementsOneByOne)
+{
+    // A generated tree beside the fixture's: three levels, codes that are and are not their
+    // category's, figures with four decimals (sums that are exact only as decimals), posted and
+    // unposted bills in both periods, materials that moved in one period only.
+    QRandomGenerator random(95);
+    int fid = 20;
+    QList<int> leaves;
+    for (int a = 0; a < 3; ++a) {
+        const int top = fid++;
+        exec(QStringLiteral("insert into breedlist (fid,pfid,code,tlevel,bparent,prtname,pricemodal,breedtype) "
+                            "values (%1,1,'1%1',1,1,'大类%1',0,0)").arg(top));
+        for (int b = 0; b < 3; ++b) {
+            const int mid = fid++;
+            const bool parent = b != 2;
+            exec(QStringLiteral("insert into breedlist (fid,pfid,code,tlevel,bparent,prtname,pricemodal,breedtype) "
+                                "values (%1,%2,'1%2%1',2,%3,'中类%1',0,0)").arg(mid).arg(top).arg(parent ? 1 : 0));
+            if (!parent) {
+                leaves << mid;
+                continue;
+            }
+            for (int c = 0; c < 2; ++c) {
+                const int leaf = fid++;
+                exec(QStringLiteral("insert into breedlist (fid,pfid,code,tlevel,bparent,prtname,pricemodal,breedtype) "
+                                    "values (%1,%2,'1%3%2%1',3,0,'小类%1',0,0)").arg(leaf).arg(mid).arg(top));
+                leaves << leaf;
+            }
+        }
+    }
+    const auto figure = [&] { return QString::number(random.bounded(-20000, 200000) / 10000.0, 'f', 4); };
+    int line = 0;
+    for (int m = 100; m < 160; ++m) {
+        const int leaf = leaves[random.bounded(leaves.size())];
+        // Most materials carry their category's code; some another category's, some none.
+        const QString code = random.bounded(5) == 0
+            ? QStringLiteral("9%1").arg(m)
+            : QStringLiteral("(select code from breedlist where fid=%1)").arg(random.bounded(4) == 0 ? leaves[0] : leaf);
+        exec(QStringLiteral("insert into mtrlist (fid,bid,code,mname,mtype,munit) values (%1,%2,%3,'料%1','型','个')")
+                 .arg(m).arg(leaf).arg(code.startsWith(u'(') ? code : QLatin1Char('\'') + code + QLatin1Char('\'')));
+        if (random.bounded(6) != 0)
+            exec(QStringLiteral("insert into msrglist (mid,qty,cost,preqty,precost) values (%1,%2,%3,%4,%5)")
+                     .arg(m).arg(figure(), figure(), figure(), figure()));
+        if (random.bounded(6) != 0)
+            exec(QStringLiteral("insert into premsrglist (pid,mid,qty,cost,preqty,precost) values (0,%1,%2,%3,%4,%5)")
+                     .arg(m).arg(figure(), figure(), figure(), figure()));
+        for (int k = random.bounded(4); k > 0; --k) {
+            const int bill = 100 + random.bounded(8), pid = bill % 2, recorded = bill % 4 != 3 ? 1 : 0;
+            const bool in = random.bounded(2) == 0;
+            exec(in ? QStringLiteral("insert into ibmaster (fid,pid,cid,billnum,brecorded,cfcode,supcode) "
+                                     "select %1,%2,1,'G%1',%3,'000002','000002' where not exists (select 1 from ibmaster where fid=%1)")
+                          .arg(bill).arg(pid).arg(recorded)
+                    : QStringLiteral("insert into ebmaster (fid,pid,bdate,dptid,pjtid,billnum,brecorded,bcylm,breb,dptcode,pjtcode) "
+                                     "select %1,%2,'2024-11-05',2,2,'G%1',%3,0,0,'000002','000002' "
+                                     "where not exists (select 1 from ebmaster where fid=%1)")
+                          .arg(bill).arg(pid).arg(recorded));
+            exec(in ? QStringLiteral("insert into ibdetail (iid,mid,qty,amount,dprice) values (%1,%2,%3,%4,%4)")
+                          .arg(bill).arg(m).arg(figure(), figure())
+                    : QStringLiteral("insert into ebdetail (eid,mid,qty,dprice) values (%1,%2,%3,%4)")
+                          .arg(bill).arg(m).arg(figure(), figure()));
+            ++line;
+        }
+    }
+    ASSERT_GT(line, 50);
+    expectonebyone(1, 60);
+}
+
+TEST_F(MaterialReportTest, OfTheSampleEqualsItsStatementsOneByOne)
+{
+    ASSERT_EQ(run(restoreStatement(QStringLiteral("smp"), dpxtest::sampleFile())), QString());
+    ASSERT_EQ(run(QStringLiteral("Use smp")), QString());
+    dbname = QStringLiteral("smp");
+    curpid = dm->GetID(QStringLiteral("pid"));
+    expectonebyone(curpid, 5);
 }
 
 TEST_F(StatTest, MaterialReportCodesReachTheStatementAsValues)
