@@ -2,16 +2,19 @@
 #include "SqliteEngine.h"
 #include "SqliteFunctions.h"
 #include "SqliteValues.h"
+#include "FileRefusals.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/Exceptions.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
 #include <charconv>
+#include <exception>
 #include <functional>
 #include <cmath>
 #include <cstring>
@@ -684,12 +687,25 @@ bool StartUnfinishedBackup(const QString& partFile, const QString& templateFile)
     return in.error() == QFileDevice::NoError && out.flush();
 }
 
+// A backup file's mark that could not be written (step says which): a full disk named by the
+// backup file's folder, anything else with the engine's words for the administrator.
+static std::exception_ptr markFailed(sqlite3* db, const QString& step)
+{
+    const QString text = QStringLiteral("备份账套时%1没有完成，备份已取消。").arg(step);
+    const QString words = QStringLiteral("（%1）").arg(errorOf(db));
+    if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_FULL)
+        return std::make_exception_ptr(EEngineFailure(
+            EngineCondition::DiskFull,
+            text + FullFolderText(QFileInfo(QString::fromUtf8(sqlite3_db_filename(db, "main"))).absolutePath()) + words));
+    return std::make_exception_ptr(EOleException(
+        text + QStringLiteral("请确认备份文件所在的磁盘有足够的空间、文件夹可以写入，然后再备份一次。") + words));
+}
+
 void MarkBackupUnfinished(sqlite3* db)
 {
     const QByteArray mark = QStringLiteral("PRAGMA main.application_id = %1; PRAGMA main.user_version = 0").arg(kUnfinishedMark).toUtf8();
     if (sqlite3_exec(db, mark.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw EOleException(QStringLiteral("备份账套时给备份文件写标记没有完成，备份已取消。请确认备份文件所在的磁盘有足够的空间、"
-                                           "文件夹可以写入，然后再备份一次。（%1）").arg(errorOf(db)));
+        std::rethrow_exception(markFailed(db, QStringLiteral("给备份文件写标记")));
 }
 
 void WatchBackupSteps(std::function<void(const QString&)> watch) { stepWatch() = std::move(watch); }
@@ -702,15 +718,14 @@ void BackupStep(const QString& partFile)
 void MarkBackupWhole(sqlite3* db)
 {
     const auto failed = [&] {
-        return EOleException(QStringLiteral("备份账套时给备份文件写完成标记没有完成，备份已取消。请确认备份文件所在的磁盘有足够的空间、"
-                                            "文件夹可以写入，然后再备份一次。（%1）").arg(errorOf(db)));
+        return markFailed(db, QStringLiteral("给备份文件写完成标记"));
     };
     QStringList tables;
     {
         Finalizer st;
         if (sqlite3_prepare_v2(db, "select name from main.sqlite_master where type = 'table' and name not like 'sqlite%'", -1,
                                &st.st, nullptr) != SQLITE_OK)
-            throw failed();
+            std::rethrow_exception(failed());
         while (sqlite3_step(st.st) == SQLITE_ROW) tables << text(st.st, 0);
     }
     qint64 rows = 0;
@@ -718,16 +733,16 @@ void MarkBackupWhole(sqlite3* db)
         Finalizer st;
         const QByteArray sql = (QStringLiteral("select count(*) from main.") + tsql::QuoteAlways(t)).toUtf8();
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st.st, nullptr) != SQLITE_OK || sqlite3_step(st.st) != SQLITE_ROW)
-            throw failed();
+            std::rethrow_exception(failed());
         rows += sqlite3_column_int64(st.st, 0);
     }
     // The mark is the last write of the backup: a file without it was never finished.
     const QByteArray mark = QStringLiteral("BEGIN IMMEDIATE; PRAGMA main.user_version = %1; PRAGMA main.application_id = %2; COMMIT")
                                 .arg(rowCountField(rows)).arg(kWholeMark).toUtf8();
     if (sqlite3_exec(db, mark.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const EOleException e = failed();
+        const std::exception_ptr e = failed();
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw e;
+        std::rethrow_exception(e);
     }
 }
 
