@@ -357,6 +357,27 @@ int CompareTexts(QStringView a, QStringView b) { return compareUtf16(a, b, true)
 
 int CompareTextsSlowly(QStringView a, QStringView b) { return compareUtf16(a, b, false); }
 
+bool PrefixRange(QStringView prefix, QString& from, QString& below)
+{
+    // The order gives U+FFFF a first-level weight above every other character's: after a
+    // stem's characters it outweighs whatever else may follow them, and the stem alone sorts
+    // first. That holds while the stem's weights stay the first ones of every text that begins
+    // with it: its last character may join none that follows (沈 before 阳, ü before a tone
+    // mark), and is neither ignorable nor a combining mark that one after it may be put before.
+    // The prefix is that stem, or is cut back to one.
+    Order& o = order();
+    if (!o.collator()) return false;
+    qsizetype at = prefix.size();
+    for (; at > 0; --at) {
+        const char16_t c = prefix[at - 1].unicode();
+        if (!(o.joins(c) & kLeads) && u_getCombiningClass(c) == 0 && !QChar::isHighSurrogate(c) && o.weight(c) != kIgnorable) break;
+    }
+    if (at == 0) return false;
+    from = prefix.left(at).toString();
+    below = from + QChar(0xFFFF);
+    return true;
+}
+
 int CompareTextsUtf8(const char* a, qsizetype na, const char* b, qsizetype nb)
 {
     na = trimmedLength(a, na);

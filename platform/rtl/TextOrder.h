@@ -8,6 +8,7 @@
 //
 // The embedded engine's text collation, the sorts the program makes in memory (datasets, the
 // grid) and the server's collation (the locale below) give one order.
+#include <QString>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -24,5 +25,12 @@ int CompareTextsUtf8(const char* a, qsizetype na, const char* b, qsizetype nb);
 // The comparison by the order alone, without the shortcut that compares character by character
 // (tests compare the two).
 int CompareTextsSlowly(QStringView a, QStringView b);
+
+// The range of the order that holds every text beginning with prefix: each of them sorts from
+// `from` up to `below`, not reaching it, so that "c >= from and c < below" holds them all and an
+// index of c serves the range. `from` is the prefix, or the prefix cut back where its last
+// characters may weigh together with what follows them (沈 before 阳, ü before a tone mark).
+// False where no range is left: an empty prefix, or one of such characters alone.
+bool PrefixRange(QStringView prefix, QString& from, QString& below);
 
 } // namespace rtl

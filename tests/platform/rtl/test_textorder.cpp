@@ -75,4 +75,48 @@ TEST(TextOrder, ShortcutAnswersAsTheCollator)
     }
 }
 
+// Every text that begins with a prefix sorts within the prefix's range, on both forms; codes of
+// digits, letters, '-', '_' and Chinese have the range from the code itself, one that ends in a
+// character that may join the next (沈 before 阳, ü before a tone mark) from the code cut back.
+TEST(TextOrder, PrefixRangeHoldsEveryTextBeginningWithThePrefix)
+{
+    QString from, below;
+    for (const char* code : {"000009", "00000z", "00000Z", "0-", "0_", "0中", "分类9", "Ｚ"}) {
+        ASSERT_TRUE(rtl::PrefixRange(QString::fromUtf8(code), from, below)) << code;
+        EXPECT_EQ(from, QString::fromUtf8(code));
+        EXPECT_EQ(below, QString::fromUtf8(code) + QChar(0xFFFF));
+    }
+    for (const char* code : {"", "沈", "重", "\u0301"})
+        EXPECT_FALSE(rtl::PrefixRange(QString::fromUtf8(code), from, below)) << code;
+    for (const auto& [code, stem] : {std::pair{"00沈", "00"}, {"0ü", "0"}, {"1a\u0301", "1"}}) {
+        ASSERT_TRUE(rtl::PrefixRange(QString::fromUtf8(code), from, below)) << code;
+        EXPECT_EQ(from, QString::fromUtf8(stem));
+    }
+    const QString alphabet = QStringLiteral("aAbBzZ0189 -_.:,!~áÀÉü中张砂钢啊阿沈阳重庆αЖß½가\u0301\u200b　Ａ１ｚ\uFFFD\U00020000\U0010FFFD");
+    QRandomGenerator rng(95);
+    const auto text = [&](int most) {
+        QString s;
+        for (int n = int(rng.bounded(most + 1)); n > 0; --n) {
+            const int at = int(rng.bounded(alphabet.size()));
+            s += alphabet[at];
+            if (alphabet[at].isHighSurrogate()) s += alphabet[at + 1];
+            else if (alphabet[at].isLowSurrogate()) s.chop(1);
+        }
+        return s;
+    };
+    int bounded = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const QString prefix = text(4);
+        if (!rtl::PrefixRange(prefix, from, below)) continue;
+        ++bounded;
+        const QString t = prefix + text(3);
+        ASSERT_GE(rtl::CompareTexts(t, from), 0) << t.toStdString() << " / " << from.toStdString();
+        ASSERT_GE(utf8(t, from), 0) << t.toStdString() << " / " << from.toStdString();
+        ASSERT_LT(rtl::CompareTexts(t, below), 0) << t.toStdString() << " / " << below.toStdString();
+        ASSERT_LT(utf8(t, below), 0) << t.toStdString() << " / " << below.toStdString();
+        ASSERT_EQ(rtl::CompareTextsSlowly(t, below), -1) << t.toStdString();
+    }
+    EXPECT_GT(bounded, 15000);
+}
+
 } // namespace
