@@ -1,4 +1,5 @@
 #include "SqliteFunctions.h"
+#include "SqliteLike.h"
 #include <QByteArray>
 #include <QRegularExpression>
 #include "platform/db/tsql/Arithmetic.h"
@@ -1432,6 +1433,7 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "round", 1, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "round", 2, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "match", 2, f, nullptr, fnMatch, nullptr, nullptr);
+    RegisterLike(db);
     sqlite3_create_function(db, "sum", 1, f, nullptr, nullptr, sumStep, sumFinalSum);
     sqlite3_create_function(db, "total", 1, f, nullptr, nullptr, sumStep, sumFinalTotal);
 }

@@ -34,8 +34,9 @@ TEST(TextOrder, ListsComeInPinyinOrder)
             }
 }
 
-// Equal exactly when equal but for ASCII case and blanks at the end.
-TEST(TextOrder, EqualOnlyButForCaseAndTrailingBlanks)
+// Equal exactly when the text columns' collation calls them equal: case (of any script), width
+// and trailing blanks do not count, accents do.
+TEST(TextOrder, EqualButForCaseWidthAndTrailingBlanks)
 {
     struct Case {
         const char* a;
@@ -43,8 +44,10 @@ TEST(TextOrder, EqualOnlyButForCaseAndTrailingBlanks)
         bool equal;
     };
     const Case cases[] = {
-        {"a01", "A01  ", true}, {"张三", "张三 ", true}, {"", "   ", true}, {"ab", " ab", false},
-        {"a", "á", false},      {"A", "Ａ", false},       {"章", "张", false}, {"a\u200bb", "ab", false},
+        {"a01", "A01  ", true},  {"张三", "张三 ", true}, {"", "   ", true},         {"ab", " ab", false},
+        {"a", "á", false},       {"A", "Ａ", true},       {"章", "张", false},        {"钢管（Φ25）", "钢管(Φ25)", true},
+        {"ＰＶＣ管", "PVC管", true}, {"Ä", "ä", true},     {"Σ", "σ", true},          {"ａ", "Ａ", true},
+        {"é", "e", false},       {"É", "é", true},       {"é", "ｅ", false},        {"１２", "12", true},
     };
     for (const Case& c : cases) {
         const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
