@@ -108,3 +108,18 @@ TEST_F(EngineTextEquality, AUniqueIndexRefusesTheOtherSpelling)
         EXPECT_EQ(Outcome(QStringLiteral("select count(*) from uniq where fid = 999")), QStringLiteral("0"));
     }
 }
+
+// LIKE of a computed text matches by the collation as a column's value does; a varchar
+// literal's trailing blanks do not count, a national one's do.
+TEST_F(EngineTextEquality, LikeOfAComputedTextMatchesByTheCollation)
+{
+    if (pgtest::OnServer())
+        GTEST_SKIP() << "the server refuses LIKE of a computed text whose pattern does not end with %";
+    ExpectAll({
+        {QStringLiteral("select fid from pairs where pair = 7 and isnull(mname, '') like 'E'"), QStringLiteral("72")},
+        {QStringLiteral("select fid from pairs where pair = 7 and upper(mname) like 'ｅ'"), QStringLiteral("72")},
+        {QStringLiteral("select fid from pairs where pair = 1 and coalesce(mname, wide) like 'pvc管'"), QStringLiteral("11;12")},
+        {QStringLiteral("select count(*) from pairs where fid = 72 and N'e  ' like N'e'"), QStringLiteral("0")},
+        {QStringLiteral("select count(*) from pairs where fid = 72 and 'e  ' like 'e'"), QStringLiteral("1")},
+    });
+}
