@@ -109,8 +109,8 @@ TEST_F(EngineTextEquality, AUniqueIndexRefusesTheOtherSpelling)
     }
 }
 
-// LIKE of a computed text matches by the collation as a column's value does; a varchar
-// literal's trailing blanks do not count, a national one's do.
+// LIKE of a computed text matches by the collation as a column's value does; the trailing
+// blanks of a char or varchar value (a literal, CAST, ISNULL) do not count, a national one's do.
 TEST_F(EngineTextEquality, LikeOfAComputedTextMatchesByTheCollation)
 {
     if (pgtest::OnServer())
@@ -119,6 +119,10 @@ TEST_F(EngineTextEquality, LikeOfAComputedTextMatchesByTheCollation)
         {QStringLiteral("select fid from pairs where pair = 7 and isnull(mname, '') like 'E'"), QStringLiteral("72")},
         {QStringLiteral("select fid from pairs where pair = 7 and upper(mname) like 'ｅ'"), QStringLiteral("72")},
         {QStringLiteral("select fid from pairs where pair = 1 and coalesce(mname, wide) like 'pvc管'"), QStringLiteral("11;12")},
+        {QStringLiteral("select fid from pairs where pair = 7 and cast(mname as char(12)) like 'e'"), QStringLiteral("72")},
+        {QStringLiteral("select fid from pairs where pair = 7 and cast(mname as varchar(12)) + '  ' like 'e'"), QStringLiteral("72")},
+        {QStringLiteral("select fid from pairs where pair = 7 and isnull(cast(mname as char(12)), '') like 'e'"), QStringLiteral("72")},
+        {QStringLiteral("select count(*) from pairs where fid = 72 and cast(wide as nchar(8)) like N'e'"), QStringLiteral("0")},
         {QStringLiteral("select count(*) from pairs where fid = 72 and N'e  ' like N'e'"), QStringLiteral("0")},
         {QStringLiteral("select count(*) from pairs where fid = 72 and 'e  ' like 'e'"), QStringLiteral("1")},
     });
