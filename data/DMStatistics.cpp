@@ -33,23 +33,24 @@ const QString kInCommon = QStringLiteral("select sum(b.qty) as qty,sum(b.dprice)
 
 QString prefix(const QString& code) { return likeprefix(code); }
 
-// The embedded engine orders text by code points with letters folded, so a code prefix can
-// also be given to it as a range its indexes serve.
-bool ranged(TADOConnection& con) { return dynamic_cast<sqlitedb::SqliteEngine*>(&con.Engine()) != nullptr; }
+bool embedded(TADOConnection& con) { return dynamic_cast<sqlitedb::SqliteEngine*>(&con.Engine()) != nullptr; }
 
 // The period term of the bill masters in a category's statement. On the embedded engine it is
 // kept off the period index ("+a.pid"), so the engine reads the category's materials from the
 // code range and their bill lines by material, not every line of the period per category.
 QString billperiod(TADOConnection& con, int periodno)
 {
-    return (ranged(con) ? QStringLiteral("+a.pid=") : QStringLiteral("a.pid=")) + num(periodno);
+    return (embedded(con) ? QStringLiteral("+a.pid=") : QStringLiteral("a.pid=")) + num(periodno);
 }
 
 } // namespace
 
+// A code prefix is also given as the range of the text order that holds every code beginning
+// with it (prefixcondition): both engines' code indexes serve it, the server's LIKE (which
+// ignores case by a computed value) none.
 QString TrmtDM::codeprefix(const QString& column, const QString& code)
 {
-    return prefixcondition(column, code, ranged(*ADOCon));
+    return prefixcondition(column, code, true);
 }
 
 namespace {

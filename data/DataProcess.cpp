@@ -1,5 +1,6 @@
 #define QT_USE_QSTRINGBUILDER
 #include "DataProcess.h"
+#include "platform/rtl/TextOrder.h"
 #include "platform/rtl/Program.h"
 #include <QDir>
 #include <QWidget>
@@ -167,24 +168,14 @@ double returnedamount(double amount, double rest, double qty, int digits)
 QString prefixcondition(const QString& column, const QString& code, bool ranged)
 {
     QString out = column + QStringLiteral(" like '") + likeprefix(code);
-    if (!ranged || code.isEmpty())
+    if (!ranged)
         return out;
-    // The bound: the code, letters folded, with its last character raised by one. Every text
-    // that begins with the code sorts below it; a raised character that folds or is a blank
-    // (trailing blanks do not count in the order) only widens the range.
-    QList<uint> points = code.toUcs4();
-    for (uint& c : points)
-        if (c >= 'A' && c <= 'Z')
-            c += 32;
-    uint& last = points.last();
-    if (last >= 0x10FFFF)
-        return out + QStringLiteral(" and ") + column + QStringLiteral(" >= ") + quotedsqltext(code);
-    ++last;
-    if (last == ' ')
-        ++last;
-    if (last >= 0xD800 && last <= 0xDFFF)
-        last = 0xE000;
-    const QString bound = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
-    return out + QStringLiteral(" and ") + column + QStringLiteral(" >= ") + quotedsqltext(code) + QStringLiteral(" and ")
-           + column + QStringLiteral(" < ") + quotedsqltext(bound);
+    // Every text that begins with the code sorts within the range the text order gives it,
+    // whatever its last character: the range an index of the column serves. A code the order
+    // gives none (a character that may weigh together with the next alone) has the LIKE alone.
+    QString from, below;
+    if (!rtl::PrefixRange(code, from, below))
+        return out;
+    return out + QStringLiteral(" and ") + column + QStringLiteral(" >= ") + quotedsqltext(from) + QStringLiteral(" and ")
+           + column + QStringLiteral(" < ") + quotedsqltext(below);
 }

@@ -283,8 +283,8 @@ qsizetype foldedPrefix(const char* a, qsizetype na, const char* b, qsizetype nb)
     }
 }
 
-// Texts the order takes as equal: by their characters, ASCII letters without case (UTF-8
-// bytes compare as the characters' code points); alike is their foldedPrefix.
+// Texts compared by their characters, ASCII letters without case (UTF-8 bytes compare as the
+// characters' code points), where no collator could be had; alike is their foldedPrefix.
 int compareFolded(const char* a, qsizetype na, const char* b, qsizetype nb, qsizetype alike)
 {
     if (alike < std::min(na, nb)) return foldedByte(a[alike]) < foldedByte(b[alike]) ? -1 : 1;
@@ -334,9 +334,10 @@ Q_NEVER_INLINE int compareUtf8ByWeights(const char* a, qsizetype na, const char*
     if (alike == na && alike == nb) return 0;   // equal but for case
     Order& o = order();
     int c = 0;
+    if (!o.collator()) return compareFolded(a, na, b, nb, alike);
     if (!compareWeights(Weights(o, Utf8Chars(a, na)), Weights(o, Utf8Chars(b, nb)), c) || c == 0)
         c = collateUtf8(o.collator(), a, na, b, nb);
-    return c != 0 ? c : compareFolded(a, na, b, nb, alike);
+    return c;
 }
 
 int compareUtf16(QStringView a, QStringView b, bool shortcut)
@@ -344,11 +345,13 @@ int compareUtf16(QStringView a, QStringView b, bool shortcut)
     a = trimmed(a);
     b = trimmed(b);
     Order& o = order();
+    if (!o.collator()) {
+        const QByteArray x = a.toUtf8(), y = b.toUtf8();
+        return compareFolded(x.constData(), x.size(), y.constData(), y.size(), foldedPrefix(x.constData(), x.size(), y.constData(), y.size()));
+    }
     int c = 0;
     if (!shortcut || !compareWeights(Weights(o, Utf16Chars(a)), Weights(o, Utf16Chars(b)), c) || c == 0) c = collate(o.collator(), a, b);
-    if (c != 0) return c;
-    const QByteArray x = a.toUtf8(), y = b.toUtf8();
-    return compareFolded(x.constData(), x.size(), y.constData(), y.size(), foldedPrefix(x.constData(), x.size(), y.constData(), y.size()));
+    return c;
 }
 
 } // namespace
@@ -356,6 +359,47 @@ int compareUtf16(QStringView a, QStringView b, bool shortcut)
 int CompareTexts(QStringView a, QStringView b) { return compareUtf16(a, b, true); }
 
 int CompareTextsSlowly(QStringView a, QStringView b) { return compareUtf16(a, b, false); }
+
+bool PrefixRange(QStringView prefix, QString& from, QString& below)
+{
+    // The order gives U+FFFF a first-level weight above every other character's: after a
+    // stem's characters it outweighs whatever else may follow them, and the stem alone sorts
+    // first. That holds while the stem's weights stay the first ones of every text that begins
+    // with it: its last character may join none that follows (沈 before 阳, ü before a tone
+    // mark), and is neither ignorable nor a combining mark that one after it may be put before.
+    // The prefix is that stem, or is cut back to one.
+    Order& o = order();
+    if (!o.collator()) return false;
+    qsizetype at = prefix.size();
+    for (; at > 0; --at) {
+        const char16_t c = prefix[at - 1].unicode();
+        if (!(o.joins(c) & kLeads) && u_getCombiningClass(c) == 0 && !QChar::isHighSurrogate(c) && o.weight(c) != kIgnorable) break;
+    }
+    if (at == 0) return false;
+    from = prefix.left(at).toString();
+    below = from + QChar(0xFFFF);
+    return true;
+}
+
+char32_t WidthFolded(char32_t c)
+{
+    if (c < 0x3000) return c;
+    if (c == 0x3000) return u' ';
+    if (c == 0xFF01 || c == 0xFF05 || c == 0xFF3C || c == 0xFF3F) return c;
+    if (c >= 0xFF01 && c <= 0xFF5E) return c - 0xFEE0;
+    const QChar::Decomposition tag = QChar::decompositionTag(c);
+    if (tag == QChar::Wide || tag == QChar::Narrow) {
+        const QString d = QChar::decomposition(c);
+        if (d.size() == 1) return d[0].unicode();
+    }
+    return c;
+}
+
+char32_t LikeFolded(char32_t c)
+{
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
+    return QChar::toCaseFolded(WidthFolded(c));
+}
 
 int CompareTextsUtf8(const char* a, qsizetype na, const char* b, qsizetype nb)
 {

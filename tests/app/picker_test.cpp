@@ -216,6 +216,28 @@ TEST_F(PickerTest, PickerStatesCategoriesAndSearch)
     }
 }
 
+// A name typed in the other width (half-width parentheses, full-width letters) or case finds the
+// material as its names compare.
+TEST_F(PickerTest, SearchFindsANameTypedInTheOtherWidth)
+{
+    X(QStringLiteral("insert into mtrlist (FID,bID,code,mname,mtype,munit) values (9,101,'000100101','钢管（Φ25）','Φ25','米')"));
+    X(QStringLiteral("insert into mtrlist (FID,bID,code,mname,mtype,munit) values (10,101,'000100101','PVC管','Φ20','米')"));
+    LineHost host;
+    Tfrmimdetail p(&host);
+    apptest::showActive(&p);
+    ClickNode(p.TreeView1, NodeNamed(p.TreeView1, QStringLiteral("圆钢")));
+    const struct {
+        const char* typed;
+        const char* found;
+    } cases[] = {{"钢管(Φ25)", "钢管（Φ25）"}, {"管(φ25", "钢管（Φ25）"}, {"ＰＶＣ", "PVC管"}, {"ｐｖｃ管", "PVC管"}, {"pvc", "PVC管"}};
+    for (const auto& c : cases) {
+        DialogScript::AnswerText(QString::fromUtf8(c.typed));
+        p.acQueryExecute();
+        ASSERT_EQ(p.cdsbaseinfo.RecordCount(), 1) << c.typed;
+        EXPECT_EQ(p.cdsbaseinfo.FieldByName(QStringLiteral("mname"))->AsString(), QString::fromUtf8(c.found)) << c.typed;
+    }
+}
+
 TEST_F(PickerTest, NewMaterialsMustBeSavedBeforeTheyBecomeLines)
 {
     LineHost host;

@@ -115,19 +115,24 @@ TEST(DataProcess, StockDetailQueryText)
     EXPECT_TRUE(sql.endsWith(QStringLiteral("LEFT OUTER JOIN dbo.suplist ON dbo.mrplist.supid = dbo.suplist.fid")));
 }
 
-// The range given with a code prefix holds every text the LIKE matches: the bound raises the
-// folded last character, steps over the blank (trailing blanks do not count) and the surrogates.
+// The range given with a code prefix runs from the code to the code followed by U+FFFF, the
+// order's last character, whatever the code's last character (a raised '9' is ':', which the
+// order puts before the digits); from the code cut back where its last character may join the
+// next (沈 before 阳), and none where nothing is left.
 TEST(DataProcess, PrefixConditionRange)
 {
-    struct Case { QString code; bool ranged; const char* sql; } cases[] = {
-        {QStringLiteral("0001"), false, "c like '0001%'"},
-        {QString(), true, "c like '%'"},
-        {QStringLiteral("0001"), true, "c like '0001%' and c >= '0001' and c < '0002'"},
-        {QStringLiteral("Ab"), true, "c like 'Ab%' and c >= 'Ab' and c < 'ac'"},
-        {QStringLiteral("o'_"), true, "c like 'o''!_%' escape '!' and c >= 'o''_' and c < 'o''`'"},
-        {QStringLiteral("a\x1f"), true, "c like 'a\x1f%' and c >= 'a\x1f' and c < 'a!'"},
-        {QStringLiteral("分类") + QChar(0xD7FF), true, "c like '分类\xed\x9f\xbf%' and c >= '分类\xed\x9f\xbf' and c < '分类\xee\x80\x80'"},
+    const QString top = QString(QChar(0xFFFF));
+    struct Case { QString code; bool ranged; QString sql; } cases[] = {
+        {QStringLiteral("0001"), false, QStringLiteral("c like '0001%'")},
+        {QString(), true, QStringLiteral("c like '%'")},
+        {QStringLiteral("0001"), true, QStringLiteral("c like '0001%' and c >= '0001' and c < '0001") + top + u'\''},
+        {QStringLiteral("000009"), true, QStringLiteral("c like '000009%' and c >= '000009' and c < '000009") + top + u'\''},
+        {QStringLiteral("Ab"), true, QStringLiteral("c like 'Ab%' and c >= 'Ab' and c < 'Ab") + top + u'\''},
+        {QStringLiteral("o'_"), true, QStringLiteral("c like 'o''!_%' escape '!' and c >= 'o''_' and c < 'o''_") + top + u'\''},
+        {QStringLiteral("分类"), true, QStringLiteral("c like '分类%' and c >= '分类' and c < '分类") + top + u'\''},
+        {QStringLiteral("00沈"), true, QStringLiteral("c like '00沈%' and c >= '00' and c < '00") + top + u'\''},
+        {QStringLiteral("沈"), true, QStringLiteral("c like '沈%'")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(prefixcondition(QStringLiteral("c"), c.code, c.ranged), QString::fromUtf8(c.sql)) << c.sql;
+        EXPECT_EQ(prefixcondition(QStringLiteral("c"), c.code, c.ranged), c.sql) << c.sql.toStdString();
 }

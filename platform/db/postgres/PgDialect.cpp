@@ -54,6 +54,16 @@ Token word(const QString& w, bool space = true)
     return t;
 }
 
+// An operator token written right after the one before it.
+Token punctuation(const QString& o)
+{
+    Token t;
+    t.kind = TokKind::Op;
+    t.text = o;
+    t.spaceBefore = false;
+    return t;
+}
+
 bool at(const QVector<Token>& t, int i, const char* w) { return i < t.size() && t[i].isWord(w); }
 
 // Skips a "(n)" or "(p,s)" after a type name; returns the index after it.
@@ -423,6 +433,7 @@ QString PgDialect(const QString& sql)
     int listDepth = -1;   // in the list of values of "c in (...)" at this depth
     int setDepth = -1;    // in the SET list of an UPDATE at this depth
     bool patternCollation = false;   // the next token, a LIKE's pattern, takes the default collation
+    bool foldPattern = false;        // the next token, a LIKE's pattern, is matched by dpx_fold
     // A compound SELECT makes its rows distinct by their values: a text of a select list there is
     // a varchar value (listedText).
     const bool compound = std::any_of(in.begin(), in.end(), [](const Token& k) {
@@ -462,9 +473,19 @@ QString PgDialect(const QString& sql)
                 if (const int n = columnBefore(out)) {
                     const QVector<Token> column = out.mid(out.size() - n);
                     out.resize(out.size() - n);
-                    out += textValue(column, true);
+                    // LIKE matches by the column's collation: the value and a literal pattern
+                    // in their narrow forms without case (dpx_fold).
+                    const bool fold = !t.isWord("regexp");
+                    QVector<Token> value = textValue(column, true);
+                    if (fold) {
+                        value.first().spaceBefore = false;
+                        out << word(QStringLiteral("dpx_fold"), column.first().spaceBefore) << punctuation(QStringLiteral("("));
+                    }
+                    out += value;
+                    if (fold) out << punctuation(QStringLiteral(")"));
                     out << word(QStringLiteral("collate \"default\""));
                     if (!t.isWord("regexp")) t.text = QStringLiteral("ilike");
+                    foldPattern = fold;
                 } else if (!t.isWord("regexp") && i + 1 < in.size() && in[i + 1].kind == TokKind::String && in[i + 1].text.endsWith(u'%')) {
                     // A value computed from text columns: where the pattern ends with %, its
                     // trailing blanks do not count, and the pattern's collation is the one LIKE
@@ -536,13 +557,24 @@ QString PgDialect(const QString& sql)
             continue;
         }
         if (t.kind != TokKind::Word) {
-            out.push_back(t);
+            if (t.kind == TokKind::String && foldPattern) {
+                out << word(QStringLiteral("dpx_fold"), t.spaceBefore) << punctuation(QStringLiteral("("));
+                t.spaceBefore = false;
+                out.push_back(t);
+                out << punctuation(QStringLiteral(")"));
+            } else {
+                out.push_back(t);
+            }
             if (t.kind == TokKind::String && patternCollation) out << word(QStringLiteral("collate \"default\""));
             patternCollation = false;
+            foldPattern = false;
             continue;
         }
-        // dpxci, dpxdate: the types answer; the server's own default collation stays
+        // dpxci, dpxdate: the types answer; the server's own default collation stays. A text
+        // literal marked dpxliteral (two literals compared) is a varchar value, compared by the
+        // text columns' collation.
         if (t.isWord("collate") && i + 1 < in.size() && !(in[i + 1].kind == TokKind::Quoted && in[i + 1].text == u"default")) {
+            if (in[i + 1].isWord("dpxliteral") && !out.isEmpty() && out.last().kind == TokKind::String) out.last() = listedText(out.last());
             ++i;
             continue;
         }
@@ -807,10 +839,28 @@ QString TsqlTypes()
                "end $dpxtypes$");
 }
 
+QString LikeFoldFunction()
+{
+    // dpx_fold(t): t as LIKE matches it by the text columns' collation (rtl::LikeFolded): the
+    // narrow forms of full-width characters, then without case as the collator's locale has it.
+    QString from, to;
+    for (char32_t c = 0x3000; c <= 0xFFEE; c = c == 0x3000 ? 0xFF01 : c + 1) {
+        const char32_t narrow = rtl::WidthFolded(c);
+        if (narrow == c) continue;
+        from += QString::fromUcs4(&c, 1);
+        to += QString::fromUcs4(&narrow, 1);
+    }
+    return QStringLiteral("do $dpxfold$ begin if to_regprocedure('dpx_fold(text)') is null then "
+                          "create function dpx_fold(text) returns text language sql immutable parallel safe as "
+                          "$f$ select lower(translate($1, %1, %2) collate \"und-x-icu\") $f$; end if; end $dpxfold$")
+        .arg(tsql::QuoteString(from), tsql::QuoteString(to));
+}
+
 QStringList DatabaseSetup()
 {
     return {
         TsqlTypes(),
+        LikeFoldFunction(),
         QStringLiteral("create extension if not exists citext"),
         collationText(),
         charCollationText(),

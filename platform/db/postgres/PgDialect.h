@@ -44,6 +44,9 @@ QStringList DatabaseSetup();
 // value, a text, takes the column's type.
 QString TsqlTypes();
 
+// The function dpx_fold that LIKE matches by, made where it is missing.
+QString LikeFoldFunction();
+
 // Mends a database made before nchar and char columns had the program's collation (they compare
 // by case there), or before its text columns put Chinese in pinyin order: one server-side block
 // that, where such a column is left, gives every such column the collation, taking the views down and putting them up again around it, all or

@@ -200,6 +200,7 @@ void PgEngine::addLengthChecks()
     try { exec(m_conn, NcharCollationMend()); } catch (const EOleException&) {}
     try { exec(m_conn, VaryingTextMend()); } catch (const EOleException&) {}
     try { exec(m_conn, TsqlTypes()); } catch (const EOleException&) {}
+    try { exec(m_conn, LikeFoldFunction()); } catch (const EOleException&) {}
     DbResult r;
     try {
         runSql(m_conn, QStringLiteral(

@@ -1,4 +1,5 @@
 #include "SqliteFunctions.h"
+#include "SqliteLike.h"
 #include <QByteArray>
 #include <QRegularExpression>
 #include "platform/db/tsql/Arithmetic.h"
@@ -1134,16 +1135,17 @@ void convertTo(sqlite3_context* ctx, sqlite3_value* v, const QString& type, bool
 }
 
 // dpx_cast(x, type): CAST(x AS type) (convertTo).
-void fnCast(sqlite3_context* ctx, int, sqlite3_value** argv) { convertTo(ctx, argv[0], valueText(argv[1]), false); }
+void fnCast(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const QString type = valueText(argv[1]);
+    convertTo(ctx, argv[0], type, false);
+    if (DropsBlanksInLike(type)) sqlite3_result_subtype(ctx, kLikeDropsBlanks);
+}
 
 // dpx_isnull(a, b, hint): ISNULL(a, b) of a column a (the hint names it, ColumnHint): b, where a
 // is null, converted to a's declared type, as T-SQL gives ISNULL the type of its first value.
 void fnIsNull(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) {
-        sqlite3_result_value(ctx, argv[0]);
-        return;
-    }
     auto* type = static_cast<QString*>(sqlite3_get_auxdata(ctx, 2));
     if (!type) {
         type = new QString;
@@ -1156,7 +1158,9 @@ void fnIsNull(sqlite3_context* ctx, int, sqlite3_value** argv)
         type = static_cast<QString*>(sqlite3_get_auxdata(ctx, 2));
         if (!type) { fail(ctx, QStringLiteral("out of memory")); return; }
     }
-    convertTo(ctx, argv[1], *type, true);
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) sqlite3_result_value(ctx, argv[0]);
+    else convertTo(ctx, argv[1], *type, true);
+    if (DropsBlanksInLike(*type)) sqlite3_result_subtype(ctx, kLikeDropsBlanks);   // a char or varchar value
 }
 
 // dpx_dec(text): the number text names, kept exact where a double would lose its whole digits
@@ -1471,6 +1475,7 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "round", 1, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "round", 2, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "match", 2, f, nullptr, fnMatch, nullptr, nullptr);
+    RegisterLike(db);
     // The sums as aggregates and as window functions (sum(x) over (partition by k)): the value
     // of a frame is the sum so far, and a value leaves it as it came.
     sqlite3_create_window_function(db, "sum", 1, f, nullptr, sumStep, sumFinalSum, sumFinalSum, sumInverse, nullptr);

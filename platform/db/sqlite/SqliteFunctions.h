@@ -1,7 +1,7 @@
 #pragma once
 // The collations and functions that make SQLite behave as the program expects of its server:
-//  - collation dpxci: text compares ignoring case and trailing blanks, in the program's order
-//    (Chinese by pinyin: rtl/TextOrder.h);
+//  - collation dpxci: text compares ignoring case, width and trailing blanks, in the program's
+//    order (Chinese by pinyin: rtl/TextOrder.h); like() matches by it too (SqliteLike.h);
 //  - collation dpxdate: datetime texts compare as instants ('2024/1/5' = '2024-01-05');
 //  - dpx_num(x, scale): x rounded to scale decimals (numeric columns hold exact decimals);
 //  - dpx_dt(x): the canonical text of a datetime ('yyyy-mm-dd', then ' hh:nn:ss' when the time

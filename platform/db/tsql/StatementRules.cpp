@@ -348,12 +348,15 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target)
         if (t.kind == TokKind::String && out.size() >= 2 && isComparison(out.last())
             && out[out.size() - 2].kind == TokKind::String && !(i + 1 < in.size() && in[i + 1].isOp("+"))
             && !(out.size() >= 3 && (out[out.size() - 3].isOp("+") || out[out.size() - 3].isOp("||")))) {
-            // Two texts compared: as T-SQL compares texts, ignoring case and trailing blanks.
+            // Two texts compared: as T-SQL compares texts, by the text columns' collation
+            // (case, width and trailing blanks ignored). The server's dialect makes each marked
+            // literal a value in that collation; the embedded engine's functions' values take it.
             const auto folded = [&](const Token& x) {
-                Toks f{word(QStringLiteral("upper"), x.spaceBefore), op(QStringLiteral("(")), word(QStringLiteral("rtrim"), false),
-                       op(QStringLiteral("("))};
                 Token v = x;
                 v.national = false;
+                if (target == Target::Server) return Toks{v, word(QStringLiteral("collate")), word(QStringLiteral("dpxliteral"))};
+                Toks f{word(QStringLiteral("upper"), x.spaceBefore), op(QStringLiteral("(")), word(QStringLiteral("rtrim"), false),
+                       op(QStringLiteral("("))};
                 v.spaceBefore = false;
                 f << v << op(QStringLiteral(")")) << op(QStringLiteral(")"));
                 return f;

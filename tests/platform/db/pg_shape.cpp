@@ -113,13 +113,17 @@ TEST(PgDialect, SaysTsqlMeaningsInTheServersWords)
 {
 #define DPX_LIKEVALUE(c) "(case when pg_typeof(" c ") = 'character'::regtype and pg_collation_for(" c ") <> 'dpx_char' then format('%s', " c ") " \
                          "else rtrim(" c ") end) collate \"default\""
+#define DPX_LIKEFOLDED(c) "dpx_fold((case when pg_typeof(" c ") = 'character'::regtype and pg_collation_for(" c ") <> 'dpx_char' " \
+                          "then format('%s', " c ") else rtrim(" c ") end)) collate \"default\""
     const struct {
         const char* sql;
         const char* pg;
     } cases[] = {
         {"select a from t where b regexp '^[a-c].*$'", "select a from t where " DPX_LIKEVALUE("b") " ~* '^[a-c].*$'"},
         {"select a from t where b not regexp '^[^a]$' and c=1", "select a from t where " DPX_LIKEVALUE("b") " !~* '^[^a]$' and c=1"},
-        {"select a from t where t.b like 'x%'", "select a from t where " DPX_LIKEVALUE("t.b") " ilike 'x%'"},
+        {"select a from t where t.b like 'x%'", "select a from t where " DPX_LIKEFOLDED("t.b") " ilike dpx_fold('x%')"},
+        {"select a from t where 'Ａ' collate dpxliteral = 'a' collate dpxliteral",
+         "select a from t where cast('Ａ' as dpx_varchar) = cast('a' as dpx_varchar)"},
         {"select a from t where b = 'x  ' or 'y ' < b or b in ('z ', 'w')", "select a from t where b = 'x' or 'y' < b or b in ('z', 'w')"},
         {"update t set b = 'x ' where c = 'y '", "update t set b = 'x ' where c = 'y'"},
         {"select a from t where b = 'x ' || c",
@@ -137,6 +141,7 @@ TEST(PgDialect, SaysTsqlMeaningsInTheServersWords)
         {"select cast(ifnull(q, 0) / 2 as int) from t", "select cast(trunc((coalesce(q, 0) / 2)::numeric) as int) from t"},
     };
 #undef DPX_LIKEVALUE
+#undef DPX_LIKEFOLDED
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(pgdb::PgDialect(QString::fromUtf8(c.sql)).toStdString(), std::string(c.pg));

@@ -34,8 +34,9 @@ TEST(TextOrder, ListsComeInPinyinOrder)
             }
 }
 
-// Equal exactly when equal but for ASCII case and blanks at the end.
-TEST(TextOrder, EqualOnlyButForCaseAndTrailingBlanks)
+// Equal exactly when the text columns' collation calls them equal: case (of any script), width
+// and trailing blanks do not count, accents do.
+TEST(TextOrder, EqualButForCaseWidthAndTrailingBlanks)
 {
     struct Case {
         const char* a;
@@ -43,8 +44,10 @@ TEST(TextOrder, EqualOnlyButForCaseAndTrailingBlanks)
         bool equal;
     };
     const Case cases[] = {
-        {"a01", "A01  ", true}, {"张三", "张三 ", true}, {"", "   ", true}, {"ab", " ab", false},
-        {"a", "á", false},      {"A", "Ａ", false},       {"章", "张", false}, {"a\u200bb", "ab", false},
+        {"a01", "A01  ", true},  {"张三", "张三 ", true}, {"", "   ", true},         {"ab", " ab", false},
+        {"a", "á", false},       {"A", "Ａ", true},       {"章", "张", false},        {"钢管（Φ25）", "钢管(Φ25)", true},
+        {"ＰＶＣ管", "PVC管", true}, {"Ä", "ä", true},     {"Σ", "σ", true},          {"ａ", "Ａ", true},
+        {"é", "e", false},       {"É", "é", true},       {"é", "ｅ", false},        {"１２", "12", true},
     };
     for (const Case& c : cases) {
         const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
@@ -73,6 +76,50 @@ TEST(TextOrder, ShortcutAnswersAsTheCollator)
         ASSERT_EQ(rtl::CompareTexts(a, b), want) << a.toStdString() << " / " << b.toStdString();
         ASSERT_EQ(utf8(a, b), want) << a.toStdString() << " / " << b.toStdString();
     }
+}
+
+// Every text that begins with a prefix sorts within the prefix's range, on both forms; codes of
+// digits, letters, '-', '_' and Chinese have the range from the code itself, one that ends in a
+// character that may join the next (沈 before 阳, ü before a tone mark) from the code cut back.
+TEST(TextOrder, PrefixRangeHoldsEveryTextBeginningWithThePrefix)
+{
+    QString from, below;
+    for (const char* code : {"000009", "00000z", "00000Z", "0-", "0_", "0中", "分类9", "Ｚ"}) {
+        ASSERT_TRUE(rtl::PrefixRange(QString::fromUtf8(code), from, below)) << code;
+        EXPECT_EQ(from, QString::fromUtf8(code));
+        EXPECT_EQ(below, QString::fromUtf8(code) + QChar(0xFFFF));
+    }
+    for (const char* code : {"", "沈", "重", "\u0301"})
+        EXPECT_FALSE(rtl::PrefixRange(QString::fromUtf8(code), from, below)) << code;
+    for (const auto& [code, stem] : {std::pair{"00沈", "00"}, {"0ü", "0"}, {"1a\u0301", "1"}}) {
+        ASSERT_TRUE(rtl::PrefixRange(QString::fromUtf8(code), from, below)) << code;
+        EXPECT_EQ(from, QString::fromUtf8(stem));
+    }
+    const QString alphabet = QStringLiteral("aAbBzZ0189 -_.:,!~áÀÉü中张砂钢啊阿沈阳重庆αЖß½가\u0301\u200b　Ａ１ｚ\uFFFD\U00020000\U0010FFFD");
+    QRandomGenerator rng(95);
+    const auto text = [&](int most) {
+        QString s;
+        for (int n = int(rng.bounded(most + 1)); n > 0; --n) {
+            const int at = int(rng.bounded(alphabet.size()));
+            s += alphabet[at];
+            if (alphabet[at].isHighSurrogate()) s += alphabet[at + 1];
+            else if (alphabet[at].isLowSurrogate()) s.chop(1);
+        }
+        return s;
+    };
+    int bounded = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const QString prefix = text(4);
+        if (!rtl::PrefixRange(prefix, from, below)) continue;
+        ++bounded;
+        const QString t = prefix + text(3);
+        ASSERT_GE(rtl::CompareTexts(t, from), 0) << t.toStdString() << " / " << from.toStdString();
+        ASSERT_GE(utf8(t, from), 0) << t.toStdString() << " / " << from.toStdString();
+        ASSERT_LT(rtl::CompareTexts(t, below), 0) << t.toStdString() << " / " << below.toStdString();
+        ASSERT_LT(utf8(t, below), 0) << t.toStdString() << " / " << below.toStdString();
+        ASSERT_EQ(rtl::CompareTextsSlowly(t, below), -1) << t.toStdString();
+    }
+    EXPECT_GT(bounded, 15000);
 }
 
 } // namespace
