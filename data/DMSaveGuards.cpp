@@ -8,7 +8,6 @@
 //   stored bill names, not the one a form may still show.
 #include "DM.h"
 #include "DataProcess.h"
-#include "platform/rtl/MessageSink.h"
 
 #include <QHash>
 #include <QSet>
@@ -82,14 +81,14 @@ bool samerows(const Rows& loaded, const Rows& stored)
     return true;
 }
 
-void refuse(const char* text)
+Verdict refuse(const char* text)
 {
-    MessageSink::Show(MsgKind::Information, QString::fromUtf8(text));
+    return Verdict::refused(QString::fromUtf8(text));
 }
 
 } // namespace
 
-bool TrmtDM::billasloaded(const LoadedBill& bill)
+Verdict TrmtDM::billasloaded(const LoadedBill& bill)
 {
     // A bill the form began itself is not stored yet: its rows go in as new ones.
     if (bill.head.IsNull() || bill.head.RecordCount() == 0)
@@ -103,13 +102,11 @@ bool TrmtDM::billasloaded(const LoadedBill& bill)
     const DbResult storedhead =
         fetch(QStringLiteral("select * from ") + head + QStringLiteral(" with (updlock) where fid=") + id, 1, false);
     if (storedhead.rows.isEmpty()) {
-        refuse("此票据已被其他工作站删除，本次修改没有保存！");
-        return false;
+        return refuse("此票据已被其他工作站删除，本次修改没有保存！");
     }
     const Rows stored = storedrows(storedhead, QStringLiteral("fid"));
     if (stored.cbegin()->value(QStringLiteral("brecorded")) == QLatin1String("1")) {
-        refuse("此票据已被其他工作站记帐，不能再修改，本次修改没有保存！");
-        return false;
+        return refuse("此票据已被其他工作站记帐，不能再修改，本次修改没有保存！");
     }
     const DbResult storedlines = fetch(QStringLiteral("select d.* from ") + lines
                                            + QStringLiteral(" d inner join mtrlist m on d.mid=m.fid where d.")
@@ -117,13 +114,12 @@ bool TrmtDM::billasloaded(const LoadedBill& bill)
                                        0, false);
     if (!samerows(loadedrows(bill.head, QStringLiteral("fid")), stored)
         || !samerows(loadedrows(bill.lines, QStringLiteral("fid")), storedrows(storedlines, QStringLiteral("fid")))) {
-        refuse("此票据已被其他工作站修改，本次修改没有保存！请退出后重新打开此票据再修改。");
-        return false;
+        return refuse("此票据已被其他工作站修改，本次修改没有保存！请退出后重新打开此票据再修改。");
     }
     return linematerialsexist(bill.changes);
 }
 
-bool TrmtDM::linematerialsexist(const TDataPacket& changes)
+Verdict TrmtDM::linematerialsexist(const TDataPacket& changes)
 {
     if (changes.IsNull())
         return true;
@@ -159,27 +155,24 @@ bool TrmtDM::linematerialsexist(const TDataPacket& changes)
         if (found.contains(m))
             continue;
         const QString name = names.value(m).isEmpty() ? QString::number(m) : names.value(m);
-        MessageSink::Show(MsgKind::Information, QStringLiteral("材料“") + name
-                                                    + QStringLiteral("”已被其他工作站删除，票据不能保存！请删除这一行后重新选择材料！"));
-        return false;
+        return Verdict::refused(QStringLiteral("材料“") + name
+                                + QStringLiteral("”已被其他工作站删除，票据不能保存！请删除这一行后重新选择材料！"));
     }
     return true;
 }
 
-bool TrmtDM::billdeletable(const QString& mastertable, int id, int& bcodeid, QString& bcode)
+Verdict TrmtDM::billdeletable(const QString& mastertable, int id, int& bcodeid, QString& bcode)
 {
     const DbResult r = fetch(QStringLiteral("select brecorded,bcodeid,bcode from ") + mastertable
                                  + QStringLiteral(" with (updlock) where fid=") + QString::number(id),
                              1, false);
     if (r.rows.isEmpty()) {
-        refuse("此票据已被其他工作站删除！");
-        return false;
+        return refuse("此票据已被其他工作站删除！");
     }
     // The form's copy may be older than the bill: one audited meanwhile on another workstation
     // has posted its rows, and deleting it would leave them without a bill.
     if (comparable(r.rows[0][0]) == QLatin1String("1")) {
-        MessageSink::Show(MsgKind::Warning, QStringLiteral("此票据已经记帐，不能删除！"));
-        return false;
+        return Verdict::refused(QStringLiteral("此票据已经记帐，不能删除！"), MsgKind::Warning);
     }
     bcodeid = intvalue(r.rows[0][1]);
     bcode = VarToStr(r.rows[0][2]);
