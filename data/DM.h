@@ -10,8 +10,8 @@
 //   lookup         (factory query + Topensql)   a database error ends the action silently (EAbort)
 //   shared lookup  (tempqry)                     the database error is raised
 //   direct         (factory query, no runner)    the database error is raised
-//   write          (execsql)                     False; inside an open transaction also the
-//                                                message "数据数据出错：" + statement
+//   write          (execsql)                     False; inside a unit of work the unit is refused
+//                                                naming the statement ("数据数据出错：" + statement)
 #include "ComponentFactory.h"
 #include "ReportRecords.h"
 #include "Verdict.h"
@@ -132,9 +132,10 @@ public:
     void RollbackTrans();
     bool IntransAction() const;
     // One non-query statement in the logged-in database: inside the caller's transaction
-    // (False plus the message on failure, the transaction left open) or in its own. A
-    // database switch that fails gives False too, with its error shown; the statement does
-    // not run.
+    // (False on failure, the transaction left open, the statement and its reason kept for the
+    // unit's outcome) or in its own. A database switch that fails gives False too, with its
+    // error shown (inside a transaction, kept as the statement's reason); the statement does not
+    // run.
     bool execsql(const QString& sql);
     // execsql of the statement that sql with "?" for its values stands for (BoundStatementText):
     // in a transaction on the embedded engine its values go to the engine apart from the text.
@@ -529,9 +530,8 @@ private:
     // it, each only where no other bill not yet posted draws on it, where what is left of it
     // covers the bill's lines and where the lines do not leave it a quantity without money nor
     // money without a quantity (strandedbatch; otherwise refused, the first batch failing any
-    // named); those of
-    // held that no line draws on any more are freed. A failing statement gives False without a
-    // message.
+    // named); those of held that no line draws on any more are freed. A failing statement gives
+    // False without words of its own.
     Verdict holdbatches(int eid, const QList<int>& drawn, const QList<int>& held);
 
     // Inside the save of a stock-in (stockin) or stock-out bill: its return lines give back no
