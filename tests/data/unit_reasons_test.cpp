@@ -332,6 +332,44 @@ TEST_F(UnitReasons, NoUnitIsRefusedWithoutAReason)
     }
 }
 
+// A rule that refuses ends its unit with its refusal as the unit's value: nothing is shown while
+// the unit runs, the reason is the rule's words with the kind of box they go in, and told, those
+// words alone; nothing of the unit stays.
+TEST_F(UnitReasons, ARulesRefusalIsTheUnitsValue)
+{
+    const struct {
+        const char* what;
+        std::function<UnitOutcome()> run;
+        const char* reason;
+        MsgKind kind;
+    } cases[] = {
+        {"a posting of a posted bill", [this] { return posting(*dm, PostIn, 3); }, "票据已经审核，不允许重复审核！！！",
+         MsgKind::Information},
+        {"a reversal of a bill not posted", [this] { return posting(*dm, ReverseIn, 2); }, "票据尚未审核，不允许反审核！！！",
+         MsgKind::Information},
+        {"a deletion of a posted bill",
+         [this] {
+             return dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 3, false);
+         },
+         "此票据已经记帐，不能删除！", MsgKind::Warning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = written();
+        messages.clear();
+        const UnitOutcome outcome = c.run();
+        EXPECT_EQ(outcome.kind, UnitOutcome::Refused);
+        EXPECT_EQ(outcome.reason, QString::fromUtf8(c.reason));
+        EXPECT_EQ(outcome.rulekind, c.kind);
+        EXPECT_TRUE(outcome.statement.isEmpty());
+        EXPECT_FALSE(dm->IntransAction());
+        EXPECT_EQ(messages, QStringList());
+        outcome.tell(QStringLiteral("保存失败！"));
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.reason)});
+        EXPECT_EQ(written(), before);
+    }
+}
+
 // A step that shows a text and goes on (a planted rule that still speaks for itself), then a later
 // statement that fails: the unit's reason is the later failure's own words, never the text shown
 // before it, which is shown once, as it was, and is no part of the outcome.
