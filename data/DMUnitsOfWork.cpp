@@ -110,8 +110,9 @@ UnitOutcome TrmtDM::rununit(const std::function<Verdict()>& work, bool usedb)
     const QString statement = std::exchange(m_unitstatement, QString());
     // The reason is what ended the work: a rule's refusal, as the rule returned it; a step that
     // failed without words: the first statement that failed, with the reason the engine gave it
-    // where it failed (the statement runner's message names the statement only); an error raised,
-    // or a commit that failed after every step was done: that error.
+    // where it failed, the statement kept to be named; an error raised (its words are its own, a
+    // silent abort's are the statement's), or a commit that failed after every step was done:
+    // that error.
     if (!error && !verdict.refusal.isEmpty()) {
         UnitOutcome out{UnitOutcome::Refused, verdict.refusal};
         out.rulekind = verdict.kind;
