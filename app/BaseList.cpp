@@ -242,7 +242,7 @@ void Tfrmbaselist::acDeleteExecute(QObject*)
     if (MessageDlg(QStringLiteral("真的要删除吗"), mtConfirmation, mbOKCancel) != mrOk)
         return;
     // A row the books still name stays; the save checks again.
-    if (TField* key = CDSbaseinfo.FindField(KeyField); key && !rmtDM->mastersunused(MainTable, {key->AsInteger()}))
+    if (TField* key = CDSbaseinfo.FindField(KeyField); key && !rmtDM->mastersunused(MainTable, {key->AsInteger()}).orsay())
         return;
     CDSbaseinfo.Delete();
     if (CDSbaseinfo.ChangeCount() > 0)

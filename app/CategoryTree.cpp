@@ -20,10 +20,11 @@ void TbreedNode::readfrom(TDataSet* row)
     adminrate = row->FieldByName(QStringLiteral("adminrate"))->AsInteger();
 }
 
-bool TbreedNode::savetodb()
+Verdict TbreedNode::savetodb()
 {
-    if (rnstate == rnchanged && !rmtDM->categorychangeable(fid, pricemodal, breedtype))
-        return false;
+    if (rnstate == rnchanged)
+        if (Verdict v = rmtDM->categorychangeable(fid, pricemodal, breedtype); !v)
+            return v;
     return Trsnode::savetodb();
 }
 

@@ -19,7 +19,7 @@ public:
     void readfrom(TDataSet* row) override;
     // A changed category is written only while it keeps its stored price model and kind, or
     // nothing of its materials is held in the old ones (TrmtDM::categorychangeable).
-    bool savetodb() override;
+    Verdict savetodb() override;
     // pricemodal, breedtype, adminrate.
     QList<std::pair<QString, QString>> extracolumns() const override;
 };

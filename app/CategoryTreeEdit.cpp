@@ -131,7 +131,7 @@ void Tfrmbreedset_M::Button1Click(QObject*)
         // The price model and the kind stay while the books hold something of the category in
         // them; the save checks again.
         if (r->rnstate != rnnew
-            && !rmtDM->categorychangeable(r->fid, RadioGroup1->ItemIndex(), RadioGroup2->ItemIndex()))
+            && !rmtDM->categorychangeable(r->fid, RadioGroup1->ItemIndex(), RadioGroup2->ItemIndex()).orsay())
             return;
         r->prtname = name;
         if (!ratetext.isEmpty())

@@ -216,7 +216,7 @@ void TfrmBasicdetail::acDeleteExecute()
         return;
     if (hasrows()) {
         // A row the books still name stays; the save checks again.
-        if (TField* key = cdsbaseinfo.FindField(KeyField); key && !rmtDM->mastersunused(MainTable, {key->AsInteger()}))
+        if (TField* key = cdsbaseinfo.FindField(KeyField); key && !rmtDM->mastersunused(MainTable, {key->AsInteger()}).orsay())
             return;
         cdsbaseinfo.Delete();
     }

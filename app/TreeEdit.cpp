@@ -108,7 +108,7 @@ void TfrmTreeEditor::delClick(QObject*)
     // or one below it; the save checks again.
     if (!r || r->fid == 1)
         return;
-    if (r->rnstate != rnnew && !rmtDM->mastersunused(r->tablename, r->storedsubtree()))
+    if (r->rnstate != rnnew && !rmtDM->mastersunused(r->tablename, r->storedsubtree()).orsay())
         return;
     model()->deletersnode(node);
 }

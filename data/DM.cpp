@@ -76,10 +76,6 @@ TrmtDM::~TrmtDM()
     m_execquery.reset();
     if (ADOCon)
         ADOCon->Close();
-    if (m_holdsmessages) {
-        m_holdsmessages = false;
-        MessageSink::Release();
-    }
     if (rmtDM == this)
         rmtDM = nullptr;
 }
@@ -263,40 +259,9 @@ void TrmtDM::ensureindexes(const QString& name)
     }
 }
 
-// What is shown while a transaction runs (a refusal, a failing statement) is shown once it has
-// ended: a message box waits for the clerk, and the transaction would keep the account set's
-// write lock from every other workstation meanwhile, each of their writes waiting it out until
-// the lock's time-out.
-void TrmtDM::BeginTrans()
-{
-    ADOCon->BeginTrans();
-    m_transactionsaid.clear();
-    if (!m_holdsmessages) {
-        MessageSink::Hold();
-        m_holdsmessages = true;
-    }
-}
-
-void TrmtDM::CommitTrans() { endtransaction(&TADOConnection::CommitTrans); }
-void TrmtDM::RollbackTrans() { endtransaction(&TADOConnection::RollbackTrans); }
-
-void TrmtDM::endtransaction(void (TADOConnection::*end)())
-{
-    // A transaction that stays open after a failed end holds its messages until it does end.
-    const auto release = [this] {
-        if (m_holdsmessages && !ADOCon->InTransaction()) {
-            m_holdsmessages = false;
-            m_transactionsaid = MessageSink::Release();
-        }
-    };
-    try {
-        (ADOCon.get()->*end)();
-    } catch (...) {
-        release();
-        throw;
-    }
-    release();
-}
+void TrmtDM::BeginTrans() { ADOCon->BeginTrans(); }
+void TrmtDM::CommitTrans() { ADOCon->CommitTrans(); }
+void TrmtDM::RollbackTrans() { ADOCon->RollbackTrans(); }
 
 bool TrmtDM::IntransAction() const { return ADOCon->InTransaction(); }
 
@@ -306,15 +271,18 @@ QString lastexecerrortext;   // see lastexecsqlerror
 
 // The switch to the logged-in account set before a statement. A database that cannot be switched
 // to fails the statement: it has not run, the caller learns it from the result and the user sees
-// why, as the error display would show it.
-bool inloggedset(TrmtDM& dm)
+// why, as the error display would show it (inside a unit of work, as the unit's reason).
+bool inloggedset(TrmtDM& dm, const std::function<void(const QString&)>& failed)
 {
     try {
         dm.OpenindicatinnDB(dbname);
         return true;
     } catch (const Exception& e) {
         lastexecerrortext = ClerkErrorText(e.Message());
-        MessageSink::Show(MsgKind::Error, lastexecerrortext);
+        if (dm.IntransAction())
+            failed(lastexecerrortext);
+        else
+            MessageSink::Show(MsgKind::Error, lastexecerrortext);
         return false;
     }
 }
@@ -341,7 +309,7 @@ bool TrmtDM::execsql(const QString& sql)
     struct Busy { bool& b; bool was; ~Busy() { b = was; } } busy{m_execbusy, m_execbusy};
     m_execbusy = true;
     lastexecerrortext.clear();
-    if (!inloggedset(*this))
+    if (!inloggedset(*this, [this](const QString& why) { statementfailed(why, QString()); }))
         return false;
     Texecsql runner(query, sql);
     aexecsql = &runner;
@@ -361,8 +329,7 @@ bool TrmtDM::execsql(const QString& sql)
                 // A lost server or a full disk is no failure of this statement: the unit says so.
                 if (IsMachineError(std::current_exception()))
                     throw;
-                statementfailed(ClerkErrorText(e.Message()));
-                MessageSink::Show(MsgKind::Information, QStringLiteral("数据数据出错：") + sql);
+                statementfailed(ClerkErrorText(e.Message()), sql);
                 return false;
             }
         }
@@ -370,8 +337,7 @@ bool TrmtDM::execsql(const QString& sql)
             runner.Execute();
             return true;
         } catch (const EAbort&) {
-            statementfailed(ClerkErrorText(runner.LastException()));
-            MessageSink::Show(MsgKind::Information, QStringLiteral("数据数据出错：") + sql);
+            statementfailed(ClerkErrorText(runner.LastException()), sql);
             return false;
         } catch (...) {
             lastexecerrortext = ClerkErrorText(std::current_exception());
@@ -407,7 +373,7 @@ bool TrmtDM::execbound(const QString& sql, const QVector<Variant>& values)
     if (!engine)
         return execsql(BoundStatementText(sql, values));
     lastexecerrortext.clear();
-    if (!inloggedset(*this))
+    if (!inloggedset(*this, [this](const QString& why) { statementfailed(why, QString()); }))
         return false;
     if (OnSQL)
         trace(BoundStatementText(sql, values));
@@ -424,17 +390,18 @@ bool TrmtDM::execbound(const QString& sql, const QVector<Variant>& values)
         lastexecerrortext = ClerkErrorText(error);
         if (IsMachineError(error))
             throw;
-        statementfailed(lastexecerrortext);
-        MessageSink::Show(MsgKind::Information, QStringLiteral("数据数据出错：") + BoundStatementText(sql, values));
+        statementfailed(lastexecerrortext, BoundStatementText(sql, values));
         return false;
     }
 }
 
-void TrmtDM::statementfailed(const QString& reason)
+void TrmtDM::statementfailed(const QString& reason, const QString& sql)
 {
     lastexecerrortext = reason;
-    if (m_unitreason.isEmpty())
+    if (m_unitreason.isEmpty() && m_unitstatement.isEmpty()) {
         m_unitreason = reason;
+        m_unitstatement = sql;
+    }
 }
 
 void TrmtDM::writesrows(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys)

@@ -10,10 +10,11 @@
 //   lookup         (factory query + Topensql)   a database error ends the action silently (EAbort)
 //   shared lookup  (tempqry)                     the database error is raised
 //   direct         (factory query, no runner)    the database error is raised
-//   write          (execsql)                     False; inside an open transaction also the
-//                                                message "数据数据出错：" + statement
+//   write          (execsql)                     False; inside a unit of work the unit is refused
+//                                                naming the statement ("数据数据出错：" + statement)
 #include "ComponentFactory.h"
 #include "ReportRecords.h"
+#include "Verdict.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Engine.h"
 #include "platform/rtl/DateTime.h"
@@ -59,22 +60,26 @@ struct UnitOutcome {
                     // the engine could not make it durable: a power cut may still take it
     };
     UnitOutcome() = default;
-    UnitOutcome(Kind k, const QString& why = QString(), bool shown = false, std::exception_ptr e = nullptr)
-        : kind(k), reason(why), told(shown), error(std::move(e))
+    UnitOutcome(Kind k, const QString& why = QString(), std::exception_ptr e = nullptr)
+        : kind(k), reason(why), error(std::move(e))
     {
     }
 
-    // A unit refused: with the last text a step showed while it ran (told), else with the error
-    // in the words a clerk is shown (ClerkErrorText: an engine's own Chinese as it is, any other
-    // engine or system error in Chinese), else with the plain fact that nothing was done.
-    static UnitOutcome refused(const QStringList& said, std::exception_ptr error);
+    // A unit refused with the error that ended it, in the words a clerk is shown (ClerkErrorText:
+    // an engine's own Chinese as it is, any other engine or system error in Chinese), else with
+    // the plain fact that nothing was done.
+    static UnitOutcome refused(std::exception_ptr error);
 
     Kind kind = Done;
     // Refused and NotKnown: why, in Chinese, in the words the user is (or was) shown; the units
     // of the data module never leave it empty.
     QString reason;
-    // The reason was shown while the unit ran (a step that refused said why itself).
-    bool told = false;
+    // Refused by a rule: the reason is the rule's own refusal, whole, shown alone in a box of
+    // this kind.
+    std::optional<MsgKind> rulekind;
+    // Refused because a statement failed: the statement, which the clerk is shown before the
+    // reason ("数据数据出错：" and the statement).
+    QString statement;
     // The error that ended the unit, if one did, with the engine's own words (errortext).
     std::exception_ptr error;
 
@@ -82,9 +87,10 @@ struct UnitOutcome {
     // What the unit wrote is in the tables: it is saved, and is not to be sent again.
     bool committed() const { return kind != Refused; }
     explicit operator bool() const { return done(); }
-    // Shows the user what became of a unit that is not done, once, in one message unless the
-    // reason was shown already: refused, `failed` (what failed, in the form's words) with the
-    // reason on the next line; not known, the reason. Nothing for a done unit.
+    // Shows the user what became of a unit that is not done: refused by a rule, the rule's
+    // refusal as it words it; refused otherwise, the failed statement if one did fail, then
+    // `failed` (what failed, in the form's words) with the reason on the next line; not known,
+    // the reason. Nothing for a done unit.
     void tell(const QString& failed, MsgKind kind = MsgKind::Error) const;
     // For callers that answer True or False: done(), except that an unknown commit, or the
     // engine's refusal to write after one, is raised again (ENotDurable).
@@ -127,9 +133,10 @@ public:
     void RollbackTrans();
     bool IntransAction() const;
     // One non-query statement in the logged-in database: inside the caller's transaction
-    // (False plus the message on failure, the transaction left open) or in its own. A
-    // database switch that fails gives False too, with its error shown; the statement does
-    // not run.
+    // (False on failure, the transaction left open, the statement and its reason kept for the
+    // unit's outcome) or in its own. A database switch that fails gives False too, with its
+    // error shown (inside a transaction, kept as the statement's reason); the statement does not
+    // run.
     bool execsql(const QString& sql);
     // execsql of the statement that sql with "?" for its values stands for (BoundStatementText):
     // in a transaction on the embedded engine its values go to the engine apart from the text.
@@ -219,15 +226,15 @@ public:
     // that made and drew it. A change of one of them (or of the batch's material or the bill line
     // that made it) that differs from the batch as stored, a new batch that holds a quantity or an
     // amount or names a bill, and the deletion of a batch that still holds a quantity or an
-    // amount are refused with the batch named and how to correct the stock, and False returned.
+    // amount are refused with the batch named and how to correct the stock.
     // The batches are read locked, so no posting changes them before the write. A failing read
     // raises.
-    bool batchesfollowbills(const TDataPacket& delta);
+    Verdict batchesfollowbills(const TDataPacket& delta);
     // Inside the save of planned prices (applymasterdelta on mpplist), after the rows are
     // written: a material keeps one planned price. A material that the change log adds a row for
-    // (or moves a row to) and that now has more than one is refused with its name, and False
-    // returned. A failing read raises.
-    bool plannedpricesunique(const TDataPacket& delta);
+    // (or moves a row to) and that now has more than one is refused with its name. A failing
+    // read raises.
+    Verdict plannedpricesunique(const TDataPacket& delta);
     // The materials with more than one planned price, each as its name, its category and its
     // prices in the order they were entered ("竹胶板（模板）：80、81、82"), in the order of the
     // materials; empty when every material has at most one.
@@ -237,16 +244,16 @@ public:
     static QStringList freebatches(int eid, const QList<int>& batches);
     // Inside the transaction that deletes price batches: no line of a stock-out bill draws on
     // one of them, and none was made by a stock-in or stock-out line that still exists;
-    // otherwise the first batch named is told with the bill that names it, and False returned.
+    // otherwise refused, the first batch named with the bill that names it.
     // The batches are locked where they still exist. A failing read raises.
-    bool batchesunused(const QList<int>& batches);
+    Verdict batchesunused(const QList<int>& batches);
     // Frees the batches the issue lines of stock-out bill eid (in detailtable) hold, in the
     // caller's transaction.
     bool freebillbatches(const QString& detailtable, int eid);
     // Inside the reversal (deleting False) or the deletion of a stock-in or stock-out bill: no
     // return line of another bill gives back one of its lines (a reversal minds posted returns
-    // only). Otherwise the return bill is named in a message and False returned.
-    bool originalskept(bool stockin, int billid, bool deleting);
+    // only). Otherwise refused, the return bill named.
+    Verdict originalskept(bool stockin, int billid, bool deleting);
     bool addnewmtrlist(int fid, int bid, const QString& code, const QString& mname, const QString& mtype,
                        const QString& munit, const QString& remark);
 
@@ -327,41 +334,41 @@ public:
     // batchesunused checks them; other tables have nothing to check), the row
     // deleted first and the rows below it in its tree after it: no bill, stock row, price batch,
     // price, ledger or turnover row names any of them, and no material belongs to a category among
-    // them. Otherwise the first row in use is named in a message with where it is used, and False
-    // returned. The rows are locked where they still exist; names are the rows' names the caller
-    // knows (those missing are read from the table). A failing read raises.
-    bool mastersunused(const QString& table, const QList<int>& keys, const QMap<int, QString>& names = {});
+    // them. Otherwise refused, the first row in use named with where it is used. The rows are
+    // locked where they still exist; names are the rows' names the caller knows (those missing
+    // are read from the table). A failing read raises.
+    Verdict mastersunused(const QString& table, const QList<int>& keys, const QMap<int, QString>& names = {});
     // A master table's change log written as ApplyUpdateDelta writes it, the rows it deletes
     // checked by mastersunused in the same transaction (price batches before they are deleted;
     // planned prices, after they are written, by plannedpricesunique). A bill's tables are
     // savebill's: refused, nothing written.
     UnitOutcome applymasterdelta(const TDataPacket& delta, const QString& table, const QString& keyfield);
     // Inside the save of material category bid with price model pricemodal and kind breedtype
-    // (the row is locked): a model other than the stored one is refused, with a message that says
+    // (the row is locked): a model other than the stored one is refused, saying
     // why, while a material of the category holds stock, a price batch with something left in it
     // or a line of a bill not yet posted; a kind other than the stored one while a material of
     // the category holds stock, a turnover record (of the open period or a closed one), or a line
     // of a bill not yet posted or posted in the open period.
-    bool categorychangeable(int bid, int pricemodal, int breedtype);
+    Verdict categorychangeable(int bid, int pricemodal, int breedtype);
 
     // ----- units of work the forms start -----
     // Each runs in a transaction of its own and ends it: committed when every step succeeded,
     // rolled back otherwise, so that a failure part-way leaves the account set as it was.
 
-    // The one way a unit of work runs: begins a transaction, runs work, commits when it returns
-    // True, rolls back when it returns False or raises. Refused: with the reason of the first
-    // statement that failed in it, as the engine gave it where it failed (the engine's words, not
-    // told: what the statement runner showed names the statement only); else with the last text a
-    // step showed while it ran (held with the transaction and handed back when it ends: told),
-    // else with the error in the clerk's words (see UnitOutcome::refused), never with none. A commit that the
+    // The one way a unit of work runs: begins a transaction, runs work, commits when it passes,
+    // rolls back when it does not or raises. Refused with the reason the work returned: a rule's
+    // refusal (in the rule's words, with its kind), else, for a step that failed without words, the
+    // reason of the first statement that failed in it, as the engine gave it where it failed (with
+    // the statement), else with the error that ended it in the clerk's words (see
+    // UnitOutcome::refused), never with none. Nothing is shown while it runs. A commit that the
     // engine could not make durable is NotKnown with the engine's text. Raises nothing. usedb:
     // first switch to the logged-in account set.
-    UnitOutcome rununit(const std::function<bool()>& work, bool usedb = true);
+    UnitOutcome rununit(const std::function<Verdict()>& work, bool usedb = true);
 
     // Deletes bill id, not yet posted, as it is stored: frees the number slot the stored head
     // names, then, for a stock-out bill (freesbatches), the price batches its lines hold, then
     // deletes its lines (detailtable, by detailkey) and its head (mastertable, by fid). Refused when
-    // the bill is gone or posted (with the refusal shown) or when any step fails or raises.
+    // the bill is gone or posted (with that refusal) or when any step fails or raises.
     UnitOutcome deletebill(const QString& mastertable, const QString& detailtable, const QString& detailkey, int id,
                            bool freesbatches);
 
@@ -399,8 +406,8 @@ public:
     // return line being priced, 0 when new) not. {0, 0} for a line not found.
     std::array<double, 2> returnedpart(bool stockin, int lineid, int ownline, double qty);
     // Inside the deletion of bill id of mastertable: the bill as stored is there and not posted
-    // (the refusal shown and False otherwise); its number slot (pool column bcode, row bcodeid).
-    bool billdeletable(const QString& mastertable, int id, int& bcodeid, QString& bcode);
+    // (refused otherwise); its number slot (pool column bcode, row bcodeid).
+    Verdict billdeletable(const QString& mastertable, int id, int& bcodeid, QString& bcode);
     // The category an opening-stock import writes its materials into: a leaf of the material
     // tree with its code, its kind (1: turnover materials) and its price model (0 price
     // batches, 1 moving average, 2 planned price).
@@ -497,16 +504,16 @@ protected:
     TQueryPtr direct(const QString& sql);
 
     // ----- period close steps (each False ends the close) -----
-    bool dobillbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate);
+    Verdict dobillbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate);
     // No bill of period pid is left unposted: they could be neither posted nor moved to the next
-    // period once it is closed. Otherwise they are listed (kind, number, date) and False returned.
-    bool balancenounposted(int pid);
+    // period once it is closed. Otherwise refused, listing them (kind, number, date).
+    Verdict balancenounposted(int pid);
     // No bill of period pid is dated after the closing date pedate: the close would leave it in the
-    // closed period. Otherwise they are listed as balancenounposted lists and False returned.
-    bool balancenolaterbills(int pid, TDateTime pedate);
+    // closed period. Otherwise refused, listing them as balancenounposted does.
+    Verdict balancenolaterbills(int pid, TDateTime pedate);
     // Lists the stock-in and stock-out bills of the condition where (" where …") under heading
-    // (%1: their count) and returns False; True when there is none.
-    bool balancelistsbills(const QString& where, const QString& heading);
+    // (%1: their count) as the refusal; passed when there is none.
+    Verdict balancelistsbills(const QString& where, const QString& heading);
     bool balancenewperiod(int oldid, int newid, TDateTime pbdate, TDateTime pedate, TDateTime newbdate);
     bool balancecarryledger(int newid);
     bool balancesnapshotstorage(int oldid);
@@ -533,41 +540,43 @@ protected:
 private:
     // ----- the rules of a bill's save, and the writers of change logs under it -----
     // The forms save a bill through savebill and master rows through applymasterdelta, never
-    // through these; the tests reach them through dpxtest::DMInside.
+    // through these; the tests reach them through dpxtest::DMInside. A rule answers with its
+    // Verdict: passed, or refused with its refusal (the words and the kind of box), which the
+    // unit of work hands back as its reason; a rule shows nothing.
     friend class dpxtest::DMInside;
 
     // `extra`: statements run after the rows, before the commit, in the same transaction;
-    // one that fails undoes the rows too. `within`: then run in the same transaction; False
-    // undoes everything. Refused without a reason when there is nothing to write.
-    // `first`: runs in the transaction before the rows are written; False undoes everything.
+    // one that fails undoes the rows too. `within`: then run in the same transaction; a verdict
+    // that does not pass undoes everything, a rule's refusal the save's reason. Refused without a
+    // reason when there is nothing to write. `first`: runs in the transaction before the rows are
+    // written, as within.
     UnitOutcome ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
-                                 const QStringList& extra = {}, const std::function<bool()>& within = {},
-                                 const std::function<bool()>& first = {});
+                                 const QStringList& extra = {}, const std::function<Verdict()>& within = {},
+                                 const std::function<Verdict()>& first = {});
 
     // Head and lines in one transaction, `extra`, `within` and `first` as above.
     UnitOutcome ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
                        const TDataPacket& Ddelta, const QString& DtableName, const QString& DkeyField,
-                       const QStringList& extra = {}, const std::function<bool()>& within = {},
-                       const std::function<bool()>& first = {});
+                       const QStringList& extra = {}, const std::function<Verdict()>& within = {},
+                       const std::function<Verdict()>& first = {});
 
     // Inside the save of stock-out bill eid: the price batches its lines draw on are held for
     // it, each only where no other bill not yet posted draws on it, where what is left of it
     // covers the bill's lines and where the lines do not leave it a quantity without money nor
-    // money without a quantity (strandedbatch; a batch failing any is named in a message and
-    // False returned); those of
-    // held that no line draws on any more are freed. A failing statement gives False without a
-    // message.
-    bool holdbatches(int eid, const QList<int>& drawn, const QList<int>& held);
+    // money without a quantity (strandedbatch; otherwise refused, the first batch failing any
+    // named); those of held that no line draws on any more are freed. A failing statement gives
+    // False without words of its own.
+    Verdict holdbatches(int eid, const QList<int>& drawn, const QList<int>& held);
 
     // Inside the save of a stock-in (stockin) or stock-out bill: its return lines give back no
     // more of any line they name than is left of it (returnableqty); otherwise the line is named
-    // in a message and False returned.
-    bool returnsfit(bool stockin, int billid);
+    // in the refusal.
+    Verdict returnsfit(bool stockin, int billid);
 
     // Inside the save of a stock-in (stockin) or stock-out bill, as the save has written it: only a
     // return bill (breverse; a stock-out bill also breb) has lines with a quantity of 0 or less.
-    // Otherwise the first such line is named in a message and False returned.
-    bool quantitiessigned(bool stockin, int billid);
+    // Otherwise the first such line is named in the refusal.
+    Verdict quantitiessigned(bool stockin, int billid);
 
     // Inside the save of a stock-in (stockin) or stock-out bill, as the save has written it: the
     // bill is of the open period (read now, not at login) and not dated before the day it starts;
@@ -575,13 +584,13 @@ private:
     // stock-in bill every line's amount is its quantity times its unit price within what the
     // account set's decimals round away (one unit of the amount's last decimal, plus half a unit of
     // the price's last decimal per unit of quantity). Otherwise the bill or its first such line is
-    // named in a message and False returned.
-    bool billrulesheld(bool stockin, int billid);
+    // named in the refusal.
+    Verdict billrulesheld(bool stockin, int billid);
 
     // Inside the save of bill billid of mastertable (ibmaster: stock-in, ebmaster: stock-out and
     // return bills): no other bill of that table carries its number in its period or the eleven
-    // before it. Otherwise the number is named in a message and False returned.
-    bool billnumfree(const QString& mastertable, int billid);
+    // before it. Otherwise the number is named in the refusal.
+    Verdict billnumfree(const QString& mastertable, int billid);
 
     // Inside the save of a bill, before its rows are written: its logs are of this bill alone
     // (logsofbill); the bill is new only while its head's table has no row with its key (and the
@@ -589,47 +598,43 @@ private:
     // and not changed by another workstation since (every column of its head and lines that the
     // form read holds what it read, and it has the same lines), a caller that loaded none being
     // refused; and the materials its changed lines name are still there (see linematerialsexist).
-    // Otherwise what happened is shown and False returned.
-    bool billasloaded(const LoadedBill& bill);
+    // Otherwise refused, saying what happened.
+    Verdict billasloaded(const LoadedBill& bill);
 
     // Inside the save of a bill, before its rows are written: its change logs name no row of
     // another bill (the head log only the head keyed bill.id, the line log only lines of it, as
     // stored and as written; lines: the lines' table, billcolumn their bill's key column).
-    // Otherwise that is shown and False returned.
-    bool logsofbill(const LoadedBill& bill, const QString& lines, const QString& billcolumn);
+    // Otherwise refused, saying so.
+    Verdict logsofbill(const LoadedBill& bill, const QString& lines, const QString& billcolumn);
 
     // Inside the save of a bill, before its lines are written: every material that a line the
     // change log adds or changes names (column mid, as the bill views hold the lines) is in the
     // material list, its row locked until the save ends, so that a deletion of it waits for the
     // save and then finds the line. Otherwise the first material gone is named as the line shows
-    // it (mname) and False returned.
-    bool linematerialsexist(const TDataPacket& changes);
+    // it (mname) in the refusal.
+    Verdict linematerialsexist(const TDataPacket& changes);
 
     // Inside the save of a bill, before its rows are written: its head as the save writes it names
     // what a bill of its kind cannot do without (a stock-in bill its source and number, a
-    // stock-out bill its unit, project and number). Otherwise the clerk is told what to fill in
-    // and False returned.
-    bool billheadfilled(const LoadedBill& bill);
+    // stock-out bill its unit, project and number). Otherwise refused, saying what to fill in.
+    Verdict billheadfilled(const LoadedBill& bill);
 
     // ApplyUpdateDelta and ApplyUpdateMD with the columns of their tables read already
     // (columnsorrefusal).
     UnitOutcome writedelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
-                           const TFieldDefs& columns, const QStringList& extra, const std::function<bool()>& within,
-                           const std::function<bool()>& first);
+                           const TFieldDefs& columns, const QStringList& extra, const std::function<Verdict()>& within,
+                           const std::function<Verdict()>& first);
     UnitOutcome writemd(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
                         const TFieldDefs& mcolumns, const TDataPacket& Ddelta, const QString& DtableName,
                         const QString& DkeyField, const TFieldDefs& dcolumns, const QStringList& extra,
-                        const std::function<bool()>& within, const std::function<bool()>& first);
+                        const std::function<Verdict()>& within, const std::function<Verdict()>& first);
 
     void trace(const QString& sql) const;
-    // Ends the transaction (commit or rollback) and shows what it held back (see BeginTrans).
-    void endtransaction(void (TADOConnection::*end)());
-    bool m_holdsmessages = false;   // MessageSink is held for the transaction
-    QStringList m_transactionsaid;  // what the last transaction to end showed while it ran, in order
     QString m_unitreason;           // why the first statement that failed in the running unit failed
-    // A statement failed inside a transaction for reason (the clerk's words of its error): the
+    QString m_unitstatement;        // and that statement (none when the database switch before it failed)
+    // Statement sql failed inside a transaction for reason (the clerk's words of its error): the
     // running unit's reason, unless one failed before it.
-    void statementfailed(const QString& reason);
+    void statementfailed(const QString& reason, const QString& sql);
     // Adds the lookup indexes of the current template to an account set that lacks them.
     void ensureindexes(const QString& name);
     QSet<QString> m_indexedsets;   // account sets whose indexes were looked at (lower case)
@@ -672,7 +677,7 @@ private:
     bool writeopeningrow(const OpeningStockCategory& category, const OpeningStockRow& row, int pid, TDateTime today);
 
     // ----- stock engine: bill posting internals -----
-    using billworker = bool (TrmtDM::*)(const PostingHead& head, const PostingLines& lines);
+    using billworker = Verdict (TrmtDM::*)(const PostingHead& head, const PostingLines& lines);
     // Runs worker as a unit of work (rununit).
     // The worker posts the bill as it is stored, read inside the transaction (the head, from its
     // view, by the fid of master; the lines whose material exists, in line order, each with its
@@ -683,21 +688,21 @@ private:
                                const QStringList& extra = {});
     // Inside the posting transaction: the bill's period is the open period (read now, not at
     // login) and the bill, as read in the transaction, is in the state the operation needs
-    // (audit: not yet audited; reversal: audited). Shows the refusal and returns False otherwise.
-    bool billpostable(const PostingHead& head, bool audit);
-    // A price batch the line names must exist; shows the refusal and returns False otherwise.
-    bool batchexists(const QString& keyfield, int key);
-    bool batchfound(bool found);
+    // (audit: not yet audited; reversal: audited). Refused otherwise.
+    Verdict billpostable(const PostingHead& head, bool audit);
+    // A price batch the line names must exist; refused otherwise.
+    Verdict batchexists(const QString& keyfield, int key);
+    Verdict batchfound(bool found);
     // Inside a posting, before it writes anything: afterwards no material the lines touch has a
     // stock quantity below zero where the posting lowers it, and no price batch they touch
     // (stock-in: by line and by the line a return names; stock-out, batch-priced lines: the
     // chosen batch, or the one an issue without a batch makes) holds below zero where the
     // posting takes from it, or more than it received where the posting puts into it, and no
-    // moving-average material is left as averagesleftpriced refuses. Shows the refusal naming the
-    // material (and batch), what there is and what the bill takes, and returns False otherwise.
+    // moving-average material is left as averagesleftpriced refuses. Refused otherwise, naming the
+    // material (and batch), what there is and what the bill takes.
     // Its rows are read with those the lines look up (prereadlines), which it reads for the
     // posting.
-    bool stockcovers(const PostingLines& lines, bool stockin, bool audit, int dptid = 0);
+    Verdict stockcovers(const PostingLines& lines, bool stockin, bool audit, int dptid = 0);
     // What stockcovers reads, in the statements that read the lines' stock and batches for their
     // lookups: the keys of the batches it names (in), and (out) the stock of every material of
     // the lines (CoverStock columns) and the batches by those keys and the lines' own
@@ -723,13 +728,13 @@ private:
     // it; 0 when it has not read them, read none or several, or not their fid.
     int postedfid(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys) const;
     // Inside an audit: quantitiessigned of the bill as the posting has read it.
-    bool quantitiessigned(bool stockin, const PostingHead& head, const PostingLines& lines);
+    Verdict quantitiessigned(bool stockin, const PostingHead& head, const PostingLines& lines);
     // Inside an audit, after billpostable: billrulesheld and billdatereachable of the bill as the
     // posting has read it.
-    bool billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines);
+    Verdict billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines);
     // Both: the rules over head and lines, with the open period, its start and the account set's
     // decimals as openperiodsql reads them, in openrow from its column at.
-    bool billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines, const DbRow& openrow,
+    Verdict billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines, const DbRow& openrow,
                        qsizetype at, bool posting);
     // The columns of the open period the rules ask for: its id, the day it starts (Null before the
     // first close), the decimals of unit prices and of amounts.
@@ -739,25 +744,25 @@ private:
     DbRow m_openperiod;   // the open period as the running posting's billpostable read it
     // Inside the save of a stock-in (stockin) or stock-out bill, as the save has written it, and
     // inside an audit (posting) on the bill's date as the posting read it: the bill is dated at
-    // most one calendar month after today. Otherwise the furthest date is named and False returned.
-    bool billdatereachable(bool stockin, int billid);
-    bool billdatereachable(TDateTime bdate, bool posting);
+    // most one calendar month after today. Otherwise refused, the furthest date named.
+    Verdict billdatereachable(bool stockin, int billid);
+    Verdict billdatereachable(TDateTime bdate, bool posting);
     // Inside an audit of a stock-out bill, after stockcovers: no batch the lines draw on is left
     // without money nor emptied with money left (strandedbatch), with the batch as the posting
     // has read it.
-    bool batchesleftpriced(const PostingLines& lines);
+    Verdict batchesleftpriced(const PostingLines& lines);
     // Inside the save of stock-out bill billid, as stored (and inside its audit, with the lines and
     // the batches the posting has read): an issue line drawing on a price batch (price models 0 and 2) has the batch's unit price (what is left
     // of its money over what is left of its quantity) and, unless the bill takes all of the batch,
     // the amount its quantity carries at that price (both currencies on an overseas set).
-    bool issuesatbatchprice(int billid);
-    bool issuesatbatchprice(const PostingLines& lines);
+    Verdict issuesatbatchprice(int billid);
+    Verdict issuesatbatchprice(const PostingLines& lines);
     // Inside the save (and with posting, the audit) of a bill, as stored: each return line gives
     // back its share of the line it names (returnedpart), the last part exactly what is left.
-    bool returnsshared(bool stockin, int billid, bool posting);
+    Verdict returnsshared(bool stockin, int billid, bool posting);
     // Inside the save of stock-in bill billid: its return lines take from the batch each returned
     // receipt line made no more than the batch holds as stored, as the audit refuses.
-    bool receiptreturnscovered(int billid);
+    Verdict receiptreturnscovered(int billid);
     // What a bill's lines leave of a price batch: a batch left with a quantity keeps an amount of
     // the quantity's sign, settlement (dprice) and purchase currency (rdprice) alike, wherever the
     // lines take an amount from it (a batch of no money to begin with is not the lines' doing);
@@ -769,12 +774,12 @@ private:
     static int strandedbatch(const std::array<double, 3>& left, const std::array<double, 3>& drawn);
     // What a bill leaves of the stock of its moving-average materials (price model 1): a quantity
     // keeps money of its sign wherever the bill takes money from it, and a stock the bill empties
-    // keeps no money. Otherwise the first line on the material is named in a message with what
-    // would be left, and False returned. The save's rule reads bill billid as the save wrote it and
+    // keeps no money. Otherwise refused, the first line on the material named with what would be
+    // left. The save's rule reads bill billid as the save wrote it and
     // the stock as stored (a failing read raises); a posting's (audit: posting, else reversal)
     // takes the lines and the stock it read (CoverStock columns).
-    bool averagesleftpriced(bool stockin, int billid);
-    bool averagesleftpriced(const PostingLines& lines, const DbResult& stock, bool stockin, bool audit, bool posting);
+    Verdict averagesleftpriced(bool stockin, int billid);
+    Verdict averagesleftpriced(const PostingLines& lines, const DbResult& stock, bool stockin, bool audit, bool posting);
     // The lines of bill billid as its save wrote them, those whose material exists, in the bill's
     // order: material, quantity, both price pairs and the material's price model. A failing read
     // raises.
@@ -790,17 +795,17 @@ private:
     // (its number, then its material's name; empty when there is none).
     QString materialname(int mid);
     std::pair<QString, QString> batchnames(int fid);
-    // Shows the refusal of line n (from 0) of a bill, on material mname, that leaves batch bnum
+    // The refusal of line n (from 0) of a bill, on material mname, that leaves batch bnum
     // with left (as strandedbatch) and the amount side at fault (strandedbatch's answer);
     // posting: of the audit.
-    void refusestranded(qsizetype n, const QString& mname, const QString& bnum, const std::array<double, 3>& left,
+    Verdict refusestranded(qsizetype n, const QString& mname, const QString& bnum, const std::array<double, 3>& left,
                         int side, bool posting);
-    // Shows the refusal of line n (from 0) of a bill that is not a return bill.
-    void refuseline(bool stockin, qsizetype n, const QString& mname, double qty, bool posting);
-    bool doimbillrecord(const PostingHead& head, const PostingLines& lines);
-    bool doimbillreverse(const PostingHead& head, const PostingLines& lines);
-    bool doexbillrecord(const PostingHead& head, const PostingLines& lines);
-    bool doexbillreverse(const PostingHead& head, const PostingLines& lines);
+    // The refusal of line n (from 0) of a bill that is not a return bill.
+    Verdict refuseline(bool stockin, qsizetype n, const QString& mname, double qty, bool posting);
+    Verdict doimbillrecord(const PostingHead& head, const PostingLines& lines);
+    Verdict doimbillreverse(const PostingHead& head, const PostingLines& lines);
+    Verdict doexbillrecord(const PostingHead& head, const PostingLines& lines);
+    Verdict doexbillreverse(const PostingHead& head, const PostingLines& lines);
     // The bill's head marked audited by assessor, or not audited (assessor empty): one write.
     bool setbillaudited(const QString& table, int fid, bool audited, const QString& assessor);
 

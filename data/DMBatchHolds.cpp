@@ -15,7 +15,6 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/MessageSink.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -54,7 +53,7 @@ QString batchfree(int rpid, int eid)
 
 } // namespace
 
-bool TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& held)
+Verdict TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& held)
 {
     const QList<int> taken = distinctsorted(drawn);
     QList<int> freed;
@@ -75,7 +74,7 @@ bool TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& hel
     // open bill draws on it: what is left of the batch is all the bill's.
     // On a single-currency set the lines' purchase-currency amounts are their settlement ones.
     const QString purchase = systype == TSystype::overseas ? QStringLiteral("rdprice") : QStringLiteral("dprice");
-    const auto covers = [&](const QString& key) {
+    const auto covers = [&](const QString& key) -> Verdict {
         const QString lines = QStringLiteral(" from ebdetail d where d.eid=") + bill
                               + QStringLiteral(" and d.rpid=a.fid and d.qty>=0)");
         const DbResult batch = fetch(
@@ -94,19 +93,17 @@ bool TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& hel
         const double asked = roundtodigits(6, doublevalue(row[3]));
         // Quantities are compared at the precision they are kept with.
         if (roundtodigits(6, left - asked) < 0) {
-            MessageSink::Show(MsgKind::Information, QStringLiteral("材料“") + VarToStr(row[1]) + QStringLiteral("”价格批次“")
-                                                        + VarToStr(row[0]) + QStringLiteral("”尚余的数量(")
-                                                        + FloatToStr(left) + QStringLiteral(")不足本单出库量(")
-                                                        + FloatToStr(asked) + QStringLiteral(")，票据不能保存！"));
-            return false;
+            return Verdict::refused(QStringLiteral("材料“") + VarToStr(row[1]) + QStringLiteral("”价格批次“")
+                                    + VarToStr(row[0]) + QStringLiteral("”尚余的数量(") + FloatToStr(left)
+                                    + QStringLiteral(")不足本单出库量(") + FloatToStr(asked)
+                                    + QStringLiteral(")，票据不能保存！"));
         }
         const std::array<double, 3> after{left - asked, doublevalue(row[4]) - doublevalue(row[6]),
                                           doublevalue(row[5]) - doublevalue(row[7])};
         const int side = strandedbatch(after, {asked, doublevalue(row[6]), doublevalue(row[7])});
         if (side == 0)
             return true;
-        refusestranded(std::max(intvalue(row[8]), 1) - 1, VarToStr(row[1]), VarToStr(row[0]), after, side, false);
-        return false;
+        return refusestranded(std::max(intvalue(row[8]), 1) - 1, VarToStr(row[1]), VarToStr(row[0]), after, side, false);
     };
     try {
         OpenindicatinnDB(dbname);
@@ -118,8 +115,8 @@ bool TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& hel
             if (run(QStringLiteral("update mrplist set block=1 where fid=") + key + QStringLiteral(" and not ")
                     + otherbilldraws(rpid, eid))
                 > 0) {
-                if (!covers(key))
-                    return false;
+                if (Verdict v = covers(key); !v)
+                    return v;
                 continue;
             }
             const DbResult batch = fetch(QStringLiteral("select a.bnum,t.mname,(select max(m.billnum)")
@@ -128,18 +125,14 @@ bool TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& hel
                                                               "where a.fid=")
                                              + key,
                                          1, false);
-            if (batch.rows.isEmpty()) {
-                MessageSink::Show(MsgKind::Information, QStringLiteral("找不到明细行对应的价格批次，票据不能保存！"));
-            } else {
-                const QString holder = VarToStr(batch.rows[0][2]);
-                MessageSink::Show(MsgKind::Information,
-                                  QStringLiteral("材料“") + VarToStr(batch.rows[0][1]) + QStringLiteral("”价格批次“")
-                                      + VarToStr(batch.rows[0][0]) + QStringLiteral("”已被")
-                                      + (holder.isEmpty() ? QStringLiteral("其他票据")
-                                                          : QStringLiteral("票据“") + holder + QStringLiteral("”"))
-                                      + QStringLiteral("选用，请删除这一行后重新选择！"));
-            }
-            return false;
+            if (batch.rows.isEmpty())
+                return Verdict::refused(QStringLiteral("找不到明细行对应的价格批次，票据不能保存！"));
+            const QString holder = VarToStr(batch.rows[0][2]);
+            return Verdict::refused(QStringLiteral("材料“") + VarToStr(batch.rows[0][1]) + QStringLiteral("”价格批次“")
+                                    + VarToStr(batch.rows[0][0]) + QStringLiteral("”已被")
+                                    + (holder.isEmpty() ? QStringLiteral("其他票据")
+                                                        : QStringLiteral("票据“") + holder + QStringLiteral("”"))
+                                    + QStringLiteral("选用，请删除这一行后重新选择！"));
         }
         for (int rpid : std::as_const(freed))
             run(batchfree(rpid, eid));
@@ -149,7 +142,7 @@ bool TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& hel
     return true;
 }
 
-bool TrmtDM::batchesunused(const QList<int>& batches)
+Verdict TrmtDM::batchesunused(const QList<int>& batches)
 {
     const QList<int> keys = distinctsorted(batches);
     if (keys.isEmpty())
@@ -193,12 +186,11 @@ bool TrmtDM::batchesunused(const QList<int>& batches)
         for (size_t i = 0; i < named.size(); ++i) {
             if (!named[i].contains(key))
                 continue;
-            MessageSink::Show(MsgKind::Error, QStringLiteral("材料“") + VarToStr(batch[2]).trimmed()
-                                                  + QStringLiteral("”价格批次“") + VarToStr(batch[1]).trimmed()
-                                                  + QStringLiteral("”") + QString::fromUtf8(namers[i].told)
-                                                  + QStringLiteral("“") + named[i].value(key)
-                                                  + QStringLiteral("”，不能删除！"));
-            return false;
+            return Verdict::refused(QStringLiteral("材料“") + VarToStr(batch[2]).trimmed() + QStringLiteral("”价格批次“")
+                                        + VarToStr(batch[1]).trimmed() + QStringLiteral("”")
+                                        + QString::fromUtf8(namers[i].told) + QStringLiteral("“") + named[i].value(key)
+                                        + QStringLiteral("”，不能删除！"),
+                                    MsgKind::Error);
         }
     }
     return true;
@@ -236,7 +228,7 @@ const QString kCorrect = QStringLiteral("请通过入库单或退库单调整库
 
 } // namespace
 
-bool TrmtDM::batchesfollowbills(const TDataPacket& delta)
+Verdict TrmtDM::batchesfollowbills(const TDataPacket& delta)
 {
     if (delta.IsNull())
         return true;
@@ -273,10 +265,7 @@ bool TrmtDM::batchesfollowbills(const TDataPacket& delta)
         return QStringLiteral("材料“") + mname.trimmed() + QStringLiteral("”价格批次“") + bnum.trimmed()
                + QStringLiteral("”");
     };
-    const auto refuse = [](const QString& text) {
-        MessageSink::Show(MsgKind::Error, text);
-        return false;
-    };
+    const auto refuse = [](const QString& text) { return Verdict::refused(text, MsgKind::Error); };
     int modified = 0;   // the key of the row of old values before a modified row
     for (rows.First(); !rows.Eof(); rows.Next()) {
         switch (rows.UpdateStatus()) {
@@ -367,7 +356,7 @@ int TrmtDM::strandedbatch(const std::array<double, 3>& left, const std::array<do
     return 0;
 }
 
-void TrmtDM::refusestranded(qsizetype n, const QString& mname, const QString& bnum, const std::array<double, 3>& left,
+Verdict TrmtDM::refusestranded(qsizetype n, const QString& mname, const QString& bnum, const std::array<double, 3>& left,
                             int side, bool posting)
 {
     // Named as the bill's grid names the amount: a single-currency bill shows one.
@@ -384,8 +373,8 @@ void TrmtDM::refusestranded(qsizetype n, const QString& mname, const QString& bn
                  : QStringLiteral("出库后，价格批次“%1”数量为0，%2却还剩(%3)：没有数量的批次不能留有金额，"
                                   "出库该批次全部数量时本行的%2就是该批次余下的金额，")
                        .arg(bnum.trimmed(), amount, FloatToStr(roundtodigits(4, left[which])));
-    MessageSink::Show(MsgKind::Error,
-                      linerefusal(n, mname.trimmed(), fault, posting ? BillStep::audit : BillStep::save));
+    return Verdict::refused(linerefusal(n, mname.trimmed(), fault, posting ? BillStep::audit : BillStep::save),
+                            MsgKind::Error);
 }
 
 QStringList TrmtDM::freebatches(int eid, const QList<int>& batches)
@@ -405,7 +394,7 @@ bool TrmtDM::freebillbatches(const QString& detailtable, int eid)
                    + otheropenlines(QStringLiteral("mrplist.fid"), id) + QLatin1Char(')'));
 }
 
-bool TrmtDM::returnsfit(bool stockin, int billid)
+Verdict TrmtDM::returnsfit(bool stockin, int billid)
 {
     // The lines the bill's return lines name, with what is left of each now that the bill's
     // rows are written: less than nothing means more comes back than went out.
@@ -427,13 +416,11 @@ bool TrmtDM::returnsfit(bool stockin, int billid)
             // Quantities are compared at the precision they are kept with.
             if (roundtodigits(6, left) >= 0)
                 continue;
-            MessageSink::Show(MsgKind::Information,
-                              QStringLiteral("材料“") + VarToStr(row[0]) + QStringLiteral("”退回的数量(")
-                                  + FloatToStr(roundtodigits(6, -doublevalue(row[2])))
-                                  + QStringLiteral(")超过原单尚未退回的数量(")
-                                  + FloatToStr(roundtodigits(6, left - doublevalue(row[2])))
-                                  + QStringLiteral(")，票据不能保存！"));
-            return false;
+            return Verdict::refused(QStringLiteral("材料“") + VarToStr(row[0]) + QStringLiteral("”退回的数量(")
+                                    + FloatToStr(roundtodigits(6, -doublevalue(row[2])))
+                                    + QStringLiteral(")超过原单尚未退回的数量(")
+                                    + FloatToStr(roundtodigits(6, left - doublevalue(row[2])))
+                                    + QStringLiteral(")，票据不能保存！"));
         }
     } catch (const Exception&) {
         return false;

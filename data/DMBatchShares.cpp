@@ -94,7 +94,7 @@ std::array<double, 2> TrmtDM::returnedpart(bool stockin, int lineid, int ownline
             returnpartof(qty, lineqty, doublevalue(row[2]), doublevalue(row[3]), doublevalue(row[5]), dots)};
 }
 
-bool TrmtDM::returnsshared(bool stockin, int billid, bool posting)
+Verdict TrmtDM::returnsshared(bool stockin, int billid, bool posting)
 {
     const QString id = QString::number(billid);
     const QString table = stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail");
@@ -143,9 +143,8 @@ bool TrmtDM::returnsshared(bool stockin, int billid, bool posting)
                      : QStringLiteral("退回原单行数量(%1)中的(%2)，%3应为原单行%3(%4)的相应份额(%5)，本行却是(%6)：退回的按原单行的金额分摊，")
                            .arg(FloatToStr(lineqty), FloatToStr(roundtodigits(6, qty)), name, FloatToStr(lineamount),
                                 FloatToStr(roundtodigits(4, -due)), FloatToStr(roundtodigits(4, -amount)));
-            MessageSink::Show(MsgKind::Error, linerefusal(n, VarToStr(row[0]).trimmed(), QStringLiteral("：") + fault,
-                                                          posting ? BillStep::audit : BillStep::save));
-            return false;
+            return Verdict::refused(linerefusal(n, VarToStr(row[0]).trimmed(), QStringLiteral("：") + fault,
+                                                          posting ? BillStep::audit : BillStep::save), MsgKind::Error);
         }
     }
     return true;
@@ -211,7 +210,7 @@ std::map<int, double> drawnbybatch(const std::vector<BatchDraw>& draws)
 
 } // namespace
 
-bool TrmtDM::issuesatbatchprice(int billid)
+Verdict TrmtDM::issuesatbatchprice(int billid)
 {
     // The bill's lines as a bill lists them, each issue line on a batch with the batch as stored
     // (the save's hold keeps every other open bill from it).
@@ -238,13 +237,12 @@ bool TrmtDM::issuesatbatchprice(int billid)
             batchpricefault(d, sides, all, dots, [&] { return VarToStr(r.rows[d.line][9]).trimmed(); });
         if (fault.isEmpty())
             continue;
-        MessageSink::Show(MsgKind::Error, batchpricerefusal(d.line, VarToStr(r.rows[d.line][0]), fault, false));
-        return false;
+        return Verdict::refused(batchpricerefusal(d.line, VarToStr(r.rows[d.line][0]), fault, false), MsgKind::Error);
     }
     return true;
 }
 
-bool TrmtDM::issuesatbatchprice(const PostingLines& lines)
+Verdict TrmtDM::issuesatbatchprice(const PostingLines& lines)
 {
     // The batches as the posting has read them (its lookups), the decimals with its open period.
     std::vector<BatchDraw> draws;
@@ -271,13 +269,12 @@ bool TrmtDM::issuesatbatchprice(const PostingLines& lines)
         const QString fault = batchpricefault(d, sides, all, dots, [&] { return batchnames(d.rpid).first.trimmed(); });
         if (fault.isEmpty())
             continue;
-        MessageSink::Show(MsgKind::Error, batchpricerefusal(d.line, materialname(d.mid), fault, true));
-        return false;
+        return Verdict::refused(batchpricerefusal(d.line, materialname(d.mid), fault, true), MsgKind::Error);
     }
     return true;
 }
 
-bool TrmtDM::receiptreturnscovered(int billid)
+Verdict TrmtDM::receiptreturnscovered(int billid)
 {
     // What the bill's return lines take from each batch a receipt line made, against what is left
     // of it as stored: the check the audit makes, in its words.
@@ -291,11 +288,10 @@ bool TrmtDM::receiptreturnscovered(int billid)
         const double taken = doublevalue(row[3]);
         if (roundtodigits(4, taken) <= 0 || roundtodigits(4, held - taken) >= 0)
             continue;
-        MessageSink::Show(MsgKind::Error, QStringLiteral("材料“") + VarToStr(row[1]) + QStringLiteral("”价格批次“")
+        return Verdict::refused(QStringLiteral("材料“") + VarToStr(row[1]) + QStringLiteral("”价格批次“")
                                               + VarToStr(row[0]) + QStringLiteral("”的库存量(") + FloatToStr(held)
                                               + QStringLiteral(")不足本单冲减量(") + FloatToStr(taken)
-                                              + QStringLiteral(")，票据不能保存！"));
-        return false;
+                                              + QStringLiteral(")，票据不能保存！"), MsgKind::Error);
     }
     return true;
 }

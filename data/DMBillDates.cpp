@@ -6,7 +6,6 @@
 #include "DM.h"
 #include "DataProcess.h"
 #include "platform/rtl/DateTime.h"
-#include "platform/rtl/MessageSink.h"
 
 #include <QDate>
 
@@ -16,7 +15,7 @@ constexpr int kMonthsAhead = 1;
 
 } // namespace
 
-bool TrmtDM::billdatereachable(bool stockin, int billid)
+Verdict TrmtDM::billdatereachable(bool stockin, int billid)
 {
     const DbResult h = fetch(QStringLiteral("select bdate from ") + (stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster"))
                                  + QStringLiteral(" where fid=") + QString::number(billid),
@@ -26,17 +25,17 @@ bool TrmtDM::billdatereachable(bool stockin, int billid)
     return billdatereachable(h.rows[0].value(0).ToDateTime(), false);
 }
 
-bool TrmtDM::billdatereachable(TDateTime bdate, bool posting)
+Verdict TrmtDM::billdatereachable(TDateTime bdate, bool posting)
 {
     const TDateTime today = datetoday();
     const QDate last = ToQDate(today).addMonths(kMonthsAhead);
     if (ToQDate(dateofdatetime(bdate)) <= last)
         return true;
-    MessageSink::Show(MsgKind::Error, QStringLiteral("票据日期(") + DateToStr(bdate) + QStringLiteral(")比今天(")
-                                          + DateToStr(today) + QStringLiteral(")晚一个月以上：票据日期不能晚于")
-                                          + DateToStr(FromQDate(last)) + QStringLiteral("，请改正票据日期，")
-                                          + (posting ? QStringLiteral("票据不能记帐！") : QStringLiteral("票据不能保存！")));
-    return false;
+    return Verdict::refused(QStringLiteral("票据日期(") + DateToStr(bdate) + QStringLiteral(")比今天(") + DateToStr(today)
+                                + QStringLiteral(")晚一个月以上：票据日期不能晚于") + DateToStr(FromQDate(last))
+                                + QStringLiteral("，请改正票据日期，")
+                                + (posting ? QStringLiteral("票据不能记帐！") : QStringLiteral("票据不能保存！")),
+                            MsgKind::Error);
 }
 
 TDateTime TrmtDM::newbilldate()

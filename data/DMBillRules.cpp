@@ -12,7 +12,6 @@
 #include "PostingLine.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/MessageSink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +63,7 @@ QString TrmtDM::openperiodsql(bool locked)
            + (locked ? QStringLiteral(" with(Xlock)") : QString()) + QStringLiteral(" where IDname='pid'");
 }
 
-bool TrmtDM::billrulesheld(bool stockin, int billid)
+Verdict TrmtDM::billrulesheld(bool stockin, int billid)
 {
     const QString id = QString::number(billid);
     const QString head = stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster");
@@ -108,13 +107,14 @@ PostingLines TrmtDM::billlines(bool stockin, int billid)
     return lines;
 }
 
-bool TrmtDM::billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines)
+Verdict TrmtDM::billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines)
 {
-    return billrulesheld(stockin, head, lines, m_openperiod, 0, true)
-           && billdatereachable(head.bdate, true);
+    if (Verdict v = billrulesheld(stockin, head, lines, m_openperiod, 0, true); !v)
+        return v;
+    return billdatereachable(head.bdate, true);
 }
 
-bool TrmtDM::billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines, const DbRow& openrow,
+Verdict TrmtDM::billrulesheld(bool stockin, const PostingHead& head, const PostingLines& lines, const DbRow& openrow,
                            qsizetype at, bool posting)
 {
     const RulesPeriod open(openrow, at);
@@ -125,15 +125,14 @@ bool TrmtDM::billrulesheld(bool stockin, const PostingHead& head, const PostingL
                                         + QStringLiteral("开始")
                                   : QStringLiteral("当前会计期间");
     if (head.pid != open.pid) {
-        MessageSink::Show(MsgKind::Error,
-                          QStringLiteral("票据不属于当前会计期间（其他工作站可能已经扎帐）：") + since + QStringLiteral("，") + refused);
-        return false;
+        return Verdict::refused(
+            QStringLiteral("票据不属于当前会计期间（其他工作站可能已经扎帐）：") + since + QStringLiteral("，") + refused,
+            MsgKind::Error);
     }
     if (started && dateofdatetime(head.bdate).Value < dateofdatetime(open.start.ToDateTime()).Value) {
-        MessageSink::Show(MsgKind::Error, QStringLiteral("票据日期(") + DateToStr(head.bdate)
-                                              + QStringLiteral(")在已扎帐的期间里：") + since
-                                              + QStringLiteral("，票据日期不能早于这一天，") + refused);
-        return false;
+        return Verdict::refused(QStringLiteral("票据日期(") + DateToStr(head.bdate) + QStringLiteral(")在已扎帐的期间里：")
+                                    + since + QStringLiteral("，票据日期不能早于这一天，") + refused,
+                                MsgKind::Error);
     }
     for (size_t n = 0; n < lines.size(); ++n) {
         const PostingLine& l = lines[n];
@@ -167,8 +166,7 @@ bool TrmtDM::billrulesheld(bool stockin, const PostingHead& head, const PostingL
         if (fault.isEmpty())
             continue;
         const DbResult m = fetch(QStringLiteral("select mname from mtrlist where fid=") + QString::number(l.mid), 1, false);
-        MessageSink::Show(MsgKind::Error, linerefusal(qsizetype(n), VarToStr(m.rows.value(0).value(0)), fault, step));
-        return false;
+        return Verdict::refused(linerefusal(qsizetype(n), VarToStr(m.rows.value(0).value(0)), fault, step), MsgKind::Error);
     }
     return true;
 }

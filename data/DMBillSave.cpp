@@ -134,27 +134,34 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill, bool* unchanged)
         return batches;
     };
     QList<int> held;
-    const auto before = [&] {
-        if (!billasloaded(bill) || !billheadfilled(bill))
-            return false;
+    const auto before = [&]() -> Verdict {
+        if (Verdict v = billasloaded(bill); !v)
+            return v;
+        if (Verdict v = billheadfilled(bill); !v)
+            return v;
         if (!bill.stockin)
             held = drawn();
         return true;
     };
     // The rules over the bill as written, one a line, in the order a clerk is told of them.
-    const std::function<bool()> rules[] = {
+    const std::function<Verdict()> rules[] = {
         [&] { return quantitiessigned(bill.stockin, bill.id); },
         [&] { return billrulesheld(bill.stockin, bill.id); },
         [&] { return billdatereachable(bill.stockin, bill.id); },
         [&] { return billnumfree(head, bill.id); },
         [&] { return returnsfit(bill.stockin, bill.id); },
         [&] { return returnsshared(bill.stockin, bill.id, false); },
-        [&] { return !bill.stockin || receiptreturnscovered(bill.id); },
+        [&] { return bill.stockin ? receiptreturnscovered(bill.id) : Verdict(); },
         [&] { return averagesleftpriced(bill.stockin, bill.id); },
-        [&] { return bill.stockin || holdbatches(bill.id, drawn(), held); },
-        [&] { return bill.stockin || issuesatbatchprice(bill.id); },
+        [&] { return bill.stockin ? Verdict() : holdbatches(bill.id, drawn(), held); },
+        [&] { return bill.stockin ? Verdict() : issuesatbatchprice(bill.id); },
     };
-    const auto after = [&] { return std::all_of(std::begin(rules), std::end(rules), [](const auto& rule) { return rule(); }); };
+    const auto after = [&] {
+        for (const auto& rule : rules)
+            if (Verdict v = rule(); !v)
+                return v;
+        return Verdict();
+    };
     const QString key = QStringLiteral("fid");
     const QStringList extra = purchasefollowing(bill.stockin, bill.id);
     if (!headchanges.IsNull() && !linechanges.IsNull())
@@ -164,7 +171,7 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill, bool* unchanged)
     return writedelta(headchanges, head, key, columns[0], extra, after, before);
 }
 
-bool TrmtDM::billheadfilled(const LoadedBill& bill)
+Verdict TrmtDM::billheadfilled(const LoadedBill& bill)
 {
     // The head as the save is about to write it: what its change log sets (a field the log leaves
     // empty is not written), else what the form loaded, which billasloaded finds stored.
@@ -197,12 +204,12 @@ bool TrmtDM::billheadfilled(const LoadedBill& bill)
                         && !VarToStr(value("billnum")).trimmed().isEmpty();
     if (filled)
         return true;
-    MessageSink::Show(MsgKind::Warning, bill.stockin ? QStringLiteral("来源及编号不能为空、选择吧！")
-                                                     : QStringLiteral("单位、项目及编号不能为空,做到了吗？"));
-    return false;
+    return Verdict::refused(bill.stockin ? QStringLiteral("来源及编号不能为空、选择吧！")
+                                         : QStringLiteral("单位、项目及编号不能为空,做到了吗？"),
+                            MsgKind::Warning);
 }
 
-bool TrmtDM::billnumfree(const QString& mastertable, int billid)
+Verdict TrmtDM::billnumfree(const QString& mastertable, int billid)
 {
     const QString key = vartosqlvalue(Variant(billid));
     const DbResult own = fetch(QStringLiteral("select billnum, pid from ") + mastertable + QStringLiteral(" where fid=") + key, 1,
@@ -222,10 +229,10 @@ bool TrmtDM::billnumfree(const QString& mastertable, int billid)
     if (other.rows.isEmpty())
         return true;
     const bool stockin = mastertable.compare(QLatin1String("ibmaster"), Qt::CaseInsensitive) == 0;
-    MessageSink::Show(MsgKind::Warning, QStringLiteral("票据编号“") + number + QStringLiteral("”已经被另一张")
-                                            + (stockin ? QStringLiteral("入库单") : QStringLiteral("出库单"))
-                                            + QStringLiteral("使用，不能保存！请检查“系统参数”中的本期票据月份和编号分类的起始编号。"));
-    return false;
+    return Verdict::refused(QStringLiteral("票据编号“") + number + QStringLiteral("”已经被另一张")
+                                + (stockin ? QStringLiteral("入库单") : QStringLiteral("出库单"))
+                                + QStringLiteral("使用，不能保存！请检查“系统参数”中的本期票据月份和编号分类的起始编号。"),
+                            MsgKind::Warning);
 }
 
 TDataPacket TrmtDM::issuesnapshots(const TDataPacket& lines, int eid)

@@ -344,7 +344,7 @@ bool TrmtDM::columnsorrefusal(const QStringList& tables, QList<TFieldDefs>& colu
             columns << columndefs(query.get(), table);
         }
     } catch (...) {
-        refusal = UnitOutcome::refused({}, std::current_exception());
+        refusal = UnitOutcome::refused(std::current_exception());
         return false;
     }
     return true;
@@ -387,9 +387,9 @@ DeltaWalk loaddelta(TClientDataSet* cds, const TDataPacket& packet, const TField
     return w;
 }
 
-// A row whose values the table cannot hold as they are is refused, with the reason shown, and
-// the save ends there: nothing of it is written, nothing cut.
-QString rowstatement(TDeltaSqlBuilder& builder, const DeltaWalk& w)
+// A row whose values the table cannot hold as they are is refused (unfit: why), and the save
+// ends there: nothing of it is written, nothing cut.
+QString rowstatement(TDeltaSqlBuilder& builder, const DeltaWalk& w, QString& unfit)
 {
     // An empty text counts as Null, as the class library stores it, so clearing a field
     // never reaches the table.
@@ -399,19 +399,17 @@ QString rowstatement(TDeltaSqlBuilder& builder, const DeltaWalk& w)
         const bool emptyText = v.Type() == VarType::String && v.AsStringView().isEmpty();
         values << (emptyText ? Variant::Null() : v);
     }
-    const QString unfit = builder.Unfit(w.delta->UpdateStatus(), w.names, w.isColumn, values);
-    if (!unfit.isEmpty()) {
-        MessageSink::Show(MsgKind::Error, unfit);
-        Abort();
-    }
+    unfit = builder.Unfit(w.delta->UpdateStatus(), w.names, w.isColumn, values);
+    if (!unfit.isEmpty())
+        return QString();
     return builder.rowStatement(w.delta->UpdateStatus(), w.names, w.isColumn, values);
 }
 
 } // namespace
 
 UnitOutcome TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
-                                     const QStringList& extra, const std::function<bool()>& within,
-                                     const std::function<bool()>& first)
+                                     const QStringList& extra, const std::function<Verdict()>& within,
+                                     const std::function<Verdict()>& first)
 {
     if (delta.IsNull())
         return nothingtosave();
@@ -423,8 +421,8 @@ UnitOutcome TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& Ta
 }
 
 UnitOutcome TrmtDM::writedelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
-                               const TFieldDefs& columns, const QStringList& extra, const std::function<bool()>& within,
-                               const std::function<bool()>& first)
+                               const TFieldDefs& columns, const QStringList& extra, const std::function<Verdict()>& within,
+                               const std::function<Verdict()>& first)
 {
     if (delta.IsNull())
         return nothingtosave();
@@ -433,14 +431,18 @@ UnitOutcome TrmtDM::writedelta(const TDataPacket& delta, const QString& TableNam
     DeltaWalk walk = loaddelta(cds.get(), delta, columns);
     if (cds->IsEmpty())
         return nothingtosave();
-    return rununit([&] {
+    return rununit([&]() -> Verdict {
         bool ok = false;
         TDeltaSqlBuilder builder(TableName, KeyField, TDeltaStyle::SingleTable);
         builder.SetColumns(columns);
-        if (first && !first())
-            return false;
+        if (first)
+            if (const Verdict v = first(); !v)
+                return v;
         for (cds->First(); !cds->Eof(); cds->Next()) {
-            const QString sql = rowstatement(builder, walk);
+            QString unfit;
+            const QString sql = rowstatement(builder, walk, unfit);
+            if (!unfit.isEmpty())
+                return Verdict::refused(unfit, MsgKind::Error);
             if (sql.isEmpty())
                 continue;
             rundeltastatement(query.get(), sql);
@@ -451,14 +453,14 @@ UnitOutcome TrmtDM::writedelta(const TDataPacket& delta, const QString& TableNam
             return false;
         for (const QString& sql : extra)
             rundeltastatement(query.get(), sql);
-        return !within || within();
+        return within ? within() : Verdict();
     }, false);
 }
 
 UnitOutcome TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
                                   const TDataPacket& Ddelta, const QString& DtableName, const QString& DkeyField,
-                                  const QStringList& extra, const std::function<bool()>& within,
-                                  const std::function<bool()>& first)
+                                  const QStringList& extra, const std::function<Verdict()>& within,
+                                  const std::function<Verdict()>& first)
 {
     if (Mdelta.IsNull() && Ddelta.IsNull())
         return nothingtosave();
@@ -472,7 +474,7 @@ UnitOutcome TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& Mtab
 UnitOutcome TrmtDM::writemd(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
                             const TFieldDefs& mcolumns, const TDataPacket& Ddelta, const QString& DtableName,
                             const QString& DkeyField, const TFieldDefs& dcolumns, const QStringList& extra,
-                            const std::function<bool()>& within, const std::function<bool()>& first)
+                            const std::function<Verdict()>& within, const std::function<Verdict()>& first)
 {
     if (Mdelta.IsNull() && Ddelta.IsNull())
         return nothingtosave();
@@ -487,27 +489,34 @@ UnitOutcome TrmtDM::writemd(const TDataPacket& Mdelta, const QString& MtableName
     };
     DeltaWalk mwalk = openside(mcds.get(), Mdelta, mcolumns);
     DeltaWalk dwalk = openside(dcds.get(), Ddelta, dcolumns);
-    return rununit([&] {
-        if (first && !first())
-            return false;
+    return rununit([&]() -> Verdict {
+        if (first)
+            if (const Verdict v = first(); !v)
+                return v;
         TDeltaSqlBuilder head(MtableName, MkeyField, TDeltaStyle::HeadAndLines);
         head.SetColumns(mcolumns);
-        for (mcds->First(); !mcds->Eof(); mcds->Next())
-            if (const QString sql = rowstatement(head, mwalk); !sql.isEmpty())
+        QString unfit;
+        for (mcds->First(); !mcds->Eof(); mcds->Next()) {
+            if (const QString sql = rowstatement(head, mwalk, unfit); !sql.isEmpty())
                 rundeltastatement(mquery.get(), sql);
+            else if (!unfit.isEmpty())
+                return Verdict::refused(unfit, MsgKind::Error);
+        }
         // Without a line in the lines' delta nothing is saved.
         bool lines = false;
         TDeltaSqlBuilder detail(DtableName, DkeyField, TDeltaStyle::HeadAndLines);
         detail.SetColumns(dcolumns);
         for (dcds->First(); !dcds->Eof(); dcds->Next()) {
-            if (const QString sql = rowstatement(detail, dwalk); !sql.isEmpty())
+            if (const QString sql = rowstatement(detail, dwalk, unfit); !sql.isEmpty())
                 rundeltastatement(dquery.get(), sql);
+            else if (!unfit.isEmpty())
+                return Verdict::refused(unfit, MsgKind::Error);
             lines = true;
         }
         if (!lines)
             return false;
         for (const QString& sql : extra)
             rundeltastatement(dquery.get(), sql);
-        return !within || within();
+        return within ? within() : Verdict();
     }, false);
 }

@@ -53,7 +53,7 @@ UnitOutcome TrmtDM::billbalance(TDateTime pbdate, TDateTime pedate, TDateTime ne
     return outcome;
 }
 
-bool TrmtDM::dobillbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate)
+Verdict TrmtDM::dobillbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate)
 {
     // 1. The bill-category codes for the new number pool, in key order.
     QStringList codes;
@@ -70,18 +70,17 @@ bool TrmtDM::dobillbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdat
     // period with the wrong dates.
     const int oldid = GetID(QStringLiteral("pid"));
     if (oldid != curpid) {
-        MessageSink::Show(MsgKind::Information, QStringLiteral("本期已由其他用户扎帐，请重新登录后再扎帐！！！"));
-        return false;
+        return Verdict::refused(QStringLiteral("本期已由其他用户扎帐，请重新登录后再扎帐！！！"));
     }
     // A period ends on or after the day it starts.
     if (dateofdatetime(pedate).Value < dateofdatetime(pbdate).Value) {
-        MessageSink::Show(MsgKind::Information, QStringLiteral("扎帐截止日期(") + DateToStr(pedate)
-                                                    + QStringLiteral(")早于本期开始日期(") + DateToStr(pbdate)
-                                                    + QStringLiteral(")，不能扎帐！"));
-        return false;
+        return Verdict::refused(QStringLiteral("扎帐截止日期(") + DateToStr(pedate) + QStringLiteral(")早于本期开始日期(")
+                                + DateToStr(pbdate) + QStringLiteral(")，不能扎帐！"));
     }
-    if (!balancenounposted(oldid) || !balancenolaterbills(oldid, pedate))
-        return false;
+    if (Verdict v = balancenounposted(oldid); !v)
+        return v;
+    if (Verdict v = balancenolaterbills(oldid, pedate); !v)
+        return v;
     const int newid = GetnewID(QStringLiteral("pid"));
 
     if (!balancenewperiod(oldid, newid, pbdate, pedate, newbdate))
@@ -106,13 +105,13 @@ bool TrmtDM::dobillbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdat
     return true;
 }
 
-bool TrmtDM::balancenounposted(int pid)
+Verdict TrmtDM::balancenounposted(int pid)
 {
     return balancelistsbills(QStringLiteral(" where pid=") + q(pid) + QStringLiteral(" and (brecorded=0 or brecorded is null)"),
                              QStringLiteral("本期还有%1张票据没有记帐，扎帐后这些票据就不能再记帐了。请先记帐或删除后再扎帐："));
 }
 
-bool TrmtDM::balancenolaterbills(int pid, TDateTime pedate)
+Verdict TrmtDM::balancenolaterbills(int pid, TDateTime pedate)
 {
     // Compared with the next day's start: a date that carries a time of the closing day is of that day.
     const TDateTime next(dateofdatetime(pedate).Value + 1);
@@ -122,7 +121,7 @@ bool TrmtDM::balancenolaterbills(int pid, TDateTime pedate)
                                                   "请先改正票据日期（已记帐的票据先反记帐）或改选扎帐截止日期后再扎帐："));
 }
 
-bool TrmtDM::balancelistsbills(const QString& where, const QString& heading)
+Verdict TrmtDM::balancelistsbills(const QString& where, const QString& heading)
 {
     // At most this many bills are listed by name; the message counts the others.
     constexpr int kListed = 20;
@@ -151,8 +150,7 @@ bool TrmtDM::balancelistsbills(const QString& where, const QString& heading)
     QString text = heading.arg(count) + QLatin1Char('\n') + listed.join(QLatin1Char('\n'));
     if (count > kListed)
         text += QStringLiteral("\n……等共%1张").arg(count);
-    MessageSink::Show(MsgKind::Warning, text);
-    return false;
+    return Verdict::refused(text, MsgKind::Warning);
 }
 
 bool TrmtDM::balancenewperiod(int oldid, int newid, TDateTime pbdate, TDateTime pedate, TDateTime newbdate)

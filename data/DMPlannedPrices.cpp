@@ -25,7 +25,7 @@ int materialadded(TClientDataSet& rows, TField* mid)
 
 } // namespace
 
-bool TrmtDM::plannedpricesunique(const TDataPacket& delta)
+Verdict TrmtDM::plannedpricesunique(const TDataPacket& delta)
 {
     if (delta.IsNull())
         return true;
@@ -45,9 +45,8 @@ bool TrmtDM::plannedpricesunique(const TDataPacket& delta)
     if (twice.rows.isEmpty())
         return true;
     const QString name = VarToStr(twice.rows[0].value(1)).trimmed();
-    MessageSink::Show(MsgKind::Error, QStringLiteral("材料“%1”已有计划成本价：一种材料只能有一个计划成本价，不能再新增！")
-                                          .arg(name.isEmpty() ? QString::number(intvalue(twice.rows[0].value(0))) : name));
-    return false;
+    return Verdict::refused(QStringLiteral("材料“%1”已有计划成本价：一种材料只能有一个计划成本价，不能再新增！")
+                                          .arg(name.isEmpty() ? QString::number(intvalue(twice.rows[0].value(0))) : name), MsgKind::Error);
 }
 
 QStringList TrmtDM::plannedpriceduplicates()

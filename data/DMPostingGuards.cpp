@@ -9,7 +9,6 @@
 #include "StockSql.h"
 #include "frmconst.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/MessageSink.h"
 
 #include <map>
 
@@ -46,7 +45,7 @@ std::pair<QString, QString> TrmtDM::batchnames(int fid)
     return {VarToStr(named.rows.value(0).value(0)), VarToStr(named.rows.value(0).value(1))};
 }
 
-bool TrmtDM::quantitiessigned(bool stockin, int billid)
+Verdict TrmtDM::quantitiessigned(bool stockin, int billid)
 {
     const BillTables t = billtables(stockin);
     // A return bill gives back with its lines; a stock-out bill for a temporary return does too.
@@ -64,33 +63,31 @@ bool TrmtDM::quantitiessigned(bool stockin, int billid)
         if (intvalue(row[0]) != 0)
             return true;
         if (doublevalue(row[2]) <= 0) {
-            refuseline(stockin, n, VarToStr(row[1]), doublevalue(row[2]), false);
-            return false;
+            return refuseline(stockin, n, VarToStr(row[1]), doublevalue(row[2]), false);
         }
     }
     return true;
 }
 
-bool TrmtDM::quantitiessigned(bool stockin, const PostingHead& head, const PostingLines& lines)
+Verdict TrmtDM::quantitiessigned(bool stockin, const PostingHead& head, const PostingLines& lines)
 {
     if (head.returns)
         return true;
     for (size_t n = 0; n < lines.size(); ++n) {
         if (lines[n].qty > 0)
             continue;
-        refuseline(stockin, qsizetype(n), materialname(lines[n].mid), lines[n].qty, true);
-        return false;
+        return refuseline(stockin, qsizetype(n), materialname(lines[n].mid), lines[n].qty, true);
     }
     return true;
 }
 
-void TrmtDM::refuseline(bool stockin, qsizetype n, const QString& mname, double qty, bool posting)
+Verdict TrmtDM::refuseline(bool stockin, qsizetype n, const QString& mname, double qty, bool posting)
 {
-    MessageSink::Show(MsgKind::Error,
-                      QStringLiteral("第%1行材料“%2”的数量(%3)不大于0：只有标明“%4”的票据才能有这样的行，")
-                              .arg(n + 1)
-                              .arg(mname, FloatToStr(qty), stockin ? QStringLiteral("冲帐或退货") : QStringLiteral("退库或冲帐"))
-                          + (posting ? QStringLiteral("票据不能记帐！") : QStringLiteral("票据不能保存！")));
+    return Verdict::refused(QStringLiteral("第%1行材料“%2”的数量(%3)不大于0：只有标明“%4”的票据才能有这样的行，")
+                                    .arg(n + 1)
+                                    .arg(mname, FloatToStr(qty), stockin ? QStringLiteral("冲帐或退货") : QStringLiteral("退库或冲帐"))
+                                + (posting ? QStringLiteral("票据不能记帐！") : QStringLiteral("票据不能保存！")),
+                            MsgKind::Error);
 }
 
 QString stocksql::originalsquery(bool stockin, int billid, bool deleting)
@@ -117,7 +114,7 @@ QString stocksql::originalsquery(bool stockin, int billid, bool deleting)
         .arg(t.head, t.lines, t.bill, t.returned, id, deleting ? QStringLiteral("1") : QStringLiteral("h.brecorded"));
 }
 
-bool TrmtDM::originalskept(bool stockin, int billid, bool deleting)
+Verdict TrmtDM::originalskept(bool stockin, int billid, bool deleting)
 {
     // At most one row (a bill by its key): no row limit, which would have the engine rewrite
     // the statement each time instead of running it as it ran it last.
@@ -132,11 +129,10 @@ bool TrmtDM::originalskept(bool stockin, int billid, bool deleting)
         told += QStringLiteral("反记帐") + bill + QStringLiteral("并从中删去退回本单的材料行，本单不能删除！");
     else
         told += QStringLiteral("从") + bill + QStringLiteral("中删去退回本单的材料行，本单不能删除！");
-    MessageSink::Show(MsgKind::Error, told);
-    return false;
+    return Verdict::refused(told, MsgKind::Error);
 }
 
-bool TrmtDM::batchesleftpriced(const PostingLines& lines)
+Verdict TrmtDM::batchesleftpriced(const PostingLines& lines)
 {
     // What the lines take from each batch they draw on, with the first line that draws on it.
     struct Drawn {
@@ -163,8 +159,7 @@ bool TrmtDM::batchesleftpriced(const PostingLines& lines)
         if (side == 0)
             continue;
         const auto [bnum, mname] = batchnames(rpid);
-        refusestranded(d.line, mname, bnum, left, side, true);
-        return false;
+        return refusestranded(d.line, mname, bnum, left, side, true);
     }
     return true;
 }

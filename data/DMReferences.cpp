@@ -16,7 +16,6 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/MessageSink.h"
 
 #include <vector>
 
@@ -123,7 +122,7 @@ QMap<int, QStringList> TrmtDM::masteruses(const QString& table, const QString& k
     return uses;
 }
 
-bool TrmtDM::mastersunused(const QString& table, const QList<int>& keys, const QMap<int, QString>& names)
+Verdict TrmtDM::mastersunused(const QString& table, const QList<int>& keys, const QMap<int, QString>& names)
 {
     using namespace masterrefs;
     if (isbatches(table))
@@ -153,10 +152,7 @@ bool TrmtDM::mastersunused(const QString& table, const QList<int>& keys, const Q
             s += QStringLiteral("下的") + quoted(nameof(key));
         return s;
     };
-    auto refuse = [](const QString& text) {
-        MessageSink::Show(MsgKind::Error, text);
-        return false;
-    };
+    auto refuse = [](const QString& text) { return Verdict::refused(text, MsgKind::Error); };
     const bool categories = table.compare(QLatin1String("breedlist"), Qt::CaseInsensitive) == 0;
     if (categories) {
         // A category goes only without materials: first those the books hold, then the others.
@@ -211,8 +207,11 @@ UnitOutcome TrmtDM::applymasterdelta(const TDataPacket& delta, const QString& ta
     // Batches are locked and checked before they change or go, while their number and material
     // can be read: what they hold follows from the bills.
     if (batches)
-        return ApplyUpdateDelta(delta, table, keyfield, {}, {},
-                                [&] { return (keys.isEmpty() || batchesunused(keys)) && batchesfollowbills(delta); });
+        return ApplyUpdateDelta(delta, table, keyfield, {}, {}, [&] {
+            if (Verdict v = keys.isEmpty() ? Verdict() : batchesunused(keys); !v)
+                return v;
+            return batchesfollowbills(delta);
+        });
     // A material keeps one planned price.
     if (table.compare(QLatin1String("mpplist"), Qt::CaseInsensitive) == 0)
         return ApplyUpdateDelta(delta, table, keyfield, {}, [&] { return plannedpricesunique(delta); });
@@ -246,7 +245,7 @@ struct Hold {
 
 } // namespace
 
-bool TrmtDM::categorychangeable(int bid, int pricemodal, int breedtype)
+Verdict TrmtDM::categorychangeable(int bid, int pricemodal, int breedtype)
 {
     const QString id = QString::number(bid);
     const DbResult category = fetch(
@@ -260,7 +259,7 @@ bool TrmtDM::categorychangeable(int bid, int pricemodal, int breedtype)
     const QString name = VarToStr(category.rows[0].value(2)).trimmed();
     // The first of holds found, shown as what stops the change (told ends the message); True
     // when none is.
-    const auto nothingheld = [this, &name](const std::vector<Hold>& holds, const QString& told) {
+    const auto nothingheld = [this, &name](const std::vector<Hold>& holds, const QString& told) -> Verdict {
         for (const Hold& h : holds) {
             const DbResult r = fetch(h.sql, 1, false);
             if (r.rows.isEmpty())
@@ -270,10 +269,10 @@ bool TrmtDM::categorychangeable(int bid, int pricemodal, int breedtype)
                                : h.shown == Shown::Quantity
                                    ? FloatToStr(doublevalue(row.value(1))) + VarToStr(row.value(2)).trimmed()
                                    : QString();
-            MessageSink::Show(MsgKind::Error, QStringLiteral("材料分类") + masterrefs::quoted(name) + QStringLiteral("的材料")
-                                                  + masterrefs::quoted(VarToStr(row.value(0)).trimmed())
-                                                  + QString::fromUtf8(h.told) + what + told);
-            return false;
+            return Verdict::refused(QStringLiteral("材料分类") + masterrefs::quoted(name) + QStringLiteral("的材料")
+                                        + masterrefs::quoted(VarToStr(row.value(0)).trimmed()) + QString::fromUtf8(h.told)
+                                        + what + told,
+                                    MsgKind::Error);
         }
         return true;
     };
@@ -289,14 +288,15 @@ bool TrmtDM::categorychangeable(int bid, int pricemodal, int breedtype)
 
     // The first thing that still has to go the old model's way: stock, what a batch has left,
     // a line of a stock-in or stock-out bill not yet posted.
-    if (!modelkept
-        && !nothingheld({stock,
-                         {QStringLiteral("select m.mname,x.qty,m.munit from mrplist x") + ofcategory
-                              + QStringLiteral(" and x.qty>0 order by x.fid"),
-                          "的价格批次尚余", Shown::Quantity},
-                         lines(true, unposted, "在未记帐的入库单"), lines(false, unposted, "在未记帐的出库单")},
-                        QStringLiteral("，不能改变计价方式：已有的库存要按原计价方式发完，票据要先记帐或删除！")))
-        return false;
+    if (!modelkept)
+        if (Verdict v = nothingheld({stock,
+                                     {QStringLiteral("select m.mname,x.qty,m.munit from mrplist x") + ofcategory
+                                          + QStringLiteral(" and x.qty>0 order by x.fid"),
+                                      "的价格批次尚余", Shown::Quantity},
+                                     lines(true, unposted, "在未记帐的入库单"), lines(false, unposted, "在未记帐的出库单")},
+                                    QStringLiteral("，不能改变计价方式：已有的库存要按原计价方式发完，票据要先记帐或删除！"));
+            !v)
+            return v;
 
     // The kind decides whether a posting, or its reversal, moves the turnover records. The first
     // thing the books hold under the old kind: stock, a turnover record (of the open period or a
@@ -308,8 +308,9 @@ bool TrmtDM::categorychangeable(int bid, int pricemodal, int breedtype)
                     + QStringLiteral("exists (select 1 from %1 x where x.mid=m.fid)").arg(QLatin1String(table));
     const QString postedthisperiod =
         QStringLiteral("coalesce(h.brecorded,0)<>0 and h.pid=(select id from IDlist where IDname='pid')");
-    return kindkept
-        || nothingheld({stock,
+    if (kindkept)
+        return true;
+    return nothingheld({stock,
                         {QStringLiteral("select m.mname from mtrlist m where m.bid=") + id + QStringLiteral(" and (")
                              + turnover + QStringLiteral(") order by m.fid"),
                          "尚有周转材料记录", Shown::Nothing},

@@ -8,7 +8,6 @@
 //   stored bill names, not the one a form may still show.
 #include "DM.h"
 #include "DataProcess.h"
-#include "platform/rtl/MessageSink.h"
 
 #include <QHash>
 #include <QSet>
@@ -82,21 +81,21 @@ bool samerows(const Rows& loaded, const Rows& stored)
     return true;
 }
 
-void refuse(const char* text)
+Verdict refuse(const char* text)
 {
-    MessageSink::Show(MsgKind::Information, QString::fromUtf8(text));
+    return Verdict::refused(QString::fromUtf8(text));
 }
 
 } // namespace
 
-bool TrmtDM::billasloaded(const LoadedBill& bill)
+Verdict TrmtDM::billasloaded(const LoadedBill& bill)
 {
     const QString id = QString::number(bill.id);
     const QString head = bill.stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster");
     const QString lines = bill.stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail");
     const QString billcolumn = bill.stockin ? QStringLiteral("iid") : QStringLiteral("eid");
-    if (!logsofbill(bill, lines, billcolumn))
-        return false;
+    if (Verdict v = logsofbill(bill, lines, billcolumn); !v)
+        return v;
     // The head locked first, as the deletion and the posting take it; the lines the bill view
     // shows (those whose material exists).
     const DbResult storedhead =
@@ -107,32 +106,27 @@ bool TrmtDM::billasloaded(const LoadedBill& bill)
     if (storedhead.rows.isEmpty()) {
         if (!loaded)
             return linematerialsexist(bill.changes);
-        refuse("此票据已被其他工作站删除，本次修改没有保存！");
-        return false;
+        return refuse("此票据已被其他工作站删除，本次修改没有保存！");
     }
     const Rows stored = storedrows(storedhead, QStringLiteral("fid"));
     if (stored.cbegin()->value(QStringLiteral("brecorded")) == QLatin1String("1")) {
-        refuse("此票据已被其他工作站记帐，不能再修改，本次修改没有保存！");
-        return false;
+        return refuse("此票据已被其他工作站记帐，不能再修改，本次修改没有保存！");
     }
     // A stored bill is written only over what its writer read of it.
-    if (!loaded) {
-        refuse("此票据已经保存过，本次修改没有保存！请重新打开此票据再修改。");
-        return false;
-    }
+    if (!loaded)
+        return refuse("此票据已经保存过，本次修改没有保存！请重新打开此票据再修改。");
     const DbResult storedlines = fetch(QStringLiteral("select d.* from ") + lines
                                            + QStringLiteral(" d inner join mtrlist m on d.mid=m.fid where d.")
                                            + billcolumn + QStringLiteral("=") + id,
                                        0, false);
     if (!samerows(loadedrows(bill.head, QStringLiteral("fid")), stored)
         || !samerows(loadedrows(bill.lines, QStringLiteral("fid")), storedrows(storedlines, QStringLiteral("fid")))) {
-        refuse("此票据已被其他工作站修改，本次修改没有保存！请退出后重新打开此票据再修改。");
-        return false;
+        return refuse("此票据已被其他工作站修改，本次修改没有保存！请退出后重新打开此票据再修改。");
     }
     return linematerialsexist(bill.changes);
 }
 
-bool TrmtDM::logsofbill(const LoadedBill& bill, const QString& lines, const QString& billcolumn)
+Verdict TrmtDM::logsofbill(const LoadedBill& bill, const QString& lines, const QString& billcolumn)
 {
     // Every row a log names by its bill or by its own key, as it was or as it is to be: the head's
     // key, a line's bill.
@@ -162,11 +156,11 @@ bool TrmtDM::logsofbill(const LoadedBill& bill, const QString& lines, const QStr
                         1, false)
                       .rows.isEmpty();
     if (others)
-        refuse("修改记录里有不属于此票据的行，本次修改没有保存！");
-    return !others;
+        return refuse("修改记录里有不属于此票据的行，本次修改没有保存！");
+    return true;
 }
 
-bool TrmtDM::linematerialsexist(const TDataPacket& changes)
+Verdict TrmtDM::linematerialsexist(const TDataPacket& changes)
 {
     if (changes.IsNull())
         return true;
@@ -202,27 +196,24 @@ bool TrmtDM::linematerialsexist(const TDataPacket& changes)
         if (found.contains(m))
             continue;
         const QString name = names.value(m).isEmpty() ? QString::number(m) : names.value(m);
-        MessageSink::Show(MsgKind::Information, QStringLiteral("材料“") + name
-                                                    + QStringLiteral("”已被其他工作站删除，票据不能保存！请删除这一行后重新选择材料！"));
-        return false;
+        return Verdict::refused(QStringLiteral("材料“") + name
+                                + QStringLiteral("”已被其他工作站删除，票据不能保存！请删除这一行后重新选择材料！"));
     }
     return true;
 }
 
-bool TrmtDM::billdeletable(const QString& mastertable, int id, int& bcodeid, QString& bcode)
+Verdict TrmtDM::billdeletable(const QString& mastertable, int id, int& bcodeid, QString& bcode)
 {
     const DbResult r = fetch(QStringLiteral("select brecorded,bcodeid,bcode from ") + mastertable
                                  + QStringLiteral(" with (updlock) where fid=") + QString::number(id),
                              1, false);
     if (r.rows.isEmpty()) {
-        refuse("此票据已被其他工作站删除！");
-        return false;
+        return refuse("此票据已被其他工作站删除！");
     }
     // The form's copy may be older than the bill: one audited meanwhile on another workstation
     // has posted its rows, and deleting it would leave them without a bill.
     if (comparable(r.rows[0][0]) == QLatin1String("1")) {
-        MessageSink::Show(MsgKind::Warning, QStringLiteral("此票据已经记帐，不能删除！"));
-        return false;
+        return Verdict::refused(QStringLiteral("此票据已经记帐，不能删除！"), MsgKind::Warning);
     }
     bcodeid = intvalue(r.rows[0][1]);
     bcode = VarToStr(r.rows[0][2]);

@@ -12,7 +12,6 @@
 #include "PostingLine.h"
 #include "frmconst.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/MessageSink.h"
 
 #include <algorithm>
 #include <iterator>
@@ -59,7 +58,7 @@ PostingLines TrmtDM::followingpurchase(const PostingLines& lines)
     return followed;
 }
 
-bool TrmtDM::averagesleftpriced(bool stockin, int billid)
+Verdict TrmtDM::averagesleftpriced(bool stockin, int billid)
 {
     const PostingLines lines = billlines(stockin, billid);
     QList<int> averaged;
@@ -73,7 +72,7 @@ bool TrmtDM::averagesleftpriced(bool stockin, int billid)
     return averagesleftpriced(lines, stock, stockin, true, false);
 }
 
-bool TrmtDM::averagesleftpriced(const PostingLines& lines, const DbResult& stock, bool stockin, bool audit, bool posting)
+Verdict TrmtDM::averagesleftpriced(const PostingLines& lines, const DbResult& stock, bool stockin, bool audit, bool posting)
 {
     // What the bill adds to each averaged material's stock (an audit of a stock-in bill adds its
     // lines, of a stock-out bill takes them; a reversal does the opposite).
@@ -132,8 +131,8 @@ bool TrmtDM::averagesleftpriced(const PostingLines& lines, const DbResult& stock
                              : stranded ? QStringLiteral("请按出库数量填写本行的复价，或将余下的数量一并出库，")
                                         : QStringLiteral("出库全部数量时本行的复价就是库存金额，");
         const BillStep step = !posting ? BillStep::save : audit ? BillStep::audit : BillStep::reversal;
-        MessageSink::Show(MsgKind::Error, linerefusal(m.line, materialname(mid).trimmed(), after + left + advice, step));
-        return false;
+        return Verdict::refused(linerefusal(m.line, materialname(mid).trimmed(), after + left + advice, step),
+                                MsgKind::Error);
     }
     return true;
 }

@@ -7,7 +7,6 @@
 #include "PostingLine.h"
 #include "StockSql.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/MessageSink.h"
 
 #include <algorithm>
 #include <vector>
@@ -48,7 +47,7 @@ double coverkept(double v)
 
 } // namespace
 
-bool TrmtDM::stockcovers(const PostingLines& lines, bool stockin, bool audit, int dptid)
+Verdict TrmtDM::stockcovers(const PostingLines& lines, bool stockin, bool audit, int dptid)
 {
     if (lines.empty())
         return true;
@@ -197,36 +196,33 @@ bool TrmtDM::stockcovers(const PostingLines& lines, bool stockin, bool audit, in
         // Only a stock-in line of a negative quantity or an issue without a batch makes a batch
         // that starts below zero.
         const QString mname = materialname(d.move.mid);
-        MessageSink::Show(MsgKind::Error,
-                          d.move.unchosen
-                              ? QStringLiteral("材料“") + mname + QStringLiteral("”的明细行没有选择价格批次，本单")
-                                    + take + u'(' + FloatToStr(-d.move.qty) + QStringLiteral(")无从扣减") + refused
-                              : QStringLiteral("材料“") + mname + QStringLiteral("”的入库行数量(") + FloatToStr(d.move.qty)
-                                    + QStringLiteral(")小于零") + refused);
-        return false;
+        return Verdict::refused(d.move.unchosen
+                                    ? QStringLiteral("材料“") + mname + QStringLiteral("”的明细行没有选择价格批次，本单")
+                                          + take + u'(' + FloatToStr(-d.move.qty) + QStringLiteral(")无从扣减") + refused
+                                    : QStringLiteral("材料“") + mname + QStringLiteral("”的入库行数量(") + FloatToStr(d.move.qty)
+                                          + QStringLiteral(")小于零") + refused,
+                                MsgKind::Error);
     }
     for (const Drawn& d : drawn) {
         const int fid = d.row.fid;
         const double after = coverkept(d.row.qty + d.move.qty);
         if (coverkept(d.move.qty) < 0 && after < 0) {
             const auto [bnum, mname] = batchnames(fid);
-            MessageSink::Show(MsgKind::Error, QStringLiteral("材料“") + mname + QStringLiteral("”价格批次“")
-                                                  + bnum + QStringLiteral("”的库存量(") + FloatToStr(d.row.qty)
-                                                  + QStringLiteral(")不足本单") + take + u'('
-                                                  + FloatToStr(-d.move.qty) + u')' + refused);
-            return false;
+            return Verdict::refused(QStringLiteral("材料“") + mname + QStringLiteral("”价格批次“") + bnum
+                                        + QStringLiteral("”的库存量(") + FloatToStr(d.row.qty) + QStringLiteral(")不足本单")
+                                        + take + u'(' + FloatToStr(-d.move.qty) + u')' + refused,
+                                    MsgKind::Error);
         }
         // What a batch received bounds what it can hold; a batch that received nothing (made by
         // an issue) may come back to zero.
         const double received = std::max(d.row.orgqty, 0.0);
         if (coverkept(d.move.qty) > 0 && !d.move.resets && d.row.orgknown && coverkept(after - received) > 0) {
             const auto [bnum, mname] = batchnames(fid);
-            MessageSink::Show(MsgKind::Error, QStringLiteral("材料“") + mname + QStringLiteral("”价格批次“")
-                                                  + bnum + QStringLiteral("”的库存量(") + FloatToStr(d.row.qty)
-                                                  + QStringLiteral(")加本单退回量(") + FloatToStr(d.move.qty)
-                                                  + QStringLiteral(")超过其入库量(") + FloatToStr(d.row.orgqty) + u')'
-                                                  + refused);
-            return false;
+            return Verdict::refused(QStringLiteral("材料“") + mname + QStringLiteral("”价格批次“") + bnum
+                                        + QStringLiteral("”的库存量(") + FloatToStr(d.row.qty)
+                                        + QStringLiteral(")加本单退回量(") + FloatToStr(d.move.qty)
+                                        + QStringLiteral(")超过其入库量(") + FloatToStr(d.row.orgqty) + u')' + refused,
+                                    MsgKind::Error);
         }
     }
 
@@ -235,10 +231,10 @@ bool TrmtDM::stockcovers(const PostingLines& lines, bool stockin, bool audit, in
         const double stock = stockof(mid);
         if (coverkept(moved) >= 0 || coverkept(stock + moved) >= 0)
             continue;
-        MessageSink::Show(MsgKind::Error, QStringLiteral("材料“") + materialname(mid) + QStringLiteral("”的库存量(")
-                                              + FloatToStr(stock) + QStringLiteral(")不足本单") + take + u'('
-                                              + FloatToStr(-moved) + u')' + refused);
-        return false;
+        return Verdict::refused(QStringLiteral("材料“") + materialname(mid) + QStringLiteral("”的库存量(")
+                                    + FloatToStr(stock) + QStringLiteral(")不足本单") + take + u'(' + FloatToStr(-moved)
+                                    + u')' + refused,
+                                MsgKind::Error);
     }
     // The moving-average materials keep money with their quantity.
     return averagesleftpriced(lines, read.stock, stockin, audit, true);

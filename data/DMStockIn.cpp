@@ -59,11 +59,19 @@ bool postedoverseas(TrmtDM& dm, int batchiid, double localp, double overseasp)
 
 } // namespace
 
-bool TrmtDM::doimbillrecord(const PostingHead& h, const PostingLines& lines)
+Verdict TrmtDM::doimbillrecord(const PostingHead& h, const PostingLines& lines)
 {
-    if (!billpostable(h, true) || !billrulesheld(true, h, lines) || !quantitiessigned(true, h, lines)
-        || !stockcovers(lines, true, true) || (h.returns && !returnsshared(true, h.fid, true)))
-        return false;
+    if (Verdict v = billpostable(h, true); !v)
+        return v;
+    if (Verdict v = billrulesheld(true, h, lines); !v)
+        return v;
+    if (Verdict v = quantitiessigned(true, h, lines); !v)
+        return v;
+    if (Verdict v = stockcovers(lines, true, true); !v)
+        return v;
+    if (h.returns)
+        if (Verdict v = returnsshared(true, h.fid, true); !v)
+            return v;
     const QString iid = QStringLiteral("iid");
     for (const PostingLine& line : lines) {
         const ImLine l = readline(line);
@@ -99,8 +107,8 @@ bool TrmtDM::doimbillrecord(const PostingHead& h, const PostingLines& lines)
         } else if (l.idid > 0) {
             bool found = false;
             const stocksql::Batch b = stocksql::readbatch(*this, iid, l.idid, &found);
-            if (!batchfound(found))
-                return false;
+            if (Verdict v = batchfound(found); !v)
+                return v;
             if (!updatepricelistbyiid_1(l.idid, b.qty + l.qty, b.rdprice + l.a, b.dprice + l.dprice))
                 return false;
         }
@@ -120,15 +128,17 @@ bool TrmtDM::doimbillrecord(const PostingHead& h, const PostingLines& lines)
     return setbillaudited(QStringLiteral("ibmaster"), h.fid, true, username);
 }
 
-bool TrmtDM::doimbillreverse(const PostingHead& h, const PostingLines& lines)
+Verdict TrmtDM::doimbillreverse(const PostingHead& h, const PostingLines& lines)
 {
-    if (!billpostable(h, false))
-        return false;
-    if (!originalskept(true, h.fid, false))
-        return false;
+    if (Verdict v = billpostable(h, false); !v)
+        return v;
+    if (Verdict v = originalskept(true, h.fid, false); !v)
+        return v;
     // A bill without lines has nothing to take back; it stays audited.
-    if (lines.empty() || !stockcovers(lines, true, false))
+    if (lines.empty())
         return false;
+    if (Verdict v = stockcovers(lines, true, false); !v)
+        return v;
     const QString iid = QStringLiteral("iid");
     for (const PostingLine& line : lines) {
         ImLine l = readline(line);
@@ -152,16 +162,16 @@ bool TrmtDM::doimbillreverse(const PostingHead& h, const PostingLines& lines)
         if (l.idid == 0) {
             bool found = false;
             const stocksql::Batch b = stocksql::readbatch(*this, iid, l.fid, &found);
-            if (!batchfound(found))
-                return false;
+            if (Verdict v = batchfound(found); !v)
+                return v;
             if (!updatepricelistbyiid(l.fid, h.billnum, h.bdate, b.qty - l.qty, l.p, b.rdprice - l.a, l.sprice, b.dprice - l.dprice,
                                       h.cid, h.cfid, h.supid, l.remark))
                 return false;
         } else if (l.idid > 0) {
             bool found = false;
             const stocksql::Batch b = stocksql::readbatch(*this, iid, l.idid, &found);
-            if (!batchfound(found))
-                return false;
+            if (Verdict v = batchfound(found); !v)
+                return v;
             if (!updatepricelistbyiid_1(l.idid, b.qty - l.qty, b.rdprice - l.a, b.dprice - l.dprice))
                 return false;
         }

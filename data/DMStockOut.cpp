@@ -37,23 +37,31 @@ ExLine readline(const PostingLine& f)
 
 } // namespace
 
-bool TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& stored)
+Verdict TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& stored)
 {
     // On a single-currency set the lines post their settlement figures as their purchase-currency
     // ones too, and are stored so, for the reversal to give back what the posting took.
     const PostingLines lines = followingpurchase(stored);
-    if (!billpostable(h, true) || !billrulesheld(false, h, lines))
-        return false;
-    if (!quantitiessigned(false, h, lines))
-        return false;
+    if (Verdict v = billpostable(h, true); !v)
+        return v;
+    if (Verdict v = billrulesheld(false, h, lines); !v)
+        return v;
+    if (Verdict v = quantitiessigned(false, h, lines); !v)
+        return v;
     // A bill without lines posts nothing and stays open.
     if (lines.empty())
         return false;
     const QString mid = QStringLiteral("mid");
     // The batches the lines draw on hold what they take and keep money for what is left of them.
-    if (!stockcovers(lines, false, true, h.bcylm ? 0 : h.dptid) || !batchesleftpriced(lines)
-        || !issuesatbatchprice(lines) || (h.returns && !returnsshared(false, h.fid, true)))
-        return false;
+    if (Verdict v = stockcovers(lines, false, true, h.bcylm ? 0 : h.dptid); !v)
+        return v;
+    if (Verdict v = batchesleftpriced(lines); !v)
+        return v;
+    if (Verdict v = issuesatbatchprice(lines); !v)
+        return v;
+    if (h.returns)
+        if (Verdict v = returnsshared(false, h.fid, true); !v)
+            return v;
     for (const QString& sql : purchasefollowing(false, h.fid))
         if (!execsql(sql))
             return false;
@@ -67,13 +75,15 @@ bool TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& stored)
         // The price step comes before the stock step: the average is taken from the stock
         // that still holds the line.
         if (model == 0 || model == 2) {
-            bool ok;
+            Verdict ok;
             bool posted = false;   // the line was posted before: its batch exists
             stocksql::Batch b{};
             if (l.rpid == 0)
                 b = stocksql::readbatch(*this, QStringLiteral("eid"), l.fid, &posted);
             if (l.rpid != 0) {
-                ok = batchexists(QStringLiteral("fid"), l.rpid) && expricelist(l.rpid, l.qty, l.rdprice, l.dprice);
+                ok = batchexists(QStringLiteral("fid"), l.rpid);
+                if (ok)
+                    ok = expricelist(l.rpid, l.qty, l.rdprice, l.dprice);
             } else if (posted) {
                 ok = updatepricelistbyeid_1(l.fid, b.qty - l.qty, b.rdprice - l.rdprice, b.dprice - l.dprice);
             } else {
@@ -81,7 +91,7 @@ bool TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& stored)
                                   -l.dprice, l.cid, l.cfid, l.supid, l.remark);
             }
             if (!ok)
-                return false;
+                return ok;
         } else if (model == 1) {
             const bool ok = countrowswhere(QStringLiteral("maplist"), mid, l.mid) != 0
                               ? updateavgprice(l.mid, -l.qty, -l.dprice)
@@ -117,16 +127,16 @@ bool TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& stored)
     return setbillaudited(QStringLiteral("ebmaster"), h.fid, true, username);
 }
 
-bool TrmtDM::doexbillreverse(const PostingHead& h, const PostingLines& lines)
+Verdict TrmtDM::doexbillreverse(const PostingHead& h, const PostingLines& lines)
 {
-    if (!billpostable(h, false))
-        return false;
-    if (!originalskept(false, h.fid, false))
-        return false;
+    if (Verdict v = billpostable(h, false); !v)
+        return v;
+    if (Verdict v = originalskept(false, h.fid, false); !v)
+        return v;
     if (lines.empty())
         return false;
-    if (!stockcovers(lines, false, false, h.bcylm ? 0 : h.dptid))
-        return false;
+    if (Verdict v = stockcovers(lines, false, false, h.bcylm ? 0 : h.dptid); !v)
+        return v;
     for (const PostingLine& line : lines) {
         const ExLine l = readline(line);
         const int model = line.model;
@@ -137,17 +147,20 @@ bool TrmtDM::doexbillreverse(const PostingHead& h, const PostingLines& lines)
         if (!imaddstorage(l.mid, l.qty, l.dprice))
             return false;
         if (model == 0 || model == 2) {
-            bool ok;
+            Verdict ok;
             if (l.rpid != 0) {
-                ok = batchexists(QStringLiteral("fid"), l.rpid) && expricelist(l.rpid, -l.qty, -l.rdprice, -l.dprice);
+                ok = batchexists(QStringLiteral("fid"), l.rpid);
+                if (ok)
+                    ok = expricelist(l.rpid, -l.qty, -l.rdprice, -l.dprice);
             } else {
                 bool found = false;
                 const stocksql::Batch b = stocksql::readbatch(*this, QStringLiteral("eid"), l.fid, &found);
-                ok = batchfound(found)
-                  && updatepricelistbyeid_1(l.fid, b.qty + l.qty, b.rdprice + l.rdprice, b.dprice + l.dprice);
+                ok = batchfound(found);
+                if (ok)
+                    ok = updatepricelistbyeid_1(l.fid, b.qty + l.qty, b.rdprice + l.rdprice, b.dprice + l.dprice);
             }
             if (!ok)
-                return false;
+                return ok;
         } else if (model == 1) {
             // After the stock step: the average of the stock the reversal restores, stored now
             // (a stock the posting emptied has its price again before any further posting).

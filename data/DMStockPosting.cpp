@@ -12,7 +12,6 @@
 #include "platform/db/EngineMessages.h"
 #include "platform/db/EngineKeyLocks.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/MessageSink.h"
 #include <algorithm>
 #include <charconv>
 #include <exception>
@@ -157,12 +156,15 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
         OpenindicatinnDB(dbname);
         keyed = keylocks(*this);
     } catch (...) {
-        return UnitOutcome::refused({}, std::current_exception());
+        return UnitOutcome::refused(std::current_exception());
     }
+    // A wait for another workstation's lock that timed out refuses the posting in words of its own.
     const auto timedout = [](const EOleException& e) {
         const auto* wait = dynamic_cast<const EEngineFailure*>(&e);
         if (wait && wait->Condition() == EngineCondition::LockTimedOut)
-            MessageSink::Show(MsgKind::Warning, QStringLiteral("其他工作站正在记帐，等候超时：本次操作没有完成，数据未作任何改动，请稍后再试！"));
+            return Verdict::refused(QStringLiteral("其他工作站正在记帐，等候超时：本次操作没有完成，数据未作任何改动，请稍后再试！"),
+                                    MsgKind::Warning);
+        return Verdict();
     };
     const QString fid = stocksql::num(billid);
     // The head and the lines as the bill's line view shows them (those whose material exists,
@@ -199,7 +201,7 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
                 : QStringLiteral("select distinct mid from mrplist where fid in (select rpid from ebdetail where eid=") + fid
                       + QStringLiteral(" and rpid<>0)");
     bool again = false;
-    auto work = [&] {
+    auto work = [&]() -> Verdict {
         std::optional<PostingHead> head;
         PostingLines lines;
         {
@@ -210,7 +212,8 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
                                            : QStringList{headread, linesread(true)},
                                      false);
             } catch (const EOleException& e) {
-                timedout(e);
+                if (Verdict v = timedout(e); !v)
+                    return v;
                 throw;
             }
             head = postinghead(read.value(0), stockin);
@@ -239,7 +242,8 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
                 try {
                     keyed->LockKeys(keys);
                 } catch (const EOleException& e) {
-                    timedout(e);
+                    if (Verdict v = timedout(e); !v)
+                        return v;
                     throw;
                 }
             }
@@ -261,17 +265,16 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
             }
         } drop{*this};
         if (!head)
-            MessageSink::Show(MsgKind::Information, QStringLiteral("票据不存在，请先保存票据！！！"));
-        else if ((this->*worker)(*head, lines)) {
-            parklookups();
-            // The caller's statements belong to the posting: one that fails undoes it. They run
-            // after the posting's held writes have gone (a failing one of those is named).
-            if (!extra.isEmpty())
-                if (DbExchanges* server = exchanges(*this))
-                    server->SendHeld();
-            return std::all_of(extra.begin(), extra.end(), [this](const QString& sql) { return execsql(sql); });
-        }
-        return false;
+            return Verdict::refused(QStringLiteral("票据不存在，请先保存票据！！！"));
+        if (Verdict v = (this->*worker)(*head, lines); !v)
+            return v;
+        parklookups();
+        // The caller's statements belong to the posting: one that fails undoes it. They run
+        // after the posting's held writes have gone (a failing one of those is named).
+        if (!extra.isEmpty())
+            if (DbExchanges* server = exchanges(*this))
+                server->SendHeld();
+        return std::all_of(extra.begin(), extra.end(), [this](const QString& sql) { return execsql(sql); });
     };
     UnitOutcome outcome;
     do {
@@ -285,12 +288,12 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
     // A lost server or a full disk is no failure of that write: the unit's reason says so.
     const DbExchanges* server = outcome.committed() || IsMachineError(outcome.error) ? nullptr : exchanges(*this);
     const QString failed = server ? server->HeldFailure() : QString();
-    if (!failed.isEmpty())
-        MessageSink::Show(MsgKind::Information, QStringLiteral("数据数据出错：") + failed);
+    if (!failed.isEmpty() && outcome.statement.isEmpty() && !outcome.rulekind)
+        outcome.statement = failed;
     return outcome;
 }
 
-bool TrmtDM::billpostable(const PostingHead& head, bool audit)
+Verdict TrmtDM::billpostable(const PostingHead& head, bool audit)
 {
     // The open period as it stands now: another client may have closed the period since
     // this one logged in.
@@ -303,37 +306,34 @@ bool TrmtDM::billpostable(const PostingHead& head, bool audit)
     m_openperiod = fetch(openperiodsql(!(keyed && keyed->KeyedTransaction())), 0, false).rows.value(0);
     const int openperiod = intvalue(m_openperiod.value(0));
     if (head.pid != openperiod) {
-        MessageSink::Show(MsgKind::Information, audit ? QStringLiteral("不允许审核非本期的票据！！！")
-                                                      : QStringLiteral("不允许反审核结转过的票据！！！"));
-        return false;
+        return Verdict::refused(audit ? QStringLiteral("不允许审核非本期的票据！！！")
+                                      : QStringLiteral("不允许反审核结转过的票据！！！"));
     }
     // The bill's state as read in this transaction: another client may have audited or
     // un-audited it since this one loaded it.
     if (audit && head.recorded) {
-        MessageSink::Show(MsgKind::Information, QStringLiteral("票据已经审核，不允许重复审核！！！"));
-        return false;
+        return Verdict::refused(QStringLiteral("票据已经审核，不允许重复审核！！！"));
     }
     if (!audit && !head.recorded) {
-        MessageSink::Show(MsgKind::Information, QStringLiteral("票据尚未审核，不允许反审核！！！"));
-        return false;
+        return Verdict::refused(QStringLiteral("票据尚未审核，不允许反审核！！！"));
     }
     return true;
 }
 
-bool TrmtDM::batchexists(const QString& keyfield, int key)
+Verdict TrmtDM::batchexists(const QString& keyfield, int key)
 {
     return batchfound(countrowswhere(QStringLiteral("mrplist"), keyfield, key) != 0);
 }
 
-bool TrmtDM::batchfound(bool found)
+Verdict TrmtDM::batchfound(bool found)
 {
     // Writes held until now go first: one of them that fails is what the clerk is told.
     if (!found && m_lookups)
         if (DbExchanges* server = exchanges(*this))
             server->SendHeld();
     if (!found)
-        MessageSink::Show(MsgKind::Information, QStringLiteral("找不到明细行对应的价格批次，票据不能记帐或反记帐！！！"));
-    return found;
+        return Verdict::refused(QStringLiteral("找不到明细行对应的价格批次，票据不能记帐或反记帐！！！"));
+    return true;
 }
 
 namespace {

@@ -18,8 +18,14 @@ enum : int { pmBatches = 0, pmMovingAverage = 1, pmPlanned = 2 };
 
 void UnitOutcome::tell(const QString& failed, MsgKind kind) const
 {
-    if (done() || told)
+    if (done())
         return;
+    if (rulekind) {
+        MessageSink::Show(*rulekind, reason);
+        return;
+    }
+    if (!statement.isEmpty())
+        MessageSink::Show(MsgKind::Information, QStringLiteral("数据数据出错：") + statement);
     // A refusal: what failed in the form's words, then why; an unknown commit: why alone, for
     // it is no failure.
     QString text = reason;
@@ -58,21 +64,15 @@ QString UnitOutcome::errortext() const
     return QString();
 }
 
-UnitOutcome UnitOutcome::refused(const QStringList& said, std::exception_ptr error)
+UnitOutcome UnitOutcome::refused(std::exception_ptr error)
 {
-    UnitOutcome out{Refused, QString(), false, error};
-    if (!said.isEmpty()) {
-        out.told = true;
-        out.reason = said.last();
-    } else {
-        out.reason = ClerkErrorText(error);
-        if (out.reason.isEmpty())
-            out.reason = QStringLiteral("这项操作没有完成，数据未作改动。");
-    }
+    UnitOutcome out{Refused, ClerkErrorText(error), error};
+    if (out.reason.isEmpty())
+        out.reason = QStringLiteral("这项操作没有完成，数据未作改动。");
     return out;
 }
 
-UnitOutcome TrmtDM::rununit(const std::function<bool()>& work, bool usedb)
+UnitOutcome TrmtDM::rununit(const std::function<Verdict()>& work, bool usedb)
 {
     // A transaction that cannot begin (one is open already) is not this unit's to end.
     try {
@@ -80,14 +80,15 @@ UnitOutcome TrmtDM::rununit(const std::function<bool()>& work, bool usedb)
             OpenindicatinnDB(dbname);
         BeginTrans();
     } catch (...) {
-        return UnitOutcome::refused({}, std::current_exception());
+        return UnitOutcome::refused(std::current_exception());
     }
     m_unitreason.clear();
+    m_unitstatement.clear();
     std::exception_ptr error;
-    bool stepsdone = false;
+    Verdict verdict(false);
     try {
-        if (work()) {
-            stepsdone = true;
+        verdict = work();
+        if (verdict) {
             CommitTrans();
             return {};
         }
@@ -95,39 +96,49 @@ UnitOutcome TrmtDM::rununit(const std::function<bool()>& work, bool usedb)
         // Raised by the commit: its rows are in the tables, whether they are on disk is not known.
         // Raised before it: the engine takes no more writes, and nothing was committed.
         if (!IntransAction())
-            return {UnitOutcome::NotKnown, e.Message(), false, std::current_exception()};
+            return {UnitOutcome::NotKnown, e.Message(), std::current_exception()};
         error = std::current_exception();
     } catch (...) {
         error = std::current_exception();
     }
-    // What the steps showed while the unit ran is held until its transaction ends, and handed
-    // back then: the refusal's own words, when a step that failed gave them. A commit that
-    // failed after every step was done has the error for its reason.
     try {
         if (IntransAction())
             RollbackTrans();
     } catch (...) {
     }
-    // A statement that failed carries its reason from where it failed: the engine's, which the
-    // runner's message (the statement) does not say.
-    if (!stepsdone && !m_unitreason.isEmpty())
-        return {UnitOutcome::Refused, std::exchange(m_unitreason, QString()), false, error};
-    return UnitOutcome::refused(stepsdone ? QStringList() : m_transactionsaid, error);
+    const QString statementreason = std::exchange(m_unitreason, QString());
+    const QString statement = std::exchange(m_unitstatement, QString());
+    // The reason is what ended the work: a rule's refusal, as the rule returned it; a step that
+    // failed without words: the first statement that failed, with the reason the engine gave it
+    // where it failed, the statement kept to be named; an error raised (its words are its own, a
+    // silent abort's are the statement's), or a commit that failed after every step was done:
+    // that error.
+    if (!error && !verdict.refusal.isEmpty()) {
+        UnitOutcome out{UnitOutcome::Refused, verdict.refusal};
+        out.rulekind = verdict.kind;
+        return out;
+    }
+    if ((!error || ClerkErrorText(error).isEmpty()) && !verdict.passed && !statementreason.isEmpty()) {
+        UnitOutcome out{UnitOutcome::Refused, statementreason, error};
+        out.statement = statement;
+        return out;
+    }
+    return UnitOutcome::refused(error);
 }
 
 UnitOutcome TrmtDM::deletebill(const QString& mastertable, const QString& detailtable, const QString& detailkey, int id,
                                bool freesbatches)
 {
-    return rununit([&] {
+    return rununit([&]() -> Verdict {
         const QString key = vartosqlvalue(Variant(id));
         // The bill as stored, not the form's copy: one deleted or audited meanwhile on another
         // workstation is refused, and the number slot freed is the one the stored bill names.
         int bcodeid = 0;
         QString bcode;
-        if (!billdeletable(mastertable, id, bcodeid, bcode))
-            return false;
-        if (!originalskept(mastertable.compare(QLatin1String("ibmaster"), Qt::CaseInsensitive) == 0, id, true))
-            return false;
+        if (Verdict v = billdeletable(mastertable, id, bcodeid, bcode); !v)
+            return v;
+        if (Verdict v = originalskept(mastertable.compare(QLatin1String("ibmaster"), Qt::CaseInsensitive) == 0, id, true); !v)
+            return v;
         // A bill whose pool column is gone (its category was removed and the pool rebuilt
         // since) has no slot to free.
         const QStringList pool = tablecolumns(QStringLiteral("billtypelist"));

@@ -107,7 +107,7 @@ void Trsnode::readfrom(TDataSet* row)
     expanded = field("expanded")->AsBoolean();
 }
 
-bool Trsnode::savetodb()
+Verdict Trsnode::savetodb()
 {
     switch (rnstate) {
     case rnnew:
@@ -117,7 +117,9 @@ bool Trsnode::savetodb()
     case rndeleted: {
         // Nothing the books still hold goes, the rows below included.
         const QList<int> rows = storedsubtree();
-        return rmtDM->mastersunused(tablename, rows) && rmtDM->execsql(deletesql(rows));
+        if (Verdict v = rmtDM->mastersunused(tablename, rows); !v)
+            return v;
+        return rmtDM->execsql(deletesql(rows));
     }
     default:
         return true;
@@ -312,11 +314,11 @@ void TRSNodes::updatersnode(TTreeNode* treenode, const Trsnode* rsnode)
     treenode->SetText(nodetext(r));
 }
 
-bool TRSNodes::savealltodb()
+Verdict TRSNodes::savealltodb()
 {
     for (const auto& r : Frsnodes)
-        if (!r->savetodb())
-            return false;
+        if (Verdict v = r->savetodb(); !v)
+            return v;
     return true;
 }
 

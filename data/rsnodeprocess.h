@@ -38,10 +38,10 @@ public:
     TTreeNode* ftreenode = nullptr;
 
     // Writes the record by its state: insert (new), update (changed), delete of the row and
-    // its whole stored subtree (deleted, refused with a message while the books name one of
-    // those rows: TrmtDM::mastersunused); nothing for a saved record. The result of the
-    // statement runner; True without a statement.
-    virtual bool savetodb();
+    // its whole stored subtree (deleted, refused while the books name one of those rows:
+    // TrmtDM::mastersunused's refusal); nothing for a saved record. The result of the statement
+    // runner; True without a statement.
+    virtual Verdict savetodb();
 
     // Takes the columns of the dataset's current row (a row of the record's table).
     virtual void readfrom(TDataSet* row);
@@ -120,7 +120,7 @@ private:
     std::vector<std::unique_ptr<Trsnode>> readrows(const QString& condition);
     TTreeNode* shownode(TTreeNode* parent, Trsnode* r);
     void droprecord(Trsnode* r);
-    bool savealltodb();
+    Verdict savealltodb();
 
     TClientDataSetPtr Fdataset;
     std::vector<std::unique_ptr<Trsnode>> Frsnodes;

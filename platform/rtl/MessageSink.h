@@ -12,12 +12,6 @@ struct MessageSink {
     using Handler = std::function<bool(MsgKind kind, const QString& text, const QString& caption)>;
     static void Set(Handler h);          // empty restores the default
     static bool Show(MsgKind kind, const QString& text, const QString& caption = QString());
-    // While held (more Hold calls than Release calls so far), what is shown waits, in order, and
-    // goes out with the Release that ends the last hold; a confirmation, whose answer is needed,
-    // goes out at once. That Release answers the texts it showed, in order (the others nothing),
-    // so that whoever held knows what was said meanwhile.
-    static void Hold();
-    static QStringList Release();
 };
 
 // ShowMessage as the class library's: an information box with the application's title.

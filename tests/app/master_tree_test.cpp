@@ -356,7 +356,10 @@ TEST_F(MasterTrees, CategoryModelSavesAllOrNothing)
     add(b, 9, QString(60, QLatin1Char('x')));
     const QStringList before = Q(QStringLiteral("select * from breedlist order by FID"));
     DialogScript::ClearLog();
-    EXPECT_FALSE(model.saversnode());
+    const UnitOutcome refused = model.saversnode();
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(Texts().isEmpty());   // nothing while the save runs; the form tells the outcome
+    refused.tell(QStringLiteral("数据保存失败！"), MsgKind::Information);
     EXPECT_EQ(Q(QStringLiteral("select * from breedlist order by FID")), before);
     EXPECT_EQ(TbreedNodes::breedof(a)->rnstate, rnchanged);
     EXPECT_EQ(TbreedNodes::breedof(b)->rnstate, rnnew);

@@ -249,7 +249,7 @@ TEST_F(BillRules, ARefusedFirstCloseLeavesTheFirstMonthOpen)
 {
     exec("insert into billtype (TypeName,code,ibnum,ebnum) values ('材料','A3',1,1)");
     const TDateTime closing = EncodeDate(2024, 3, 31);
-    const auto close = [&] { return dm->billbalance(closing, closing, TDateTime(closing.Value + 1)).orraise(); };
+    const auto close = [&] { return dpxtest::shown(dm->billbalance(closing, closing, TDateTime(closing.Value + 1))).orraise(); };
     ASSERT_TRUE(save({inheadrow(2, "2024-03-10"), inlinerow(21, 2, pair(1, 5, 5))}, true, 2));
     messages.clear();
     EXPECT_FALSE(close());

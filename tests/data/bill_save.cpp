@@ -56,7 +56,7 @@ struct HeldBill {
     UnitOutcome save(bool* unchanged = nullptr)
     {
         rmtDM = &m;
-        return m.savebill(bill(), unchanged);
+        return dpxtest::shown(m.savebill(bill(), unchanged));
     }
 
     TrmtDM& m;

@@ -3,6 +3,7 @@
 // period 0, and the stock, turnover and bill rows of a small project written directly, as the
 // posting would have left them. Used by the period-close and the statistics tests.
 #include "DM.h"
+#include "dm_inside.h"
 #include "frmconst.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/MessageSink.h"
@@ -138,7 +139,7 @@ protected:
             const QDate d = QDate::fromString(QString::fromLatin1(s), Qt::ISODate);
             return TDateTime(double(QDate(1899, 12, 30).daysTo(d)));
         };
-        return dm->billbalance(day(pbdate), day(pedate), day(newbdate)).orraise();
+        return dpxtest::shown(dm->billbalance(day(pbdate), day(pedate), day(newbdate))).orraise();
     }
 
     // A close of the period from 2024-11-01 to pedate refused: every table as it was, the period

@@ -116,8 +116,10 @@ TEST_F(DeltaFit, ABillWithAValueItsColumnCannotHoldIsNotSaved)
             continue;
         }
         EXPECT_FALSE(saved.committed());
-        EXPECT_TRUE(saved.told);
+        EXPECT_EQ(saved.rulekind, MsgKind::Error);
         EXPECT_EQ(saved.reason, c.refusal);
+        EXPECT_TRUE(messages.isEmpty());
+        saved.tell(QStringLiteral("保存失败！"));
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0].kind, MsgKind::Error);
         EXPECT_EQ(messages[0].text, c.refusal);
@@ -148,6 +150,7 @@ TEST_F(DeltaFit, AListRowWithATextTooLongIsNotSavedNewOrChanged)
         messages.clear();
         const UnitOutcome saved = dpxtest::inside(*dm).ApplyUpdateDelta(cds.Delta(), QStringLiteral("emylist"), QStringLiteral("fid"));
         EXPECT_FALSE(saved.committed());
+        saved.tell(QStringLiteral("数据保存失败！"));
         EXPECT_EQ(Texts(), QStringList{refusal});
         EXPECT_EQ(Rows(QStringLiteral("select emyname, tel from emylist")), QStringList{QStringLiteral("张建国|13800000001")});
     }

@@ -258,12 +258,17 @@ TEST_F(DMTest, DatabaseNamesThatUseCannotTakeAreRefused)
             dbname = name;
             sqls.clear();
             messages.clear();
-            if (intrans)
-                dm->BeginTrans();
-            EXPECT_FALSE(dm->execsql(sql));
-            EXPECT_EQ(dm->IntransAction(), intrans);
-            if (intrans)
-                dm->RollbackTrans();
+            if (intrans) {
+                // Inside a unit of work: its reason, told when it has ended.
+                const UnitOutcome outcome = dm->rununit([&] { return dm->execsql(sql); }, false);
+                EXPECT_FALSE(outcome);
+                EXPECT_TRUE(outcome.statement.isEmpty());
+                EXPECT_TRUE(messages.isEmpty());
+                outcome.tell(QString());
+            } else {
+                EXPECT_FALSE(dm->execsql(sql));
+            }
+            EXPECT_FALSE(dm->IntransAction());
             ASSERT_EQ(messages.size(), 1);
             EXPECT_EQ(messages[0].kind, MsgKind::Error);
             EXPECT_TRUE(messages[0].text.contains(name)) << messages[0].text.toStdString();
@@ -324,16 +329,20 @@ TEST_F(DMTest, ExecsqlInsideAndOutsideATransaction)
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(Rows(QStringLiteral("select remark from ibm where fid=1")), QStringList{QStringLiteral("new")});
 
-    // Inside: the caller's transaction stays open; a failure is shown with the statement once
-    // the transaction has ended (a message box must not keep the write lock from others).
-    dm->BeginTrans();
-    EXPECT_TRUE(dm->execsql(QStringLiteral("update ibm set remark='inside' where fid=1")));
-    EXPECT_FALSE(dm->execsql(bad));
-    EXPECT_TRUE(dm->IntransAction());
-    EXPECT_TRUE(messages.isEmpty());
-    dm->RollbackTrans();
+    // Inside: the caller's transaction stays open and nothing is shown (a message box must not
+    // keep the write lock from others); the unit of work that ran it is refused with the failed
+    // statement, which is named when the outcome is told.
+    const UnitOutcome outcome = dm->rununit([&] {
+        EXPECT_TRUE(dm->execsql(QStringLiteral("update ibm set remark='inside' where fid=1")));
+        EXPECT_FALSE(dm->execsql(bad));
+        EXPECT_TRUE(dm->IntransAction());
+        return false;
+    });
     EXPECT_FALSE(dm->IntransAction());
-    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(outcome.statement, bad);
+    outcome.tell(QString());
+    ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0].text, QStringLiteral("数据数据出错：") + bad);
     EXPECT_EQ(messages[0].kind, MsgKind::Information);
     EXPECT_EQ(Rows(QStringLiteral("select remark from ibm where fid=1")), QStringList{QStringLiteral("new")});

@@ -123,14 +123,12 @@ TEST_F(DMKeys, TheFourFailureKinds)
         ADD_FAILURE() << "silent";
     } catch (const EOleException&) {
     }
-    // write: False, and the message inside a transaction
+    // write: False; inside a unit of work the unit's outcome names the statement
     EXPECT_FALSE(dm->addnewmtrlist(9, 1, QStringLiteral("000001"), QStringLiteral("x"), QString(), QString(), QString()));
     EXPECT_TRUE(messages.isEmpty());
-    dm->BeginTrans();
-    EXPECT_FALSE(dm->setmrplistlock(5, true));
-    dm->RollbackTrans();
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].text, QStringLiteral("数据数据出错：update mrplist set block=1 where fid=5"));
+    const UnitOutcome outcome = dm->rununit([&] { return dm->setmrplistlock(5, true); });
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(outcome.statement, QStringLiteral("update mrplist set block=1 where fid=5"));
 }
 
 TEST_F(DMKeys, NewMaterialRow)

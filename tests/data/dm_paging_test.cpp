@@ -607,9 +607,10 @@ TEST_F(DMDelta, ExtraStatementsShareTheSaveTransaction)
 
 TEST_F(DMDelta, ARefusedSaveSaysWhyOnce)
 {
-    // Told, a refused save shows the reason a step showed (not again), or else in one message
-    // the form's own text followed by the reason: the one a step raised, an engine's error in
-    // Chinese words, or, when nobody said why, that nothing was done.
+    // Told, a refused save shows the refusal a rule returned, whole and alone, or else in one
+    // message the form's own text followed by the reason: the one a step raised, an engine's error
+    // in Chinese words, or, when nobody said why, that nothing was done. Nothing is shown while
+    // the save runs.
     const QString numbered = QStringLiteral("票据编号“A 11-1”已经被另一张入库单使用，不能保存！");
     const QString counter = QStringLiteral("计数器“IID”不存在，无法取得新编号！");
     const QString failed = QStringLiteral("咋回事？保存失败！");
@@ -617,19 +618,14 @@ TEST_F(DMDelta, ARefusedSaveSaysWhyOnce)
     const QString nothing = QStringLiteral("这项操作没有完成，数据未作改动。");
     const struct {
         const char* what;
-        std::function<bool()> within;
+        std::function<Verdict()> within;
         QString reason;
-        QStringList shown;   // while saving, then when told
+        QStringList shown;   // when told
     } cases[] = {
-        {"a step that says why",
-         [&] {
-             MessageSink::Show(MsgKind::Warning, numbered);
-             return false;
-         },
-         numbered, {numbered}},
-        {"a step that raises its reason", [&]() -> bool { throw EDatabaseError(counter); }, counter,
+        {"a rule that refuses", [&] { return Verdict::refused(numbered, MsgKind::Warning); }, numbered, {numbered}},
+        {"a step that raises its reason", [&]() -> Verdict { throw EDatabaseError(counter); }, counter,
          {failed + u'\n' + counter}},
-        {"an engine's error", []() -> bool { throw EOleException(QStringLiteral("Invalid object name 'x'.")); }, engine,
+        {"an engine's error", []() -> Verdict { throw EOleException(QStringLiteral("Invalid object name 'x'.")); }, engine,
          {failed + u'\n' + engine}},
         {"nobody says why", [] { return false; }, nothing, {failed + u'\n' + nothing}},
     };
@@ -647,6 +643,7 @@ TEST_F(DMDelta, ARefusedSaveSaysWhyOnce)
         EXPECT_FALSE(saved.committed());
         EXPECT_EQ(saved.reason, c.reason);
         EXPECT_FALSE(dm->IntransAction());
+        EXPECT_TRUE(messages.isEmpty());
         saved.tell(failed);
         QStringList shown;
         for (const ShownMessage& m : messages)

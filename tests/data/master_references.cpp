@@ -28,14 +28,14 @@ protected:
             rows.SetData(dm->gettabledata(master, QStringLiteral("fid"), QStringLiteral("fid=%1").arg(key), 20));
             EXPECT_EQ(rows.RecordCount(), 1) << master.toStdString() << key;
             rows.Delete();
-            return dm->applymasterdelta(rows.Delta(), master, QStringLiteral("fid")).done();
+            return dpxtest::shown(dm->applymasterdelta(rows.Delta(), master, QStringLiteral("fid"))).done();
         }
         TTreeView tree;
         TRSNodes nodes(&tree, master);
         nodes.showrschildren(nodes.showboot());
         EXPECT_TRUE(nodes.setselectnode(key)) << master.toStdString() << key;
         nodes.deletersnode(tree.Selected());
-        return nodes.saversnode().done();
+        return dpxtest::shown(nodes.saversnode()).done();
     }
     // The master table and the table that names its row.
     QStringList rowsof(const QString& master, const QString& referrer)
@@ -55,7 +55,7 @@ protected:
     {
         messages.clear();
         dm->BeginTrans();
-        const bool ok = dm->categorychangeable(bid, model, kind);
+        const bool ok = dm->categorychangeable(bid, model, kind).orsay();
         dm->RollbackTrans();
         return ok;
     }

@@ -217,7 +217,7 @@ TEST_F(RSNodesTest, FailingStatementRollsBackEverythingAndKeepsStates)
     nodes->addrsnode(NodeOf(2), NewNode(3, 2, QStringLiteral("000002003"), 2, QStringLiteral("重")));
     const QStringList before = Table();
     sqls.clear();
-    EXPECT_FALSE(nodes->saversnode());
+    EXPECT_FALSE(dpxtest::shown(nodes->saversnode()));
     EXPECT_EQ(Table(), before);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("数据数据出错：")));

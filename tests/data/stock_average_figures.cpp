@@ -49,7 +49,7 @@ protected:
     bool resave(bool stockin, int fid)
     {
         messages.clear();
-        return saveedited(*dm, stockin, fid, [](TClientDataSet& lines) { remarklines(lines, QStringLiteral("改")); }).done();
+        return dpxtest::shown(saveedited(*dm, stockin, fid, [](TClientDataSet& lines) { remarklines(lines, QStringLiteral("改")); })).done();
     }
 };
 

@@ -46,7 +46,7 @@ protected:
         TClientDataSet rows;
         rows.SetData(m.gettabledata(QStringLiteral("mrplist"), QStringLiteral("fid"), QStringLiteral("fid in (") + keys + u')', 20));
         change(rows);
-        const bool saved = m.applymasterdelta(rows.Delta(), QStringLiteral("mrplist"), QStringLiteral("fid")).done();
+        const bool saved = dpxtest::shown(m.applymasterdelta(rows.Delta(), QStringLiteral("mrplist"), QStringLiteral("fid"))).done();
         rmtDM = logged;
         return saved;
     }
@@ -234,7 +234,7 @@ TEST_F(BatchFigures, ABatchAnotherWorkstationsBillDrawsOnIsNotCut)
     rmtDM = &second;
     messages.clear();
     set(list, {{"qty", Variant(1.0)}, {"dprice", Variant(5.0)}});
-    EXPECT_FALSE(second.applymasterdelta(list.Delta(), QStringLiteral("mrplist"), QStringLiteral("fid")).done());
+    EXPECT_FALSE(dpxtest::shown(second.applymasterdelta(list.Delta(), QStringLiteral("mrplist"), QStringLiteral("fid"))).done());
     EXPECT_EQ(messages, QStringList{changed("数量、金额")});
     EXPECT_EQ(state(), before);
 
@@ -251,7 +251,7 @@ TEST_F(BatchFigures, ABatchAnotherWorkstationsBillDrawsOnIsNotCut)
     EXPECT_TRUE(second.applymasterdelta(list.Delta(), QStringLiteral("mrplist"), QStringLiteral("fid")).done());
     list.MergeChangeLog();
     set(list, {{"qty", Variant(8.0)}, {"remark", Variant(QStringLiteral("旧表"))}});
-    EXPECT_FALSE(second.applymasterdelta(list.Delta(), QStringLiteral("mrplist"), QStringLiteral("fid")).done());
+    EXPECT_FALSE(dpxtest::shown(second.applymasterdelta(list.Delta(), QStringLiteral("mrplist"), QStringLiteral("fid"))).done());
     EXPECT_EQ(messages, QStringList{changed("数量")});
     EXPECT_EQ(table(QStringLiteral("select qty,dprice,remark from mrplist where fid=%1").arg(received)),
               QStringLiteral("5|25|复核"));

@@ -249,7 +249,7 @@ TEST_F(StockTest, ABatchThatABillsLineNamesIsNotDeleted)
         EXPECT_EQ(rows.RecordCount(), keys.size());
         while (!rows.IsEmpty())
             rows.Delete();
-        return dm->applymasterdelta(rows.Delta(), QStringLiteral("mrplist"), QStringLiteral("fid")).done();
+        return dpxtest::shown(dm->applymasterdelta(rows.Delta(), QStringLiteral("mrplist"), QStringLiteral("fid"))).done();
     };
     const struct {
         QList<int> keys;
@@ -272,7 +272,7 @@ TEST_F(StockTest, ABatchThatABillsLineNamesIsNotDeleted)
     }
     // The picker's delete button asks the same before it takes the row off the list.
     messages.clear();
-    EXPECT_FALSE(dm->mastersunused(QStringLiteral("mrplist"), {101}));
+    EXPECT_FALSE(dm->mastersunused(QStringLiteral("mrplist"), {101}).orsay());
     EXPECT_EQ(messages, QStringList{QStringLiteral("材料“螺纹钢”价格批次“H1”已用于出库单“CK001”，不能删除！")});
     EXPECT_TRUE(dm->mastersunused(QStringLiteral("mrplist"), {106}));
 

@@ -45,11 +45,13 @@ TEST_F(BoundWrites, AnswerAsTheirTextsDo)
         for (int way = 0; way < 2; ++way) {
             messages.clear();
             const QString keyed = sql.arg(way == 0 ? 900 : 901);
-            dm->BeginTrans();
-            outcome[way].done = way == 0 ? dm->execbound(keyed, c.values) : dm->execsql(BoundStatementText(keyed, c.values));
-            dm->CommitTrans();
-            outcome[way].told = messages;
+            const UnitOutcome unit = dm->rununit([&] {
+                return way == 0 ? dm->execbound(keyed, c.values) : dm->execsql(BoundStatementText(keyed, c.values));
+            });
+            outcome[way].done = unit.done();
             outcome[way].reason = lastexecsqlerror();
+            dpxtest::shown(unit);
+            outcome[way].told = messages;
             // the statement named as the clerk's message names it, with the values written in
             if (!outcome[way].done)
                 EXPECT_EQ(messages.value(0), QStringLiteral("数据数据出错：") + BoundStatementText(keyed, c.values));

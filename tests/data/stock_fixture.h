@@ -100,10 +100,11 @@ inline UnitOutcome posting(TrmtDM& m, Op op, int fid, const std::function<void()
     return {UnitOutcome::Refused};
 }
 
-// The same as True or False: an unknown commit, or the refusal to write after one, is raised.
+// The same as True or False, the refusal's own words shown: an unknown commit, or the refusal to
+// write after one, is raised.
 inline bool audit(TrmtDM& m, Op op, int fid, const std::function<void()>& armed = {})
 {
-    return posting(m, op, fid, armed).orraise();
+    return dpxtest::shown(posting(m, op, fid, armed)).orraise();
 }
 
 // A stock-out bill fid of one rebar line drawing qty on batch rpid, saved on the session m as the

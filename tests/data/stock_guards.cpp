@@ -75,8 +75,8 @@ protected:
 
     bool remove(bool stockin, int id)
     {
-        return (stockin ? dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), id, false)
-                        : dm->deletebill(QStringLiteral("ebmaster"), QStringLiteral("ebdetail"), QStringLiteral("eid"), id, true))
+        return dpxtest::shown(stockin ? dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), id, false)
+                                      : dm->deletebill(QStringLiteral("ebmaster"), QStringLiteral("ebdetail"), QStringLiteral("eid"), id, true))
             .done();
     }
 

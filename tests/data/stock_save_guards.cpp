@@ -234,13 +234,14 @@ TEST_F(SaveGuards, ADeletionReadsTheBillAsStored)
     exec("update billtypelist set exA3=1 where fid=1");
     messages.clear();
     rmtDM = second.get();
-    EXPECT_FALSE(second->deletebill(QStringLiteral("ebmaster"), QStringLiteral("ebdetail"), QStringLiteral("eid"), 1, true));
+    EXPECT_FALSE(dpxtest::shown(second->deletebill(QStringLiteral("ebmaster"), QStringLiteral("ebdetail"), QStringLiteral("eid"), 1, true)));
     EXPECT_EQ(messages, QStringList{QStringLiteral("此票据已被其他工作站删除！")});
     EXPECT_EQ(table("select exA3 from billtypelist where fid=1"), QStringLiteral("1"));
     EXPECT_FALSE(second->IntransAction());
 }
 
-// A save refused inside its transaction tells the clerk why only once the transaction has ended:
+// A save refused inside its transaction hands its refusal back; the clerk is told once the
+// transaction has ended:
 // while the message waits for the clerk, the other workstation's writes go through instead of
 // waiting for the account set's write lock until its time-out.
 TEST_F(SaveGuards, WhileARefusalIsOnScreenTheOtherWorkstationWrites)
@@ -275,7 +276,13 @@ TEST_F(SaveGuards, WhileARefusalIsOnScreenTheOtherWorkstationWrites)
         return true;
     });
     rmtDM = second.get();
-    EXPECT_FALSE(saveissue(*second, 6, batch, 1, [&] { return dpxtest::inside(*second).holdbatches(6, {batch}, {}); }));
+    Verdict held;
+    EXPECT_FALSE(saveissue(*second, 6, batch, 1, [&] {
+        held = dpxtest::inside(*second).holds(6, {batch}, {});
+        return held.passed;
+    }));
+    EXPECT_TRUE(shown.isEmpty());
+    held.orsay();   // as the form shows the save's refusal, its transaction ended
     MessageSink::Set({});
     rmtDM = dm.get();
     EXPECT_EQ(shown, QStringList{QStringLiteral("材料“螺纹钢”价格批次“RK901”已被票据“CK5”选用，请删除这一行后重新选择！")});

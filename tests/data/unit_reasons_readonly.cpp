@@ -83,7 +83,7 @@ TEST(ReadOnlyFileClient, Work)
             QJsonObject unit{{QStringLiteral("what"), QString::fromUtf8(u.what)},
                              {QStringLiteral("refused"), outcome.kind == UnitOutcome::Refused},
                              {QStringLiteral("reason"), outcome.reason},
-                             {QStringLiteral("toldwhilerunning"), outcome.told},
+                             {QStringLiteral("byrule"), outcome.rulekind.has_value()},
                              {QStringLiteral("shownwhilerunning"), QJsonArray::fromStringList(told)},
                              {QStringLiteral("intransaction"), m.IntransAction()}};
             told.clear();
@@ -113,7 +113,7 @@ TEST_F(ReadOnlyFileUnits, EveryUnitIsRefusedWithTheReadOnlyFileAsItsReason)
         SCOPED_TRACE(unit.value(QStringLiteral("what")).toString().toStdString());
         EXPECT_TRUE(unit.value(QStringLiteral("refused")).toBool());
         EXPECT_EQ(unit.value(QStringLiteral("reason")).toString(), reason);
-        EXPECT_FALSE(unit.value(QStringLiteral("toldwhilerunning")).toBool());
+        EXPECT_FALSE(unit.value(QStringLiteral("byrule")).toBool());
         EXPECT_EQ(unit.value(QStringLiteral("shownwhilerunning")).toVariant().toStringList(), QStringList());
         EXPECT_FALSE(unit.value(QStringLiteral("intransaction")).toBool());
         EXPECT_EQ(unit.value(QStringLiteral("told")).toVariant().toStringList(), QStringList{QStringLiteral("保存失败！\n") + reason});

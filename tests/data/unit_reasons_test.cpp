@@ -123,7 +123,7 @@ protected:
             lift();
             EXPECT_EQ(outcome.kind, UnitOutcome::Refused);
             EXPECT_EQ(outcome.reason, reason);
-            EXPECT_FALSE(outcome.told);
+            EXPECT_FALSE(outcome.rulekind);
             EXPECT_FALSE(dm->IntransAction());
             EXPECT_EQ(messages, QStringList()) << messages.join(u'\n').toStdString();
             outcome.tell(QStringLiteral("保存失败！"));
@@ -303,23 +303,20 @@ TEST_F(UnitReasons, TheEnginesChineseRefusalIsTheReason)
 }
 
 // No unit ends refused without a reason: one whose step fails without a word, one that raises
-// something no engine said, and one whose step says why (told, that text).
+// something no engine said, and one whose rule refuses (its refusal, in its words and its kind, is
+// the reason, shown whole when told). Nothing is shown while a unit runs.
 TEST_F(UnitReasons, NoUnitIsRefusedWithoutAReason)
 {
+    const QString refusal = QStringLiteral("票据已经审核，不允许重复审核！！！");
     const struct {
         const char* what;
-        std::function<bool()> work;
-        bool told;
+        std::function<Verdict()> work;
+        bool ruled;
     } cases[] = {
         {"a step that fails silently", [] { return false; }, false},
-        {"a silent abort", []() -> bool { Abort(); }, false},
-        {"a value too big for memory", []() -> bool { throw std::bad_alloc(); }, false},
-        {"a step that says why",
-         [] {
-             MessageSink::Show(MsgKind::Information, QStringLiteral("票据已经审核，不允许重复审核！！！"));
-             return false;
-         },
-         true},
+        {"a silent abort", []() -> Verdict { Abort(); }, false},
+        {"a value too big for memory", []() -> Verdict { throw std::bad_alloc(); }, false},
+        {"a rule that refuses", [&] { return Verdict::refused(refusal, MsgKind::Warning); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -327,17 +324,77 @@ TEST_F(UnitReasons, NoUnitIsRefusedWithoutAReason)
         const UnitOutcome outcome = dm->rununit(c.work);
         EXPECT_EQ(outcome.kind, UnitOutcome::Refused);
         EXPECT_TRUE(chineseonly(outcome.reason)) << outcome.reason.toStdString();
-        EXPECT_EQ(outcome.told, c.told);
-        EXPECT_EQ(messages.size(), c.told ? 1 : 0);
-        if (c.told) {
-            EXPECT_EQ(messages.value(0), outcome.reason);
-        }
+        EXPECT_EQ(outcome.rulekind.has_value(), c.ruled);
+        EXPECT_EQ(messages, QStringList());
+        outcome.tell(QStringLiteral("保存失败！"));
+        EXPECT_EQ(messages, QStringList{c.ruled ? refusal : QStringLiteral("保存失败！\n") + outcome.reason});
     }
 }
 
-// A statement of the save that fails (a second line under a line's key): the runner names the
-// statement, and the save is refused with the engine's reason, in its Chinese words and by its
-// class, not with the runner's message; the form's text then goes with that reason.
+// A rule that refuses ends its unit with its refusal as the unit's value: nothing is shown while
+// the unit runs, the reason is the rule's words with the kind of box they go in, and told, those
+// words alone; nothing of the unit stays.
+TEST_F(UnitReasons, ARulesRefusalIsTheUnitsValue)
+{
+    const struct {
+        const char* what;
+        std::function<UnitOutcome()> run;
+        const char* reason;
+        MsgKind kind;
+    } cases[] = {
+        {"a posting of a posted bill", [this] { return posting(*dm, PostIn, 3); }, "票据已经审核，不允许重复审核！！！",
+         MsgKind::Information},
+        {"a reversal of a bill not posted", [this] { return posting(*dm, ReverseIn, 2); }, "票据尚未审核，不允许反审核！！！",
+         MsgKind::Information},
+        {"a deletion of a posted bill",
+         [this] {
+             return dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 3, false);
+         },
+         "此票据已经记帐，不能删除！", MsgKind::Warning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = written();
+        messages.clear();
+        const UnitOutcome outcome = c.run();
+        EXPECT_EQ(outcome.kind, UnitOutcome::Refused);
+        EXPECT_EQ(outcome.reason, QString::fromUtf8(c.reason));
+        EXPECT_EQ(outcome.rulekind, c.kind);
+        EXPECT_TRUE(outcome.statement.isEmpty());
+        EXPECT_FALSE(dm->IntransAction());
+        EXPECT_EQ(messages, QStringList());
+        outcome.tell(QStringLiteral("保存失败！"));
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.reason)});
+        EXPECT_EQ(written(), before);
+    }
+}
+
+// A step that shows a text and goes on (a planted rule that still speaks for itself), then a later
+// statement that fails: the unit's reason is the later failure's own words, never the text shown
+// before it, which is shown once, as it was, and is no part of the outcome.
+TEST_F(UnitReasons, ALaterFailureIsTheReasonNotATextShownBeforeIt)
+{
+    const QStringList before = written();
+    const QString said = QStringLiteral("第一步说的话");
+    messages.clear();
+    const UnitOutcome outcome = dm->rununit([&] {
+        MessageSink::Show(MsgKind::Information, said);
+        dm->GetnewID(QStringLiteral("nosuchcounter"));
+        return true;
+    });
+    EXPECT_EQ(outcome.kind, UnitOutcome::Refused);
+    EXPECT_EQ(outcome.reason, QStringLiteral("计数器“nosuchcounter”不存在，无法取得新编号！"));
+    EXPECT_EQ(messages, QStringList{said});
+    messages.clear();
+    outcome.tell(QStringLiteral("保存失败！"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("保存失败！\n") + outcome.reason});
+    EXPECT_FALSE(dm->IntransAction());
+    EXPECT_EQ(written(), before);
+}
+
+// A statement of the save that fails (a second line under a line's key): the save is refused with
+// the engine's reason, in its Chinese words and by its class, and the statement; told, the
+// statement is named, then the form's text goes with that reason.
 TEST_F(UnitReasons, AFailedStatementInsideASaveGivesTheEnginesReason)
 {
     const QStringList before = written();
@@ -352,20 +409,20 @@ TEST_F(UnitReasons, AFailedStatementInsideASaveGivesTheEnginesReason)
     const QString reason = EngineConditionText(EngineCondition::UniqueViolation, QStringLiteral("ibdetail.fid"));
     EXPECT_EQ(saved.kind, UnitOutcome::Refused);
     EXPECT_EQ(saved.reason.toLower(), reason.toLower());   // the column as the engine spells it
-    EXPECT_FALSE(saved.told);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("数据数据出错：") + twice});
-    messages.clear();
+    EXPECT_FALSE(saved.rulekind);
+    EXPECT_EQ(saved.statement, twice);
+    EXPECT_EQ(messages, QStringList());
     saved.tell(QStringLiteral("咋回事？保存失败！"));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("咋回事？保存失败！\n") + saved.reason});
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("数据数据出错：") + twice, QStringLiteral("咋回事？保存失败！\n") + saved.reason}));
     EXPECT_EQ(written(), before);
 }
 
 // Whether a failure is a state of the machine is the class the engine gives it by its code, not
 // its words. A statement that a trigger of the account set refuses in the words of a full disk
-// (by the engine's code, a refusal of the statement) is the statement's failure: its runner names
+// (by the engine's code, a refusal of the statement) is the statement's failure: the unit names
 // it and the unit is refused as a statement's. On the server a failure raised under the full
 // disk's state in other words is the full disk: no statement is blamed, and the unit's reason
-// says the disk is full.
+// says the disk is full. Nothing is shown while the unit runs.
 TEST_F(UnitReasons, TheEnginesCodeNotItsWordsClassesAFailure)
 {
     const struct {
@@ -397,7 +454,8 @@ TEST_F(UnitReasons, TheEnginesCodeNotItsWordsClassesAFailure)
         const UnitOutcome outcome = dm->rununit([&] { return dm->execsql(sql); });
         EXPECT_EQ(outcome.kind, UnitOutcome::Refused);
         EXPECT_EQ(IsMachineError(outcome.error), c.machine);
-        EXPECT_EQ(messages, c.machine ? QStringList() : QStringList{QStringLiteral("数据数据出错：") + sql});
+        EXPECT_EQ(messages, QStringList());
+        EXPECT_EQ(outcome.statement, c.machine ? QString() : sql);
         if (c.machine)
             EXPECT_EQ(outcome.reason, EngineConditionText(EngineCondition::DiskFull));
         EXPECT_FALSE(dm->IntransAction());

@@ -201,7 +201,7 @@ TEST_F(UnitsOfWork, ABillDeleteIsWholeOrNothing)
             return t;
         };
         auto remove = [&](const QString& detailkey) {
-            return dm->deletebill(master, detail, detailkey, b.id, b.holdsbatches).done();
+            return dpxtest::shown(dm->deletebill(master, detail, detailkey, b.id, b.holdsbatches)).done();
         };
 
         // A statement the database refuses (a line key it does not know) after the slot and the
@@ -229,7 +229,7 @@ TEST_F(UnitsOfWork, ABillDeleteIsWholeOrNothing)
     ASSERT_EQ(table("select brecorded from ibmaster where fid=1"), QStringLiteral("1"));
     const QStringList posted = state();
     messages.clear();
-    EXPECT_FALSE(dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 1, false));
+    EXPECT_FALSE(dpxtest::shown(dm->deletebill(QStringLiteral("ibmaster"), QStringLiteral("ibdetail"), QStringLiteral("iid"), 1, false)));
     EXPECT_EQ(messages, QStringList{QStringLiteral("此票据已经记帐，不能删除！")});
     EXPECT_FALSE(dm->IntransAction());
     EXPECT_EQ(state(), posted);
@@ -272,7 +272,7 @@ TEST_F(UnitsOfWork, AnOpeningStockImportIsWholeOrNothing)
     const UnitOutcome refused = dm->importopeningstock(category, zero);
     EXPECT_EQ(refused.kind, UnitOutcome::Refused);
     EXPECT_EQ(refused.reason, QStringLiteral("除数为零：材料“扣件”的期初数量为 0，算不出单价"));
-    EXPECT_FALSE(refused.told);
+    EXPECT_FALSE(refused.rulekind);
     EXPECT_FALSE(dm->IntransAction());
     EXPECT_EQ(tables(), before);
 
@@ -281,11 +281,11 @@ TEST_F(UnitsOfWork, AnOpeningStockImportIsWholeOrNothing)
     // was written, and nothing stays.
     exec("insert into msrglist (mid, qty, cost) values (7, 1, 1)");
     const QStringList taken = tables();
-    messages.clear();
-    EXPECT_FALSE(dm->importopeningstock(category, rows));
+    const UnitOutcome failed = dm->importopeningstock(category, rows);
+    EXPECT_FALSE(failed);
     EXPECT_FALSE(dm->IntransAction());
     EXPECT_EQ(tables(), taken);
-    EXPECT_TRUE(messages.value(0).startsWith(QStringLiteral("数据数据出错："))) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(failed.statement.startsWith(QStringLiteral("insert"), Qt::CaseInsensitive)) << failed.statement.toStdString();
     exec("delete msrglist where mid=7");
 
     const int statements = failateachstatement([&] { return dm->importopeningstock(category, rows).done(); }, tables);
