@@ -158,10 +158,12 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
     } catch (...) {
         return UnitOutcome::refused(std::current_exception());
     }
-    // A wait for another workstation's lock that timed out refuses the posting in words of its own.
-    const auto timedout = [](const EOleException& e) {
+    // A wait for another workstation's lock that timed out refuses the posting in words of its own;
+    // the wait itself stays the unit's error, its class for the caller to read.
+    std::exception_ptr waited;
+    const auto timedout = [&waited](const EOleException& e) {
         const auto* wait = dynamic_cast<const EEngineFailure*>(&e);
-        if (wait && wait->Condition() == EngineCondition::LockTimedOut)
+        if (wait && wait->Condition() == EngineCondition::LockTimedOut && (waited = std::current_exception()))
             return Verdict::refused(QStringLiteral("其他工作站正在记帐，等候超时：本次操作没有完成，数据未作任何改动，请稍后再试！"),
                                     MsgKind::Warning);
         return Verdict();
@@ -281,8 +283,11 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
         again = false;
         if (keyed)
             keyed->KeyNextTransaction({stockin ? StockInBillKeys : StockOutBillKeys, billid});
+        waited = nullptr;
         outcome = rununit(work, false);
     } while (again);
+    if (waited && outcome.rulekind && !outcome.error)
+        outcome.error = waited;
     // A held write that failed when it went to the server is named as a write that fails at
     // once would be; the unit's reason stays the server's.
     // A lost server or a full disk is no failure of that write: the unit's reason says so.

@@ -26,7 +26,7 @@ protected:
     bool save(bool stockin, int id)
     {
         messages.clear();
-        return saveedited(*dm, stockin, id, [](TClientDataSet& lines) { remarklines(lines, QStringLiteral("复核")); }).done();
+        return dpxtest::shown(saveedited(*dm, stockin, id, [](TClientDataSet& lines) { remarklines(lines, QStringLiteral("复核")); })).done();
     }
 
     // A stock-out bill fid of one line drawing qty on batch rpid at unit price and amount.
