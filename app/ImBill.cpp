@@ -200,13 +200,30 @@ void Tfrmbasicimbill::CDSdetailqtyChange()
     // The amount follows the new quantity at the line's unit price, when it has one.
     if (!CDSdetail.FieldByName(QStringLiteral("sprice"))->IsNull())
         CDSdetailspriceChange();
-    // A return gives back its share of the receipt line it returns, the last part what is left
-    // of it.
+    givebackshare();
+}
+
+void Tfrmbasicimbill::givebackshare()
+{
     auto fld = [this](const char* name) { return CDSdetail.FieldByName(QString::fromLatin1(name)); };
-    const double qty = fld("qty")->AsFloat();
-    if (qty >= 0 || fld("idid")->AsInteger() <= 0)
+    const int idid = fld("idid")->AsInteger();
+    const double qty = -fld("qty")->AsFloat();
+    if (qty <= 0 || idid <= 0)
         return;
-    const std::array<double, 2> part = rmtDM->returnedpart(true, fld("idid")->AsInteger(), fld("fid")->AsInteger(), -qty);
+    const std::array<double, 2> part = rmtDM->returnedpart(true, idid, fld("fid")->AsInteger(), qty);
+    const TrmtDM::TableValues line = rmtDM->gettablevalues(QStringLiteral("ibdetail"), {QStringLiteral("fid")}, {idid},
+                                                           {QStringLiteral("qty"), QStringLiteral("rprice"),
+                                                            QStringLiteral("expense"), QStringLiteral("sprice")});
+    if (systype == TSystype::overseas || Tfrmsystemset::imbilllayout(imbilltype) != 0) {
+        // The actual price and the expenses go back negated, each its share; on an overseas set
+        // the two together are the purchase-currency amount, so the price takes what of it the
+        // expenses leave. The price rules then give the purchase unit price from them.
+        const double expense = returnedamount(line[2], qty, line[0], dpricedots);
+        fld("expense")->SetAsFloat(-expense);
+        fld("rprice")->SetAsFloat(-(systype == TSystype::overseas ? roundtodigits(qint8(dpricedots), part[1] - expense)
+                                                                   : returnedamount(line[1], qty, line[0], dpricedots)));
+    }
+    fld("sprice")->SetAsFloat(line[3]);
     fld("dprice")->SetAsFloat(-part[0]);
     if (systype == TSystype::overseas)
         fld("rdprice")->SetAsFloat(-part[1]);
@@ -264,6 +281,8 @@ void Tfrmbasicimbill::cdscurrencyfidChange()
     for (CDSdetail.First(); !CDSdetail.Eof(); CDSdetail.Next()) {
         CDSdetail.Edit();
         CDSdetailrpriceChange();
+        // A return keeps what it gives back, whatever the rate is now.
+        givebackshare();
         CDSdetail.Post();
     }
 }

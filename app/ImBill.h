@@ -58,6 +58,11 @@ private:
     // On an account set of one currency: the purchase-currency price and amount := the line's
     // settlement ones.
     void followsettlement();
+    // A return line (one that names a receipt line, with a negative quantity; other lines are
+    // left alone) gives back its share of that line, the last part what is left of it: its
+    // amounts (and on a set with actual prices its price and expenses) negated, at the unit price
+    // the line came in at.
+    void givebackshare();
     double defaultbalance = 0;
     double curbalance = 0;
     // Which of amount and unit price the form is deriving from the other: the derived one's

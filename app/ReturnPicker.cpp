@@ -89,21 +89,12 @@ void Tfrmimdetail_R::returnline()
     TDataSet* detail = dsdetail->DataSet();
     auto row = [this](const char* name) { return cdsbaseinfo.FieldByName(QString::fromLatin1(name)); };
     auto line = [detail](const char* name) { return detail->FieldByName(QString::fromLatin1(name)); };
-    // What is left of the line goes back; a line partly returned before gives back its rest,
-    // its amounts in proportion.
-    const double qty = row("qty")->AsFloat();
-    const double rest = row("rqty")->AsFloat();
-    auto part = [&](const char* name) { return returnedamount(row(name)->AsFloat(), rest, qty, dpricedots); };
+    // What is left of the line goes back; a line partly returned before gives back its rest. The
+    // bill prices the return from the line it names (Tfrmbasicimbill::givebackshare): its amounts
+    // in both currencies, its actual price and expenses negated, what is left of them, at the
+    // line's unit price.
     line("idid")->SetAsInteger(row("idid")->AsInteger());
-    line("qty")->SetAsFloat(-rest);
-    if (pricedlayout()) {
-        line("rprice")->SetAsFloat(part("rprice"));
-        line("expense")->SetAsFloat(part("expense"));
-        line("amount")->SetAsFloat(part("amount"));
-    }
-    line("sprice")->SetAsFloat(row("sprice")->AsFloat());
-    // What is left of the line's amount, exactly, as its last part gives back.
-    line("dprice")->SetAsFloat(-rmtDM->returnedpart(true, row("idid")->AsInteger(), 0, rest)[0]);
+    line("qty")->SetAsFloat(-row("rqty")->AsFloat());
     line("remark")->SetAsString(QStringLiteral("冲帐或退货"));
 }
 

@@ -41,15 +41,7 @@ protected:
         auto bill = OpenBill();
         FillHead(*bill);
         bill->cdsmaster.FieldByName(QStringLiteral("breverse"))->SetAsBoolean(true);
-        DialogScript::AnswerForm([&](TForm& f) {
-            auto& p = dynamic_cast<Tfrmimdetail_R&>(f);
-            ClickNode(p.TreeView1, NodeNamed(p.TreeView1, QStringLiteral("钢材")));
-            EXPECT_EQ(p.cdsbaseinfo.RecordCount(), 1);
-            p.choose()->Click();
-            return mrNone;
-        });
-        bill->btlistaddClick();
-        bill->CDSdetail.Post();
+        ReturnPicked(*bill, QStringLiteral("钢材"));
         return bill;
     }
 

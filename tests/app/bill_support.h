@@ -6,6 +6,7 @@
 #include "app/DropDownPicker.h"
 #include "app/ImBill.h"
 #include "app/ImPicker.h"
+#include "app/ReturnPicker.h"
 #include "platform/db/Field.h"
 
 class BillTest : public MasterTest {
@@ -134,9 +135,29 @@ protected:
         d.FieldByName(QStringLiteral("qty"))->SetAsFloat(-1);
         d.Post();
         amounts << Num(d.FieldByName(QStringLiteral("dprice")));
+        SaveAndPost(bill);
+    }
+    // The bill saved and audited, both of which must go through.
+    template <class Bill>
+    void SaveAndPost(Bill& bill)
+    {
         DialogScript::ClearLog();
         bill.acSaveExecute();
         bill.acAuditingExecute();
         EXPECT_EQ(Texts(), (QStringList{QStringLiteral("哈哈，保存成功！"), QStringLiteral("数据记帐成功！")}));
+    }
+    // The one line the stock-in return picker of the bill offers under a category, chosen and
+    // posted into the bill.
+    static void ReturnPicked(Tfrmbasicimbill& bill, const QString& category)
+    {
+        DialogScript::AnswerForm([&](TForm& f) {
+            auto& p = dynamic_cast<Tfrmimdetail_R&>(f);
+            ClickNode(p.TreeView1, NodeNamed(p.TreeView1, category));
+            EXPECT_EQ(p.cdsbaseinfo.RecordCount(), 1);
+            p.choose()->Click();
+            return mrNone;
+        });
+        bill.btlistaddClick();
+        bill.CDSdetail.Post();
     }
 };
