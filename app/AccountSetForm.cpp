@@ -343,7 +343,7 @@ void deleteaccountset()
     TBusyCursor busy;
     try {
         if (typed.compare(dbname.trimmed(), Qt::CaseInsensitive) == 0) {
-            MessageDlg(QStringLiteral("不能删除已经登陆的账套！"), mtWarning, {mbOK});
+            MessageDlg(QStringLiteral("不能删除已经登陆的帐套！"), mtWarning, {mbOK});
             return;
         }
         const QString name = registeredaccountset(typed);

@@ -31,7 +31,7 @@ std::unique_ptr<DbEngine> OpenDbEngine(const QString& dataSource, int timeoutSec
     // An instance of this computer is the embedded engine. Anything else names a server this
     // program cannot reach; it is refused rather than taken for this computer's (empty) registry.
     if (!IsEmbeddedInstance(ds))
-        throw EOleException(QStringLiteral("服务器名“%1”无法识别：本机的账套请填 \\sqlexpress，"
+        throw EOleException(QStringLiteral("服务器名“%1”无法识别：本机的帐套请填 \\sqlexpress，"
                                            "数据库服务器请填 postgres://[用户名@]主机[:端口][/前缀]。").arg(ds));
     const QString folder = dataFolder.isEmpty() ? ProgramDir() + QStringLiteral("/Database") : dataFolder;
     return std::make_unique<sqlitedb::SqliteEngine>(folder, timeoutSeconds);

@@ -232,7 +232,7 @@ QString ClerkErrorText(const QString& text)
 
 QString RestoreStoppedText(const QString& step, const QString& why, const QString& advice)
 {
-    const QString text = QStringLiteral("还原账套时%1没有完成，还原已取消，账套未作改动。").arg(step);
+    const QString text = QStringLiteral("还原帐套时%1没有完成，还原已取消，帐套未作改动。").arg(step);
     if (IsMachineCondition(why)) {
         EngineCondition condition;
         return text + (EngineConditionOf(why, condition) ? EngineConditionText(condition) + QStringLiteral("（%1）").arg(why) : why);

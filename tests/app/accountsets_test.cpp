@@ -196,7 +196,7 @@ TEST_F(AccountSets, ARefusedRestoreSaysWhyAndKeepsTheSet)
     f.Button1->Click();
     ASSERT_EQ(Texts().size(), 1);
     EXPECT_TRUE(Texts()[0].startsWith(QStringLiteral("帐套还原失败！\n\r"))) << Texts()[0].toStdString();
-    EXPECT_TRUE(Texts()[0].contains(QStringLiteral("表 notes 不在账套中"))) << Texts()[0].toStdString();
+    EXPECT_TRUE(Texts()[0].contains(QStringLiteral("表 notes 不在帐套中"))) << Texts()[0].toStdString();
     EXPECT_EQ(f.ModalResult(), mrNone);
     EXPECT_EQ(Rows(QStringLiteral("site1"), QStringLiteral("select ID from IDlist where IDname='MID'")), QStringList{QStringLiteral("5")});
     EXPECT_EQ(dm->GetID(QStringLiteral("mid")), 5);
@@ -289,8 +289,8 @@ TEST_F(AccountSets, DeleteRefusesTheLoggedInSetAndClerksAndRemovesAnother)
         return t;
     };
     const std::pair<QString, QStringList> cases[] = {
-        {QStringLiteral("site1"), {QStringLiteral("不能删除已经登陆的账套！")}},
-        {QStringLiteral(" SITE1 "), {QStringLiteral("不能删除已经登陆的账套！")}},
+        {QStringLiteral("site1"), {QStringLiteral("不能删除已经登陆的帐套！")}},
+        {QStringLiteral(" SITE1 "), {QStringLiteral("不能删除已经登陆的帐套！")}},
         {QStringLiteral("master"), {QStringLiteral("没有登记名为“master”的帐套数据库，请输入帐套列表里的数据库名！")}},
         {QStringLiteral("site2; drop"), {QStringLiteral("没有登记名为“site2; drop”的帐套数据库，请输入帐套列表里的数据库名！")}},
         {QString(), {}},

@@ -96,7 +96,7 @@ TEST_F(StockTest, OverseasReceiptReturnedInPartsGivesBackBothCurrencies)
         exec(QStringLiteral("update ibmaster set breverse=1 where fid=%1").arg(p.fid));
         const QStringList v = QString::fromLatin1(p.line).split(u',');
         messages.clear();
-        const bool saved = saveedited(*dm, true, p.fid, [&](TClientDataSet& lines) {
+        const bool saved = dpxtest::shown(saveedited(*dm, true, p.fid, [&](TClientDataSet& lines) {
                                lines.Append();
                                lines.FieldByName(QStringLiteral("iid"))->SetAsInteger(p.fid);
                                lines.FieldByName(QStringLiteral("mid"))->SetAsInteger(Rebar);
@@ -106,7 +106,7 @@ TEST_F(StockTest, OverseasReceiptReturnedInPartsGivesBackBothCurrencies)
                                    lines.FieldByName(QString::fromLatin1(names[i]))->SetAsFloat(v[i].toDouble());
                                lines.FieldByName(QStringLiteral("remark"))->SetAsString(QStringLiteral("冲帐或退货"));
                                lines.Post();
-                           }).done();
+                           })).done();
         EXPECT_EQ(saved, p.fault == nullptr);
         EXPECT_EQ(messages, p.fault ? QStringList{QString::fromUtf8(p.fault)} : QStringList());
         if (saved)

@@ -383,7 +383,7 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
         QFile f(backupFile);
         if (f.open(QIODevice::ReadOnly) && f.read(5) == QByteArray("PGDMP"))
             throw EOleException(QStringLiteral("备份文件 '%1' 是数据库服务器自己的转储文件，其中可能带有语句，本程序不读它；"
-                                               "请用本程序重新备份账套（备份文件只存数据行），还原已取消。").arg(backupFile));
+                                               "请用本程序重新备份帐套（备份文件只存数据行），还原已取消。").arg(backupFile));
         throw EOleException(sqlitedb::NotABackupText(backupFile));
     }
     DbDatabaseInfo info;
@@ -443,7 +443,7 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
     }
     const bool intoCurrent = exists && info.name.compare(m_current, Qt::CaseInsensitive) == 0;
     if (intoCurrent) UseDatabase(QLatin1String(kMaster));
-    const QString swapping = QStringLiteral("把还原的数据换进账套");
+    const QString swapping = QStringLiteral("把还原的数据换进帐套");
     if (exists) {
         // The swap: the old database leaves under a work name, the restored one takes its name.
         const QString old = work + QStringLiteral("~old");
@@ -468,7 +468,7 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
                 try {
                     throw;
                 } catch (const EOleException& e) {
-                    throw EOleException(QStringLiteral("还原账套时%1没有完成，还原已取消。账套“%2”原有的数据还在，但在数据库服务器上"
+                    throw EOleException(QStringLiteral("还原帐套时%1没有完成，还原已取消。帐套“%2”原有的数据还在，但在数据库服务器上"
                                                        "暂时名为“%3”，现在不能使用：请系统管理员在服务器上把数据库“%3”改名为“%4”，"
                                                        "或者再还原一次。（%5）")
                                             .arg(swapping, info.name, old, server, e.Message()));

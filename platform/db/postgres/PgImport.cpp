@@ -63,7 +63,7 @@ qint64 s_largestChunk = 0;
 // after it.
 EOleException backupFailed(const QString& step, const QString& why, sqlite3* file = nullptr)
 {
-    QString text = QStringLiteral("备份账套时%1没有完成，备份已取消。").arg(step);
+    QString text = QStringLiteral("备份帐套时%1没有完成，备份已取消。").arg(step);
     EngineCondition condition;
     const bool machine = EngineConditionOf(why, condition) && IsMachineCondition(why);
     if (machine && condition == EngineCondition::DiskFull && file)   // the backup file's disk, by its folder
@@ -705,7 +705,7 @@ void PgEngine::exportEmbedded(const DbDatabaseInfo& db, const QString& backupFil
     // one: only the backup's last write puts that back, with this file's count of rows.
     const QString templateFile = SchemaTemplateFile();
     if (!QFile::exists(templateFile))
-        throw EOleException(QStringLiteral("账套模板 '%1' 不存在，没有它不能备份，备份已取消。").arg(templateFile));
+        throw EOleException(QStringLiteral("帐套模板 '%1' 不存在，没有它不能备份，备份已取消。").arg(templateFile));
     if (!sqlitedb::StartUnfinishedBackup(backupFile, templateFile)) throw unwritable(backupFile);
     sqlitedb::BackupStep(backupFile);
     sqlite3* opened = nullptr;

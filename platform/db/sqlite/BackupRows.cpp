@@ -32,7 +32,7 @@ enum class Read { Backup, Template };
 [[noreturn]] void refuseFile(const QString& file, const QString& why, Read what = Read::Backup)
 {
     if (what == Read::Template)
-        throw EOleException(QStringLiteral("账套模板 '%1' %2，还原已取消，账套未作改动。本程序的账套模板不能用，请重新安装本程序后再还原。")
+        throw EOleException(QStringLiteral("帐套模板 '%1' %2，还原已取消，帐套未作改动。本程序的帐套模板不能用，请重新安装本程序后再还原。")
                                 .arg(file, why));
     throw EOleException(QStringLiteral("备份文件 '%1' %2，还原已取消。").arg(file, why));
 }
@@ -126,7 +126,7 @@ std::function<void(const QString&)>& stepWatch()
 
 QString cutShort(const QString& backupFile, const QString& what)
 {
-    return QStringLiteral("备份文件 '%1' 不完整（%2），可能是备份没有做完，或者复制时磁盘已满、中途断开，还原已取消，账套未作改动。"
+    return QStringLiteral("备份文件 '%1' 不完整（%2），可能是备份没有做完，或者复制时磁盘已满、中途断开，还原已取消，帐套未作改动。"
                           "请选择一个完整的备份文件（例如再备份一次）后再还原。").arg(backupFile, what);
 }
 
@@ -138,7 +138,7 @@ void checkLength(const QString& backupFile, qint64& expectedRows)
     expectedRows = -1;
     if (backupFile.endsWith(UnfinishedBackupSuffix(), Qt::CaseInsensitive))
         throw EOleException(QStringLiteral("备份文件 '%1' 是一次没有做完的备份留下的临时文件（%2），不是完整的备份，还原已取消，"
-                                           "账套未作改动。请选择一个完整的备份文件。").arg(backupFile, UnfinishedBackupSuffix()));
+                                           "帐套未作改动。请选择一个完整的备份文件。").arg(backupFile, UnfinishedBackupSuffix()));
     QFile f(backupFile);
     if (!f.open(QIODevice::ReadOnly)) return;   // the engine's opening says why
     const QByteArray h = f.read(100);
@@ -156,7 +156,7 @@ void checkLength(const QString& backupFile, qint64& expectedRows)
                                                            : QStringLiteral("文件只有 %1 字节，不是整数个数据页").arg(size)));
     if (int(u32(kMarkAt)) == kUnfinishedMark)
         throw EOleException(QStringLiteral("备份文件 '%1' 是一次没有做完的备份（备份中途停止了，文件没有写完），不是完整的备份，还原已取消，"
-                                           "账套未作改动。请选择一个完整的备份文件（例如再备份一次）后再还原。").arg(backupFile));
+                                           "帐套未作改动。请选择一个完整的备份文件（例如再备份一次）后再还原。").arg(backupFile));
     if (int(u32(kMarkAt)) == kWholeMark) expectedRows = u32(60);
 }
 
@@ -246,7 +246,7 @@ QStringList differences(const Tables& tpl, const Tables& backup)
             if (!want.contains(c.toLower()) && (!pool || !isPoolFlag(c))) extra << c;
         QStringList parts;
         if (!missing.isEmpty()) parts << QStringLiteral("缺少列 %1").arg(missing.join(QLatin1String(", ")));
-        if (!extra.isEmpty()) parts << QStringLiteral("列 %1 不在账套中").arg(extra.join(QLatin1String(", ")));
+        if (!extra.isEmpty()) parts << QStringLiteral("列 %1 不在帐套中").arg(extra.join(QLatin1String(", ")));
         if (!b->computed.isEmpty()) parts << QStringLiteral("有计算列 %1").arg(b->computed.join(QLatin1String(", ")));
         if (!parts.isEmpty()) out << QStringLiteral("表 %1：%2").arg(t.name, parts.join(QStringLiteral("，")));
     }
@@ -255,7 +255,7 @@ QStringList differences(const Tables& tpl, const Tables& backup)
     for (const Table& b : backup) {
         const auto t = tpl.constFind(b.name.toLower());
         if (b.type == QLatin1String("table") && (t == tpl.constEnd() || t->type != QLatin1String("table")))
-            foreign << QStringLiteral("表 %1 不在账套中").arg(b.name);
+            foreign << QStringLiteral("表 %1 不在帐套中").arg(b.name);
     }
     return foreign + out;
 }
@@ -411,9 +411,9 @@ QString misfit(const ColumnRule& r, sqlite3_value* v, qint64& integer)
         const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
         const int bytes = sqlite3_value_bytes(v);
         if (std::memchr(s, 0, size_t(bytes)))
-            return QStringLiteral("值 %1 含有空字符（NUL），账套的列不存这样的文字（列类型 %2）").arg(shown(valueText()), r.type);
+            return QStringLiteral("值 %1 含有空字符（NUL），帐套的列不存这样的文字（列类型 %2）").arg(shown(valueText()), r.type);
         if (!wellFormedUtf8(s, bytes))
-            return QStringLiteral("值 %1 不是有效的 UTF-8 文字，账套的列不存这样的文字（列类型 %2）").arg(shown(valueText()), r.type);
+            return QStringLiteral("值 %1 不是有效的 UTF-8 文字，帐套的列不存这样的文字（列类型 %2）").arg(shown(valueText()), r.type);
     }
     switch (r.kind) {
     case ColumnRule::Integer: {
@@ -527,7 +527,7 @@ QStringList repeatedColumns(const QString& message)
 [[noreturn]] void refuseRow(const QString& backupFile, const QString& table, qint64 row, const QString& key,
                             const QString& column, const QString& why)
 {
-    throw EOleException(QStringLiteral("备份文件 '%1' 的数据与账套不符，还原已取消：表 %2 第 %3 行%4%5：%6。")
+    throw EOleException(QStringLiteral("备份文件 '%1' 的数据与帐套不符，还原已取消：表 %2 第 %3 行%4%5：%6。")
                             .arg(backupFile, table).arg(row)
                             .arg(key.isEmpty() ? QString() : QStringLiteral("（%1）").arg(key),
                                  column.isEmpty() ? QString() : QStringLiteral("的列 ") + column, why));
@@ -575,7 +575,7 @@ qint64 copyRows(sqlite3* src, sqlite3* dst, const Table& t, const QString& backu
             sqlite3_value* v = sqlite3_column_value(read.st, i);
             if (sqlite3_value_type(v) == SQLITE_BLOB)
                 refuseRow(backupFile, t.name, row, keyOf(), t.columns[i],
-                          QStringLiteral("值是二进制数据，账套的列不存二进制数据（列类型 %1）").arg(rules[i].type));
+                          QStringLiteral("值是二进制数据，帐套的列不存二进制数据（列类型 %1）").arg(rules[i].type));
             qint64 integer = 0;
             const QString why = misfit(rules[i], v, integer);
             if (!why.isEmpty()) refuseRow(backupFile, t.name, row, keyOf(), t.columns[i], why);
@@ -605,7 +605,7 @@ qint64 copyRows(sqlite3* src, sqlite3* dst, const Table& t, const QString& backu
             }
             const QString truncation = tsql::TruncationMessage(error);
             refuseRow(backupFile, t.name, row, keyOf(), QString(),
-                      QStringLiteral("账套的表不收这一行（%1）").arg(truncation.isEmpty() ? error : truncation));
+                      QStringLiteral("帐套的表不收这一行（%1）").arg(truncation.isEmpty() ? error : truncation));
         }
         sqlite3_reset(write.st);
     }
@@ -691,7 +691,7 @@ bool StartUnfinishedBackup(const QString& partFile, const QString& templateFile)
 // backup file's folder, anything else with the engine's words for the administrator.
 static std::exception_ptr markFailed(sqlite3* db, const QString& step)
 {
-    const QString text = QStringLiteral("备份账套时%1没有完成，备份已取消。").arg(step);
+    const QString text = QStringLiteral("备份帐套时%1没有完成，备份已取消。").arg(step);
     const QString words = QStringLiteral("（%1）").arg(errorOf(db));
     if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_FULL)
         return std::make_exception_ptr(EEngineFailure(
@@ -748,12 +748,12 @@ void MarkBackupWhole(sqlite3* db)
 
 QString NotABackupText(const QString& backupFile)
 {
-    return QStringLiteral("备份文件 '%1' 不是账套的备份文件（是别的文件，或已损坏），还原已取消。").arg(backupFile);
+    return QStringLiteral("备份文件 '%1' 不是帐套的备份文件（是别的文件，或已损坏），还原已取消。").arg(backupFile);
 }
 
 QString NoBackupFileText(const QString& backupFile)
 {
-    return QStringLiteral("找不到备份文件 '%1'（它不存在，或者不是一个文件），还原已取消，账套未作改动。请选择一个存在的备份文件再还原。")
+    return QStringLiteral("找不到备份文件 '%1'（它不存在，或者不是一个文件），还原已取消，帐套未作改动。请选择一个存在的备份文件再还原。")
         .arg(backupFile);
 }
 
@@ -773,7 +773,7 @@ QString PoolCreateStatement(const QStringList& columns)
 void BuildFromBackup(const QString& templateFile, const QString& backupFile, const QString& workFile, int timeoutMs)
 {
     if (!QFile::exists(templateFile))
-        throw EOleException(QStringLiteral("账套模板 '%1' 不存在，没有它不能还原备份，还原已取消。").arg(templateFile));
+        throw EOleException(QStringLiteral("帐套模板 '%1' 不存在，没有它不能还原备份，还原已取消。").arg(templateFile));
     qint64 expectedRows = -1;
     checkLength(backupFile, expectedRows);
     const Closer src{openForReading(backupFile, Read::Backup)};
@@ -789,12 +789,12 @@ void BuildFromBackup(const QString& templateFile, const QString& backupFile, con
     if (!diff.isEmpty()) {
         QStringList shown = diff.mid(0, 8);
         if (diff.size() > shown.size()) shown << QStringLiteral("另有 %1 处不符").arg(diff.size() - shown.size());
-        refuseFile(backupFile, QStringLiteral("不是本程序的账套（%1）").arg(shown.join(QStringLiteral("；"))));
+        refuseFile(backupFile, QStringLiteral("不是本程序的帐套（%1）").arg(shown.join(QStringLiteral("；"))));
     }
 
     // The template's pages make the schema; its rows go, the backup's come.
     const Closer dst{SqliteEngine::OpenFile(workFile, timeoutMs, true)};
-    const QString copying = QStringLiteral("复制账套模板");
+    const QString copying = QStringLiteral("复制帐套模板");
     sqlite3_backup* b = sqlite3_backup_init(dst.db, "main", tplDb.db, "main");
     if (!b) refuseWork(copying, errorOf(dst.db));
     const int rc = sqlite3_backup_step(b, -1);
@@ -834,8 +834,8 @@ void BuildFromBackup(const QString& templateFile, const QString& backupFile, con
     // template's rows and nothing else is what a backup killed before its first row leaves, the
     // template it starts from (a new account set gives the same).
     if (expectedRows < 0 && rows == markedRows(templateFile))
-        throw EOleException(QStringLiteral("备份文件 '%1' 只有账套模板本身的数据，也没有备份完成的标记，像是一次没有做完的备份留下的文件，"
-                                           "还原已取消，账套未作改动。请选择一个完整的备份文件；要一个空账套，请新建账套。").arg(backupFile));
+        throw EOleException(QStringLiteral("备份文件 '%1' 只有帐套模板本身的数据，也没有备份完成的标记，像是一次没有做完的备份留下的文件，"
+                                           "还原已取消，帐套未作改动。请选择一个完整的备份文件；要一个空帐套，请新建帐套。").arg(backupFile));
     for (const auto& [name, sql] : indexes) exec(dst.db, sql, QStringLiteral("建立索引 %1 ").arg(name));
     copyCounters(src.db, dst.db, tpl);
     exec(dst.db, QStringLiteral("COMMIT"), QStringLiteral("把数据写入临时数据库"));

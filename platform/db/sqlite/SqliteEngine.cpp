@@ -1224,7 +1224,7 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
     const QString work = target + QStringLiteral(".restore");
     const WriterHold hold(work, QStringLiteral(".restore"));
     if (hold.Busy())
-        throw EOleException(QStringLiteral("另一个工作站正在还原账套“%1”，这次还原已取消，账套未作改动。请等那边的还原做完，"
+        throw EOleException(QStringLiteral("另一个工作站正在还原帐套“%1”，这次还原已取消，帐套未作改动。请等那边的还原做完，"
                                            "再看是否还要还原。").arg(name));
     const bool intoCurrent = exists && info.name.compare(m_current, Qt::CaseInsensitive) == 0;
     if (intoCurrent) makeWritable("main");
@@ -1236,7 +1236,7 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
         if (exists) refuseRestoreInUse(info);   // nobody came in while the rows were read
         src = OpenFile(work, m_timeoutMs, false);
         dst = intoCurrent ? m_db : OpenFile(target, m_timeoutMs, true);
-        copyDatabase(dst, src, m_timeoutMs, QStringLiteral("还原账套"));
+        copyDatabase(dst, src, m_timeoutMs, QStringLiteral("还原帐套"));
         // The copy commits on this client's connection without a statement: its log is synced here.
         if (dst == m_db) {
             m_logsToSync << QByteArrayLiteral("main");
@@ -1282,7 +1282,7 @@ void SqliteEngine::backup(const DbDatabaseInfo& info, const QString& backupFile)
         const bool started = StartUnfinishedBackup(tmp);
         dst = OpenFile(tmp, m_timeoutMs, !started);   // a file that could not be made: the engine's words
         if (!started) MarkBackupUnfinished(dst);
-        copyDatabase(dst, src, m_timeoutMs, QStringLiteral("备份账套"));
+        copyDatabase(dst, src, m_timeoutMs, QStringLiteral("备份帐套"));
         MarkBackupUnfinished(dst);
         BackupStep(tmp);
         // A backup is one self-contained file.

@@ -61,10 +61,10 @@ TEST_F(EngineHostileBackup, NothingFromTheFileRuns)
          "有计算列 evil"},
         {"an extra column",
          [&](const QString& f) { Edit(f, QStringLiteral("alter table ibmaster add column evil text")); },
-         "列 evil 不在账套中"},
+         "列 evil 不在帐套中"},
         {"another schema",
          [&](const QString& f) { Edit(f, QStringLiteral("drop table msrglist; drop table ibmaster; create table notes (x int)")); },
-         "表 notes 不在账套中"},
+         "表 notes 不在帐套中"},
         {"a truncated file",
          [&](const QString& f) {
              QFile file(f);
@@ -91,7 +91,7 @@ TEST_F(EngineHostileBackup, NothingFromTheFileRuns)
         c.make(file);
         // a dump is refused by both engines, each naming why
         const QString reason = QString::fromUtf8(c.reason).isEmpty() && QString::fromLatin1(c.name) == QLatin1String("a server dump")
-                                   ? (m_prefix.isEmpty() ? QStringLiteral("不是账套的备份文件") : QStringLiteral("转储文件"))
+                                   ? (m_prefix.isEmpty() ? QStringLiteral("不是帐套的备份文件") : QStringLiteral("转储文件"))
                                    : QString::fromUtf8(c.reason);
         for (const bool asNew : {true, false}) {
             SCOPED_TRACE(asNew ? "as a new account set" : "over the account set");

@@ -158,7 +158,7 @@ TEST_F(EngineRefusalTexts, EachRefusalIsOneChineseMessageWithItsReason)
          [&] { return Refusal(QStringLiteral("Use Master  RESTORE DATABASE master FROM DISK ='%1'").arg(Backup(QStringLiteral("good")))); }},
         {"a name too long for the server", ServerOnly, "太长", nullptr,
          [&] { return Refusal(QStringLiteral("create database ") + QString(70, u'a')); }},
-        {"a restore with a damaged template", Both, "账套模板", nullptr,
+        {"a restore with a damaged template", Both, "帐套模板", nullptr,
          [&] {
              const QString tpl = Folder() + QStringLiteral("/dpxdata/materialdb");
              const QByteArray kept = FileBytesOf(tpl);
@@ -346,7 +346,7 @@ protected:
             message = e.Message();
         }
         EXPECT_TRUE(IsOneChineseRefusal(message, step));
-        EXPECT_TRUE(message.contains(QStringLiteral("账套未作改动"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("帐套未作改动"))) << message.toStdString();
         // the server's words, in the language it speaks
         EXPECT_TRUE(message.contains(QStringLiteral("already exists）")) || message.contains(QStringLiteral("已经存在）")))
             << message.toStdString();

@@ -74,9 +74,9 @@ TEST_F(EngineRestoreValues, AValueThatDoesNotFitItsColumnRefusesTheRestore)
          {QStringLiteral("ibmaster"), QStringLiteral("列 bdate"), QStringLiteral("第 1 行"), QStringLiteral("20240105"),
           QStringLiteral("作为日期超出")}},
         {"a missing column", QStringLiteral("alter table ibmaster drop column breverse"),
-         {QStringLiteral("不是本程序的账套"), QStringLiteral("表 ibmaster"), QStringLiteral("缺少列 breverse")}},
+         {QStringLiteral("不是本程序的帐套"), QStringLiteral("表 ibmaster"), QStringLiteral("缺少列 breverse")}},
         {"an extra column", QStringLiteral("alter table msrglist add column extra int"),
-         {QStringLiteral("不是本程序的账套"), QStringLiteral("表 msrglist"), QStringLiteral("列 extra 不在账套中")}},
+         {QStringLiteral("不是本程序的帐套"), QStringLiteral("表 msrglist"), QStringLiteral("列 extra 不在帐套中")}},
         {"binary data", QStringLiteral("update msrglist set cost=x'0102' where mid=1"),
          {QStringLiteral("msrglist"), QStringLiteral("列 cost"), QStringLiteral("第 1 行"), QStringLiteral("mid = '1'"),
           QStringLiteral("二进制数据")}},
@@ -154,7 +154,7 @@ TEST_F(EngineRestoreValues, AFileThatIsNoBackupIsRefusedAsSuch)
         b = char(x);
     }
     const std::pair<const char*, QByteArray> files[] = {
-        {"a text file", QByteArray("账套备份\nnot a backup at all\n")}, {"random bytes", random}};
+        {"a text file", QByteArray("帐套备份\nnot a backup at all\n")}, {"random bytes", random}};
     const QRegularExpression english(QStringLiteral("[A-Za-z]+ [A-Za-z]+ [A-Za-z]+"));
     const QStringList before = Contents(QStringLiteral("acc"));
     for (const auto& [name, bytes] : files) {
@@ -177,7 +177,7 @@ TEST_F(EngineRestoreValues, AFileThatIsNoBackupIsRefusedAsSuch)
             } catch (const EOleException& e) {
                 message = e.Message();
             }
-            EXPECT_TRUE(message.contains(QStringLiteral("不是账套的备份文件"))) << what << ": " << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("不是帐套的备份文件"))) << what << ": " << message.toStdString();
             EXPECT_TRUE(message.contains(QStringLiteral("还原已取消"))) << what << ": " << message.toStdString();
             EXPECT_FALSE(message.contains(english)) << what << ": " << message.toStdString();
             Run(QStringLiteral("Use Master"));

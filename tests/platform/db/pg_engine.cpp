@@ -526,7 +526,7 @@ TEST_F(PgEngineTest, ABackupCutOffWhileRowsStreamLeavesTheOldBackup)
         cut = true;
         // the session ends while msrglist streams, or just after its last row, while the next
         // table's rows are asked for: the refusal names the table being read
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^备份账套时读出表 \\w+ 的行没有完成，备份已取消。")).match(refusal).hasMatch())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^备份帐套时读出表 \\w+ 的行没有完成，备份已取消。")).match(refusal).hasMatch())
             << refusal.toStdString();
         QFile kept(bak);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

@@ -118,7 +118,7 @@ TEST(Leftovers, ARestoresWorkFileGoesAtTheNextStartUnlessItIsStillWritten)
     } catch (const EOleException& x) {
         refusal = x.Message();
     }
-    EXPECT_TRUE(refusal.contains(QStringLiteral("另一个工作站正在还原账套“acct”"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("另一个工作站正在还原帐套“acct”"))) << refusal.toStdString();
     running->closeWriteChannel();
     ASSERT_TRUE(running->waitForFinished(120000));
 }
