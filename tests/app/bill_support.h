@@ -22,6 +22,14 @@ protected:
         dpricedots = 2;
     }
 
+    // An overseas account set settling in 美元, which holds no other currency yet.
+    void Overseas()
+    {
+        systype = TSystype::overseas;
+        X(QStringLiteral("delete from currencyset"));
+        X(QStringLiteral("insert into currencyset (cryname,tobalance,isbalance,visibled) values ('美元',1,1,1)"));
+    }
+
     // Bill categories A (11) and B (12) with their number pool, a supplier, currencies, and
     // material categories of the three price models with a material each, in account set db.
     void SeedBills(const QString& db)

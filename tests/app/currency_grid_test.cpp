@@ -9,9 +9,7 @@ protected:
     void SetUp() override
     {
         BillTest::SetUp();
-        systype = TSystype::overseas;
-        X(QStringLiteral("delete from currencyset"));
-        X(QStringLiteral("insert into currencyset (cryname,tobalance,isbalance,visibled) values ('美元',1,1,1)"));
+        Overseas();
     }
 
     // Keys typed as the clerk types them: into whatever has the focus.

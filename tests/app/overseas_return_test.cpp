@@ -14,9 +14,7 @@ protected:
     void SetUp() override
     {
         BillTest::SetUp();
-        systype = TSystype::overseas;
-        X(QStringLiteral("delete from currencyset"));
-        X(QStringLiteral("insert into currencyset (cryname,tobalance,isbalance,visibled) values ('美元',1,1,1)"));
+        Overseas();
         X(QStringLiteral("insert into currencyset (cryname,tobalance,isbalance,visibled) values ('EUR',0.8,0,1)"));
         eur = Q(QStringLiteral("select fid from currencyset where cryname='EUR'")).value(0).toInt();
         usd = Q(QStringLiteral("select fid from currencyset where cryname='美元'")).value(0).toInt();
