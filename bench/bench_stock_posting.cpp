@@ -118,6 +118,10 @@ constexpr int kBatchesPerLedgerRow = 2;    // one batch for every second ledger 
 constexpr int kIssuesPerLedgerRow = 10;    // one turnover issue row for every tenth
 // The lines of each of the history's bills.
 constexpr int kPastLines = 10;
+// The history's bill lines are kHistoryLines + 1, + 2, ...: keys beyond the lines of the bills a
+// benchmark posts (the longest has 20,000), so that no batch or ledger row of the history names a
+// line of those bills.
+constexpr int kHistoryLines = 100000;
 using Clock = CpuClock;   // other work on the machine does not count
 using Wall = std::chrono::steady_clock;
 
@@ -230,6 +234,7 @@ public:
         const auto fill = [&](QString sql, int rows) {
             sql.replace(QLatin1String("MATERIAL"), material);
             sql.replace(QLatin1String("MONTH"), month);
+            sql.replace(QLatin1String("LINEKEY"), QString::number(kHistoryLines));
             sql.replace(QLatin1String("%%"), QLatin1String("%"));
             if (!m_server.startsWith(u'\\')) {
                 DbResult r;
@@ -246,15 +251,15 @@ public:
                 std::abort();
         };
         fill(QStringLiteral("INSERT INTO imexsrglist (pid,Mid,iid,bdate,comment,bnum,iqty,isprice,idprice,srgqty,srgcost) "
-                            "SELECT MONTH, MATERIAL, 10000 + x, '2024-01-01', '入库', 'H', 1, 1, 1, 1, 1 FROM c"),
+                            "SELECT MONTH, MATERIAL, LINEKEY + x, '2024-01-01', '入库', 'H', 1, 1, 1, 1, 1 FROM c"),
              history);
         fill(QStringLiteral("INSERT INTO mrplist (pid,mid,bdate,bnum,iid,eid,orgqty,orgrdprice,orgdprice,qty,sprice,dprice,"
                             "rsprice,rdprice,cid,cfid,supid,remark) SELECT MONTH, MATERIAL, '2024-01-01', 'H', "
-                            "CASE WHEN x %% 4 = 0 THEN 0 ELSE 10000 + x END, CASE WHEN x %% 4 = 0 THEN 10000 + x ELSE 0 END, "
+                            "CASE WHEN x %% 4 = 0 THEN 0 ELSE LINEKEY + x END, CASE WHEN x %% 4 = 0 THEN LINEKEY + x ELSE 0 END, "
                             "1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 2, '' FROM c"),
              std::max(1, history / kBatchesPerLedgerRow));
         fill(QStringLiteral("INSERT INTO cyldetaillist (eid,pid,mid,dptid,crtdate,qty,cost,remark) "
-                            "SELECT 10000 + x, MONTH, MATERIAL, 2, '2024-01-01', 1, 1, '' FROM c"),
+                            "SELECT LINEKEY + x, MONTH, MATERIAL, 2, '2024-01-01', 1, 1, '' FROM c"),
              std::max(1, history / kIssuesPerLedgerRow));
         if (pastBills > 0)
             writepastbills(fill, pastBills);
@@ -278,7 +283,7 @@ public:
         exec(QStringLiteral("Use Master"));
     }
 
-    // The posted bills of the history: line x (10000 + x, the line the history's rows of x
+    // The posted bills of the history: line x (kHistoryLines + x, the line the history's rows of x
     // name) belongs to bill 2 + (x - 1) / per of each kind; the stock-out lines draw on the
     // history's batches, two on each.
     template <typename Fill>
@@ -302,11 +307,11 @@ public:
                              "CASE WHEN x %% 10 = 0 THEN 1 ELSE 0 END, 0, 0 FROM c"),
               bills);
         place(QStringLiteral("INSERT INTO ibdetail (fid,iid,idid,mid,qty,rprice,amount,rsprice,rdprice,sprice,dprice,remark) "
-                             "SELECT 10000 + x, BILL, CASE WHEN RETURNS THEN 10000 + x - PER ELSE 0 END, MATERIAL, "
+                             "SELECT LINEKEY + x, BILL, CASE WHEN RETURNS THEN LINEKEY + x - PER ELSE 0 END, MATERIAL, "
                              "CASE WHEN RETURNS THEN -1 ELSE 1 END, 1, 1, 1, 1, 1, 1, '' FROM c"),
               per * bills);
         place(QStringLiteral("INSERT INTO ebdetail (fid,eid,rpid,edid,mid,qty,rsprice,rdprice,sprice,dprice,remark,cid,cfid,"
-                             "supid) SELECT 10000 + x, BILL, (x + 1) / 2, CASE WHEN RETURNS THEN 10000 + x - PER ELSE 0 END, MATERIAL, "
+                             "supid) SELECT LINEKEY + x, BILL, (x + 1) / 2, CASE WHEN RETURNS THEN LINEKEY + x - PER ELSE 0 END, MATERIAL, "
                              "CASE WHEN RETURNS THEN -1 ELSE 1 END, 1, 1, 1, 1, '', 1, 3, 2 FROM c"),
               per * bills);
     }

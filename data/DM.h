@@ -150,8 +150,11 @@ public:
     // the engine finds without looking up the other keys first: byfid, the same statement ending
     // in "where fid=?", with the fid in place of the keys in the form fidvalue gives it (the form
     // the keys have in values: stocksql::value or stocksql::quotedvalue).
+    // set: the columns the write gives the first values (numbers): on a server the posting keeps
+    // the row with them for its next lookups rather than reading it again.
     bool writekeyedrow(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys,
-                       const QString& bykeys, const QString& byfid, QVector<Variant> values, Variant (*fidvalue)(int));
+                       const QString& bykeys, const QString& byfid, QVector<Variant> values, Variant (*fidvalue)(int),
+                       std::initializer_list<QString> set = {});
 
     // ----- paged loading and change writing -----
     // A packet is null when there is none (TDataPacket::IsNull).

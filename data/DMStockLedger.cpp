@@ -110,6 +110,95 @@ void keepstock(PostingLookups* lookups, TADOConnection& con, const DbExchanges* 
     lookups->take(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid}, std::move(r));
 }
 
+// The one row of a table as the posting had kept it before a write of it; count -1 when it kept
+// nothing of those keys, 0 when it knew there was no row.
+struct KeptRow {
+    int count = -1;
+    const PostingColumns* columns = nullptr;   // of the row, when count is 1
+    DbRow row;
+};
+
+KeptRow keptrow(const PostingRows* rows)
+{
+    if (!rows || rows->count < 0 || rows->count > 1)
+        return {};
+    if (rows->count == 0)
+        return {0, nullptr, {}};
+    if (!rows->columns || !rows->row || rows->row->size() < rows->columns->size())
+        return {};
+    return {1, rows->columns, *rows->row};
+}
+
+// A column of a row the posting keeps after writing it: a value the write gave (a number, as a
+// double or as its text) or one kept from before.
+struct KeptColumn {
+    QString name;
+    Variant value;
+    bool written = true;
+};
+
+// The one row of table whose keyfields hold keys, as the server holds it after the posting's
+// write, kept for the posting's next lookups as keepstock keeps a stock row: a posting names one
+// material on many lines, and each line then finds the row here rather than reading it from the
+// server. columns: the key fields first, in their order. A number written is kept exactly when
+// its text has at most four decimals (the columns' scale); another is left out, and a lookup of
+// it reads the row. The embedded engine keeps nothing here.
+void keeprow(PostingLookups* lookups, TADOConnection& con, const DbExchanges* server, const QString& table,
+             std::initializer_list<QString> keyfields, std::initializer_list<int> keys, const QList<KeptColumn>& columns)
+{
+    if (!lookups || !server || !con.Connected() || columns.size() < qsizetype(keyfields.size()))
+        return;
+    for (qsizetype i = 0; i < qsizetype(keyfields.size()); ++i)
+        if (columns[i].name.compare(keyfields.begin()[i], Qt::CaseInsensitive) != 0)
+            return;
+    static const QRegularExpression exact(QStringLiteral("^-?\\d{1,14}(\\.\\d{1,4})?$"));
+    DbResult r;
+    r.hasResultSet = true;
+    DbRow row;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const KeptColumn& k = columns[i];
+        Variant value = k.value;
+        if (k.written && i >= qsizetype(keyfields.size())) {
+            QString text;
+            if (k.value.Type() == VarType::Double)
+                text = num(k.value.AsDoubleRaw());
+            else if (k.value.Type() == VarType::String)
+                text = k.value.AsStringView().toString();
+            Currency c;
+            if (text.isEmpty() || !exact.match(text).hasMatch() || !TryStrToCurr(text, c))
+                continue;
+            value = Variant(c);
+        }
+        DbColumn column;
+        column.name = k.name;
+        r.columns << column;
+        row << value;
+    }
+    r.rows << row;
+    lookups->take(table, keyfields, QList<int>(keys), std::move(r));
+}
+
+// keeprow of the row an update of the row kept as before has just set: set names the columns
+// it gave the first of values; the rest of the row is as before (a column not kept before stays
+// unkept).
+void keepupdated(PostingLookups* lookups, TADOConnection& con, const DbExchanges* server, const QString& table,
+                 std::initializer_list<QString> keyfields, std::initializer_list<int> keys, const KeptRow& before,
+                 std::initializer_list<QString> set, const QVector<Variant>& values)
+{
+    if (!lookups || !server || before.count != 1 || set.size() == 0 || qsizetype(set.size()) > values.size())
+        return;
+    QList<KeptColumn> columns;
+    for (qsizetype i = 0; i < before.columns->size(); ++i) {
+        const QStringView name = before.columns->name(i);
+        KeptColumn k{name.toString(), before.row[i], false};
+        for (qsizetype c = 0; c < qsizetype(set.size()); ++c)
+            if (name.compare(set.begin()[c], Qt::CaseInsensitive) == 0)
+                k = KeptColumn{k.name, values[c], true};
+        columns << k;
+    }
+    keeprow(lookups, con, server, table, keyfields, keys, columns);
+}
+
 } // namespace
 
 // ----- ledger rows -----
@@ -168,25 +257,40 @@ bool TrmtDM::redelimexsrglist(int imdetialid)
 }
 
 bool TrmtDM::writekeyedrow(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys,
-                           const QString& bykeys, const QString& byfid, QVector<Variant> values, Variant (*fidvalue)(int))
+                           const QString& bykeys, const QString& byfid, QVector<Variant> values, Variant (*fidvalue)(int),
+                           std::initializer_list<QString> set)
 {
     const int fid = postedfid(table, keyfields, keys);
+    const KeptRow before = m_heldserver && set.size() > 0 ? keptrow(postedrows(table, keyfields, keys)) : KeptRow{};
     writesrows(table, keyfields, keys);
-    if (!fid)
-        return execbound(bykeys, values);
-    values.resize(values.size() - qsizetype(keys.size()) + 1);
-    values.last() = fidvalue(fid);
-    return execbound(byfid, values);
+    if (!fid) {
+        if (!execbound(bykeys, values))
+            return false;
+    } else {
+        values.resize(values.size() - qsizetype(keys.size()) + 1);
+        values.last() = fidvalue(fid);
+        if (!execbound(byfid, values))
+            return false;
+    }
+    keepupdated(m_lookups.get(), *ADOCon, m_heldserver, table, keyfields, keys, before, set, values);
+    return true;
 }
 
 // ----- stock -----
 
 bool TrmtDM::addnewstorage(int materialid, double quantity, double cost)
 {
+    const KeptRow before = m_heldserver ? keptrow(postedrows(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid}))
+                                        : KeptRow{};
     writesrows(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid});
-    return execsql(QStringLiteral("insert into msrglist (mid,qty,cost) values (")
+    if (!execsql(QStringLiteral("insert into msrglist (mid,qty,cost) values (")
                    + num(materialid) + u',' + num(quantity) + u','
-                   + num(cost) + u')');
+                   + num(cost) + u')'))
+        return false;
+    if (before.count == 0)
+        keeprow(m_lookups.get(), *ADOCon, m_heldserver, QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid},
+                {{QStringLiteral("mid"), materialid}, {QStringLiteral("qty"), quantity}, {QStringLiteral("cost"), cost}});
+    return true;
 }
 
 namespace {
@@ -249,9 +353,16 @@ bool TrmtDM::expricelist(int pricelistID, double Qty, double rdprice, double dpr
 {
     const stocksql::Batch b = stocksql::readbatch(*this, QStringLiteral("fid"), pricelistID);
     const double q = b.qty, d = b.dprice, rd = b.rdprice;
+    const KeptRow before = m_heldserver ? keptrow(postedrows(QStringLiteral("mrplist"), {QStringLiteral("fid")}, {pricelistID}))
+                                        : KeptRow{};
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("fid")}, {pricelistID});
     static const QString sql = QStringLiteral("update mrplist set qty=?,rdprice=?,dprice=? where fid=?");
-    return execbound(sql, {value(q - Qty), value(rd - rdprice), value(d - dprice), value(pricelistID)});
+    const QVector<Variant> values{value(q - Qty), value(rd - rdprice), value(d - dprice), value(pricelistID)};
+    if (!execbound(sql, values))
+        return false;
+    keepupdated(m_lookups.get(), *ADOCon, m_heldserver, QStringLiteral("mrplist"), {QStringLiteral("fid")}, {pricelistID},
+                before, {QStringLiteral("qty"), QStringLiteral("rdprice"), QStringLiteral("dprice")}, values);
+    return true;
 }
 
 namespace {
@@ -322,7 +433,8 @@ bool batchamounts(TrmtDM& dm, bool byeid, int key, double qty, double rdprice, d
     static const QString byfidsql = QStringLiteral("update mrplist set qty=?,rdprice=?,dprice=? where fid=?");
     return dm.writekeyedrow(QStringLiteral("mrplist"), {byeid ? QStringLiteral("eid") : QStringLiteral("iid")}, {key},
                             byeid ? byeidsql : byiidsql, byfidsql,
-                            {quotedvalue(qty), quotedvalue(rdprice), quotedvalue(dprice), quotedvalue(key)}, quotedvalue);
+                            {quotedvalue(qty), quotedvalue(rdprice), quotedvalue(dprice), quotedvalue(key)}, quotedvalue,
+                            {QStringLiteral("qty"), QStringLiteral("rdprice"), QStringLiteral("dprice")});
 }
 
 } // namespace
@@ -365,9 +477,16 @@ bool TrmtDM::delpricelistbyeid(int eid)
 
 bool TrmtDM::addnewavgprice(int materialid, double avgprice)
 {
+    const KeptRow before = m_heldserver ? keptrow(postedrows(QStringLiteral("maplist"), {QStringLiteral("mid")}, {materialid}))
+                                        : KeptRow{};
     writesrows(QStringLiteral("maplist"), {QStringLiteral("mid")}, {materialid});
-    return execsql(QStringLiteral("insert into maplist (mid,maprice) values (") + num(materialid) + u','
-                   + num(avgprice) + u')');
+    if (!execsql(QStringLiteral("insert into maplist (mid,maprice) values (") + num(materialid) + u','
+                   + num(avgprice) + u')'))
+        return false;
+    if (before.count == 0)
+        keeprow(m_lookups.get(), *ADOCon, m_heldserver, QStringLiteral("maplist"), {QStringLiteral("mid")}, {materialid},
+                {{QStringLiteral("mid"), materialid}, {QStringLiteral("maprice"), avgprice}});
+    return true;
 }
 
 bool TrmtDM::updateavgprice(int materialid, double quantity, double cost)
@@ -379,14 +498,21 @@ bool TrmtDM::updateavgprice(int materialid, double quantity, double cost)
     static const QString sql = QStringLiteral("update maplist set maprice=? where mid=?");
     static const QString byfid = QStringLiteral("update maplist set maprice=? where fid=?");
     return writekeyedrow(QStringLiteral("maplist"), {QStringLiteral("mid")}, {materialid}, sql, byfid,
-                         {value(price), value(materialid)}, value);
+                         {value(price), value(materialid)}, value, {QStringLiteral("maprice")});
 }
 
 bool TrmtDM::addnewplanprice(int materialid, double planprice)
 {
+    const KeptRow before = m_heldserver ? keptrow(postedrows(QStringLiteral("mpplist"), {QStringLiteral("mid")}, {materialid}))
+                                        : KeptRow{};
     writesrows(QStringLiteral("mpplist"), {QStringLiteral("mid")}, {materialid});
-    return execsql(QStringLiteral("insert into mpplist (mid,pprice) values (") + num(materialid) + u','
-                   + num(planprice) + u')');
+    if (!execsql(QStringLiteral("insert into mpplist (mid,pprice) values (") + num(materialid) + u','
+                   + num(planprice) + u')'))
+        return false;
+    if (before.count == 0)
+        keeprow(m_lookups.get(), *ADOCon, m_heldserver, QStringLiteral("mpplist"), {QStringLiteral("mid")}, {materialid},
+                {{QStringLiteral("mid"), materialid}, {QStringLiteral("pprice"), planprice}});
+    return true;
 }
 
 bool TrmtDM::updateplanprice(int materialid, double planprice)
@@ -400,11 +526,20 @@ bool TrmtDM::updateplanprice(int materialid, double planprice)
 
 bool TrmtDM::addnewcycledatabase(int materialid, double totalqty, double totalcost)
 {
+    const KeptRow before = m_heldserver ? keptrow(postedrows(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid}))
+                                        : KeptRow{};
     writesrows(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid});
-    return execsql(QStringLiteral("insert into cyldb (mid,qty,cost,srgqty,srgcost,eqty,ecost) values (")
+    if (!execsql(QStringLiteral("insert into cyldb (mid,qty,cost,srgqty,srgcost,eqty,ecost) values (")
                    + num(materialid) + u','
                    + num(totalqty) + u',' + num(totalcost) + u',' + num(totalqty)
-                   + u',' + num(totalcost) + QStringLiteral(",0,0)"));
+                   + u',' + num(totalcost) + QStringLiteral(",0,0)")))
+        return false;
+    if (before.count == 0)
+        keeprow(m_lookups.get(), *ADOCon, m_heldserver, QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid},
+                {{QStringLiteral("mid"), materialid}, {QStringLiteral("qty"), totalqty}, {QStringLiteral("cost"), totalcost},
+                 {QStringLiteral("srgqty"), totalqty}, {QStringLiteral("srgcost"), totalcost},
+                 {QStringLiteral("eqty"), 0.0}, {QStringLiteral("ecost"), 0.0}});
+    return true;
 }
 
 namespace {
@@ -431,7 +566,8 @@ static bool movecycletotal(TrmtDM& dm, int materialid, double qty, double cost, 
     static const QString byfid = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,qty=?,cost=? where fid=?");
     return dm.writekeyedrow(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid}, sql, byfid,
                             {value(v.srgqty + sign * qty), value(v.srgcost + sign * cost), value(v.a + sign * qty),
-                             value(v.b + sign * cost), value(materialid)}, value);
+                             value(v.b + sign * cost), value(materialid)}, value,
+                            {QStringLiteral("srgqty"), QStringLiteral("srgcost"), QStringLiteral("qty"), QStringLiteral("cost")});
 }
 
 // In store changes by −sign × the move and in use by +sign × the move (issues and their reversal).
@@ -442,7 +578,8 @@ static bool movecycleuse(TrmtDM& dm, int materialid, double qty, double cost, in
     static const QString byfid = QStringLiteral(" update cyldb set srgqty=?,srgcost=?,eqty=?,ecost=? where fid=?");
     return dm.writekeyedrow(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid}, sql, byfid,
                             {value(v.srgqty - sign * qty), value(v.srgcost - sign * cost), value(v.a + sign * qty),
-                             value(v.b + sign * cost), value(materialid)}, value);
+                             value(v.b + sign * cost), value(materialid)}, value,
+                            {QStringLiteral("srgqty"), QStringLiteral("srgcost"), QStringLiteral("eqty"), QStringLiteral("ecost")});
 }
 
 bool TrmtDM::imcycledatabase(int materialid, double imqty, double imcost)
@@ -477,10 +614,20 @@ bool TrmtDM::bcylmreverseexcycledb(int materialid, double exqty, double excost)
 
 bool TrmtDM::addnewcycledptlist(int departmentid, int materialid, double imqty, double imcost)
 {
+    const KeptRow before = m_heldserver ? keptrow(postedrows(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")},
+                                                             {departmentid, materialid}))
+                                        : KeptRow{};
     writesrows(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")}, {departmentid, materialid});
-    return execsql(QStringLiteral("insert into  cyldptlist (dptid,mid,qty,cost) values (") + num(departmentid) + u','
+    if (!execsql(QStringLiteral("insert into  cyldptlist (dptid,mid,qty,cost) values (") + num(departmentid) + u','
                    + num(materialid) + u',' + num(imqty) + u',' + num(imcost)
-                   + u')');
+                   + u')'))
+        return false;
+    if (before.count == 0)
+        keeprow(m_lookups.get(), *ADOCon, m_heldserver, QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")},
+                {departmentid, materialid},
+                {{QStringLiteral("dptid"), departmentid}, {QStringLiteral("mid"), materialid}, {QStringLiteral("qty"), imqty},
+                 {QStringLiteral("cost"), imcost}});
+    return true;
 }
 
 static bool movecycledpt(TrmtDM& dm, int departmentid, int materialid, double qty, double cost, int sign)
@@ -492,7 +639,8 @@ static bool movecycledpt(TrmtDM& dm, int departmentid, int materialid, double qt
     static const QString byfid = QStringLiteral("update cyldptlist set qty= ?,cost=? where fid=?");
     return dm.writekeyedrow(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")},
                             {departmentid, materialid}, sql, byfid,
-                            {value(q + sign * qty), value(c + sign * cost), value(departmentid), value(materialid)}, value);
+                            {value(q + sign * qty), value(c + sign * cost), value(departmentid), value(materialid)}, value,
+                            {QStringLiteral("qty"), QStringLiteral("cost")});
 }
 
 bool TrmtDM::excycledptlist(int departmentid, int materialid, double exqty, double excost)

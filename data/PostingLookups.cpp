@@ -288,7 +288,12 @@ void PostingLookups::take(const QString& table, Names keyfields, const QList<int
     const Taken& taken = m_taken.emplace_back(Taken{std::move(columns), std::move(result)});
     m_entries.reserve(m_entries.size() + keys.size() / n);
     m_byrow.reserve(m_byrow.size() + taken.result.rows.size() * rowkeys.size());
-    m_links.reserve(m_links.size() + size_t(taken.result.rows.size() * rowkeys.size()));
+    // A posting takes a row at a time thousands of times (the rows it has just written): the
+    // links grow by doubling, not by exactly what each take adds, which would copy them all each
+    // time.
+    const size_t links = m_links.size() + size_t(taken.result.rows.size() * rowkeys.size());
+    if (links > m_links.capacity())
+        m_links.reserve(std::max(links, 2 * m_links.capacity()));
     for (qsizetype at = 0; at + n <= keys.size(); at += n) {
         const Key k = make(spec, keys[at], n == 2 ? keys[at + 1] : 0);
         // Which of several rows a SELECT reads first is the engine's to say.

@@ -55,6 +55,39 @@ TEST_F(StockRoundTrips, APostingTakesAHandfulOfRoundTripsOnTheServer)
     EXPECT_EQ(table(kLedgerChain), QString());
 }
 
+// A bill naming few materials on many lines: each line finds what the lines before it wrote to
+// the same rows (the stock, the average, the turnover rows, the batch it draws on) without
+// reading them again, so the posting takes as few round trips as one naming each material once.
+TEST_F(StockRoundTrips, AMaterialOnManyLinesIsNotReadAgainOnTheServer)
+{
+    if (!dpxtest::onServer())
+        GTEST_SKIP() << "the embedded engine is in the process: it has no round trips";
+    // Forty lines on five materials, one of each price model and turnover kind.
+    for (int i = 0; i < 5; ++i)
+        exec(QStringLiteral("insert into mtrlist (fid, bid,code, mname, mtype, munit,remark) values (%1,%2,'%3','材料%1','','吨','')")
+                 .arg(10 + i)
+                 .arg(2 + i)
+                 .arg(2 + i, 6, 10, QLatin1Char('0')));
+    inhead(1);
+    outhead(2);
+    for (int i = 0; i < 40; ++i) {
+        inline_(100 + i, 1, 10 + i % 5, 10, 4.25 + i % 3);
+        outline(200 + i, 2, 10 + i % 5, 1, 4.25 + i % 5 % 3);
+    }
+    auto& server = dynamic_cast<DbExchanges&>(dm->ADOCon->Engine());
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [op, fid] : {std::pair{PostIn, 1}, std::pair{PostOut, 2}, std::pair{ReverseOut, 2},
+                                      std::pair{ReverseIn, 1}}) {
+            // The issue lines of a material all draw on the batch of its first receipt line, at its price.
+            if (round == 0 && op == PostOut)
+                exec("update ebdetail set rpid=(select fid from mrplist where iid=100+(ebdetail.fid-200)%5) where eid=2");
+            qint64 before = 0;
+            ASSERT_TRUE(audit(*dm, op, fid, [&] { before = server.Exchanges(); })) << messages.join(u'\n').toStdString();
+            EXPECT_LE(server.Exchanges() - before, 15) << "round " << round << " op " << op;
+            EXPECT_EQ(table(kLedgerChain), QString()) << "round " << round << " op " << op;
+        }
+}
+
 // The checks of a posting (stock and batches enough for the bill) and its lookups line by line
 // read the stock and the batches in one statement each, on both engines.
 TEST_F(StockRoundTrips, APostingReadsTheStockAndTheBatchesOnce)

@@ -233,6 +233,31 @@ inline const Scenario kScenarios[] = {
       {PostIn, 2, true, nullptr, nullptr,
        {{"select dptprj from imexsrglist order by fid",
          "甲乙丙丁戊己庚辛壬癸子丑→东南西北上下左右前后春夏\n甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉→华北钢厂"}}}}},
+
+    // Every material of every kind on several lines of one bill, issues drawing on one batch
+    // again and again: each line reads what the lines before it wrote to the same rows (the
+    // stock, the batch, the average, the turnover rows), amounts of four decimals and of more.
+    {"MaterialsOnManyLinesOfOneBill", {},
+     {{true, 1, {{11, Rebar, 10, 5.25}, {12, Cement, 10, 12.3}, {13, Timber, 10, 25}, {14, Formwork, 10, 30.5},
+                 {15, Scaffold, 10, 2.1}, {16, Rebar, 4, 5.5}, {17, Cement, 3, 1.33333}, {18, Timber, 2, 26},
+                 {19, Formwork, 5, 31}, {20, Scaffold, 7, 2.3}, {21, Rebar, 1, 6}, {22, Cement, 6, 12.75},
+                 {23, Formwork, 2, 29.75}, {24, Scaffold, 3, 2.15}}},
+      {false, 2, {{31, Rebar, 2, 5.25, 1}, {32, Cement, 1, 12}, {33, Timber, 2, 25, 3}, {34, Formwork, 2, 30.5, 4},
+                  {35, Scaffold, 5, 2.1}, {36, Rebar, 3, 5.25, 1}, {37, Cement, 2, 12}, {38, Timber, 1, 25, 3},
+                  {39, Formwork, 1, 30.5, 4}, {40, Scaffold, 4, 2.1}, {41, Rebar, 1, 5.5, 6},
+                  {42, Formwork, 3, 30.5, 4}, {43, Cement, 1.5, 12.1}}},
+      {false, 3, {{51, Formwork, 1, 31, 9}, {52, Formwork, 2, 31, 9}, {53, Scaffold, 1, 2.3}, {54, Scaffold, 2, 2.3}},
+       true}},
+     {{PostIn, 1, true, nullptr, nullptr, {{kLedgerChain, ""}}},
+      {PostOut, 2, true, nullptr, nullptr, {{kLedgerChain, ""}}},
+      {PostOut, 3, true, nullptr, nullptr, {{kLedgerChain, ""}}},
+      {ReverseOut, 2, true, nullptr, nullptr, {{kLedgerChain, ""}}},
+      {PostOut, 2, true, nullptr, nullptr, {{kLedgerChain, ""}}},
+      {ReverseOut, 3, true, nullptr, nullptr, {{kLedgerChain, ""}}},
+      {ReverseOut, 2, true, nullptr, nullptr, {{kLedgerChain, ""}}},
+      {ReverseIn, 1, true, nullptr, nullptr, {{kLedgerChain, ""}, {STOCK, "1|0|0\n2|0|0\n3|0|0\n4|0|0\n5|0|0"}}},
+      {PostIn, 1, true, nullptr, nullptr, {{kLedgerChain, ""}}},
+      {PostOut, 2, true, nullptr, nullptr, {{kLedgerChain, ""}}}}},
 };
 
 inline void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }

@@ -234,7 +234,7 @@ struct Group {
     QString key;         // the shape and its types
     Form form;
     QVector<int> members;
-    QSet<QString> keys;  // an update's rows, by the values it compares
+    QHash<QString, qsizetype> keys;   // an update's rows, by the values it compares: the member writing it
 };
 
 QString shapeKey(const PgShape& s)
@@ -292,10 +292,21 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const ColumnTyp
         const bool batchable = f.batchable && (f.kind != Form::Update || !row.isEmpty());
         const QString key = batchable ? shapeKey(s) : QString();
         auto it = batchable ? open.constFind(key) : open.constEnd();
-        if (it != open.constEnd() && (row.isEmpty() || !groups[*it].keys.contains(row))) {
+        if (it != open.constEnd()) {
             Group& g = groups[*it];
-            g.members << int(w);
-            if (!row.isEmpty()) g.keys.insert(row);
+            const auto same = row.isEmpty() ? g.keys.constEnd() : g.keys.constFind(row);
+            if (same == g.keys.constEnd()) {
+                if (!row.isEmpty()) g.keys.insert(row, g.members.size());
+                g.members << int(w);
+                continue;
+            }
+            // The same row again: this write gives each column the earlier one gave a value of
+            // its own (values only, no column read), and no write of the table came between, so
+            // the earlier one's effect is gone once this one runs: this one goes in its place.
+            // A posting updates one stock row line after line; the server keeps every version
+            // of a row until the transaction ends, so a row written k times costs k versions.
+            g.members[*same] = int(w);
+            if (g.members.size() == 1) out[g.out] = {s, writes[w], {int(w)}};
             continue;
         }
         // Writes of the table so far go before this one.
@@ -303,7 +314,7 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const ColumnTyp
         out.push_back({s, writes[w], {int(w)}});
         if (!batchable) continue;
         groups.push_back({out.size() - 1, key, f, {int(w)}, {}});
-        if (!row.isEmpty()) groups.back().keys.insert(row);
+        if (!row.isEmpty()) groups.back().keys.insert(row, 0);
         open.insert(key, groups.size() - 1);
         onTable[f.table] << key;
     }

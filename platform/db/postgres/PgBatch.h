@@ -15,7 +15,11 @@
 //   and each value reaches its column as its literal would (a number as a number, numeric when
 //   the rows' literals differ in type; a text cast to its column's type), so each row takes the
 //   values its own write gave it;
-// - inserts keep their order (keys from the table's counter come as they would).
+// - inserts keep their order (keys from the table's counter come as they would);
+// - an update of a row the group already updates, of the same shape, takes the place of the
+//   earlier write (it sets every column the earlier one set, from values alone): each row is
+//   written once per flush, not once per write (the server keeps every version of a row until
+//   the transaction ends, and a lookup of the row walks them all).
 // Which write of a group fails is not known: the caller runs the writes again one by one to
 // name it (everything since the first of them is undone either way). An update group that
 // fails because one of its writes matched no row goes again one by one too: such a write alone

@@ -55,12 +55,20 @@ const BatchCase kCases[] = {
     {"a write of the same table in another shape ends the group",
      {"update s set qty=1 where mid=1", "update s set cost=1 where mid=1", "update s set qty=2 where mid=2"},
      {{"", {0}}, {"", {1}}, {"", {2}}}},
-    {"the same key again ends an update group; a key that is assigned, a text for a column of unknown type or a "
-     "numeric key never groups",
+    {"the same key again in the same shape takes the place of the earlier write; a key that is assigned, a text "
+     "for a column of unknown type or a numeric key never groups",
      {"update s set qty=1 where mid=1", "update s set qty=2 where mid=1", "update s set mid=3 where mid=4",
       "update s set mid=5 where mid=6", "update s set remark='a' where iid=1", "update s set remark='b' where iid=2",
       "update s set qty=1 where k=1.5", "update s set qty=1 where k=2.5"},
-     {{"", {0}}, {"", {1}}, {"", {2}}, {"", {3}}, {"", {4}}, {"", {5}}, {"", {6}}, {"", {7}}}},
+     {{"", {1}}, {"", {2}}, {"", {3}}, {"", {4}}, {"", {5}}, {"", {6}}, {"", {7}}}},
+    {"an update group writes each row once, with the values of its last write; the rows keep their places",
+     {"update s set qty=1,cost=1 where mid=1", "insert into l (m) values (1)", "update s set qty=2,cost=2 where mid=2",
+      "update s set qty=3,cost=3.5 where mid=1", "update s set qty=4,cost=4 where mid=1"},
+     {{groupedUpdate("qty=dpx_v.dpx_p1,cost=dpx_v.dpx_p2", 3, "mid=dpx_v.dpx_p3"), {4, 2}}, {"", {1}}}},
+    {"a write of the table in another shape between keeps both writes of the row",
+     {"update s set qty=1 where mid=1", "update s set cost=1 where mid=1", "update s set qty=2 where mid=1",
+      "update s set qty=5 where mid=5"},
+     {{"", {0}}, {"", {1}}, {groupedUpdate("qty=dpx_v.dpx_p1", 2, "mid=dpx_v.dpx_p2"), {2, 3}}}},
     {"numbers of several types group (as numeric); a text is cast to its column's type without length or "
      "precision, which the column then applies as to the literal",
      {"update s set bnum='a',qty=1 where iid=1", "update s set bnum='b''s',qty=2.5 where iid=2",
@@ -70,11 +78,11 @@ const BatchCase kCases[] = {
        {0, 1}},
       {"insert into l (m) values ($1),($2)", {2, 3}},
       {groupedUpdate("code=cast(dpx_v.dpx_p1 as bpchar)", 2, "iid=dpx_v.dpx_p2"), {4, 5}}}},
-    {"a key given as a text of an integer column groups (as its number); one that is no plain number does not",
+    {"a key given as a text of an integer column groups (as its number: '05' is the row of '5' again); one that is "
+     "no plain number does not",
      {"update s set bnum='a' where iid='5'", "update s set bnum='b' where iid='05'", "update s set bnum='a' where iid='6'",
       "update s set bnum='c' where iid='7.5'"},
-     {{"", {0}},
-      {groupedUpdate("bnum=cast(dpx_v.dpx_p1 as timestamp without time zone)", 2, "iid=cast(dpx_v.dpx_p2 as integer)"),
+     {{groupedUpdate("bnum=cast(dpx_v.dpx_p1 as timestamp without time zone)", 2, "iid=cast(dpx_v.dpx_p2 as integer)"),
        {1, 2}},
       {"", {3}}}},
     {"a write that reads another table or is not one of the forms is a barrier",
@@ -124,6 +132,14 @@ TEST(PgBatch, CarriesEveryRowsValues)
     EXPECT_EQ(sent[2].shape.values, (QVector<QByteArray>{"96", "x", "97", "x", "98", "x", "99", "x"}));
     EXPECT_EQ(sent[2].shape.types, (QVector<unsigned>{23, 0, 23, 0, 23, 0, 23, 0}));
     EXPECT_TRUE(sent[0].shape.text.endsWith(QLatin1String(",($127,$128)")));
+    // A row written again carries its last values only, in the place of its first write.
+    sent = pgdb::BatchWrites({QStringLiteral("update s set qty=1.5,cost=2 where mid=7"),
+                              QStringLiteral("update s set qty=-3,cost=4 where mid=8"),
+                              QStringLiteral("update s set qty=2.25,cost=5 where mid=7")},
+                             typeOf);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].members, (QVector<int>{2, 1}));
+    EXPECT_EQ(sent[0].shape.values, (QVector<QByteArray>{"{2.25,-3}", "{5,4}", "{7,8}"}));
 }
 
 } // namespace
