@@ -223,18 +223,28 @@ void TrmtDM::itemcodenumcost(double& num_, double& cost, bool receipts, const QS
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
+TrmtDM::TItemTerms TrmtDM::itemterms(quint8 kind)
+{
+    switch (kind) {
+    case 2: return {QStringLiteral(" and a.cfcode like'"), QStringLiteral("cflist"), QStringLiteral("a.cfid")};
+    case 3: return {QStringLiteral(" and a.supcode like'"), QStringLiteral("suplist"), QStringLiteral("a.supid")};
+    case 4: return {QStringLiteral(" and a.dptcode like '"), QStringLiteral("dptlist"), QStringLiteral("a.dptid")};
+    default: return {QStringLiteral(" and a.pjtcode like '"), QStringLiteral("pjtlist"), QStringLiteral("a.pjtid")};
+    }
+}
+
 void TrmtDM::getinnumcostbycfcode(double& num_, double& cost, const QString& breedcode, const QString& cfcode,
                                  int periodno)
 {
-    itemcodenumcost(num_, cost, true, breedcode, QStringLiteral(" and a.cfcode like'"), cfcode, QStringLiteral("cflist"),
-                    QStringLiteral("a.cfid"), periodno);
+    const TItemTerms t = itemterms(2);
+    itemcodenumcost(num_, cost, true, breedcode, t.clause, cfcode, t.table, t.idcolumn, periodno);
 }
 
 void TrmtDM::getinnumcostbysupcode(double& num_, double& cost, const QString& breedcode, const QString& supcode,
                                   int periodno)
 {
-    itemcodenumcost(num_, cost, true, breedcode, QStringLiteral(" and a.supcode like'"), supcode, QStringLiteral("suplist"),
-                    QStringLiteral("a.supid"), periodno);
+    const TItemTerms t = itemterms(3);
+    itemcodenumcost(num_, cost, true, breedcode, t.clause, supcode, t.table, t.idcolumn, periodno);
 }
 
 void TrmtDM::getinnumcostbycid(double& num_, double& cost, const QString& breedcode, int cid, int periodno)
@@ -255,15 +265,15 @@ void TrmtDM::getinnumcostbycf(double& num_, double& cost, const QString& code, i
 void TrmtDM::Getexnumcostbydptcode(double& num_, double& cost, const QString& breedcode, const QString& dptcode,
                                   int periodno)
 {
-    itemcodenumcost(num_, cost, false, breedcode, QStringLiteral(" and a.dptcode like '"), dptcode, QStringLiteral("dptlist"),
-                    QStringLiteral("a.dptid"), periodno);
+    const TItemTerms t = itemterms(4);
+    itemcodenumcost(num_, cost, false, breedcode, t.clause, dptcode, t.table, t.idcolumn, periodno);
 }
 
 void TrmtDM::GetExnumcostbypjtcode(double& num_, double& cost, const QString& breedcode, const QString& pjtcode,
                                   int periodno)
 {
-    itemcodenumcost(num_, cost, false, breedcode, QStringLiteral(" and a.pjtcode like '"), pjtcode, QStringLiteral("pjtlist"),
-                    QStringLiteral("a.pjtid"), periodno);
+    const TItemTerms t = itemterms(5);
+    itemcodenumcost(num_, cost, false, breedcode, t.clause, pjtcode, t.table, t.idcolumn, periodno);
 }
 
 void TrmtDM::Getexnumcostbydpt(double& num_, double& cost, const QString& code, int Departmentno, int periodno)
