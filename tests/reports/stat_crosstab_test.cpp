@@ -3,10 +3,12 @@
 // statement (getinnumcostbycid, getnumcostbycode of the kind, GetType…numcost for the rows): on
 // a generated tree whose codes end in 9, z and 中 and on the sample account set, for the closed
 // and the open period. Those statements read the lines of the period each; the report reads them
-// once.
+// once. The custom report (categories against items of any kind) likewise.
 #include "stat_fixture.h"
 
 #include "data/ReportGrid.h"
+#include "platform/rtl/Format.h"
+#include "reports/StatConsumeReport.h"
 
 #include <QRandomGenerator>
 
@@ -95,6 +97,62 @@ protected:
         }
         return figures;
     }
+
+    // The custom report of every category against every item of the four kinds, both ways
+    // round, for every period from 0 to last, against its cells one statement each.
+    void expectconsumeonebyone(int last)
+    {
+        Tfrmconsumereport form;   // its making empties the lists
+        int withfigures = 0;
+        show(&form);
+        dm->gettreenodelistdef(QStringLiteral("breedlist"), reportbreedlist, 0, 3);
+        for (const Report& report : kReports) {
+            if (report.kind == 1)
+                continue;
+            TNodeList items;
+            dm->gettreenodelistdef(QString::fromLatin1(report.table), items, 0, 3);
+            for (tnodelist& item : items)
+                item.billtype = report.kind;
+            reportitemlist << items;
+        }
+        for (const bool breedrows : {true, false})
+            for (int period = 0; period <= last; ++period) {
+                SCOPED_TRACE(std::string(breedrows ? "categories across" : "items across") + " period " + std::to_string(period));
+                reportbreedrows = breedrows;
+                const TNodeList& columns = breedrows ? reportbreedlist : reportitemlist;
+                const TNodeList& rowlist = breedrows ? reportitemlist : reportbreedlist;
+                QStringList expected;
+                for (int i = 0; i < rowlist.size(); ++i) {
+                    QStringList row{QString::number(i + 1), rowlist[i].text};
+                    for (int j = 0; j < columns.size(); ++j) {
+                        const tnodelist& breed = breedrows ? columns[j] : rowlist[i];
+                        const tnodelist& item = breedrows ? rowlist[i] : columns[j];
+                        double num = 0, cost = 0;
+                        dm->getnumcostbycode(num, cost, breed.code, item.code, period, item.billtype);
+                        row << (num != 0 ? FloatToStr(num) : QString()) << (cost != 0 ? FloatToStr(cost) : QString());
+                    }
+                    QString text = row.join(u'|');
+                    while (text.endsWith(u'|'))
+                        text.chop(1);
+                    expected << text;
+                }
+                int linereads = 0;
+                dm->OnSQL = [&](const QString& sql) {
+                    if (sql.contains(QLatin1String("ibdetail")) || sql.contains(QLatin1String("ebdetail")))
+                        ++linereads;
+                };
+                const int saved = curpid;
+                curpid = period;   // the form's period: the open one
+                form.calsdata();
+                curpid = saved;
+                dm->OnSQL = {};
+                EXPECT_EQ(gridrows(form.StringGrid1), expected);
+                EXPECT_EQ(linereads, 4);   // once for each kind
+                for (const QString& row : expected)
+                    withfigures += row.count(u'|') > 1;
+            }
+        EXPECT_GT(withfigures, 4);
+    }
 };
 
 } // namespace
@@ -162,6 +220,7 @@ TEST_F(CrossTabTest, OfAGeneratedTreeEqualsItsStatementsOneByOne)
         }
     }
     EXPECT_GT(expectonebyone(1), 200);
+    expectconsumeonebyone(1);
 }
 
 TEST_F(CrossTabTest, OfTheSampleEqualsItsStatementsOneByOne)
@@ -171,4 +230,5 @@ TEST_F(CrossTabTest, OfTheSampleEqualsItsStatementsOneByOne)
     dbname = QStringLiteral("smp");
     curpid = dm->GetID(QStringLiteral("pid"));
     EXPECT_GT(expectonebyone(curpid), 10);
+    expectconsumeonebyone(curpid);
 }
