@@ -552,9 +552,10 @@ protected:
     // Receipts or issues of the categories under breedcode for the tree item coded itemcode.
     void itemcodenumcost(double& num, double& cost, bool receipts, const QString& breedcode, const QString& itemclause,
                          const QString& itemcode, const QString& itemtable, const QString& idcolumn, int periodno);
-    // Appends the children of pfid, depth first; with kind set, keeps only nodes with figures.
+    // Appends the children of pfid, depth first; with figures (by node code, the kind's figures
+    // of every category), keeps only nodes with figures.
     void walktreenodes(const QString& tablename, TNodeList& list, const TDataPacket& children, int deep,
-                       const std::optional<quint8>& kind, int periodno);
+                       const QHash<QString, std::array<double, 2>>* figures);
 
 private:
     // ----- the rules of a bill's save, and the writers of change logs under it -----

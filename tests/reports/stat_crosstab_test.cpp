@@ -3,7 +3,8 @@
 // statement (getinnumcostbycid, getnumcostbycode of the kind, GetType…numcost for the rows): on
 // a generated tree whose codes end in 9, z and 中 and on the sample account set, for the closed
 // and the open period. Those statements read the lines of the period each; the report reads them
-// once. The custom report (categories against items of any kind) likewise.
+// once. The custom report (categories against items of any kind) and the reports' item lists
+// (the nodes with figures) likewise.
 #include "stat_fixture.h"
 
 #include "data/ReportGrid.h"
@@ -96,6 +97,45 @@ protected:
             }
         }
         return figures;
+    }
+
+    // The item lists of the reports (the nodes of a tree with figures of the kind) against the
+    // whole tree kept node by node by its one-statement figures, for every period from 0 to last.
+    void expectitemlistsonebyone(int last)
+    {
+        int kept = 0;
+        for (const Report& report : kReports) {
+            if (report.kind == 1)
+                continue;
+            for (const int deep : {1, 3})
+                for (int period = 0; period <= last; ++period) {
+                    SCOPED_TRACE(std::string(report.name) + " depth " + std::to_string(deep) + " period " + std::to_string(period));
+                    const QString table = QString::fromLatin1(report.table);
+                    TNodeList all, list;
+                    dm->gettreenodelistdef(table, all, 0, deep);
+                    QStringList expected;
+                    for (const tnodelist& node : all) {
+                        double n = 0, c = 0;
+                        dm->getnumcostbycode(n, c, QStringLiteral("0"), node.code, period, report.kind);
+                        if ((n != 0 || c != 0) && (!node.bparent || node.level == deep))
+                            expected << QStringLiteral("%1 %2 %3 %4 %5").arg(node.fid).arg(node.code).arg(node.level).arg(node.count).arg(node.text);
+                    }
+                    int linereads = 0;
+                    dm->OnSQL = [&](const QString& sql) {
+                        if (sql.contains(QLatin1String("ibdetail")) || sql.contains(QLatin1String("ebdetail")))
+                            ++linereads;
+                    };
+                    dm->gettreenodelist(table, list, 0, deep, report.kind, 0, period);
+                    dm->OnSQL = {};
+                    QStringList got;
+                    for (const tnodelist& node : list)
+                        got << QStringLiteral("%1 %2 %3 %4 %5").arg(node.fid).arg(node.code).arg(node.level).arg(node.count).arg(node.text);
+                    EXPECT_EQ(got, expected);
+                    EXPECT_EQ(linereads, 1);
+                    kept += int(expected.size());
+                }
+        }
+        EXPECT_GT(kept, 4);
     }
 
     // The custom report of every category against every item of the four kinds, both ways
@@ -221,6 +261,7 @@ TEST_F(CrossTabTest, OfAGeneratedTreeEqualsItsStatementsOneByOne)
     }
     EXPECT_GT(expectonebyone(1), 200);
     expectconsumeonebyone(1);
+    expectitemlistsonebyone(1);
 }
 
 TEST_F(CrossTabTest, OfTheSampleEqualsItsStatementsOneByOne)
@@ -231,4 +272,5 @@ TEST_F(CrossTabTest, OfTheSampleEqualsItsStatementsOneByOne)
     curpid = dm->GetID(QStringLiteral("pid"));
     EXPECT_GT(expectonebyone(curpid), 10);
     expectconsumeonebyone(curpid);
+    expectitemlistsonebyone(curpid);
 }
