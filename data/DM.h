@@ -480,6 +480,19 @@ public:
     TPeriodFigures getperiodfigures(int periodno);
     // A category's figures (GetType…numcost of its code) from its period's figures.
     TNumCosts getcategoryfigures(const TPeriodFigures& figures, const QString& code);
+    // The figures of a category cross-tab (fillinby…, fillexby…): for each node's code the row's
+    // pair, receipts (kind 1 to 3) or issues (4, 5) of its categories (GetTypeInnumcost,
+    // GetTypeexnumcost), and the pair of each item, as getnumcostbycode of the kind gives it;
+    // kind 1 the receipts by currency (getinnumcostbycid, the item's fid). The period's posted
+    // lines are read once, grouped by bill and material, and the cells are the exact sums of
+    // their groups; a node's materials and an item's bills are selected as those statements
+    // select them.
+    struct TCrossFigures {
+        QHash<QString, std::array<double, 2>> rows;                         // by node code
+        QHash<QString, QHash<QString, std::array<double, 2>>> cells;        // by node code, item key
+        static QString itemkey(quint8 kind, const tnodelist& item);         // the fid for kind 1, else the code
+    };
+    TCrossFigures getcrossfigures(const TNodeList& nodes, const TNodeList& items, quint8 kind, int periodno);
     void getcyldptmuncostbymid(int mid, int dptid, int pid, double& num, double& cost);
     void getcylmuncostbymid(int mid, int pid, double& num, double& cost);
     void gettreenodelistdef(const QString& tablename, TNodeList& list, int pfid, int deep);
@@ -533,12 +546,19 @@ protected:
     // node(s) coded c: empty when the prefix selects nothing else; otherwise " and <idcolumn>
     // in (...)" with the keys of the subtree.
     QString subtreecondition(const QString& tablename, const QString& code, const QString& idcolumn);
+    // The bill-master terms of an item of kind 2 to 5 (getnumcostbycode): the clause its code
+    // pattern follows, its tree table and the masters' key column of it.
+    struct TItemTerms {
+        QString clause, table, idcolumn;
+    };
+    static TItemTerms itemterms(quint8 kind);
     // Receipts or issues of the categories under breedcode for the tree item coded itemcode.
     void itemcodenumcost(double& num, double& cost, bool receipts, const QString& breedcode, const QString& itemclause,
                          const QString& itemcode, const QString& itemtable, const QString& idcolumn, int periodno);
-    // Appends the children of pfid, depth first; with kind set, keeps only nodes with figures.
+    // Appends the children of pfid, depth first; with figures (by node code, the kind's figures
+    // of every category), keeps only nodes with figures.
     void walktreenodes(const QString& tablename, TNodeList& list, const TDataPacket& children, int deep,
-                       const std::optional<quint8>& kind, int periodno);
+                       const QHash<QString, std::array<double, 2>>* figures);
 
 private:
     // ----- the rules of a bill's save, and the writers of change logs under it -----

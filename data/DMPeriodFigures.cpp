@@ -7,41 +7,7 @@
 // would read every line of the period.
 #include "DM.h"
 #include "DataProcess.h"
-
-#include <cmath>
-
-namespace {
-
-// A sum of figures of numeric(18,4) as the engines sum them: exactly, in ten-thousandths, while
-// every figure holds no more than four decimals (the engines' exact decimal sums give the same);
-// else as doubles.
-class ExactSum {
-public:
-    void add(double d)
-    {
-        approx += d;
-        if (!exact)
-            return;
-        const double r = d * 10000.0;
-        const double rr = std::nearbyint(r);
-        if (!(std::fabs(rr) < 9e15 && std::fabs(r - rr) <= 1e-6 * std::max(1.0, std::fabs(r)))
-            || __builtin_add_overflow(scaled, qint64(rr), &scaled))
-            exact = false;
-    }
-    double value() const
-    {
-        if (exact && scaled < (qint64(1) << 53) && scaled > -(qint64(1) << 53))
-            return double(scaled) / 10000.0;
-        return approx;
-    }
-
-private:
-    qint64 scaled = 0;
-    double approx = 0;
-    bool exact = true;
-};
-
-} // namespace
+#include "ExactSum.h"
 
 TrmtDM::TNumCosts TrmtDM::TPeriodFigures::material(int mid) const { return materials.value(mid, TNumCosts{}); }
 

@@ -223,18 +223,28 @@ void TrmtDM::itemcodenumcost(double& num_, double& cost, bool receipts, const QS
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
+TrmtDM::TItemTerms TrmtDM::itemterms(quint8 kind)
+{
+    switch (kind) {
+    case 2: return {QStringLiteral(" and a.cfcode like'"), QStringLiteral("cflist"), QStringLiteral("a.cfid")};
+    case 3: return {QStringLiteral(" and a.supcode like'"), QStringLiteral("suplist"), QStringLiteral("a.supid")};
+    case 4: return {QStringLiteral(" and a.dptcode like '"), QStringLiteral("dptlist"), QStringLiteral("a.dptid")};
+    default: return {QStringLiteral(" and a.pjtcode like '"), QStringLiteral("pjtlist"), QStringLiteral("a.pjtid")};
+    }
+}
+
 void TrmtDM::getinnumcostbycfcode(double& num_, double& cost, const QString& breedcode, const QString& cfcode,
                                  int periodno)
 {
-    itemcodenumcost(num_, cost, true, breedcode, QStringLiteral(" and a.cfcode like'"), cfcode, QStringLiteral("cflist"),
-                    QStringLiteral("a.cfid"), periodno);
+    const TItemTerms t = itemterms(2);
+    itemcodenumcost(num_, cost, true, breedcode, t.clause, cfcode, t.table, t.idcolumn, periodno);
 }
 
 void TrmtDM::getinnumcostbysupcode(double& num_, double& cost, const QString& breedcode, const QString& supcode,
                                   int periodno)
 {
-    itemcodenumcost(num_, cost, true, breedcode, QStringLiteral(" and a.supcode like'"), supcode, QStringLiteral("suplist"),
-                    QStringLiteral("a.supid"), periodno);
+    const TItemTerms t = itemterms(3);
+    itemcodenumcost(num_, cost, true, breedcode, t.clause, supcode, t.table, t.idcolumn, periodno);
 }
 
 void TrmtDM::getinnumcostbycid(double& num_, double& cost, const QString& breedcode, int cid, int periodno)
@@ -255,15 +265,15 @@ void TrmtDM::getinnumcostbycf(double& num_, double& cost, const QString& code, i
 void TrmtDM::Getexnumcostbydptcode(double& num_, double& cost, const QString& breedcode, const QString& dptcode,
                                   int periodno)
 {
-    itemcodenumcost(num_, cost, false, breedcode, QStringLiteral(" and a.dptcode like '"), dptcode, QStringLiteral("dptlist"),
-                    QStringLiteral("a.dptid"), periodno);
+    const TItemTerms t = itemterms(4);
+    itemcodenumcost(num_, cost, false, breedcode, t.clause, dptcode, t.table, t.idcolumn, periodno);
 }
 
 void TrmtDM::GetExnumcostbypjtcode(double& num_, double& cost, const QString& breedcode, const QString& pjtcode,
                                   int periodno)
 {
-    itemcodenumcost(num_, cost, false, breedcode, QStringLiteral(" and a.pjtcode like '"), pjtcode, QStringLiteral("pjtlist"),
-                    QStringLiteral("a.pjtid"), periodno);
+    const TItemTerms t = itemterms(5);
+    itemcodenumcost(num_, cost, false, breedcode, t.clause, pjtcode, t.table, t.idcolumn, periodno);
 }
 
 void TrmtDM::Getexnumcostbydpt(double& num_, double& cost, const QString& code, int Departmentno, int periodno)
@@ -318,7 +328,7 @@ void TrmtDM::getcylmuncostbymid(int mid, int pid, double& num_, double& cost)
 // ----- report-tree lists -----
 
 void TrmtDM::walktreenodes(const QString& tablename, TNodeList& list, const TDataPacket& children, int deep,
-                           const std::optional<quint8>& kind, int periodno)
+                           const QHash<QString, std::array<double, 2>>* figures)
 {
     TClientDataSetPtr rows = opened(children);
     if (rowcount(rows) == 0)
@@ -326,8 +336,6 @@ void TrmtDM::walktreenodes(const QString& tablename, TNodeList& list, const TDat
     rows->First();
     if (deep < rows->FieldByName(QStringLiteral("tlevel"))->AsInteger())
         return;
-    double n = 0;
-    double c = 0;
     for (; !rows->Eof(); rows->Next()) {
         tnodelist node;
         node.fid = rows->FieldByName(QStringLiteral("fid"))->AsInteger();
@@ -338,13 +346,13 @@ void TrmtDM::walktreenodes(const QString& tablename, TNodeList& list, const TDat
         node.bparent = rows->FieldByName(QStringLiteral("bparent"))->AsBoolean();
         node.count = 0;
         qsizetype at = -1;
-        if (!kind) {
+        if (!figures) {
             at = list.size();
             list.append(node);
         } else {
-            getnumcostbycode(n, c, QStringLiteral("0"), node.code, periodno, *kind);
+            const std::array<double, 2> f = figures->value(node.code);
             // A node with figures is kept when either is not zero: 5 and -5 still has figures.
-            if ((n != 0 || c != 0) && (!node.bparent || node.level == deep)) {
+            if ((f[0] != 0 || f[1] != 0) && (!node.bparent || node.level == deep)) {
                 at = list.size();
                 list.append(node);
             }
@@ -354,7 +362,7 @@ void TrmtDM::walktreenodes(const QString& tablename, TNodeList& list, const TDat
                                                    QStringLiteral("pfid=") + num(node.fid), 20);
             if (at >= 0)
                 list[at].count = grand.IsNull() ? 0 : grand.RecordCount();
-            walktreenodes(tablename, list, grand, deep, kind, periodno);
+            walktreenodes(tablename, list, grand, deep, figures);
         }
     }
 }
@@ -362,14 +370,32 @@ void TrmtDM::walktreenodes(const QString& tablename, TNodeList& list, const TDat
 void TrmtDM::gettreenodelistdef(const QString& tablename, TNodeList& list, int pfid, int deep)
 {
     walktreenodes(tablename, list, gettabledata(tablename, QStringLiteral("fid"), QStringLiteral("pfid=") + num(pfid), 20),
-                  deep, std::nullopt, 0);
+                  deep, nullptr);
 }
 
 void TrmtDM::gettreenodelist(const QString& tablename, TNodeList& list, int pfid, int deep, quint8 kind,
                              quint8 /*billflag*/, int periodno)
 {
+    // A node's figures are getnumcostbycode's of every category ("0") and its code; a kind
+    // outside 2 to 5 gives none. Every node's at once: the period's lines read once.
+    QHash<QString, std::array<double, 2>> figures;
+    if (kind >= 2 && kind <= 5) {
+        TNodeList items;
+        QSet<QString> codes;   // told apart as the nodes' codes are, not by the column's order
+        for (const DbRow& row : fetch(QStringLiteral("select code from ") + tablename, 0, false).rows) {
+            tnodelist item;
+            item.code = VarToStr(row[0]);
+            if (!codes.contains(item.code)) {
+                codes.insert(item.code);
+                items << item;
+            }
+        }
+        tnodelist all;
+        all.code = QStringLiteral("0");
+        figures = getcrossfigures({all}, items, kind, periodno).cells.value(all.code);
+    }
     walktreenodes(tablename, list, gettabledata(tablename, QStringLiteral("fid"), QStringLiteral("pfid=") + num(pfid), 20),
-                  deep, kind, periodno);
+                  deep, &figures);
 }
 
 void TrmtDM::getnodelist(const QString& tablename, TNodeList& list)

@@ -107,60 +107,49 @@ void fillcrosstab(TStringGrid* grid, const TNodeList& nodes, const TNodeList& it
 
 namespace {
 
-TRowFigure inrow(int periodno)
+// A cross-tab of the kind (getcrossfigures) from its figures, read at once for the whole report.
+void fillcrossfigures(TStringGrid* grid, const TNodeList& nodes, const TNodeList& items, quint8 kind, int periodno)
 {
-    return [periodno](double& num, double& cost, const QString& code) {
-        rmtDM->GetTypeInnumcost(num, cost, code, periodno);
-    };
-}
-
-TRowFigure exrow(int periodno)
-{
-    return [periodno](double& num, double& cost, const QString& code) {
-        rmtDM->GetTypeexnumcost(num, cost, code, periodno);
-    };
+    const TrmtDM::TCrossFigures figures = rmtDM->getcrossfigures(nodes, items, kind, periodno);
+    fillcrosstab(
+        grid, nodes, items,
+        [&figures](double& num, double& cost, const QString& code) {
+            const std::array<double, 2> f = figures.rows.value(code);
+            num = f[0];
+            cost = f[1];
+        },
+        [&figures, kind](double& num, double& cost, const QString& code, const tnodelist& item) {
+            const std::array<double, 2> f = figures.cells.value(code).value(TrmtDM::TCrossFigures::itemkey(kind, item));
+            num = f[0];
+            cost = f[1];
+        });
 }
 
 } // namespace
 
 void fillinbycurrency(TStringGrid* grid, const TNodeList& nodes, const TNodeList& items, int periodno)
 {
-    fillcrosstab(grid, nodes, items, inrow(periodno),
-                 [periodno](double& num, double& cost, const QString& code, const tnodelist& item) {
-                     rmtDM->getinnumcostbycid(num, cost, code, item.fid, periodno);
-                 });
+    fillcrossfigures(grid, nodes, items, 1, periodno);
 }
 
 void fillinbysupplier(TStringGrid* grid, const TNodeList& nodes, const TNodeList& items, int periodno)
 {
-    fillcrosstab(grid, nodes, items, inrow(periodno),
-                 [periodno](double& num, double& cost, const QString& code, const tnodelist& item) {
-                     rmtDM->getinnumcostbysupcode(num, cost, code, item.code, periodno);
-                 });
+    fillcrossfigures(grid, nodes, items, 3, periodno);
 }
 
 void fillinbysource(TStringGrid* grid, const TNodeList& nodes, const TNodeList& items, int periodno)
 {
-    fillcrosstab(grid, nodes, items, inrow(periodno),
-                 [periodno](double& num, double& cost, const QString& code, const tnodelist& item) {
-                     rmtDM->getinnumcostbycfcode(num, cost, code, item.code, periodno);
-                 });
+    fillcrossfigures(grid, nodes, items, 2, periodno);
 }
 
 void fillexbydepartment(TStringGrid* grid, const TNodeList& nodes, const TNodeList& items, int periodno)
 {
-    fillcrosstab(grid, nodes, items, exrow(periodno),
-                 [periodno](double& num, double& cost, const QString& code, const tnodelist& item) {
-                     rmtDM->Getexnumcostbydptcode(num, cost, code, item.code, periodno);
-                 });
+    fillcrossfigures(grid, nodes, items, 4, periodno);
 }
 
 void fillexbyproject(TStringGrid* grid, const TNodeList& nodes, const TNodeList& items, int periodno)
 {
-    fillcrosstab(grid, nodes, items, exrow(periodno),
-                 [periodno](double& num, double& cost, const QString& code, const tnodelist& item) {
-                     rmtDM->GetExnumcostbypjtcode(num, cost, code, item.code, periodno);
-                 });
+    fillcrossfigures(grid, nodes, items, 5, periodno);
 }
 
 void fillcylgrid(TStringGrid* grid, int c, int r, const TCaptionLists& units, const TMtrLists& materials,

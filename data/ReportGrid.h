@@ -18,7 +18,8 @@ QString chinesenumber(int n);
 
 // Stock-in by category, one quantity/amount column pair per currency (by fid), supplier,
 // material source (by code); stock-out per using unit or project (by code). Rows 1..n-1 of
-// the node list, then the total row of node 0.
+// the node list, then the total row of node 0. The figures of the whole grid are read at once
+// (TrmtDM::getcrossfigures), the period's bill lines once.
 void fillinbycurrency(TStringGrid* grid, const TNodeList& nodes, const TNodeList& items, int periodno);
 void fillinbysupplier(TStringGrid* grid, const TNodeList& nodes, const TNodeList& items, int periodno);
 void fillinbysource(TStringGrid* grid, const TNodeList& nodes, const TNodeList& items, int periodno);

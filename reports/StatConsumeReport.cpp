@@ -285,6 +285,15 @@ void Tfrmconsumereport::calsdata()
     const TNodeList& rows = rowlist();
     StringGrid1->SetRowCount(int(rows.size()) + 2);
     StringGrid1->SetColCount(2 * int(columns.size()) + 2);
+    // Each cell is getnumcostbycode of its item's kind (2 to 5; any other leaves it blank): the
+    // figures of each kind's items read at once, the period's lines once a kind.
+    QHash<quint8, TNodeList> kinditems;
+    for (const tnodelist& item : reportitemlist)
+        if (item.billtype >= 2 && item.billtype <= 5)
+            kinditems[item.billtype] << item;
+    QHash<quint8, TrmtDM::TCrossFigures> figures;
+    for (auto it = kinditems.constBegin(); it != kinditems.constEnd(); ++it)
+        figures.insert(it.key(), rmtDM->getcrossfigures(reportbreedlist, it.value(), it.key(), period));
     for (int i = 0; i < rows.size(); ++i) {
         const int row = i + 2;
         StringGrid1->SetCells(0, row, QString::number(i + 1));
@@ -292,9 +301,11 @@ void Tfrmconsumereport::calsdata()
         for (int j = 0; j < columns.size(); ++j) {
             const tnodelist& breed = reportbreedrows ? columns[j] : rows[i];
             const tnodelist& item = reportbreedrows ? rows[i] : columns[j];
-            double num = 0, cost = 0;
-            rmtDM->getnumcostbycode(num, cost, breed.code, item.code, period, item.billtype);
-            putpair(StringGrid1, 2 + 2 * j, row, num, cost);
+            std::array<double, 2> f{};
+            const auto kind = figures.constFind(item.billtype);
+            if (kind != figures.constEnd())
+                f = kind->cells.value(breed.code).value(TrmtDM::TCrossFigures::itemkey(item.billtype, item));
+            putpair(StringGrid1, 2 + 2 * j, row, f[0], f[1]);
         }
     }
     StringGrid1->update();
