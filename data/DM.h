@@ -473,8 +473,25 @@ public:
     using TNumCosts = std::array<double, 8>;
     // Every material's figures in a period (Getmtr…numcost of each), read by one grouped
     // statement for each of the stock, the receipts and the issues.
+    // With them the category tree (fid, pfid, code) and the materials (fid, bid, code and their
+    // texts), read once, that give each category its materials in memory where every code is
+    // made of the digits 0-9 (a prefix of such codes means the same to every engine's LIKE and
+    // text order); otherwise each category's materials are read by its statement.
     struct TPeriodFigures {
+        struct Node {
+            int fid, pfid;
+            QString code;
+        };
+        struct Material {
+            int fid, bid;
+            QString code, mname, mtype, munit;
+        };
         QHash<int, TNumCosts> materials;
+        bool inmemory = false;
+        QList<Node> nodes;                  // by code
+        QList<Material> list;               // by fid
+        QList<int> bycode;                  // places in list, by code then fid
+        QHash<int, QList<int>> bybid;       // places in list of each category's own materials, by fid
         TNumCosts material(int mid) const;   // zeros for a material the period does not name
     };
     TPeriodFigures getperiodfigures(int periodno);
@@ -493,6 +510,9 @@ public:
         static QString itemkey(quint8 kind, const tnodelist& item);         // the fid for kind 1, else the code
     };
     TCrossFigures getcrossfigures(const TNodeList& nodes, const TNodeList& items, quint8 kind, int periodno);
+    // The materials a leaf category lists (fid, mname, mtype, munit), in key order: those of the
+    // categories whose code begins with its code.
+    QList<TPeriodFigures::Material> getleafmaterials(const TPeriodFigures& figures, const QString& code);
     void getcyldptmuncostbymid(int mid, int dptid, int pid, double& num, double& cost);
     void getcylmuncostbymid(int mid, int pid, double& num, double& cost);
     void gettreenodelistdef(const QString& tablename, TNodeList& list, int pfid, int deep);
@@ -552,6 +572,9 @@ protected:
         QString clause, table, idcolumn;
     };
     static TItemTerms itemterms(quint8 kind);
+    // Its keys from the nodes whose code begins with code (fid, pfid, code), in order: none when
+    // the prefix stands.
+    static QList<int> subtreekeys(const QList<TPeriodFigures::Node>& nodes, const QString& code);
     // Receipts or issues of the categories under breedcode for the tree item coded itemcode.
     void itemcodenumcost(double& num, double& cost, bool receipts, const QString& breedcode, const QString& itemclause,
                          const QString& itemcode, const QString& itemtable, const QString& idcolumn, int periodno);

@@ -76,26 +76,41 @@ void TrmtDM::readnumcost(const QString& sql, const QString& numfield, const QStr
 
 QString TrmtDM::subtreecondition(const QString& tablename, const QString& code, const QString& idcolumn)
 {
-    // A node's code is its parent's code followed by its own key in at least three digits, so
-    // once keys pass 999 a code is no longer a unique prefix ("000100" begins "0001000"). Every
-    // node of the subtree does begin with the code; the prefix's other nodes are told apart by
-    // their parent links.
     OpenindicatinnDB(dbname);
     TQueryPtr query(NewQuery());
     const QString sql = QStringLiteral("select fid,pfid,code from ") + tablename + QStringLiteral(" where ")
                         + codeprefix(QStringLiteral("code"), code);
     query->SQL().append(sql);
     query->Open();
+    QList<TPeriodFigures::Node> nodes;
+    for (query->First(); !query->Eof(); query->Next())
+        nodes.append({query->FieldByName(QStringLiteral("fid"))->AsInteger(),
+                      query->FieldByName(QStringLiteral("pfid"))->AsInteger(),
+                      query->FieldByName(QStringLiteral("code"))->AsString()});
+    const QList<int> keys = subtreekeys(nodes, code);
+    if (keys.isEmpty())
+        return QString();
+    QStringList texts;
+    for (int k : keys)
+        texts << num(k);
+    return QStringLiteral(" and ") + idcolumn + QStringLiteral(" in (") + texts.join(QLatin1Char(',')) + QStringLiteral(")");
+}
+
+QList<int> TrmtDM::subtreekeys(const QList<TPeriodFigures::Node>& nodes, const QString& code)
+{
+    // A node's code is its parent's code followed by its own key in at least three digits, so
+    // once keys pass 999 a code is no longer a unique prefix ("000100" begins "0001000"). Every
+    // node of the subtree does begin with the code; the prefix's other nodes are told apart by
+    // their parent links.
     QHash<int, int> parent;
     QSet<int> inside;
-    for (query->First(); !query->Eof(); query->Next()) {
-        const int fid = query->FieldByName(QStringLiteral("fid"))->AsInteger();
-        parent.insert(fid, query->FieldByName(QStringLiteral("pfid"))->AsInteger());
-        if (query->FieldByName(QStringLiteral("code"))->AsString() == code)
-            inside.insert(fid);
+    for (const TPeriodFigures::Node& node : nodes) {
+        parent.insert(node.fid, node.pfid);
+        if (node.code == code)
+            inside.insert(node.fid);
     }
     if (inside.isEmpty())
-        return QString(); // not a node's code (e.g. "0" for every category): the prefix stands
+        return {}; // not a node's code (e.g. "0" for every category): the prefix stands
     // A node is in the subtree when one of its ancestors among the prefix's nodes is a root of it.
     QSet<int> outside;
     std::function<bool(int, int)> within = [&](int fid, int depth) -> bool {
@@ -111,13 +126,10 @@ QString TrmtDM::subtreecondition(const QString& tablename, const QString& code, 
     for (auto it = parent.constBegin(); it != parent.constEnd(); ++it)
         within(it.key(), 0);
     if (outside.isEmpty())
-        return QString();
+        return {};
     QList<int> keys = inside.values();
     std::sort(keys.begin(), keys.end());
-    QStringList texts;
-    for (int k : keys)
-        texts << num(k);
-    return QStringLiteral(" and ") + idcolumn + QStringLiteral(" in (") + texts.join(QLatin1Char(',')) + QStringLiteral(")");
+    return keys;
 }
 
 // ----- per material -----

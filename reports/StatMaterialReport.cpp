@@ -95,17 +95,10 @@ void Tfrmmaterialreport::Calsdata()
 void Tfrmmaterialreport::materialrows(const QString& code, const TrmtDM::TPeriodFigures& figures, int& row2, int& row3,
                                       int& stockno)
 {
-    cdsmtrlist.SetData(rmtDM->getsqldata(QStringLiteral("select a.fid,a.mname,a.mtype,a.munit from mtrlist a,breedlist b"),
-                                         QStringLiteral("a.fid"), QStringLiteral("fid"),
-                                         QStringLiteral(" a.bid=b.fid and ") + rmtDM->codeprefix(QStringLiteral("b.code"), code), 20));
-    if (!cdsmtrlist.Active())
-        return;
     int materialno = 0;
-    for (cdsmtrlist.First(); !cdsmtrlist.Eof(); cdsmtrlist.Next()) {
-        const int mid = cdsmtrlist.FieldByName(QStringLiteral("fid"))->AsInteger();
-        const QStringList texts = {cdsmtrlist.FieldByName(QStringLiteral("mname"))->AsString(),
-                                  cdsmtrlist.FieldByName(QStringLiteral("mtype"))->AsString(),
-                                  cdsmtrlist.FieldByName(QStringLiteral("munit"))->AsString()};
+    for (const TrmtDM::TPeriodFigures::Material& m : rmtDM->getleafmaterials(figures, code)) {
+        const int mid = m.fid;
+        const QStringList texts = {m.mname, m.mtype, m.munit};
         const TrmtDM::TNumCosts x = figures.material(mid);
         const double amounts = x[1] + x[3] + x[5] + x[7];
         const double quantities = x[0] + x[2] + x[4] + x[6];

@@ -164,7 +164,13 @@ void TStringGrid::SetCells(int c, int r, const QString& s)
     if (row.size() < m_colCount) row.resize(m_colCount);
     if (row[c] == s) return;
     row[c] = s;
-    if (!m_inPaint) InvalidateRect(CellRect(c, r));
+    if (m_inPaint) return;
+    // A hidden grid (a report's page not shown, a form not yet shown) is painted whole when it
+    // shows: no cell's place is worked out for it.
+    if (!isVisible())
+        Invalidate();
+    else
+        InvalidateRect(CellRect(c, r));
 }
 
 QStringList TStringGrid::Rows(int r) const

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <array>
+#include <functional>
 
 using namespace stattest;
 
@@ -231,6 +232,69 @@ TEST_F(MaterialReportTest, EqualsItsStatementsOneByOne)
     }
     ASSERT_GT(line, 50);
     expectonebyone(1, 60);
+}
+
+namespace {
+
+// A tree at the edges of the code prefix: a category whose code begins another's that is not
+// under it, codes ending in 9, a category without materials, a leaf below the listed levels
+// whose materials count in its ancestors; with letters set, codes ending in a letter and in a
+// Chinese character beside them.
+void edgetree(const std::function<void(const QString&)>& exec, bool letters)
+{
+    const auto node = [&](int fid, int pfid, const QString& code, int level, bool parent) {
+        exec(QStringLiteral("insert into breedlist (fid,pfid,code,tlevel,bparent,prtname,pricemodal,breedtype) "
+                            "values (%1,%2,'%3',%4,%5,'类%1',0,0)")
+                 .arg(fid).arg(pfid).arg(code).arg(level).arg(parent ? 1 : 0));
+    };
+    node(30, 1, QStringLiteral("000999"), 1, true);
+    node(31, 30, QStringLiteral("000999031"), 2, true);
+    node(32, 31, QStringLiteral("000999031032"), 3, true);
+    node(33, 32, QStringLiteral("000999031032033"), 4, false);
+    node(34, 1, QStringLiteral("0009990"), 1, false);
+    node(35, 1, QStringLiteral("000998"), 1, false);
+    node(36, 1, QStringLiteral("0009999"), 1, false);
+    node(37, 30, QStringLiteral("000999037"), 2, false);
+    struct M {
+        int fid, bid;
+        const char* code;
+    };
+    QList<M> materials = {{40, 33, "000999031032033"}, {41, 34, "0009990"}, {42, 36, "0009999"}, {43, 37, "000999037"},
+                          {44, 37, "00099"}, {45, 31, "000999031"}, {46, 34, "000999"}};
+    if (letters) {
+        node(38, 1, QStringLiteral("00099z"), 1, false);
+        node(39, 1, QStringLiteral("00099中"), 1, false);
+        materials += {{47, 38, "00099z"}, {48, 39, "00099中"}, {49, 37, "000999037z"}};
+    }
+    exec(QStringLiteral("insert into ibmaster (fid,pid,cid,billnum,brecorded,cfcode,supcode) values (90,1,1,'G90',1,'000002','000002')"));
+    exec(QStringLiteral("insert into ibmaster (fid,pid,cid,billnum,brecorded,cfcode,supcode) values (91,0,1,'G91',1,'000002','000002')"));
+    exec(QStringLiteral("insert into ebmaster (fid,pid,bdate,dptid,pjtid,billnum,brecorded,bcylm,breb,dptcode,pjtcode) "
+                        "values (92,1,'2024-11-05',2,2,'G92',1,0,0,'000002','000002')"));
+    for (const M& m : materials) {
+        exec(QStringLiteral("insert into mtrlist (fid,bid,code,mname,mtype,munit) values (%1,%2,'%3','料%1','型','个')")
+                 .arg(m.fid).arg(m.bid).arg(QString::fromUtf8(m.code)));
+        exec(QStringLiteral("insert into msrglist (mid,qty,cost,preqty,precost) values (%1,%2.5,%3.0125,1.0001,%1)")
+                 .arg(m.fid).arg(m.fid % 5).arg(m.fid * 3));
+        exec(QStringLiteral("insert into premsrglist (pid,mid,qty,cost,preqty,precost) values (0,%1,%1,%2.0003,2,7.5)")
+                 .arg(m.fid).arg(m.fid * 2));
+        exec(QStringLiteral("insert into ibdetail (iid,mid,qty,amount,dprice) values (%3,%1,1.25,%2,%2)")
+                 .arg(m.fid).arg(m.fid % 3).arg(90 + m.fid % 2));
+        exec(QStringLiteral("insert into ebdetail (eid,mid,qty,dprice) values (92,%1,0.0625,%1.0001)").arg(m.fid));
+    }
+}
+
+} // namespace
+
+TEST_F(MaterialReportTest, CodesAtThePrefixEdgesEqualTheirStatementsOneByOne)
+{
+    edgetree([this](const QString& sql) { exec(sql); }, false);
+    expectonebyone(1, 10);
+}
+
+TEST_F(MaterialReportTest, CodesEndingInALetterOrAChineseCharacterEqualTheirStatementsOneByOne)
+{
+    edgetree([this](const QString& sql) { exec(sql); }, true);
+    expectonebyone(1, 10);
 }
 
 TEST_F(MaterialReportTest, OfTheSampleEqualsItsStatementsOneByOne)
