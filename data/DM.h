@@ -584,6 +584,9 @@ protected:
                        const QHash<QString, std::array<double, 2>>* figures);
 
 private:
+    // A material's first moving-average or planned price (table maplist or mpplist, its price
+    // column), kept by the posting's lookups as written where it knew there was none.
+    bool addnewpricerow(const QString& table, const QString& column, int materialid, double price);
     // ----- the rules of a bill's save, and the writers of change logs under it -----
     // The forms save a bill through savebill and master rows through applymasterdelta, never
     // through these; the tests reach them through dpxtest::DMInside. A rule answers with its

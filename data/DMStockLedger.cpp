@@ -475,18 +475,22 @@ bool TrmtDM::delpricelistbyeid(int eid)
 
 // ----- moving-average and planned prices -----
 
-bool TrmtDM::addnewavgprice(int materialid, double avgprice)
+bool TrmtDM::addnewpricerow(const QString& table, const QString& column, int materialid, double price)
 {
-    const KeptRow before = m_heldserver ? keptrow(postedrows(QStringLiteral("maplist"), {QStringLiteral("mid")}, {materialid}))
-                                        : KeptRow{};
-    writesrows(QStringLiteral("maplist"), {QStringLiteral("mid")}, {materialid});
-    if (!execsql(QStringLiteral("insert into maplist (mid,maprice) values (") + num(materialid) + u','
-                   + num(avgprice) + u')'))
+    const QString mid = QStringLiteral("mid");
+    const KeptRow before = m_heldserver ? keptrow(postedrows(table, {mid}, {materialid})) : KeptRow{};
+    writesrows(table, {mid}, {materialid});
+    if (!execsql(QStringLiteral("insert into ") + table + QStringLiteral(" (mid,") + column + QStringLiteral(") values (")
+                 + num(materialid) + u',' + num(price) + u')'))
         return false;
     if (before.count == 0)
-        keeprow(m_lookups.get(), *ADOCon, m_heldserver, QStringLiteral("maplist"), {QStringLiteral("mid")}, {materialid},
-                {{QStringLiteral("mid"), materialid}, {QStringLiteral("maprice"), avgprice}});
+        keeprow(m_lookups.get(), *ADOCon, m_heldserver, table, {mid}, {materialid}, {{mid, materialid}, {column, price}});
     return true;
+}
+
+bool TrmtDM::addnewavgprice(int materialid, double avgprice)
+{
+    return addnewpricerow(QStringLiteral("maplist"), QStringLiteral("maprice"), materialid, avgprice);
 }
 
 bool TrmtDM::updateavgprice(int materialid, double quantity, double cost)
@@ -503,16 +507,7 @@ bool TrmtDM::updateavgprice(int materialid, double quantity, double cost)
 
 bool TrmtDM::addnewplanprice(int materialid, double planprice)
 {
-    const KeptRow before = m_heldserver ? keptrow(postedrows(QStringLiteral("mpplist"), {QStringLiteral("mid")}, {materialid}))
-                                        : KeptRow{};
-    writesrows(QStringLiteral("mpplist"), {QStringLiteral("mid")}, {materialid});
-    if (!execsql(QStringLiteral("insert into mpplist (mid,pprice) values (") + num(materialid) + u','
-                   + num(planprice) + u')'))
-        return false;
-    if (before.count == 0)
-        keeprow(m_lookups.get(), *ADOCon, m_heldserver, QStringLiteral("mpplist"), {QStringLiteral("mid")}, {materialid},
-                {{QStringLiteral("mid"), materialid}, {QStringLiteral("pprice"), planprice}});
-    return true;
+    return addnewpricerow(QStringLiteral("mpplist"), QStringLiteral("pprice"), materialid, planprice);
 }
 
 bool TrmtDM::updateplanprice(int materialid, double planprice)

@@ -163,10 +163,11 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
     std::exception_ptr waited;
     const auto timedout = [&waited](const EOleException& e) {
         const auto* wait = dynamic_cast<const EEngineFailure*>(&e);
-        if (wait && wait->Condition() == EngineCondition::LockTimedOut && (waited = std::current_exception()))
-            return Verdict::refused(QStringLiteral("其他工作站正在记帐，等候超时：本次操作没有完成，数据未作任何改动，请稍后再试！"),
-                                    MsgKind::Warning);
-        return Verdict();
+        if (!wait || wait->Condition() != EngineCondition::LockTimedOut)
+            return Verdict();
+        waited = std::current_exception();
+        return Verdict::refused(QStringLiteral("其他工作站正在记帐，等候超时：本次操作没有完成，数据未作任何改动，请稍后再试！"),
+                                MsgKind::Warning);
     };
     const QString fid = stocksql::num(billid);
     // The head and the lines as the bill's line view shows them (those whose material exists,

@@ -18,11 +18,7 @@ protected:
         inhead(2);
         inline_(200, 2, Cement, 4, 12);
         // This workstation waits a second for the lock.
-        dm.reset();
-        dpxtest::writeSettings(programDir(), serverName(), QStringLiteral("1"));
-        dm = std::make_unique<TrmtDM>();
-        ASSERT_TRUE(dbconnected);
-        login(*dm, QStringLiteral("acct"));
+        ASSERT_NO_FATAL_FAILURE(loginwaitingasecond());
     }
     // Another workstation writes and keeps its transaction open (holding), or ends it.
     void Hold(bool holding)

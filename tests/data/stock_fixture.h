@@ -283,6 +283,17 @@ protected:
         AccountSetTest::TearDown();
     }
 
+    // This workstation logged in again with lock waits that end after a second: a wait the test
+    // makes (or one that should not be there) ends soon.
+    void loginwaitingasecond()
+    {
+        dm.reset();
+        dpxtest::writeSettings(programDir(), serverName(), QStringLiteral("1"));
+        dm = std::make_unique<TrmtDM>();
+        ASSERT_TRUE(dbconnected);
+        login(*dm, QStringLiteral("acct"));
+    }
+
 public:
     // A statement on the test's own connection, which must succeed.
     void exec(const QString& sql) { ASSERT_EQ(run(sql), QString()) << sql.toStdString(); }

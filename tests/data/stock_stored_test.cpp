@@ -94,11 +94,7 @@ TEST_F(StockTest, ABusyWorkstationIsReportedAndNothingIsPosted)
 {
     inhead(1);
     inline_(11, 1, Rebar, 10, 5);
-    dm.reset();
-    dpxtest::writeSettings(programDir(), serverName(), QStringLiteral("1"));
-    dm = std::make_unique<TrmtDM>();
-    ASSERT_TRUE(dbconnected);
-    login(*dm, QStringLiteral("acct"));
+    ASSERT_NO_FATAL_FAILURE(loginwaitingasecond());
     TADOConnection other;
     other.SetLoginPrompt(false);
     other.SetConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
