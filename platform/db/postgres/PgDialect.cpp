@@ -1,4 +1,5 @@
 #include "PgDialect.h"
+#include "platform/db/tsql/LikeOperand.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/Tokenizer.h"
 #include "platform/db/tsql/Translator.h"
@@ -160,12 +161,64 @@ QVector<Token> textValue(QVector<Token> c, bool likeValue)
     const QString column = tsql::Render(c);
     const QString text = likeValue
         ? QStringLiteral("(case when pg_typeof(%1) = 'character'::regtype and pg_collation_for(%1) <> '%2' then format('%s', %1) "
-                         "else rtrim(%1) end)")
+                         "else rtrim((%1)::text) end)")
               .arg(column, QLatin1String(kCharCollation))
         : QStringLiteral("(case when %1 is null then null when pg_typeof(%1)::text in ('character', '%2') then format('%s', %1) "
                          "else (%1)::text end)")
               .arg(column, QLatin1String(kVaryingText));
     return {word(text, spaced)};
+}
+
+// A computed value v (the tokens of an operand of LIKE) as LIKE matches it: a literal, and a
+// value the translation keeps whole (a national one, or one matched by a national pattern:
+// format), as they stand; any other without its trailing blanks, as T-SQL matches a char or
+// varchar value, but where a column it is made of is national (the server's type and collation
+// tell).
+// v with each column that a text function reads first (upper(c), substring(c, 1, 2)) read with
+// its padding (format), as T-SQL's text functions read an nchar value; the server's would drop
+// it.
+QVector<Token> withPaddedArguments(QVector<Token> v)
+{
+    for (int k = 0; k + 3 < v.size(); ++k) {
+        if (!(v[k].kind == TokKind::Word && v[k + 1].isOp("(") && v[k + 2].isName())) continue;
+        bool text = false;
+        for (const char* f : {"upper", "lower", "ltrim", "rtrim", "replace", "substring", "reverse"})
+            text = text || v[k].isWord(f);
+        const int n = k + 5 < v.size() && v[k + 3].isOp(".") && v[k + 4].isName() ? 3 : 1;
+        if (!text || k + 2 + n >= v.size() || !(v[k + 2 + n].isOp(",") || v[k + 2 + n].isOp(")"))) continue;
+        const QString column = tsql::Render(v, k + 2, k + 2 + n).trimmed();
+        v.remove(k + 2, n);
+        v.insert(k + 2, word(QStringLiteral("format('%s', %1)").arg(column), false));
+    }
+    return v;
+}
+
+QVector<Token> likeComputedValue(QVector<Token> v)
+{
+    v.first().spaceBefore = false;
+    if (v.size() > 2 && v[0].isOp("(") && v[1].isWord("format")) return withPaddedArguments(v);
+    if (v.size() == 1 && v[0].kind == TokKind::String) return v;   // a literal as the translation gives it
+    QStringList national;
+    for (const QString& c : tsql::ReadLikeOperand(v, 0, int(v.size()) - 1).columns) {
+        // a name, not a part the dialect wrote already ("(case when ...)")
+        if (std::any_of(c.begin(), c.end(), [](QChar x) { return !x.isLetterOrNumber() && x != u'_' && x != u'.'; })) continue;
+        QStringList parts = c.toLower().split(u'.');
+        for (QString& p : parts) p = tsql::QuoteAlways(p);
+        national << QStringLiteral("(pg_typeof(%1) = 'character'::regtype and pg_collation_for(%1) <> '%2')")
+                        .arg(parts.join(u'.'), QLatin1String(kCharCollation));
+    }
+    // the tokens stay tokens: the joins they hold keep their padding (withPaddedJoins)
+    QVector<Token> value{punctuation(QStringLiteral("rtrim(("))};
+    value += v;
+    value << punctuation(QStringLiteral(")::text)"));
+    if (national.isEmpty()) return value;
+    QVector<Token> chosen{punctuation(QStringLiteral("(case when %1 then format('%s', ").arg(national.join(QStringLiteral(" or "))))};
+    chosen += withPaddedArguments(v);
+    chosen << punctuation(QStringLiteral(") else"));
+    value.first().spaceBefore = true;
+    chosen += value;
+    chosen << word(QStringLiteral("end)"));
+    return chosen;
 }
 
 // Whether the text literal at i of in is compared (=, <, ... or an IN list) rather than
@@ -470,7 +523,8 @@ QString PgDialect(const QString& sql)
             if (t.isWord("like") || t.isWord("ilike") || t.isWord("regexp")) {
                 QVector<Token> negation;
                 if (!out.isEmpty() && out.last().isWord("not")) negation << out.takeLast();
-                if (const int n = columnBefore(out)) {
+                const int start = tsql::OperandStart(out, int(out.size()) - 1);
+                if (const int n = columnBefore(out); n > 0 && (start < 0 || start == out.size() - n)) {
                     const QVector<Token> column = out.mid(out.size() - n);
                     out.resize(out.size() - n);
                     // LIKE matches by the column's collation: the value and a literal pattern
@@ -486,8 +540,23 @@ QString PgDialect(const QString& sql)
                     out << word(QStringLiteral("collate \"default\""));
                     if (!t.isWord("regexp")) t.text = QStringLiteral("ilike");
                     foldPattern = fold;
+                } else if (start >= 0) {
+                    // A computed value: matched by the collation as a column's is, in its
+                    // narrow form without case (dpx_fold), without its trailing blanks but
+                    // where it is national (likeComputedValue).
+                    QVector<Token> value = out.mid(start);
+                    out.resize(start);
+                    const bool fold = !t.isWord("regexp");
+                    QVector<Token> matched = likeComputedValue(value);
+                    matched.first().spaceBefore = !fold && value.first().spaceBefore;
+                    if (fold) out << word(QStringLiteral("dpx_fold"), value.first().spaceBefore) << punctuation(QStringLiteral("("));
+                    out += matched;
+                    if (fold) out << punctuation(QStringLiteral(")"));
+                    out << word(QStringLiteral("collate \"default\""));
+                    if (fold) t.text = QStringLiteral("ilike");
+                    foldPattern = fold;
                 } else if (!t.isWord("regexp") && i + 1 < in.size() && in[i + 1].kind == TokKind::String && in[i + 1].text.endsWith(u'%')) {
-                    // A value computed from text columns: where the pattern ends with %, its
+                    // Where the value's end is not found and the pattern ends with %, its
                     // trailing blanks do not count, and the pattern's collation is the one LIKE
                     // takes. Otherwise the server refuses the columns' collation.
                     t.text = QStringLiteral("ilike");

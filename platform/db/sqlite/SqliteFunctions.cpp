@@ -1021,8 +1021,9 @@ void fnDivTyped(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultScaled(ctx, scaled, 4);
 }
 
-// dpx_likeval(value, hint): the value a LIKE matches, as T-SQL matches a column's value: a
-// varchar's without its trailing blanks, a national type's (nchar, nvarchar, ntext) as it is.
+// dpx_likeval(value, hint): the value a LIKE matches, as T-SQL matches the value of a column or
+// of an expression of the hint's columns: a char's or varchar's without its trailing blanks, a
+// national type's (nchar, nvarchar, ntext; any of the columns national) as it is.
 void fnLikeValue(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     const void* const kNational = reinterpret_cast<void*>(2), * const kPlain = reinterpret_cast<void*>(1);
@@ -1139,7 +1140,6 @@ void fnCast(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     const QString type = valueText(argv[1]);
     convertTo(ctx, argv[0], type, false);
-    if (DropsBlanksInLike(type)) sqlite3_result_subtype(ctx, kLikeDropsBlanks);
 }
 
 // dpx_isnull(a, b, hint): ISNULL(a, b) of a column a (the hint names it, ColumnHint): b, where a
@@ -1160,7 +1160,6 @@ void fnIsNull(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     if (sqlite3_value_type(argv[0]) != SQLITE_NULL) sqlite3_result_value(ctx, argv[0]);
     else convertTo(ctx, argv[1], *type, true);
-    if (DropsBlanksInLike(*type)) sqlite3_result_subtype(ctx, kLikeDropsBlanks);   // a char or varchar value
 }
 
 // dpx_dec(text): the number text names, kept exact where a double would lose its whole digits

@@ -85,12 +85,8 @@ void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         else if (c == U'_') pattern.append({0, Element::One});
         else pattern.append({rtl::LikeFolded(c), Element::Char});
     }
-    const auto* text = sqlite3_value_text(argv[1]);
-    int n = sqlite3_value_bytes(argv[1]);
-    if (sqlite3_value_subtype(argv[1]) == kLikeDropsBlanks)
-        while (n > 0 && text[n - 1] == ' ') --n;
     Chars value;
-    decode(text, n, value, false);
+    decode(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]), value, false);
     sqlite3_result_int(ctx, matches(pattern, value) ? 1 : 0);
 }
 

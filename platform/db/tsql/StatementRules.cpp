@@ -3,6 +3,7 @@
 // numbers, as the engine the translation is for gives it.
 #include "TranslationParts.h"
 #include "Arithmetic.h"
+#include "LikeOperand.h"
 #include "Meanings.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -205,10 +206,10 @@ void likeValueOf(Toks& out, int n)
     out << op(QStringLiteral(",")) << ColumnHint({ref}) << op(QStringLiteral(")"));
 }
 
-// The column reference of n tokens that ends out, as LIKE matches its value against a national
-// pattern: with its trailing blanks, whatever the column's type. The embedded engine keeps them;
-// the server's text columns drop them wherever the value becomes a text but in format, whose
-// value takes the collation LIKE takes.
+// The operand of n tokens that ends out (a column, or a value of a national type), as LIKE
+// matches its value against a national pattern: with its trailing blanks, whatever the type.
+// The embedded engine keeps them; the server's text columns drop them wherever the value
+// becomes a text but in format, whose value takes the collation LIKE takes.
 void keptValueOf(Toks& out, int n, Target target)
 {
     if (target != Target::Server) return;
@@ -218,6 +219,41 @@ void keptValueOf(Toks& out, int n, Target target)
     out.resize(out.size() - n);
     const QString ref = Render(column);
     out << word(QStringLiteral("(format('%s', %1) collate \"default\")").arg(ref), spaced);
+}
+
+// The operand of a LIKE that ends out (written as in[from, to]), as T-SQL matches its value
+// against a pattern, national or not: a column's by its type (likeValueOf, keptValueOf); a
+// computed value's by what it is made of (LikeOperand.h), its trailing blanks kept where it is
+// national or the pattern is, dropped otherwise (the embedded engine's dpx_likeval, told the
+// columns whose types decide; the server's dialect reads the columns itself). Gives whether the
+// value stands as the server's text, which its LIKE matches with case (ilike wanted).
+bool likeValueBefore(const Toks& in, int to, Toks& out, Target target, bool nationalPattern)
+{
+    const int last = int(out.size()) - 1;
+    const int start = OperandStart(out, last);
+    if (start < 0) return false;
+    const int n = columnBefore(out, last);
+    if (n > 0 && start == last - n + 1) {
+        if (nationalPattern) keptValueOf(out, n, target);
+        else if (target == Target::Embedded) likeValueOf(out, n);
+        return nationalPattern && target == Target::Server;
+    }
+    const int from = OperandStart(in, to);
+    const LikeOperand operand = ReadLikeOperand(in, from, from < 0 ? -1 : to);
+    if (nationalPattern || operand.national) {
+        keptValueOf(out, last - start + 1, target);
+        return target == Target::Server;
+    }
+    if (target == Target::Embedded) {
+        Toks value = out.mid(start);
+        const bool spaced = value[0].spaceBefore;
+        value[0].spaceBefore = false;
+        out.resize(start);
+        out << word(QStringLiteral("dpx_likeval"), spaced) << op(QStringLiteral("("));
+        out += value;
+        out << op(QStringLiteral(",")) << ColumnHint(operand.columns) << op(QStringLiteral(")"));
+    }
+    return false;
 }
 
 // Whether the token ends an operand, so that a sign after it is an operator.
@@ -378,21 +414,17 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target)
             if (out.last().isWord("not")) negation << out.takeLast();
             if (out.isEmpty()) syntaxError(in, i);
             const int last = int(out.size()) - 1;
-            const int n = columnBefore(out, last);
             const bool nationalPattern = in[i + 1].national;
+            const int written = i - 1 - int(negation.size());   // the operand's last token as written
             if (out[last].kind == TokKind::String) {
-                const int written = i - 1 - int(negation.size());   // the literal as written (N'..': national)
-                if (!(written >= 0 && in[written].national) && !nationalPattern) {
+                if (!(written >= 0 && in[written].national) && !nationalPattern) {   // N'..': national
                     while (out[last].text.endsWith(u' ')) out[last].text.chop(1);
                 }
                 if (target == Target::Server) like.text = QStringLiteral("ilike");   // a text literal: the server's LIKE minds case
-            } else if (n > 0 && nationalPattern) {
-                keptValueOf(out, n, target);
-                if (target == Target::Server) like.text = QStringLiteral("ilike");
-            } else if (n > 0 && target == Target::Embedded) {
-                likeValueOf(out, n);
+            } else if (likeValueBefore(in, written, out, target, nationalPattern)) {
+                like.text = QStringLiteral("ilike");
             }
-            // A column on the server: its type decides there (PgDialect).
+            // A column's or a computed value's type on the server decides there (PgDialect).
             out += negation;
             out << like;
             continue;
@@ -485,10 +517,7 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target)
                 if ((target == Target::Embedded || in[i + 1].national) && !in[i + 1].text.endsWith(u'%') && !out.isEmpty()) {
                     Toks negation;
                     if (out.last().isWord("not")) negation << out.takeLast();
-                    if (const int n = out.isEmpty() ? 0 : columnBefore(out, int(out.size()) - 1)) {
-                        if (in[i + 1].national) keptValueOf(out, n, target);
-                        else likeValueOf(out, n);
-                    }
+                    if (!out.isEmpty()) likeValueBefore(in, i - 1 - int(negation.size()), out, target, in[i + 1].national);
                     out += negation;
                 }
                 out.push_back(word(QStringLiteral("regexp"), t.spaceBefore));

@@ -34,6 +34,12 @@ protected:
                            "[mname] [varchar] (20) COLLATE Chinese_PRC_CI_AS NULL, [wide] [nvarchar] (20) COLLATE Chinese_PRC_CI_AS NULL)"),
             QStringLiteral("CREATE TABLE [dbo].[uniq] ([fid] [int] NOT NULL, [mname] [varchar] (20) COLLATE Chinese_PRC_CI_AS NOT NULL)"),
             QStringLiteral("CREATE UNIQUE INDEX [ix_uniq_mname] ON [dbo].[uniq]([mname])"),
+            // padded values: char and nchar padded to their width, a varchar and an nvarchar
+            // stored with trailing blanks
+            QStringLiteral("CREATE TABLE [dbo].[padded] ([fid] [int] NOT NULL, [code] [char] (6) COLLATE Chinese_PRC_CI_AS NULL,"
+                           "[ncode] [nchar] (6) COLLATE Chinese_PRC_CI_AS NULL, [mname] [varchar] (20) COLLATE Chinese_PRC_CI_AS NULL,"
+                           "[mtype] [varchar] (20) COLLATE Chinese_PRC_CI_AS NULL, [wide] [nvarchar] (20) COLLATE Chinese_PRC_CI_AS NULL)"),
+            QStringLiteral("insert into padded (fid, code, ncode, mname, mtype, wide) values (1, 'sand', N'sand', 'ＰＶＣ管', 'ab  ', N'sand  ')"),
         };
         for (int i = 0; i < int(std::size(kPairs)); ++i) {
             for (int k = 1; k <= 2; ++k) {
@@ -113,8 +119,6 @@ TEST_F(EngineTextEquality, AUniqueIndexRefusesTheOtherSpelling)
 // blanks of a char or varchar value (a literal, CAST, ISNULL) do not count, a national one's do.
 TEST_F(EngineTextEquality, LikeOfAComputedTextMatchesByTheCollation)
 {
-    if (pgtest::OnServer())
-        GTEST_SKIP() << "the server refuses LIKE of a computed text whose pattern does not end with %";
     ExpectAll({
         {QStringLiteral("select fid from pairs where pair = 7 and isnull(mname, '') like 'E'"), QStringLiteral("72")},
         {QStringLiteral("select fid from pairs where pair = 7 and upper(mname) like 'ｅ'"), QStringLiteral("72")},
@@ -125,5 +129,67 @@ TEST_F(EngineTextEquality, LikeOfAComputedTextMatchesByTheCollation)
         {QStringLiteral("select count(*) from pairs where fid = 72 and cast(wide as nchar(8)) like N'e'"), QStringLiteral("0")},
         {QStringLiteral("select count(*) from pairs where fid = 72 and N'e  ' like N'e'"), QStringLiteral("0")},
         {QStringLiteral("select count(*) from pairs where fid = 72 and 'e  ' like 'e'"), QStringLiteral("1")},
+        {QStringLiteral("select count(*) from pairs where fid = 72 and N'ＰＶＣ  ' like 'pvc%'"), QStringLiteral("1")},
+        {QStringLiteral("select count(*) from pairs where fid = 72 and 'ＰＶＣ  ' like 'pvc'"), QStringLiteral("1")},
     });
+}
+
+// LIKE of a text computed from padded values (upper(), ltrim(), ISNULL, CAST, +, CASE) on both
+// engines, as T-SQL answers: a char or varchar value is matched without its trailing blanks, a
+// national one (nchar, nvarchar, a CAST to one, or matched by a national pattern) with them;
+// width and case fold as for a column. = ignores trailing blanks of any type.
+TEST_F(EngineTextEquality, LikeOfAPaddedComputedTextAsTsqlMatchesIt)
+{
+    const struct {
+        const char* condition;
+        bool holds;
+    } kCases[] = {
+        // char and varchar values: their trailing blanks do not count
+        {"upper(code) like 'SAND'", true},
+        {"lower(code) like 'SAND'", true},
+        {"ltrim(code) like 'sand'", true},
+        {"upper(code) like 's_nd'", true},
+        {"upper(code) like '%d'", true},
+        {"upper(code) like '[s]an[a-d]'", true},
+        {"isnull(code, '') like 'sand'", true},
+        {"cast(code as char(8)) like 'sand'", true},
+        {"cast(code as varchar(8)) like 'ＳＡＮＤ'", true},
+        {"case when fid = 1 then code else mname end like 'sand'", true},
+        {"code + '-' like 'sand  -'", true},
+        {"code + '-' like 'sand-'", false},
+        {"mname + '-' + mtype like 'pvc管-ab'", true},
+        {"mname + '-' + mtype like 'ＰＶＣ管-ＡＢ'", true},
+        // width folds on the server as on the embedded engine
+        {"upper(mname) like '%ＰＶＣ%'", true},
+        {"upper(mname) like 'pvc管'", true},
+        {"lower(mname) like '%pvc%'", true},
+        {"isnull(mname, '') like 'pvc%'", true},
+        {"rtrim(mname) like 'ＰＶＣ_'", true},
+        // national values and patterns: their trailing blanks count
+        {"isnull(ncode, '') like 'sand'", false},
+        {"upper(ncode) like 'sand'", false},
+        {"upper(ncode) like 'SAND  '", true},
+        {"upper(wide) like 'sand'", false},
+        {"upper(wide) like 'sand%'", true},
+        {"isnull(wide, '') like 'ＳＡＮＤ  '", true},
+        {"cast(code as nchar(8)) like 'sand'", false},
+        {"cast(ncode as nvarchar(8)) like 'sand'", false},
+        {"upper(code) like N'sand'", false},
+        {"upper(code) like N'sand%'", true},
+        // = ignores trailing blanks of any type
+        {"upper(code) = 'SAND'", true},
+        {"upper(ncode) = 'sand'", true},
+        {"isnull(wide, '') = 'ｓａｎｄ'", true},
+        {"mname + '-' + mtype = 'pvc管-ab'", true},
+        {"cast(code as nchar(8)) = N'sand'", true},
+        {"upper(mname) <> 'ＰＶＣ管'", false},
+    };
+    const QString yes = QStringLiteral("1"), no = QStringLiteral("0");
+    QVector<OutcomeCase> cases;
+    for (const auto& c : kCases) {
+        const QString condition = QString::fromUtf8(c.condition);
+        cases += {{QStringLiteral("select count(*) from padded where fid = 1 and ") + condition, c.holds ? yes : no},
+                  {QStringLiteral("select count(*) from padded where fid = 1 and not (") + condition + u')', c.holds ? no : yes}};
+    }
+    ExpectAll(cases);
 }

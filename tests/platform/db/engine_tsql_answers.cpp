@@ -109,14 +109,12 @@ TEST_F(EngineTsqlAnswers, TextColumnsCompareJoinAndCastAsTsql)
         {QStringLiteral("select fid from texts where wide not like 'ab' order by fid"), QStringLiteral("1;2")},
         {QStringLiteral("select fid from texts where code like 'ABC'"), QStringLiteral("1")},
         {QStringLiteral("select t.fid, u.fid from texts t join texts u on t.wide = u.code"), QString()},
-        // LIKE of a value computed from text columns: with a pattern ending with %, trailing
-        // blanks do not count; with another, the server cannot tell whether they would
+        // LIKE of a value computed from text columns: an nchar's padding counts, a varchar's
+        // trailing blanks do not
         {QStringLiteral("select fid from texts where upper(wide) like 'AB%'"), QStringLiteral("1")},
         {QStringLiteral("select fid from texts where upper(code) like 'ab%'"), QStringLiteral("1")},
-        {QStringLiteral("select fid from texts where upper(wide) like 'ab'"),
-         pgtest::OnServer() ? Refused(QStringLiteral("对由文字列算出的文字的 LIKE 或查找")) : QString()},
-        {QStringLiteral("select fid from texts where upper(code) like 'ABC'"),
-         pgtest::OnServer() ? Refused(QStringLiteral("对由文字列算出的文字的 LIKE 或查找")) : QStringLiteral("1")},
+        {QStringLiteral("select fid from texts where upper(wide) like 'ab'"), QString()},
+        {QStringLiteral("select fid from texts where upper(code) like 'ABC'"), QStringLiteral("1")},
         // a text column cast to an integer
         {QStringLiteral("select cast(num as int) from texts where fid = 2"), QStringLiteral("7")},
         {QStringLiteral("select cast(t.num as int) from texts t where fid = 1"), u'!' + tsql::ConversionError(QStringLiteral("12.5"))},

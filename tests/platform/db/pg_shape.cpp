@@ -112,9 +112,9 @@ TEST(PgDialect, SendsPlainStatementsAsTheyStand)
 TEST(PgDialect, SaysTsqlMeaningsInTheServersWords)
 {
 #define DPX_LIKEVALUE(c) "(case when pg_typeof(" c ") = 'character'::regtype and pg_collation_for(" c ") <> 'dpx_char' then format('%s', " c ") " \
-                         "else rtrim(" c ") end) collate \"default\""
+                         "else rtrim((" c ")::text) end) collate \"default\""
 #define DPX_LIKEFOLDED(c) "dpx_fold((case when pg_typeof(" c ") = 'character'::regtype and pg_collation_for(" c ") <> 'dpx_char' " \
-                          "then format('%s', " c ") else rtrim(" c ") end)) collate \"default\""
+                          "then format('%s', " c ") else rtrim((" c ")::text) end)) collate \"default\""
     const struct {
         const char* sql;
         const char* pg;
@@ -131,7 +131,11 @@ TEST(PgDialect, SaysTsqlMeaningsInTheServersWords)
          "then format('%s', c) else (c)::text end))"},
         {"select cast(t.b as nvarchar(8)) + 'x' from t where upper(b) like 'x%'",
          "select cast((case when t.b is null then null when pg_typeof(t.b)::text in ('character', 'dpx_varchar') "
-         "then format('%s', t.b) else (t.b)::text end) as varchar(8)) + 'x' from t where upper(b) ilike 'x%' collate \"default\""},
+         "then format('%s', t.b) else (t.b)::text end) as varchar(8)) + 'x' from t where dpx_fold((case when (pg_typeof(\"b\") = "
+         "'character'::regtype and pg_collation_for(\"b\") <> 'dpx_char') then format('%s', upper(format('%s', b))) "
+         "else rtrim((upper(b))::text) end)) collate \"default\" ilike dpx_fold('x%')"},
+        {"select a from t where cast(b as char(6)) like 'x'",
+         "select a from t where dpx_fold(rtrim((cast(b as char(6)))::text)) collate \"default\" ilike dpx_fold('x')"},
         {"select cast(b as int) from t",
          "select cast(case when pg_typeof(b)::text in ('text', 'citext', 'character', 'character varying', 'dpx_varchar') "
          "then (b)::text::bigint::numeric "
