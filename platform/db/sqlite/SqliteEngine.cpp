@@ -423,7 +423,8 @@ void SqliteEngine::addLengthChecks(const QString& file)
     };
     QSet<QString> present;   // the triggers of earlier runs
     for (const QStringList& t : rows("select lower(name) from main.sqlite_master where type='trigger'")) present.insert(t[0]);
-    QStringList triggers = TextIndexMend(m_db);   // text indexes of an earlier release's order, first
+    const TextIndexMend mend = TextIndexMendOf(m_db);   // text indexes of an earlier release's order, first
+    QStringList triggers = mend.statements;
     for (const QStringList& t : rows("select name, sql from main.sqlite_master where type='table' and name not like 'sqlite%'")) {
         const QString& table = t[0];
         for (const QStringList& c : rows("select name, type from pragma_table_info(?1, 'main')", table)) {
@@ -455,11 +456,22 @@ void SqliteEngine::addLengthChecks(const QString& file)
             return;
         }
     }
+    if (!RebuildUniqueTextIndexes(m_db, mend.unique)) {
+        endWrite("ROLLBACK");
+        return;
+    }
     try {
         endWrite("COMMIT");
     } catch (const ENotDurable&) {
         throw;   // not known whether the checks are on disk: the caller is told
     } catch (const EOleException&) {
+        return;
+    }
+    // Texts a unique index holds that are equal in the present order: the administrator's log
+    // and the clerk are told.
+    if (const QString clashes = UniqueTextClashes(m_db, mend.unique, m_current); !clashes.isEmpty()) {
+        WriteProgramLog(clashes);
+        TellOnce(QStringLiteral("unique texts ") + file, clashes);
     }
 }
 
