@@ -174,8 +174,9 @@ TEST_F(EngineStatementRefusals, TheServerSpeaksTheLanguageAsked)
 }
 
 // The sums as window functions, as T-SQL and the server answer them: over the whole result,
-// over each partition, and (the embedded engine) over a frame that moves, each value leaving the
-// sum as it came, exact to 4 decimals.
+// over each partition, and over a frame that moves (ROWS or RANGE after the window's ORDER BY,
+// whose NULLs come first ascending and last descending, as T-SQL orders them), each value
+// leaving the sum as it came, exact to 4 decimals.
 TEST_F(EngineStatementRefusals, SumsOverWindowsAreAnswered)
 {
     Run(QStringLiteral("create table wn (k int not null, v numeric(10, 2) null)"));
@@ -193,10 +194,18 @@ TEST_F(EngineStatementRefusals, SumsOverWindowsAreAnswered)
         {QStringLiteral("select k, count(*) over (partition by k), sum(v) over (partition by k) from wn where k = 2"),
          QStringLiteral("2|2|5;2|2|5")},
     });
-    if (pgtest::OnServer()) return;
     ExpectAll({
         {QStringLiteral("select v, sum(v) over (order by v rows between 1 preceding and current row) from wn where v is not null order by v"),
          QStringLiteral("0.1|0.1;0.2|0.3;5|5.2")},
+        {QStringLiteral("select k, v, sum(k) over (order by v rows between unbounded preceding and current row) from wn order by v"),
+         QStringLiteral("2|NULL|2;1|0.1|3;1|0.2|4;2|5|6")},
+        {QStringLiteral("select v, sum(k) over (order by v desc rows 1 preceding) from wn order by v"),
+         QStringLiteral("NULL|3;0.1|2;0.2|3;5|2")},
+        {QStringLiteral("select k, v, sum(v) over (order by k range between unbounded preceding and current row) from wn order by k, v"),
+         QStringLiteral("1|0.1|0.3;1|0.2|0.3;2|NULL|5.3;2|5|5.3")},
+        {QStringLiteral("select k, v, count(*) over (partition by k order by v rows between current row and unbounded following) "
+                        "from wn order by k, v"),
+         QStringLiteral("1|0.1|2;1|0.2|1;2|NULL|2;2|5|1")},
     });
 }
 
