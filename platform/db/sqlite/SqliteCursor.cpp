@@ -1,4 +1,5 @@
 #include "SqliteCursor.h"
+#include "KeptTextLiterals.h"
 #include "SqliteEngine.h"
 #include "SqliteShape.h"
 #include "TextComparisons.h"
@@ -13,7 +14,7 @@ std::unique_ptr<DbCursor> SqliteEngine::OpenCursor(const QString& text, int firs
     const auto batch = m_cache.Get(text, isMaster(m_current));
     if (batch->size() != 1 || batch->first().kind != tsql::StmtKind::Sql || batch->first().sql.size() != 1)
         return DbEngine::OpenCursor(text, firstRows);
-    const QByteArray utf8 = batch->first().sql.first().toUtf8();
+    const QByteArray utf8 = KeepTextLiterals(m_db, batch->first().sql.first()).toUtf8();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), 0, &st, nullptr) != SQLITE_OK)
         lastError().Raise();

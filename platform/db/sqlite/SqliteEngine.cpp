@@ -9,6 +9,7 @@
 #include "RegistryPaths.h"
 #include "SqliteFunctions.h"
 #include "SqliteShape.h"
+#include "KeptTextLiterals.h"
 #include "SyncNotice.h"
 #include "TranslatedShapes.h"
 #include "SqliteValues.h"
@@ -209,6 +210,7 @@ struct CachedStatement {
     bool bound = false;
     int params = 0;    // the statement's parameters
     int longest = 0;   // the longest text SQLite binds, in bytes
+    bool literalsKept = false;   // prepared with a literal kept as text by its column's type (KeepTextLiterals)
     ~CachedStatement() { sqlite3_finalize(stmt); }
 };
 
@@ -924,6 +926,13 @@ void SqliteEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, i
             c->byRowid.reset();
             c->rowidLookedAt = false;
         }
+        // A literal kept as text was kept by its column's type: prepared again.
+        for (auto it = m_stmts.begin(); it != m_stmts.end();) {
+            if (!it.value()->literalsKept) { ++it; continue; }
+            delete it.value();
+            it = m_stmts.erase(it);
+            ++m_stmtsGeneration;
+        }
     }
     if (s.mentionsMaster && m_inTrans) {
         ensurePhysicalTransaction();
@@ -971,7 +980,8 @@ bool SqliteEngine::queryExists(const QString& sql)
 SqliteEngine::Cached* SqliteEngine::prepared(const QString& text)
 {
     if (Cached* c = m_stmts.value(text)) return c;
-    const QByteArray utf8 = text.toUtf8();
+    bool kept = false;
+    const QByteArray utf8 = KeepTextLiterals(m_db, text, &kept).toUtf8();
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     ++m_prepares;
@@ -980,6 +990,7 @@ SqliteEngine::Cached* SqliteEngine::prepared(const QString& text)
     if (!st) return nullptr;   // nothing but blanks
     auto* c = new Cached;
     c->stmt = st;
+    c->literalsKept = kept;
     c->readOnly = sqlite3_stmt_readonly(st) != 0;
     c->params = sqlite3_bind_parameter_count(st);
     c->longest = sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, -1);
