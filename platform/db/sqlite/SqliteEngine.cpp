@@ -9,6 +9,7 @@
 #include "RegistryPaths.h"
 #include "SqliteFunctions.h"
 #include "SqliteShape.h"
+#include "BareColumns.h"
 #include "KeptTextLiterals.h"
 #include "SyncNotice.h"
 #include "TranslatedShapes.h"
@@ -980,6 +981,8 @@ bool SqliteEngine::queryExists(const QString& sql)
 SqliteEngine::Cached* SqliteEngine::prepared(const QString& text)
 {
     if (Cached* c = m_stmts.value(text)) return c;
+    // As T-SQL and the server refuse it, before SQLite answers it with some row's value.
+    if (const QString bare = BareColumnBesideAggregate(text); !bare.isEmpty()) throw EOleException(tsql::GroupByError(bare));
     bool kept = false;
     const QByteArray utf8 = KeepTextLiterals(m_db, text, &kept).toUtf8();
     sqlite3_stmt* st = nullptr;
