@@ -613,13 +613,13 @@ private:
     // it, each only where no other bill not yet posted draws on it, where what is left of it
     // covers the bill's lines and where the lines do not leave it a quantity without money nor
     // money without a quantity (strandedbatch; otherwise refused, the first batch failing any
-    // named); those of held that no line draws on any more are freed. A failing statement gives
-    // False without words of its own.
+    // named); those of held that no line draws on any more are freed. A failing statement raises
+    // its error, which the unit of work gives as its reason in the engine's words.
     Verdict holdbatches(int eid, const QList<int>& drawn, const QList<int>& held);
 
     // Inside the save of a stock-in (stockin) or stock-out bill: its return lines give back no
     // more of any line they name than is left of it (returnableqty); otherwise the line is named
-    // in the refusal.
+    // in the refusal. A failing statement raises its error, as above.
     Verdict returnsfit(bool stockin, int billid);
 
     // Inside the save of a stock-in (stockin) or stock-out bill, as the save has written it: only a

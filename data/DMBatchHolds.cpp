@@ -105,40 +105,37 @@ Verdict TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& 
             return true;
         return refusestranded(std::max(intvalue(row[8]), 1) - 1, VarToStr(row[1]), VarToStr(row[0]), after, side, false);
     };
-    try {
-        OpenindicatinnDB(dbname);
-        for (int rpid : taken) {
-            // Taken unless another open bill draws on it; a mark that no open bill explains (a
-            // bill deleted or posted meanwhile, this bill's own hold) does not stand in the way.
-            // A batch taken must still hold what the bill draws on it.
-            const QString key = QString::number(rpid);
-            if (run(QStringLiteral("update mrplist set block=1 where fid=") + key + QStringLiteral(" and not ")
-                    + otherbilldraws(rpid, eid))
-                > 0) {
-                if (Verdict v = covers(key); !v)
-                    return v;
-                continue;
-            }
-            const DbResult batch = fetch(QStringLiteral("select a.bnum,t.mname,(select max(m.billnum)")
-                                             + otheropenlines(QStringLiteral("a.fid"), bill)
-                                             + QStringLiteral(") from mrplist a left outer join mtrlist t on a.mid=t.fid "
-                                                              "where a.fid=")
-                                             + key,
-                                         1, false);
-            if (batch.rows.isEmpty())
-                return Verdict::refused(QStringLiteral("找不到明细行对应的价格批次，票据不能保存！"));
-            const QString holder = VarToStr(batch.rows[0][2]);
-            return Verdict::refused(QStringLiteral("材料“") + VarToStr(batch.rows[0][1]) + QStringLiteral("”价格批次“")
-                                    + VarToStr(batch.rows[0][0]) + QStringLiteral("”已被")
-                                    + (holder.isEmpty() ? QStringLiteral("其他票据")
-                                                        : QStringLiteral("票据“") + holder + QStringLiteral("”"))
-                                    + QStringLiteral("选用，请删除这一行后重新选择！"));
+    // A statement that fails raises its error to the unit of work, which gives the engine's reason.
+    OpenindicatinnDB(dbname);
+    for (int rpid : taken) {
+        // Taken unless another open bill draws on it; a mark that no open bill explains (a
+        // bill deleted or posted meanwhile, this bill's own hold) does not stand in the way.
+        // A batch taken must still hold what the bill draws on it.
+        const QString key = QString::number(rpid);
+        if (run(QStringLiteral("update mrplist set block=1 where fid=") + key + QStringLiteral(" and not ")
+                + otherbilldraws(rpid, eid))
+            > 0) {
+            if (Verdict v = covers(key); !v)
+                return v;
+            continue;
         }
-        for (int rpid : std::as_const(freed))
-            run(batchfree(rpid, eid));
-    } catch (const Exception&) {
-        return false;
+        const DbResult batch = fetch(QStringLiteral("select a.bnum,t.mname,(select max(m.billnum)")
+                                         + otheropenlines(QStringLiteral("a.fid"), bill)
+                                         + QStringLiteral(") from mrplist a left outer join mtrlist t on a.mid=t.fid "
+                                                          "where a.fid=")
+                                         + key,
+                                     1, false);
+        if (batch.rows.isEmpty())
+            return Verdict::refused(QStringLiteral("找不到明细行对应的价格批次，票据不能保存！"));
+        const QString holder = VarToStr(batch.rows[0][2]);
+        return Verdict::refused(QStringLiteral("材料“") + VarToStr(batch.rows[0][1]) + QStringLiteral("”价格批次“")
+                                + VarToStr(batch.rows[0][0]) + QStringLiteral("”已被")
+                                + (holder.isEmpty() ? QStringLiteral("其他票据")
+                                                    : QStringLiteral("票据“") + holder + QStringLiteral("”"))
+                                + QStringLiteral("选用，请删除这一行后重新选择！"));
     }
+    for (int rpid : std::as_const(freed))
+        run(batchfree(rpid, eid));
     return true;
 }
 
@@ -402,28 +399,25 @@ Verdict TrmtDM::returnsfit(bool stockin, int billid)
     const QString table = stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail");
     const QString names = stockin ? QStringLiteral("idid") : QStringLiteral("edid");
     const QString bill = stockin ? QStringLiteral("iid") : QStringLiteral("eid");
-    try {
-        const DbResult lines =
-            fetch(QStringLiteral("select m.mname,") + returnableqty(stockin) + QStringLiteral(",(select sum(r.qty) from ")
-                      + table + QStringLiteral(" r where r.") + names + QStringLiteral("=c.fid and r.") + bill
-                      + QStringLiteral("=") + id + QStringLiteral(") from ") + table
-                      + QStringLiteral(" c left outer join mtrlist m on c.mid=m.fid where c.fid in (select ") + names
-                      + QStringLiteral(" from ") + table + QStringLiteral(" where ") + bill + QStringLiteral("=") + id
-                      + QStringLiteral(") order by c.fid"),
-                  0, false);
-        for (const DbRow& row : lines.rows) {
-            const double left = doublevalue(row[1]);
-            // Quantities are compared at the precision they are kept with.
-            if (roundtodigits(6, left) >= 0)
-                continue;
-            return Verdict::refused(QStringLiteral("材料“") + VarToStr(row[0]) + QStringLiteral("”退回的数量(")
-                                    + FloatToStr(roundtodigits(6, -doublevalue(row[2])))
-                                    + QStringLiteral(")超过原单尚未退回的数量(")
-                                    + FloatToStr(roundtodigits(6, left - doublevalue(row[2])))
-                                    + QStringLiteral(")，票据不能保存！"));
-        }
-    } catch (const Exception&) {
-        return false;
+    // A statement that fails raises its error to the unit of work, which gives the engine's reason.
+    const DbResult lines =
+        fetch(QStringLiteral("select m.mname,") + returnableqty(stockin) + QStringLiteral(",(select sum(r.qty) from ")
+                  + table + QStringLiteral(" r where r.") + names + QStringLiteral("=c.fid and r.") + bill
+                  + QStringLiteral("=") + id + QStringLiteral(") from ") + table
+                  + QStringLiteral(" c left outer join mtrlist m on c.mid=m.fid where c.fid in (select ") + names
+                  + QStringLiteral(" from ") + table + QStringLiteral(" where ") + bill + QStringLiteral("=") + id
+                  + QStringLiteral(") order by c.fid"),
+              0, false);
+    for (const DbRow& row : lines.rows) {
+        const double left = doublevalue(row[1]);
+        // Quantities are compared at the precision they are kept with.
+        if (roundtodigits(6, left) >= 0)
+            continue;
+        return Verdict::refused(QStringLiteral("材料“") + VarToStr(row[0]) + QStringLiteral("”退回的数量(")
+                                + FloatToStr(roundtodigits(6, -doublevalue(row[2])))
+                                + QStringLiteral(")超过原单尚未退回的数量(")
+                                + FloatToStr(roundtodigits(6, left - doublevalue(row[2])))
+                                + QStringLiteral(")，票据不能保存！"));
     }
     return true;
 }

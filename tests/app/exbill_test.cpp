@@ -172,8 +172,12 @@ TEST_F(ExBillTest, ABillWhoseBatchLockFailsIsNotSavedAndLocksNothing)
     X(QStringLiteral("alter table mrplist add constraint UQ_block unique (block)"));
     DialogScript::ClearLog();
     bill->acSaveExecute();
-    // One message: the form's text, then that nothing was saved.
-    EXPECT_EQ(Texts(), QStringList{QStringLiteral("咋回事？保存失败！\n这项操作没有完成，数据未作改动。")});
+    // One message: the form's text, then the engine's reason (the repeated block).
+    const QStringList told = Texts();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("咋回事？保存失败！\n"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("不能重复")) && told[0].contains(QStringLiteral("block"), Qt::CaseInsensitive))
+        << told[0].toStdString();
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ebmaster")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ebdetail")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(Q(QStringLiteral("select count(*) from mrplist where block=1")), QStringList{QStringLiteral("0")});

@@ -25,7 +25,8 @@ public:
     // The rules, each as a save would ask it, its refusal then shown as the form shows it.
     bool holdbatches(int eid, const QList<int>& drawn, const QList<int>& held) { return holds(eid, drawn, held).orsay(); }
     Verdict holds(int eid, const QList<int>& drawn, const QList<int>& held) { return m.holdbatches(eid, drawn, held); }
-    bool returnsfit(bool stockin, int billid) { return m.returnsfit(stockin, billid).orsay(); }
+    bool returnsfit(bool stockin, int billid) { return fits(stockin, billid).orsay(); }
+    Verdict fits(bool stockin, int billid) { return m.returnsfit(stockin, billid); }
     bool quantitiessigned(bool stockin, int billid) { return m.quantitiessigned(stockin, billid).orsay(); }
     bool billrulesheld(bool stockin, int billid) { return m.billrulesheld(stockin, billid).orsay(); }
     bool billnumfree(const QString& mastertable, int billid) { return m.billnumfree(mastertable, billid).orsay(); }

@@ -8,7 +8,6 @@
 #include "platform/db/postgres/PgEngine.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/tsql/Translator.h"
-#include <sqlite3.h>
 
 using namespace closetest;
 
@@ -85,6 +84,28 @@ protected:
             for (const QString& s : sql)
                 ASSERT_EQ(run(s), QString()) << s.toStdString();
         }
+    }
+
+    // The plan of the T-SQL statement sql as the module's engine makes it (the server is made to
+    // take an index where one serves: its plan for a few rows is a scan).
+    QString plan(const QString& sql)
+    {
+        QString out;
+        DbResult r;
+        if (!dpxtest::onServer()) {
+            auto& embedded = dynamic_cast<sqlitedb::SqliteEngine&>(dm->ADOCon->Engine());
+            embedded.ExecuteNative(QStringLiteral("explain query plan ") + tsql::TranslateBatch(sql, false).first().sql.join(u';'), r);
+            for (const DbRow& row : r.rows)
+                out += VarToStr(row[3]) + u'\n';
+            return out;
+        }
+        auto& server = dynamic_cast<pgdb::PgEngine&>(dm->ADOCon->Engine());
+        server.ExecuteNative(QStringLiteral("set enable_seqscan=off"), r);
+        server.ExecuteNative(QStringLiteral("explain ") + pgdb::PgDialect(tsql::TranslateBatch(sql, false, tsql::Target::Server).first().sql.first()), r);
+        for (const DbRow& row : r.rows)
+            out += VarToStr(row[0]) + u'\n';
+        server.ExecuteNative(QStringLiteral("reset enable_seqscan"), r);
+        return out;
     }
 
     // Two sums of a plain statement, as the statistics give them.
@@ -182,26 +203,53 @@ TEST_F(CodeEndsTest, TheCodeIndexServesANodesRange)
     for (int k = 0; k < codeEndings().size(); ++k) {
         SCOPED_TRACE(endingNodeCode(k).toStdString());
         const QString sql = QStringLiteral("select count(*) from mtrlist b where ") + dm->codeprefix(QStringLiteral("b.code"), endingNodeCode(k));
-        QString plan;
-        if (!dpxtest::onServer()) {
-            sqlite3* db = dynamic_cast<sqlitedb::SqliteEngine&>(dm->ADOCon->Engine()).Handle();
-            const QString text = tsql::TranslateBatch(sql, false).first().sql.join(u';');
-            sqlite3_stmt* st = nullptr;
-            ASSERT_EQ(sqlite3_prepare_v2(db, ("explain query plan " + text).toUtf8().constData(), -1, &st, nullptr), SQLITE_OK)
-                << sqlite3_errmsg(db) << " " << text.toStdString();
-            while (sqlite3_step(st) == SQLITE_ROW)
-                plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + u'\n';
-            sqlite3_finalize(st);
-            EXPECT_TRUE(plan.contains(QLatin1String("INDEX mtrlist$IX_mtrlist_code (code>? AND code<?)"))) << plan.toStdString();
+        const QString used = plan(sql);
+        EXPECT_TRUE(used.contains(dpxtest::onServer() ? QLatin1String("Index Cond: ((code >= ")
+                                                      : QLatin1String("INDEX mtrlist$IX_mtrlist_code (code>? AND code<?)")))
+            << used.toStdString();
+    }
+}
+
+// A code of 8 digits has the shape of a date ('00010203', and '20240306', which is a day): compared
+// with a code it is a text all the same. The answers are a text's, and the code index serves the
+// bounds a statement writes and the range of a node's code, on both engines.
+TEST_F(CodeEndsTest, AnEightDigitCodeIsComparedAsAText)
+{
+    const struct {
+        int fid;
+        const char* code;
+    } materials[] = {{400, "00010202"}, {401, "00010203"}, {402, "0001020301"}, {403, "00010204"}, {404, "20240306"}, {405, "202403061"}};
+    for (const auto& m : materials)
+        ASSERT_EQ(run(QStringLiteral("insert into mtrlist (fid,bid,code,mname) values (%1,60,'%2','材料%1')")
+                          .arg(m.fid)
+                          .arg(QLatin1String(m.code))),
+                  QString());
+    const QString bounds = QStringLiteral("code >= '00010203' and code < '00010204'");
+    const struct {
+        QString where;
+        const char* fids;
+    } cases[] = {
+        {bounds, "401\n402"},
+        {dm->codeprefix(QStringLiteral("code"), QStringLiteral("00010203")), "401\n402"},
+        {dm->codeprefix(QStringLiteral("code"), QStringLiteral("20240306")), "404\n405"},
+        {QStringLiteral("code = '20240306'"), "404"},
+        {QStringLiteral("code between '00010202' and '00010203'"), "400\n401"},
+        {QStringLiteral("code in ('00010204', '20240306')"), "403\n404"},
+        {QStringLiteral("code > '20240306' and fid >= 400"), "405"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rows(QStringLiteral("select fid from mtrlist where ") + c.where + QStringLiteral(" order by fid")), QLatin1String(c.fids))
+            << c.where.toStdString();
+    double n = 0, cost = 0;
+    dm->GetTypeendnumcost(n, cost, QStringLiteral("000"), 0);   // the module's connection in the account set
+    for (const QString& where : {bounds, dm->codeprefix(QStringLiteral("b.code"), QStringLiteral("00010203"))}) {
+        SCOPED_TRACE(where.toStdString());
+        const QString used = plan(QStringLiteral("select count(*) from mtrlist b where ") + where);
+        if (dpxtest::onServer()) {
+            EXPECT_TRUE(used.contains(QLatin1String("Index Cond: ((code >= "))) << used.toStdString();
+            EXPECT_TRUE(used.contains(QLatin1String("(code < "))) << used.toStdString();
         } else {
-            auto& server = dynamic_cast<pgdb::PgEngine&>(dm->ADOCon->Engine());
-            DbResult r;
-            server.ExecuteNative(QStringLiteral("set enable_seqscan=off"), r);
-            server.ExecuteNative(QStringLiteral("explain ") + pgdb::PgDialect(tsql::TranslateBatch(sql, false, tsql::Target::Server).first().sql.first()), r);
-            for (const DbRow& row : r.rows)
-                plan += VarToStr(row[0]) + u'\n';
-            server.ExecuteNative(QStringLiteral("reset enable_seqscan"), r);
-            EXPECT_TRUE(plan.contains(QLatin1String("Index Cond: ((code >= "))) << plan.toStdString();
+            EXPECT_TRUE(used.contains(QLatin1String("INDEX mtrlist$IX_mtrlist_code (code>? AND code<?)"))) << used.toStdString();
         }
     }
 }

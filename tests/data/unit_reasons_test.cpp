@@ -417,6 +417,46 @@ TEST_F(UnitReasons, AFailedStatementInsideASaveGivesTheEnginesReason)
     EXPECT_EQ(written(), before);
 }
 
+// A statement of a rule of the bill's save that fails (its table renamed under it inside the
+// unit): the holds of the price batches and the return lines' check end the unit refused with
+// the engine's reason for that statement, not in general words; nothing is kept.
+TEST_F(UnitReasons, ARuleWhoseStatementFailsGivesTheEnginesReason)
+{
+    const struct {
+        const char* what;
+        const char* at;      // the rule's statement that fails
+        const char* table;   // the table it finds gone
+        std::function<Verdict(TrmtDM&)> rule;
+    } cases[] = {
+        {"the batch holds", "update mrplist set block=1", "mrplist", [](TrmtDM& m) { return dpxtest::inside(m).holds(2, {1}, {}); }},
+        {"the return lines", "select m.mname,", "mtrlist", [](TrmtDM& m) { return dpxtest::inside(m).fits(true, 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = written();
+        messages.clear();
+        bool planted = false;
+        dm->OnSQL = [&](const QString& sql) {
+            if (!planted && sql.startsWith(QLatin1String(c.at))) {
+                planted = true;
+                native(QStringLiteral("alter table %1 rename to gone_%1").arg(QLatin1String(c.table)));
+            }
+        };
+        const UnitOutcome outcome = dm->rununit([&] { return c.rule(*dm); });
+        dm->OnSQL = nullptr;
+        EXPECT_TRUE(planted);
+        EXPECT_EQ(outcome.kind, UnitOutcome::Refused);
+        EXPECT_FALSE(outcome.rulekind);
+        EXPECT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.reason, ClerkErrorText(outcome.error));
+        EXPECT_TRUE(outcome.reason.contains(QLatin1String(c.table))) << outcome.reason.toStdString();
+        EXPECT_EQ(messages, QStringList());
+        EXPECT_FALSE(dm->IntransAction());
+        EXPECT_EQ(written(), before);
+        EXPECT_EQ(table(QStringLiteral("select count(*) from %1 where 1=0").arg(QLatin1String(c.table))), QStringLiteral("0"));
+    }
+}
+
 // Whether a failure is a state of the machine is the class the engine gives it by its code, not
 // its words. A statement that a trigger of the account set refuses in the words of a full disk
 // (by the engine's code, a refusal of the statement) is the statement's failure: the unit names

@@ -9,10 +9,17 @@ namespace {
 
 using tsql::StatementToken;
 
-// Where an ORDER BY's items end (at the depth of the ORDER BY).
-bool endsOrderBy(const StatementToken& t)
+// Where an ORDER BY's items end (at the depth of the ORDER BY): t[j] ends them. A window's ORDER
+// BY ends where its frame begins (ROWS or RANGE, then BETWEEN, UNBOUNDED, CURRENT or an offset).
+bool endsOrderBy(const QVector<StatementToken>& t, int j)
 {
-    return t.isOp(")") || t.isOp(";") || t.isWord("limit") || t.isWord("offset") || t.isWord("for") || t.isWord("fetch");
+    const StatementToken& k = t[j];
+    if (k.isOp(")") || k.isOp(";") || k.isWord("limit") || k.isWord("offset") || k.isWord("for") || k.isWord("fetch"))
+        return true;
+    if (!(k.isWord("rows") || k.isWord("range")) || j + 1 >= t.size()) return false;
+    const StatementToken& next = t[j + 1];
+    return next.isWord("between") || next.isWord("unbounded") || next.isWord("current") || next.kind == tsql::SqlKind::Number
+           || next.kind == tsql::SqlKind::Parameter;
 }
 
 } // namespace
@@ -49,7 +56,7 @@ QString TsqlNullOrder(const QString& pg, const ColumnNotNull& notNull)
         if (!t[i].isWord("order") || !t[i + 1].isWord("by")) continue;
         int depth = 0, from = i + 2;
         for (int j = from; j <= n; ++j) {
-            const bool end = j == n || (depth == 0 && endsOrderBy(t[j]));
+            const bool end = j == n || (depth == 0 && endsOrderBy(t, j));
             if (!end) {
                 if (t[j].isOp("(")) ++depth;
                 else if (t[j].isOp(")")) --depth;

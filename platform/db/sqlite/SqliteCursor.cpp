@@ -1,7 +1,10 @@
 #include "SqliteCursor.h"
+#include "BareColumns.h"
+#include "KeptTextLiterals.h"
 #include "SqliteEngine.h"
 #include "SqliteShape.h"
 #include "TextComparisons.h"
+#include "platform/db/tsql/Meanings.h"
 #include "platform/rtl/Exceptions.h"
 #include <sqlite3.h>
 
@@ -13,7 +16,9 @@ std::unique_ptr<DbCursor> SqliteEngine::OpenCursor(const QString& text, int firs
     const auto batch = m_cache.Get(text, isMaster(m_current));
     if (batch->size() != 1 || batch->first().kind != tsql::StmtKind::Sql || batch->first().sql.size() != 1)
         return DbEngine::OpenCursor(text, firstRows);
-    const QByteArray utf8 = batch->first().sql.first().toUtf8();
+    if (const QString bare = BareColumnBesideAggregate(batch->first().sql.first()); !bare.isEmpty())
+        throw EOleException(tsql::GroupByError(bare));   // as a statement is refused (prepared)
+    const QByteArray utf8 = KeepTextLiterals(m_db, batch->first().sql.first()).toUtf8();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), 0, &st, nullptr) != SQLITE_OK)
         lastError().Raise();

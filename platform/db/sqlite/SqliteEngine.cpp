@@ -9,6 +9,8 @@
 #include "RegistryPaths.h"
 #include "SqliteFunctions.h"
 #include "SqliteShape.h"
+#include "BareColumns.h"
+#include "KeptTextLiterals.h"
 #include "SyncNotice.h"
 #include "TranslatedShapes.h"
 #include "SqliteValues.h"
@@ -209,6 +211,7 @@ struct CachedStatement {
     bool bound = false;
     int params = 0;    // the statement's parameters
     int longest = 0;   // the longest text SQLite binds, in bytes
+    bool literalsKept = false;   // prepared with a literal kept as text by its column's type (KeepTextLiterals)
     ~CachedStatement() { sqlite3_finalize(stmt); }
 };
 
@@ -423,7 +426,8 @@ void SqliteEngine::addLengthChecks(const QString& file)
     };
     QSet<QString> present;   // the triggers of earlier runs
     for (const QStringList& t : rows("select lower(name) from main.sqlite_master where type='trigger'")) present.insert(t[0]);
-    QStringList triggers = TextIndexMend(m_db);   // text indexes of an earlier release's order, first
+    const TextIndexMend mend = TextIndexMendOf(m_db);   // text indexes of an earlier release's order, first
+    QStringList triggers = mend.statements;
     for (const QStringList& t : rows("select name, sql from main.sqlite_master where type='table' and name not like 'sqlite%'")) {
         const QString& table = t[0];
         for (const QStringList& c : rows("select name, type from pragma_table_info(?1, 'main')", table)) {
@@ -455,11 +459,22 @@ void SqliteEngine::addLengthChecks(const QString& file)
             return;
         }
     }
+    if (!RebuildUniqueTextIndexes(m_db, mend.unique)) {
+        endWrite("ROLLBACK");
+        return;
+    }
     try {
         endWrite("COMMIT");
     } catch (const ENotDurable&) {
         throw;   // not known whether the checks are on disk: the caller is told
     } catch (const EOleException&) {
+        return;
+    }
+    // Texts a unique index holds that are equal in the present order: the administrator's log
+    // and the clerk are told.
+    if (const QString clashes = UniqueTextClashes(m_db, mend.unique, m_current); !clashes.isEmpty()) {
+        WriteProgramLog(clashes);
+        TellOnce(QStringLiteral("unique texts ") + file, clashes);
     }
 }
 
@@ -912,6 +927,13 @@ void SqliteEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, i
             c->byRowid.reset();
             c->rowidLookedAt = false;
         }
+        // A literal kept as text was kept by its column's type: prepared again.
+        for (auto it = m_stmts.begin(); it != m_stmts.end();) {
+            if (!it.value()->literalsKept) { ++it; continue; }
+            delete it.value();
+            it = m_stmts.erase(it);
+            ++m_stmtsGeneration;
+        }
     }
     if (s.mentionsMaster && m_inTrans) {
         ensurePhysicalTransaction();
@@ -959,7 +981,10 @@ bool SqliteEngine::queryExists(const QString& sql)
 SqliteEngine::Cached* SqliteEngine::prepared(const QString& text)
 {
     if (Cached* c = m_stmts.value(text)) return c;
-    const QByteArray utf8 = text.toUtf8();
+    // As T-SQL and the server refuse it, before SQLite answers it with some row's value.
+    if (const QString bare = BareColumnBesideAggregate(text); !bare.isEmpty()) throw EOleException(tsql::GroupByError(bare));
+    bool kept = false;
+    const QByteArray utf8 = KeepTextLiterals(m_db, text, &kept).toUtf8();
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     ++m_prepares;
@@ -968,6 +993,7 @@ SqliteEngine::Cached* SqliteEngine::prepared(const QString& text)
     if (!st) return nullptr;   // nothing but blanks
     auto* c = new Cached;
     c->stmt = st;
+    c->literalsKept = kept;
     c->readOnly = sqlite3_stmt_readonly(st) != 0;
     c->params = sqlite3_bind_parameter_count(st);
     c->longest = sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, -1);

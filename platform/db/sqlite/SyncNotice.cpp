@@ -19,30 +19,42 @@ QString RepairedSyncText(const QString& db, const QString& file)
         .arg(db, QDir::toNativeSeparators(file));
 }
 
-void TellRepairedSync(const QString& db, const QString& file)
+void WriteProgramLog(const QString& line)
+{
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
+    const QString folder = ProgramDir();
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder + QStringLiteral("/log"));
+    QFile log(folder + QStringLiteral("/log/depotrix.log"));
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        log.write((QDateTime::currentDateTime().toString(Qt::ISODate) + u' ' + line + u'\n').toUtf8());
+}
+
+void TellOnce(const QString& key, const QString& text)
 {
     static QMutex mutex;
     static QSet<QString> told;
-    const QMutexLocker lock(&mutex);
-    // The program's log, for the administrator: every time.
-    if (const QString folder = ProgramDir(); !folder.isEmpty()) {
-        QDir().mkpath(folder + QStringLiteral("/log"));
-        QFile log(folder + QStringLiteral("/log/depotrix.log"));
-        if (log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-            log.write((QDateTime::currentDateTime().toString(Qt::ISODate)
-                       + QStringLiteral(" 数据库“%1”的数据文件“%2”同步到磁盘失败（fsync），日志已重新并入该文件。\n")
-                             .arg(db, QDir::toNativeSeparators(file)))
-                          .toUtf8());
+    {
+        const QMutexLocker lock(&mutex);
+        if (told.contains(key))
+            return;
+        told.insert(key);
     }
-    // The clerk: once, after the work that met it.
-    if (told.contains(file))
-        return;
-    told.insert(file);
-    const QString text = RepairedSyncText(db, file);
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [text] { MessageSink::Show(MsgKind::Warning, text); }, Qt::QueuedConnection);
     else
         MessageSink::Show(MsgKind::Warning, text);
+}
+
+void TellRepairedSync(const QString& db, const QString& file)
+{
+    // The program's log, for the administrator: every time; the clerk: once, after the work
+    // that met it.
+    WriteProgramLog(QStringLiteral("数据库“%1”的数据文件“%2”同步到磁盘失败（fsync），日志已重新并入该文件。")
+                        .arg(db, QDir::toNativeSeparators(file)));
+    TellOnce(file, RepairedSyncText(db, file));
 }
 
 } // namespace sqlitedb

@@ -79,6 +79,11 @@ TEST_F(EngineStatementRefusals, EachRefusalIsChineseAndNamesWhatItNames)
         {"select cast('12.5' as int)", "转换成数字", {QStringLiteral("12.5")}},
         {"selec k from wa", "语法错误", {QStringLiteral("selec")}},
         {"select k from wa where", "没有写完", {}},
+        // a column beside an aggregate without grouping
+        {"select name, count(*) from wa", "分组", {QStringLiteral("wa.name")}},
+        {"select count (*), isnull(x, 0) + 1 from wa where k > 0", "分组", {QStringLiteral("wa.x")}},
+        {"select max(a.x), a.name n from wa a", "分组", {QStringLiteral("a.name")}},
+        {"select k from wa union select sum(k) + x from wa", "分组", {QStringLiteral("wa.x")}},
     });
     EXPECT_EQ(Rows(QStringLiteral("select k, x, name from wa")), QStringList{QStringLiteral("1|2|a")});
 }
@@ -98,8 +103,27 @@ TEST_F(EngineStatementRefusals, EachEnginesOwnRefusalsAreChinese)
         return;
     }
     ExpectRefused({
-        {"select name, count(*) from wa", "分组", {QStringLiteral("wa.name")}},
         {"select k from wa where name > 1", "不能用", {QStringLiteral(">")}},
+    });
+}
+
+// Aggregates beside what T-SQL lets stand with them: literals, aliases, expressions of
+// aggregates, a subquery (whose columns may be the outer query's), the grouped columns, window
+// functions, and the scalar min and max of several values.
+TEST_F(EngineStatementRefusals, WhatStandsBesideAnAggregateWithoutGroupingIsAnswered)
+{
+    Run(QStringLiteral("insert into wa (k, x, name) values (2, 5, 'b')"));
+    ExpectAll({
+        {QStringLiteral("select count(*) n, 'x' as t, sum(x) * 2 total from wa"), QStringLiteral("2|x|14")},
+        {QStringLiteral("select isnull(max(name), '') + 'z', case when count(*) > 1 then 'many' else 'one' end from wa"),
+         QStringLiteral("bz|many")},
+        {QStringLiteral("select k, (select count(*) from wb where wb.k = wa.k) from wa order by k"), QStringLiteral("1|0;2|0")},
+        {QStringLiteral("select k from wa where x = (select max(x) from wa)"), QStringLiteral("2")},
+        {QStringLiteral("select (select max(b.y) + a.x from wb b) from wa a where k = 1"), QStringLiteral("NULL")},
+        {QStringLiteral("select name, count(*) from wa group by name order by name"), QStringLiteral("a|1;b|1")},
+        {QStringLiteral("select k, sum(x) over () from wa order by k"), QStringLiteral("1|7;2|7")},
+        {QStringLiteral("select count(*) from (select name, x from wa) d"), QStringLiteral("2")},
+        {QStringLiteral("select cast(sum(x) as numeric(18, 4)) from wa"), QStringLiteral("7")},
     });
 }
 
@@ -174,8 +198,9 @@ TEST_F(EngineStatementRefusals, TheServerSpeaksTheLanguageAsked)
 }
 
 // The sums as window functions, as T-SQL and the server answer them: over the whole result,
-// over each partition, and (the embedded engine) over a frame that moves, each value leaving the
-// sum as it came, exact to 4 decimals.
+// over each partition, and over a frame that moves (ROWS or RANGE after the window's ORDER BY,
+// whose NULLs come first ascending and last descending, as T-SQL orders them), each value
+// leaving the sum as it came, exact to 4 decimals.
 TEST_F(EngineStatementRefusals, SumsOverWindowsAreAnswered)
 {
     Run(QStringLiteral("create table wn (k int not null, v numeric(10, 2) null)"));
@@ -193,10 +218,18 @@ TEST_F(EngineStatementRefusals, SumsOverWindowsAreAnswered)
         {QStringLiteral("select k, count(*) over (partition by k), sum(v) over (partition by k) from wn where k = 2"),
          QStringLiteral("2|2|5;2|2|5")},
     });
-    if (pgtest::OnServer()) return;
     ExpectAll({
         {QStringLiteral("select v, sum(v) over (order by v rows between 1 preceding and current row) from wn where v is not null order by v"),
          QStringLiteral("0.1|0.1;0.2|0.3;5|5.2")},
+        {QStringLiteral("select k, v, sum(k) over (order by v rows between unbounded preceding and current row) from wn order by v"),
+         QStringLiteral("2|NULL|2;1|0.1|3;1|0.2|4;2|5|6")},
+        {QStringLiteral("select v, sum(k) over (order by v desc rows 1 preceding) from wn order by v"),
+         QStringLiteral("NULL|3;0.1|2;0.2|3;5|2")},
+        {QStringLiteral("select k, v, sum(v) over (order by k range between unbounded preceding and current row) from wn order by k, v"),
+         QStringLiteral("1|0.1|0.3;1|0.2|0.3;2|NULL|5.3;2|5|5.3")},
+        {QStringLiteral("select k, v, count(*) over (partition by k order by v rows between current row and unbounded following) "
+                        "from wn order by k, v"),
+         QStringLiteral("1|0.1|2;1|0.2|1;2|NULL|2;2|5|1")},
     });
 }
 

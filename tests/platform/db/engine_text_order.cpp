@@ -4,6 +4,8 @@
 // account set made by an earlier release (its text indexes and columns in code-point order)
 // takes the order when opened. Both engines give T-SQL's answer.
 #include "engine_case_table.h"
+#include "platform/rtl/MessageSink.h"
+#include <QCoreApplication>
 #include <QFile>
 #include <libpq-fe.h>
 #include <cstring>
@@ -104,4 +106,65 @@ TEST_F(EngineTextOrder, AnEarlierReleasesSetTakesTheOrderWhenOpened)
         {QStringLiteral("select fid from names where mname = '张三'"), QStringLiteral("5")},
         {QStringLiteral("select count(*) from names where mname = 'A01 '"), QStringLiteral("2")},
     });
+}
+
+// A set made by an earlier release whose unique index holds two texts the present order takes
+// as equal (a code in full-width and in half-width letters, told apart by the code-point order).
+// Opened, the set keeps both rows and takes the present order in every other index; the clerk is
+// told, once, which table, index and values clash and that writing those values again is refused
+// until one is changed; and it is.
+TEST_F(EngineTextOrder, AnEarlierReleasesUniqueIndexOfTextsNowEqualKeepsItsRowsAndIsTold)
+{
+    if (pgtest::OnServer())
+        GTEST_SKIP() << "the server's earlier sets kept width apart in no unique index";
+    Run(QStringLiteral("CREATE TABLE [dbo].[sup] ([fid] [int] NOT NULL, [code] [varchar] (10) COLLATE Chinese_PRC_CI_AS NULL)"));
+    Run(QStringLiteral("CREATE UNIQUE INDEX [IX_sup_code] ON [dbo].[sup]([code])"));
+    Run(QStringLiteral("insert into sup (fid, code) values (1, 'PVC1')"));
+    Run(QStringLiteral("insert into sup (fid, code) values (3, '钢01')"));
+    engine.reset();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(DataFolder() + QStringLiteral("/acc_data.mdf")).constData(), &db), SQLITE_OK);
+        sqlite3_create_collation(db, "dpxci", SQLITE_UTF8, nullptr, codePointOrder);
+        EXPECT_EQ(sqlite3_exec(db, "reindex dpxci; insert into sup (fid, code) values (2, 'ＰＶＣ1'); pragma user_version = 0",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    QStringList told;
+    MessageSink::Set([&told](MsgKind, const QString& text, const QString&) {
+        told << text;
+        return true;
+    });
+    engine = OpenClient();
+    Run(QStringLiteral("Use acc"));
+    QCoreApplication::processEvents();
+    ExpectAll({
+        // no row lost, and the other index in the present order
+        {QStringLiteral("select fid, code from sup order by fid"), QStringLiteral("1|PVC1;2|ＰＶＣ1;3|钢01")},
+        {QStringLiteral("select fid from names where mname > '0' and fid <= 5 order by mname"), QStringLiteral("4;2;1;3;5")},
+        {QStringLiteral("select count(*) from sup where code > 'A' and code < 'Z'"), QStringLiteral("2")},
+        {QStringLiteral("select fid from sup where code = '钢01'"), QStringLiteral("3")},
+        {QStringLiteral("select fid from sup where code in ('ＰＶＣ1', 'x') order by fid"), QStringLiteral("1;2")},
+        {QStringLiteral("select s.fid from sup s inner join sup t on t.code = s.code where t.fid = 2 order by s.fid"), QStringLiteral("1;2")},
+    });
+    ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+    for (const char* part : {"表 sup 的唯一索引 IX_sup_code（code）", "“PVC1”与“ＰＶＣ1”", "没有丢失", "会被拒绝"})
+        EXPECT_TRUE(told[0].contains(QString::fromUtf8(part))) << part << ": " << told[0].toStdString();
+    EXPECT_FALSE(Refusal(QStringLiteral("insert into sup (fid, code) values (4, 'pvc1')")).isEmpty());
+    EXPECT_FALSE(Refusal(QStringLiteral("update sup set code = 'Pvc1' where fid = 3")).isEmpty());
+    // the length checks of this release came with the order
+    EXPECT_NE(Refusal(QStringLiteral("insert into sup (fid, code) values (5, '123456789012')")), QString());
+    EXPECT_EQ(Refusal(QStringLiteral("insert into sup (fid, code) values (4, 'PVC2')")), QString());
+    // The clerk changes one of them: the index is whole again.
+    EXPECT_EQ(Refusal(QStringLiteral("update sup set code = 'PVC3' where fid = 2")), QString());
+    EXPECT_NE(Refusal(QStringLiteral("insert into sup (fid, code) values (6, 'ＰＶＣ3')")), QString());
+    // Opened again, nothing more to tell.
+    engine = OpenClient();
+    Run(QStringLiteral("Use acc"));
+    QCoreApplication::processEvents();
+    MessageSink::Set({});
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(Rows(QStringLiteral("select fid, code from sup order by code")), QStringLiteral("1|PVC1;4|PVC2;2|PVC3;3|钢01").split(u';'));
 }

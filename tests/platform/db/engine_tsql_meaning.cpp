@@ -84,6 +84,12 @@ TEST_F(EngineTsqlMeaning, ConstructsMeanWhatTheyMeanInTsqlOrAreRefused)
         {"select month(bdate) from ibmaster", refusal("MONTH()")},
         {"select convert(varchar(10), bdate, 120) from ibmaster", refusal("带样式参数的 CONVERT()")},
         {"select convert(varchar(10), bdate) from ibmaster", refusal("CONVERT() 转换为 varchar(10)")},
+        // a text column that holds a date's text compares it as a text, whatever the literal's shape
+        {"update ibmaster set billnum='2024-03-01' where fid=4", ""},
+        {"select fid from ibmaster where billnum = '20240301'", ""},
+        {"select fid from ibmaster where billnum = '2024-03-01'", "4"},
+        {"select fid from ibmaster where billnum in ('2024/03/01', '20240301')", ""},
+        {"select fid from ibmaster where billnum between '2024-03-01' and '20240301'", "4"},   // '-' before '0'
     };
     ExpectAll(cases);
 }

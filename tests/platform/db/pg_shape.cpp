@@ -179,6 +179,15 @@ TEST(PgNullOrder, PlacesNullsAsTsqlDoesButWhereAColumnHoldsNone)
         {"select fid from big union select 1 order by fid", "select fid from big union select 1 order by fid nulls first"},
         {"select * from unknown order by fid", "select * from unknown order by fid nulls first"},
         {"select * from big where name = 'order'", "select * from big where name = 'order'"},
+        // a window's ORDER BY ends where its frame begins
+        {"select sum(fid) over (order by name rows between 2 preceding and current row) from big",
+         "select sum(fid) over (order by name nulls first rows between 2 preceding and current row) from big"},
+        {"select sum(fid) over (partition by fid order by name desc, upper(name) range unbounded preceding) from big order by name",
+         "select sum(fid) over (partition by fid order by name desc nulls last, upper(name) nulls first range unbounded preceding) "
+         "from big order by name nulls first"},
+        {"select sum(fid) over (order by fid rows 3 preceding), count(*) over (order by name rows current row) from big",
+         "select sum(fid) over (order by fid rows 3 preceding), count(*) over (order by name nulls first rows current row) from big"},
+        {"select rows from big order by rows", "select rows from big order by rows nulls first"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pg);

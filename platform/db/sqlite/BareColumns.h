@@ -1,0 +1,21 @@
+#pragma once
+// T-SQL (and the server) refuse a query that lists a column beside an aggregate without grouping
+// ("select name, count(*) from t"): which row's name would it be? SQLite answers it with the
+// name of some row. The embedded engine refuses it too, with the server's words, before the
+// statement runs.
+//
+// Read: each SELECT of the statement at its outermost level (a union's parts, an INSERT's
+// SELECT) without GROUP BY, whose list holds an aggregate (count, sum, avg, min and max of one
+// value, total, group_concat; not as a window function) and a column outside every aggregate.
+// A SELECT inside parentheses is not read: its columns may be the outer query's, which T-SQL
+// allows.
+#include <QString>
+
+namespace sqlitedb {
+
+// The first column (as written; an unqualified one with the table's name before it where the
+// statement names one table) that sql (SQLite text) lists beside an aggregate without grouping;
+// empty where there is none.
+QString BareColumnBesideAggregate(const QString& sql);
+
+} // namespace sqlitedb
