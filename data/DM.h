@@ -485,7 +485,7 @@ public:
         };
         struct Material {
             int fid, bid;
-            QString code, mname, mtype, munit;
+            QString code, mname, mtype, munit;   // code: empty where codekeys holds the codes
             TNumCosts x{};                  // its figures
             std::array<ExactSum, 8> sums;   // the same, as the sums its categories' add up
         };

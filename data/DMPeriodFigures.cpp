@@ -22,7 +22,7 @@ QString text(const Variant& v) { return v.IsNull() ? QString() : v.ToString(); }
 
 // A code of the digits 0-9 only: a code prefix selects of such codes exactly those that begin
 // with it, whatever the engine's case, width and collation rules.
-bool digitcode(const QString& code)
+bool digitcode(QStringView code)
 {
     return std::all_of(code.begin(), code.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
@@ -52,7 +52,7 @@ std::pair<qsizetype, qsizetype> prefixrange(qsizetype size, const QString& code,
 // 18 with 0, read in base 11. Such codes compare by their keys as by their texts (a code comes
 // before the codes it begins). -1 for a longer code.
 constexpr qsizetype kKeyDigits = 18;
-qint64 digitkey(const QString& code)
+qint64 digitkey(QStringView code)
 {
     if (code.size() > kKeyDigits)
         return -1;
@@ -122,30 +122,50 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
         return result;
     };
 
-    // The materials, by fid; the tree and they are kept only when every code is of digits.
+    // The materials, by fid; the tree and they are kept only when every code is of digits. Their
+    // codes are kept as sort keys (digitkey) where every code has one, else as texts.
     QList<Material>& list = figures.list;
-    bool digits = true;
+    std::vector<qint64> keys;
+    bool digits = true, keyable = true;
     {
         const DbResult materials = rowsof(QStringLiteral("select fid,bid,code,mname,mtype,munit from mtrlist"));
-        list.reserve(materials.RowCount());
+        const qsizetype n = materials.RowCount();
+        const auto fidof = [&](qsizetype r) { return intvalue(materials.values.Row(r)[0]); };
+        std::vector<qsizetype> order(static_cast<size_t>(n));
+        std::iota(order.begin(), order.end(), 0);
+        const auto byfid = [&](qsizetype a, qsizetype b) { return fidof(a) < fidof(b); };
+        if (!std::is_sorted(order.cbegin(), order.cend(), byfid)) // mostly read in key order
+            std::sort(order.begin(), order.end(), byfid);
+        list.reserve(n);
+        keys.reserve(size_t(n));
         // A text equal to the one above it in its column is that text again (units and types
         // repeat from material to material).
-        QString last[4];
+        QString last[3];
         const auto textof = [&](const Variant& v, int column) -> const QString& {
             if (v.Type() != VarType::String || v.AsStringView() != last[column])
                 last[column] = text(v);
             return last[column];
         };
-        for (qsizetype r = 0; r < materials.RowCount(); ++r) {
+        QString other;
+        for (const qsizetype r : order) {
             const Variant* row = materials.values.Row(r);
-            list.append({intvalue(row[0]), intvalue(row[1]), textof(row[2], 0), textof(row[3], 1), textof(row[4], 2),
-                         textof(row[5], 3)});
-            digits = digits && digitcode(list.last().code);
+            QStringView code;
+            if (row[2].Type() == VarType::String) {
+                code = row[2].AsStringView();
+            } else {
+                other = text(row[2]);
+                code = other;
+            }
+            const bool digit = digitcode(code);
+            digits = digits && digit;
+            keys.push_back(digit ? digitkey(code) : -1);
+            keyable = keyable && keys.back() >= 0;
+            list.append({intvalue(row[0]), intvalue(row[1]), QString(), textof(row[3], 0), textof(row[4], 1), textof(row[5], 2)});
         }
+        if (!keyable)
+            for (qsizetype i = 0; i < n; ++i)
+                list[i].code = text(materials.values.Row(order[size_t(i)])[2]);
     }
-    const auto byfid = [](const Material& a, const Material& b) { return a.fid < b.fid; };
-    if (!std::is_sorted(list.cbegin(), list.cend(), byfid)) // mostly read in key order
-        std::sort(list.begin(), list.end(), byfid);
 
     // Each table of the period is read row by row, not grouped: a material's figures are the
     // exact sums of its rows, as the engines' sum() gives them. Grouping on the engine costs
@@ -207,15 +227,13 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
     std::sort(figures.nodes.begin(), figures.nodes.end(),
               [](const Node& a, const Node& b) { return a.code != b.code ? a.code < b.code : a.fid < b.fid; });
     // The materials by code, then by fid (their place in the list).
-    std::vector<std::pair<qint64, int>> keyed(size_t(list.size()));
-    bool keyable = true;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        keyed[size_t(i)] = {digitkey(list[i].code), int(i)};
-        keyable = keyable && keyed[size_t(i)].first >= 0;
+    for (qsizetype i = 0; i < list.size(); ++i)
         figures.bybid[list[i].bid].append(int(i));
-    }
     figures.bycode.resize(list.size());
     if (keyable) {
+        std::vector<std::pair<qint64, int>> keyed(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            keyed[i] = {keys[i], int(i)};
         std::sort(keyed.begin(), keyed.end());
         figures.codekeys.resize(list.size());
         for (size_t i = 0; i < keyed.size(); ++i) {
@@ -239,20 +257,21 @@ TrmtDM::TNumCosts TrmtDM::getcategoryfigures(const TPeriodFigures& figures, cons
         const auto [nfirst, nlast] = prefixrange(figures.nodes.size(), code, less,
                                                  [&](qsizetype i) -> const QString& { return figures.nodes[i].code; });
         const QList<int> keys = subtreekeys(figures.nodes.mid(nfirst, nlast - nfirst), code);
-        qsizetype first, last;
-        if (const qint64 key = digitkey(code); key >= 0 && !figures.codekeys.isEmpty()) {
+        qsizetype first = 0, last = 0;
+        if (figures.codekeys.size() != figures.bycode.size()) {
+            std::tie(first, last) = prefixrange(figures.bycode.size(), code, less, [&](qsizetype i) -> const QString& {
+                return figures.list[figures.bycode[i]].code;
+            });
+        } else if (const qint64 key = digitkey(code); key >= 0) {
             // The codes that begin with code have the keys from its key to the last that its
-            // digits followed by any others reach.
+            // digits followed by any others reach. (A code with no key is longer than any
+            // material's: none begins with it.)
             qint64 span = 1;
             for (qsizetype i = code.size(); i < kKeyDigits; ++i)
                 span *= 11;
             first = std::lower_bound(figures.codekeys.cbegin(), figures.codekeys.cend(), key) - figures.codekeys.cbegin();
             last = std::lower_bound(figures.codekeys.cbegin() + first, figures.codekeys.cend(), key + span)
                    - figures.codekeys.cbegin();
-        } else {
-            std::tie(first, last) = prefixrange(figures.bycode.size(), code, less, [&](qsizetype i) -> const QString& {
-                return figures.list[figures.bycode[i]].code;
-            });
         }
         for (qsizetype i = first; i < last; ++i) {
             const TPeriodFigures::Material& m = figures.list[figures.bycode[i]];

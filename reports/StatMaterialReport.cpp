@@ -168,9 +168,17 @@ void Tfrmmaterialreport::materialrows(const QString& code, const TrmtDM::TPeriod
             return;
         QVector<QString> detail(12);
         texts.figures(x, 0, 8, &detail[4]);
-        if (instock)
-            putcells(StringGrid3, row3,
-                     {texts.number(++stockno), m.mname, m.mtype, m.munit, detail[10], detail[11], QString()});
+        if (instock) {
+            // Each text copied once into its cell (a list of them would copy each twice more).
+            QVector<QString> stock(7);
+            stock[0] = texts.number(++stockno);
+            stock[1] = m.mname;
+            stock[2] = m.mtype;
+            stock[3] = m.munit;
+            stock[4] = detail[10];
+            stock[5] = detail[11];
+            putcells(StringGrid3, row3, std::move(stock));
+        }
         if (listed) {
             detail[0] = texts.number(++materialno);
             detail[1] = m.mname;
