@@ -160,7 +160,7 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
             digits = digits && digit;
             keys.push_back(digit ? digitkey(code) : -1);
             keyable = keyable && keys.back() >= 0;
-            list.append({intvalue(row[0]), intvalue(row[1]), QString(), textof(row[3], 0), textof(row[4], 1), textof(row[5], 2)});
+            list.emplaceBack(intvalue(row[0]), intvalue(row[1]), QString(), textof(row[3], 0), textof(row[4], 1), textof(row[5], 2));
         }
         if (!keyable)
             for (qsizetype i = 0; i < n; ++i)
@@ -172,6 +172,7 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
     // more than the sums here: the lines keep no index by material, and each group is an
     // aggregate of its own. Rows of materials no longer listed count nowhere.
     const Places places(list);
+    Material* const items = list.data();
     // Adds the values of each row (mid first) to its material's sums at the given places; a
     // Null adds nothing, as sum() skips it.
     const auto read = [&](const QString& sql, std::initializer_list<int> at) {
@@ -181,7 +182,7 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
             const int place = places.of(intvalue(row[0]));
             if (place < 0)
                 continue;
-            std::array<ExactSum, 8>& f = list[place].sums;
+            std::array<ExactSum, 8>& f = items[place].sums;
             int column = 1;
             for (int i : at) {
                 const Variant& v = row[column++];

@@ -7,6 +7,7 @@
 #include "platform/gui/FontScale.h"
 #include "platform/rtl/Format.h"
 
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -48,8 +49,11 @@ public:
     }
     const QString& number(int n)
     {
-        while (m_numbers.size() <= n)
-            m_numbers.append(QString::number(m_numbers.size()));
+        while (m_numbers.size() <= n) {
+            char digits[16];
+            const char* end = std::to_chars(digits, digits + sizeof digits, m_numbers.size()).ptr;
+            m_numbers.append(QString::fromLatin1(digits, end - digits));
+        }
         return m_numbers[n];
     }
     // The texts of the figures from..to-1 (pairs of quantity and amount) into out, each only
@@ -166,24 +170,27 @@ void Tfrmmaterialreport::materialrows(const QString& code, const TrmtDM::TPeriod
         const bool instock = x[6] != 0 || x[7] != 0;
         if (!listed && !instock)
             return;
+        // Each text copied once into its cell (through the rows' own arrays: a list of them
+        // would copy each twice more).
         QVector<QString> detail(12);
-        texts.figures(x, 0, 8, &detail[4]);
+        QString* d = detail.data();
+        texts.figures(x, 0, 8, d + 4);
         if (instock) {
-            // Each text copied once into its cell (a list of them would copy each twice more).
             QVector<QString> stock(7);
-            stock[0] = texts.number(++stockno);
-            stock[1] = m.mname;
-            stock[2] = m.mtype;
-            stock[3] = m.munit;
-            stock[4] = detail[10];
-            stock[5] = detail[11];
+            QString* s = stock.data();
+            s[0] = texts.number(++stockno);
+            s[1] = m.mname;
+            s[2] = m.mtype;
+            s[3] = m.munit;
+            s[4] = d[10];
+            s[5] = d[11];
             putcells(StringGrid3, row3, std::move(stock));
         }
         if (listed) {
-            detail[0] = texts.number(++materialno);
-            detail[1] = m.mname;
-            detail[2] = m.mtype;
-            detail[3] = m.munit;
+            d[0] = texts.number(++materialno);
+            d[1] = m.mname;
+            d[2] = m.mtype;
+            d[3] = m.munit;
             putcells(StringGrid2, row2, std::move(detail));
         }
     });
