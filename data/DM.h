@@ -13,6 +13,7 @@
 //   write          (execsql)                     False; inside a unit of work the unit is refused
 //                                                naming the statement ("数据数据出错：" + statement)
 #include "ComponentFactory.h"
+#include "ExactSum.h"
 #include "ReportRecords.h"
 #include "Verdict.h"
 #include "platform/db/ClientDataSet.h"
@@ -471,8 +472,8 @@ public:
     // The eight figures of a material or a category in a period: opening, receipts, issues,
     // closing, each quantity then amount.
     using TNumCosts = std::array<double, 8>;
-    // Every material's figures in a period (Getmtr…numcost of each), read by one grouped
-    // statement for each of the stock, the receipts and the issues.
+    // Every material's figures in a period (Getmtr…numcost of each), the exact sums of the rows
+    // of one statement for each of the stock, the receipts and the issues.
     // With them the category tree (fid, pfid, code) and the materials (fid, bid, code and their
     // texts), read once, that give each category its materials in memory where every code is
     // made of the digits 0-9 (a prefix of such codes means the same to every engine's LIKE and
@@ -484,13 +485,16 @@ public:
         };
         struct Material {
             int fid, bid;
-            QString code, mname, mtype, munit;
+            QString code, mname, mtype, munit;   // code: empty where codekeys holds the codes
+            TNumCosts x{};                  // its figures
+            std::array<ExactSum, 8> sums;   // the same, as the sums its categories' add up
         };
-        QHash<int, TNumCosts> materials;
+        QHash<int, TNumCosts> materials;    // by fid, where the materials are not kept in memory
         bool inmemory = false;
         QList<Node> nodes;                  // by code
         QList<Material> list;               // by fid
         QList<int> bycode;                  // places in list, by code then fid
+        QList<qint64> codekeys;             // their codes' sort keys, where every code has one
         QHash<int, QList<int>> bybid;       // places in list of each category's own materials, by fid
         TNumCosts material(int mid) const;   // zeros for a material the period does not name
     };
@@ -510,9 +514,10 @@ public:
         static QString itemkey(quint8 kind, const tnodelist& item);         // the fid for kind 1, else the code
     };
     TCrossFigures getcrossfigures(const TNodeList& nodes, const TNodeList& items, quint8 kind, int periodno);
-    // The materials a leaf category lists (fid, mname, mtype, munit), in key order: those of the
-    // categories whose code begins with its code.
-    QList<TPeriodFigures::Material> getleafmaterials(const TPeriodFigures& figures, const QString& code);
+    // Calls each for the materials a leaf category lists (fid, mname, mtype, munit and their
+    // figures), in key order: those of the categories whose code begins with its code.
+    void getleafmaterials(const TPeriodFigures& figures, const QString& code,
+                          const std::function<void(const TPeriodFigures::Material&)>& each);
     void getcyldptmuncostbymid(int mid, int dptid, int pid, double& num, double& cost);
     void getcylmuncostbymid(int mid, int pid, double& num, double& cost);
     void gettreenodelistdef(const QString& tablename, TNodeList& list, int pfid, int deep);

@@ -1,9 +1,9 @@
 // The in/out/stock figures of a whole period at once, for the reports that list every category
-// and every material: each table of the period is read once, grouped by material (the stock,
-// the posted receipts' lines, the posted issues' lines), and a category's figures are the
-// exact sums of its materials'. The category tree and the materials are read once too, and each
-// category given its materials in memory by the rules its statements apply (the code prefix, the
-// real subtree), where every code is of digits; else by its statement. The same figures as the
+// and every material: each table of the period is read once (the materials, the stock, the
+// posted receipts' lines, the posted issues' lines, the category tree), a material's figures are
+// the exact sums of its rows and a category's the exact sums of its materials'. Each category is
+// given its materials in memory by the rules its statements apply (the code prefix, the real
+// subtree), where every code is of digits; else by its statement. The same figures as the
 // statements of one material or one category (Getmtr…numcost, GetType…numcost) give, without a
 // statement per material: the lines of bills keep no index by material, and each such statement
 // would read every line of the period.
@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -20,7 +22,7 @@ QString text(const Variant& v) { return v.IsNull() ? QString() : v.ToString(); }
 
 // A code of the digits 0-9 only: a code prefix selects of such codes exactly those that begin
 // with it, whatever the engine's case, width and collation rules.
-bool digitcode(const QString& code)
+bool digitcode(QStringView code)
 {
     return std::all_of(code.begin(), code.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
@@ -46,70 +48,203 @@ std::pair<qsizetype, qsizetype> prefixrange(qsizetype size, const QString& code,
     return {first, last};
 }
 
+// The sort key of a code of up to 18 digits: each digit one more than its value, filled up to
+// 18 with 0, read in base 11. Such codes compare by their keys as by their texts (a code comes
+// before the codes it begins). -1 for a longer code.
+constexpr qsizetype kKeyDigits = 18;
+qint64 digitkey(QStringView code)
+{
+    if (code.size() > kKeyDigits)
+        return -1;
+    qint64 key = 0;
+    for (qsizetype i = 0; i < kKeyDigits; ++i)
+        key = key * 11 + (i < code.size() ? code[i].unicode() - u'0' + 1 : 0);
+    return key;
+}
+
+// The places of the materials of a list by fid: a table where the fids are dense enough for
+// one (they are given out one after another), else a hash.
+class Places {
+public:
+    explicit Places(const QList<TrmtDM::TPeriodFigures::Material>& list)
+    {
+        int top = 0;
+        for (const auto& m : list)
+            top = std::max(top, m.fid);
+        m_dense = top <= 4 * list.size() + 1024;
+        if (m_dense)
+            m_table.assign(size_t(top) + 1, -1);
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const int fid = list[i].fid;
+            if (m_dense && fid >= 0)
+                m_table[size_t(fid)] = int(i);
+            else
+                m_hash.insert(fid, int(i));
+        }
+    }
+    // The place of fid; -1 when it is not in the list.
+    int of(int fid) const
+    {
+        if (m_dense && fid >= 0)
+            return size_t(fid) < m_table.size() ? m_table[size_t(fid)] : -1;
+        return m_hash.value(fid, -1);
+    }
+
+private:
+    bool m_dense = false;
+    std::vector<int> m_table;
+    QHash<int, int> m_hash;
+};
+
 } // namespace
 
-TrmtDM::TNumCosts TrmtDM::TPeriodFigures::material(int mid) const { return materials.value(mid, TNumCosts{}); }
+TrmtDM::TNumCosts TrmtDM::TPeriodFigures::material(int mid) const
+{
+    if (!inmemory)
+        return materials.value(mid, TNumCosts{});
+    const auto it = std::lower_bound(list.cbegin(), list.cend(), mid, [](const Material& m, int fid) { return m.fid < fid; });
+    return it != list.cend() && it->fid == mid ? it->x : TNumCosts{};
+}
 
 TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
 {
+    using Node = TPeriodFigures::Node;
+    using Material = TPeriodFigures::Material;
     TPeriodFigures figures;
-    // Reads mid and the sums of a grouped statement into the figures at the given places.
-    const auto read = [&](const QString& sql, std::initializer_list<int> places) {
-        for (const DbRow& row : fetch(sql, 0, false).rows) {
-            TNumCosts& f = figures.materials[intvalue(row[0])];
+    // The rows of a statement, into one store of values rather than a list a row: many rows
+    // are read, each once.
+    const auto rowsof = [this](const QString& sql) {
+        OpenindicatinnDB(dbname);
+        trace(sql);
+        DbResult result;
+        result.intoStore = true;
+        ADOCon->Engine().Execute(sql, result, 0);
+        return result;
+    };
+
+    // The materials, by fid; the tree and they are kept only when every code is of digits. Their
+    // codes are kept as sort keys (digitkey) where every code has one, else as texts.
+    QList<Material>& list = figures.list;
+    std::vector<qint64> keys;
+    bool digits = true, keyable = true;
+    {
+        const DbResult materials = rowsof(QStringLiteral("select fid,bid,code,mname,mtype,munit from mtrlist"));
+        const qsizetype n = materials.RowCount();
+        const auto fidof = [&](qsizetype r) { return intvalue(materials.values.Row(r)[0]); };
+        std::vector<qsizetype> order(static_cast<size_t>(n));
+        std::iota(order.begin(), order.end(), 0);
+        const auto byfid = [&](qsizetype a, qsizetype b) { return fidof(a) < fidof(b); };
+        if (!std::is_sorted(order.cbegin(), order.cend(), byfid)) // mostly read in key order
+            std::sort(order.begin(), order.end(), byfid);
+        list.reserve(n);
+        keys.reserve(size_t(n));
+        // A text equal to the one above it in its column is that text again (units and types
+        // repeat from material to material).
+        QString last[3];
+        const auto textof = [&](const Variant& v, int column) -> const QString& {
+            if (v.Type() != VarType::String || v.AsStringView() != last[column])
+                last[column] = text(v);
+            return last[column];
+        };
+        QString other;
+        for (const qsizetype r : order) {
+            const Variant* row = materials.values.Row(r);
+            QStringView code;
+            if (row[2].Type() == VarType::String) {
+                code = row[2].AsStringView();
+            } else {
+                other = text(row[2]);
+                code = other;
+            }
+            const bool digit = digitcode(code);
+            digits = digits && digit;
+            keys.push_back(digit ? digitkey(code) : -1);
+            keyable = keyable && keys.back() >= 0;
+            list.emplaceBack(intvalue(row[0]), intvalue(row[1]), QString(), textof(row[3], 0), textof(row[4], 1), textof(row[5], 2));
+        }
+        if (!keyable)
+            for (qsizetype i = 0; i < n; ++i)
+                list[i].code = text(materials.values.Row(order[size_t(i)])[2]);
+    }
+
+    // Each table of the period is read row by row, not grouped: a material's figures are the
+    // exact sums of its rows, as the engines' sum() gives them. Grouping on the engine costs
+    // more than the sums here: the lines keep no index by material, and each group is an
+    // aggregate of its own. Rows of materials no longer listed count nowhere.
+    const Places places(list);
+    Material* const items = list.data();
+    // Adds the values of each row (mid first) to its material's sums at the given places; a
+    // Null adds nothing, as sum() skips it.
+    const auto read = [&](const QString& sql, std::initializer_list<int> at) {
+        const DbResult result = rowsof(sql);
+        for (qsizetype r = 0; r < result.RowCount(); ++r) {
+            const Variant* row = result.values.Row(r);
+            const int place = places.of(intvalue(row[0]));
+            if (place < 0)
+                continue;
+            std::array<ExactSum, 8>& f = items[place].sums;
             int column = 1;
-            for (int at : places)
-                f[at] = doublevalue(row[column++]);
+            for (int i : at) {
+                const Variant& v = row[column++];
+                if (v.Type() == VarType::Currency)
+                    f[i].addscaled(v.AsCurrencyRaw().Raw());
+                else if (!v.IsEmptyOrNull())
+                    f[i].add(doublevalue(v));
+            }
         }
     };
     const QString p = QString::number(periodno);
     if (periodno == curpid) {
-        read(QStringLiteral("select mid,sum(preqty),sum(precost),sum(qty),sum(cost) from msrglist group by mid"), {0, 1, 6, 7});
+        read(QStringLiteral("select mid,preqty,precost,qty,cost from msrglist"), {0, 1, 6, 7});
     } else {
-        read(QStringLiteral("select mid,sum(preqty),sum(precost),sum(qty),sum(cost) from premsrglist where pid=") + p
-                 + QStringLiteral(" group by mid"),
-             {0, 1, 6, 7});
+        read(QStringLiteral("select mid,preqty,precost,qty,cost from premsrglist where pid=") + p, {0, 1, 6, 7});
     }
-    read(QStringLiteral("select b.mid,sum(b.qty),sum(b.dprice) from ibmaster a,ibdetail b where a.fid=b.iid and a.pid=")
-             + p + QStringLiteral(" and a.brecorded=1 group by b.mid"),
+    read(QStringLiteral("select b.mid,b.qty,b.dprice from ibmaster a,ibdetail b where a.fid=b.iid and a.pid=")
+             + p + QStringLiteral(" and a.brecorded=1"),
          {2, 3});
-    read(QStringLiteral("select b.mid,sum(b.qty),sum(b.dprice) from ebmaster a,ebdetail b where a.fid=b.eid and a.pid=")
-             + p + QStringLiteral(" and a.brecorded=1 group by b.mid"),
+    read(QStringLiteral("select b.mid,b.qty,b.dprice from ebmaster a,ebdetail b where a.fid=b.eid and a.pid=")
+             + p + QStringLiteral(" and a.brecorded=1"),
          {4, 5});
+    for (Material& m : list)
+        for (int k = 0; k < 8; ++k)
+            m.x[k] = m.sums[k].value();
 
-    // The tree and the materials; kept only when every code is of digits.
-    bool digits = true;
-    for (const DbRow& row : fetch(QStringLiteral("select fid,pfid,code from breedlist"), 0, false).rows) {
-        figures.nodes.append({intvalue(row[0]), intvalue(row[1]), text(row[2])});
-        digits = digits && digitcode(figures.nodes.last().code);
-    }
     if (digits) {
-        for (const DbRow& row : fetch(QStringLiteral("select fid,bid,code,mname,mtype,munit from mtrlist"), 0, false).rows) {
-            figures.list.append({intvalue(row[0]), intvalue(row[1]), text(row[2]), text(row[3]), text(row[4]), text(row[5])});
-            if (!digitcode(figures.list.last().code)) {
-                digits = false;
-                break;
-            }
+        const DbResult tree = rowsof(QStringLiteral("select fid,pfid,code from breedlist"));
+        for (qsizetype r = 0; r < tree.RowCount(); ++r) {
+            const Variant* row = tree.values.Row(r);
+            figures.nodes.append({intvalue(row[0]), intvalue(row[1]), text(row[2])});
+            digits = digits && digitcode(figures.nodes.last().code);
         }
     }
     if (!digits) {
+        for (const Material& m : list)
+            figures.materials.insert(m.fid, m.x);
         figures.nodes.clear();
-        figures.list.clear();
+        list.clear();
         return figures;
     }
     figures.inmemory = true;
-    using Node = TPeriodFigures::Node;
-    using Material = TPeriodFigures::Material;
     std::sort(figures.nodes.begin(), figures.nodes.end(),
               [](const Node& a, const Node& b) { return a.code != b.code ? a.code < b.code : a.fid < b.fid; });
-    std::sort(figures.list.begin(), figures.list.end(), [](const Material& a, const Material& b) { return a.fid < b.fid; });
-    figures.bycode.resize(figures.list.size());
-    for (qsizetype i = 0; i < figures.list.size(); ++i) {
-        figures.bycode[i] = int(i);
-        figures.bybid[figures.list[i].bid].append(int(i));
+    // The materials by code, then by fid (their place in the list).
+    for (qsizetype i = 0; i < list.size(); ++i)
+        figures.bybid[list[i].bid].append(int(i));
+    figures.bycode.resize(list.size());
+    if (keyable) {
+        std::vector<std::pair<qint64, int>> keyed(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            keyed[i] = {keys[i], int(i)};
+        std::sort(keyed.begin(), keyed.end());
+        figures.codekeys.resize(list.size());
+        for (size_t i = 0; i < keyed.size(); ++i) {
+            figures.codekeys[qsizetype(i)] = keyed[i].first;
+            figures.bycode[qsizetype(i)] = keyed[i].second;
+        }
+    } else {
+        std::iota(figures.bycode.begin(), figures.bycode.end(), 0);
+        std::stable_sort(figures.bycode.begin(), figures.bycode.end(), [&](int a, int b) { return list[a].code < list[b].code; });
     }
-    std::stable_sort(figures.bycode.begin(), figures.bycode.end(),
-                     [&](int a, int b) { return figures.list[a].code < figures.list[b].code; });
     return figures;
 }
 
@@ -118,30 +253,41 @@ TrmtDM::TNumCosts TrmtDM::getcategoryfigures(const TPeriodFigures& figures, cons
     // The category's materials as its statements select them: by the code prefix, narrowed to
     // the real subtree where the prefix reaches other nodes.
     ExactSum sums[8];
-    const auto add = [&](int mid) {
-        const auto it = figures.materials.constFind(mid);
-        if (it != figures.materials.constEnd())
-            for (int i = 0; i < 8; ++i)
-                sums[i].add((*it)[i]);
-    };
     if (figures.inmemory && digitcode(code)) {
         const auto less = [](const QString& a, const QString& b) { return a < b; };
         const auto [nfirst, nlast] = prefixrange(figures.nodes.size(), code, less,
                                                  [&](qsizetype i) -> const QString& { return figures.nodes[i].code; });
         const QList<int> keys = subtreekeys(figures.nodes.mid(nfirst, nlast - nfirst), code);
-        const auto [first, last] = prefixrange(figures.bycode.size(), code, less, [&](qsizetype i) -> const QString& {
-            return figures.list[figures.bycode[i]].code;
-        });
+        qsizetype first = 0, last = 0;
+        if (figures.codekeys.size() != figures.bycode.size()) {
+            std::tie(first, last) = prefixrange(figures.bycode.size(), code, less, [&](qsizetype i) -> const QString& {
+                return figures.list[figures.bycode[i]].code;
+            });
+        } else if (const qint64 key = digitkey(code); key >= 0) {
+            // The codes that begin with code have the keys from its key to the last that its
+            // digits followed by any others reach. (A code with no key is longer than any
+            // material's: none begins with it.)
+            qint64 span = 1;
+            for (qsizetype i = code.size(); i < kKeyDigits; ++i)
+                span *= 11;
+            first = std::lower_bound(figures.codekeys.cbegin(), figures.codekeys.cend(), key) - figures.codekeys.cbegin();
+            last = std::lower_bound(figures.codekeys.cbegin() + first, figures.codekeys.cend(), key + span)
+                   - figures.codekeys.cbegin();
+        }
         for (qsizetype i = first; i < last; ++i) {
             const TPeriodFigures::Material& m = figures.list[figures.bycode[i]];
             if (keys.isEmpty() || std::binary_search(keys.begin(), keys.end(), m.bid))
-                add(m.fid);
+                for (int k = 0; k < 8; ++k)
+                    sums[k].add(m.sums[k]);
         }
     } else {
         const QString sql = QStringLiteral("select c.fid from mtrlist c where ") + codeprefix(QStringLiteral("c.code"), code)
                             + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid"));
-        for (const DbRow& row : fetch(sql, 0, false).rows)
-            add(intvalue(row[0]));
+        for (const DbRow& row : fetch(sql, 0, false).rows) {
+            const TNumCosts x = figures.material(intvalue(row[0]));
+            for (int k = 0; k < 8; ++k)
+                sums[k].add(x[k]);
+        }
     }
     TNumCosts out{};
     for (int i = 0; i < 8; ++i)
@@ -149,9 +295,9 @@ TrmtDM::TNumCosts TrmtDM::getcategoryfigures(const TPeriodFigures& figures, cons
     return out;
 }
 
-QList<TrmtDM::TPeriodFigures::Material> TrmtDM::getleafmaterials(const TPeriodFigures& figures, const QString& code)
+void TrmtDM::getleafmaterials(const TPeriodFigures& figures, const QString& code,
+                              const std::function<void(const TPeriodFigures::Material&)>& each)
 {
-    QList<TPeriodFigures::Material> out;
     if (figures.inmemory && digitcode(code)) {
         const auto [first, last] = prefixrange(figures.nodes.size(), code, [](const QString& a, const QString& b) { return a < b; },
                                                [&](qsizetype i) -> const QString& { return figures.nodes[i].code; });
@@ -160,19 +306,19 @@ QList<TrmtDM::TPeriodFigures::Material> TrmtDM::getleafmaterials(const TPeriodFi
             places += figures.bybid.value(figures.nodes[i].fid);
         std::sort(places.begin(), places.end()); // places in the list by fid: key order
         for (int at : places)
-            out.append(figures.list[at]);
-        return out;
+            each(figures.list[at]);
+        return;
     }
     TClientDataSetPtr rows(NewClientDataSet());
     rows->SetData(getsqldata(QStringLiteral("select a.fid,a.mname,a.mtype,a.munit from mtrlist a,breedlist b"),
                              QStringLiteral("a.fid"), QStringLiteral("fid"),
                              QStringLiteral(" a.bid=b.fid and ") + codeprefix(QStringLiteral("b.code"), code), 20));
     if (!rows->Active())
-        return out;
-    for (rows->First(); !rows->Eof(); rows->Next())
-        out.append({rows->FieldByName(QStringLiteral("fid"))->AsInteger(), 0, QString(),
-                    rows->FieldByName(QStringLiteral("mname"))->AsString(),
-                    rows->FieldByName(QStringLiteral("mtype"))->AsString(),
-                    rows->FieldByName(QStringLiteral("munit"))->AsString()});
-    return out;
+        return;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        const int fid = rows->FieldByName(QStringLiteral("fid"))->AsInteger();
+        each({fid, 0, QString(), rows->FieldByName(QStringLiteral("mname"))->AsString(),
+              rows->FieldByName(QStringLiteral("mtype"))->AsString(), rows->FieldByName(QStringLiteral("munit"))->AsString(),
+              figures.material(fid)});
+    }
 }

@@ -21,6 +21,28 @@ public:
             || __builtin_add_overflow(scaled, qint64(rr), &scaled))
             exact = false;
     }
+    // Adds a figure given in ten-thousandths (a Currency's raw value): the same as adding
+    // raw / 10^4, without the way back from the double where the ten-thousandths are surely
+    // exact (below 2^51, the double's product by 10^4 rounds back to them).
+    void addscaled(qint64 raw)
+    {
+        constexpr qint64 limit = qint64(1) << 51;
+        const double d = double(raw) / 10000.0;
+        if (raw >= limit || raw <= -limit) {
+            add(d);
+            return;
+        }
+        approx += d;
+        if (exact && __builtin_add_overflow(scaled, raw, &scaled))
+            exact = false;
+    }
+    // Adds the figures of another sum, as if each had been added here.
+    void add(const ExactSum& other)
+    {
+        approx += other.approx;
+        if (exact && (!other.exact || __builtin_add_overflow(scaled, other.scaled, &scaled)))
+            exact = false;
+    }
     double value() const
     {
         if (exact && scaled < (qint64(1) << 53) && scaled > -(qint64(1) << 53))

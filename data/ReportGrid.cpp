@@ -223,9 +223,8 @@ void datasettogrid(TStringGrid* grid, TDataSet* dataset, int r, int k, int c)
 
 void cleargridrows(TStringGrid* grid)
 {
+    // The rows cut off take their cells with them; the one left is emptied.
     const int F = grid->FixedRows();
-    for (int row = F; row < grid->RowCount(); ++row)
-        for (int col = 0; col < grid->ColCount(); ++col)
-            grid->SetCells(col, row, QString());
     grid->SetRowCount(F + 1);
+    grid->SetRow(F, {});
 }

@@ -160,8 +160,7 @@ void Tfrmbasicreport::fitrows(TStringGrid* grid, int rows)
 int Tfrmbasicreport::putrow(TStringGrid* grid, int& row, const QStringList& texts)
 {
     ensurerow(grid, row);
-    for (int c = 0; c < texts.size(); ++c)
-        grid->SetCells(c, row, texts[c]);
+    grid->SetRowCells(0, row, texts);
     return row++;
 }
 

@@ -5,6 +5,11 @@
 #include "data/ReportGrid.h"
 #include "data/frmconst.h"
 #include "platform/gui/FontScale.h"
+#include "platform/rtl/Format.h"
+
+#include <charconv>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -15,7 +20,61 @@ void setwidths(TStringGrid* grid, std::initializer_list<int> widths)
         grid->SetColWidths(c++, Scaled(w));
 }
 
+// Makes cells the row at row (added when it is the grid's end) and moves row on.
+void putcells(TStringGrid* grid, int& row, QVector<QString>&& cells)
+{
+    Tfrmbasicreport::ensurerow(grid, row);
+    grid->SetRow(row++, std::move(cells));
+}
+
 } // namespace
+
+// The texts of one computation: a figure's general number text (FloatToStr) and a running
+// number's, made once for equal values met close together (quantities and prices repeat from
+// material to material) and shared by the cells that show them. The figures' texts are kept in
+// a small table by value, each value in one place, the text of another value taking it over.
+class Tfrmmaterialreport::Texts {
+public:
+    Texts() : m_figures(kPlaces) {}
+    const QString& figure(double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        Place& place = m_figures[size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - kPlaceBits))];
+        if (place.text.isNull() || place.bits != bits) {
+            place.bits = bits;
+            place.text = FloatToStr(v);
+        }
+        return place.text;
+    }
+    const QString& number(int n)
+    {
+        while (m_numbers.size() <= n) {
+            char digits[16];
+            const char* end = std::to_chars(digits, digits + sizeof digits, m_numbers.size()).ptr;
+            m_numbers.append(QString::fromLatin1(digits, end - digits));
+        }
+        return m_numbers[n];
+    }
+    // The texts of the figures from..to-1 (pairs of quantity and amount) into out, each only
+    // when not zero, as putpair writes them.
+    void figures(const TrmtDM::TNumCosts& x, int from, int to, QString* out)
+    {
+        for (int i = from; i < to; ++i)
+            if (x[i] != 0)
+                out[i - from] = figure(x[i]);
+    }
+
+private:
+    static constexpr int kPlaceBits = 9;
+    static constexpr size_t kPlaces = size_t(1) << kPlaceBits;
+    struct Place {
+        quint64 bits = 0;
+        QString text;
+    };
+    std::vector<Place> m_figures;
+    QList<QString> m_numbers;
+};
 
 Tfrmmaterialreport::Tfrmmaterialreport(QWidget* AOwner) : Tfrmbasicreport(AOwner)
 {
@@ -48,6 +107,7 @@ void Tfrmmaterialreport::Calsdata()
     // The period's figures of every material, read once; a category's are the sums of its materials'.
     const TrmtDM::TPeriodFigures figures = rmtDM->getperiodfigures(period);
 
+    Texts texts;
     int row1 = 2, row2 = 2, row3 = 1;
     int counter[4] = {0, 0, 0, 0};
     int stockno = 0;
@@ -76,41 +136,64 @@ void Tfrmmaterialreport::Calsdata()
         }
         const TrmtDM::TNumCosts x = rmtDM->getcategoryfigures(figures, node.code);
 
-        const int r1 = putrow(StringGrid1, row1, {number, node.text});
-        const int r2 = putrow(StringGrid2, row2, {number, node.text});
-        for (int i = 0; i < 8; i += 2) {
-            putpair(StringGrid1, 2 + i, r1, x[i], x[i + 1]);
-            putpair(StringGrid2, 4 + i, r2, x[i], x[i + 1]);
-        }
-        putpair(StringGrid3, 4, putrow(StringGrid3, row3, {number, node.text}), x[6], x[7]);
+        // The summary (figures from column 2), the detail (from column 4), the stock (closing
+        // pair at column 4): the same texts in each.
+        QVector<QString> detail(12);
+        detail[0] = number;
+        detail[1] = node.text;
+        texts.figures(x, 0, 8, &detail[4]);
+        QVector<QString> summary(10);
+        summary[0] = number;
+        summary[1] = node.text;
+        std::copy(detail.cbegin() + 4, detail.cend(), summary.begin() + 2);
+        putcells(StringGrid3, row3, {number, node.text, QString(), QString(), detail[10], detail[11], QString()});
+        putcells(StringGrid1, row1, std::move(summary));
+        putcells(StringGrid2, row2, std::move(detail));
 
         if (!node.bparent)
-            materialrows(node.code, figures, row2, row3, stockno);
+            materialrows(node.code, figures, texts, row2, row3, stockno);
     }
     fitrows(StringGrid1, row1);
     fitrows(StringGrid2, row2);
     fitrows(StringGrid3, std::max(row3, 4));
 }
 
-void Tfrmmaterialreport::materialrows(const QString& code, const TrmtDM::TPeriodFigures& figures, int& row2, int& row3,
-                                      int& stockno)
+void Tfrmmaterialreport::materialrows(const QString& code, const TrmtDM::TPeriodFigures& figures, Texts& texts,
+                                      int& row2, int& row3, int& stockno)
 {
     int materialno = 0;
-    for (const TrmtDM::TPeriodFigures::Material& m : rmtDM->getleafmaterials(figures, code)) {
-        const int mid = m.fid;
-        const QStringList texts = {m.mname, m.mtype, m.munit};
-        const TrmtDM::TNumCosts x = figures.material(mid);
+    rmtDM->getleafmaterials(figures, code, [&](const TrmtDM::TPeriodFigures::Material& m) {
+        const TrmtDM::TNumCosts& x = m.x;
         const double amounts = x[1] + x[3] + x[5] + x[7];
         const double quantities = x[0] + x[2] + x[4] + x[6];
-        if (amounts != 0 || quantities != 0) {
-            const int r = putrow(StringGrid2, row2, {QString::number(++materialno), texts[0], texts[1], texts[2]});
-            for (int i = 0; i < 8; i += 2)
-                putpair(StringGrid2, 4 + i, r, x[i], x[i + 1]);
+        const bool listed = amounts != 0 || quantities != 0;
+        const bool instock = x[6] != 0 || x[7] != 0;
+        if (!listed && !instock)
+            return;
+        // Each text copied once into its cell (through the rows' own arrays: a list of them
+        // would copy each twice more).
+        QVector<QString> detail(12);
+        QString* d = detail.data();
+        texts.figures(x, 0, 8, d + 4);
+        if (instock) {
+            QVector<QString> stock(7);
+            QString* s = stock.data();
+            s[0] = texts.number(++stockno);
+            s[1] = m.mname;
+            s[2] = m.mtype;
+            s[3] = m.munit;
+            s[4] = d[10];
+            s[5] = d[11];
+            putcells(StringGrid3, row3, std::move(stock));
         }
-        if (x[6] != 0 || x[7] != 0)
-            putpair(StringGrid3, 4, putrow(StringGrid3, row3, {QString::number(++stockno), texts[0], texts[1], texts[2]}),
-                    x[6], x[7]);
-    }
+        if (listed) {
+            d[0] = texts.number(++materialno);
+            d[1] = m.mname;
+            d[2] = m.mtype;
+            d[3] = m.munit;
+            putcells(StringGrid2, row2, std::move(detail));
+        }
+    });
 }
 
 void Tfrmmaterialreport::printbillExecute(QObject* Sender)

@@ -14,6 +14,8 @@ public:
     void printbillExecute(QObject* Sender) override;
 
 private:
+    class Texts;
     // The rows of a leaf category's materials, in key order, with their figures of the period.
-    void materialrows(const QString& code, const TrmtDM::TPeriodFigures& figures, int& row2, int& row3, int& stockno);
+    void materialrows(const QString& code, const TrmtDM::TPeriodFigures& figures, Texts& texts, int& row2, int& row3,
+                      int& stockno);
 };

@@ -28,9 +28,9 @@ TStringGrid::~TStringGrid() = default;
 
 void TStringGrid::ensureCells()
 {
+    // A row gets its cells when one is written (SetCells, SetRowCells): a long grid is not
+    // given a row of empty cells for each of its rows at once.
     m_cells.resize(size_t(m_rowCount));
-    for (auto& row : m_cells)
-        if (row.size() < m_colCount) row.resize(m_colCount);
 }
 
 void TStringGrid::SetColCount(int n)
@@ -171,6 +171,39 @@ void TStringGrid::SetCells(int c, int r, const QString& s)
         Invalidate();
     else
         InvalidateRect(CellRect(c, r));
+}
+
+void TStringGrid::SetRowCells(int c, int r, std::span<const QString> texts)
+{
+    if (r < 0 || c < 0 || r >= m_rowCount || c >= m_colCount) return;
+    if (size_t(r) >= m_cells.size()) ensureCells();
+    QVector<QString>& row = m_cells[size_t(r)];
+    if (row.size() < m_colCount) row.resize(m_colCount);
+    const int last = std::min(m_colCount, c + int(texts.size()));
+    for (int i = c; i < last; ++i)
+        row[i] = texts[size_t(i - c)];
+    invalidateCells(c, last, r);
+}
+
+void TStringGrid::SetRow(int r, QVector<QString>&& cells)
+{
+    if (r < 0 || r >= m_rowCount) return;
+    if (size_t(r) >= m_cells.size()) ensureCells();
+    cells.resize(m_colCount);
+    m_cells[size_t(r)] = std::move(cells);
+    invalidateCells(0, m_colCount, r);
+}
+
+void TStringGrid::invalidateCells(int first, int last, int r)
+{
+    if (m_inPaint || last <= first) return;
+    // A hidden grid is painted whole when it shows (see SetCells).
+    if (!isVisible()) {
+        Invalidate();
+        return;
+    }
+    for (int i = first; i < last; ++i)
+        InvalidateRect(CellRect(i, r));
 }
 
 QStringList TStringGrid::Rows(int r) const

@@ -9,6 +9,7 @@
 
 #include <QVector>
 #include <functional>
+#include <span>
 #include <vector>
 
 class QLineEdit;
@@ -90,6 +91,12 @@ public:
     // ---- contents -------------------------------------------------------
     QString Cells(int c, int r) const;
     void SetCells(int c, int r, const QString& s);
+    // Writes texts into row r from column c on (those past the last column are left out), the
+    // row repainted once for them all: for grids filled row by row in bulk.
+    void SetRowCells(int c, int r, std::span<const QString> texts);
+    // Replaces the cells of row r with cells (from column 0; filled up with empty texts, or cut,
+    // to the column count), the row repainted once: for grids filled row by row in bulk.
+    void SetRow(int r, QVector<QString>&& cells);
     QStringList Rows(int r) const;
     QStringList Cols(int c) const;
 
@@ -149,6 +156,7 @@ private:
     int lastTopLeftCol() const;  // largest LeftCol that still fills the view
     int lastTopLeftRow() const;
     void ensureCells();
+    void invalidateCells(int first, int last, int r);   // columns [first, last) of row r written
     void moveCurrent(int c, int r, bool moveAnchor, bool show);
     void scrollInView(int c, int r);
     void setTopLeft(int c, int r);

@@ -472,12 +472,44 @@ T parseOrDefault(bool (*parse)(const QString&, T&), const QString& s, T def)
     return parse(s, v) ? v : def;
 }
 
+// The general text of v written into text, with its length, when v is the double nearest to
+// k / 10^4 for a whole k of up to 15 digits and lies below 10^11 (-1 otherwise): most
+// quantities and amounts. That decimal is then v's shortest round-trip text (no other decimal
+// of 15 digits or fewer gives the same double) and is written plainly, with no scientific step.
+int fourDecimalChars(double v, char16_t* text)
+{
+    const double a = std::fabs(v);
+    if (!(a >= 1e-4 && a < 1e11))
+        return -1;
+    const qint64 k = qint64(std::nearbyint(a * 10000.0));
+    if (double(k) / 10000.0 != a)
+        return -1;
+    int at = 0;
+    if (v < 0)
+        text[at++] = u'-';
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, k / 10000).ptr;
+    for (const char* p = digits; p < end; ++p)
+        text[at++] = char16_t(*p);
+    int fraction = int(k % 10000);
+    if (fraction != 0) {
+        text[at++] = u'.';
+        for (int unit = 1000; fraction != 0; unit /= 10) {
+            text[at++] = char16_t(u'0' + fraction / unit);
+            fraction %= unit;
+        }
+    }
+    return at;
+}
+
 // The general text of v written into text, with its length, when its shortest round-trip
 // digits number 15 or fewer (-1 otherwise). Those digits are what rounding v's 18 digits to 15 gives: v lies within half a
 // unit of its last binary place of them, far less than half a unit of the 15th digit. Laid
 // out as generalText lays out a number of precision 15, without the wide conversion.
 int shortGeneralChars(double v, char16_t* text)
 {
+    if (const int n = fourDecimalChars(v, text); n >= 0)
+        return n;
     // Below the normal range the last binary place is too coarse for that.
     if (std::fabs(v) < std::numeric_limits<double>::min())
         return -1;

@@ -297,6 +297,21 @@ TEST_F(MaterialReportTest, CodesEndingInALetterOrAChineseCharacterEqualTheirStat
     expectonebyone(1, 10);
 }
 
+TEST_F(MaterialReportTest, CodesLongerThanEighteenDigitsEqualTheirStatementsOneByOne)
+{
+    // The same tree with its codes ten digits longer (up to 25): beyond the codes the report
+    // orders by a number, beside the fixture's short ones.
+    edgetree(
+        [this](const QString& sql) {
+            QString longer = sql;
+            if (sql.startsWith(QLatin1String("insert into breedlist")) || sql.startsWith(QLatin1String("insert into mtrlist")))
+                longer.replace(QLatin1String("'000"), QLatin1String("'0000000000000"));
+            exec(longer);
+        },
+        false);
+    expectonebyone(1, 10);
+}
+
 TEST_F(MaterialReportTest, OfTheSampleEqualsItsStatementsOneByOne)
 {
     ASSERT_EQ(run(restoreStatement(QStringLiteral("smp"), dpxtest::sampleFile())), QString());

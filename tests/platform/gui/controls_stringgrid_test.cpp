@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -173,6 +174,63 @@ TEST_F(GridFixture, EditingWritesTheCell)
     QTest::keyClicks(editor, QStringLiteral("q"));
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("xyz"));
+}
+
+TEST_F(GridFixture, RowsWrittenAtOnce)
+{
+    // From a column on: the cells before it and after the texts keep theirs; texts past the
+    // last column are left out.
+    grid->SetRowCells(2, 3, std::vector<QString>{"a", "b", "c"});
+    EXPECT_EQ(grid->Rows(3), (QStringList{"0,3", "1,3", "a", "b", "c", "5,3", "6,3", "7,3"}));
+    grid->SetRowCells(6, 4, std::vector<QString>{"x", "y", "z"});
+    EXPECT_EQ(grid->Rows(4), (QStringList{"0,4", "1,4", "2,4", "3,4", "4,4", "5,4", "x", "y"}));
+    EXPECT_EQ(grid->ColCount(), 8);
+    // A whole row: filled up with empty texts, or cut, to the column count.
+    grid->SetRow(5, {"p", "q"});
+    EXPECT_EQ(grid->Rows(5), (QStringList{"p", "q", "", "", "", "", "", ""}));
+    grid->SetRow(6, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
+    EXPECT_EQ(grid->Rows(6), (QStringList{"0", "1", "2", "3", "4", "5", "6", "7"}));
+    // Rows and columns outside the grid are not written.
+    const QStringList before = grid->Rows(11);
+    grid->SetRow(12, {"no"});
+    grid->SetRow(-1, {"no"});
+    grid->SetRowCells(8, 11, std::vector<QString>{"no"});
+    grid->SetRowCells(0, 12, std::vector<QString>{"no"});
+    EXPECT_EQ(grid->Rows(11), before);
+    grid->SetRowCount(13);
+    EXPECT_EQ(grid->Rows(12), QStringList(8));
+
+    // A long grid's rows get their cells as they are written; rows cut off lose theirs.
+    grid->SetRowCount(200000);
+    EXPECT_EQ(grid->Cells(7, 199999), QString());
+    grid->SetRow(199999, {"last"});
+    grid->SetCells(7, 150000, QStringLiteral("mid"));
+    EXPECT_EQ(grid->Cells(0, 199999), QStringLiteral("last"));
+    EXPECT_EQ(grid->Cells(7, 150000), QStringLiteral("mid"));
+    grid->SetRowCount(20);
+    grid->SetRowCount(200000);
+    EXPECT_EQ(grid->Cells(0, 199999), QString());
+    EXPECT_EQ(grid->Cells(7, 150000), QString());
+    // Columns added later are empty in every row, written or not.
+    grid->SetColCount(10);
+    EXPECT_EQ(grid->Cells(9, 5), QString());
+    EXPECT_EQ(grid->Cells(1, 5), QStringLiteral("q"));
+    grid->SetRow(7, {"r"});
+    EXPECT_EQ(grid->Rows(7).size(), 10);
+}
+
+TEST_F(GridFixture, RowsWrittenAtOnceArePainted)
+{
+    showActive(&form);
+    QStringList painted;
+    grid->OnDrawCell = [&](QObject*, int c, int r, TRect, TGridDrawState) {
+        if (r == 1 && c <= 2)
+            painted << grid->Cells(c, r);
+    };
+    grid->SetRow(1, {"new", "texts"});
+    grid->SetRowCells(2, 1, std::vector<QString>{"too"});
+    // A shown grid paints the cells written with their new texts.
+    QTRY_COMPARE(painted.mid(painted.size() - 3), (QStringList{"new", "texts", "too"}));
 }
 
 } // namespace

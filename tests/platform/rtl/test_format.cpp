@@ -2,6 +2,7 @@
 #include "Exceptions.h"
 #include "Format.h"
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 #include <limits>
 #include <cmath>
 #include <cstdint>
@@ -60,6 +61,48 @@ TEST(Format, FloatToStrIsGeneral15)
         const int n = FloatToChars(v, text);
         ASSERT_EQ(QString(reinterpret_cast<const QChar*>(text), n), FloatToStr(v)) << v;
     }
+}
+
+// Figures of up to four decimals (the most common) take a short way to their text: it is the
+// decimal they were read from, written plainly, the same as the general way gives. At the edges
+// of that way (one ten-thousandth, below and at 10^11, 15 digits) and past them.
+TEST(Format, FloatToStrOfFourDecimalFigures)
+{
+    std::mt19937_64 random(20261216);
+    std::vector<std::int64_t> scaled = {1, 9, 10, 99, 100, 1000, 1005, 10000, 12345, 100000, 999999999999999,
+                                        999999999999990, 100000000000000, 999999999990000, 1000000000000000};
+    for (int digits = 1; digits <= 15; ++digits) {
+        std::int64_t top = 1;
+        for (int i = 0; i < digits; ++i)
+            top *= 10;
+        for (int i = 0; i < 300; ++i)
+            scaled.push_back(std::int64_t(random() % std::uint64_t(top)));
+    }
+    char16_t text[kFloatChars];
+    for (const std::int64_t k : scaled) {
+        for (const std::int64_t signedk : {k, -k}) {
+            if (signedk == 0)
+                continue;
+            const double v = double(signedk) / 10000.0;
+            // The decimal k / 10^4 written out, trailing zeros of its fraction left off.
+            QString decimal = QString::number(k / 10000);
+            if (k % 10000 != 0)
+                decimal += QLatin1Char('.') + QString::number(k % 10000).rightJustified(4, QLatin1Char('0')).remove(QRegularExpression(QStringLiteral("0+$")));
+            if (signedk < 0)
+                decimal.prepend(QLatin1Char('-'));
+            const QString general = FloatToStrF(v, ffGeneral, 15, 0);
+            ASSERT_EQ(FloatToStr(v), general) << signedk;
+            if (k < 1000000000000000)   // below 10^11: its decimal; from there on, E notation may come
+                ASSERT_EQ(FloatToStr(v), decimal) << signedk;
+            ASSERT_EQ(QString(reinterpret_cast<const QChar*>(text), FloatToChars(v, text)), general) << signedk;
+        }
+    }
+    // Values near such decimals but not theirs keep their own digits.
+    EXPECT_EQ(FloatToStr(0.00005), QStringLiteral("5E-5"));
+    EXPECT_EQ(FloatToStr(1.23456), QStringLiteral("1.23456"));
+    EXPECT_EQ(FloatToStr(0.1 + 0.2), QStringLiteral("0.3"));
+    EXPECT_EQ(FloatToStr(100000000000.5), QStringLiteral("100000000000.5"));
+    EXPECT_EQ(FloatToStr(std::nextafter(1.5, 2.0)), QStringLiteral("1.5"));
 }
 
 TEST(Format, FormatFloatTable)
