@@ -116,6 +116,10 @@ double wall(const std::function<void()>& f)
 void measure(Books& books, TrmtDM& dm, const QStringList& sqls, bool reportFirst, Times& t, int& rows)
 {
     books.use(dm);
+    // Opening the other account set closed this one's file, and with it the engine's page cache
+    // and prepared statements: its statements once, untimed, so that the report and the grouped
+    // statement both run warm, whichever runs first.
+    runstatements(dm, sqls);
     const auto report = [&] {
         Tfrmmaterialreport form;
         t.reportwall += wall([&] { t.report += seconds([&] { form.Calsdata(); }); });

@@ -10,6 +10,7 @@
 #include "DM.h"
 #include "DataProcess.h"
 #include "ExactSum.h"
+#include "platform/db/EngineExchanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,10 +168,10 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
                 list[i].code = text(materials.values.Row(order[size_t(i)])[2]);
     }
 
-    // Each table of the period is read row by row, not grouped: a material's figures are the
-    // exact sums of its rows, as the engines' sum() gives them. Grouping on the engine costs
-    // more than the sums here: the lines keep no index by material, and each group is an
-    // aggregate of its own. Rows of materials no longer listed count nowhere.
+    // Each table of the period is read row by row on the embedded engine, not grouped: a
+    // material's figures are the exact sums of its rows, as the engines' sum() gives them.
+    // Grouping there costs more than the sums here: the lines keep no index by material, and
+    // each group is an aggregate of its own. Rows of materials no longer listed count nowhere.
     const Places places(list);
     Material* const items = list.data();
     // Adds the values of each row (mid first) to its material's sums at the given places; a
@@ -193,17 +194,24 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
             }
         }
     };
+    // On a server the rows come over the network: there each material's rows are summed where
+    // they are, and come back one row a material, which the sums here take as they take a line.
+    const bool server = dynamic_cast<DbExchanges*>(&ADOCon->Engine()) != nullptr;
+    const auto statement = [server](const QString& values, const QString& sums, const QString& from) {
+        return server ? QStringLiteral("select ") + sums + QStringLiteral(" from ") + from + QStringLiteral(" group by ")
+                            + sums.left(sums.indexOf(u','))
+                      : QStringLiteral("select ") + values + QStringLiteral(" from ") + from;
+    };
     const QString p = QString::number(periodno);
-    if (periodno == curpid) {
-        read(QStringLiteral("select mid,preqty,precost,qty,cost from msrglist"), {0, 1, 6, 7});
-    } else {
-        read(QStringLiteral("select mid,preqty,precost,qty,cost from premsrglist where pid=") + p, {0, 1, 6, 7});
-    }
-    read(QStringLiteral("select b.mid,b.qty,b.dprice from ibmaster a,ibdetail b where a.fid=b.iid and a.pid=")
-             + p + QStringLiteral(" and a.brecorded=1"),
+    read(statement(QStringLiteral("mid,preqty,precost,qty,cost"),
+                   QStringLiteral("mid,sum(preqty),sum(precost),sum(qty),sum(cost)"),
+                   periodno == curpid ? QStringLiteral("msrglist") : QStringLiteral("premsrglist where pid=") + p),
+         {0, 1, 6, 7});
+    read(statement(QStringLiteral("b.mid,b.qty,b.dprice"), QStringLiteral("b.mid,sum(b.qty),sum(b.dprice)"),
+                   QStringLiteral("ibmaster a,ibdetail b where a.fid=b.iid and a.pid=") + p + QStringLiteral(" and a.brecorded=1")),
          {2, 3});
-    read(QStringLiteral("select b.mid,b.qty,b.dprice from ebmaster a,ebdetail b where a.fid=b.eid and a.pid=")
-             + p + QStringLiteral(" and a.brecorded=1"),
+    read(statement(QStringLiteral("b.mid,b.qty,b.dprice"), QStringLiteral("b.mid,sum(b.qty),sum(b.dprice)"),
+                   QStringLiteral("ebmaster a,ebdetail b where a.fid=b.eid and a.pid=") + p + QStringLiteral(" and a.brecorded=1")),
          {4, 5});
     for (Material& m : list)
         for (int k = 0; k < 8; ++k)
