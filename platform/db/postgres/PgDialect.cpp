@@ -925,11 +925,31 @@ QString LikeFoldFunction()
         .arg(tsql::QuoteString(from), tsql::QuoteString(to));
 }
 
+QString TextJoinOperators()
+{
+    // T-SQL's + of two texts: the server has none for its text types (the char of nchar and
+    // nvarchar columns, and the varchar type over it; text, of what a function gives; citext
+    // of an earlier release's columns reads as text). One for each pair of char and text, so
+    // that every mix finds exactly one; a literal with a column takes the column's. The values
+    // are read as T-SQL's + reads them, a char's padding and a varchar's stored blanks kept
+    // (concat reads them by their output, not by the cast to text that drops them); NULL where
+    // either is. The result is text, in the collation of its operands, as || gives it.
+    return QStringLiteral(
+        "do $dpxjoin$ declare a text; b text; begin "
+        "foreach a in array array['bpchar', 'text'] loop foreach b in array array['bpchar', 'text'] loop "
+        "continue when to_regoperator(format('+(%s,%s)', a, b)) is not null; "
+        "execute format('create or replace function dpx_join(%s, %s) returns text language sql stable parallel safe as "
+        "$j$ select case when $1 is null or $2 is null then null else concat($1, $2) end $j$', a, b); "
+        "execute format('create operator + (leftarg = %s, rightarg = %s, function = dpx_join)', a, b); "
+        "end loop; end loop; end $dpxjoin$");
+}
+
 QStringList DatabaseSetup()
 {
     return {
         TsqlTypes(),
         LikeFoldFunction(),
+        TextJoinOperators(),
         QStringLiteral("create extension if not exists citext"),
         collationText(),
         charCollationText(),

@@ -201,6 +201,7 @@ void PgEngine::addLengthChecks()
     try { exec(m_conn, VaryingTextMend()); } catch (const EOleException&) {}
     try { exec(m_conn, TsqlTypes()); } catch (const EOleException&) {}
     try { exec(m_conn, LikeFoldFunction()); } catch (const EOleException&) {}
+    try { exec(m_conn, TextJoinOperators()); } catch (const EOleException&) {}
     DbResult r;
     try {
         runSql(m_conn, QStringLiteral(

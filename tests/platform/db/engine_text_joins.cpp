@@ -231,7 +231,10 @@ TEST_F(EngineTrailingBlanks, VaryingTextsOfAnOlderDatabaseCompareAsTsql)
 {
     Run(QStringLiteral("create view codeview as select fid, code from codes"));
     if (pgtest::OnServer()) {
-        MakeOlderDatabase("create view codeview as select fid, code from codes where code <> 'zz'");
+        // made before + joined texts on the server
+        MakeOlderDatabase("create view codeview as select fid, code from codes where code <> 'zz'; "
+                          "drop function if exists dpx_join(bpchar, bpchar), dpx_join(bpchar, text), dpx_join(text, bpchar), "
+                          "dpx_join(text, text) cascade");
         PGconn* c = PQconnectdb(pgtest::MaintenanceInfo(m_prefix + QStringLiteral("acc")).constData());
         EXPECT_EQ(serverExec(c, kTypes).toStdString(), "code dpx_varchar, name dpx_varchar, code dpx_varchar");
         EXPECT_EQ(serverExec(c, "select string_agg(indexname, ',') from pg_indexes where tablename = 'codes'").toStdString(),
@@ -244,6 +247,7 @@ TEST_F(EngineTrailingBlanks, VaryingTextsOfAnOlderDatabaseCompareAsTsql)
         {QStringLiteral("select fid from codeview where code = 'ABC' order by fid"), QStringLiteral("1;2")},
         {QStringLiteral("select count(distinct code) from codeview"), QStringLiteral("2")},
         {QStringLiteral("select code + '|' from codeview where fid = 1"), QStringLiteral("abc  |")},
+        {QStringLiteral("select code + name + '|', name + code from codes where fid = 1"), QStringLiteral("abc  甲  ||甲  abc  ")},
         // a value longer than its column by its trailing blanks is refused as any longer value
         {QStringLiteral("insert into codes (fid, code, name) values (4, 'abcdefghij ', N'x')"),
          Raised(tsql::TruncationMessage(QLatin1String(tsql::kLengthCheck) + QStringLiteral("code")))},
@@ -263,5 +267,7 @@ TEST_F(EngineTrailingBlanks, AnOlderDatabaseWithCodesThatWouldClashIsLeftAsItWas
     ExpectAll({
         {QStringLiteral("select count(*) from codes"), QStringLiteral("3")},
         {QStringLiteral("select rid from refs where code = 'abd' order by rid"), QStringLiteral("3")},
+        {QStringLiteral("select c.code + r.code, r.code + c.name from codes c, refs r where c.fid = 2 and r.rid = 3"),
+         QStringLiteral("ABCabd|abd甲")},
     });
 }
