@@ -439,6 +439,26 @@ void moneyDivisions(QVector<Token>& out)
     }
 }
 
+// The index after the pattern of a LIKE that begins at from: its values, names, calls,
+// operators and parenthesised or CASE ... END parts, up to the word, comma, comparison or
+// unmatched ')' after it.
+int likePatternEnd(const QVector<Token>& in, int from)
+{
+    int depth = 0, cases = 0;
+    for (int j = from; j < in.size(); ++j) {
+        const Token& x = in[j];
+        if (x.isOp("(")) ++depth;
+        else if (x.isOp(")") && depth-- == 0) return j;
+        else if (depth == 0 && x.isWord("case")) ++cases;
+        else if (depth == 0 && cases > 0 && x.isWord("end")) --cases;
+        else if (depth == 0 && cases == 0 && j > from
+                 && (endsOperand(x) || x.isWord("escape") || x.isWord("join") || x.isWord("inner") || x.isWord("left")
+                     || x.isWord("right") || x.isWord("full") || x.isWord("cross") || x.isWord("limit")))
+            return j;
+    }
+    return int(in.size());
+}
+
 // The server plans a statement of n conditions joined by AND and OR in time that grows as n
 // squared (100,000 in about a second, 1,000,000 in minutes, while a cancel waits): a statement
 // of more is refused before it is sent, as the embedded engine refuses it. A text shorter than
@@ -492,9 +512,22 @@ QString PgDialect(const QString& sql)
     const bool compound = std::any_of(in.begin(), in.end(), [](const Token& k) {
         return k.isWord("union") || k.isWord("intersect") || k.isWord("except");
     });
+    int patternEnd = -1;             // where the pattern that dpx_fold( was written before ends
     QVector<int> selectLists;   // the depths of the select lists read
     for (int i = 0; i < in.size(); ++i) {
         Token t = in[i];
+        if (patternEnd >= 0 && i >= patternEnd) {
+            out << punctuation(QStringLiteral(")"));
+            patternEnd = -1;
+        }
+        // A pattern that is not one literal (a column, a value joined to one, a subquery's):
+        // matched in its narrow form without case as a literal one is, whatever it holds.
+        if (foldPattern && !(t.kind == TokKind::String && likePatternEnd(in, i) == i + 1)) {
+            out << word(QStringLiteral("dpx_fold"), t.spaceBefore) << punctuation(QStringLiteral("("));
+            t.spaceBefore = false;
+            foldPattern = false;
+            patternEnd = likePatternEnd(in, i);
+        }
         if (compound) {
             if (t.isWord("select")) selectLists << depth;
             else if (!selectLists.isEmpty() && selectLists.last() >= depth
@@ -770,6 +803,7 @@ QString PgDialect(const QString& sql)
         }
         out.push_back(t);
     }
+    if (patternEnd >= 0) out << punctuation(QStringLiteral(")"));
     if (!createTable) {
         withPaddedJoins(out);
         withComparedJoinsTrimmed(out);
@@ -925,11 +959,31 @@ QString LikeFoldFunction()
         .arg(tsql::QuoteString(from), tsql::QuoteString(to));
 }
 
+QString TextJoinOperators()
+{
+    // T-SQL's + of two texts: the server has none for its text types (the char of nchar and
+    // nvarchar columns, and the varchar type over it; text, of what a function gives; citext
+    // of an earlier release's columns reads as text). One for each pair of char and text, so
+    // that every mix finds exactly one; a literal with a column takes the column's. The values
+    // are read as T-SQL's + reads them, a char's padding and a varchar's stored blanks kept
+    // (concat reads them by their output, not by the cast to text that drops them); NULL where
+    // either is. The result is text, in the collation of its operands, as || gives it.
+    return QStringLiteral(
+        "do $dpxjoin$ declare a text; b text; begin "
+        "foreach a in array array['bpchar', 'text'] loop foreach b in array array['bpchar', 'text'] loop "
+        "continue when to_regoperator(format('+(%s,%s)', a, b)) is not null; "
+        "execute format('create or replace function dpx_join(%s, %s) returns text language sql stable parallel safe as "
+        "$j$ select case when $1 is null or $2 is null then null else concat($1, $2) end $j$', a, b); "
+        "execute format('create operator + (leftarg = %s, rightarg = %s, function = dpx_join)', a, b); "
+        "end loop; end loop; end $dpxjoin$");
+}
+
 QStringList DatabaseSetup()
 {
     return {
         TsqlTypes(),
         LikeFoldFunction(),
+        TextJoinOperators(),
         QStringLiteral("create extension if not exists citext"),
         collationText(),
         charCollationText(),

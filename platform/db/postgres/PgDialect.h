@@ -47,6 +47,10 @@ QString TsqlTypes();
 // The function dpx_fold that LIKE matches by, made where it is missing.
 QString LikeFoldFunction();
 
+// T-SQL's + of two texts (dpx_join), made where it is missing: the translation leaves + between
+// two values it cannot tell are texts (two columns, a function's value) to the server.
+QString TextJoinOperators();
+
 // Mends a database made before nchar and char columns had the program's collation (they compare
 // by case there), or before its text columns put Chinese in pinyin order: one server-side block
 // that, where such a column is left, gives every such column the collation, taking the views down and putting them up again around it, all or

@@ -6,6 +6,8 @@
 #include "PgDialect.h"
 #include "PgErrors.h"
 #include "platform/db/EngineMessages.h"
+#include "platform/db/EngineNotice.h"
+#include "platform/db/tsql/Tokenizer.h"
 #include "platform/db/sqlite/BackupRows.h"
 #include "platform/db/sqlite/Leftovers.h"
 #include "platform/rtl/Exceptions.h"
@@ -198,9 +200,10 @@ void PgEngine::addLengthChecks()
     // nchar columns of a database made before they had the program's collation; one that other
     // clients keep busy is looked at again by the next client that opens it
     try { exec(m_conn, NcharCollationMend()); } catch (const EOleException&) {}
-    try { exec(m_conn, VaryingTextMend()); } catch (const EOleException&) {}
+    try { exec(m_conn, VaryingTextMend()); } catch (const EOleException&) { tellUnmendedClashes(); }
     try { exec(m_conn, TsqlTypes()); } catch (const EOleException&) {}
     try { exec(m_conn, LikeFoldFunction()); } catch (const EOleException&) {}
+    try { exec(m_conn, TextJoinOperators()); } catch (const EOleException&) {}
     DbResult r;
     try {
         runSql(m_conn, QStringLiteral(
@@ -250,6 +253,74 @@ void PgEngine::addLengthChecks()
     } catch (const EOleException&) {
         PGresult* rb = ask(m_conn, "rollback");
         PQclear(rb);
+    }
+}
+
+void PgEngine::tellUnmendedClashes()
+{
+    // The unique indexes of plain columns with a column of the earlier release's type; for each,
+    // its columns, their values grouped as the present comparison groups them, each value shown
+    // “so”, and the rows whose key has no NULL (which no other row's clashes with).
+    DbResult indexes;
+    try {
+        runSql(m_conn, QStringLiteral(
+            "select t.relname::text, c.relname::text, string_agg(a.attname::text, ',' order by k.n), "
+            "string_agg(case when a.atttypid = to_regtype('citext') then format('(%I::text)::dpx_varchar collate dpx_pinyin', a.attname) "
+            "else format('%I', a.attname) end, ', ' order by k.n), "
+            "string_agg(format('''“'' || %I || ''”''', a.attname), ' || ''/'' || ' order by k.n), "
+            "string_agg(format('%I is not null', a.attname), ' and ' order by k.n) "
+            "from pg_index i join pg_class c on c.oid = i.indexrelid join pg_class t on t.oid = i.indrelid "
+            "join pg_namespace s on s.oid = t.relnamespace "
+            "cross join lateral unnest(i.indkey::int2[]) with ordinality k(att, n) "
+            "left join pg_attribute a on a.attrelid = t.oid and a.attnum = k.att "
+            "where s.nspname = 'public' and i.indisunique and i.indexprs is null "
+            "group by t.relname, c.relname having count(a.attname) = count(*) and bool_or(a.atttypid = to_regtype('citext')) "
+            "order by 1, 2"), indexes, 0);
+    } catch (const EOleException&) {
+        return;
+    }
+    QStringList found;
+    for (const DbRow& index : indexes.rows) {
+        const QString table = index[0].AsStringRaw(), name = index[1].AsStringRaw();
+        DbResult groups;
+        try {
+            runSql(m_conn, QStringLiteral("select string_agg(%1, '与' order by ctid) from %2 where %3 group by %4 having count(*) > 1 order by 1")
+                               .arg(index[4].AsStringRaw(), quoteIdent(table), index[5].AsStringRaw(), index[3].AsStringRaw()),
+                   groups, 0);
+        } catch (const EOleException&) {
+            continue;
+        }
+        QStringList values;
+        for (const DbRow& g : groups.rows) values << g[0].AsStringRaw();
+        if (values.isEmpty()) continue;
+        // The index by the name it was made with (the dialect's name puts the table before it).
+        const QString made = name.startsWith(table + u'$', Qt::CaseInsensitive) ? name.mid(table.size() + 1) : name;
+        found << UniqueTextClashLine(table, made, index[2].AsStringRaw().split(u','), values);
+    }
+    if (found.isEmpty()) return;
+    const QString text =
+        QStringLiteral("帐套“%1”的文字列还按早先版本的方式比较（末尾的空格算数，全角半角算作不同），没能改成现在的比较方式"
+                       "（不分大小写和全角半角，不计末尾的空格），因为按现在的方式，下面这些原来算作不同的值会算作相同：\n%2\n"
+                       "这些行都已保留，没有丢失任何数据，帐套照常可用，只是按这些文字查找和比较时仍按原来的方式。"
+                       "请到相应的资料中把其中一个改成别的值；改好后再打开帐套时，文字列就会改成现在的比较方式。")
+            .arg(m_current, found.join(u'\n'));
+    // Once a database: the text told is kept as the database's comment, and told again only
+    // when the clashes are others.
+    const QString mark = QStringLiteral("dpx: ") + text;
+    DbResult told;
+    try {
+        runSql(m_conn, QStringLiteral("select shobj_description(oid, 'pg_database') from pg_database where datname = current_database()"),
+               told, 1);
+    } catch (const EOleException&) {
+    }
+    if (!told.rows.isEmpty() && !told.rows[0][0].IsNull() && told.rows[0][0].AsStringRaw() == mark) return;
+    WriteProgramLog(text);
+    TellOnce(ServerName(m_current) + u' ' + text, text);
+    try {
+        exec(m_conn, QStringLiteral("do $dpxtold$ begin execute format('comment on database %I is %L', current_database(), %1); end $dpxtold$")
+                         .arg(tsql::QuoteString(mark)));
+    } catch (const EOleException&) {
+        // not the database's owner: told again by the next client that opens it
     }
 }
 

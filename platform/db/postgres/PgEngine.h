@@ -177,6 +177,10 @@ private:
     // program's collation get it too (NcharCollationMend), and varchar and nvarchar columns made
     // before they ignored trailing blanks take the type that does (VaryingTextMend).
     void addLengthChecks();
+    // Where the varchar and nvarchar columns of an earlier release could not take the present
+    // comparison because a unique index holds texts it takes as equal: tells the clerk which, and
+    // the program's log, once a database (again only when the clashes are others).
+    void tellUnmendedClashes();
     void endOtherSessions(const QString& serverDb);
 
     // What the schema declared of a column (ColumnDecl), read from the column comments per table.

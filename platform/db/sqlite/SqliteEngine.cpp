@@ -16,6 +16,7 @@
 #include "SqliteValues.h"
 #include "TextComparisons.h"
 #include "platform/db/EngineMessages.h"
+#include "platform/db/EngineNotice.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/RowLimit.h"
 #include "platform/rtl/Exceptions.h"

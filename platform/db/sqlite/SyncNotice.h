@@ -13,10 +13,4 @@ QString RepairedSyncText(const QString& db, const QString& file);
 // Writes the mended failure to the program's log and, the first time for file, tells the clerk.
 void TellRepairedSync(const QString& db, const QString& file);
 
-// Writes line to the program's log, after the time.
-void WriteProgramLog(const QString& line);
-// Tells the clerk text after the work under way (when the event loop runs again), once a process
-// for key.
-void TellOnce(const QString& key, const QString& text);
-
 } // namespace sqlitedb

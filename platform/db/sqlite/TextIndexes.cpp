@@ -1,5 +1,6 @@
 #include "TextIndexes.h"
 #include "SqliteFunctions.h"
+#include "platform/db/EngineNotice.h"
 #include "platform/db/tsql/Tokenizer.h"
 #include "platform/rtl/TextOrder.h"
 #include <QString>
@@ -94,7 +95,7 @@ QString UniqueTextClashes(sqlite3* db, const QStringList& indexes, const QString
         if (groups.isEmpty()) continue;
         // The index by the name it was made with (the engine's name puts the table before it).
         const QString made = name.startsWith(table + u'$', Qt::CaseInsensitive) ? name.mid(table.size() + 1) : name;
-        found << QStringLiteral("表 %1 的唯一索引 %2（%3）中：%4").arg(table, made, columns.join(u'、'), groups.join(u'；'));
+        found << UniqueTextClashLine(table, made, columns, groups);
     }
     if (found.isEmpty()) return QString();
     return QStringLiteral("帐套“%1”已按现在的文字顺序重建了索引。现在比较文字不分大小写和全角半角，下面这些原来算作不同的值现在算作相同：\n%2\n"

@@ -193,3 +193,35 @@ TEST_F(EngineTextEquality, LikeOfAPaddedComputedTextAsTsqlMatchesIt)
     }
     ExpectAll(cases);
 }
+
+// LIKE of a pattern the statement does not write as one literal (another row's column, a value
+// joined to it, a function's or a subquery's) matches by the collation as a literal pattern does:
+// width and case fold on both sides, an accent counts.
+TEST_F(EngineTextEquality, LikeOfAPatternNotWrittenMatchesByTheCollation)
+{
+    const QString rows = QStringLiteral("select a.fid from pairs a, pairs b where a.pair = %1 and b.fid = %2 and %3 order by a.fid");
+    const struct {
+        int pair, other;
+        const char* condition;
+        const char* fids;
+    } kCases[] = {
+        {1, 12, "a.mname like b.mname", "11;12"},
+        {1, 11, "a.mname like b.mname", "11;12"},
+        {1, 12, "a.wide like b.wide", "11;12"},
+        {1, 11, "a.mname like b.wide", "11;12"},
+        {1, 12, "a.mname like b.mname + '%'", "11;12"},
+        {1, 11, "a.wide like '%' + b.wide", "11;12"},
+        {1, 12, "a.mname like isnull(b.wide, '') + '%' escape '!'", "11;12"},
+        {1, 12, "a.mname like (select mname from pairs where fid = 11)", "11;12"},
+        {1, 12, "upper(a.mname) like lower(b.mname) and a.fid > 0", "11;12"},
+        {1, 12, "a.mname like case when b.fid > 0 then b.mname else 'x' end", "11;12"},
+        {1, 11, "a.mname not like b.mname", ""},
+        {3, 32, "a.mname like upper(b.mname)", "31;32"},
+        {7, 72, "a.mname like b.mname", "72"},
+        {7, 72, "a.mname not like b.wide", "71"},
+    };
+    QVector<OutcomeCase> cases;
+    for (const auto& c : kCases)
+        cases += {rows.arg(c.pair).arg(c.other).arg(QString::fromUtf8(c.condition)), QString::fromUtf8(c.fids)};
+    ExpectAll(cases);
+}

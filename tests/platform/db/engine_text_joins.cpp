@@ -7,6 +7,10 @@
 // database is opened. Both engines give T-SQL's answer.
 #include "engine_case_table.h"
 #include "platform/db/tsql/Translator.h"
+#include "platform/rtl/MessageSink.h"
+#include "platform/rtl/Program.h"
+#include <QCoreApplication>
+#include <QFile>
 #include <libpq-fe.h>
 
 namespace {
@@ -231,7 +235,10 @@ TEST_F(EngineTrailingBlanks, VaryingTextsOfAnOlderDatabaseCompareAsTsql)
 {
     Run(QStringLiteral("create view codeview as select fid, code from codes"));
     if (pgtest::OnServer()) {
-        MakeOlderDatabase("create view codeview as select fid, code from codes where code <> 'zz'");
+        // made before + joined texts on the server
+        MakeOlderDatabase("create view codeview as select fid, code from codes where code <> 'zz'; "
+                          "drop function if exists dpx_join(bpchar, bpchar), dpx_join(bpchar, text), dpx_join(text, bpchar), "
+                          "dpx_join(text, text) cascade");
         PGconn* c = PQconnectdb(pgtest::MaintenanceInfo(m_prefix + QStringLiteral("acc")).constData());
         EXPECT_EQ(serverExec(c, kTypes).toStdString(), "code dpx_varchar, name dpx_varchar, code dpx_varchar");
         EXPECT_EQ(serverExec(c, "select string_agg(indexname, ',') from pg_indexes where tablename = 'codes'").toStdString(),
@@ -244,6 +251,7 @@ TEST_F(EngineTrailingBlanks, VaryingTextsOfAnOlderDatabaseCompareAsTsql)
         {QStringLiteral("select fid from codeview where code = 'ABC' order by fid"), QStringLiteral("1;2")},
         {QStringLiteral("select count(distinct code) from codeview"), QStringLiteral("2")},
         {QStringLiteral("select code + '|' from codeview where fid = 1"), QStringLiteral("abc  |")},
+        {QStringLiteral("select code + name + '|', name + code from codes where fid = 1"), QStringLiteral("abc  甲  ||甲  abc  ")},
         // a value longer than its column by its trailing blanks is refused as any longer value
         {QStringLiteral("insert into codes (fid, code, name) values (4, 'abcdefghij ', N'x')"),
          Raised(tsql::TruncationMessage(QLatin1String(tsql::kLengthCheck) + QStringLiteral("code")))},
@@ -252,16 +260,51 @@ TEST_F(EngineTrailingBlanks, VaryingTextsOfAnOlderDatabaseCompareAsTsql)
 
 // An older server database whose unique index would hold two equal codes once they compare
 // without trailing blanks and case is left as it was: the columns keep their type and rows, and
-// the database opens and answers as before.
+// the database opens and answers as before. The clerk is told once, and the program's log gets,
+// which table, index, column and values clash and that nothing was lost; opened again, nothing
+// more. Once the clerk changes one of them, the next opening gives the columns the present type.
 TEST_F(EngineTrailingBlanks, AnOlderDatabaseWithCodesThatWouldClashIsLeftAsItWas)
 {
     if (!pgtest::OnServer()) GTEST_SKIP() << "only the server has databases of an earlier release's types";
+    const auto logged = [] {
+        QFile log(ProgramDir() + QStringLiteral("/log/depotrix.log"));
+        return log.open(QIODevice::ReadOnly) ? int(QString::fromUtf8(log.readAll()).count(QStringLiteral("ux_refs_code（code）"))) : 0;
+    };
+    const int loggedBefore = logged();
+    QStringList told;
+    MessageSink::Set([&told](MsgKind, const QString& text, const QString&) {
+        told << text;
+        return true;
+    });
     MakeOlderDatabase("create unique index ux_refs_code on refs (code); insert into refs (rid, code) values (3, 'abd')");
+    QCoreApplication::processEvents();
     PGconn* c = PQconnectdb(pgtest::MaintenanceInfo(m_prefix + QStringLiteral("acc")).constData());
     EXPECT_EQ(serverExec(c, kTypes).toStdString(), "code citext, name citext, code citext");
-    PQfinish(c);
     ExpectAll({
         {QStringLiteral("select count(*) from codes"), QStringLiteral("3")},
         {QStringLiteral("select rid from refs where code = 'abd' order by rid"), QStringLiteral("3")},
+        {QStringLiteral("select c.code + r.code, r.code + c.name from codes c, refs r where c.fid = 2 and r.rid = 3"),
+         QStringLiteral("ABCabd|abd甲")},
     });
+    ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+    for (const char* part : {"帐套“acc”", "表 refs 的唯一索引 ux_refs_code（code）中：“ABD   ”与“abd”", "没有丢失", "把其中一个改成别的值"})
+        EXPECT_TRUE(told[0].contains(QString::fromUtf8(part))) << part << ": " << told[0].toStdString();
+    EXPECT_EQ(logged(), loggedBefore + 1);
+    // Opened again by another client: nothing more to tell, nothing more logged.
+    engine = OpenClient();
+    Run(QStringLiteral("Use acc"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(logged(), loggedBefore + 1);
+    EXPECT_EQ(serverExec(c, kTypes).toStdString(), "code citext, name citext, code citext");
+    // The clerk changes one of them: the next opening mends the columns, and tells nothing.
+    Run(QStringLiteral("update refs set code = 'abe' where rid = 3"));
+    engine = OpenClient();
+    Run(QStringLiteral("Use acc"));
+    QCoreApplication::processEvents();
+    MessageSink::Set({});
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(serverExec(c, kTypes).toStdString(), "code dpx_varchar, name dpx_varchar, code dpx_varchar");
+    PQfinish(c);
+    ExpectAll({{QStringLiteral("select rid from refs where code = 'ABD' order by rid"), QStringLiteral("2")}});
 }

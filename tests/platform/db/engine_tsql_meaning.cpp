@@ -100,16 +100,15 @@ TEST_F(EngineTsqlMeaning, TypedStatementsGiveTsqlAnswersOrChineseRefusals)
 {
     Run(QStringLiteral("CREATE TABLE [dbo].[lines] ([fid] [int] NOT NULL, [code] [varchar] (10) NULL, [name] [varchar] (20) NULL,"
                        "[qty] [numeric](18, 4) NULL, [rprice] [numeric](18, 4) NULL, [amount] [numeric](18, 4) NULL,"
-                       "[n] [smallint] NULL, [d] [datetime] NULL)"));
-    Run(QStringLiteral("insert into lines (fid, code, name, qty, rprice, amount, n, d) "
-                       "values (1, 'A1', '螺纹钢', 3, 1.1, 3.3, 7, '2024-03-01')"));
+                       "[n] [smallint] NULL, [d] [datetime] NULL, [c6] [char] (6) NULL, [w] [nchar] (4) NULL)"));
+    Run(QStringLiteral("insert into lines (fid, code, name, qty, rprice, amount, n, d, c6, w) "
+                       "values (1, 'A1', '螺纹钢', 3, 1.1, 3.3, 7, '2024-03-01', 'A1', N'甲')"));
     Run(QStringLiteral("insert into lines (fid, code, name, qty, rprice, amount, n, d) "
                        "values (2, 'B2', NULL, 2.5, 0.1, 0.25, 0, NULL)"));
     const QString conversion = u'!' + tsql::ConversionError(QStringLiteral("%1"));
     const auto conversionOf = [&](const char* text) { return conversion.arg(QString::fromUtf8(text)); };
     const QString zeroDivide = u'!' + tsql::ZeroDivideError();
     const QString overflow = u'!' + tsql::OverflowError();
-    const QString textPlusText = refusal("文字与文字用 + 连接");
     const MeaningCase cases[] = {
         // DATEDIFF counts the boundaries of its unit crossed; DATEADD adds whole units
         {"select datediff(dd, '2024-01-01', '2024-02-01'), datediff(d, '2024-01-01 23:59', '2024-01-02 00:01')", "31|1"},
@@ -130,9 +129,23 @@ TEST_F(EngineTsqlMeaning, TypedStatementsGiveTsqlAnswersOrChineseRefusals)
         {"select count(*) from lines where dateadd(hh, 24, d) = '2024-03-02' and dateadd(mi, 1440, d) = '2024-03-02'", "1"},
         {"select datediff(mcs, d, d) from lines", refusal("DATEDIFF() 的时间单位 mcs")},
         {"select datepart(yy, d) from lines", refusal("DATEPART()")},
-        // + joins texts: columns, isnull() of a text
-        {"select code + name, isnull(name, '') + code from lines where fid = 1", "A1螺纹钢|螺纹钢A1", textPlusText},
-        {"select isnull(name, '-') + code from lines where fid = 2", "-B2", textPlusText},
+        // + joins texts: columns, isnull() of a text, a function's value; NULL where either is
+        {"select code + name, isnull(name, '') + code from lines where fid = 1", "A1螺纹钢|螺纹钢A1"},
+        {"select isnull(name, '-') + code from lines where fid = 2", "-B2"},
+        {"select code + name, name + code, code + null, null + null from lines where fid = 2", "NULL|NULL|NULL|NULL"},
+        {"select upper(a.code) + lower(a.name), a.code + b.code from lines a, lines b where a.fid = 1 and b.fid = 2", "A1螺纹钢|A1B2"},
+        {"select cast(code as varchar(8)) + name from lines where fid = 1", "A1螺纹钢"},
+        {"select max(code) + min(name) from lines", "B2螺纹钢"},
+        // a char's padding joined as it stands, before a text and after one, and with + that goes on
+        {"select c6 + code, code + c6, w + name, c6 + w + '|' from lines where fid = 1", "A1    A1|A1A1    |甲   螺纹钢|A1    甲   |"},
+        {"select '[' + (code + name) + ']', code + c6 + 'x', 'x' + code + c6 from lines where fid = 1", "[A1螺纹钢]|A1A1    x|xA1A1    "},
+        // the joined text compares, matches and groups without case
+        {"select fid from lines where code + name = 'a1螺纹钢' and code + name like 'a1%' and w + name <> N'甲'", "1"},
+        {"select count(*) from lines group by code + name order by 1", "1;1"},
+        // + of numbers adds, a text beside a number is no join
+        {"select qty + rprice, n + 1, qty + '1', n + '2', n + '1' + '2' from lines where fid = 1", "4.1|8|4|9|10"},
+        {"select code + n from lines where fid = 1", conversionOf("A1"), refusal("文字与数字用 + 相加")},
+        {"select fid from lines where code + qty = 1", conversionOf("A1"), refusal("文字与数字用 + 相加")},
         // a text that is no number where a number is needed is an error; a division by zero too
         {"select cast('12abc' as int)", conversionOf("12abc")},
         {"select fid from lines where fid = cast('2x' as int)", conversionOf("2x")},
