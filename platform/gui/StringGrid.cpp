@@ -164,13 +164,7 @@ void TStringGrid::SetCells(int c, int r, const QString& s)
     if (row.size() < m_colCount) row.resize(m_colCount);
     if (row[c] == s) return;
     row[c] = s;
-    if (m_inPaint) return;
-    // A hidden grid (a report's page not shown, a form not yet shown) is painted whole when it
-    // shows: no cell's place is worked out for it.
-    if (!isVisible())
-        Invalidate();
-    else
-        InvalidateRect(CellRect(c, r));
+    invalidateCells(c, c + 1, r);
 }
 
 void TStringGrid::SetRowCells(int c, int r, std::span<const QString> texts)
@@ -197,7 +191,8 @@ void TStringGrid::SetRow(int r, QVector<QString>&& cells)
 void TStringGrid::invalidateCells(int first, int last, int r)
 {
     if (m_inPaint || last <= first) return;
-    // A hidden grid is painted whole when it shows (see SetCells).
+    // A hidden grid (a report's page not shown, a form not yet shown) is painted whole when it
+    // shows: no cell's place is worked out for it.
     if (!isVisible()) {
         Invalidate();
         return;

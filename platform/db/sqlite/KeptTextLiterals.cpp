@@ -22,19 +22,10 @@ bool textType(QByteArray declared)
 // one at least.
 bool textColumn(sqlite3* db, const QVector<const tsql::NamedTable*>& tables, QStringView name)
 {
-    const QByteArray column = name.toUtf8();
     bool seen = false;
     for (const tsql::NamedTable* nt : tables) {
-        const char* declared = nullptr;
-        const QByteArray schema = nt->schema.toUtf8(), table = nt->table.toUtf8();
         QByteArray type;
-        if (sqlite3_table_column_metadata(db, schema.isEmpty() ? nullptr : schema.constData(), table.constData(),
-                                          column.constData(), &declared, nullptr, nullptr, nullptr, nullptr)
-            == SQLITE_OK) {
-            type = declared;
-        } else if (!ColumnDeclaredType(db, nt->schema, nt->table, name.toString(), type)) {
-            continue;   // not of this table
-        }
+        if (!ColumnDeclaredType(db, nt->schema, nt->table, name.toString(), type)) continue;   // not of this table
         if (!textType(type)) return false;
         seen = true;
     }

@@ -1319,6 +1319,15 @@ int readInt(const char* s, int len, int& i, int maxDigits, int& out)
 
 bool ColumnDeclaredType(sqlite3* db, const QString& schema, const QString& table, const QString& column, QByteArray& type)
 {
+    // A table's column from the schema the connection keeps; a view's by a statement reading it.
+    const QByteArray s = schema.toUtf8(), t = table.toUtf8(), c = column.toUtf8();
+    const char* declared = nullptr;
+    if (sqlite3_table_column_metadata(db, s.isEmpty() ? nullptr : s.constData(), t.constData(), c.constData(), &declared,
+                                      nullptr, nullptr, nullptr, nullptr)
+        == SQLITE_OK) {
+        type = QByteArray(declared);
+        return true;
+    }
     const auto quote = [](QString n) { return u'"' + n.replace(u'"', QLatin1String("\"\"")) + u'"'; };
     const QByteArray sql = (QStringLiteral("select ") + quote(column) + QStringLiteral(" from ")
                             + (schema.isEmpty() ? QString() : quote(schema) + u'.') + quote(table)).toUtf8();

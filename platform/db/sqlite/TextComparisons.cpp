@@ -50,20 +50,12 @@ std::optional<bool> typeKind(const char* declared)
 // The kind of the column of that name in the tables it may be of, when they all agree.
 std::optional<bool> columnKind(sqlite3* db, const QVector<const tsql::NamedTable*>& tables, QStringView name)
 {
-    const QByteArray column = name.toUtf8();
     std::optional<bool> kind;
     bool seen = false;
     for (const tsql::NamedTable* nt : tables) {
-        const char* declared = nullptr;
-        const QByteArray schema = nt->schema.toUtf8(), table = nt->table.toUtf8();
-        QByteArray viewType;
-        if (sqlite3_table_column_metadata(db, schema.isEmpty() ? nullptr : schema.constData(), table.constData(),
-                                          column.constData(), &declared, nullptr, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            // A view's column: the declared type of the column it shows.
-            if (!ColumnDeclaredType(db, nt->schema, nt->table, name.toString(), viewType)) continue;
-            declared = viewType.isEmpty() ? nullptr : viewType.constData();
-        }
-        const std::optional<bool> k = typeKind(declared);
+        QByteArray type;   // a view's column: the declared type of the column it shows
+        if (!ColumnDeclaredType(db, nt->schema, nt->table, name.toString(), type)) continue;
+        const std::optional<bool> k = typeKind(type.isEmpty() ? nullptr : type.constData());
         if (seen && k != kind) return std::nullopt;   // columns of one name and different types
         kind = k;
         seen = true;
