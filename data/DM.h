@@ -742,8 +742,9 @@ private:
                                const QStringList& extra = {});
     // Inside the posting transaction: the bill's period is the open period (read now, not at
     // login) and the bill, as read in the transaction, is in the state the operation needs
-    // (audit: not yet audited; reversal: audited). Refused otherwise.
-    Verdict billpostable(const PostingHead& head, bool audit);
+    // (audit: not yet audited; reversal: audited). Refused otherwise. stockin: a stock-in bill
+    // (else a stock-out or return bill), for the words of the refusal.
+    Verdict billpostable(const PostingHead& head, bool audit, bool stockin);
     // A price batch the line names must exist; refused otherwise.
     Verdict batchexists(const QString& keyfield, int key);
     Verdict batchfound(bool found);

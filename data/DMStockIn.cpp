@@ -61,7 +61,7 @@ bool postedoverseas(TrmtDM& dm, int batchiid, double localp, double overseasp)
 
 Verdict TrmtDM::doimbillrecord(const PostingHead& h, const PostingLines& lines)
 {
-    if (Verdict v = billpostable(h, true); !v)
+    if (Verdict v = billpostable(h, true, true); !v)
         return v;
     if (Verdict v = billrulesheld(true, h, lines); !v)
         return v;
@@ -130,7 +130,7 @@ Verdict TrmtDM::doimbillrecord(const PostingHead& h, const PostingLines& lines)
 
 Verdict TrmtDM::doimbillreverse(const PostingHead& h, const PostingLines& lines)
 {
-    if (Verdict v = billpostable(h, false); !v)
+    if (Verdict v = billpostable(h, false, true); !v)
         return v;
     if (Verdict v = originalskept(true, h.fid, false); !v)
         return v;

@@ -42,7 +42,7 @@ Verdict TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& stored)
     // On a single-currency set the lines post their settlement figures as their purchase-currency
     // ones too, and are stored so, for the reversal to give back what the posting took.
     const PostingLines lines = followingpurchase(stored);
-    if (Verdict v = billpostable(h, true); !v)
+    if (Verdict v = billpostable(h, true, false); !v)
         return v;
     if (Verdict v = billrulesheld(false, h, lines); !v)
         return v;
@@ -129,7 +129,7 @@ Verdict TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& stored)
 
 Verdict TrmtDM::doexbillreverse(const PostingHead& h, const PostingLines& lines)
 {
-    if (Verdict v = billpostable(h, false); !v)
+    if (Verdict v = billpostable(h, false, false); !v)
         return v;
     if (Verdict v = originalskept(false, h.fid, false); !v)
         return v;

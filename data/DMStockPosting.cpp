@@ -299,7 +299,18 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
     return outcome;
 }
 
-Verdict TrmtDM::billpostable(const PostingHead& head, bool audit)
+// The period of the bill has been closed (扎帐): its posting stays, and the clerk corrects it with
+// a return bill of the open period, which picks the bill's lines and gives them back.
+static QString closedperiodreversal(bool stockin)
+{
+    return QStringLiteral("不允许反审核结转过的票据！！！\n"
+                          "这张票据所在的月份已经扎帐，不能再反记帐。要更正它，请在本期新开一张%1，"
+                          "勾选\"%2\"，从原票据选出要冲回的材料，保存后记帐。")
+        .arg(stockin ? QStringLiteral("入库单") : QStringLiteral("出库单"),
+             stockin ? QStringLiteral("冲帐或退货") : QStringLiteral("退库或冲帐"));
+}
+
+Verdict TrmtDM::billpostable(const PostingHead& head, bool audit, bool stockin)
 {
     // The open period as it stands now: another client may have closed the period since
     // this one logged in.
@@ -312,8 +323,7 @@ Verdict TrmtDM::billpostable(const PostingHead& head, bool audit)
     m_openperiod = fetch(openperiodsql(!(keyed && keyed->KeyedTransaction())), 0, false).rows.value(0);
     const int openperiod = intvalue(m_openperiod.value(0));
     if (head.pid != openperiod) {
-        return Verdict::refused(audit ? QStringLiteral("不允许审核非本期的票据！！！")
-                                      : QStringLiteral("不允许反审核结转过的票据！！！"));
+        return Verdict::refused(audit ? QStringLiteral("不允许审核非本期的票据！！！") : closedperiodreversal(stockin));
     }
     // The bill's state as read in this transaction: another client may have audited or
     // un-audited it since this one loaded it.

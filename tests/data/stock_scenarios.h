@@ -204,15 +204,25 @@ inline const Scenario kScenarios[] = {
       {ReverseOut, 3, true, nullptr, nullptr, {{STOCK, "1|6|30"}}},
       {ReverseOut, 2, true, nullptr, nullptr, {{STOCK, "1|10|50"}, {"select qty,orgqty from mrplist", "10|NULL"}}}}},
 
-    {"RefusedInsideTheTransaction", {}, {{true, 1, {{11, Rebar, 10, 5}}}, {false, 2, {{21, Rebar, 4, 5}}}},
+    {"RefusedInsideTheTransaction", {},
+     {{true, 1, {{11, Rebar, 10, 5}}}, {false, 2, {{21, Rebar, 4, 5}}}, {false, 3, {{31, Rebar, 2, 5}}}},
      {{ReverseIn, 1, false, "票据尚未审核，不允许反审核！！！", nullptr, {{IBM, "1|0|"}, {STOCK, ""}}},
       {PostIn, 1},
       {PostIn, 1, false, "票据已经审核，不允许重复审核！！！", nullptr,
        {{STOCK, "1|10|50"}, {LEDGERIN, "1|11|入库|自购→华北钢厂|10|5|50|10|50"}, {IBM, "1|1|李会计"}}},
+      {PostOut, 3, true, nullptr, nullptr, {{STOCK, "1|8|40"}}},
       // Another client closes the period; this client still holds the old one from its login.
       sql("update IDlist set ID=1 where IDname='PID'"),
-      {ReverseIn, 1, false, "不允许反审核结转过的票据！！！", nullptr, {{STOCK, "1|10|50"}, {IBM, "1|1|李会计"}}},
-      {PostOut, 2, false, "不允许审核非本期的票据！！！", nullptr, {{STOCK, "1|10|50"}, {EBM, "2|0|"}}}}},
+      // The refusal says, in the buttons' words, why and what to do instead, for the bill's kind.
+      {ReverseIn, 1, false,
+       "不允许反审核结转过的票据！！！\n这张票据所在的月份已经扎帐，不能再反记帐。要更正它，请在本期新开一张入库单，"
+       "勾选\"冲帐或退货\"，从原票据选出要冲回的材料，保存后记帐。",
+       nullptr, {{STOCK, "1|8|40"}, {IBM, "1|1|李会计"}}},
+      {ReverseOut, 3, false,
+       "不允许反审核结转过的票据！！！\n这张票据所在的月份已经扎帐，不能再反记帐。要更正它，请在本期新开一张出库单，"
+       "勾选\"退库或冲帐\"，从原票据选出要冲回的材料，保存后记帐。",
+       nullptr, {{STOCK, "1|8|40"}, {EBM, "2|0|\n3|1|李会计"}}},
+      {PostOut, 2, false, "不允许审核非本期的票据！！！", nullptr, {{STOCK, "1|8|40"}, {EBM, "2|0|\n3|1|李会计"}}}}},
 
     {"ReversalWithoutItsBatchFails", {}, {{true, 1, {{11, Rebar, 10, 5}}}, {false, 2, {{21, Rebar, 4, 5, 1}}}},
      {{PostIn, 1},
