@@ -743,7 +743,9 @@ void Tfrmbasicbill::FormShow(QObject* Sender)
     if (!billprintfile.isEmpty())
         reportcontrol->LoadFromFileforprint(getappsubdir(QStringLiteral("dpxprt")) + billprintfile);
     else
-        ShowMessage(QStringLiteral("请在\"系统参数\"->\"其它参数设置\"中设置票据打印样式！"));
+        ShowMessage(QStringLiteral("本帐套还没有设置%1，票据不能打印。请帐套管理员在\"系统设置\"->\"系统参数\"的"
+                                   "\"票据打印样式\"中选择%1！")
+                        .arg(billtype ? QStringLiteral("出库单打印样式") : QStringLiteral("入库单打印样式")));
 }
 
 void Tfrmbasicbill::followfields(std::initializer_list<std::pair<const char*, const char*>> pairs)

@@ -177,6 +177,8 @@ TCMainform::TCMainform(QWidget* AOwner) : TForm(AOwner)
 
     StatusBar1 = new TStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    // The side bar is narrower than the panels: there they stand in rows, caption beside value.
+    StatusBar1->WrapPanels();
     StatusBar1->AddPanel(QStringLiteral("帐套名称"), 150, Qt::AlignCenter);
     StatusBar1->AddPanel(QString(), 150);
     StatusBar1->AddPanel(QStringLiteral("套帐数据库名"), 150, Qt::AlignCenter);
@@ -308,33 +310,35 @@ void TCMainform::SpeedButton1Click(QObject* Sender)
 
 void TCMainform::SpeedButton5Click(QObject* Sender)
 {
+    // The geometry is the window's own area (without the frame), saved and set in one call, so
+    // that the way back lands exactly where the window was, whatever the frame is.
     if (fresize) {
         fresize = false;
         Panel3->show();
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        move(x(), oldtop);
-        move(oldleft, oldtop);
-        resize(width(), oldheight);
-        resize(oldwidth, oldheight);
+        setGeometry(oldleft, oldtop, oldwidth, oldheight);
         setToolImage(toolbutton4, 2);
         return;
     }
     const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    oldwidth = width();
-    oldheight = height();
-    oldtop = pos().y();
-    oldleft = pos().x();
+    const QRect area = geometry();
+    oldwidth = area.width();
+    oldheight = area.height();
+    oldtop = area.y();
+    oldleft = area.x();
     Panel3->hide();
-    resize(Scaled(258), height());
-    resize(Scaled(258), work.y() + work.height());
-    move(pos().x(), work.y());
-    move(work.x() + work.width() - width(), work.y());
+    // The side bar with its frame fills the work area's height at its right edge: the title bar
+    // stays on the screen.
+    const QRect frame = frameGeometry();
+    const QMargins m(area.x() - frame.x(), area.y() - frame.y(), frame.right() - area.right(),
+                     frame.bottom() - area.bottom());
+    const int width = Scaled(258);
+    const int height = work.height() - m.top() - m.bottom();
+    tmpwidth = width;
+    tmpheight = height;
+    fresize = true;
+    setGeometry(work.x() + work.width() - m.right() - width, work.y() + m.top(), width, height);
     if (TTreeNode* first = TreeView1->Items()->GetFirstNode())
         first->Expand(true);
-    fresize = true;
-    tmpwidth = width();
-    tmpheight = height();
     setToolImage(toolbutton4, 5);
 }
 

@@ -4,10 +4,15 @@
 #include <QStatusBar>
 
 class QLabel;
+class TRowsLayout;
 
 class TStatusBar : public QStatusBar {
 public:
     explicit TStatusBar(QWidget* parent = nullptr);
+
+    // The panels added from now on stand in rows: in their widths while they all fit, else each
+    // in the width of its text, wrapping onto further rows, so none is drawn over another.
+    void WrapPanels();
 
     // Appends a panel; returns its index.
     int AddPanel(const QString& text, int width, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
@@ -18,4 +23,5 @@ public:
 
 private:
     QList<QLabel*> m_panels;
+    TRowsLayout* m_rows = nullptr;
 };

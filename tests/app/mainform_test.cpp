@@ -1,11 +1,14 @@
 // The main window: every leaf of the function tree dispatched before login, as an administrator
 // and as a clerk; the compact side-bar mode; the toolbar's and menu's gates; the window after a
 // login as an artefact.
+#include "app/SysSetForm.h"
 #include "app_fixture.h"
 #include "platform/gui/FontScale.h"
 #include "platform/gui/StatusBar.h"
 #include "platform/gui/TreeView.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QScreen>
 
 namespace {
@@ -18,6 +21,14 @@ QString outcome()
         return QStringLiteral("(nothing)");
     const TShownDialog& d = log.last();
     return d.Kind == QLatin1String("ShowModal") ? QStringLiteral("form ") + d.Text : d.Text;
+}
+
+// What a bill form says when the account set has no template for its kind.
+QString NoTemplate(const QString& kind)
+{
+    return QStringLiteral("本帐套还没有设置%1，票据不能打印。请帐套管理员在\"系统设置\"->\"系统参数\"的"
+                          "\"票据打印样式\"中选择%1！")
+        .arg(kind);
 }
 
 } // namespace
@@ -69,8 +80,8 @@ TEST_F(MainWindow, EveryLeafBeforeLoginAsClerkAndAsAdministrator)
         QString admin;
     };
     const Row rows[] = {
-        {11, "入库操作", "Tfrmbasicimbill", {}, QStringLiteral("请在\"系统参数\"->\"其它参数设置\"中设置票据打印样式！")},
-        {12, "出库操作", "Tfrmbasicexbill", {}, QStringLiteral("请在\"系统参数\"->\"其它参数设置\"中设置票据打印样式！")},
+        {11, "入库操作", "Tfrmbasicimbill", {}, NoTemplate(QStringLiteral("入库单打印样式"))},
+        {12, "出库操作", "Tfrmbasicexbill", {}, NoTemplate(QStringLiteral("出库单打印样式"))},
         {13, "期末扎帐", "Tfrmbalance", QStringLiteral("只是帐套管理员吗？"), QStringLiteral("form Tfrmbalance")},
         {21, "入库查寻", "Tfrmqueryimbill", {}, notBuilt("入库查寻", "Tfrmqueryimbill")},
         {22, "出库查寻", "Tfrmqueryexbill", {}, notBuilt("出库查寻", "Tfrmqueryexbill")},
@@ -147,31 +158,73 @@ TEST_F(MainWindow, CompactModeTogglesAndRestoresTheGeometryExactly)
     main.move(37, 41);
     main.resize(1000, 650);
     QApplication::processEvents();
-    const QPoint pos = main.pos();
-    const QSize size = main.size();
-    main.SpeedButton5Click(main.toolbutton4);
-    QApplication::processEvents();
+    const QRect area = main.geometry();
     const QRect work = main.screen()->availableGeometry();
-    EXPECT_TRUE(main.CompactMode());
-    EXPECT_FALSE(main.Panel3->isVisible());
     const int side = Scaled(258);   // the side bar's designed width, for this font
-    EXPECT_EQ(main.width(), side);
-    EXPECT_EQ(main.height(), work.y() + work.height());
-    EXPECT_EQ(main.pos(), QPoint(work.x() + work.width() - side, work.y()));
-    EXPECT_EQ(main.ToolImage(main.toolbutton4), 5);
-    EXPECT_EQ(std::make_tuple(oldwidth, oldheight, oldtop, oldleft),
-              std::make_tuple(size.width(), size.height(), pos.y(), pos.x()));
-    // The side bar cannot be resized.
-    main.resize(600, 300);
-    QApplication::processEvents();
-    EXPECT_EQ(main.size(), QSize(side, work.y() + work.height()));
+    // Twice there and back: every way back lands exactly where the window was.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        main.SpeedButton5Click(main.toolbutton4);
+        QApplication::processEvents();
+        EXPECT_TRUE(main.CompactMode());
+        EXPECT_FALSE(main.Panel3->isVisible());
+        EXPECT_EQ(main.width(), side);
+        // The side bar with its frame (title bar included) fills the work area's right edge.
+        const QRect frame = main.frameGeometry();
+        EXPECT_EQ(frame.top(), work.top());
+        EXPECT_EQ(frame.bottom(), work.bottom());
+        EXPECT_EQ(frame.right(), work.right());
+        EXPECT_EQ(main.ToolImage(main.toolbutton4), 5);
+        EXPECT_EQ(std::make_tuple(oldwidth, oldheight, oldtop, oldleft),
+                  std::make_tuple(area.width(), area.height(), area.y(), area.x()));
+        // The side bar cannot be resized.
+        const QSize compact = main.size();
+        main.resize(600, 300);
+        QApplication::processEvents();
+        EXPECT_EQ(main.size(), compact);
+        main.SpeedButton5Click(main.toolbutton4);
+        QApplication::processEvents();
+        EXPECT_FALSE(main.CompactMode());
+        EXPECT_TRUE(main.Panel3->isVisible());
+        EXPECT_EQ(main.geometry(), area);
+        EXPECT_EQ(main.ToolImage(main.toolbutton4), 2);
+    }
+}
+
+// The status bar's panels after a login, in the full window and in the side bar: each panel is
+// whole (as wide as its text, inside the bar and the window) and none lies over another. The
+// two windows are written as artefacts.
+TEST_F(MainWindow, StatusPanelsWholeInBothModes)
+{
+    TCMainform main;
+    apptest::showActive(&main);
+    ASSERT_TRUE(Login(QStringLiteral("acct"), QStringLiteral("admin"), QStringLiteral("tulip"), &main));
+    main.StatusBar1->SetPanelText(1, QStringLiteral("华北建设第三工程有限公司"));
+    const auto whole = [&main](const char* mode) {
+        SCOPED_TRACE(mode);
+        QApplication::processEvents();
+        const QRect bar(main.StatusBar1->mapTo(&main, QPoint(0, 0)), main.StatusBar1->size());
+        EXPECT_TRUE(main.rect().contains(bar)) << bar.width() << "x" << bar.height();
+        QList<QRect> panels;
+        for (int i = 0; i < main.StatusBar1->PanelCount(); ++i) {
+            QLabel* p = main.StatusBar1->Panel(i);
+            const QRect r(p->mapTo(&main, QPoint(0, 0)), p->size());
+            EXPECT_TRUE(p->isVisible()) << i;
+            EXPECT_GE(r.width(), p->sizeHint().width()) << i << " " << p->text().toStdString();
+            EXPECT_GE(r.height(), p->sizeHint().height()) << i;
+            EXPECT_TRUE(bar.contains(r)) << i;
+            for (int j = 0; j < panels.size(); ++j)
+                EXPECT_FALSE(panels[j].intersects(r)) << j << " and " << i;
+            panels << r;
+        }
+        // The tree above keeps its place: the bar starts below it.
+        EXPECT_LE(main.TreeView1->mapTo(&main, QPoint(0, main.TreeView1->height())).y(), bar.top());
+    };
+    whole("full");
+    ASSERT_TRUE(main.grab().save(apptest::artifact(QStringLiteral("app_mainwindow_status_full.png"))));
     main.SpeedButton5Click(main.toolbutton4);
-    QApplication::processEvents();
-    EXPECT_FALSE(main.CompactMode());
-    EXPECT_TRUE(main.Panel3->isVisible());
-    EXPECT_EQ(main.pos(), pos);
-    EXPECT_EQ(main.size(), size);
-    EXPECT_EQ(main.ToolImage(main.toolbutton4), 2);
+    whole("side bar");
+    ASSERT_TRUE(main.grab().save(apptest::artifact(QStringLiteral("app_mainwindow_side_bar.png"))));
 }
 
 TEST_F(MainWindow, MenuGatesBeforeLogin)
@@ -240,4 +293,34 @@ TEST_F(MainWindow, AfterLoginScreenshot)
     QTest::qWait(50);
     QApplication::processEvents();
     ASSERT_TRUE(main.grab().save(apptest::artifact(QStringLiteral("app_mainwindow_after_login.png"))));
+}
+
+// The message of a bill form without a template leads to a place that exists: the tree's group
+// "系统设置" holds "系统参数", whose form has a tab "系统参数" with the group "票据打印样式" and a
+// field for each bill kind's template.
+TEST_F(MainWindow, TheWayToTheTemplatesExists)
+{
+    TCMainform main;
+    const TTreeNode* leaf = nullptr;
+    for (TTreeNode* n = main.TreeView1->Items()->GetFirstNode(); n; n = n->GetNext())
+        if (n->Text() == QLatin1String("系统参数"))
+            leaf = n;
+    ASSERT_NE(leaf, nullptr);
+    ASSERT_NE(leaf->Parent(), nullptr);
+    EXPECT_EQ(leaf->Parent()->Text(), QStringLiteral("系统设置"));
+    EXPECT_EQ(leaf->StateIndex(), 54);
+
+    ASSERT_TRUE(Login(QStringLiteral("acct"), QStringLiteral("admin"), QStringLiteral("tulip"), &main));
+    Tfrmsystemset f;
+    EXPECT_EQ(f.PageControl1->tabText(f.PageControl1->indexOf(f.TabSheet1)), QStringLiteral("系统参数"));
+    QGroupBox* print = nullptr;
+    for (QGroupBox* g : f.TabSheet1->findChildren<QGroupBox*>())
+        if (g->title() == QLatin1String("票据打印样式"))
+            print = g;
+    ASSERT_NE(print, nullptr);
+    QStringList fields;
+    for (QLabel* l : print->findChildren<QLabel*>())
+        fields << l->text();
+    EXPECT_TRUE(fields.contains(QStringLiteral("入库单打印样式"))) << fields.join(u',').toStdString();
+    EXPECT_TRUE(fields.contains(QStringLiteral("出库单打印样式"))) << fields.join(u',').toStdString();
 }
