@@ -242,13 +242,24 @@ void TfrmDBFileDialog::BrowseClick(QObject* Sender)
     TOpenDialog dialog;
     dialog.Title = QStringLiteral("选择备份文件");
     dialog.InitialDir = getappsubdir(QStringLiteral("backdata"));
+    dialog.StayInInitialDir = true;
     dialog.Filter = AllFilesFilter();
     // A backup still being written (or left by one that never finished) is no backup to restore,
     // nor are the files SQLite keeps beside it while it is written.
     dialog.HiddenSuffixes = {sqlitedb::UnfinishedBackupSuffix()};
     for (const QString& side : sqlitedb::SideFileSuffixes()) dialog.HiddenSuffixes << sqlitedb::UnfinishedBackupSuffix() + side;
-    if (dialog.Execute())
-        Edit4->setText(QFileInfo(dialog.FileName).fileName());
+    if (!dialog.Execute())
+        return;
+    // Backups are written to and read from the backup folder only: a file elsewhere is not taken
+    // for the file of the same name there.
+    const QFileInfo chosen(dialog.FileName);
+    if (chosen.isAbsolute() && QDir(chosen.absolutePath()) != QDir(dialog.InitialDir)) {
+        MessageDlg(QStringLiteral("备份文件都在 backdata 文件夹（%1）里，请选这个文件夹里的文件！")
+                       .arg(QDir::toNativeSeparators(QDir::cleanPath(dialog.InitialDir))),
+                   mtWarning, {mbOK});
+        return;
+    }
+    Edit4->setText(chosen.fileName());
 }
 
 QString TfrmDBFileDialog::backuppath(const QString& emptytext)
@@ -288,7 +299,9 @@ void TfrmDBBackup::Button1Click(QObject* Sender)
         return rmtDM->backupaccountset(dbname.trimmed(), path);
     });
     if (ok) {
-        MessageDlg(QStringLiteral("备份成功，心里踏实了"), mtInformation, {mbOK});
+        MessageDlg(QStringLiteral("备份成功，心里踏实了") + QStringLiteral("\n备份文件：")
+                       + QDir::toNativeSeparators(path),
+                   mtInformation, {mbOK});
         SetModalResult(mrOk);
     } else {
         MessageDlg(QStringLiteral("出了点差错，备份失败！"), mtWarning, {mbOK});

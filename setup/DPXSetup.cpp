@@ -145,7 +145,7 @@ void TCSetup::Button4Click(QObject*) { Close(); }
 void TCSetup::Button5Click(QObject*)
 {
     QString dir;
-    if (SelectDirectory(QStringLiteral("Select Directory"), QString(), dir)) {
+    if (SelectDirectory(QStringLiteral("选择安装文件夹"), QString(), dir)) {
         FFilePath = dir;
         Edit1->setText(dir);
     }

@@ -5,6 +5,7 @@
 #include "platform/rtl/MessageSink.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -15,6 +16,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 
 namespace {
 
@@ -327,11 +329,15 @@ private:
 };
 using FileListInLocale = FileListInLocaleOf<QIdentityProxyModel>;
 
-// The list without the files whose names end with one of the hidden suffixes; in the order the
-// file list sorts itself in, as the plain list.
+// The list without the files whose names end with one of the hidden suffixes (and, given a
+// folder, without the folders inside it); in the order the file list sorts itself in, as the
+// plain list.
 class FileListWithout : public FileListInLocaleOf<QSortFilterProxyModel> {
 public:
-    FileListWithout(const QStringList& hidden, QObject* parent) : FileListInLocaleOf(parent), m_hidden(hidden) {}
+    FileListWithout(const QStringList& hidden, const QString& nofoldersin, QObject* parent)
+        : FileListInLocaleOf(parent), m_hidden(hidden), m_nofoldersin(nofoldersin)
+    {
+    }
     void sort(int column, Qt::SortOrder order) override
     {
         if (sourceModel()) sourceModel()->sort(column, order);
@@ -343,7 +349,8 @@ protected:
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
         if (!files) return true;
         const QModelIndex source = files->index(row, 0, parent);
-        if (files->isDir(source)) return true;
+        if (files->isDir(source))
+            return m_nofoldersin.isEmpty() || QDir::cleanPath(files->filePath(parent)) != m_nofoldersin;
         const QString name = files->fileName(source);
         for (const QString& suffix : m_hidden)
             if (name.endsWith(suffix, Qt::CaseInsensitive)) return false;
@@ -352,6 +359,7 @@ protected:
 
 private:
     QStringList m_hidden;
+    QString m_nofoldersin;
 };
 
 } // namespace
@@ -372,10 +380,11 @@ bool TOpenDialog::Execute()
     // Qt's own dialog on every desktop: its file list reads the patterns as Windows does and it
     // speaks the program's language.
     dlg.setOption(QFileDialog::DontUseNativeDialog);
-    if (HiddenSuffixes.isEmpty())
+    const QString home = StayInInitialDir && !InitialDir.isEmpty() ? QDir::cleanPath(InitialDir) : QString();
+    if (HiddenSuffixes.isEmpty() && home.isEmpty())
         dlg.setProxyModel(new FileListInLocale(&dlg));
     else
-        dlg.setProxyModel(new FileListWithout(HiddenSuffixes, &dlg));
+        dlg.setProxyModel(new FileListWithout(HiddenSuffixes, home, &dlg));
     dlg.setAcceptMode(IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     const QString qf = QtFileFilter(Filter);
     QStringList filters = qf.isEmpty() ? QStringList() : qf.split(QStringLiteral(";;"));
@@ -393,6 +402,17 @@ bool TOpenDialog::Execute()
         dlg.selectFile(fi.fileName());
     }
     if (!dir.isEmpty()) dlg.setDirectory(dir);
+    if (!home.isEmpty()) {
+        dlg.setSidebarUrls({QUrl::fromLocalFile(home)});
+        dlg.setHistory({});
+        const auto back = [&dlg, home](const QString& entered) {
+            if (QDir::cleanPath(entered) != home) dlg.setDirectory(home);
+        };
+        // A folder typed into the name box is entered without the dialog's signal.
+        QObject::connect(&dlg, &QFileDialog::directoryEntered, &dlg, back);
+        if (auto* files = dlg.findChild<QFileSystemModel*>())
+            QObject::connect(files, &QFileSystemModel::rootPathChanged, &dlg, back);
+    }
     if (!DefaultExt.isEmpty()) dlg.setDefaultSuffix(DefaultExt);
     if (!IsSave())
         dlg.setFileMode((Options & ofAllowMultiSelect) ? QFileDialog::ExistingFiles

@@ -102,6 +102,9 @@ public:
     QString Title;
     // Files whose names end with one of these are not listed (e.g. files still being written).
     QStringList HiddenSuffixes;
+    // The file is chosen in InitialDir only: the dialog lists no folders, offers no other place
+    // and a folder reached by typing leads back there.
+    bool StayInInitialDir = false;
     TOpenOptions Options = ofHideReadOnly | ofEnableSizing;
 protected:
     virtual bool IsSave() const { return false; }

@@ -153,7 +153,9 @@ TEST_F(AccountSets, BackupChangeRestoreBringsTheDataBack)
         DialogScript::ClearLog();
         f.Edit4->setText(QStringLiteral("site1 friday"));
         f.Button1->Click();
-        EXPECT_EQ(Texts(), QStringList{QStringLiteral("备份成功，心里踏实了")});
+        // The message says where the file is.
+        EXPECT_EQ(Texts(), QStringList{QStringLiteral("备份成功，心里踏实了\n备份文件：")
+                                       + QDir::toNativeSeparators(Path(QStringLiteral("backdata/site1 friday")))});
         EXPECT_EQ(f.ModalResult(), mrOk);
     }
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("backdata/site1 friday"))));
@@ -243,6 +245,14 @@ TEST_F(AccountSets, BackupAndRestoreFileNames)
     f.BrowseClick(f.BrowseButton);
     EXPECT_EQ(f.Edit4->text(), QStringLiteral("monday"));
     EXPECT_EQ(DialogScript::Log().last().Caption, QStringLiteral("选择备份文件"));
+    // A file in another folder is not taken for the file of the same name in backdata.
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("elsewhere"))));
+    DialogScript::ClearLog();
+    DialogScript::AnswerText(Path(QStringLiteral("elsewhere/tuesday")));
+    f.BrowseClick(f.BrowseButton);
+    EXPECT_EQ(f.Edit4->text(), QStringLiteral("monday"));
+    EXPECT_EQ(Texts().value(Texts().size() - 1), QStringLiteral("备份文件都在 backdata 文件夹（%1）里，请选这个文件夹里的文件！")
+                                                    .arg(QDir::toNativeSeparators(Path(QStringLiteral("backdata")))));
     // The restore's browsing does not list a backup still being written, or left by one that never
     // finished (the dialog's own tests show such files left out).
     TfrmDBRestore r;

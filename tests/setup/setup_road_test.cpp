@@ -328,7 +328,7 @@ TEST_F(SetupTest, PagesAndFolderPicker)
     EXPECT_EQ(form->FilePath(), QStringLiteral("/opt/材料"));
     ASSERT_EQ(DialogScript::Log().size(), 2);
     EXPECT_EQ(DialogScript::Log()[0].Kind, QStringLiteral("SelectDirectory"));
-    EXPECT_EQ(DialogScript::Log()[0].Caption, QStringLiteral("Select Directory"));
+    EXPECT_EQ(DialogScript::Log()[0].Caption, QStringLiteral("选择安装文件夹"));
     EXPECT_EQ(DialogScript::Log()[0].Text, QString());
 
     QTest::mouseClick(form->Button4, Qt::LeftButton);

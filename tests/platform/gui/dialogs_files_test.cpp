@@ -15,10 +15,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -202,5 +204,30 @@ TEST_F(DialogsFiles, FilesWithAHiddenSuffixAreNotListed)
     dialog.InitialDir = Folder();
     dialog.Filter = AllFilesFilter();
     dialog.HiddenSuffixes = {QStringLiteral(".part")};
+    EXPECT_FALSE(dialog.Execute());
+}
+
+// A dialog kept in its folder lists no folders, offers only that folder on its side, and a
+// folder typed into the name box leads back to it.
+TEST_F(DialogsFiles, ADialogKeptInItsFolderOffersNoOther)
+{
+    const QString elsewhere = QDir(Folder() + QStringLiteral("/sub")).canonicalPath();
+    OnNextFileDialog(Folder(), [&](const ShownDialog& shown) {
+        EXPECT_TRUE(shown.shows({"a.prt", "materialdbsample", "month-nov"}));
+        EXPECT_EQ(shown.dialog->sidebarUrls(), QList<QUrl>{QUrl::fromLocalFile(Folder())});
+        for (const QString& visited : shown.dialog->history())
+            EXPECT_EQ(QDir(visited).canonicalPath(), Folder());
+        auto* name = shown.dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(elsewhere);
+        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_TRUE(TurnUntil([&] { return QDir(shown.dialog->directory()).canonicalPath() == Folder(); }));
+        EXPECT_TRUE(shown.dialog->isVisible());
+    });
+    TOpenDialog dialog;
+    dialog.Title = QStringLiteral("选择备份文件");
+    dialog.InitialDir = Folder();
+    dialog.StayInInitialDir = true;
+    dialog.Filter = AllFilesFilter();
     EXPECT_FALSE(dialog.Execute());
 }
