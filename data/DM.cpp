@@ -3,6 +3,7 @@
 #include "ComponentFactory.h"
 #include "DataProcess.h"
 #include "Executesql.h"
+#include "LinkSettings.h"
 #include "OpenSql.h"
 #include "PasswordCipher.h"
 #include "PostingLookups.h"
@@ -135,29 +136,15 @@ void TrmtDM::DataModuleCreate(void* /*Sender*/)
         return;
     }
     // Any other key that is missing or empty takes the value the first settings give it.
-    static const QHash<QString, QString> firstsettings{
-        {QStringLiteral("ConnectTimeOut"), QStringLiteral("5")},   {QStringLiteral("KeepConnection"), QStringLiteral("True")},
-        {QStringLiteral("Security Info"), QStringLiteral("False")}, {QStringLiteral("LoginPrompt"), QStringLiteral("False")}};
-    auto read = [&](const char* key) {
-        const QString name = QString::fromLatin1(key);
-        const QString value = ini.ReadString(LoginSection, name, QString());
-        return value.trimmed().isEmpty() ? firstsettings.value(name, value) : value;
-    };
-    servername = read("Server Name");
-    accname = read("App Name");
-    QString s;
-    if (read("Security Info") == QLatin1String("False")) {
-        s = windowsconnectstring(servername);
-    } else {
-        const QString user = read("User ID");
-        const QString password = unscrambletext(cipherseeda, cipherseedb, read("Password"));
-        s = sqlloginconnectstring(servername, user, password);
-    }
+    const LinkSettings link = ReadLinkSettings(ini);
+    servername = link.server;
+    accname = link.appname;
+    const QString s = link.connectstring;
     ADOCon->Close();
     ADOCon->SetConnectionString(QString());
-    ADOCon->SetKeepConnection(read("KeepConnection") == QLatin1String("True"));
-    ADOCon->SetLoginPrompt(read("LoginPrompt") == QLatin1String("True"));
-    ADOCon->SetConnectionTimeout(StrToInt(read("ConnectTimeOut")));
+    ADOCon->SetKeepConnection(link.keepconnection);
+    ADOCon->SetLoginPrompt(link.loginprompt);
+    ADOCon->SetConnectionTimeout(link.timeout);
     connectstr = s;
     try {
         ADOCon->SetConnectionString(s);

@@ -9,11 +9,18 @@
 # choose them: the sample writes receipts with a unit price and an amount, so the
 # finished-goods receipt and the plain issue. The templates are settings of the folder, not of
 # the server, so every workstation needs its own.
+# The statements run through the folder's dpxsql, which reaches the account sets as the program
+# does: on the folder's own files, or on the server of the folder's connection settings
+# (log/adolinksetting.ini, saved under 连接) with their login.
 set -euo pipefail
-dir=$(cd "$1" && pwd)
+dir=$(cd "${1:?usage: $0 PROGRAM_FOLDER}" && pwd)
 sql="$dir/dpxsql"
 count() { printf '%s\n' "$1" | "$sql" "$dir" | tail -1; }
-listed=$(count "select count(*) as n from dbo.sysobjects where id = object_id(N'[dbo].[materialdblist]')")
+if ! listed=$(count "select count(*) as n from dbo.sysobjects where id = object_id(N'[dbo].[materialdblist]')"); then
+  echo "The account sets could not be reached with the connection settings of $dir/log/adolinksetting.ini" \
+       "(the reason is above). Correct them under 连接 in the program ($dir/depotrix) and run this again." >&2
+  exit 1
+fi
 restore=1
 if [ "$listed" != "0" ]; then
   [ "$(count "select count(*) as n from materialdblist")" != "0" ] && restore=0

@@ -1,10 +1,12 @@
 // dpxsql PROGRAM_FOLDER [DATABASE]
 //
 // Reads T-SQL statements from standard input, one per line, and runs each through
-// TADOConnection / TADOQuery as the data module does: the connection opens on master in the
-// program folder's engine (Data Source from log/adolinksetting.ini, "\sqlexpress" without it),
-// then "Use DATABASE" when one is given. A statement that begins with SELECT is opened and its
-// rows printed tab-separated after a header line of field names (NULL for a null value);
+// TADOConnection / TADOQuery as the data module does: the connection opens on master as the
+// program opens it from the workstation's settings log/adolinksetting.ini (its server, and the
+// saved user name and password when the settings log in with them; the program folder's own
+// engine "\sqlexpress" without the file), then "Use DATABASE" when one is given. A statement
+// that begins with SELECT is opened and its rows printed tab-separated after a header line of
+// field names (NULL for a null value);
 // every other statement is executed. The first error is reported on standard error and ends
 // the run with exit code 1.
 //
@@ -12,6 +14,8 @@
 // WORK] [name], each on a line of its own, are the connection's transaction, counted as T-SQL
 // counts them: a nested BEGIN only counts, the outermost COMMIT commits, ROLLBACK rolls back all.
 // A transaction still open at the end of the input, or when a statement fails, is rolled back.
+#include "data/DM.h"
+#include "data/LinkSettings.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/rtl/Exceptions.h"
@@ -26,12 +30,20 @@
 
 namespace {
 
-QString serverName(const QString& programDir)
+// The connection the workstation's settings give (the program's own: server, login and
+// options), or the embedded engine of the program folder without settings or a server name.
+QString connectionString(const QString& programDir, int& timeout)
 {
     const QString ini = programDir + QStringLiteral("/log/adolinksetting.ini");
-    if (!QFileInfo::exists(ini)) return QStringLiteral("\\sqlexpress");
-    const QString s = TIniFile(ini).ReadString(QStringLiteral("Login"), QStringLiteral("Server Name"), QString());
-    return s.isEmpty() ? QStringLiteral("\\sqlexpress") : s;
+    if (QFileInfo::exists(ini)) {
+        const TIniFile settings(ini);
+        if (!settings.ReadString(QStringLiteral("Login"), QStringLiteral("Server Name"), QString()).trimmed().isEmpty()) {
+            const LinkSettings link = ReadLinkSettings(settings);
+            timeout = link.timeout;
+            return link.connectstring;
+        }
+    }
+    return TrmtDM::windowsconnectstring(QStringLiteral("\\sqlexpress"));
 }
 
 QString cellText(TField* f)
@@ -125,9 +137,9 @@ int main(int argc, char** argv)
     };
     try {
         con.SetLoginPrompt(false);
-        con.SetConnectionTimeout(5);
-        con.SetConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
-                                               "Initial Catalog=master;Data Source=") + serverName(programDir));
+        int timeout = 5;
+        con.SetConnectionString(connectionString(programDir, timeout));
+        con.SetConnectionTimeout(timeout);
         con.Open();
         TADOQuery q(&con);
         if (args.size() == 3) runLine(q, QStringLiteral("Use ") + args[2], out);
