@@ -205,7 +205,7 @@ inline const Scenario kScenarios[] = {
       {ReverseOut, 2, true, nullptr, nullptr, {{STOCK, "1|10|50"}, {"select qty,orgqty from mrplist", "10|NULL"}}}}},
 
     {"RefusedInsideTheTransaction", {},
-     {{true, 1, {{11, Rebar, 10, 5}}}, {false, 2, {{21, Rebar, 4, 5}}}, {false, 3, {{31, Rebar, 2, 5}}}},
+     {{true, 1, {{11, Rebar, 10, 5}}}, {false, 2, {{21, Rebar, 4, 5}}}, {false, 3, {{31, Rebar, 2, 5, 1}}}},
      {{ReverseIn, 1, false, "票据尚未审核，不允许反审核！！！", nullptr, {{IBM, "1|0|"}, {STOCK, ""}}},
       {PostIn, 1},
       {PostIn, 1, false, "票据已经审核，不允许重复审核！！！", nullptr,
