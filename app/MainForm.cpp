@@ -184,6 +184,8 @@ TCMainform::TCMainform(QWidget* AOwner) : TForm(AOwner)
     StatusBar1->AddPanel(QStringLiteral("套帐数据库名"), 150, Qt::AlignCenter);
     StatusBar1->AddPanel(QString(), 150);
     StatusBar1->AddPanel(QStringLiteral("Depotrix（网络终结版）    "), 50, Qt::AlignCenter);
+    StatusBar1->KeepPanelWithNext(0);
+    StatusBar1->KeepPanelWithNext(2);
     outer->addWidget(StatusBar1);
 
     PopupMenu1 = new QMenu(this);

@@ -21,6 +21,13 @@ void TRowsLayout::AddWidget(QWidget* w, int designedWidth)
     invalidate();
 }
 
+void TRowsLayout::KeepWithNext(int index)
+{
+    if (index >= 0 && index < m_items.size())
+        m_items[index].withnext = true;
+    invalidate();
+}
+
 void TRowsLayout::addItem(QLayoutItem* item) { m_items << Entry{item, 0}; }
 
 QLayoutItem* TRowsLayout::takeAt(int index)
@@ -68,13 +75,18 @@ int TRowsLayout::place(const QRect& rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
     const bool wide = onerow() <= area.width();
+    const auto width = [&](const Entry& e) { return wide ? designed(e) : needed(e); };
     int x = area.x(), y = area.y(), rowheight = 0;
-    for (const Entry& e : m_items) {
+    for (int i = 0; i < m_items.size(); ++i) {
+        const Entry& e = m_items[i];
         if (e.item->isEmpty())
             continue;
-        const int w = wide ? designed(e) : needed(e);
+        const int w = width(e);
         const int h = e.item->sizeHint().height();
-        if (x > area.x() && x + w > area.x() + area.width()) {
+        int reach = w;
+        if (e.withnext && i + 1 < m_items.size() && !m_items[i + 1].item->isEmpty())
+            reach += spacing() + width(m_items[i + 1]);
+        if (x > area.x() && x + reach > area.x() + area.width()) {
             x = area.x();
             y += rowheight + spacing();
             rowheight = 0;

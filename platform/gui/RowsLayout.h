@@ -13,6 +13,9 @@ public:
 
     // Appends w with the width it has when the whole row fits.
     void AddWidget(QWidget* w, int designedWidth);
+    // The item at index starts a new row rather than stand at a row's end without the next
+    // one (a caption and its value).
+    void KeepWithNext(int index);
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(m_items.size()); }
     QLayoutItem* itemAt(int index) const override { return m_items.value(index).item; }
@@ -28,6 +31,7 @@ private:
     struct Entry {
         QLayoutItem* item = nullptr;
         int designed = 0;
+        bool withnext = false;
     };
     int needed(const Entry& e) const;     // the width its text needs
     int designed(const Entry& e) const;   // its designed width, never below the needed one

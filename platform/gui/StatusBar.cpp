@@ -21,6 +21,12 @@ void TStatusBar::WrapPanels()
     setSizePolicy(sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
 }
 
+void TStatusBar::KeepPanelWithNext(int i)
+{
+    if (m_rows)
+        m_rows->KeepWithNext(i);
+}
+
 int TStatusBar::AddPanel(const QString& text, int width, Qt::Alignment alignment)
 {
     auto* label = new QLabel(text, this);

@@ -13,6 +13,8 @@ public:
     // The panels added from now on stand in rows: in their widths while they all fit, else each
     // in the width of its text, wrapping onto further rows, so none is drawn over another.
     void WrapPanels();
+    // With the panels in rows: panel i (a caption) stands on the row of the panel after it.
+    void KeepPanelWithNext(int i);
 
     // Appends a panel; returns its index.
     int AddPanel(const QString& text, int width, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);

@@ -217,6 +217,9 @@ TEST_F(MainWindow, StatusPanelsWholeInBothModes)
                 EXPECT_FALSE(panels[j].intersects(r)) << j << " and " << i;
             panels << r;
         }
+        // A caption stands on the row of its value.
+        EXPECT_EQ(panels.value(0).top(), panels.value(1).top());
+        EXPECT_EQ(panels.value(2).top(), panels.value(3).top());
         // The tree above keeps its place: the bar starts below it.
         EXPECT_LE(main.TreeView1->mapTo(&main, QPoint(0, main.TreeView1->height())).y(), bar.top());
     };
@@ -301,9 +304,11 @@ TEST_F(MainWindow, AfterLoginScreenshot)
 TEST_F(MainWindow, TheWayToTheTemplatesExists)
 {
     TCMainform main;
+    main.show();
+    QApplication::processEvents();
     const TTreeNode* leaf = nullptr;
     for (TTreeNode* n = main.TreeView1->Items()->GetFirstNode(); n; n = n->GetNext())
-        if (n->Text() == QLatin1String("系统参数"))
+        if (n->Text() == QStringLiteral("系统参数"))
             leaf = n;
     ASSERT_NE(leaf, nullptr);
     ASSERT_NE(leaf->Parent(), nullptr);
@@ -315,7 +320,7 @@ TEST_F(MainWindow, TheWayToTheTemplatesExists)
     EXPECT_EQ(f.PageControl1->tabText(f.PageControl1->indexOf(f.TabSheet1)), QStringLiteral("系统参数"));
     QGroupBox* print = nullptr;
     for (QGroupBox* g : f.TabSheet1->findChildren<QGroupBox*>())
-        if (g->title() == QLatin1String("票据打印样式"))
+        if (g->title() == QStringLiteral("票据打印样式"))
             print = g;
     ASSERT_NE(print, nullptr);
     QStringList fields;
