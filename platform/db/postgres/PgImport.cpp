@@ -13,6 +13,7 @@
 #include "PgEngine.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/db/sqlite/BackupRows.h"
+#include "platform/db/sqlite/FileHead.h"
 #include "platform/db/sqlite/FileRefusals.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/sqlite/SqliteFunctions.h"
@@ -647,8 +648,8 @@ int PgEngine::othersOpen(const DbDatabaseInfo& info)
 
 bool IsEmbeddedBackup(const QString& file)
 {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3", 16);
+    // Through SQLite's layer: the file may be an account set this process has open (FileHead.h).
+    return sqlitedb::IsDatabaseHead(sqlitedb::HeadOf(file, 16).bytes);
 }
 
 void PgEngine::importEmbedded(pg_conn* c, const QString& backupFile)

@@ -1,4 +1,6 @@
 #include "BackupRows.h"
+#include "FileHead.h"
+#include "Leftovers.h"
 #include "SqliteEngine.h"
 #include "SqliteFunctions.h"
 #include "SqliteValues.h"
@@ -6,6 +8,7 @@
 #include "platform/db/EngineMessages.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/Exceptions.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -139,10 +142,11 @@ void checkLength(const QString& backupFile, qint64& expectedRows)
     if (backupFile.endsWith(UnfinishedBackupSuffix(), Qt::CaseInsensitive))
         throw EOleException(QStringLiteral("备份文件 '%1' 是一次没有做完的备份留下的临时文件（%2），不是完整的备份，还原已取消，"
                                            "帐套未作改动。请选择一个完整的备份文件。").arg(backupFile, UnfinishedBackupSuffix()));
-    QFile f(backupFile);
-    if (!f.open(QIODevice::ReadOnly)) return;   // the engine's opening says why
-    const QByteArray h = f.read(100);
-    const qint64 size = f.size();
+    // Through SQLite's layer: the file may be one this process has open (FileHead.h).
+    const FileHead head = HeadOf(backupFile, 100);
+    if (!head.opened) return;   // the engine's opening says why
+    const QByteArray& h = head.bytes;
+    const qint64 size = head.size;
     if (h.size() < 100) return;   // not a database: refused as such
     const auto u16 = [&](int at) { return (quint32(quint8(h[at])) << 8) | quint8(h[at + 1]); };
     const auto u32 = [&](int at) { return (u16(at) << 16) | u16(at + 2); };
@@ -657,6 +661,27 @@ void copyCounters(sqlite3* src, sqlite3* dst, const Tables& tpl)
 } // namespace
 
 QString UnfinishedBackupSuffix() { return QStringLiteral(".part"); }
+
+bool IsUnfinishedBackupHead(const QByteArray& head)
+{
+    if (head.size() < 100) return true;
+    const auto byte = [&head](int at) { return quint32(quint8(head[at])); };
+    const quint32 mark = byte(kMarkAt) << 24 | byte(kMarkAt + 1) << 16 | byte(kMarkAt + 2) << 8 | byte(kMarkAt + 3);
+    return IsDatabaseHead(head) && int(mark) == kUnfinishedMark;
+}
+
+QString ReservedBackupNameText(const QString& backupFile)
+{
+    const QString name = QFileInfo(backupFile).fileName();
+    for (const QString& ending : {UnfinishedBackupSuffix(), QStringLiteral(".restore")})
+        for (const QString& side : QStringList{QString()} + SideFileSuffixes())
+            if (name.endsWith(ending + side, Qt::CaseInsensitive))
+                return QStringLiteral("备份文件名“%1”以“%2”结尾，本程序写备份和还原时临时文件用的就是这样的名字，"
+                                      "以后会被当作没有做完的临时文件删掉，所以这次备份没有进行，数据未作改动。"
+                                      "请换一个备份文件名（不以“%2”结尾）再备份。")
+                    .arg(QDir::toNativeSeparators(backupFile), name.right(ending.size() + side.size()));
+    return QString();
+}
 
 bool StartUnfinishedBackup(const QString& partFile, const QString& templateFile)
 {

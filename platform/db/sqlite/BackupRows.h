@@ -51,6 +51,15 @@ QString UnfinishedBackupSuffix();
 // database of db (in its transaction or one of its own); it raises EOleException in Chinese.
 bool StartUnfinishedBackup(const QString& partFile, const QString& templateFile = QString());
 void MarkBackupUnfinished(sqlite3* db);
+// Whether a file beginning with head is what a backup writer leaves before its last write: it
+// carries the mark of a backup still being written, or holds less than a database's header (a
+// writer stopped before its first page). A whole backup, or any other database, is not.
+bool IsUnfinishedBackupHead(const QByteArray& head);
+// The refusal of a backup into backupFile, whose name ends the way the program names the files
+// it writes for a while and removes when their writer was stopped (an unfinished backup, a
+// restore's work file, or a side file of either): such a backup would be taken for one of them.
+// Empty for any other name.
+QString ReservedBackupNameText(const QString& backupFile);
 // For tests: watch is called with the unfinished backup file at each step of a backup's writing
 // (on both engines); what the file holds then is what a writer stopped at that moment leaves.
 // The writers call BackupStep. An empty watch: none (the program).

@@ -2,8 +2,10 @@
 #include "TextIndexes.h"
 #include "SqliteRowidUpdate.h"
 #include "BackupRows.h"
+#include "FileHead.h"
 #include "FileRefusals.h"
 #include "Leftovers.h"
+#include "LogInUse.h"
 #include "LogFiles.h"
 #include "NameWatch.h"
 #include "RegistryPaths.h"
@@ -131,9 +133,7 @@ void removeDbFiles(const QString& file)
 
 bool looksLikeDatabaseFile(const QString& file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    return f.read(16) == QByteArray("SQLite format 3", 16);
+    return IsDatabaseHead(HeadOf(file, 16).bytes);
 }
 
 // Copies database "main" of src into "main" of dst, waiting for other clients' locks. A copy that
@@ -216,7 +216,7 @@ struct CachedStatement {
     ~CachedStatement() { sqlite3_finalize(stmt); }
 };
 
-sqlite3* SqliteEngine::OpenFile(const QString& file, int timeoutMs, bool create)
+sqlite3* SqliteEngine::OpenFile(const QString& file, int timeoutMs, bool create, bool* notDatabase)
 {
     // SQLite frees a statement's journal after every write inside a transaction. Where that
     // leaves more than the trim threshold free at the top of the heap, the C library hands the
@@ -248,6 +248,13 @@ sqlite3* SqliteEngine::OpenFile(const QString& file, int timeoutMs, bool create)
         throw EOleException(QStringLiteral("数据库文件“%1”不能打开或建立，这项操作没有完成，数据未作改动。请确认这个文件和它所在的"
                                            "文件夹存在、本程序可以读写，然后再试；仍不成功时，请把括号中的原文告诉系统管理员。（%2）")
                                 .arg(QDir::toNativeSeparators(file), msg.text));
+    }
+    if (notDatabase) {
+        *notDatabase = !IsDatabaseHead(HeadOf(db, "main", 16).bytes);
+        if (*notDatabase) {
+            sqlite3_close(db);
+            return nullptr;
+        }
     }
     sqlite3_busy_timeout(db, timeoutMs);
     RegisterFunctions(db);
@@ -341,9 +348,9 @@ void SqliteEngine::open(const QString& name, const QString& file)
         throw EOleException(QStringLiteral("帐套数据库“%1”的数据文件“%2”不存在，不能打开。请用该帐套的备份还原它（“还原帐套”），"
                                            "或请系统管理员找回这个文件。").arg(name, QDir::toNativeSeparators(file)));
     }
-    if (!looksLikeDatabaseFile(file))
-        throw EOleException(EngineConditionText(EngineCondition::Damaged, file + u'\n' + name));
-    sqlite3* db = OpenFile(file, m_timeoutMs, false);
+    bool notDatabase = false;
+    sqlite3* db = OpenFile(file, m_timeoutMs, false, &notDatabase);
+    if (notDatabase) throw EOleException(EngineConditionText(EngineCondition::Damaged, file + u'\n' + name));
     // Reading the catalogue finds a damaged file now, not at the first statement.
     // The attached master commits as durably as the account set: the engine syncs its log after
     // each commit too (watchLog).
@@ -964,6 +971,7 @@ void SqliteEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, i
 void SqliteEngine::createDatabase(const QString& name)
 {
     const QString file = m_dataFolder + u'/' + name + QStringLiteral("_data.mdf");
+    RefuseLogInUse(name, file);
     removeDbFiles(file);
     sqlite3_close(OpenFile(file, m_timeoutMs, true));
     DbResult r;
@@ -1243,6 +1251,7 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
             throw EOleException(QStringLiteral("数据库文件“%1”已经存在，还原不会覆盖它，数据未作改动。请换一个数据库名，"
                                                "或请系统管理员移走这个文件后再试。").arg(QDir::toNativeSeparators(target)));
         QDir().mkpath(QFileInfo(target).absolutePath());
+        RefuseLogInUse(name, target);
         removeDbFiles(target);
     }
     // The backup's rows go into a work file made from the template; the target is replaced only
@@ -1336,6 +1345,12 @@ void SqliteEngine::setOnline(const DbDatabaseInfo& info, bool online)
 
 void SqliteEngine::drop(const DbDatabaseInfo& info)
 {
+    // The file under the name may be gone, or be another than the one the log's users opened:
+    // their log is theirs all the same.
+    if (LogInUse(info.file)) {
+        if (QFileInfo::exists(info.file)) refuseInUse(info.name);
+        RefuseLogInUse(info.name, info.file);
+    }
     if (info.online && QFileInfo::exists(info.file)) {
         // Every client that has the database open holds a shared lock on its file; an exclusive
         // lock is granted only when no other client uses it.

@@ -50,8 +50,11 @@ public:
     sqlite3* Handle() const { return m_db; }
     QString MasterFile() const;
 
-    // Opens an SQLite connection on a file with the engine's functions and settings.
-    static sqlite3* OpenFile(const QString& file, int timeoutMs, bool create);
+    // Opens an SQLite connection on a file with the engine's functions and settings. With
+    // notDatabase, the file's header is read first, through the connection's own file (FileHead.h):
+    // a file that is not a database (an empty one included, which SQLite would make one) is left
+    // as it is, *notDatabase set and null returned.
+    static sqlite3* OpenFile(const QString& file, int timeoutMs, bool create, bool* notDatabase = nullptr);
     // The longest a database's log grows (in pages) under writers that follow each other
     // without a pause, before one of them starts it again (leaveQueue); a single commit may
     // write more.

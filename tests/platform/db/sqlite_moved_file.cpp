@@ -10,6 +10,7 @@
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/rtl/Exceptions.h"
 #include "child_program.h"
+#include "set_files_support.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -26,42 +27,9 @@ namespace movedfile {
 
 const char* const kFolderEnv = "DPX_MOVED_FILE_PROGRAM";   // the data folder of the second program
 
-// Rows into table t (the first program's) or u (the second's): the two programs' writes take new
-// pages of the file each, the same pages where the one writes into the other's file.
-void Insert(SqliteEngine& e, int from, int count, const char* table = "t")
-{
-    DbResult r;
-    e.BeginTransaction();
-    for (int k = from; k < from + count; ++k)
-        e.Execute(QStringLiteral("insert into %1 (k, pad) values (%2, '%3')").arg(QLatin1String(table)).arg(k).arg(QString(200, u'x')), r);
-    e.CommitTransaction();
-}
-
-// The rows of t and u in the database file at file, and the verdict of its integrity check, read
-// by a connection of its own.
-struct FileState {
-    int rows = -1;
-    int second = -1;
-    QString check;
-};
-
-FileState StateOf(const QString& file)
-{
-    FileState out;
-    sqlite3* db = SqliteEngine::OpenFile(file, 1000, false);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "select count(*) from t", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        out.rows = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    if (sqlite3_prepare_v2(db, "select count(*) from u", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        out.second = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) out.check += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
-}
+using setfiles::FileState;
+using setfiles::Insert;
+using setfiles::StateOf;
 
 // The second program, in a process of its own: answers "save <from> <count>" with "@saved" (or
 // "@refused" and the message) and "close" with "@closed".
