@@ -1,4 +1,5 @@
 #include "EngineBase.h"
+#include "sqlite/BackupRows.h"
 #include "platform/rtl/Exceptions.h"
 #include <QDir>
 #include <QFile>
@@ -197,6 +198,7 @@ void DbEngineBase::BackupDatabase(const QString& name, const QString& backupFile
         throw EOleException(QStringLiteral("备份文件“%1”所在的文件夹不存在（或这个名字是一个文件夹），备份没有完成。"
                                            "请确认备份文件夹存在、备份文件名无误，然后再备份一次。")
                                 .arg(QDir::toNativeSeparators(backupFile)));
+    if (const QString reserved = sqlitedb::ReservedBackupNameText(backupFile); !reserved.isEmpty()) throw EOleException(reserved);
     backup(info, backupFile);
 }
 

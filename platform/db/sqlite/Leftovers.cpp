@@ -1,4 +1,6 @@
 #include "Leftovers.h"
+#include "BackupRows.h"
+#include "FileHead.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,37 @@ bool lockFirstByte(int fd)
     lock.l_start = 0;
     lock.l_len = 1;
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// The first bytes of the open file fd (fewer where it is shorter).
+QByteArray headOf(int fd, int count)
+{
+    QByteArray head(count, '\0');
+    ssize_t n;
+    do n = ::pread(fd, head.data(), size_t(count), 0);
+    while (n < 0 && errno == EINTR);
+    head.truncate(n < 0 ? 0 : int(n));
+    return head;
+}
+
+// Whether the writer's file open as fd is what a stopped writer left, by its content: an
+// unfinished backup carries the mark of one (a name the clerk gave a whole backup, or any other
+// database, stays). A restore's work file lies in the data folder under the account set's own
+// name, where nobody else names files.
+bool leftBehind(int fd, const QString& suffix)
+{
+    return suffix != UnfinishedBackupSuffix() || IsUnfinishedBackupHead(headOf(fd, 100));
+}
+
+// Whether a side file whose writer's file is gone is one SQLite made: anything but a database
+// file (a backup the clerk named so stays).
+bool sideFileLeft(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return true;
+    const bool left = !IsDatabaseHead(headOf(fd, 16));
+    ::close(fd);
+    return left;
 }
 
 } // namespace
@@ -65,12 +98,12 @@ QStringList RemoveLeftovers(const QString& folder, const QString& suffix)
         // The writer's file held by nobody (or gone): the writer stopped.
         const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
         if (fd < 0 && errno != ENOENT) continue;
-        if (fd >= 0 && !lockFirstByte(fd)) {
+        if (fd >= 0 && (!lockFirstByte(fd) || !leftBehind(fd, suffix))) {
             ::close(fd);
             continue;
         }
         for (const QString& side : SideFileSuffixes())
-            if (QFile::remove(path + side)) removed << file + side;
+            if ((fd >= 0 || sideFileLeft(path + side)) && QFile::remove(path + side)) removed << file + side;
         if (fd >= 0 && ::unlink(native.constData()) == 0) removed << file;
         if (fd >= 0) ::close(fd);
     }

@@ -35,7 +35,10 @@ private:
 QStringList SideFileSuffixes();
 
 // Removes from folder the files named "*<suffix>" (suffix: ".part", ".restore") that no writer
-// holds, with their side files, and side files of such a name whose file is gone. The names it
+// holds, with their side files, and side files of such a name whose file is gone. What is removed
+// is decided by content too, never by the name alone: an unfinished backup only where it carries
+// the mark of one (IsUnfinishedBackupHead), a side file alone only where it is no database file:
+// a file the clerk named so stays. The names it
 // removed. (The look at a file closes it again, which would let go of the locks SQLite holds on
 // it in this process: it is made where no connection of the process has such a file open, at
 // the start and before a writer of the same folder starts.)
