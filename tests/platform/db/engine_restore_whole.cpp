@@ -104,6 +104,12 @@ TEST_F(EngineRestoreWhole, ABackupNotWholeIsRefusedBeforeAnythingIsReplaced)
     QByteArray unmarked = good;   // a backup of an earlier release
     setHeaderField(unmarked, 60, 0);
     setHeaderField(unmarked, 68, 0);
+    // What a backup of an earlier release killed before its first row leaves: the template's
+    // pages, neither mark in its header.
+    QByteArray templateOnly = Read(Folder() + QStringLiteral("/dpxdata/materialdb"));
+    ASSERT_GT(templateOnly.size(), 100);
+    setHeaderField(templateOnly, 60, 0);
+    setHeaderField(templateOnly, 68, 0);
     const struct {
         QString name;
         QByteArray bytes;
@@ -116,6 +122,7 @@ TEST_F(EngineRestoreWhole, ABackupNotWholeIsRefusedBeforeAnythingIsReplaced)
         {QStringLiteral("last page gone"), good.left(good.size() - page), QStringLiteral("不完整")},
         {QStringLiteral("one byte short"), good.left(good.size() - 1), QStringLiteral("不完整")},
         {QStringLiteral("a row less counted"), recounted, QStringLiteral("不完整")},
+        {QStringLiteral("template rows only, unmarked"), templateOnly, QStringLiteral("只有帐套模板本身的数据")},
         {QStringLiteral("unmarked"), unmarked, QString()},
     };
     for (const auto& c : cases) {
@@ -192,6 +199,38 @@ TEST_F(EngineRestoreWhole, TheNextBackupRemovesWhatAKilledOneLeft)
     EXPECT_TRUE(refusal.contains(QStringLiteral("另一个工作站正在备份"))) << refusal.toStdString();
     EXPECT_TRUE(chinese(refusal, Backup(QStringLiteral("tuesday")))) << refusal.toStdString();
     EXPECT_FALSE(QFile::exists(Backup(QStringLiteral("tuesday"))));
+}
+
+// A backup is never written under a name the program gives its own unfinished files, which it
+// removes once their writer has stopped; and a file the clerk put under such a name (a whole
+// backup) stays when the leftovers go, only what a stopped writer left does.
+TEST_F(EngineRestoreWhole, ABackupNamedLikeTheProgramsUnfinishedFilesIsRefusedAndTheClerksFileStays)
+{
+    for (const char* name : {"月末.part", "x.bak.part", "x.part-wal", "y.PART-shm", "z.restore", "z.restore-journal"}) {
+        SCOPED_TRACE(name);
+        const QString file = Backup(QString::fromUtf8(name));
+        QString refusal;
+        try {
+            Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(file));
+        } catch (const EOleException& e) {
+            refusal = e.Message();
+        }
+        EXPECT_TRUE(refusal.contains(QStringLiteral("备份文件名"))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("请换一个备份文件名"))) << refusal.toStdString();
+        EXPECT_TRUE(chinese(refusal, QDir::toNativeSeparators(file))) << refusal.toStdString();
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    const QByteArray good = Read(Backup(QStringLiteral("good")));
+    QByteArray stopped = good;   // as a writer stopped before its last write leaves it
+    setHeaderField(stopped, 68, 0x44505855);
+    for (const char* name : {"月末.part", "x.bak.part", "x.part-wal"}) Write(Backup(QString::fromUtf8(name)), good);
+    Write(Backup(QStringLiteral("stopped.part")), stopped);
+    Write(Backup(QStringLiteral("stopped.part-wal")), QByteArray("x"));
+    Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("friday"))));
+    sqlitedb::RemoveLeftovers(Backup(QString()), sqlitedb::UnfinishedBackupSuffix());   // as at the next start
+    const QStringList left = QDir(Backup(QString())).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(left, (QStringList{"friday", "good", "x.bak.part", "x.part-wal", QStringLiteral("月末.part")}));
+    EXPECT_EQ(Read(Backup(QStringLiteral("月末.part"))), good);
 }
 
 namespace {
