@@ -360,7 +360,7 @@ int main(int argc, char** argv)
     }
     const QString templatePath = QFileInfo(args.at(1)).absoluteFilePath();
     const QString outputPath = QFileInfo(args.at(2)).absoluteFilePath();
-    const QString partial = outputPath + QStringLiteral(".part");
+    const QString partial = outputPath + QStringLiteral(".new");   // not ".part": a backup is never written under the unfinished files' ending
     const QString server = args.size() == 4 ? args.at(3) : QStringLiteral("\\sqlexpress");
 
     QTemporaryDir work;

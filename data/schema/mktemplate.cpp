@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     }
     const QString dataFolder = work.filePath(QStringLiteral("Database"));
     QDir().mkpath(dataFolder);
-    const QString partial = outputPath + QStringLiteral(".part");
+    const QString partial = outputPath + QStringLiteral(".new");   // not ".part": a backup is never written under the unfinished files' ending
     int batches = 0;
     try {
         std::unique_ptr<DbEngine> engine = OpenDbEngine(QStringLiteral("\\sqlexpress"), 5, dataFolder);
