@@ -31,7 +31,8 @@ namespace sqlitedb {
 
 void RegisterCaseFunctions(sqlite3* db)
 {
-    const int f = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    // Harmless wherever a schema calls them, as the engine's own upper and lower are.
+    const int f = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function(db, "upper", 1, f, nullptr, fnCase<true>, nullptr, nullptr);
     sqlite3_create_function(db, "lower", 1, f, nullptr, fnCase<false>, nullptr, nullptr);
 }
