@@ -49,6 +49,30 @@ int TADOQuery::ExecSQL()
     return m_rowsAffected;
 }
 
+bool TADOQuery::ExecOrOpen()
+{
+    if (Active()) Close();
+    DbEngine& e = engine();
+    const QString sql = SQLText();
+    if (m_connection->usesCurrentDatabase(sql)) {
+        m_rowsAffected = -1;
+        return false;
+    }
+    auto r = std::make_unique<DbResult>();
+    r->intoStore = true;
+    e.Execute(sql, *r, m_maxRecords);
+    m_rowsAffected = int(r->rowsAffected);
+    if (!r->hasResultSet) return false;
+    m_ranResult = std::move(r);
+    try {
+        Open();
+    } catch (...) {
+        m_ranResult.reset();
+        throw;
+    }
+    return true;
+}
+
 TFieldType TADOQuery::FieldTypeOf(DbColumnType t)
 {
     switch (t) {
@@ -135,7 +159,8 @@ void TADOQuery::defineFields(DbResult& r, qsizetype from, TFieldDefs& defs)
 
 void TADOQuery::LoadData()
 {
-    DbResult r = runQuery();
+    DbResult r = m_ranResult ? std::move(*m_ranResult) : runQuery();
+    m_ranResult.reset();
     defineFields(r, 0, FieldDefs());
     AddLoadedValues(std::move(r.values));
 }

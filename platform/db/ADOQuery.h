@@ -37,6 +37,9 @@ public:
     int RowsAffected() const { return m_rowsAffected; }
     // Runs the statement; returns RowsAffected.
     int ExecSQL();
+    // Runs the statement once and opens the query on its rows when the engine says it returns a
+    // result set, whatever it begins with (SELECT, WITH ...); otherwise as ExecSQL. True when open.
+    bool ExecOrOpen();
 
     // Settings kept for the program's code; every query fetches a static client-side copy.
     int CacheSize() const { return m_cacheSize; }
@@ -98,6 +101,7 @@ private:
     bool m_sameFields = false;   // the last result had the columns of the one before it
 
     std::unique_ptr<DbCursor> m_cursor;
+    std::unique_ptr<DbResult> m_ranResult;   // ExecOrOpen's rows, which the Open it calls loads
     TADOConnection* m_connection = nullptr;
     QStringList m_sql;
     int m_maxRecords = 0;

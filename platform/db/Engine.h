@@ -134,6 +134,12 @@ public:
     // rows. A text that is not a single SELECT runs at once, the cursor giving its rows.
     virtual std::unique_ptr<DbCursor> OpenCursor(const QString& tsql, int firstRows);
 
+    // Asks the engine to stop the statement that runs now on another thread (a person's Ctrl-C):
+    // the statement then fails as cancelled. Callable from any thread at any time; true when the
+    // engine passed the request on, false when it cannot stop a statement that way (the caller
+    // then ends the work itself; the embedded engine's statements end with its process).
+    virtual bool CancelRunning() { return false; }
+
     // The current database ("master" after opening).
     virtual const QString& CurrentDatabase() const = 0;
     // "Use name": a no-op for the current database; raises for an unknown or offline database

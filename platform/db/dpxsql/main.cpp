@@ -4,11 +4,13 @@
 // TADOConnection / TADOQuery as the data module does: the connection opens on master as the
 // program opens it from the workstation's settings log/adolinksetting.ini (its server, and the
 // saved user name and password when the settings log in with them; the program folder's own
-// engine "\sqlexpress" without the file), then "Use DATABASE" when one is given. A statement
-// that begins with SELECT is opened and its rows printed tab-separated after a header line of
-// field names (NULL for a null value);
-// every other statement is executed. The first error is reported on standard error and ends
-// the run with exit code 1.
+// engine "\sqlexpress" without the file), then "Use DATABASE" when one is given. Each statement
+// runs once; one that returns rows (the engine says so: a SELECT, a WITH ..., whatever its first
+// word) has them printed tab-separated after a header line of field names (NULL for a null
+// value). The first error is reported on standard error and ends the run with exit code 1.
+//
+// Ctrl-C (SIGINT) ends the run with exit code 130; a statement running on the server then is
+// cancelled there first, so that it does not run on after the tool has gone.
 //
 // BEGIN TRAN[SACTION] [name], COMMIT [TRAN[SACTION] | WORK] [name] and ROLLBACK [TRAN[SACTION] |
 // WORK] [name], each on a line of its own, are the connection's transaction, counted as T-SQL
@@ -27,6 +29,11 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <pthread.h>
+#include <signal.h>
+#include <thread>
 
 namespace {
 
@@ -88,16 +95,75 @@ void runTranStep(TADOConnection& con, TranStep step, int& count)
     }
 }
 
+// Ctrl-C. SIGINT is blocked in every thread and taken by a thread of its own: while a statement
+// runs, it asks the engine to cancel it (the statement then fails, and the run ends); otherwise,
+// or where the engine cannot cancel, it ends the process at once.
+class Interrupts {
+public:
+    // Call before any other thread starts, so that they all inherit the blocked signal.
+    void Start()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        std::thread([this, set] {
+            int sig = 0;
+            while (sigwait(&set, &sig) != 0) {
+            }
+            take();
+        }).detach();
+    }
+    void SetEngine(DbEngine* engine)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_engine = engine;
+    }
+    // Marks a statement running (or not); false when Ctrl-C came before it started.
+    bool Running(bool running)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_running = running;
+        return !m_happened;
+    }
+    bool Happened()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_happened;
+    }
+
+private:
+    void take()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_happened = true;
+        if (m_running && m_engine && m_engine->CancelRunning()) return;   // the statement fails, the run ends
+        std::fprintf(stderr, "dpxsql: 已中断。\n");
+        std::_Exit(130);
+    }
+    std::mutex m_lock;
+    DbEngine* m_engine = nullptr;
+    bool m_running = false;
+    bool m_happened = false;
+};
+
+Interrupts interrupts;
+
 void runLine(TADOQuery& q, const QString& sql, QTextStream& out)
 {
     q.Close();
     q.SQL().clear();
     q.SQL() << sql;
-    if (!sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
-        q.ExecSQL();
-        return;
+    interrupts.Running(true);
+    bool open = false;
+    try {
+        open = q.ExecOrOpen();
+    } catch (...) {
+        interrupts.Running(false);
+        throw;
     }
-    q.Open();
+    if (!interrupts.Running(false)) throw EOleException(QStringLiteral("已中断。"));
+    if (!open) return;
     QStringList header;
     for (int i = 0; i < q.FieldCount(); ++i) header << q.Fields().Fields(i)->FieldName();
     out << header.join(u'\t') << '\n';
@@ -114,6 +180,7 @@ void runLine(TADOQuery& q, const QString& sql, QTextStream& out)
 
 int main(int argc, char** argv)
 {
+    interrupts.Start();
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2 || args.size() > 3) {
@@ -126,6 +193,10 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     int lineNo = 0;
     TADOConnection con;
+    // Ctrl-C no longer reaches the engine once the connection goes.
+    struct ForgetEngine {
+        ~ForgetEngine() { interrupts.SetEngine(nullptr); }
+    } forgetEngine;
     int tranCount = 0;
     // A transaction left open is rolled back, as the server does when its session ends.
     const auto rollbackOpen = [&] {
@@ -141,6 +212,7 @@ int main(int argc, char** argv)
         con.SetConnectionString(connectionString(programDir, timeout));
         con.SetConnectionTimeout(timeout);
         con.Open();
+        interrupts.SetEngine(&con.Engine());
         TADOQuery q(&con);
         if (args.size() == 3) runLine(q, QStringLiteral("Use ") + args[2], out);
         while (!in.atEnd()) {
@@ -155,7 +227,7 @@ int main(int argc, char** argv)
         rollbackOpen();
         out.flush();
         std::fprintf(stderr, "dpxsql: line %d: %s\n", lineNo, e.Message().toUtf8().constData());
-        return 1;
+        return interrupts.Happened() ? 130 : 1;
     } catch (const std::exception& e) {
         rollbackOpen();
         out.flush();

@@ -83,12 +83,18 @@ PgEngine::PgEngine(const PgAddress& address, int timeoutSeconds)
     }
     PQfinish(admin);
     m_conn = connect(master);
+    keepCancel();
     m_current = QLatin1String(kMaster);
 }
 
 PgEngine::~PgEngine()
 {
     abandonCursor();
+    {
+        const std::lock_guard<std::mutex> hold(m_cancelLock);
+        if (m_cancel) PQfreeCancel(m_cancel);
+        m_cancel = nullptr;
+    }
     if (m_conn) PQfinish(m_conn);
     if (m_master) PQfinish(m_master);
     if (m_watch) PQfinish(m_watch);
@@ -182,6 +188,7 @@ void PgEngine::UseDatabase(const QString& name)
     forgetDecls(m_conn);
     PQfinish(m_conn);
     m_conn = c;
+    keepCancel();
     m_prepared.clear();
     m_refused.clear();   // another database: its tables may take the shapes refused here
     m_columnTypes.clear();

@@ -15,11 +15,13 @@
 #include <QSet>
 #include <QVector>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 struct pg_conn;
 struct pg_result;
+struct pg_cancel;
 
 namespace pgdb {
 
@@ -55,6 +57,8 @@ public:
     ~PgEngine() override;
 
     void Execute(const QString& tsql, DbResult& result, int maxRows = 0) override;
+    // A cancel request for the session's running statement (PgCancel.cpp).
+    bool CancelRunning() override;
     // A single SELECT is a server cursor read ahead in growing chunks (PgCursor.cpp).
     std::unique_ptr<DbCursor> OpenCursor(const QString& tsql, int firstRows) override;
     void ExecuteHeld(const QString& tsql) override;
@@ -203,6 +207,11 @@ private:
     PgAddress m_addr;
     int m_timeoutSeconds;
     pg_conn* m_conn = nullptr;     // m_physical: BEGIN sent
+    // The cancel request of m_conn's session, replaced with it (keepCancel), read by
+    // CancelRunning from another thread under m_cancelLock.
+    void keepCancel();
+    std::mutex m_cancelLock;
+    pg_cancel* m_cancel = nullptr;
     pg_conn* m_master = nullptr;   // a second session on master, for master..t from an account set
     pg_conn* m_watch = nullptr;    // a session on the current database that watches the write lock's holder
     bool m_lockRows = false;       // the statements being run asked for row locks

@@ -1,5 +1,6 @@
 // The server's errors as the engine raises them, and a failed connection in the clerk's words.
 #include "PgErrors.h"
+#include "platform/db/tsql/QueryRefusals.h"
 #include "PgEngine.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/db/tsql/Meanings.h"
@@ -124,7 +125,11 @@ QString ServerStatementText(const ServerReport& e)
                                                                     : QStringLiteral("日期与数字用 + 相加"));
             return tsql::OperandsError(a, sign, b);
         }
-        if (const auto m = function.match(e.message); m.hasMatch()) return tsql::RefusalText(m.captured(1).toUpper() + QStringLiteral("()"));
+        if (const auto m = function.match(e.message); m.hasMatch()) {
+            // SUM of what no number is (a text, a date): T-SQL's refusal, as the embedded engine gives it.
+            if (m.captured(1).compare(QLatin1String("sum"), Qt::CaseInsensitive) == 0) return tsql::SumOfTextError();
+            return tsql::RefusalText(m.captured(1).toUpper() + QStringLiteral("()"));
+        }
         return QString();
     }
     // The server's collation of text columns (PgDialect) in a search it does not take: LIKE of a

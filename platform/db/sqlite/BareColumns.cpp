@@ -59,6 +59,24 @@ bool endsOperand(const StatementToken& t)
            || (t.isName() && !keyword(t));
 }
 
+// The names of the columns of the GROUP BY list in [from, end) (c or t.c, up to HAVING, ORDER
+// or the end) into names; false where it groups by anything else.
+bool groupedColumns(const QVector<StatementToken>& t, int from, int end, QStringList& names)
+{
+    for (int j = from; j < end; ++j) {
+        if (t[j].isWord("having") || t[j].isWord("order") || t[j].isWord("limit") || t[j].isWord("window")) break;
+        if (!t[j].isName() || keyword(t[j])) return false;
+        if (j + 2 < end && t[j + 1].isOp(".") && t[j + 2].isName()) j += 2;
+        names << t[j].name.toString();
+        if (j + 2 < end && t[j + 1].isWord("collate")) j += 2;
+        if (j + 1 < end && !t[j + 1].isOp(",") && !t[j + 1].isWord("having") && !t[j + 1].isWord("order")
+            && !t[j + 1].isWord("limit") && !t[j + 1].isWord("window"))
+            return false;
+        ++j;
+    }
+    return !names.isEmpty();
+}
+
 } // namespace
 
 QString BareColumnBesideAggregate(const QString& sql)
@@ -66,7 +84,8 @@ QString BareColumnBesideAggregate(const QString& sql)
     // Most statements hold no aggregate at all: they are not read further.
     static const QRegularExpression aggregates(QStringLiteral("\\b(count|sum|avg|total|group_concat|min|max)\\s*\\("),
                                                QRegularExpression::CaseInsensitiveOption);
-    if (!aggregates.match(sql).hasMatch()) return QString();
+    static const QRegularExpression grouping(QStringLiteral("\\bgroup\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (!aggregates.match(sql).hasMatch() && !grouping.match(sql).hasMatch()) return QString();
     const tsql::StatementTables st(sql);
     if (!st.ok()) return QString();
     const QVector<StatementToken>& t = st.tokens();
@@ -89,12 +108,16 @@ QString BareColumnBesideAggregate(const QString& sql)
             if (d == 0 && from < 0 && t[j].isWord("from")) from = j;
         }
         if (from < 0) continue;
-        bool grouped = false;
-        for (int j = from + 1, d = 0; j < end && !grouped; ++j) {
+        int groupAt = -1;
+        for (int j = from + 1, d = 0; j < end && groupAt < 0; ++j) {
             d += t[j].isOp("(") ? 1 : t[j].isOp(")") ? -1 : 0;
-            grouped = d == 0 && t[j].isWord("group") && j + 1 < end && t[j + 1].isWord("by");
+            if (d == 0 && t[j].isWord("group") && j + 1 < end && t[j + 1].isWord("by")) groupAt = j;
         }
-        if (grouped) continue;
+        // Grouped: only by columns is read (the names they are grouped by); any other grouping
+        // is left to the engine.
+        QStringList groupedBy;
+        if (groupAt >= 0 && !groupedColumns(t, groupAt + 2, end, groupedBy)) continue;
+        const bool grouped = groupAt >= 0;
         bool aggregated = false;
         QString bare;
         for (int j = s + 1; j < from; ++j) {
@@ -110,12 +133,17 @@ QString BareColumnBesideAggregate(const QString& sql)
                 continue;
             }
             if (!k.isName() || keyword(k) || (j + 1 < from && t[j + 1].isOp("("))) continue;
-            if (t[j - 1].isWord("as") || t[j - 1].isWord("collate") || endsOperand(t[j - 1]))
+            if (t[j - 1].isWord("as") || t[j - 1].isWord("collate") || t[j - 1].isWord("end") || endsOperand(t[j - 1]))
                 continue;   // an alias, a type, a collation
             if (!t[j - 1].isOp(".")) {
                 // A column: c, or t.c (its name after the dot).
                 if (j + 2 < from && t[j + 1].isOp(".") && t[j + 2].isOp("*")) return QString();   // t.* : not read
-                if (j + 2 < from && t[j + 1].isOp(".") && t[j + 2].isName()) {
+                const bool qualified = j + 2 < from && t[j + 1].isOp(".") && t[j + 2].isName();
+                if (grouped && groupedBy.contains((qualified ? t[j + 2] : k).name.toString(), Qt::CaseInsensitive)) {
+                    if (qualified) j += 2;
+                    continue;
+                }
+                if (qualified) {
                     if (bare.isEmpty()) bare = k.name.toString() + u'.' + t[j + 2].name.toString();
                     j += 2;
                 } else if (bare.isEmpty()) {
@@ -129,7 +157,7 @@ QString BareColumnBesideAggregate(const QString& sql)
                 }
             }
         }
-        if (aggregated && !bare.isEmpty()) return bare;
+        if ((aggregated || grouped) && !bare.isEmpty()) return bare;
     }
     return QString();
 }

@@ -6,7 +6,9 @@
 //
 // Read: each SELECT of the statement at its outermost level (a union's parts, an INSERT's
 // SELECT) without GROUP BY, whose list holds an aggregate (count, sum, avg, min and max of one
-// value, total, group_concat; not as a window function) and a column outside every aggregate.
+// value, total, group_concat; not as a window function) and a column outside every aggregate;
+// and each one grouped by columns only (GROUP BY a, t.b) whose list holds a column outside every
+// aggregate that is none of them (by its name). A grouping by anything else is not read.
 // A SELECT inside parentheses is not read: its columns may be the outer query's, which T-SQL
 // allows.
 #include <QString>
@@ -14,8 +16,8 @@
 namespace sqlitedb {
 
 // The first column (as written; an unqualified one with the table's name before it where the
-// statement names one table) that sql (SQLite text) lists beside an aggregate without grouping;
-// empty where there is none.
+// statement names one table) that sql (SQLite text) lists beside an aggregate without grouping,
+// or beside a grouping that is not by it; empty where there is none.
 QString BareColumnBesideAggregate(const QString& sql);
 
 } // namespace sqlitedb

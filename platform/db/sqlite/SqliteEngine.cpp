@@ -12,6 +12,8 @@
 #include "SqliteFunctions.h"
 #include "SqliteShape.h"
 #include "BareColumns.h"
+#include "TextSums.h"
+#include "platform/db/tsql/QueryRefusals.h"
 #include "KeptTextLiterals.h"
 #include "SyncNotice.h"
 #include "TranslatedShapes.h"
@@ -992,6 +994,7 @@ SqliteEngine::Cached* SqliteEngine::prepared(const QString& text)
     if (Cached* c = m_stmts.value(text)) return c;
     // As T-SQL and the server refuse it, before SQLite answers it with some row's value.
     if (const QString bare = BareColumnBesideAggregate(text); !bare.isEmpty()) throw EOleException(tsql::GroupByError(bare));
+    if (const QString type = SummedTextColumn(m_db, text); !type.isEmpty()) throw EOleException(tsql::SumOfTextError());
     bool kept = false;
     const QByteArray utf8 = KeepTextLiterals(m_db, text, &kept).toUtf8();
     sqlite3_stmt* st = nullptr;

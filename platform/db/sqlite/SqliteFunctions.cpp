@@ -1480,6 +1480,7 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "dpx_isnull", 3, f, nullptr, fnIsNull, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_dec", 1, f, nullptr, fnDec, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_steps", -1, f, nullptr, fnSteps, nullptr, nullptr);
+    RegisterCaseFunctions(db);
     sqlite3_create_function(db, "round", 1, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "round", 2, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "match", 2, f, nullptr, fnMatch, nullptr, nullptr);

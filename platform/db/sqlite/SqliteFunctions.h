@@ -15,6 +15,7 @@
 //    (tsql/Arithmetic.h, ColumnHint);
 //  - dpx_steps(ops, v...) and match(steps, x): a long chain of operators as a fold, "x MATCH
 //    dpx_steps('+-', a, b)" (tsql/Arithmetic.cpp);
+//  - upper(x), lower(x) of every script and width, one character to one;
 //  - round(x[, n]) as T-SQL rounds, to tens and hundreds where n is negative;
 //  - sum() and total() exact for values with up to 4 decimals.
 // Both the engine and anything else that opens an account-set file register them. The
@@ -29,6 +30,8 @@ struct sqlite3;
 namespace sqlitedb {
 
 void RegisterFunctions(sqlite3* db);
+// upper(x) and lower(x) of every script and width (CaseFunctions.cpp); RegisterFunctions calls it.
+void RegisterCaseFunctions(sqlite3* db);
 
 // The declared type of a column of a table or view of db ("numeric(18,4)"; empty for a view's
 // column computed by an expression); false when there is no such column. schema: empty for the

@@ -194,6 +194,15 @@ void hintRefs(const Toks& t, int from, int to, QStringList& refs)
             while (k + 1 < to && !t[k + 1].isWord("then")) ++k;
             continue;
         }
+        // A CASE takes the type of highest precedence among its values: a decimal literal among
+        // them makes it a decimal, whichever value it gives.
+        if ((x.isWord("then") || x.isWord("else")) && k + 1 < to) {
+            const int v = k + 1 + (t[k + 1].isOp("-") || t[k + 1].isOp("+") ? 1 : 0);
+            if (v < to && t[v].kind == TokKind::Number && (t[v].text.contains(u'.') || t[v].text.contains(u'e', Qt::CaseInsensitive))
+                && !refs.contains(QStringLiteral("#")))
+                refs << QStringLiteral("#");
+            continue;
+        }
         if (x.isWord("from") || x.isWord("where")) {
             k = closeOfDepth(t, k, to);
             continue;

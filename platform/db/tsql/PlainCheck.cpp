@@ -130,6 +130,11 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         // OFFSET ... FETCH and an UPDATE that reads other tables: the translation refuses them
         if (SameWord(w, "offset") || SameWord(w, "fetch") || (m_update && (SameWord(w, "from") || SameWord(w, "join"))))
             return false;
+        // A window function, a date cast, a SELECT without its columns: the translation looks at
+        // them (QueryRefusals.h).
+        if (SameWord(w, "over") || SameWord(w, "datetime") || SameWord(w, "smalldatetime") || SameWord(w, "coalesce")
+            || ((SameWord(prevWord, "select") || SameWord(prevWord, "distinct")) && (SameWord(w, "from") || SameWord(w, "where"))))
+            return false;
         // Texts made distinct with others (a compound SELECT): the translation gives them the
         // columns' comparison (TextCollation.h).
         if (m_arithmetic && (SameWord(w, "union") || SameWord(w, "intersect") || SameWord(w, "except"))) return false;
@@ -138,7 +143,8 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         return w[0] != u'@' && w[0] != u'#' && !RewritesWord(w) && !(m_arithmetic && SameWord(w, "cast"));
     }
     case SqlKind::String: {
-        if (t.national) return false;
+        // A text among a CASE's values: the translation reads its other values (QueryRefusals.h).
+        if (t.national || caseValue) return false;
         const QStringView v = lex.inner(t);
         m_prevString = true;
         // Two texts compared, a LIKE pattern that does not end with %: the translation reads them.

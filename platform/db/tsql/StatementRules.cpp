@@ -5,6 +5,7 @@
 #include "Arithmetic.h"
 #include "LikeOperand.h"
 #include "Meanings.h"
+#include "QueryRefusals.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace tsql::translation {
@@ -319,6 +320,7 @@ int typedIsNull(const Toks& in, int i, Target target, Toks& out)
 Toks translateTokens(const Toks& input, bool currentIsMaster, Target target)
 {
     refuseUnspoken(input);
+    RefuseQueryShapes(input);
     Toks in = unqualifiedSetColumns(input);
     Toks out;
     out.reserve(in.size() + 8);
