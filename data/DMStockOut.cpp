@@ -48,6 +48,8 @@ Verdict TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& stored)
         return v;
     if (Verdict v = quantitiessigned(false, h, lines); !v)
         return v;
+    if (Verdict v = settlementamountsheld(false, h, lines, true); !v)
+        return v;
     // A bill without lines posts nothing and stays open.
     if (lines.empty())
         return false;
