@@ -73,6 +73,13 @@
 //   BM_AuditLength:  the cycle with bills of 10, 100 and 1,000 lines. Reports the exponent of
 //                    the time over the line count between 10 and 100 and between 100 and 1,000
 //                    lines (1 is linear).
+//   BM_AuditLengthEmbedded: the cycle on the embedded engine with bills of 2,000 and of 20,000
+//                    lines over the same 200 materials, each in an account set with a history of
+//                    300,000 ledger rows, after four cycles of its own (16 bills) posted before
+//                    the timing: the timed bills are the 17th to the 28th of each set, whose
+//                    log and tables a long history of long bills has grown. Reports growth, the
+//                    processor time of the long bills against the short ones (10 is linear),
+//                    and wall_growth, the same by the elapsed time.
 //   BM_AuditLengthServer: the cycle on the server with bills of 2,000 and of 20,000 lines over
 //                    the same 200 materials (a long bill names its materials many times), timed
 //                    by the wall clock (the server's work is in its own processes). Reports
@@ -716,6 +723,37 @@ void BM_AuditLength(benchmark::State& state)
     state.counters["exp_100_1000"] = total[1] > 0 ? std::log10(total[2] / total[1]) : 0;
 }
 
+void BM_AuditLengthEmbedded(benchmark::State& state)
+{
+    const int lengths[] = {brief::sized(2000, 20), brief::sized(20000, 200)};
+    Bench b;
+    for (int n : lengths) {
+        const QString name = QStringLiteral("len%1").arg(n);
+        b.create(name, brief::sized(300000, 2000), n, 0, brief::sized(200, 10));
+        b.login(name, n);
+        for (int k = 0; k < brief::sized(4, 1); ++k)
+            b.cycle();
+    }
+    double cpu[2] = {}, wall[2] = {};
+    for (auto _ : state) {
+        for (int i = 0; i < 2; ++i) {
+            b.login(QStringLiteral("len%1").arg(lengths[i]), lengths[i]);
+            const auto w0 = Wall::now();
+            const auto t0 = Clock::now();
+            b.cycle();
+            cpu[i] += std::chrono::duration<double>(Clock::now() - t0).count();
+            wall[i] += std::chrono::duration<double>(Wall::now() - w0).count();
+        }
+    }
+    const double runs = double(std::max<qint64>(1, state.iterations()));
+    state.counters["s_short"] = cpu[0] / runs;
+    state.counters["s_long"] = cpu[1] / runs;
+    state.counters["wall_s_short"] = wall[0] / runs;
+    state.counters["wall_s_long"] = wall[1] / runs;
+    state.counters["growth"] = cpu[0] > 0 ? cpu[1] / cpu[0] : 0;
+    state.counters["wall_growth"] = wall[0] > 0 ? wall[1] / wall[0] : 0;
+}
+
 void BM_AuditLengthServer(benchmark::State& state)
 {
     const int lengths[] = {brief::sized(2000, 20), brief::sized(20000, 200)};
@@ -745,5 +783,6 @@ BENCHMARK(BM_AuditServer)->Iterations(brief::iterations(20))->Unit(benchmark::kM
 BENCHMARK(BM_AuditHistory)->Iterations(brief::iterations(20))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditHistoryServer)->Iterations(brief::iterations(20))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditLength)->Iterations(brief::iterations(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditLengthEmbedded)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_AuditLengthServer)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -264,6 +264,13 @@ sqlite3* SqliteEngine::OpenFile(const QString& file, int timeoutMs, bool create,
     // before it returns, not only the checkpoints.
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA recursive_triggers=OFF;",
                  nullptr, nullptr, nullptr);
+    // A page cache of 32 MiB (SQLite's own is 2 MiB), and the pages a transaction changes kept in
+    // memory until its commit writes them to the log, up to 64 MiB of them: a posted bill of
+    // 20,000 lines changes about 8 MiB, and reads index pages all over a set with a long
+    // history. With less, SQLite writes changed pages to the log in the middle of the
+    // transaction and reads them back, and reads the same index pages again and again. The
+    // pages held beyond the cache's size are given back at the transaction's end.
+    sqlite3_exec(db, "PRAGMA main.cache_size=-32768; PRAGMA main.cache_spill=-65536", nullptr, nullptr, nullptr);
     return db;
 }
 
