@@ -11,12 +11,21 @@
 // (the posted receipts' and issues' lines of the period), "select mid,sum(qty),sum(dprice) …
 // group by mid", its rows read: a report that reads the period's lines once costs little more;
 // one that reads them again for each material or category costs many times more.
+// BM_MaterialReportGrowth runs on the embedded engine, BM_MaterialReportServer the same on the
+// database server (the one at DPX_PG_ADDRESS, or a private one started for the run), where the
+// processor time is this process's and the server session's together (the server's share of
+// the work runs there), beside the elapsed time.
 #include "brief.h"
 #include "benchbooks.h"
+#include "benchserver.h"
+#include "sessioncpu.h"
 #include "grid/control/DBGridGxUnit.h"
 #include "qtbench_main.h"
 #include "reports/StatMaterialReport.h"
 
+#include "platform/db/postgres/PgEngine.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <functional>
@@ -103,6 +112,30 @@ struct Times {
     double reportwall = 0, groupedwall = 0;   // elapsed time, beside the processor time of the others
 };
 
+// The server session of the data module's connection, whose processor time counts with this
+// process's; 0 on the embedded engine.
+qint64 g_session = 0;
+
+// The data module's session on the server, in the account set it is in now (a connection of
+// each database): 0 on the embedded engine.
+qint64 sessionOf(TrmtDM& dm)
+{
+    auto* pg = dynamic_cast<pgdb::PgEngine*>(&dm.ADOCon->Engine());
+    if (!pg)
+        return 0;
+    DbResult r;
+    pg->ExecuteNative(QStringLiteral("select pg_backend_pid()"), r);
+    return r.rows.isEmpty() ? 0 : r.rows.first()[0].ToString().toLongLong();
+}
+
+// The processor time f takes, in seconds: this process's, and the server session's.
+double cpu(const std::function<void()>& f)
+{
+    const double s0 = sessioncpu::seconds(g_session);
+    const double own = seconds(f);
+    return own + sessioncpu::seconds(g_session) - s0;
+}
+
 // The elapsed time f takes, in seconds.
 double wall(const std::function<void()>& f)
 {
@@ -116,18 +149,19 @@ double wall(const std::function<void()>& f)
 void measure(Books& books, TrmtDM& dm, const QStringList& sqls, bool reportFirst, Times& t, int& rows)
 {
     books.use(dm);
+    g_session = sessionOf(dm);
     // Opening the other account set closed this one's file, and with it the engine's page cache
     // and prepared statements: its statements once, untimed, so that the report and the grouped
     // statement both run warm, whichever runs first.
     runstatements(dm, sqls);
     const auto report = [&] {
         Tfrmmaterialreport form;
-        t.reportwall += wall([&] { t.report += seconds([&] { form.Calsdata(); }); });
+        t.reportwall += wall([&] { t.report += cpu([&] { form.Calsdata(); }); });
         rows = form.StringGrid2->RowCount();
     };
     const auto statements = [&] {
-        t.statements += seconds([&] { runstatements(dm, sqls); });
-        t.groupedwall += wall([&] { t.grouped += seconds([&] { runstatements(dm, {kGrouped}); }); });
+        t.statements += cpu([&] { runstatements(dm, sqls); });
+        t.groupedwall += wall([&] { t.grouped += cpu([&] { runstatements(dm, {kGrouped}); }); });
     };
     if (reportFirst) {
         report();
@@ -138,9 +172,9 @@ void measure(Books& books, TrmtDM& dm, const QStringList& sqls, bool reportFirst
     }
 }
 
-void BM_MaterialReportGrowth(benchmark::State& state)
+void reportGrowth(benchmark::State& state, const QString& serverName)
 {
-    Folder folder;
+    Folder folder(serverName);
     // A brief run too has the full sizes (one iteration): with fewer materials the fixed costs
     // hide what a statement per material costs, and a brief run is there to catch it.
     Books small(folder, QStringLiteral("small"), 1000, 20);
@@ -172,9 +206,19 @@ void BM_MaterialReportGrowth(benchmark::State& state)
     state.counters["wall_report/grouped"] = l.groupedwall > 0 ? l.reportwall / l.groupedwall : 0;
     state.counters["wall_large/small"] = s.reportwall > 0 ? l.reportwall / s.reportwall : 0;
     state.counters["detail_rows"] = rows;
+    state.counters["load"] = sessioncpu::loadAverage();
+    g_session = 0;
+}
+
+void BM_MaterialReportGrowth(benchmark::State& state) { reportGrowth(state, QStringLiteral("\\sqlexpress")); }
+
+void BM_MaterialReportServer(benchmark::State& state)
+{
+    reportGrowth(state, benchserver::server().address() + QStringLiteral("/dpxbenchrep%1_").arg(QCoreApplication::applicationPid()));
 }
 
 BENCHMARK(BM_MaterialReportGrowth)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_MaterialReportServer)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 
 namespace benchbooks {
@@ -35,10 +36,11 @@ inline double seconds(const std::function<void()>& f)
     return std::chrono::duration<double>(CpuClock::now() - t0).count();
 }
 
-// The program folder of the run, with the embedded engine's settings; messages are answered.
+// The program folder of the run, with the embedded engine's settings (or those of the server
+// at the given address); messages are answered.
 class Folder {
 public:
-    Folder()
+    explicit Folder(const QString& serverName = QStringLiteral("\\sqlexpress")) : server(serverName)
     {
         SetProgramDir(dir.path());
         for (const char* sub : {"Database", "log", "dpxdata"})
@@ -46,7 +48,7 @@ public:
         // restores take their schema from the program folder's template
         QFile::copy(QStringLiteral(DPX_PROGRAM_DIR "/dpxdata/materialdb"), dir.filePath(QStringLiteral("dpxdata/materialdb")));
         TIniFile ini(dir.filePath(QStringLiteral("log/adolinksetting.ini")));
-        ini.WriteString(QStringLiteral("Login"), QStringLiteral("Server Name"), QStringLiteral("\\sqlexpress"));
+        ini.WriteString(QStringLiteral("Login"), QStringLiteral("Server Name"), server);
         ini.WriteString(QStringLiteral("Login"), QStringLiteral("Security Info"), QStringLiteral("False"));
         ini.WriteString(QStringLiteral("Login"), QStringLiteral("ConnectTimeOut"), QStringLiteral("30"));
         MessageSink::Set([](MsgKind, const QString&, const QString&) { return true; });
@@ -56,6 +58,9 @@ public:
         MessageSink::Set({});
         SetProgramDir(QString());
     }
+    // On the server, whether the account sets are the server's (dropped as they go).
+    bool onServer() const { return !server.startsWith(u'\\'); }
+    QString server;
     QTemporaryDir dir;
 };
 
@@ -63,11 +68,12 @@ public:
 // connection, which run() writes through.
 class AccountSet {
 public:
-    AccountSet(Folder& folder, const QString& name) : m_name(name)
+    AccountSet(Folder& folder, const QString& name) : m_name(name), m_dropped(folder.onServer())
     {
         m_con.SetLoginPrompt(false);
         m_con.SetConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
-                                                 "Initial Catalog=master;Data Source=\\sqlexpress"));
+                                                 "Initial Catalog=master;Data Source=")
+                                  + folder.server);
         m_con.Open();
         const auto file = [&](const char* suffix) {
             return quoted(folder.dir.filePath(QStringLiteral("Database/") + name + QLatin1String(suffix)));
@@ -77,6 +83,18 @@ public:
             + QStringLiteral(" with file=1,replace,MOVE 'materialdb_data' TO ") + file("_data.mdf")
             + QStringLiteral(",MOVE 'materialdB_Log' TO ") + file("_log.ldf"));
         run(QStringLiteral("Use ") + name);
+    }
+
+    // An account set on a shared server would stay behind.
+    ~AccountSet()
+    {
+        if (m_dropped)
+            try {
+                run(QStringLiteral("Use Master"));
+                run(QStringLiteral("DROP DATABASE ") + m_name);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+            }
     }
 
     void run(const QString& sql)
@@ -98,6 +116,7 @@ public:
 private:
     TADOConnection m_con;
     QString m_name;
+    bool m_dropped = false;
 };
 
 } // namespace benchbooks

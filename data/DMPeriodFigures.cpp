@@ -203,9 +203,13 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
                       : QStringLiteral("select ") + values + QStringLiteral(" from ") + from;
     };
     const QString p = QString::number(periodno);
-    read(statement(QStringLiteral("mid,preqty,precost,qty,cost"),
-                   QStringLiteral("mid,sum(preqty),sum(precost),sum(qty),sum(cost)"),
-                   periodno == curpid ? QStringLiteral("msrglist") : QStringLiteral("premsrglist where pid=") + p),
+    // The open period's stock has the material as its key, one row a material: its rows are
+    // read as they are on both engines (grouped, the server would make each row a group of its
+    // own). A closed period's stock is kept by row number, and summed there.
+    read(periodno == curpid ? QStringLiteral("select mid,preqty,precost,qty,cost from msrglist")
+                            : statement(QStringLiteral("mid,preqty,precost,qty,cost"),
+                                        QStringLiteral("mid,sum(preqty),sum(precost),sum(qty),sum(cost)"),
+                                        QStringLiteral("premsrglist where pid=") + p),
          {0, 1, 6, 7});
     read(statement(QStringLiteral("b.mid,b.qty,b.dprice"), QStringLiteral("b.mid,sum(b.qty),sum(b.dprice)"),
                    QStringLiteral("ibmaster a,ibdetail b where a.fid=b.iid and a.pid=") + p + QStringLiteral(" and a.brecorded=1")),
