@@ -280,6 +280,11 @@ void writeChain(QVector<Toks>& operands, const QVector<Token>& ops, int from, in
             }
         }
     }
+    // The chain's tokens and the few it adds, in a list made large enough once: appended one
+    // operand at a time, a long chain's list would be copied into ever larger blocks.
+    qsizetype size = out.size() + 2 * n + 6 * (n / kStepOperands + 1);
+    for (int k = from; k < to; ++k) size += operands[k].size();
+    out.reserve(size);
     Toks& first = operands[from];
     const bool space = first[0].spaceBefore;
     first[0].spaceBefore = false;

@@ -32,7 +32,10 @@ QString nameOf(const SqlLexer& lex, const SqlToken& t)
 
 QVector<Token> Tokenize(const QString& text)
 {
+    // No statement has more tokens than characters: the list is made once at its full size,
+    // not grown by copies into ever larger blocks (of a long statement, each mapped afresh).
     QVector<Token> out;
+    out.reserve(text.size());
     SqlLexer lex(text);
     for (SqlToken t = lex.next(); t.kind != SqlKind::End; t = lex.next()) {
         Token tok;
