@@ -47,30 +47,5 @@ if [ ${#failed[@]} -gt 0 ]; then
 fi
 echo "bench-check: ${#progs[@]} benchmark programs ran to their end"
 
-# The goals a brief run keeps, each at twice its limit: the figure of the run whose name matches,
-# in whichever program's output holds it.
-missed=0
-checked=0
-while IFS='|' read -r _ bench counter op limit brief what; do
-  [ "$brief" = brief ] || continue
-  value=$(jq -rs --arg re "$bench" --arg c "$counter" '
-      [.[].benchmarks[] | select(.run_name | test($re)) | select(.run_type == "iteration")] | first
-      | if . == null then "-" else (.[$c] // "-") end' "$logs"/*.json)
-  if [ "$value" = "-" ]; then
-    echo "bench-check: no figure for: $what ($bench $counter)" >&2
-    missed=$((missed + 1))
-    continue
-  fi
-  checked=$((checked + 1))
-  if awk -v v="$value" -v l="$limit" -v op="$op" 'BEGIN { exit !((op == "<=") ? v <= 2 * l : v >= l / 2) }'; then
-    printf 'bench-check: %-75s %10.3f  goal %s %s\n' "$what" "$value" "$op" "$limit"
-  else
-    printf 'bench-check: %-75s %10.3f  goal %s %s: MISSED by more than twice\n' "$what" "$value" "$op" "$limit" >&2
-    missed=$((missed + 1))
-  fi
-done < <(grep -v '^#' scripts/bench-goals.txt)
-if [ $missed -gt 0 ]; then
-  echo "bench-check: $missed goals missed by more than twice (or without a figure)" >&2
-  exit 1
-fi
-echo "bench-check: $checked goals within twice their limits"
+# The goals a brief run keeps, each at twice its limit.
+./scripts/bench-brief-goals.sh "$logs"
