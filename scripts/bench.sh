@@ -58,8 +58,8 @@ run() {
 # take the median of their own three iterations run once.
 run paging bench_data_paging --benchmark_repetitions=3
 run audit bench_stock_posting --benchmark_repetitions=3 --benchmark_filter='BM_Audit(Cycle|Server|Length)/'
-# The long bills take their own mean of three iterations, run once.
-run length bench_stock_posting --benchmark_filter=BM_AuditLengthServer
+# The long bills (on each engine) take their own mean of three iterations, run once.
+run length bench_stock_posting --benchmark_filter='BM_AuditLength(Server|Embedded)'
 run history bench_stock_posting --benchmark_repetitions=3 --benchmark_filter=BM_AuditHistory
 run clients bench_concurrent_audit
 run engine bench_engine --benchmark_repetitions=3
