@@ -15,6 +15,7 @@
 #include "ComponentFactory.h"
 #include "CurrencyList.h"
 #include "ExactSum.h"
+#include "BillRefusal.h"
 #include "ReportRecords.h"
 #include "Verdict.h"
 #include "platform/db/ClientDataSet.h"
@@ -634,6 +635,14 @@ private:
     // in the refusal. A failing statement raises its error, as above.
     Verdict returnsfit(bool stockin, int billid);
 
+    // Inside the save (step save) or the audit (step audit) of a stock-in (stockin) or stock-out
+    // bill, as it is stored: every line draws on what belongs to it. A stock-out line's price batch
+    // is a batch of the line's material; a return line names a line of the same material on a bill
+    // of the same kind that is no return itself, a stock-out return line into the batch its
+    // original drew on. Otherwise the first such line is named in the
+    // refusal, with the batch or line it names and that one's material. A failing statement raises.
+    Verdict linesourcesheld(bool stockin, int billid, BillStep step);
+
     // Inside the save of a stock-in (stockin) or stock-out bill, as the save has written it: only a
     // return bill (breverse; a stock-out bill also breb) has lines with a quantity of 0 or less.
     // Otherwise the first such line is named in the refusal.
@@ -832,6 +841,10 @@ private:
     // Inside the save of stock-in bill billid: its return lines take from the batch each returned
     // receipt line made no more than the batch holds as stored, as the audit refuses.
     Verdict receiptreturnscovered(int billid);
+    // Inside the save of a stock-in bill, as the save has written it: no material's stock as it
+    // stands is lower than what the bill's lines take of it (a return of more than is in stock);
+    // otherwise the first such material is named in the refusal.
+    Verdict receiptreturnsinstock(int billid);
     // What a bill's lines leave of a price batch: a batch left with a quantity keeps an amount of
     // the quantity's sign, settlement (dprice) and purchase currency (rdprice) alike, wherever the
     // lines take an amount from it (a batch of no money to begin with is not the lines' doing);

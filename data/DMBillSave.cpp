@@ -22,10 +22,13 @@
 //     its two amounts 0 without the other (settlementamountsheld, DMSettlement.cpp);
 //   - it is dated at most a month after today (billdatereachable, DMBillDates.cpp);
 //   - no other bill carries its number (billnumfree, below);
+//   - its lines draw on batches of their own material and return lines of their own material
+//     on bills that are no returns (linesourcesheld, DMLineSources.cpp);
 //   - its return lines give back no more than is left of what they name (returnsfit);
 //   - each return line gives back its share of the line it names, the last part what is left of
 //     it (returnsshared, DMBatchShares.cpp); a receipt return takes no more from its batch than
-//     the batch holds (receiptreturnscovered);
+//     the batch holds (receiptreturnscovered), nor more of a material than is in stock
+//     (receiptreturnsinstock, DMReturnStock.cpp);
 //   - it leaves no moving-average material with a quantity but no money, or money but no quantity
 //     (averagesleftpriced, DMStockAverages.cpp);
 //   - a stock-out bill holds the price batches its lines draw on, each only where no other
@@ -152,9 +155,11 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill, bool* unchanged)
         [&] { return settlementamountsheld(bill.stockin, bill.id); },
         [&] { return billdatereachable(bill.stockin, bill.id); },
         [&] { return billnumfree(head, bill.id); },
+        [&] { return linesourcesheld(bill.stockin, bill.id, BillStep::save); },
         [&] { return returnsfit(bill.stockin, bill.id); },
         [&] { return returnsshared(bill.stockin, bill.id, false); },
         [&] { return bill.stockin ? receiptreturnscovered(bill.id) : Verdict(); },
+        [&] { return bill.stockin ? receiptreturnsinstock(bill.id) : Verdict(); },
         [&] { return averagesleftpriced(bill.stockin, bill.id); },
         [&] { return bill.stockin ? Verdict() : holdbatches(bill.id, drawn(), held); },
         [&] { return bill.stockin ? Verdict() : issuesatbatchprice(bill.id); },

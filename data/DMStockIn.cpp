@@ -69,6 +69,8 @@ Verdict TrmtDM::doimbillrecord(const PostingHead& h, const PostingLines& lines)
         return v;
     if (Verdict v = settlementamountsheld(true, h, lines, true); !v)
         return v;
+    if (Verdict v = linesourcesheld(true, h.fid, BillStep::audit); !v)
+        return v;
     if (Verdict v = stockcovers(lines, true, true); !v)
         return v;
     if (h.returns)
@@ -136,9 +138,6 @@ Verdict TrmtDM::doimbillreverse(const PostingHead& h, const PostingLines& lines)
         return v;
     if (Verdict v = originalskept(true, h.fid, false); !v)
         return v;
-    // A bill without lines has nothing to take back; it stays audited.
-    if (lines.empty())
-        return false;
     if (Verdict v = stockcovers(lines, true, false); !v)
         return v;
     const QString iid = QStringLiteral("iid");

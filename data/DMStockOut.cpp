@@ -50,9 +50,8 @@ Verdict TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& stored)
         return v;
     if (Verdict v = settlementamountsheld(false, h, lines, true); !v)
         return v;
-    // A bill without lines posts nothing and stays open.
-    if (lines.empty())
-        return false;
+    if (Verdict v = linesourcesheld(false, h.fid, BillStep::audit); !v)
+        return v;
     const QString mid = QStringLiteral("mid");
     // The batches the lines draw on hold what they take and keep money for what is left of them.
     if (Verdict v = stockcovers(lines, false, true, h.bcylm ? 0 : h.dptid); !v)
@@ -135,8 +134,6 @@ Verdict TrmtDM::doexbillreverse(const PostingHead& h, const PostingLines& lines)
         return v;
     if (Verdict v = originalskept(false, h.fid, false); !v)
         return v;
-    if (lines.empty())
-        return false;
     if (Verdict v = stockcovers(lines, false, false, h.bcylm ? 0 : h.dptid); !v)
         return v;
     for (const PostingLine& line : lines) {

@@ -153,6 +153,14 @@ QString returnableqty(bool stockin)
                    : QStringLiteral("(c.qty+coalesce((select sum(r.qty) from ebdetail r where r.edid=c.fid),0))");
 }
 
+QString receiptreturnableqty()
+{
+    const QString left = returnableqty(true);
+    const QString batch = QStringLiteral("coalesce((select sum(p.qty) from mrplist p where p.iid=c.fid),0)");
+    const QString stock = QStringLiteral("coalesce((select sum(k.qty) from msrglist k where k.mid=c.mid),0)");
+    return QStringLiteral("(case when %1<=%2 and %1<=%3 then %1 when %2<=%3 then %2 else %3 end)").arg(left, batch, stock);
+}
+
 QString returnableamount(bool stockin, const QString& column)
 {
     return QStringLiteral("(c.%1+coalesce((select sum(r.%1) from %2 r where r.%3=c.fid),0))")

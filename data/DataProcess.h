@@ -26,6 +26,9 @@ QString likeprefix(const QString& code);
 // quantity and the (negative) quantities of the saved return lines that name it (stock-in:
 // ibdetail.idid, stock-out: ebdetail.edid). What both return pickers offer.
 QString returnableqty(bool stockin);
+// What a receipt return may take of receipt line c, as a SQL expression: what is left of the line
+// (returnableqty), no more than its batch holds nor than the stock of its material, as stored.
+QString receiptreturnableqty();
 // Alike, what is left of the line's amount column (dprice, rdprice): its own and the (negative)
 // amounts of the saved return lines that name it. The last part returned gives back exactly this.
 QString returnableamount(bool stockin, const QString& column);

@@ -288,6 +288,23 @@ TEST_F(BillSave, TheSaveTrustsNothingItsCallerSays)
              b.carried = victim.edited.Delta();
          },
          others, true},
+        // Read without its bill column, the carried line names no bill: only the table says whose
+        // it is.
+        {"an issue's save carrying a posted issue's line read without its bill", false, 3,
+         [this](BillSave&, HeldBill& b) {
+             TClientDataSet victim;
+             victim.SetData(dm->getsqldata(QStringLiteral("select fid,qty,dprice,rdprice from ebdetail"), QStringLiteral("fid"),
+                                           QStringLiteral("fid"), QStringLiteral("eid=4"), 20));
+             ASSERT_EQ(victim.FindField(QStringLiteral("eid")), nullptr);
+             victim.First();
+             victim.Edit();
+             victim.FieldByName(QStringLiteral("qty"))->SetAsFloat(3);
+             victim.FieldByName(QStringLiteral("dprice"))->SetAsFloat(15);
+             victim.FieldByName(QStringLiteral("rdprice"))->SetAsFloat(15);
+             victim.Post();
+             b.carried = victim.Delta();
+         },
+         others, true},
         {"a new bill's save carrying a posted receipt's head", true, 8,
          [&](BillSave&, HeldBill& b) {
              HeldBill victim(*dm, 2, true);
