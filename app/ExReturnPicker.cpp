@@ -71,6 +71,9 @@ void Tfrmexdetail_R::TreeView1Change(QObject* Sender, TTreeNode* Node)
 
 void Tfrmexdetail_R::returnline()
 {
+    // A line picked once is not added again (a double-click, then 确定).
+    if (hasrows() && picked(QStringLiteral("edid"), cdsbaseinfo.FieldByName(QStringLiteral("ffid"))->AsInteger()))
+        return;
     if (!appendline())
         return;
     TDataSet* detail = dsdetail->DataSet();

@@ -282,6 +282,19 @@ bool TfrmBasicdetail::appendline()
     return true;
 }
 
+bool TfrmBasicdetail::picked(const QString& field, int key) const
+{
+    TDataSet* detail = dsdetail ? dsdetail->DataSet() : nullptr;
+    if (!detail || !detail->Active() || key == 0)
+        return false;
+    const TField* f = detail->FindField(field);
+    if (!f)
+        return false;
+    if ((detail->State() == dsInsert || detail->State() == dsEdit) && !f->IsNull() && f->AsInteger() == key)
+        return true;
+    return !detail->Lookup(field, Variant(key), field).IsEmptyOrNull();
+}
+
 void TfrmBasicdetail::DBGridGx1DblClick()
 {
     appendline();

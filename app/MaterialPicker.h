@@ -103,6 +103,9 @@ protected:
     QString namecondition(const QString& text) const;
     // Appends the current material as a new line of the bill (kept in insert state).
     bool appendline();
+    // Whether the bill already holds a line whose field is key (a return picker's line already
+    // picked): the line being added and those posted.
+    bool picked(const QString& field, int key) const;
     // Posts the bill's pending line and appends one for a choice, noting the lines before it
     // (which 取消 goes back to); the bill's lines, null without them.
     TDataSet* newline();

@@ -19,7 +19,8 @@ bool pricedlayout()
 Tfrmimdetail_R::Tfrmimdetail_R(QWidget* AOwner) : TfrmBasicdetail(AOwner)
 {
     SetCaption(QStringLiteral("选择退货材料项"));
-    const QString remaining = returnableqty(true);
+    // What a return may take of a line: what is left of it, within its batch and the stock.
+    const QString remaining = receiptreturnableqty();
     if (pricedlayout())
         constSQL = QStringLiteral("select d.code,b.bdate,b.billnum,b.cfid,c.fid as idid,a.fid,a.mname,a.mtype,a.munit,c.qty,c.rprice,c.expense,c.amount,c.sprice,c.dprice,c.remark,")
                    + remaining + QStringLiteral(" as rqty from ibmaster b,ibdetail c,mtrlist a,breedlist d");
@@ -84,6 +85,9 @@ void Tfrmimdetail_R::TreeView1Change(QObject* Sender, TTreeNode* Node)
 
 void Tfrmimdetail_R::returnline()
 {
+    // A line picked once is not added again (a double-click, then 确定).
+    if (hasrows() && picked(QStringLiteral("idid"), cdsbaseinfo.FieldByName(QStringLiteral("idid"))->AsInteger()))
+        return;
     if (!appendline())
         return;
     TDataSet* detail = dsdetail->DataSet();

@@ -1,9 +1,9 @@
 #pragma once
 // Tfrmimdetail_R: the return picker of the stock-in bill. It lists the lines of audited
 // stock-in bills of the bill's supplier from the open period and the three before it, under
-// the chosen category and its sub-categories, each with the quantity not yet returned; a
-// chosen line comes back into the bill with its quantity and amounts negated and the remark
-// "冲帐或退货".
+// the chosen category and its sub-categories, each with what a return may still take of it (what
+// is left of it, within its batch and its material's stock); a chosen line comes back into the
+// bill with its quantity and amounts negated and the remark "冲帐或退货", once.
 #include "MaterialPicker.h"
 
 class Tfrmimdetail_R : public TfrmBasicdetail {

@@ -115,7 +115,7 @@ void ClerksMonthTest::ThroughTheForms()
         EXPECT_EQ(back->btnState(), 7);
     }
     // The supplier would take back the cement of the third receipt: all of it has gone out, so
-    // the return stays unaudited.
+    // the return picker offers none of it, and the clerk drops the return.
     {
         auto back = OpenBill();
         FillHead(*back);
@@ -123,19 +123,13 @@ void ClerksMonthTest::ThroughTheForms()
         DialogScript::AnswerForm([&](TForm& f) {
             auto& p = dynamic_cast<Tfrmimdetail_R&>(f);
             ClickNode(p.TreeView1, NodeNamed(p.TreeView1, QStringLiteral("水泥")));
-            p.cdsbaseinfo.Last();
+            EXPECT_EQ(p.cdsbaseinfo.RecordCount(), 0);
             p.DBGridGx1DblClick();
             return mrNo;
         });
         back->btlistaddClick();
-        back->acSaveExecute();
-        DialogScript::ClearLog();
-        back->acAuditingExecute();
-        EXPECT_EQ(Texts(), QStringList{QStringLiteral("材料“水泥”的库存量(0)不足本单冲减量(8)，票据不能记帐！")});
-        EXPECT_EQ(back->btnState(), 6);
-        // The close takes no period with a bill left unposted: the clerk deletes it.
-        DialogScript::Answer(mrYes);
-        back->acDeleteExecute();
+        EXPECT_EQ(back->CDSdetail.RecordCount(), 0);
+        back->acCancelExecute();
     }
     Tfrmbalance close;
     close.show();
