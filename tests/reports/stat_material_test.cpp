@@ -74,6 +74,31 @@ TEST_F(StatTest, MaterialReportByPeriod)
     }
 }
 
+// Period 1 closed too, a receipt in the open period 2: period 1, a closed period that is not the
+// first, shows its own figures (those it showed while open), none of period 0's or period 2's.
+TEST_F(StatTest, MaterialReportOfALaterClosedPeriod)
+{
+    Tfrmmaterialreport open;
+    show(&open);
+    open.calsbill->trigger();
+    const QStringList summary = gridrows(open.StringGrid1), detail = gridrows(open.StringGrid2),
+                      stock = gridrows(open.StringGrid3);
+    ASSERT_EQ(summary.value(0), QStringLiteral("0.0.0.1|材料分类|291|56000|5|21000|73|23200|223|53800"));
+    ASSERT_TRUE(dm->billbalance(day("2024-12-01"), day("2024-12-31"), day("2025-01-01")))
+        << DialogScript::Texts().join(u'\n').toStdString();
+    ASSERT_EQ(curpid, 2);
+    inbill(4, "2025-01-03", 2, 2, {{Cement, 5, 400}});
+    ASSERT_FALSE(HasFatalFailure());
+    Tfrmmaterialreport form;
+    show(&form);
+    form.CheckBox1->SetChecked(true);
+    ASSERT_TRUE(form.cdsperiod.Locate(QStringLiteral("pid"), Variant(1)));
+    form.calsbill->trigger();
+    EXPECT_EQ(gridrows(form.StringGrid1), summary);
+    EXPECT_EQ(gridrows(form.StringGrid2), detail);
+    EXPECT_EQ(gridrows(form.StringGrid3), stock);
+}
+
 namespace {
 
 // The three sheets of the report for the period as they were computed one statement per category
