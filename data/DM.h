@@ -642,6 +642,9 @@ private:
     // original drew on. Otherwise the first such line is named in the
     // refusal, with the batch or line it names and that one's material. A failing statement raises.
     Verdict linesourcesheld(bool stockin, int billid, BillStep step);
+    // Inside an audit, on the lines as the posting has read them: a bill with return lines as
+    // above; another from the materials of the batches its lines name, read with the lines.
+    Verdict linesourcesheld(bool stockin, const PostingHead& head, const PostingLines& lines);
 
     // Inside the save of a stock-in (stockin) or stock-out bill, as the save has written it: only a
     // return bill (breverse; a stock-out bill also breb) has lines with a quantity of 0 or less.

@@ -9,7 +9,10 @@
 // A batch or line that does not exist is left to the checks that look for it (the posting's own).
 #include "DM.h"
 #include "DataProcess.h"
+#include "PostingLine.h"
 #include "platform/rtl/Format.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -38,7 +41,36 @@ QString linesourcesquery(bool stockin, int billid)
            + id + QStringLiteral(" order by d.fid");
 }
 
+QString otherbatch(const QString& bnum, const QString& mname)
+{
+    return QStringLiteral("所取的价格批次“%1”是材料“%2”的批次：一行只能取本材料的价格批次，").arg(bnum.trimmed(), mname);
+}
+
+QString otheroriginal(const QString& mname)
+{
+    return QStringLiteral("退回的原单行是材料“%1”的行：退回的行只能退回同一材料的行，").arg(mname);
+}
+
 } // namespace
+
+Verdict TrmtDM::linesourcesheld(bool stockin, const PostingHead& head, const PostingLines& lines)
+{
+    // A bill with return lines is checked as stored: what their originals are is read there.
+    const bool returning =
+        head.returns || std::any_of(lines.begin(), lines.end(), [](const PostingLine& l) { return l.idid > 0; });
+    if (returning)
+        return linesourcesheld(stockin, head.fid, BillStep::audit);
+    // Otherwise the materials of the batches the lines draw on came with the lines.
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const PostingLine& l = lines[n];
+        if (l.sourcemid == 0 || l.sourcemid == l.mid)
+            continue;
+        const QString fault = stockin ? otheroriginal(materialname(l.sourcemid))
+                                      : otherbatch(batchnames(l.rpid).first, materialname(l.sourcemid));
+        return Verdict::refused(linerefusal(qsizetype(n), materialname(l.mid), fault, BillStep::audit), MsgKind::Error);
+    }
+    return true;
+}
 
 Verdict TrmtDM::linesourcesheld(bool stockin, int billid, BillStep step)
 {
@@ -49,10 +81,9 @@ Verdict TrmtDM::linesourcesheld(bool stockin, int billid, BillStep step)
         const int mid = intvalue(row[1]);
         QString fault;
         if (!row[3].IsEmptyOrNull() && intvalue(row[3]) != mid) {
-            fault = QStringLiteral("所取的价格批次“%1”是材料“%2”的批次：一行只能取本材料的价格批次，")
-                        .arg(VarToStr(row[4]).trimmed(), VarToStr(row[5]));
+            fault = otherbatch(VarToStr(row[4]), VarToStr(row[5]));
         } else if (!row[7].IsEmptyOrNull() && intvalue(row[7]) != mid) {
-            fault = QStringLiteral("退回的原单行是材料“%1”的行：退回的行只能退回同一材料的行，").arg(VarToStr(row[8]));
+            fault = otheroriginal(VarToStr(row[8]));
         } else if (!row[7].IsEmptyOrNull()
                    && ((!row[10].IsEmptyOrNull() && row[10].ToBool()) || doublevalue(row[9]) <= 0)) {
             fault = QStringLiteral("退回的原单行是票据“%1”的退回行：退回的行只能退回未标明“%2”的票据的行，")

@@ -50,7 +50,7 @@ Verdict TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& stored)
         return v;
     if (Verdict v = settlementamountsheld(false, h, lines, true); !v)
         return v;
-    if (Verdict v = linesourcesheld(false, h.fid, BillStep::audit); !v)
+    if (Verdict v = linesourcesheld(false, h, lines); !v)
         return v;
     const QString mid = QStringLiteral("mid");
     // The batches the lines draw on hold what they take and keep money for what is left of them.

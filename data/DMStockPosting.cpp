@@ -196,12 +196,13 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
                                  "breverse from vibmaster where fid=") + fid
                 : QStringLiteral("select pid,fid,bdate,billnum,brecorded,dptid,dptname,pjtname,bcylm,"
                                  "breverse,breb from vebmaster where fid=") + fid;
-    // A keyed posting also reads the materials of the batches its return and issue lines name
-    // (a batch belongs to its material): it locks those materials too.
+    // The materials of the batches its return and issue lines name, each with the batch's key by
+    // which the line names it, in the same exchange: a keyed posting locks those materials too (a
+    // batch belongs to its material), and the audit checks that each is the line's own.
     const QString batchmaterials =
-        stockin ? QStringLiteral("select distinct mid from mrplist where iid in (select idid from ibdetail where iid=") + fid
+        stockin ? QStringLiteral("select distinct mid,iid from mrplist where iid in (select idid from ibdetail where iid=") + fid
                       + QStringLiteral(" and idid>0)")
-                : QStringLiteral("select distinct mid from mrplist where fid in (select rpid from ebdetail where eid=") + fid
+                : QStringLiteral("select distinct mid,fid from mrplist where fid in (select rpid from ebdetail where eid=") + fid
                       + QStringLiteral(" and rpid<>0)");
     bool again = false;
     auto work = [&]() -> Verdict {
@@ -210,10 +211,7 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
         {
             QList<DbResult> read;
             try {
-                read = fetchtogether(*this,
-                                     keyed ? QStringList{headread, linesread(false), batchmaterials}
-                                           : QStringList{headread, linesread(true)},
-                                     false);
+                read = fetchtogether(*this, QStringList{headread, linesread(!keyed), batchmaterials}, false);
             } catch (const EOleException& e) {
                 if (Verdict v = timedout(e); !v)
                     return v;
@@ -221,6 +219,11 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
             }
             head = postinghead(read.value(0), stockin);
             lines = postinglines(read.value(1), stockin);
+            QHash<int, int> sources;   // batch key as the lines name it → the batch's material
+            for (const DbRow& row : read.value(2).rows)
+                sources.insert(intvalue(row.value(1)), intvalue(row.value(0)));
+            for (PostingLine& l : lines)
+                l.sourcemid = sources.value(stockin ? l.idid : l.rpid, 0);
             if (!keyed)
                 m_linestock = linestock(read.value(1), stockin);
             // The bill is locked since the transaction began, so the head read is its state; the

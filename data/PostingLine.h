@@ -21,6 +21,7 @@ struct PostingLine {
     int fid = 0, mid = 0;
     int idid = 0;                        // stock-in: the earlier line a return line corrects
     int rpid = 0;                        // stock-out: the batch the line draws on
+    int sourcemid = 0;                   // the material of that batch, or of the batch the earlier line made
     int cid = 0, cfid = 0, supid = 0;    // stock-out: the line's currency, maker and supplier
     double qty = 0, sprice = 0, dprice = 0, rsprice = 0, rdprice = 0;
     QString remark;

@@ -280,6 +280,8 @@ TEST_F(BillTest, LinesThatGiveBackAreSavedOnlyOnAReturnBill)
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ibdetail")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(bill->btnState(), 1);
 
+    // The cement it gives back is in stock.
+    X(QStringLiteral("insert into msrglist (mid,qty,cost) values (8,5,11.25)"));
     bill->cdsmaster.Edit();
     bill->cdsmaster.FieldByName(QStringLiteral("breverse"))->SetAsBoolean(true);
     DialogScript::ClearLog();

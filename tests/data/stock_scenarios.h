@@ -126,7 +126,7 @@ inline const Scenario kScenarios[] = {
 
     {"ReceiptWithoutLines", {}, {{true, 1, {}}},
      {{PostIn, 1, true, nullptr, nullptr, {{IBM, "1|1|李会计"}, {LEDGERIN, ""}}},
-      {ReverseIn, 1, false, nullptr, nullptr, {{IBM, "1|1|李会计"}, {LEDGERIN, ""}}}}},
+      {ReverseIn, 1, true, nullptr, nullptr, {{IBM, "1|0|"}, {LEDGERIN, ""}}}}},
 
     {"OverseasPairIsTakenBackExactly", {}, {{true, 1, {{11, Rebar, 10, 5}}}},
      {{PostIn, 1, true, nullptr, nullptr, {{BATCH, "1|11|0|RK001|10|100|50|10|5|50|10|100|行11"}}},
