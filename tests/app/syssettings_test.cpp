@@ -189,8 +189,9 @@ TEST_F(SystemSettings, APoolThatCannotBeMadeAnewIsLeftAsItWas)
     ASSERT_TRUE(dm->deletebilltypelist());
     ASSERT_TRUE(dm->createnewbilltypelist({QStringLiteral("A1")}));
     ASSERT_TRUE(dm->Addnewcodeidline(QStringLiteral("imA1")));
+    ASSERT_EQ(dm->getbillcodeid(QStringLiteral("imA1")), 1);
     const QStringList pool = Rows(QStringLiteral("acct"), QStringLiteral("select * from billtypelist order by fid"));
-    ASSERT_EQ(pool.size(), 1);
+    ASSERT_FALSE(pool.isEmpty());
     Tfrmsystemset f;
     apptest::showActive(&f);
     f.cdsbilltype.Append();

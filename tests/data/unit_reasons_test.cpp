@@ -306,7 +306,14 @@ TEST_F(UnitReasons, AServerLostAtAnyReadOfAPostingIsTheReason)
                 EXPECT_EQ(dpxtest::serverExec(QStringLiteral("select pg_terminate_backend(%1, 60000)").arg(pid)), QString());
             }
         };
-        const UnitOutcome outcome = posting(*dm, PostIn, 2);
+        // A read before the posting's transaction raises the lost connection as it is.
+        UnitOutcome outcome;
+        try {
+            outcome = posting(*dm, PostIn, 2);
+        } catch (...) {
+            outcome = UnitOutcome::refused(std::current_exception());
+            EXPECT_EQ(EngineClassOf(outcome.error), EngineCondition::ConnectionLost);
+        }
         dm->OnSQL = nullptr;
         if (!ended) {
             EXPECT_TRUE(outcome.done()) << outcome.reason.toStdString();

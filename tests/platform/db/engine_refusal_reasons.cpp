@@ -129,6 +129,8 @@ TEST_F(EngineRefusalTextsOfReasons, EachSituationIsToldWithItsOwnReasonInChinese
         Run(QStringLiteral("Use Master"));
         EXPECT_EQ(AccState(), before);
     }
+    // The wait for the account set's write lock is the engines' own (no words of theirs in it).
+    EXPECT_EQ(WaitedOn(true).message, EngineConditionText(EngineCondition::LockTimedOut));
 }
 
 // A name just within the folder's limit is backed up (and restored from): only a name too long
