@@ -5,6 +5,7 @@
 #include "data/frmconst.h"
 #include "data/rsnodeprocess.h"
 #include "grid/control/DBGridGxColumns.h"
+#include "platform/db/EngineMessages.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FontScale.h"
@@ -282,29 +283,14 @@ bool Tfrmsystemset::savechanges(TClientDataSet& cds, const QString& table)
     return true;
 }
 
-bool Tfrmsystemset::rebuildpool()
+UnitOutcome Tfrmsystemset::rebuildpool()
 {
     QStringList codes;
     for (cdsbilltype.First(); !cdsbilltype.Eof(); cdsbilltype.Next())
         codes << cdsbilltype.FieldByName(QStringLiteral("code"))->AsString().trimmed();
     cdsbilltype.First();
-    return rmtDM->deletebilltypelist() && rmtDM->createnewbilltypelist(codes) && rmtDM->markbillcodeids(curpid);
+    return rmtDM->rebuildbillpool(codes, curpid);
 }
-
-namespace {
-
-// Runs one write of the save; an error raised on the way counts as a failed write.
-template <class F>
-bool written(F&& write)
-{
-    try {
-        return write();
-    } catch (const Exception&) {
-        return false;
-    }
-}
-
-} // namespace
 
 QString Tfrmsystemset::currencyfault()
 {
@@ -334,11 +320,22 @@ void Tfrmsystemset::Button1Click(QObject* Sender)
         MessageDlg(QStringLiteral("汇率设置：") + fault + QStringLiteral("设置没有保存！"), mtError, {mbOK});
         return;
     }
-    QStringList failed;
+    QStringList failed, reasons;
     auto step = [&](bool ok, const QString& what) {
         if (!ok)
             failed << what;
         return ok;
+    };
+    // Runs one write of the save; an error raised on the way counts as a failed write, its
+    // reason kept to be told.
+    const auto written = [&reasons](auto&& write) {
+        try {
+            return bool(write());
+        } catch (const EAbort&) {
+        } catch (...) {
+            reasons << ClerkErrorText(std::current_exception());
+        }
+        return false;
     };
     const int sys = RadioGroup2->ItemIndex();
     if (sys >= 0 && sys != int(systype) && step(written([&] { return rmtDM->setsystemid(QStringLiteral("systype"), sys); }), QStringLiteral("系统用于")))
@@ -373,8 +370,13 @@ void Tfrmsystemset::Button1Click(QObject* Sender)
              QStringLiteral("系统启用初始日期"));
     step(written([&] { return savechanges(cdscurrency, QStringLiteral("currencyset")); }), QStringLiteral("汇率设置"));
     const bool categories = cdsbilltype.ChangeCount() > 0 || cdsbilltype.State() == dsInsert || cdsbilltype.State() == dsEdit;
-    if (categories && step(written([&] { return savechanges(cdsbilltype, QStringLiteral("billtype")); }), QStringLiteral("票据编号分类")))
-        step(written([&] { return rebuildpool(); }), QStringLiteral("票据编号池"));
+    if (categories && step(written([&] { return savechanges(cdsbilltype, QStringLiteral("billtype")); }), QStringLiteral("票据编号分类"))) {
+        const UnitOutcome pool = rebuildpool();
+        if (step(pool.committed(), QStringLiteral("票据编号池")))
+            pool.tell(QString());   // saved, but perhaps not on the disk: the clerk is told
+        else
+            reasons << pool.reason;
+    }
     try {
         TIniFile ini(getappsubdir(QStringLiteral("log")) + QStringLiteral("printsetting.ini"));
         ini.WriteString(dbname, QStringLiteral("imbillprint"), Edit2->text());
@@ -386,6 +388,10 @@ void Tfrmsystemset::Button1Click(QObject* Sender)
     }
     if (!failed.isEmpty()) {
         SetModalResult(mrNone);
-        MessageDlg(QStringLiteral("数据保存失败！没有保存的设置：") + failed.join(QStringLiteral("、")), mtError, {mbOK});
+        reasons.removeAll(QString());
+        reasons.removeDuplicates();
+        MessageDlg(QStringLiteral("数据保存失败！没有保存的设置：") + failed.join(QStringLiteral("、"))
+                       + (reasons.isEmpty() ? QString() : u'\n' + reasons.join(u'\n')),
+                   mtError, {mbOK});
     }
 }

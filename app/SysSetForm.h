@@ -75,7 +75,8 @@ private:
     QString currencyfault();
     // Posts and writes one dataset's changes; false when the write failed.
     bool savechanges(TClientDataSet& cds, const QString& table);
-    bool rebuildpool();
+    // The bill-number pool made anew for the categories, in one unit.
+    UnitOutcome rebuildpool();
 
     std::unique_ptr<TRSNodes> frsnodes;
     bool m_startlocked = false;

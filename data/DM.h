@@ -283,6 +283,10 @@ public:
     // that their numbers are not issued again. Bills whose column the pool no longer has are
     // left out. False when a statement fails.
     bool markbillcodeids(int pid);
+    // The pool dropped, made anew with a column pair for each of codes, and the slots the saved
+    // bills of period pid hold marked taken (markbillcodeids), in one transaction: all of it
+    // or, refused with its reason, nothing (the pool as it was).
+    UnitOutcome rebuildbillpool(const QStringList& codes, int pid);
 
     // ----- stock ledger primitives, posting, period close, statistics -----
     // (the stock engine; built in the stock-engine files of this folder)

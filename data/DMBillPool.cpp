@@ -127,6 +127,13 @@ bool TrmtDM::markbillcodeids(int pid)
     }
 }
 
+UnitOutcome TrmtDM::rebuildbillpool(const QStringList& codes, int pid)
+{
+    return rununit([&]() -> Verdict {
+        return deletebilltypelist() && createnewbilltypelist(codes) && markheldslots(pid);
+    });
+}
+
 bool TrmtDM::markheldslots(int pid)
 {
     OpenindicatinnDB(dbname);

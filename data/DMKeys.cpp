@@ -6,6 +6,7 @@
 #include "PostingLookups.h"
 #include "frmconst.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/db/EngineMessages.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -72,7 +73,9 @@ DbResult TrmtDM::fetch(const QString& sql, int maxRows, bool silent)
     try {
         ADOCon->Engine().Execute(sql, result, maxRows);
     } catch (...) {
-        if (silent)
+        // A state of the machine (a lost server, a full disk) or a lock wait is no failure of
+        // the read: it is told as what it is.
+        if (silent && !KeepsItsReason(std::current_exception()))
             Abort();
         throw;
     }

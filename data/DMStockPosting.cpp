@@ -59,7 +59,9 @@ QList<DbResult> fetchtogether(TrmtDM& dm, const QStringList& sqls, bool silent)
             dm.ADOCon->Engine().Execute(sql, results.back());
         }
     } catch (...) {
-        if (silent)
+        // A state of the machine (a lost server, a full disk) or a lock wait is no failure of
+        // the reads: it is told as what it is.
+        if (silent && !KeepsItsReason(std::current_exception()))
             Abort();
         throw;
     }
@@ -151,23 +153,28 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
 {
     DbKeyLocks* keyed = nullptr;
     int billid = 0;
+    QString billnum;
     try {
         billid = master->FieldByName(QStringLiteral("fid"))->AsInteger();
+        if (const TField* number = master->FindField(QStringLiteral("billnum")))
+            billnum = number->AsString().trimmed();
         OpenindicatinnDB(dbname);
         keyed = keylocks(*this);
     } catch (...) {
         return UnitOutcome::refused(std::current_exception());
     }
-    // A wait for another workstation's lock that timed out refuses the posting in words of its own;
-    // the wait itself stays the unit's error, its class for the caller to read.
+    // A wait for another workstation's lock that timed out refuses the posting naming the bill
+    // that waited, in the engine's words of what it waited on (another workstation may have been
+    // saving as well as posting); the wait itself stays the unit's error, its class for the
+    // caller to read.
     std::exception_ptr waited;
-    const auto timedout = [&waited](const EOleException& e) {
+    const auto timedout = [&waited, &billnum](const EOleException& e) {
         const auto* wait = dynamic_cast<const EEngineFailure*>(&e);
         if (!wait || wait->Condition() != EngineCondition::LockTimedOut)
             return Verdict();
         waited = std::current_exception();
-        return Verdict::refused(QStringLiteral("其他工作站正在记帐，等候超时：本次操作没有完成，数据未作任何改动，请稍后再试！"),
-                                MsgKind::Warning);
+        const QString bill = billnum.isEmpty() ? QStringLiteral("单据") : QStringLiteral("单据“%1”").arg(billnum);
+        return Verdict::refused(QStringLiteral("%1没有记帐：%2").arg(bill, e.Message()), MsgKind::Warning);
     };
     const QString fid = stocksql::num(billid);
     // The head and the lines as the bill's line view shows them (those whose material exists,

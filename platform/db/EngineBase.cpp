@@ -1,9 +1,11 @@
 #include "EngineBase.h"
 #include "sqlite/BackupRows.h"
+#include "sqlite/Leftovers.h"
 #include "platform/rtl/Exceptions.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -199,6 +201,19 @@ void DbEngineBase::BackupDatabase(const QString& name, const QString& backupFile
                                            "请确认备份文件夹存在、备份文件名无误，然后再备份一次。")
                                 .arg(QDir::toNativeSeparators(backupFile)));
     if (const QString reserved = sqlitedb::ReservedBackupNameText(backupFile); !reserved.isEmpty()) throw EOleException(reserved);
+    // While it is written the backup is a file of a longer name (and that file's journal): a
+    // name the folder cannot take with those endings is refused as too long, before anything
+    // is written.
+    long most = ::pathconf(QFile::encodeName(fi.absolutePath()).constData(), _PC_NAME_MAX);
+    if (most <= 0) most = 255;
+    qsizetype added = 0;
+    for (const QString& side : sqlitedb::SideFileSuffixes()) added = std::max(added, side.size());
+    const qsizetype allowed = qsizetype(most) - sqlitedb::UnfinishedBackupSuffix().size() - added;
+    if (QFile::encodeName(fi.fileName()).size() > allowed)
+        throw EOleException(QStringLiteral("备份文件名“%1”太长：这个文件夹里的备份文件名最多 %2 个字节（一个汉字占 3 个字节），"
+                                           "备份没有完成，数据未作改动。请换一个短一些的文件名再备份一次。")
+                                .arg(fi.fileName())
+                                .arg(allowed));
     backup(info, backupFile);
 }
 

@@ -111,9 +111,13 @@ QString EngineConditionText(EngineCondition condition, const QString& detail)
         return (detail.isEmpty() ? QStringLiteral("数据库服务器中止了还原")
                                  : QStringLiteral("数据库服务器在写入表“%1”时中止了还原").arg(detail))
              + QStringLiteral("，帐套没有还原。请确认备份文件完好、服务器的磁盘有足够的空间，然后再还原一次。");
-    case EngineCondition::LockTimedOut:
-        return QStringLiteral("另一工作站正在写入这个帐套，等候超时：这项操作没有完成，数据未作改动。请稍后再试。")
-             + (detail.isEmpty() ? QString() : QStringLiteral("（%1）").arg(detail));
+    case EngineCondition::LockTimedOut: {
+        const QString what = detail.section(QLatin1Char('\n'), 0, 0);
+        const QString words = detail.section(QLatin1Char('\n'), 1);
+        return QStringLiteral("另一工作站正在写入%1，等候超时：这项操作没有完成，数据未作改动。请稍后再试。")
+                   .arg(what.isEmpty() ? QStringLiteral("这个帐套") : what)
+             + (words.isEmpty() ? QString() : QStringLiteral("（%1）").arg(words));
+    }
     case EngineCondition::UniqueViolation:
         return (detail.isEmpty() ? QStringLiteral("要写入的数据与已有的数据重复")
                                  : QStringLiteral("要写入的数据与已有的数据重复（“%1”不能重复）").arg(detail))
@@ -138,31 +142,6 @@ bool EngineConditionOf(const QString& text, EngineCondition& condition)
     return false;
 }
 
-bool IsMachineCondition(const QString& text)
-{
-    static const EngineCondition machine[] = {EngineCondition::DiskFull, EngineCondition::ReadOnly,
-                                              EngineCondition::ReadOnlyFile, EngineCondition::ReadOnlyFolder,
-                                              EngineCondition::ConnectionLost, EngineCondition::OutOfMemory};
-    EngineCondition named;
-    const bool english = EngineConditionOf(text, named);
-    const QString mark(QChar(1));
-    for (const EngineCondition c : machine) {
-        if (english) {
-            if (named == c)
-                return true;
-            continue;
-        }
-        // The condition's text around its detail, whatever the detail is.
-        const QString words = EngineConditionText(c, mark);
-        const qsizetype at = words.indexOf(mark);
-        if (at < 0 ? text == words
-                   : text.size() >= words.size() - 1 && text.startsWith(QStringView(words).left(at))
-                         && text.endsWith(QStringView(words).mid(at + 1)))
-            return true;
-    }
-    return false;
-}
-
 bool IsMachineClass(EngineCondition condition)
 {
     switch (condition) {
@@ -181,8 +160,34 @@ bool IsMachineClass(EngineCondition condition)
 void EngineFailure::Raise() const
 {
     if (condition)
-        throw EEngineFailure(*condition, text);
+        throw EEngineFailure(*condition, text, words);
     throw EOleException(text);
+}
+
+EngineFailure EngineFailure::From(const std::exception_ptr& error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const EEngineFailure& e) {
+        return {e.Message(), e.Condition(), e.Words()};
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        return {e.Message(), {}};
+    } catch (const std::bad_alloc&) {
+        return Of(EngineCondition::OutOfMemory);
+    } catch (const std::exception& e) {
+        return {QString::fromUtf8(e.what()), {}};
+    } catch (...) {
+        return {UnknownErrorText(), {}};
+    }
+    return {};
+}
+
+EngineFailure LockWaitFailure(const QString& what, const QString& words)
+{
+    return EngineFailure::Of(EngineCondition::LockTimedOut, what + QLatin1Char('\n') + words, words);
 }
 
 std::optional<EngineCondition> EngineClassOf(const std::exception_ptr& error)
@@ -214,6 +219,11 @@ bool IsMachineError(const std::exception_ptr& error)
     return condition && IsMachineClass(*condition);
 }
 
+bool KeepsItsReason(const std::exception_ptr& error)
+{
+    return IsMachineError(error) || EngineClassOf(error) == EngineCondition::LockTimedOut;
+}
+
 QString ClerkErrorText(const QString& text)
 {
     if (text.isEmpty() || chinese(text))
@@ -230,14 +240,18 @@ QString ClerkErrorText(const QString& text)
     return QStringLiteral("出错了，这项操作没有完成，数据未作改动。请把括号中的原文告诉系统管理员。（%1）").arg(text);
 }
 
-QString RestoreStoppedText(const QString& step, const QString& why, const QString& advice)
+QString RestoreStoppedText(const QString& step, const EngineFailure& why, const QString& advice)
 {
     const QString text = QStringLiteral("还原帐套时%1没有完成，还原已取消，帐套未作改动。").arg(step);
-    if (IsMachineCondition(why)) {
-        EngineCondition condition;
-        return text + (EngineConditionOf(why, condition) ? EngineConditionText(condition) + QStringLiteral("（%1）").arg(why) : why);
-    }
-    return text + advice + QStringLiteral("（%1）").arg(why);
+    const QString words = why.words.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why.words);
+    if (why.condition && IsMachineClass(*why.condition))
+        return text + why.text + words;
+    return text + advice + QStringLiteral("（%1）").arg(why.Words());
+}
+
+void RaiseRestoreStopped(const QString& step, const EngineFailure& why, const QString& advice)
+{
+    EngineFailure{RestoreStoppedText(step, why, advice), why.condition, why.words}.Raise();
 }
 
 QString UnknownErrorText()

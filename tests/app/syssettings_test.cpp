@@ -180,6 +180,35 @@ TEST_F(SystemSettings, AFailedSaveKeepsTheDialogOpenAndSkipsThePool)
     EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select count(*) from billtypelist")), QStringList{QStringLiteral("0")});
 }
 
+// The pool is made anew in one unit: a category the pool cannot take a column for leaves the
+// pool as it was (its columns and the slots it had marked), and the clerk is told which setting
+// was not saved.
+TEST_F(SystemSettings, APoolThatCannotBeMadeAnewIsLeftAsItWas)
+{
+    Exec(QStringLiteral("acct"), QStringLiteral("insert into billtype (TypeName,code,ibnum,ebnum) values ('甲','A1',100,1)"));
+    ASSERT_TRUE(dm->deletebilltypelist());
+    ASSERT_TRUE(dm->createnewbilltypelist({QStringLiteral("A1")}));
+    ASSERT_TRUE(dm->Addnewcodeidline(QStringLiteral("imA1")));
+    ASSERT_EQ(dm->getbillcodeid(QStringLiteral("imA1")), 1);
+    const QStringList pool = Rows(QStringLiteral("acct"), QStringLiteral("select * from billtypelist order by fid"));
+    ASSERT_FALSE(pool.isEmpty());
+    Tfrmsystemset f;
+    apptest::showActive(&f);
+    f.cdsbilltype.Append();
+    f.cdsbilltype.FieldByName(QStringLiteral("typename"))->SetAsString(QStringLiteral("乙"));
+    f.cdsbilltype.FieldByName(QStringLiteral("ibnum"))->SetValue(1);
+    f.cdsbilltype.FieldByName(QStringLiteral("ebnum"))->SetValue(1);
+    f.cdsbilltype.FieldByName(QStringLiteral("code"))->SetAsString(QStringLiteral("B 2"));   // no column name
+    f.cdsbilltype.Post();
+    f.Button1->Click();
+    EXPECT_EQ(f.ModalResult(), mrNone);
+    ASSERT_FALSE(Texts().isEmpty());
+    EXPECT_TRUE(Texts().last().startsWith(QStringLiteral("数据保存失败！"))) << Texts().last().toStdString();
+    EXPECT_TRUE(Texts().last().contains(QStringLiteral("票据编号池"))) << Texts().last().toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select * from billtypelist order by fid")), pool);
+    EXPECT_EQ(dm->getbillcodeid(QStringLiteral("imA1")), 2);   // slot 1 stays taken
+}
+
 TEST_F(SystemSettings, StartDateAndRadiosLockedAfterAClosedPeriod)
 {
     Exec(QStringLiteral("acct"), QStringLiteral("insert into currentpid (periodid,crtdate) values (1,'2024-02-01')"));

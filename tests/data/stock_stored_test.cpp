@@ -2,6 +2,7 @@
 // changed and saved it after this one loaded it into the bill form.
 #include "stock_fixture.h"
 #include "platform/db/ADOConnection.h"
+#include "platform/db/EngineMessages.h"
 
 
 using namespace stocktest;
@@ -106,7 +107,11 @@ TEST_F(StockTest, ABusyWorkstationIsReportedAndNothingIsPosted)
     const QStringList before = state();
     messages.clear();
     EXPECT_FALSE(apply(PostIn, 1));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("其他工作站正在记帐，等候超时：本次操作没有完成，数据未作任何改动，请稍后再试！")});
+    // The bill that waited and what it waited on (another workstation writing the account set,
+    // saving as well as posting), Chinese throughout.
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("单据“RK001”没有记帐：") + EngineConditionText(EngineCondition::LockTimedOut)))
+        << messages[0].toStdString();
     other.RollbackTrans();
     EXPECT_EQ(state(), before);
     messages.clear();

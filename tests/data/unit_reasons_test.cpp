@@ -73,6 +73,15 @@ protected:
 
     UnitOutcome savehead(int fid, const QString& remark) { return SaveHeadRemark(*dm, fid, remark); }
 
+    // The server's number of the module's session.
+    QString session()
+    {
+        TADOQuery q(dm->ADOCon.get());
+        q.SQL() << QStringLiteral("select pg_backend_pid() as pid");
+        q.Open();
+        return q.FieldByName(QStringLiteral("pid"))->AsString();
+    }
+
     // Forty materials of the cement category with their opening stock.
     UnitOutcome importstock()
     {
@@ -248,12 +257,6 @@ TEST_F(UnitReasons, AServerLostInTheMiddleOfAUnitIsTheReason)
 {
     if (embedded())
         GTEST_SKIP() << "the embedded engine has no server to lose";
-    const auto session = [&] {
-        TADOQuery q(dm->ADOCon.get());
-        q.SQL() << QStringLiteral("select pg_backend_pid() as pid");
-        q.Open();
-        return q.FieldByName(QStringLiteral("pid"))->AsString();
-    };
     for (const Unit& u : units()) {
         SCOPED_TRACE(u.what);
         const QStringList before = written();
@@ -280,6 +283,48 @@ TEST_F(UnitReasons, AServerLostInTheMiddleOfAUnitIsTheReason)
     }
     messages.clear();
     EXPECT_TRUE(posting(*dm, ReverseIn, 3).done()) << messages.join(u'\n').toStdString();
+}
+
+// The server ends the module's session at each read of a posting in turn (those whose failure
+// would otherwise end the posting silently among them): every time the posting is refused because
+// the connection was lost, nothing of it kept; once no read is left to fail at, it is done.
+TEST_F(UnitReasons, AServerLostAtAnyReadOfAPostingIsTheReason)
+{
+    if (embedded())
+        GTEST_SKIP() << "the embedded engine has no server to lose";
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 40) << "the posting never ends";
+        const QStringList before = written();
+        const QString pid = session();
+        messages.clear();
+        int reads = 0;
+        bool ended = false;
+        dm->OnSQL = [&](const QString& sql) {
+            if (!ended && sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive) && ++reads == n) {
+                ended = true;
+                EXPECT_EQ(dpxtest::serverExec(QStringLiteral("select pg_terminate_backend(%1, 60000)").arg(pid)), QString());
+            }
+        };
+        // A read before the posting's transaction raises the lost connection as it is.
+        UnitOutcome outcome;
+        try {
+            outcome = posting(*dm, PostIn, 2);
+        } catch (...) {
+            outcome = UnitOutcome::refused(std::current_exception());
+            EXPECT_EQ(EngineClassOf(outcome.error), EngineCondition::ConnectionLost);
+        }
+        dm->OnSQL = nullptr;
+        if (!ended) {
+            EXPECT_TRUE(outcome.done()) << outcome.reason.toStdString();
+            EXPECT_GT(n, 2);
+            break;
+        }
+        EXPECT_EQ(outcome.kind, UnitOutcome::Refused);
+        EXPECT_EQ(outcome.reason, EngineConditionText(EngineCondition::ConnectionLost));
+        EXPECT_FALSE(dm->IntransAction());
+        EXPECT_EQ(written(), before);
+    }
 }
 
 // A statement of the save that takes a quantity beyond numeric(18,4): the engine refuses it in

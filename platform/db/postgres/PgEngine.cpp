@@ -430,19 +430,28 @@ QString restoreAdvice()
 {
     try {
         throw;
-    } catch (const EOleException& e) {
-        throw EOleException(RestoreStoppedText(step, e.Message(), restoreAdvice()));
+    } catch (const EOleException&) {
+        RaiseRestoreStopped(step, EngineFailure::From(std::current_exception()), restoreAdvice());
     }
 }
 
 } // namespace
 
+QString PgEngine::RestoreLockSql(const QString& serverDb)
+{
+    // Two keys: the restores' own class ("DPXR"), then the database's name, hashed.
+    const QByteArray hash = QCryptographicHash::hash(serverDb.toUtf8(), QCryptographicHash::Md5);
+    const qint32 key = qint32((quint32(quint8(hash[0])) << 24) | (quint32(quint8(hash[1])) << 16)
+                              | (quint32(quint8(hash[2])) << 8) | quint32(quint8(hash[3])));
+    return QStringLiteral("select pg_try_advisory_lock(%1, %2)").arg(0x44505852).arg(key);
+}
+
 void PgEngine::restoreStep(pg_conn* c, const QString& sql, const QString& step) const
 {
     try {
         exec(c, sql);
-    } catch (const EOleException& e) {
-        throw EOleException(RestoreStoppedText(step, e.Message(), restoreAdvice()));
+    } catch (const EOleException&) {
+        rethrowStopped(step);
     }
 }
 
@@ -476,6 +485,26 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
     const QString work = m_addr.prefix + QStringLiteral("~restore~")
                          + QString::fromLatin1(QCryptographicHash::hash(server.toUtf8(), QCryptographicHash::Md5).toHex().left(16));
     const QString making = QStringLiteral("在服务器上建立临时数据库");
+    // Another workstation's restore of the same database would share the work database: the
+    // second is refused before it touches anything.
+    struct Guard {
+        pg_conn* c = nullptr;
+        ~Guard() { PQfinish(c); }   // the lock ends with its session
+    } guard;
+    try {
+        guard.c = connect(ServerName(QLatin1String(kMaster)));
+    } catch (const EOleException&) {
+        rethrowStopped(making);
+    }
+    PGresult* taken = ask(guard.c, RestoreLockSql(server).toUtf8().constData());
+    const bool ok = PQresultStatus(taken) == PGRES_TUPLES_OK;
+    const bool mine = ok && PQntuples(taken) == 1 && PQgetvalue(taken, 0, 0)[0] == 't';
+    const EngineFailure why = ok ? EngineFailure() : ServerFailure(guard.c, taken);
+    PQclear(taken);
+    if (!ok) RaiseRestoreStopped(making, why, restoreAdvice());
+    if (!mine)
+        throw EOleException(QStringLiteral("另一工作站正在还原帐套“%1”，这次还原没有开始，帐套未作改动。"
+                                           "请等那边的还原完成，再看是否还要还原。").arg(name));
     restoreStep(m_conn, QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(work)), making);
     restoreStep(m_conn, QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(quoteIdent(work)), making);
     auto dropWork = [&] {
@@ -486,8 +515,8 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
         pg_conn* c = nullptr;
         try {
             c = connect(work);
-        } catch (const EOleException& e) {
-            throw EOleException(RestoreStoppedText(making, e.Message(), restoreAdvice()));
+        } catch (const EOleException&) {
+            rethrowStopped(making);
         }
         try {
             for (const QString& s : DatabaseSetup()) restoreStep(c, s, making);

@@ -76,6 +76,10 @@ public:
 
     QList<DbDatabaseInfo> Databases() override;
     void RestoreDatabase(const QString& name, const QString& backupFile, const QString& dataFile, bool replace) override;
+    // The statement that takes, in the registry's database, the lock a restore into the server's
+    // database serverDb holds until it ends (true when taken, false when another session holds
+    // it): one restore of a database at a time, whichever workstation runs it.
+    static QString RestoreLockSql(const QString& serverDb);
     QString DataFolder() const override { return QString(); }
 
     // The server database that holds database name.
@@ -166,8 +170,9 @@ private:
     // Sends text (statements that take locks, with the lock time-out off) and waits for its
     // answer, looking every 100 ms at the transactions that hold the lock this session waits
     // for: when they have not changed for the whole time-out the wait is cancelled, and the
-    // error says so with why. Raises with the server's error otherwise.
-    void waitForLocks(const QString& text, const QString& why);
+    // error says so, naming what waited on them (in Chinese; empty: the account set). Raises
+    // with the server's error otherwise.
+    void waitForLocks(const QString& text, const QString& what);
     // One statement that takes the advisory locks of keys, in the order given.
     static QString keyLockSql(const QList<DbLockKey>& keys);
     // A statement sent to the server and its answer: one round trip.
@@ -194,7 +199,7 @@ private:
     // The backup's rows (read as data into the template's schema) into the empty database of c.
     void importEmbedded(pg_conn* c, const QString& backupFile);
     // Runs sql, a step of a restore (step says what it does, in Chinese); a refusal of the server
-    // is raised in the clerk's words (RestoreStoppedText), the server's own in （）.
+    // is raised in the clerk's words (RaiseRestoreStopped), the server's own in （）.
     void restoreStep(pg_conn* c, const QString& sql, const QString& step) const;
     // A backup in the portable format: the template's schema with this database's rows.
     void exportEmbedded(const DbDatabaseInfo& db, const QString& backupFile);

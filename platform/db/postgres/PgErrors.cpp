@@ -154,14 +154,22 @@ EngineFailure ServerFailure(pg_conn* c, const pg_result* r, const QString& sent,
     const auto field = [r](int code) { return r ? QString::fromUtf8(PQresultErrorField(r, code)) : QString(); };
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     // Another session's lock held past the time-out (or two sessions each waiting on the other).
-    if (state && (qstrcmp(state, "55P03") == 0 || qstrcmp(state, "40P01") == 0))
-        return EngineFailure::Of(EngineCondition::LockTimedOut, msg);
-    if (PQstatus(c) == CONNECTION_BAD) return EngineFailure::Of(EngineCondition::ConnectionLost);
+    // The table waited on is the one the server names, or the one its context quotes ("while
+    // updating tuple (0,1) in relation \"t\"", in any language).
+    if (state && (qstrcmp(state, "55P03") == 0 || qstrcmp(state, "40P01") == 0)) {
+        QString table = field(PG_DIAG_TABLE_NAME);
+        if (table.isEmpty()) table = quotedName(field(PG_DIAG_CONTEXT), true);
+        return LockWaitFailure(table.isEmpty() ? QString() : QStringLiteral("表“%1”").arg(table), field(PG_DIAG_MESSAGE_PRIMARY));
+    }
+    if (PQstatus(c) == CONNECTION_BAD) return EngineFailure::Of(EngineCondition::ConnectionLost, QString(), msg);
     // States of the server's machine, and failures of a statement the server classes by its
-    // state: in the clerk's words, with their class.
+    // state: in the clerk's words, with their class and the server's words.
     EngineFailure classed = ServerClassedFailure(state, field(PG_DIAG_MESSAGE_PRIMARY), field(PG_DIAG_TABLE_NAME),
                                                  field(PG_DIAG_MESSAGE_DETAIL));
-    if (classed.condition) return classed;
+    if (classed.condition) {
+        classed.words = field(PG_DIAG_MESSAGE_PRIMARY);
+        return classed;
+    }
     // Any other failure of a statement: in T-SQL's words by its state, the server's message
     // giving only the names it quotes.
     if (state) {
@@ -213,9 +221,10 @@ EngineFailure ServerClassedFailure(const char* state, const QString& message, co
 
 bool EmptyDateRefused(const PGresult* r)
 {
+    // By the state alone: the words are the server's language's. Which text it refused, the
+    // statement tells (EmptyDateAt).
     const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-    return state && qstrcmp(state, "22007") == 0
-        && QString::fromUtf8(PQresultErrorMessage(r)).contains(QLatin1String("type timestamp: \"\""));
+    return state && qstrcmp(state, "22007") == 0;
 }
 
 qsizetype EmptyDateAt(const PGresult* r, const QString& sql, qsizetype start)

@@ -7,8 +7,9 @@
 
 namespace pgdb {
 
-// Whether the server refused an empty text as a date: '' written into a datetime column, which
-// the program's server reads as 1900-01-01.
+// Whether the server may have refused an empty text as a date ('' written into a datetime
+// column, which the program's server reads as 1900-01-01): it refused a text as a date, by its
+// SQLSTATE whatever language it speaks. Which text, only the statement tells (EmptyDateAt).
 bool EmptyDateRefused(const pg_result* r);
 
 // Where in sql, which begins at start in the text the server read, stands the empty text the

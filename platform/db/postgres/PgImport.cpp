@@ -60,21 +60,20 @@ constexpr int kChunkBytes = 1 << 20;
 qint64 s_largestChunk = 0;
 
 // A backup that could not be written in full (step says what it was doing): refused in the
-// clerk's words, the reason's own when it names a state of the machine, with the engine's words
-// after it.
-EOleException backupFailed(const QString& step, const QString& why, sqlite3* file = nullptr)
+// clerk's words, the reason's own when its class is a state of the machine, with the engine's
+// words after it; the class goes with it.
+EngineFailure backupFailed(const QString& step, const EngineFailure& why, sqlite3* file = nullptr)
 {
     QString text = QStringLiteral("备份帐套时%1没有完成，备份已取消。").arg(step);
-    EngineCondition condition;
-    const bool machine = EngineConditionOf(why, condition) && IsMachineCondition(why);
-    if (machine && condition == EngineCondition::DiskFull && file)   // the backup file's disk, by its folder
+    const bool machine = why.condition && IsMachineClass(*why.condition);
+    if (machine && why.condition == EngineCondition::DiskFull && file)   // the backup file's disk, by its folder
         text += sqlitedb::FullFolderText(QFileInfo(QString::fromUtf8(sqlite3_db_filename(file, "main"))).absolutePath());
     else if (machine)
-        text += EngineConditionText(condition);
+        text += why.text;
     else
         text += QStringLiteral("请确认备份文件所在的磁盘有足够的空间、文件夹可以写入，数据库服务器在运行，然后再备份一次；"
                                "仍不成功时，请把括号中的原文告诉系统管理员。");
-    return EOleException(text + QStringLiteral("（%1）").arg(why));
+    return {text + QStringLiteral("（%1）").arg(why.Words()), why.condition, why.words};
 }
 
 // The backup file could not be made or written.
@@ -106,7 +105,7 @@ struct WorkFile {
     void exec(const char* sql) const
     {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw backupFailed(QStringLiteral("写备份文件"), QString::fromUtf8(sqlite3_errmsg(db)), db);
+            backupFailed(QStringLiteral("写备份文件"), sqlitedb::FailureOf(db), db).Raise();
     }
 };
 
@@ -147,21 +146,28 @@ void appendCopyValue(QByteArray& out, sqlite3_stmt* st, int i)
 }
 
 // The restore broke off while the server took the rows of table (none: before any table), for
-// the server's reason why; said in the clerk's words, the reason's too when it names a state of
-// the server's machine (its disk full, its memory short).
-[[noreturn]] void restoreAborted(const QString& table, const QString& why)
+// the server's reason why; said in the clerk's words, the reason's too when its class is a state
+// of the server's machine (its disk full, its memory short, the connection lost), which goes
+// with it; the engine's words in （）.
+[[noreturn]] void restoreAborted(const QString& table, const EngineFailure& why)
 {
     QString text = EngineConditionText(EngineCondition::RestoreAborted, table);
-    if (EngineCondition condition; EngineConditionOf(why, condition))
-        text += EngineConditionText(condition);
-    else if (!why.isEmpty())
-        text += QStringLiteral("仍不成功时，请把括号中的原文告诉系统管理员。（%1）").arg(why);
-    throw EOleException(text);
+    const bool machine = why.condition && IsMachineClass(*why.condition);
+    if (machine)
+        text += why.text;
+    else if (!why.text.isEmpty())
+        text += QStringLiteral("仍不成功时，请把括号中的原文告诉系统管理员。");
+    if (!why.Words().isEmpty()) text += QStringLiteral("（%1）").arg(why.Words());
+    EngineFailure{text, machine ? why.condition : EngineCondition::RestoreAborted, why.words}.Raise();
 }
 
-QString copyError(pg_conn* c, PGresult* r)
+// The server's failure of a COPY (r, or the connection's when none) with its class and words.
+EngineFailure copyError(pg_conn* c, PGresult* r)
 {
-    return QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    EngineFailure failure = ServerFailure(c, r);
+    if (failure.words.isEmpty())
+        failure.words = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    return failure;
 }
 
 // The rows of a table of the work file into the server's table of that name, through COPY in
@@ -171,9 +177,9 @@ void copyRows(pg_conn* c, sqlite3* source, const QString& table)
     sqlite3_stmt* st = nullptr;
     const QByteArray select = (QStringLiteral("select * from main.") + tsql::QuoteAlways(table)).toUtf8();
     if (sqlite3_prepare_v2(source, select.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(source));
+        const EngineFailure why = sqlitedb::FailureOf(source);
         sqlite3_finalize(st);
-        restoreAborted(table, msg);
+        restoreAborted(table, why);
     }
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(st, sqlite3_finalize);
     const int n = sqlite3_column_count(st);
@@ -182,21 +188,21 @@ void copyRows(pg_conn* c, sqlite3* source, const QString& table)
     const QByteArray copy = QStringLiteral("copy %1 (%2) from stdin").arg(quoted(table), columns.join(u',')).toUtf8();
     PGresult* started = PQexec(c, copy.constData());
     if (PQresultStatus(started) != PGRES_COPY_IN) {
-        const QString msg = copyError(c, started);
+        const EngineFailure why = copyError(c, started);
         PQclear(started);
-        restoreAborted(table, msg);
+        restoreAborted(table, why);
     }
     PQclear(started);
     QByteArray chunk;
     chunk.reserve(kChunkBytes + 4096);
-    QString failure;
+    EngineFailure failure;
     const auto send = [&] {
         s_largestChunk = std::max<qint64>(s_largestChunk, chunk.size());
-        if (failure.isEmpty() && PQputCopyData(c, chunk.constData(), int(chunk.size())) != 1) failure = copyError(c, nullptr);
+        if (failure.text.isEmpty() && PQputCopyData(c, chunk.constData(), int(chunk.size())) != 1) failure = copyError(c, nullptr);
         chunk.resize(0);
     };
     int rc = SQLITE_DONE;
-    while (failure.isEmpty() && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while (failure.text.isEmpty() && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
             if (i > 0) chunk.append('\t');
             appendCopyValue(chunk, st, i);
@@ -204,15 +210,15 @@ void copyRows(pg_conn* c, sqlite3* source, const QString& table)
         chunk.append('\n');
         if (chunk.size() >= kChunkBytes) send();
     }
-    if (failure.isEmpty() && rc != SQLITE_DONE) failure = QString::fromUtf8(sqlite3_errmsg(source));
-    if (failure.isEmpty() && !chunk.isEmpty()) send();
+    if (failure.text.isEmpty() && rc != SQLITE_DONE) failure = sqlitedb::FailureOf(source);
+    if (failure.text.isEmpty() && !chunk.isEmpty()) send();
     // The server answers for the whole table once the copy ends; a failure cancels it.
-    PQputCopyEnd(c, failure.isEmpty() ? nullptr : failure.toUtf8().constData());
+    PQputCopyEnd(c, failure.text.isEmpty() ? nullptr : failure.Words().toUtf8().constData());
     while (PGresult* r = PQgetResult(c)) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK && failure.isEmpty()) failure = copyError(c, r);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && failure.text.isEmpty()) failure = copyError(c, r);
         PQclear(r);
     }
-    if (!failure.isEmpty())
+    if (!failure.text.isEmpty())
         restoreAborted(table, failure);
 }
 
@@ -447,8 +453,8 @@ void convertOut(RowBatch& batch, const OutColumn& c, const char* s, int n)
 }
 
 // Reads the rows of a COPY to the client into batches for queue, converted as kinds say, until
-// the stream ends; then the server's answer: its reason when the copy failed, else an empty text.
-QString readCopyOut(pg_conn* c, const QList<OutColumn>& kinds, BatchQueue& queue)
+// the stream ends; then the server's answer: its reason when the copy failed, else none.
+EngineFailure readCopyOut(pg_conn* c, const QList<OutColumn>& kinds, BatchQueue& queue)
 {
     const int n = int(kinds.size());
     RowBatch batch = queue.spare(n);
@@ -483,9 +489,9 @@ QString readCopyOut(pg_conn* c, const QList<OutColumn>& kinds, BatchQueue& queue
         }
     }
     if (writing && batch.rows > 0) queue.push(std::move(batch));
-    QString failure;
+    EngineFailure failure;
     while (PGresult* r = PQgetResult(c)) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK && failure.isEmpty()) failure = copyError(c, r);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && failure.text.isEmpty()) failure = copyError(c, r);
         PQclear(r);
     }
     return failure;
@@ -496,9 +502,7 @@ QString readCopyOut(pg_conn* c, const QList<OutColumn>& kinds, BatchQueue& queue
 // prepared insert, so that the server's sending, the conversion and the writing overlap.
 void copyOut(pg_conn* c, sqlite3* out, const QString& table)
 {
-    const auto fail = [&](const QString& why) {
-        return backupFailed(QStringLiteral("读出表 %1 的行").arg(table), why, out);
-    };
+    const auto fail = [&](const EngineFailure& why) { return backupFailed(QStringLiteral("读出表 %1 的行").arg(table), why, out); };
     QStringList names, serverNames, marks;
     QList<OutColumn> kinds;
     {
@@ -529,7 +533,7 @@ void copyOut(pg_conn* c, sqlite3* out, const QString& table)
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v3(out, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
             sqlite3_finalize(st);
-            throw fail(QString::fromUtf8(sqlite3_errmsg(out)));
+            fail(sqlitedb::FailureOf(out)).Raise();
         }
         return std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>(st, sqlite3_finalize);
     };
@@ -538,13 +542,13 @@ void copyOut(pg_conn* c, sqlite3* out, const QString& table)
     const QByteArray copy = QStringLiteral("copy %1 (%2) to stdout").arg(quoted(table), serverNames.join(u',')).toUtf8();
     PGresult* started = PQexec(c, copy.constData());
     if (PQresultStatus(started) != PGRES_COPY_OUT) {
-        const QString msg = copyError(c, started);
+        const EngineFailure why = copyError(c, started);
         PQclear(started);
-        throw fail(msg);
+        fail(why).Raise();
     }
     PQclear(started);
     BatchQueue queue;
-    QString serverFailure, failure;
+    EngineFailure serverFailure, failure;
     {
         // The reader has the connection to itself until it is joined, on every way out.
         struct Reader {
@@ -560,18 +564,18 @@ void copyOut(pg_conn* c, sqlite3* out, const QString& table)
             reader.thread = std::thread([&] {
                 try {
                     serverFailure = readCopyOut(c, kinds, queue);
-                } catch (const std::exception& e) {
-                    serverFailure = QString::fromUtf8(e.what());
+                } catch (...) {
+                    serverFailure = EngineFailure::From(std::current_exception());
                 }
                 queue.finish();
             });
         } catch (const std::system_error& e) {
-            throw fail(QString::fromUtf8(e.what()));   // the connection, in the midst of the copy, is closed
+            fail({QString::fromUtf8(e.what()), {}}).Raise();   // the connection, in the midst of the copy, is closed
         }
         RowBatch batch;
-        while (failure.isEmpty() && queue.pop(batch)) {
+        while (failure.text.isEmpty() && queue.pop(batch)) {
             const OutValue* v = batch.values.data();
-            for (int row = 0; row < batch.rows && failure.isEmpty();) {
+            for (int row = 0; row < batch.rows && failure.text.isEmpty();) {
                 const int rows = batch.rows - row >= groupRows ? groupRows : 1;
                 sqlite3_stmt* insert = rows > 1 ? group.get() : one.get();
                 for (int i = 1; i <= rows * n; ++i, ++v) {
@@ -584,7 +588,7 @@ void copyOut(pg_conn* c, sqlite3* out, const QString& table)
                         break;
                     }
                 }
-                if (sqlite3_step(insert) != SQLITE_DONE) failure = QString::fromUtf8(sqlite3_errmsg(out));
+                if (sqlite3_step(insert) != SQLITE_DONE) failure = sqlitedb::FailureOf(out);
                 sqlite3_reset(insert);
                 row += rows;
             }
@@ -594,8 +598,8 @@ void copyOut(pg_conn* c, sqlite3* out, const QString& table)
         sqlite3_clear_bindings(one.get());
         sqlite3_clear_bindings(group.get());
     }
-    if (failure.isEmpty()) failure = serverFailure;
-    if (!failure.isEmpty()) throw fail(failure);
+    if (failure.text.isEmpty()) failure = serverFailure;
+    if (!failure.text.isEmpty()) fail(failure).Raise();
 }
 
 // The page size of a large account set's backup file, and the bytes of rows from which a set is
@@ -655,7 +659,7 @@ bool IsEmbeddedBackup(const QString& file)
 void PgEngine::importEmbedded(pg_conn* c, const QString& backupFile)
 {
     QTemporaryDir work;
-    if (!work.isValid()) restoreAborted(QString(), QString());
+    if (!work.isValid()) restoreAborted(QString(), EngineFailure());
     // The backup's rows, each value checked against its template column, in a work file of the
     // template's schema: the same reading and the same refusals as a restore on the embedded engine.
     const QString file = work.filePath(QStringLiteral("dpx_import.mdf"));

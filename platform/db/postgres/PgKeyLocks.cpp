@@ -44,8 +44,7 @@ void PgEngine::LockKeys(QList<DbLockKey> keys)
     QStringList text = std::exchange(m_ahead, {});
     text << QStringLiteral("set local lock_timeout = 0") << keyLockSql(keys)
          << QStringLiteral("set local lock_timeout = %1").arg(qint64(m_timeoutSeconds) * 1000);
-    waitForLocks(text.join(QStringLiteral("; ")),
-                 QStringLiteral("the transactions of other clients holding the same keys did not move on"));
+    waitForLocks(text.join(QStringLiteral("; ")), QStringLiteral("同一单据或同样的物资"));
 }
 
 } // namespace pgdb

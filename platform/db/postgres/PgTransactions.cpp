@@ -91,14 +91,14 @@ void PgEngine::takeWriteLock()
                        .arg(m_keyed ? QLatin1String("pg_advisory_xact_lock_shared") : QLatin1String("pg_advisory_xact_lock"))
                        .arg(kWriteLock);
     if (m_keyed) text += QStringLiteral("; ") + keyLockSql({m_firstKey});
-    waitForLocks(text, QStringLiteral("the transactions of other clients ahead of this one did not move on"));
+    waitForLocks(text, QString());
     m_ahead << QStringLiteral("set local lock_timeout = %1").arg(qint64(m_timeoutSeconds) * 1000);
 }
 
 // The server grants a lock to its waiters in the order they came. The wait ends with a time-out
 // only when the transactions holding the awaited lock have not changed for the whole time-out,
 // so that it is bounded by the work ahead of it.
-void PgEngine::waitForLocks(const QString& text, const QString& why)
+void PgEngine::waitForLocks(const QString& text, const QString& what)
 {
     ++m_exchanges;
     if (!PQsendQuery(m_conn, text.toUtf8().constData())) ServerFailure(m_conn, nullptr).Raise();
@@ -156,7 +156,7 @@ void PgEngine::waitForLocks(const QString& text, const QString& why)
     while (PGresult* r = PQgetResult(m_conn)) {
         const ExecStatusType st = PQresultStatus(r);
         if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && error.text.isEmpty())
-            error = cancelled ? EngineFailure::Of(EngineCondition::LockTimedOut, why)
+            error = cancelled ? LockWaitFailure(what)
                               : ServerFailure(m_conn, r);
         PQclear(r);
     }

@@ -40,6 +40,15 @@ enum class Read { Backup, Template };
     throw EOleException(QStringLiteral("备份文件 '%1' %2，还原已取消。").arg(file, why));
 }
 
+// The file is damaged (a write cut short by a power cut, a failing disk): said in Chinese with
+// what to do, the engine's words (where is the damage) last, in （）.
+[[noreturn]] void refuseDamaged(const QString& file, const QString& words, Read what = Read::Backup)
+{
+    if (what == Read::Template) refuseFile(file, QStringLiteral("已损坏（%1）").arg(words), what);
+    throw EOleException(QStringLiteral("备份文件 '%1' 已损坏（例如写入时断电或磁盘出错），不能用来还原，还原已取消，帐套未作改动。"
+                                       "请选择另一个完好的备份文件再还原。（%2）").arg(file, words));
+}
+
 struct Table {
     QString name;            // as declared
     QString type;            // "table" or "view"
@@ -89,11 +98,11 @@ QString errorOf(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 // account set is as it was. A state of the machine (a full disk, a folder that cannot be
 // written, memory short) is said in its own words with what to do; the engine's words follow in
 // parentheses, for whoever looks into it.
-[[noreturn]] void refuseWork(const QString& step, const QString& engineText)
+[[noreturn]] void refuseWork(const QString& step, const EngineFailure& why)
 {
-    throw EOleException(RestoreStoppedText(step, engineText,
-                                           QStringLiteral("请确认数据库所在的磁盘有足够的空间、数据库文件夹可以写入，然后再还原一次；"
-                                                          "仍不成功时，请把括号中的原文告诉系统管理员。")));
+    RaiseRestoreStopped(step, why,
+                        QStringLiteral("请确认数据库所在的磁盘有足够的空间、数据库文件夹可以写入，然后再还原一次；"
+                                       "仍不成功时，请把括号中的原文告诉系统管理员。"));
 }
 
 // The whole file passes the engine's check of every page, record and table. The backup's
@@ -108,7 +117,7 @@ void checkWhole(sqlite3* db, const QString& backupFile)
         verdict = text(st.st, 0);
     else
         verdict = errorOf(db);
-    if (verdict != QLatin1String("ok")) refuseFile(backupFile, QStringLiteral("已损坏（%1）").arg(verdict));
+    if (verdict != QLatin1String("ok")) refuseDamaged(backupFile, verdict);
 }
 
 // The mark of a whole backup in the header's application field ("DPXB"); its row count goes in
@@ -182,7 +191,7 @@ Tables readTables(sqlite3* db, const QString& file, Read what)
     Finalizer st;
     if (sqlite3_prepare_v2(db, "select name, type, sql from main.sqlite_master where type in ('table', 'view') "
                                "and name not like 'sqlite%'", -1, &st.st, nullptr) != SQLITE_OK)
-        refuseFile(file, QStringLiteral("已损坏（%1）").arg(errorOf(db)), what);
+        refuseDamaged(file, errorOf(db), what);
     while (sqlite3_step(st.st) == SQLITE_ROW) {
         Table t;
         t.name = text(st.st, 0);
@@ -196,7 +205,7 @@ Tables readTables(sqlite3* db, const QString& file, Read what)
         if (t.type != QLatin1String("table") || !t.plain) continue;
         Finalizer c;
         if (sqlite3_prepare_v2(db, "select name, hidden from pragma_table_xinfo(?1, 'main')", -1, &c.st, nullptr) != SQLITE_OK)
-            refuseFile(file, QStringLiteral("已损坏（%1）").arg(errorOf(db)), what);
+            refuseDamaged(file, errorOf(db), what);
         const QByteArray name = t.name.toUtf8();
         sqlite3_bind_text(c.st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         while (sqlite3_step(c.st) == SQLITE_ROW)
@@ -267,7 +276,7 @@ QStringList differences(const Tables& tpl, const Tables& backup)
 void exec(sqlite3* db, const QString& sql, const QString& step)
 {
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        refuseWork(step, errorOf(db));
+        refuseWork(step, FailureOf(db));
 }
 
 // What a template column takes: the kind of value its declared type holds, the range of an
@@ -554,7 +563,7 @@ qint64 copyRows(sqlite3* src, sqlite3* dst, const Table& t, const QString& backu
     if (sqlite3_prepare_v2(src, select.constData(), -1, &read.st, nullptr) != SQLITE_OK)
         refuseFile(backupFile, QStringLiteral("无法读取（表 %1：%2）").arg(t.name, errorOf(src)));
     if (sqlite3_prepare_v2(dst, insert.constData(), -1, &write.st, nullptr) != SQLITE_OK)
-        refuseWork(QStringLiteral("写入表 %1 ").arg(t.name), errorOf(dst));
+        refuseWork(QStringLiteral("写入表 %1 ").arg(t.name), FailureOf(dst));
     QStringList keys;
     const QList<ColumnRule> rules = rulesOf(dst, t, keys);
     QList<int> keyColumns;
@@ -594,7 +603,7 @@ qint64 copyRows(sqlite3* src, sqlite3* dst, const Table& t, const QString& backu
             // The work file could not take the row (a full disk, a failed write): no fault of the row.
             switch (code & 0xff) {
             case SQLITE_FULL: case SQLITE_IOERR: case SQLITE_READONLY: case SQLITE_NOMEM: case SQLITE_CANTOPEN: case SQLITE_BUSY:
-                refuseWork(QStringLiteral("写入表 %1 ").arg(t.name), error);
+                refuseWork(QStringLiteral("写入表 %1 ").arg(t.name), FailureOf(dst));
             default: break;
             }
             if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE) {
@@ -614,7 +623,7 @@ qint64 copyRows(sqlite3* src, sqlite3* dst, const Table& t, const QString& backu
         sqlite3_reset(write.st);
     }
     if (rc != SQLITE_DONE)
-        refuseFile(backupFile, QStringLiteral("已损坏（表 %1：%2）").arg(t.name, errorOf(src)));
+        refuseDamaged(backupFile, QStringLiteral("表 %1：%2").arg(t.name, errorOf(src)));
     return row;
 }
 
@@ -821,10 +830,10 @@ void BuildFromBackup(const QString& templateFile, const QString& backupFile, con
     const Closer dst{SqliteEngine::OpenFile(workFile, timeoutMs, true)};
     const QString copying = QStringLiteral("复制帐套模板");
     sqlite3_backup* b = sqlite3_backup_init(dst.db, "main", tplDb.db, "main");
-    if (!b) refuseWork(copying, errorOf(dst.db));
+    if (!b) refuseWork(copying, FailureOf(dst.db));
     const int rc = sqlite3_backup_step(b, -1);
     sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE) refuseWork(copying, QString::fromUtf8(sqlite3_errstr(rc)));
+    if (rc != SQLITE_DONE) refuseWork(copying, FailureOf(rc));
     // The work file is the caller's to remove on any failure: it needs no journal, and is
     // written to disk once complete, by the copy that makes it a database.
     // An account set never carries the mark of a whole backup: only a backup's last write puts it in.

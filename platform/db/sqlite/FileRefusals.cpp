@@ -14,7 +14,16 @@ QString RefusedFileText(sqlite3* db)
     return RefusedFile(db).text;
 }
 
-EngineFailure RefusedFile(sqlite3* db)
+namespace {
+
+// The failure with the engine's words.
+EngineFailure withWords(EngineFailure failure, const QString& words)
+{
+    if (failure.condition) failure.words = words;
+    return failure;
+}
+
+EngineFailure refusedFile(sqlite3* db)
 {
     const int code = sqlite3_extended_errcode(db);
     const int err = sqlite3_system_errno(db);
@@ -34,12 +43,7 @@ EngineFailure RefusedFile(sqlite3* db)
     return EngineFailure::Of(EngineCondition::ReadOnly);
 }
 
-QString FailureText(int code, const QString& message)
-{
-    return ClassedFailure(code, message).text;
-}
-
-EngineFailure ClassedFailure(int code, const QString& message)
+EngineFailure classedFailure(int code, const QString& message)
 {
     // The name a message gives after its last ": " ("UNIQUE constraint failed: t.a, t.b").
     const auto named = [&message] {
@@ -62,6 +66,38 @@ EngineFailure ClassedFailure(int code, const QString& message)
     case SQLITE_NOMEM: return EngineFailure::Of(EngineCondition::OutOfMemory);
     default: return {};
     }
+}
+
+} // namespace
+
+EngineFailure RefusedFile(sqlite3* db)
+{
+    return withWords(refusedFile(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+QString FailureText(int code, const QString& message)
+{
+    return ClassedFailure(code, message).text;
+}
+
+EngineFailure ClassedFailure(int code, const QString& message)
+{
+    return withWords(classedFailure(code, message), message);
+}
+
+EngineFailure FailureOf(sqlite3* db)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    if (EngineFailure classed = ClassedFailure(sqlite3_extended_errcode(db), message); classed.condition) return classed;
+    if (EngineFailure refused = RefusedFile(db); refused.condition) return refused;
+    return {message, {}};
+}
+
+EngineFailure FailureOf(int code)
+{
+    const QString message = QString::fromUtf8(sqlite3_errstr(code));
+    if (EngineFailure classed = ClassedFailure(code, message); classed.condition) return classed;
+    return {message, {}};
 }
 
 QString FullFolderText(const QString& folder)

@@ -39,6 +39,12 @@ QString FailureText(int code, const QString& message);
 // The same with its class; an empty text and no class for a failure of any other class.
 EngineFailure ClassedFailure(int code, const QString& message);
 
+// The last failure of connection db as it is carried to whoever catches it: classed by its code
+// (ClassedFailure, RefusedFile) with the engine's words, else the engine's message alone. The
+// same for a result code without a connection (its words SQLite's text of the code).
+EngineFailure FailureOf(sqlite3* db);
+EngineFailure FailureOf(int code);
+
 // A program that opened the database at file while the file was read-only left its side files
 // (shared memory, log) as read-only as the file was then; with the file writable now, later
 // programs could only read them and would refuse every write. Gives them the file's permissions

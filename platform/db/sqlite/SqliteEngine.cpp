@@ -83,7 +83,7 @@ EngineFailure errFailure(sqlite3* db)
 {
     const int code = sqlite3_errcode(db);
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)   // another client kept its write lock too long
-        return EngineFailure::Of(EngineCondition::LockTimedOut, QString::fromUtf8(sqlite3_errmsg(db)));
+        return LockWaitFailure(QString(), QString::fromUtf8(sqlite3_errmsg(db)));
     // A state of the machine, or a failure of the statement the engine classes by its code: in
     // the clerk's words, with its class.
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
@@ -161,9 +161,10 @@ void copyDatabase(sqlite3* dst, sqlite3* src, int timeoutMs, const QString& what
     }
     sqlite3_backup_finish(b);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)   // another client kept its write lock too long
-        throw EEngineFailure(EngineCondition::LockTimedOut,
-                             QStringLiteral("%1没有完成：%2")
-                                 .arg(what, EngineConditionText(EngineCondition::LockTimedOut, QString::fromUtf8(sqlite3_errstr(rc)))));
+        EngineFailure{QStringLiteral("%1没有完成：%2")
+                          .arg(what, LockWaitFailure(QString(), QString::fromUtf8(sqlite3_errstr(rc))).text),
+                      EngineCondition::LockTimedOut, QString::fromUtf8(sqlite3_errstr(rc))}
+            .Raise();
     if ((rc & 0xff) == SQLITE_FULL) {   // the disk of the file written, which the text names
         const QString folder = QFileInfo(QString::fromUtf8(sqlite3_db_filename(dst, "main"))).absolutePath();
         throw EEngineFailure(EngineCondition::DiskFull, QStringLiteral("%1没有完成：%2").arg(what, FullFolderText(folder)));
@@ -548,8 +549,7 @@ void SqliteEngine::beginWrite()
     const WriteQueue::Look lookMain(m_queue);
     // Writers take turns in the order they came; then the engine's own lock.
     if (!m_queue.Enter(m_timeoutMs))
-        EngineFailure::Of(EngineCondition::LockTimedOut, QStringLiteral("the writes of other clients ahead of this one did not move on"))
-            .Raise();
+        LockWaitFailure(QString()).Raise();
     // The logs are copied in, where they must be, inside this client's turn. Master's log,
     // beside an account set, is looked at as well: a statement may write it, and a log left to
     // be copied refuses the write (requireWritable, lockMaster).

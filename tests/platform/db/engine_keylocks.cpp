@@ -146,7 +146,8 @@ TEST_F(EngineKeyLocks, AKeyHeldByATransactionThatDoesNotMoveTimesOut)
         // a lock wait, by its class, in Chinese
         const auto* wait = dynamic_cast<const EEngineFailure*>(&e);
         EXPECT_TRUE(wait && wait->Condition() == EngineCondition::LockTimedOut) << e.what();
-        EXPECT_TRUE(e.Message().startsWith(EngineConditionText(EngineCondition::LockTimedOut))) << e.what();
+        EXPECT_TRUE(e.Message().startsWith(EngineConditionText(EngineCondition::LockTimedOut, QStringLiteral("同一单据或同样的物资"))))
+            << e.what();
     }
     waiter->RollbackTransaction();
     holder->CommitTransaction();

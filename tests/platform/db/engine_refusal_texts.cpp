@@ -2,6 +2,7 @@
 // database, a cursor whose engine closed, a restore the server stops) is one Chinese message
 // that says what happened and what to do; the engine's own words stand only in （）.
 #include "engine_support.h"
+#include "refusal_support.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/db/postgres/PgErrors.h"
 #include "platform/db/sqlite/FileRefusals.h"
@@ -15,27 +16,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-// Whether message is one Chinese message as a clerk is shown it, saying says: shown as it
-// stands (ClerkErrorText keeps it), and with no English sentence outside the （） that hold an
-// engine's words and the “” and '' that hold names.
-::testing::AssertionResult IsOneChineseRefusal(const QString& message, const QString& says)
-{
-    if (message.isEmpty()) return ::testing::AssertionFailure() << "nothing was refused";
-    if (ClerkErrorText(message) != message)
-        return ::testing::AssertionFailure() << "not a clerk's text: " << message.toStdString();
-    if (!message.contains(says))
-        return ::testing::AssertionFailure() << "does not say " << says.toStdString() << ": " << message.toStdString();
-    QString words = message;
-    words.remove(QRegularExpression(QStringLiteral("（[^）]*）")));
-    words.remove(QRegularExpression(QStringLiteral("“[^”]*”")));
-    words.remove(QRegularExpression(QStringLiteral("'[^']*'")));
-    static const QRegularExpression sentence(QStringLiteral("[A-Za-z]+[ ,.:]+[A-Za-z]+[ ,.:]+[A-Za-z]+"));
-    if (const auto m = sentence.match(words); m.hasMatch())
-        return ::testing::AssertionFailure() << "English outside （）: " << m.captured().toStdString() << " in "
-                                             << message.toStdString();
-    return ::testing::AssertionSuccess();
-}
 
 void PutFileBytes(const QString& path, const QByteArray& bytes)
 {
@@ -52,35 +32,7 @@ QByteArray FileBytesOf(const QString& path)
 
 } // namespace
 
-class EngineRefusalTexts : public EngineTest {
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (HasFatalFailure()) return;
-        MakeTemplate(MiniSchema());
-        CreateDatabase(QStringLiteral("acc"), MiniSchema());
-        Run(QStringLiteral("insert into ibmaster (fid, billnum, bdate) values (1, N'入库 11-1', '2024/1/5')"));
-        Run(QStringLiteral("Use Master"));
-        QDir().mkpath(Folder() + QStringLiteral("/backdata"));
-        Run(QStringLiteral("BACKUP DATABASE acc TO DISK ='%1' with init").arg(Backup(QStringLiteral("good"))));
-    }
-    QString Backup(const QString& name) const { return Folder() + QStringLiteral("/backdata/") + name; }
-    // What acc holds and whether it is online, read by a client of its own.
-    QString AccState()
-    {
-        auto client = OpenClient();
-        bool online = false;
-        for (const DbDatabaseInfo& d : client->Databases())
-            if (d.name.compare(QLatin1String("acc"), Qt::CaseInsensitive) == 0) online = d.online;
-        DbResult r;
-        client->Execute(QStringLiteral("Use acc"), r);
-        client->Execute(QStringLiteral("select fid, billnum from ibmaster order by fid"), r);
-        QStringList rows;
-        for (const DbRow& row : r.rows) rows << row.value(0).ToString() + u'|' + row.value(1).ToString();
-        return (online ? QStringLiteral("online: ") : QStringLiteral("offline: ")) + rows.join(u';');
-    }
-};
+class EngineRefusalTexts : public AccountSetWithBackup {};
 
 // Each path a clerk can take to a refusal of the engine, on the engine under test: one Chinese
 // message with its reason, and the account set as it was.
@@ -267,12 +219,19 @@ TEST_F(EngineRefusalTexts, AStatementsFailureIsToldByTheEnginesCode)
     Run(QStringLiteral("insert into emylist (emyname) values (null)"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
-        const QString message = Refusal(QString::fromUtf8(c.sql));
+        QString message;
+        std::optional<EngineCondition> raised;
+        try {
+            Run(QString::fromUtf8(c.sql));
+        } catch (const EOleException& e) {
+            message = e.Message();
+            raised = EngineClassOf(std::current_exception());
+        }
         const QString says = c.condition == EngineCondition::UniqueViolation ? QStringLiteral("与已有的数据重复")
                                                                              : QStringLiteral("数据库中没有");
         EXPECT_TRUE(IsOneChineseRefusal(message, says));
         if (c.names) EXPECT_TRUE(message.contains(QString::fromUtf8(c.names))) << message.toStdString();
-        EXPECT_FALSE(IsMachineCondition(message));
+        EXPECT_EQ(raised, c.condition);
     }
     EXPECT_EQ(Rows(QStringLiteral("select mid, qty from msrglist")), QStringList{QStringLiteral("1|1")});
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from emylist")), QStringList{QStringLiteral("2")});

@@ -60,10 +60,13 @@ protected:
             Run(sql);
             return QStringLiteral("saved");
         } catch (const EOleException& e) {
+            lastClass = EngineClassOf(std::current_exception());
             if (engine->InTransaction()) engine->RollbackTransaction();
             return e.Message();
         }
     }
+    // The class the last refused write carried.
+    std::optional<EngineCondition> lastClass;
     int Rows()
     {
         DbResult r;
@@ -122,7 +125,8 @@ TEST_F(SqliteReadOnly, AReadOnlyFileRefusesEveryWriteNamingTheFileAndReadsGoOn)
     engine->BeginTransaction();
     EXPECT_EQ(Write(QStringLiteral("insert into t values (8)")), told) << "in a transaction";
     EXPECT_FALSE(engine->InTransaction());
-    EXPECT_TRUE(IsMachineCondition(told));
+    EXPECT_EQ(lastClass, EngineCondition::ReadOnlyFile);
+    EXPECT_TRUE(lastClass && IsMachineClass(*lastClass));
     EXPECT_EQ(Rows(), 6);
     ExpectNoLogFailed();
 
@@ -143,7 +147,6 @@ TEST_F(SqliteReadOnly, AReadOnlyFolderIsToldAsSuchNotAsAFailedLog)
     Chmod(Folder(), 0555);
     const QString told =
         EngineConditionText(EngineCondition::ReadOnlyFolder, QDir::toNativeSeparators(QFileInfo(AcctFile()).absolutePath()));
-    EXPECT_TRUE(IsMachineCondition(told));
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "the program that ran" : "the program started again");
         if (run == 1) {
@@ -155,6 +158,7 @@ TEST_F(SqliteReadOnly, AReadOnlyFolderIsToldAsSuchNotAsAFailedLog)
             ADD_FAILURE() << "the account set was opened";
         } catch (const EOleException& e) {
             EXPECT_EQ(e.Message(), told);
+            EXPECT_EQ(EngineClassOf(std::current_exception()), EngineCondition::ReadOnlyFolder);
         }
     }
     ExpectNoLogFailed();
