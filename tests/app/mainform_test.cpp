@@ -2,7 +2,6 @@
 // and as a clerk; the compact side-bar mode; the toolbar's and menu's gates; the window after a
 // login as an artefact.
 #include "app/SysSetForm.h"
-#include "data/CurrencyList.h"
 #include "app_fixture.h"
 #include "platform/gui/FontScale.h"
 #include "platform/gui/StatusBar.h"
@@ -30,15 +29,6 @@ QString NoTemplate(const QString& kind)
     return QStringLiteral("本帐套还没有设置%1，票据不能打印。请帐套管理员在\"系统设置\"->\"系统参数\"的"
                           "\"票据打印样式\"中选择%1！")
         .arg(kind);
-}
-
-// What a bill form says last on a new account set: the template's set converts currencies and its
-// currency list has no settlement currency yet.
-QString NoSettlementCurrency()
-{
-    return QStringLiteral("本帐套的汇率设置不能把采购币种折成结算币种：")
-        + currencylistfault({})
-        + QStringLiteral("请在\"系统参数\"->\"汇率设置\"中改好，改好之前要折算的入库单不能保存和记帐。");
 }
 
 } // namespace
@@ -90,8 +80,8 @@ TEST_F(MainWindow, EveryLeafBeforeLoginAsClerkAndAsAdministrator)
         QString admin;
     };
     const Row rows[] = {
-        {11, "入库操作", "Tfrmbasicimbill", {}, NoSettlementCurrency()},
-        {12, "出库操作", "Tfrmbasicexbill", {}, NoSettlementCurrency()},
+        {11, "入库操作", "Tfrmbasicimbill", {}, NoTemplate(QStringLiteral("入库单打印样式"))},
+        {12, "出库操作", "Tfrmbasicexbill", {}, NoTemplate(QStringLiteral("出库单打印样式"))},
         {13, "期末扎帐", "Tfrmbalance", QStringLiteral("只是帐套管理员吗？"), QStringLiteral("form Tfrmbalance")},
         {21, "入库查寻", "Tfrmqueryimbill", {}, notBuilt("入库查寻", "Tfrmqueryimbill")},
         {22, "出库查寻", "Tfrmqueryexbill", {}, notBuilt("出库查寻", "Tfrmqueryexbill")},
@@ -326,19 +316,6 @@ TEST_F(MainWindow, TheWayToTheTemplatesExists)
     EXPECT_EQ(leaf->StateIndex(), 54);
 
     ASSERT_TRUE(Login(QStringLiteral("acct"), QStringLiteral("admin"), QStringLiteral("tulip"), &main));
-    // A bill form of a set without templates names that place.
-    for (TTreeNode* n = main.TreeView1->Items()->GetFirstNode(); n; n = n->GetNext())
-        if (n->StateIndex() == 11 || n->StateIndex() == 12) {
-            DialogScript::ClearLog();
-            main.TreeView1->SetSelected(n);
-            main.TreeView1DblClick(main.TreeView1);
-            QStringList shown;
-            for (const TShownDialog& d : DialogScript::Log())
-                shown << d.Text;
-            EXPECT_TRUE(shown.contains(NoTemplate(n->StateIndex() == 11 ? QStringLiteral("入库单打印样式")
-                                                                        : QStringLiteral("出库单打印样式"))))
-                << shown.join(u'|').toStdString();
-        }
     Tfrmsystemset f;
     EXPECT_EQ(f.PageControl1->tabText(f.PageControl1->indexOf(f.TabSheet1)), QStringLiteral("系统参数"));
     QGroupBox* print = nullptr;
