@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 
 const TDrawButtonControlStyleGx EditButtonDrawStyles[8] = {
@@ -63,15 +64,24 @@ void DrawCheckFace(TCanvas* c, const TRect& r, TCheckBoxState checkState, bool p
     unsigned state = DFCS_BUTTONCHECK;
     if (checkState == cbChecked)
         state |= DFCS_CHECKED;
-    else if (checkState == cbGrayed)
-        state |= DFCS_CHECKED | DFCS_BUTTON3STATE;
     if (inactive)
         state |= DFCS_INACTIVE;
     if (pushed)
         state |= DFCS_PUSHED;
     if (flat)
         state |= DFCS_FLAT;
-    DrawFrameControl(c, r, DFC_BUTTON, state);
+    TRect face = r;
+    DrawFrameControl(c, face, DFC_BUTTON, state);
+    // No value (Null) is no tick, greyed or not: what is stored for it is neither True nor False
+    // as the clerk reads a tick. A grey square in the middle of the box, as the themed face has.
+    if (checkState == cbGrayed) {
+        const int side = std::min(r.Width(), r.Height());
+        const int inset = std::max(3, side / 3);
+        const TRect box(r.Left, r.Top + (r.Height() - side) / 2, r.Left + side, r.Top + (r.Height() - side) / 2 + side);
+        if (side > 2 * inset)
+            c->FillRect(TRect(box.Left + inset, box.Top + inset, box.Right - inset, box.Bottom - inset),
+                        inactive ? clGrayText : clBtnShadow);
+    }
 }
 
 // ---- library-drawn glyphs --------------------------------------------------

@@ -2,6 +2,8 @@
 #include "EditButtonPaintGx.h"
 #include "ToolCtrlsGxDraw.h"
 #include <gtest/gtest.h>
+#include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -257,6 +259,30 @@ TEST_F(ButtonFaces, CheckBoxes)
             EXPECT_EQ(centre, Rgb(k.centre)) << k.state << k.enabled;
         }
     }
+}
+
+// A check box without a value (Null) shows no tick, not even a grey one: where the checked face
+// has its tick, the Null face has one solid mark with no tick's shape in it, in a colour that is
+// neither the tick's nor the empty box's.
+TEST_F(ButtonFaces, ANullCheckBoxShowsNoTick)
+{
+    Surface unchecked(30, 20, kParent), checked(30, 20, kParent), null(30, 20, kParent);
+    const std::pair<Surface*, TCheckBoxState> faces[] = {{&unchecked, cbUnchecked}, {&checked, cbChecked}, {&null, cbGrayed}};
+    for (const auto& [s, state] : faces)
+        DrawEditButtonFace(s->c(), TRect(0, 0, 30, 20), kParent, bcsCheckboxGx, 0, false, false, true, state);
+    TRect tick(30, 20, 0, 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            if (checked.At(x, y) != unchecked.At(x, y))
+                tick = TRect(std::min(tick.Left, x), std::min(tick.Top, y), std::max(tick.Right, x + 1), std::max(tick.Bottom, y + 1));
+    ASSERT_GT(tick.Width(), 3);
+    QSet<TColor> marks;
+    for (int y = tick.Top; y < tick.Bottom; ++y)
+        for (int x = tick.Left; x < tick.Right; ++x)
+            marks.insert(null.At(x, y));
+    ASSERT_EQ(marks.size(), 1) << "the Null face draws a tick's shape";
+    EXPECT_NE(*marks.begin(), unchecked.At(15, 10));
+    EXPECT_NE(*marks.begin(), checked.At(15, 10));
 }
 
 TEST_F(ButtonFaces, PlusMinusAndArrows)
