@@ -5,8 +5,6 @@
 #include "DataProcess.h"
 #include "platform/rtl/Format.h"
 
-#include <QMap>
-
 Verdict TrmtDM::receiptreturnsinstock(int billid)
 {
     // What the bill's lines add to each material's stock (those whose material exists), the
