@@ -76,7 +76,23 @@ public:
     // kLeads and kFollows as c takes part in contractions.
     quint8 joins(char16_t c) const { return m_joins[c]; }
 
+    // The weight of c where c decides an order by itself: it has a weight of its own and takes
+    // part in no contraction; else kSlow. One look-up for what weight and joins tell together.
+    quint32 decidingWeight(char16_t c)
+    {
+        const quint32 w = m_deciding[c].load(std::memory_order_relaxed);
+        return Q_LIKELY(w != kUnknown) ? w : learnDeciding(c);
+    }
+
 private:
+    Q_NEVER_INLINE quint32 learnDeciding(char16_t c)
+    {
+        const quint32 w = weight(c);
+        const quint32 d = w == kIgnorable || m_joins[c] ? kSlow : w;
+        m_deciding[c].store(d, std::memory_order_relaxed);
+        return d;
+    }
+
     // A character's weight at its first use, kept (the comparisons stay small without it).
     Q_NEVER_INLINE quint32 learn(char16_t c)
     {
@@ -121,6 +137,7 @@ private:
 
     UCollator* m_collator = nullptr;
     std::atomic<quint32> m_weight[0x10000] = {};
+    std::atomic<quint32> m_deciding[0x10000] = {};   // decidingWeight's answers, kUnknown until asked
     quint8 m_joins[0x10000] = {};   // set before the first use
 };
 
@@ -258,7 +275,7 @@ bool continuationByte(char ch) { return (static_cast<unsigned char>(ch) & 0xC0) 
 
 // How many bytes a and b, of n or more bytes each, begin with alike: eight at a time, four,
 // then one at a time.
-qsizetype samePrefix(const char* a, const char* b, qsizetype n)
+Q_ALWAYS_INLINE qsizetype samePrefix(const char* a, const char* b, qsizetype n)
 {
     qsizetype i = 0;
     for (; i + 8 <= n; i += 8)
@@ -308,6 +325,16 @@ int collateUtf8(const UCollator* collator, const char* a, qsizetype na, const ch
     return U_SUCCESS(status) ? sign(c) : 0;
 }
 
+// The character of three bytes (a Chinese one) that begins at byte `at` of a UTF-8 text of n
+// bytes; false where none does.
+Q_ALWAYS_INLINE bool chineseAt(const char* text, qsizetype n, qsizetype at, char16_t& c)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text) + at;
+    if (n - at < 3 || (p[0] & 0xF0) != 0xE0 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return false;
+    c = char16_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+    return true;
+}
+
 // The weight of the character of a UTF-8 text of n bytes that begins at its byte `at`, where
 // that character decides an order by itself (it has a weight of its own and takes part in no
 // contraction); 0 at the text's end; else kSlow. Only ASCII and three-byte characters (the
@@ -319,12 +346,9 @@ Q_ALWAYS_INLINE quint32 decidingWeight(Order& o, const char* text, qsizetype n, 
     char16_t c;
     if (p[0] < 0x80)
         c = p[0];
-    else if ((p[0] & 0xF0) == 0xE0 && n - at >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80)
-        c = char16_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-    else
+    else if (!chineseAt(text, n, at, c))
         return kSlow;
-    const quint32 w = o.weight(c);
-    return w == kIgnorable || o.joins(c) ? kSlow : w;
+    return o.decidingWeight(c);
 }
 
 // UTF-8 texts compared by their characters' weights, or by the collator where those do not tell.
@@ -403,6 +427,22 @@ char32_t LikeFolded(char32_t c)
 
 int CompareTextsUtf8(const char* a, qsizetype na, const char* b, qsizetype nb)
 {
+    // Texts that first differ inside a Chinese character of each (three bytes), the commonest
+    // case of a sort of names: those two characters decide where they decide by themselves.
+    // Neither is a blank, so the blanks at the texts' ends take no part.
+    {
+        const qsizetype n = std::min(na, nb);
+        qsizetype at = samePrefix(a, b, n);
+        if (at < n) {
+            while (at > 0 && continuationByte(a[at])) --at;
+            char16_t ca, cb;
+            if (chineseAt(a, na, at, ca) && chineseAt(b, nb, at, cb)) {
+                Order& o = order();
+                const quint32 wa = o.decidingWeight(ca), wb = o.decidingWeight(cb);
+                if (wa != kSlow && wb != kSlow && wa != wb) return wa < wb ? -1 : 1;
+            }
+        }
+    }
     na = trimmedLength(a, na);
     nb = trimmedLength(b, nb);
     const qsizetype n = std::min(na, nb);

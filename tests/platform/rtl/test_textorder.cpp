@@ -78,6 +78,38 @@ TEST(TextOrder, ShortcutAnswersAsTheCollator)
     }
 }
 
+// Texts that first differ inside a Chinese character, after a beginning alike to the byte or
+// alike but for case, with blanks at their ends, characters that weigh with their neighbours
+// (沈阳, 重庆) and bytes that are no UTF-8: the UTF-8 form answers as the collator does.
+TEST(TextOrder, TextsApartInAChineseCharacter)
+{
+    const QStringList heads = {QString(), QStringLiteral("ab"), QStringLiteral("AB"), QStringLiteral("钢"),
+                               QStringLiteral("沈"), QStringLiteral("重"), QStringLiteral("Ａ")};
+    const QStringList apart = {QStringLiteral("张"), QStringLiteral("章"), QStringLiteral("阳"), QStringLiteral("庆"),
+                               QStringLiteral("筋"), QStringLiteral("管"), QStringLiteral("啊"), QStringLiteral("　"),
+                               QStringLiteral("ａ")};
+    const QStringList tails = {QString(), QStringLiteral(" "), QStringLiteral("  "), QStringLiteral("材"),
+                               QStringLiteral("a ")};
+    QStringList texts;
+    for (const QString& h : heads)
+        for (const QString& c : apart)
+            for (const QString& t : tails) texts << h + c + t;
+    for (const QString& a : texts)
+        for (const QString& b : texts) {
+            const int want = rtl::CompareTextsSlowly(a, b);
+            ASSERT_EQ(utf8(a, b), want) << a.toStdString() << " / " << b.toStdString();
+        }
+    // A lead byte of a three-byte character without the bytes that should follow it orders the
+    // same way from either side.
+    const QByteArray broken[] = {QByteArray("\xe5\xbc"), QByteArray("\xe5\xbc\x41"), QByteArray("\xe5"),
+                                 QStringLiteral("张").toUtf8()};
+    for (const QByteArray& x : broken)
+        for (const QByteArray& y : broken)
+            EXPECT_EQ(rtl::CompareTextsUtf8(x.constData(), x.size(), y.constData(), y.size()),
+                      -rtl::CompareTextsUtf8(y.constData(), y.size(), x.constData(), x.size()))
+                << x.toHex().constData() << " / " << y.toHex().constData();
+}
+
 // Every text that begins with a prefix sorts within the prefix's range, on both forms; codes of
 // digits, letters, '-', '_' and Chinese have the range from the code itself, one that ends in a
 // character that may join the next (沈 before 阳, ü before a tone mark) from the code cut back.
