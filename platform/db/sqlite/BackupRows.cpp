@@ -671,6 +671,11 @@ void copyCounters(sqlite3* src, sqlite3* dst, const Tables& tpl)
 
 QString UnfinishedBackupSuffix() { return QStringLiteral(".part"); }
 
+bool IsBackupMark(quint32 field)
+{
+    return int(field) == kWholeMark || int(field) == kUnfinishedMark;
+}
+
 bool IsUnfinishedBackupHead(const QByteArray& head)
 {
     if (head.size() < 100) return true;

@@ -55,6 +55,9 @@ void MarkBackupUnfinished(sqlite3* db);
 // carries the mark of a backup still being written, or holds less than a database's header (a
 // writer stopped before its first page). A whole backup, or any other database, is not.
 bool IsUnfinishedBackupHead(const QByteArray& head);
+// Whether the header's application field holding field carries one of a backup's marks (whole,
+// or still being written).
+bool IsBackupMark(quint32 field);
 // The refusal of a backup into backupFile, whose name ends the way the program names the files
 // it writes for a while and removes when their writer was stopped (an unfinished backup, a
 // restore's work file, or a side file of either): such a backup would be taken for one of them.

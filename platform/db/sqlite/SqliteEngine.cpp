@@ -7,6 +7,7 @@
 #include "Leftovers.h"
 #include "LogInUse.h"
 #include "LogFiles.h"
+#include "LogOwner.h"
 #include "NameWatch.h"
 #include "RegistryPaths.h"
 #include "SqliteFunctions.h"
@@ -131,6 +132,7 @@ void removeDbFiles(const QString& file)
 {
     for (const char* suffix : {"", "-wal", "-shm", "-journal", "-queue"})
         QFile::remove(file + QLatin1String(suffix));
+    QFile::remove(file + LogRecordSuffix());
 }
 
 bool looksLikeDatabaseFile(const QString& file)
@@ -275,6 +277,14 @@ sqlite3* SqliteEngine::OpenFile(const QString& file, int timeoutMs, bool create,
     return db;
 }
 
+sqlite3* SqliteEngine::openOwnLog(const QString& name, const QString& file, bool create, bool* notDatabase)
+{
+    const LogClaim claim = ClaimLog(name, file);
+    sqlite3* db = OpenFile(file, m_timeoutMs, create, notDatabase);
+    if (db && claim.mayGiveIdentity) GiveIdentity(db, file);
+    return db;
+}
+
 SqliteEngine::SqliteEngine(const QString& dataFolder, int timeoutSeconds)
     : m_dataFolder(QDir::cleanPath(dataFolder)),
       m_timeoutMs(std::max(1, timeoutSeconds > 0 ? timeoutSeconds : 15) * 1000)
@@ -283,7 +293,7 @@ SqliteEngine::SqliteEngine(const QString& dataFolder, int timeoutSeconds)
     if (!QDir().mkpath(m_dataFolder))
         throw EOleException(QStringLiteral("不能建立数据库文件夹“%1”，不能打开数据库。请让系统管理员给程序所在的文件夹加上写入权限，"
                                            "然后重新启动程序。").arg(QDir::toNativeSeparators(m_dataFolder)));
-    sqlite3* db = OpenFile(MasterFile(), m_timeoutMs, true);
+    sqlite3* db = openOwnLog(QLatin1String(kMaster), MasterFile(), true);
     const int rc = sqlite3_exec(db,
         "create table if not exists dpx_databases (name text primary key collate nocase, "
         "file text not null, online integer not null default 1)", nullptr, nullptr, nullptr);
@@ -334,7 +344,7 @@ void SqliteEngine::open(const QString& name, const QString& file)
 {
     // The current database stays open until the new one has opened: a failed switch changes nothing.
     if (isMaster(name)) {
-        sqlite3* db = OpenFile(MasterFile(), m_timeoutMs, true);
+        sqlite3* db = openOwnLog(QLatin1String(kMaster), MasterFile(), true);
         closeDb();
         m_db = db;
         m_lockMainOnly = false;   // no other database: BEGIN IMMEDIATE locks master alone
@@ -359,7 +369,7 @@ void SqliteEngine::open(const QString& name, const QString& file)
                                            "或请系统管理员找回这个文件。").arg(name, QDir::toNativeSeparators(file)));
     }
     bool notDatabase = false;
-    sqlite3* db = OpenFile(file, m_timeoutMs, false, &notDatabase);
+    sqlite3* db = openOwnLog(name, file, false, &notDatabase);
     if (notDatabase) throw EOleException(EngineConditionText(EngineCondition::Damaged, file + u'\n' + name));
     // Reading the catalogue finds a damaged file now, not at the first statement.
     // The attached master commits as durably as the account set: the engine syncs its log after
@@ -982,7 +992,10 @@ void SqliteEngine::createDatabase(const QString& name)
     const QString file = m_dataFolder + u'/' + name + QStringLiteral("_data.mdf");
     RefuseLogInUse(name, file);
     removeDbFiles(file);
-    sqlite3_close(OpenFile(file, m_timeoutMs, true));
+    // A new file of its own identity: a log another file left under the name is never read into it.
+    sqlite3* db = OpenFile(file, m_timeoutMs, true);
+    PutFileIdentity(db, NewFileIdentity());
+    sqlite3_close(db);
     DbResult r;
     runSql(QStringLiteral("insert into %1.dpx_databases (name, file, online) values (%2, %3, 1)")
                .arg(catalog(), tsql::QuoteString(name), tsql::QuoteString(RegistryPath(m_dataFolder, file))), r, 0, true);
@@ -1281,6 +1294,11 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
         if (exists && BetweenRestoreLooks) BetweenRestoreLooks(info.name);
         if (exists) refuseRestoreInUse(info);   // nobody came in while the rows were read
         src = OpenFile(work, m_timeoutMs, false);
+        // A set restored over keeps the identity its log is written for; a new one gets its own.
+        const quint32 identity = exists ? FileIdentityOf(intoCurrent ? HeadOf(m_db, "main", 100).bytes : HeadOf(target, 100).bytes) : 0;
+        if (PutFileIdentity(src, identity != 0 ? identity : NewFileIdentity()) != SQLITE_OK)
+            throw EOleException(QStringLiteral("还原帐套没有完成：%1").arg(ClerkErrorText(errText(src))));
+        if (exists && !intoCurrent) ClaimLog(info.name, target);
         dst = intoCurrent ? m_db : OpenFile(target, m_timeoutMs, true);
         copyDatabase(dst, src, m_timeoutMs, QStringLiteral("还原帐套"));
         // The copy commits on this client's connection without a statement: its log is synced here.
@@ -1322,7 +1340,7 @@ void SqliteEngine::backup(const DbDatabaseInfo& info, const QString& backupFile)
     sqlite3* src = nullptr;
     sqlite3* dst = nullptr;
     try {
-        src = fromCurrent ? m_db : OpenFile(info.file, m_timeoutMs, false);
+        src = fromCurrent ? m_db : openOwnLog(info.name, info.file, false);
         // The file is marked as a backup being written from its first write (the copy brings
         // the account set's header: the mark goes in again before the copy reaches the file).
         const bool started = StartUnfinishedBackup(tmp);

@@ -66,6 +66,10 @@ private:
     EngineFailure lastError() const;   // the connection's last error as the engine raises it
     using Cached = CachedStatement;
     void open(const QString& name, const QString& file);
+    // OpenFile of the file of database name, after the log under its name was taken for it
+    // (ClaimLog: a log written for another file is set aside); a file without an identity gets
+    // one where nobody else uses it (GiveIdentity).
+    sqlite3* openOwnLog(const QString& name, const QString& file, bool create, bool* notDatabase = nullptr);
     // The text columns of tables made before lengths were checked (an older build's database
     // or backup) get the check now, as triggers that refuse an over-long value the way the
     // column's own check would, and its text indexes take the present order of texts
