@@ -261,7 +261,8 @@ TEST_F(AccountSets, BackupAndRestoreFileNames)
     r.BrowseClick(r.BrowseButton);
     EXPECT_EQ(r.Edit4->text(), QStringLiteral("monday"));
     EXPECT_EQ(DialogScript::Log().last().Hidden,
-              (QStringList{QStringLiteral(".part"), QStringLiteral(".part-wal"), QStringLiteral(".part-shm"), QStringLiteral(".part-journal")}));
+              (QStringList{QStringLiteral(".part"), QStringLiteral(".part-wal"), QStringLiteral(".part-shm"), QStringLiteral(".part-journal"),
+                           QStringLiteral(".part-logid")}));
 }
 
 // What a backup left when its program was killed (the unfinished file and the files SQLite kept

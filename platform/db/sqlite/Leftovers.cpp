@@ -1,6 +1,7 @@
 #include "Leftovers.h"
 #include "BackupRows.h"
 #include "FileHead.h"
+#include "LogOwner.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,7 +76,7 @@ WriterHold::~WriterHold()
 
 QStringList SideFileSuffixes()
 {
-    return {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+    return {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal"), LogRecordSuffix()};
 }
 
 QStringList RemoveLeftovers(const QString& folder, const QString& suffix)

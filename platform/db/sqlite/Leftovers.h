@@ -31,7 +31,8 @@ private:
     bool m_busy = false;
 };
 
-// The side files SQLite makes beside a database file, by their suffixes.
+// The side files beside a database file, by their suffixes: those SQLite makes, and the record
+// of the file its log belongs to (LogOwner.h).
 QStringList SideFileSuffixes();
 
 // Removes from folder the files named "*<suffix>" (suffix: ".part", ".restore") that no writer

@@ -66,7 +66,7 @@ TEST(Leftovers, OnlyWhatNoRunningWriterHoldsIsRemoved)
     auto killed = Writer(folder + QStringLiteral("/monday.part"), part);
     killed->kill();
     ASSERT_TRUE(killed->waitForFinished(120000));
-    for (const char* name : {"monday.part-wal", "monday.part-shm", "monday.part-journal", "tuesday.part-wal", "tuesday.part-shm",
+    for (const char* name : {"monday.part-wal", "monday.part-shm", "monday.part-journal", "monday.part-logid", "tuesday.part-wal", "tuesday.part-shm",
                              "sunday.part-wal", "sunday.part-shm", "monday", "monday.bak-wal", "partial"})
         Make(folder + u'/' + QLatin1String(name));
     // A writer in this program is one like any other.
