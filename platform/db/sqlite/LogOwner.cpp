@@ -191,9 +191,9 @@ LogClaim ClaimLog(const QString& name, const QString& file)
 {
     LogClaim out;
     const FileHead head = HeadOf(file, 100);
-    // Neither a database nor a file still to be made (the registry's, first time): the engine's
-    // opening says what it is.
-    if (head.opened && head.size > 0 && !IsDatabaseHead(head.bytes)) return out;
+    // No file (the engine's opening makes it, or says it is gone), a file that cannot be read, or
+    // neither a database nor an empty file: the engine's opening says what it is.
+    if (!head.opened || (head.size > 0 && !IsDatabaseHead(head.bytes))) return out;
     RecordFile record(file);
     if (!record.Usable()) return out;
     const quint32 identity = FileIdentityOf(head.bytes);

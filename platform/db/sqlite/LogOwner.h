@@ -44,8 +44,8 @@ struct LogClaim {
 // opened without it (and the program's log says so); where a live program holds that log (it
 // may still be at work on the file it opened), the clerk's refusal of a log in use is raised and
 // nothing is changed. The record is then made to name the file's identity (removed where the
-// file has none). Files that cannot be read, or a folder where no record can be made, are left
-// to the engine's own opening as they are.
+// file has none). A file not there or that cannot be read, and a folder where no record can be
+// made, are left to the engine's own opening as they are.
 LogClaim ClaimLog(const QString& name, const QString& file);
 
 // After ClaimLog said so (mayGiveIdentity), with db the program's first connection to file,
