@@ -746,6 +746,12 @@ void Tfrmbasicbill::FormShow(QObject* Sender)
         ShowMessage(QStringLiteral("本帐套还没有设置%1，票据不能打印。请帐套管理员在\"系统设置\"->\"系统参数\"的"
                                    "\"票据打印样式\"中选择%1！")
                         .arg(billtype ? QStringLiteral("出库单打印样式") : QStringLiteral("入库单打印样式")));
+    // An overseas set converts at its currency list; a list stored without what that needs is told.
+    if (systype == TSystype::overseas)
+        if (const QString fault = currencylistfault(rmtDM->currencylist()); !fault.isEmpty())
+            MessageDlg(QStringLiteral("本帐套的汇率设置不能把采购币种折成结算币种：") + fault
+                           + QStringLiteral("请在\"系统参数\"->\"汇率设置\"中改好，改好之前要折算的入库单不能保存和记帐。"),
+                       mtWarning, {mbOK});
 }
 
 void Tfrmbasicbill::followfields(std::initializer_list<std::pair<const char*, const char*>> pairs)

@@ -255,6 +255,17 @@ void Tfrmexdetail::DBGridGx1DblClick()
     auto row = [this](const char* name) { return ClientDataSet1.FieldByName(QString::fromLatin1(name)); };
     if (averaged()) {
         materialview();
+        // A list of another price model has no average price column; a material that was never
+        // received has no average at all, and is not issued at 0.
+        const TField* maprice = ClientDataSet1.FindField(QStringLiteral("maprice"));
+        const std::optional<double> price = maprice && !maprice->IsNull() ? std::optional<double>(maprice->AsFloat())
+                                                                          : rmtDM->averageprice(row("fid")->AsInteger());
+        if (!price) {
+            MessageDlg(QStringLiteral("材料“") + row("mname")->AsString().trimmed()
+                           + QStringLiteral("”还没有移动平均价（它没有记帐的入库），不能按平均价出库！"),
+                       mtWarning, {mbOK});
+            return;
+        }
         TDataSet* detail = appendline(0);
         if (!detail)
             return;
@@ -262,11 +273,7 @@ void Tfrmexdetail::DBGridGx1DblClick()
         line("mid")->SetAsInteger(row("fid")->AsInteger());
         for (const char* f : {"mname", "mtype", "munit"})
             line(f)->SetAsString(row(f)->AsString());
-        // A list of another price model has no average price column.
-        const TField* maprice = ClientDataSet1.FindField(QStringLiteral("maprice"));
-        line("sprice")->SetAsFloat(maprice ? maprice->AsFloat()
-                                           : rmtDM->gettablevalue(QStringLiteral("maplist"), QStringLiteral("mid"),
-                                                                  row("fid")->AsInteger(), QStringLiteral("maprice")));
+        line("sprice")->SetAsFloat(*price);
         line("tempqty")->SetAsFloat(row("qty")->AsFloat());
         line("tempdprice")->SetAsFloat(row("cost")->AsFloat());
         line("qty")->SetAsFloat(row("qty")->AsFloat());

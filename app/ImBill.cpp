@@ -112,7 +112,9 @@ void Tfrmbasicimbill::FormShow(QObject* Sender)
     if (systype == TSystype::overseas) {
         cdscurrency.SetData(rmtDM->gettabledata(QStringLiteral("currencyset"), QStringLiteral("fid"),
                                                 QStringLiteral("visibled=1"), 20));
-        defaultbalance = rmtDM->getdefaultbalance();
+        // Without a usable list (told when the bill was shown) nothing converts: its lines keep
+        // no settlement figures, which the save refuses.
+        defaultbalance = currencylistfault(rmtDM->currencylist()).isEmpty() ? rmtDM->getdefaultbalance() : 0;
     }
 }
 
@@ -166,28 +168,32 @@ void Tfrmbasicimbill::CDSdetailrpriceChange()
     auto fld = [this](const char* name) { return CDSdetail.FieldByName(QString::fromLatin1(name)); };
     const int pm = rmtDM->getpricemodal(mid);
     const double rate = rmtDM->GetAdmiRate(mid) / 100.0 + 1;
+    // A planned-price material is received at its planned price; before it has one, at the price
+    // the line gives (its posting makes that the planned price).
+    const std::optional<double> planned = pm == 2 ? rmtDM->plannedprice(mid) : std::nullopt;
     if (systype == TSystype::overseas) {
         const double f = fld("rprice")->AsFloat() + fld("expense")->AsFloat();
         fld("amount")->SetAsFloat(roundtodigits(qint8(dpricedots), f));
         if (hasqty(qty))
             fld("rsprice")->SetAsFloat(roundtodigits(qint8(spricedots), f / qty->AsFloat()));
         fld("rdprice")->SetAsFloat(f);
-        double value = fld("amount")->AsFloat() * rate;
-        if (curbalance != 0)
-            value = value / curbalance * defaultbalance;
-        if (pm == 2)
-            fld("sprice")->SetAsFloat(rmtDM->getpprice(mid));
+        // Into the settlement currency at the two rates; with either missing there is no
+        // settlement value, and none is made up from the purchase amount.
+        const double value =
+            curbalance > 0 && defaultbalance > 0 ? fld("amount")->AsFloat() * rate / curbalance * defaultbalance : 0;
+        if (planned)
+            fld("sprice")->SetAsFloat(*planned);
         else if (hasqty(qty))
             fld("sprice")->SetAsFloat(roundtodigits(qint8(spricedots), value / qty->AsFloat()));
     } else if (Tfrmsystemset::imbilllayout(imbilltype) == 0) {
-        if (pm == 2)
-            fld("sprice")->SetAsFloat(roundtodigits(qint8(spricedots), rmtDM->getpprice(mid)));
+        if (planned)
+            fld("sprice")->SetAsFloat(roundtodigits(qint8(spricedots), *planned));
     } else {
         fld("amount")->SetAsFloat(roundtodigits(qint8(dpricedots), fld("rprice")->AsFloat() + fld("expense")->AsFloat()));
         if (!hasqty(qty))
             return;
-        if (pm == 2)
-            fld("sprice")->SetAsFloat(rmtDM->getpprice(mid));
+        if (planned)
+            fld("sprice")->SetAsFloat(*planned);
         else
             fld("sprice")->SetAsFloat(
                 roundtodigits(qint8(spricedots), fld("amount")->AsFloat() * rate / qty->AsFloat()));

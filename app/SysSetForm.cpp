@@ -160,6 +160,11 @@ Tfrmsystemset::Tfrmsystemset(QWidget* AOwner) : TfrmBaseform(AOwner), dsbilltype
     // Creation: the category tree model and the three lists.
     frsnodes = std::make_unique<TRSNodes>(TreeView1, QStringLiteral("breedlist"));
     TreeView1->OnChange = [this](QObject* s, TTreeNode* n) { frsnodes->onTreeViewChange(s, n); };
+    // A new currency shows what its row will be stored with: no settlement currency, shown.
+    cdscurrency.OnNewRecord = [](TDataSet* ds) {
+        ds->FieldByName(QStringLiteral("isbalance"))->SetAsBoolean(false);
+        ds->FieldByName(QStringLiteral("visibled"))->SetAsBoolean(true);
+    };
     cdscurrency.SetData(rmtDM->gettabledata(QStringLiteral("currencyset"), QStringLiteral("fid"), QStringLiteral("1=1"), 20));
     cdsbilltype.SetData(rmtDM->gettabledata(QStringLiteral("billtype"), QStringLiteral("fid"), QStringLiteral("1=1"), 20));
     ClientDataSet1.SetData(rmtDM->gettabledata(QStringLiteral("currentpid"), QStringLiteral("periodid"),
@@ -287,8 +292,34 @@ UnitOutcome Tfrmsystemset::rebuildpool()
     return rmtDM->rebuildbillpool(codes, curpid);
 }
 
+QString Tfrmsystemset::currencyfault()
+{
+    // Only an overseas set converts between currencies.
+    if (RadioGroup2->ItemIndex() != int(TSystype::overseas))
+        return QString();
+    if (cdscurrency.State() == dsInsert || cdscurrency.State() == dsEdit)
+        cdscurrency.Post();
+    QList<CurrencyRow> rows;
+    const auto flag = [](const TField* f) { return !f->IsNull() && f->AsBoolean(); };
+    const TBookmark here = cdscurrency.GetBookmark();
+    for (cdscurrency.First(); !cdscurrency.Eof(); cdscurrency.Next())
+        rows.push_back({cdscurrency.FieldByName(QStringLiteral("cryname"))->AsString(),
+                        cdscurrency.FieldByName(QStringLiteral("tobalance"))->Value(),
+                        flag(cdscurrency.FieldByName(QStringLiteral("isbalance"))),
+                        flag(cdscurrency.FieldByName(QStringLiteral("visibled")))});
+    if (!rows.isEmpty())
+        cdscurrency.GotoBookmark(here);
+    return currencylistfault(rows);
+}
+
 void Tfrmsystemset::Button1Click(QObject* Sender)
 {
+    if (const QString fault = currencyfault(); !fault.isEmpty()) {
+        SetModalResult(mrNone);
+        PageControl1->setCurrentWidget(TabSheet3);
+        MessageDlg(QStringLiteral("汇率设置：") + fault + QStringLiteral("设置没有保存！"), mtError, {mbOK});
+        return;
+    }
     QStringList failed, reasons;
     auto step = [&](bool ok, const QString& what) {
         if (!ok)

@@ -71,6 +71,8 @@ public:
 
 private:
     void browse(QLineEdit* edit, const QString& title);
+    // What keeps the currency list of an overseas set from being saved; empty when it may be.
+    QString currencyfault();
     // Posts and writes one dataset's changes; false when the write failed.
     bool savechanges(TClientDataSet& cds, const QString& table);
     // The bill-number pool made anew for the categories, in one unit.

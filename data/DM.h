@@ -13,6 +13,7 @@
 //   write          (execsql)                     False; inside a unit of work the unit is refused
 //                                                naming the statement ("数据数据出错：" + statement)
 #include "ComponentFactory.h"
+#include "CurrencyList.h"
 #include "ExactSum.h"
 #include "BillRefusal.h"
 #include "ReportRecords.h"
@@ -219,6 +220,12 @@ public:
     double getpprice(int mid);
     double getaprice(int mid);
     double getdefaultbalance();
+    // The planned price and the moving-average price of a material (DMPriceLookups.cpp); none
+    // when its price list has no row for it (or a row without a price).
+    std::optional<double> plannedprice(int mid);
+    std::optional<double> averageprice(int mid);
+    // The currency list as stored, in the order of its keys (CurrencyList.h tells whether it is usable).
+    QList<CurrencyRow> currencylist();
     // The date a new bill starts with: today, or the first day of the open period when today lies
     // before it (in a period already closed, where no bill can be saved).
     TDateTime newbilldate();
@@ -657,6 +664,13 @@ private:
     // named in the refusal.
     Verdict billrulesheld(bool stockin, int billid);
 
+    // Inside the save of a stock-in (stockin) or stock-out bill on an overseas account set, as the
+    // save has written it: the bill's two currencies are held (DMSettlement.cpp). Otherwise the
+    // fault, or the first line at fault, is named in the refusal.
+    Verdict settlementamountsheld(bool stockin, int billid);
+    // The same inside an audit (posting) or a save, of the head and lines as read.
+    Verdict settlementamountsheld(bool stockin, const PostingHead& head, const PostingLines& lines, bool posting);
+
     // Inside the save of bill billid of mastertable (ibmaster: stock-in, ebmaster: stock-out and
     // return bills): no other bill of that table carries its number in its period or the eleven
     // before it. Otherwise the number is named in the refusal.
@@ -856,7 +870,8 @@ private:
     Verdict averagesleftpriced(bool stockin, int billid);
     Verdict averagesleftpriced(const PostingLines& lines, const DbResult& stock, bool stockin, bool audit, bool posting);
     // The lines of bill billid as its save wrote them, those whose material exists, in the bill's
-    // order: material, quantity, both price pairs and the material's price model. A failing read
+    // order: material, quantity, both price pairs, the material's price model and the line a
+    // stock-in line gives back (idid) or the batch a stock-out line draws on (rpid). A failing read
     // raises.
     PostingLines billlines(bool stockin, int billid);
     // On a single-currency account set a stock-out line's purchase-currency price and amount are

@@ -84,7 +84,8 @@ PostingLines TrmtDM::billlines(bool stockin, int billid)
 {
     // The lines a posting posts (those whose material exists), in the bill's order.
     const DbResult r = fetch(QStringLiteral("select d.mid,coalesce(d.qty,0),coalesce(d.sprice,0),coalesce(d.dprice,0),"
-                                            "coalesce(d.rsprice,0),coalesce(d.rdprice,0),b.pricemodal from ")
+                                            "coalesce(d.rsprice,0),coalesce(d.rdprice,0),b.pricemodal,coalesce(d.")
+                                 + (stockin ? QStringLiteral("idid") : QStringLiteral("rpid")) + QStringLiteral(",0) from ")
                                  + (stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail"))
                                  + QStringLiteral(" d inner join mtrlist m on d.mid=m.fid left outer join breedlist b on "
                                                   "m.bid=b.fid where d.")
@@ -102,6 +103,7 @@ PostingLines TrmtDM::billlines(bool stockin, int billid)
         l.rsprice = doublevalue(row.value(4));
         l.rdprice = doublevalue(row.value(5));
         l.model = intvalue(row.value(6));
+        (stockin ? l.idid : l.rpid) = intvalue(row.value(7));
         lines.push_back(l);
     }
     return lines;

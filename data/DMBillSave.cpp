@@ -18,6 +18,8 @@
 //     the first thing a clerk is told about, before any price or amount that follows from it;
 //   - it is of the open period, dated in it, its unit prices not negative and its amounts following
 //     quantity and price (billrulesheld, DMBillRules.cpp);
+//   - on an overseas set it converts at a usable currency list and rate, and no line has one of
+//     its two amounts 0 without the other (settlementamountsheld, DMSettlement.cpp);
 //   - it is dated at most a month after today (billdatereachable, DMBillDates.cpp);
 //   - no other bill carries its number (billnumfree, below);
 //   - its lines draw on batches of their own material and return lines of their own material
@@ -150,6 +152,7 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill, bool* unchanged)
     const std::function<Verdict()> rules[] = {
         [&] { return quantitiessigned(bill.stockin, bill.id); },
         [&] { return billrulesheld(bill.stockin, bill.id); },
+        [&] { return settlementamountsheld(bill.stockin, bill.id); },
         [&] { return billdatereachable(bill.stockin, bill.id); },
         [&] { return billnumfree(head, bill.id); },
         [&] { return linesourcesheld(bill.stockin, bill.id, BillStep::save); },

@@ -67,6 +67,8 @@ Verdict TrmtDM::doimbillrecord(const PostingHead& h, const PostingLines& lines)
         return v;
     if (Verdict v = quantitiessigned(true, h, lines); !v)
         return v;
+    if (Verdict v = settlementamountsheld(true, h, lines, true); !v)
+        return v;
     if (Verdict v = linesourcesheld(true, h, lines); !v)
         return v;
     if (Verdict v = stockcovers(lines, true, true); !v)

@@ -48,6 +48,8 @@ Verdict TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& stored)
         return v;
     if (Verdict v = quantitiessigned(false, h, lines); !v)
         return v;
+    if (Verdict v = settlementamountsheld(false, h, lines, true); !v)
+        return v;
     if (Verdict v = linesourcesheld(false, h, lines); !v)
         return v;
     const QString mid = QStringLiteral("mid");

@@ -654,6 +654,10 @@ bool TCustomDBGridGx::event(QEvent* e)
     Application->Guard([&] {
         if (!FDataLink->Active() || !FOptions.Contains(dgEditing))
             return;
+        // On an empty data set there is no cell to edit until a row begins: the committed text
+        // begins it, as a typed character does.
+        if (TDataSet* ds = DataSet(); ds && ds->IsEmpty() && !ReadOnly() && !FDataLink->ReadOnly())
+            FDataLink->Edit();
         ShowEditor();
         if (!InplaceEditorVisible())
             return;

@@ -61,8 +61,13 @@ protected:
 
 TEST_F(AccountSets, CreateRegistersTheSetAndRestoresTheTemplate)
 {
-    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site1"), QStringLiteral("华北建设"), QStringLiteral("一号工地"))) << lastCreation.toStdString();
+    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site1"), QStringLiteral("华北建设"), QStringLiteral("一号工地"), true))
+        << lastCreation.toStdString();
     EXPECT_EQ(Texts(), QStringList{QStringLiteral("新套帐创建成功！")});
+    // The template's set converts currencies, and its currency list is still to be made.
+    EXPECT_EQ(Rows(QStringLiteral("site1"), QStringLiteral("select ivalue from systemset where name='systype'")),
+              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(Rows(QStringLiteral("site1"), QStringLiteral("select count(*) from currencyset")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(Rows(QStringLiteral("master"), QStringLiteral("select fid, accname, dbname, remark from materialdblist")),
               QStringList{QStringLiteral("1|华北建设|site1|一号工地")});
     EXPECT_EQ(Rows(QStringLiteral("site1"), QStringLiteral("select Uname, Password, isadmin from userpw")),

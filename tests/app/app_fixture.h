@@ -117,9 +117,12 @@ protected:
     QString Folder() const { return m_dir.path(); }
     QString Path(const QString& rel) const { return m_dir.filePath(rel); }
 
-    // Creates an account set through the creation dialog; true when it reported success.
+    // Creates an account set through the creation dialog; true when it reported success. The
+    // template's set converts currencies and its currency list is empty; the tests' sets settle
+    // in 人民币 (one currency, rate 1, ticked and shown), as a clerk's first 汇率设置 makes it,
+    // unless asTemplate keeps the list as the template left it.
     bool CreateAccountSet(const QString& db, const QString& company = QStringLiteral("华北建设"),
-                          const QString& remark = QString())
+                          const QString& remark = QString(), bool asTemplate = false)
     {
         TfrmCreateDB f;
         f.Edit4->setText(company);
@@ -130,6 +133,11 @@ protected:
         const bool ok = DialogScript::Texts().contains(QStringLiteral("新套帐创建成功！"));
         if (!ok)
             lastCreation = DialogScript::Texts().join(QLatin1Char('\n'));
+        if (ok && !asTemplate) {
+            // The creation leaves the connection in the registry's database.
+            Exec(db, QStringLiteral("insert into currencyset (cryname,tobalance,isbalance,visibled) values ('人民币',1,1,1)"));
+            dm->ADOCon->Execute(QStringLiteral("Use Master"));
+        }
         return ok;
     }
 

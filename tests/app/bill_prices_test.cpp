@@ -19,6 +19,27 @@ QString Line(TClientDataSet& d)
     return out.join(QLatin1Char('|'));
 }
 
+// The account set of a layout: A local 0, A2 local 2 (the template's value), B local 1, C overseas.
+void SetLayout(const char* code)
+{
+    const QString layout = QString::fromLatin1(code);
+    systype = layout == QLatin1String("C") ? TSystype::overseas : TSystype::local;
+    imbilltype = layout == QLatin1String("B") ? 1 : layout == QLatin1String("A2") ? 2 : 0;
+}
+
+// A line of material mid and quantity qty entered on the bill at rprice 100 and expense 10: its
+// derived values.
+QString Entered(Tfrmbasicimbill& bill, int mid, double qty)
+{
+    TClientDataSet& d = bill.CDSdetail;
+    d.Append();
+    d.FieldByName(QStringLiteral("mid"))->SetAsInteger(mid);
+    d.FieldByName(QStringLiteral("qty"))->SetAsFloat(qty);
+    d.FieldByName(QStringLiteral("rprice"))->SetAsFloat(100);
+    d.FieldByName(QStringLiteral("expense"))->SetAsFloat(10);
+    return Line(d);
+}
+
 } // namespace
 
 TEST_F(BillTest, PriceRulesByLayoutModelAndQuantity)
@@ -51,23 +72,34 @@ TEST_F(BillTest, PriceRulesByLayoutModelAndQuantity)
         {"C", 9, 0, "12.5|0|110||110"},
     };
     for (const Case& c : cases) {
-        const QString layout = QString::fromLatin1(c.layout);
-        systype = layout == QLatin1String("C") ? TSystype::overseas : TSystype::local;
-        imbilltype = layout == QLatin1String("B") ? 1 : layout == QLatin1String("A2") ? 2 : 0;
+        SetLayout(c.layout);
         auto bill = OpenBill();
         if (systype == TSystype::overseas) {
             bill->cdsmaster.FieldByName(QStringLiteral("cid"))->SetAsInteger(2);   // 美元, rate 4
             ASSERT_EQ(bill->currencyrate(), 4);
             ASSERT_EQ(bill->settlementrate(), 2);
         }
-        TClientDataSet& d = bill->CDSdetail;
-        d.Append();
-        d.FieldByName(QStringLiteral("mid"))->SetAsInteger(c.mid);
-        d.FieldByName(QStringLiteral("qty"))->SetAsFloat(c.qty);
-        d.FieldByName(QStringLiteral("rprice"))->SetAsFloat(100);
-        d.FieldByName(QStringLiteral("expense"))->SetAsFloat(10);
-        EXPECT_EQ(Line(d), QString::fromLatin1(c.expected)) << c.layout << " " << c.mid << " " << c.qty;
+        EXPECT_EQ(Entered(*bill, c.mid, c.qty), QString::fromLatin1(c.expected)) << c.layout << " " << c.mid << " " << c.qty;
     }
+}
+
+// A planned-price material before it has a planned price is priced as its line gives it (its
+// posting makes that the planned price), not at 0: as a material of the moving average is.
+TEST_F(BillTest, AMaterialWithoutItsPlannedPriceYetIsPricedByItsLine)
+{
+    X(QStringLiteral("delete from mpplist where mid=9"));
+    const struct {
+        const char* layout;
+        const char* expected;   // sprice|dprice|amount|rsprice|rdprice
+    } cases[] = {{"A", "||||"}, {"B", "27.5|110|110|27.5|110"}, {"C", "13.75|55|110|27.5|110"}};
+    for (const auto& c : cases) {
+        SetLayout(c.layout);
+        auto bill = OpenBill();
+        bill->cdsmaster.FieldByName(QStringLiteral("cid"))->SetAsInteger(2);
+        EXPECT_EQ(Entered(*bill, 9, 4), QString::fromLatin1(c.expected)) << c.layout;
+    }
+    systype = TSystype::local;
+    imbilltype = 0;
 }
 
 TEST_F(BillTest, OnlyTheCurrencyRepricesTheLines)

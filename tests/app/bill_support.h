@@ -30,8 +30,9 @@ protected:
         X(QStringLiteral("insert into currencyset (cryname,tobalance,isbalance,visibled) values ('美元',1,1,1)"));
     }
 
-    // Bill categories A (11) and B (12) with their number pool, a supplier, currencies, and
-    // material categories of the three price models with a material each, in account set db.
+    // Bill categories A (11) and B (12) with their number pool, a supplier, currencies (the set's
+    // 人民币 settling at 2, and 美元 at 4), and material categories of the three price models with
+    // a material each, in account set db.
     void SeedBills(const QString& db)
     {
         Exec(db, QStringLiteral("insert into billtype (typename,code,ibnum,ebnum) values ('A','11',1,1)"));
@@ -52,7 +53,7 @@ protected:
             "insert into mpplist (mid,pprice) values (9,12.5)",
             "update suplist set bparent=1 where fid=1",
             "insert into suplist (fid,pfid,code,tlevel,bparent,prtname,visibled,expanded,ischecked) values (2,1,'000002',1,0,'华丰钢厂',1,0,0)",
-            "insert into currencyset (cryname,tobalance,isbalance,visibled) values ('人民币',2,1,1)",
+            "update currencyset set tobalance=2 where cryname='人民币'",
             "insert into currencyset (cryname,tobalance,isbalance,visibled) values ('美元',4,0,1)",
         };
         for (const char* s : cats)

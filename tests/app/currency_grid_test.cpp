@@ -2,7 +2,9 @@
 // the row that Tab past the last column appends (a typed key starts the row, a click on it keeps
 // it), saved, and a receipt written in it and posted with both currencies' figures.
 #include "app/SysSetForm.h"
-#include "bill_support.h"
+#include "exbill_support.h"
+
+#include <QInputMethodEvent>
 
 class CurrencyGrid : public BillTest {
 protected:
@@ -17,6 +19,16 @@ protected:
     {
         for (QChar c : text) {
             QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QApplication::processEvents();
+        }
+    }
+    // Chinese as the input method commits it, a character at a time, into whatever has the focus.
+    static void Commit(const QString& text)
+    {
+        for (QChar c : text) {
+            QInputMethodEvent e;
+            e.setCommitString(QString(c));
+            QApplication::sendEvent(QApplication::focusWidget(), &e);
             QApplication::processEvents();
         }
     }
@@ -50,6 +62,32 @@ protected:
         Type(rate);
         Key(Qt::Key_Tab);
         EXPECT_EQ(rates->FieldByName(QStringLiteral("cryname"))->AsString(), name);
+    }
+    // The check boxes of a column as the grid shows them, row by row: "1" ticked, "0" empty, "?" Null.
+    static QString Boxes(TDBGridGx* grid, int column)
+    {
+        TDataSet* d = grid->DataSource()->DataSet();
+        if (d->State() == dsInsert || d->State() == dsEdit)
+            d->Post();
+        QString out;
+        for (d->First(); !d->Eof(); d->Next()) {
+            const TCheckBoxState state = grid->Columns()->Items(column)->GetCheckboxState();
+            out += state == cbChecked ? u'1' : state == cbUnchecked ? u'0' : u'?';
+        }
+        return out;
+    }
+    // The head filled and in currency eur, a line of 10 t of cement bought for 920 and 92 of expenses.
+    static void EuroReceipt(Tfrmbasicimbill& bill, int eur)
+    {
+        FillHead(bill);
+        bill.cdsmaster.FieldByName(QStringLiteral("cid"))->SetAsInteger(eur);
+        TClientDataSet& d = bill.CDSdetail;
+        d.Append();
+        d.FieldByName(QStringLiteral("mid"))->SetAsInteger(8);
+        d.FieldByName(QStringLiteral("qty"))->SetAsFloat(10);
+        d.FieldByName(QStringLiteral("rprice"))->SetAsFloat(920);
+        d.FieldByName(QStringLiteral("expense"))->SetAsFloat(92);
+        d.Post();
     }
     static QStringList Currencies(TClientDataSet& d)
     {
@@ -145,4 +183,104 @@ TEST_F(CurrencyGrid, AReceiptInTheSecondCurrencyPostsBothCurrencies)
               QStringList{QStringLiteral("5|125|625|100|500|%1").arg(eur)});
     EXPECT_EQ(Q(QStringLiteral("select qty,cost from msrglist where mid=8")), QStringList{QStringLiteral("5|625")});
     EXPECT_EQ(Q(QStringLiteral("select iqty,isprice,idprice from imexsrglist where Mid=8")), QStringList{QStringLiteral("5|125|625")});
+}
+
+// A new overseas set's list typed by keys: 美元 at 1 and 欧元 at 0.92, Tab past the two boxes. Each
+// box shows what its row will be stored with (not the settlement currency, shown); 确定 with no
+// settlement currency ticked, and with two, is refused, saying which box to tick, and keeps
+// nothing; with 美元 ticked it keeps the list, and a receipt in 欧元 is saved and posted at the
+// settlement amounts (1012 EUR at 0.92 EUR a dollar: 1100).
+TEST_F(CurrencyGrid, ANewSetsListNeedsExactlyOneSettlementCurrency)
+{
+    X(QStringLiteral("delete from currencyset"));
+    {
+        Tfrmsystemset f;
+        apptest::showActive(&f);
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        TDBGridGx* grid = f.DBGridGx1;
+        grid->setFocus();
+        QApplication::processEvents();
+        Commit(QStringLiteral("美元"));
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("1"));
+        for (int i = 0; i < 3; ++i)
+            Key(Qt::Key_Tab);
+        Commit(QStringLiteral("欧元"));
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("0.92"));
+        EXPECT_EQ(Currencies(f.cdscurrency), (QStringList{QStringLiteral("美元|1"), QStringLiteral("欧元|0.92")}));
+        EXPECT_EQ(Boxes(grid, 2), QStringLiteral("00"));
+        EXPECT_EQ(Boxes(grid, 3), QStringLiteral("11"));
+
+        const QString refused = QStringLiteral("汇率设置：%1设置没有保存！");
+        const struct {
+            const char* what;
+            int tick;   // the row whose settlement box is clicked first, -1 none
+            QString text;
+        } cases[] = {
+            {"none ticked", -1, refused.arg(QStringLiteral("币种列表里没有结算币种：请在结算币种一行的“是否为结算货种”一栏打勾（只勾一个币种）。"))},
+            {"美元 ticked", 0, QString()},
+            {"欧元 ticked too", 1,
+             refused.arg(QStringLiteral("币种列表里有2个结算币种（“美元”、“欧元”）：“是否为结算货种”一栏只能给一个币种打勾，请去掉多余的勾。"))},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (c.tick >= 0)
+                ClickCell(grid, 2, c.tick);
+            if (c.text.isEmpty())
+                continue;
+            DialogScript::ClearLog();
+            f.SetModalResult(mrNone);
+            f.Button1->Click();
+            EXPECT_EQ(Texts(), QStringList{c.text});
+            EXPECT_EQ(f.ModalResult(), mrNone);
+            EXPECT_EQ(Q(QStringLiteral("select count(*) from currencyset")), QStringList{QStringLiteral("0")});
+        }
+        ClickCell(grid, 2, 1);
+        EXPECT_EQ(Boxes(grid, 2), QStringLiteral("10"));
+        DialogScript::ClearLog();
+        f.Button1->Click();
+        ASSERT_EQ(f.ModalResult(), mrOk) << Texts().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(Q(QStringLiteral("select cryname,tobalance,isbalance,visibled from currencyset order by fid")),
+              (QStringList{QStringLiteral("美元|1|1|1"), QStringLiteral("欧元|0.92|0|1")}));
+    const int eur = Q(QStringLiteral("select fid from currencyset where cryname='欧元'")).value(0).toInt();
+    DialogScript::ClearLog();
+    auto bill = OpenBill();
+    EXPECT_TRUE(Texts().filter(QStringLiteral("汇率设置")).isEmpty()) << Texts().join(u'\n').toStdString();
+    EuroReceipt(*bill, eur);
+    SaveAndPost(*bill);
+    EXPECT_EQ(Q(QStringLiteral("select qty,sprice,dprice,rsprice,rdprice,cid from mrplist where mid=8")),
+              QStringList{QStringLiteral("10|110|1100|101.2|1012|%1").arg(eur)});
+    EXPECT_EQ(Q(QStringLiteral("select qty,cost from msrglist where mid=8")), QStringList{QStringLiteral("10|1100")});
+}
+
+// A list stored without a settlement currency (by an earlier version) is told when a receipt or a
+// stock-out bill is opened, and a receipt in 欧元 is not saved: its lines have no settlement
+// amount to be booked at.
+TEST_F(CurrencyGrid, AStoredListWithoutASettlementCurrencyIsToldAndConvertsNothing)
+{
+    X(QStringLiteral("update currencyset set isbalance=0"));
+    X(QStringLiteral("insert into currencyset (cryname,tobalance,isbalance,visibled) values ('欧元',0.92,0,1)"));
+    const int eur = Q(QStringLiteral("select fid from currencyset where cryname='欧元'")).value(0).toInt();
+    const QString told = QStringLiteral("本帐套的汇率设置不能把采购币种折成结算币种：币种列表里没有结算币种：请在结算币种一行的"
+                                        "“是否为结算货种”一栏打勾（只勾一个币种）。请在\"系统参数\"->\"汇率设置\"中改好，"
+                                        "改好之前要折算的入库单不能保存和记帐。");
+    {
+        DialogScript::ClearLog();
+        Tfrmbasicexbill out;
+        apptest::showActive(&out);
+        EXPECT_TRUE(Texts().contains(told)) << Texts().join(u'\n').toStdString();
+    }
+    DialogScript::ClearLog();
+    auto bill = OpenBill();
+    EXPECT_TRUE(Texts().contains(told)) << Texts().join(u'\n').toStdString();
+    EuroReceipt(*bill, eur);
+    TClientDataSet& d = bill->CDSdetail;
+    EXPECT_EQ(d.FieldByName(QStringLiteral("dprice"))->AsFloat(), 0);
+    DialogScript::ClearLog();
+    bill->acSaveExecute();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("本帐套的汇率设置不能把采购币种折成结算币种：币种列表里没有结算币种：请在结算币种一行的"
+                                                  "“是否为结算货种”一栏打勾（只勾一个币种）。（系统参数→汇率设置），票据不能保存！")});
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from ibdetail")), QStringList{QStringLiteral("0")});
 }

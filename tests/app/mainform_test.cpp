@@ -316,6 +316,19 @@ TEST_F(MainWindow, TheWayToTheTemplatesExists)
     EXPECT_EQ(leaf->StateIndex(), 54);
 
     ASSERT_TRUE(Login(QStringLiteral("acct"), QStringLiteral("admin"), QStringLiteral("tulip"), &main));
+    // A bill form of a set without templates names that place.
+    for (TTreeNode* n = main.TreeView1->Items()->GetFirstNode(); n; n = n->GetNext())
+        if (n->StateIndex() == 11 || n->StateIndex() == 12) {
+            DialogScript::ClearLog();
+            main.TreeView1->SetSelected(n);
+            main.TreeView1DblClick(main.TreeView1);
+            QStringList shown;
+            for (const TShownDialog& d : DialogScript::Log())
+                shown << d.Text;
+            EXPECT_TRUE(shown.contains(NoTemplate(n->StateIndex() == 11 ? QStringLiteral("入库单打印样式")
+                                                                        : QStringLiteral("出库单打印样式"))))
+                << shown.join(u'|').toStdString();
+        }
     Tfrmsystemset f;
     EXPECT_EQ(f.PageControl1->tabText(f.PageControl1->indexOf(f.TabSheet1)), QStringLiteral("系统参数"));
     QGroupBox* print = nullptr;

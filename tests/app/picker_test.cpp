@@ -96,7 +96,6 @@ TEST_F(PickerTest, BillTypeListHandsOverTheClickedRowAndItsCode)
 // values as they were and the tree values on the node selected last.
 TEST_F(PickerTest, DropDownPickersOnOkAndOnCancel)
 {
-    X(QStringLiteral("insert into currencyset (cryname,tobalance,isbalance,visibled) values ('人民币',1,1,1)"));
     X(QStringLiteral("insert into currencyset (cryname,tobalance,isbalance,visibled) values ('美元',7,0,1)"));
     const int usd = Q(QStringLiteral("select fid from currencyset where cryname='美元'")).value(0).toInt();
     enum Kind { List, Tree, LeafTree };

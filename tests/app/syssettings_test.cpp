@@ -50,9 +50,39 @@ TEST_F(SystemSettings, ConfirmingWithoutChangesWritesOnlyTheTemplateNames)
     EXPECT_TRUE(ini.ValueExists(QStringLiteral("acct"), QStringLiteral("exbillprint")));
 }
 
+// The currency list as the template leaves it, empty: 确定 on the overseas set is refused, naming
+// the box to tick, and keeps the dialog open on the list with nothing written; the same dialog
+// switched to 国内 converts nothing and keeps its settings.
+TEST_F(SystemSettings, AnOverseasSetNeedsASettlementCurrencyADomesticOneDoesNot)
+{
+    Exec(QStringLiteral("acct"), QStringLiteral("delete from currencyset"));
+    const QStringList before = Systemset();
+    Tfrmsystemset f;
+    apptest::showActive(&f);
+    ASSERT_EQ(f.RadioGroup2->ItemIndex(), 1);
+    f.Edit2->setText(QStringLiteral("in.prt"));
+    f.Button1->Click();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("汇率设置：币种列表里没有结算币种：请在结算币种一行的“是否为结算货种”一栏打勾"
+                                                  "（只勾一个币种）。设置没有保存！")});
+    EXPECT_EQ(f.ModalResult(), mrNone);
+    EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet3);
+    EXPECT_EQ(Systemset(), before);
+    EXPECT_FALSE(TIniFile(Path(QStringLiteral("log/printsetting.ini"))).ValueExists(QStringLiteral("acct"), QStringLiteral("imbillprint")));
+
+    DialogScript::ClearLog();
+    f.RadioGroup2->SetItemIndex(0);
+    f.Button1->Click();
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(f.ModalResult(), mrOk);
+    EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select ivalue from systemset where name='systype'")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(int(systype), 0);
+    EXPECT_EQ(imbillprintfile, QStringLiteral("in.prt"));
+    EXPECT_EQ(Rows(QStringLiteral("acct"), QStringLiteral("select count(*) from currencyset")), QStringList{QStringLiteral("0")});
+}
+
 TEST_F(SystemSettings, ASaveWritesEverySetting)
 {
-    Exec(QStringLiteral("acct"), QStringLiteral("insert into currencyset (cryname,tobalance,isbalance,visibled) values ('人民币',1,1,1)"));
     Tfrmsystemset f;
     apptest::showActive(&f);
     f.RadioGroup2->SetItemIndex(0);

@@ -195,11 +195,13 @@ TEST(WholeWorkstation, HoldsABillOpen)
 
 class WholeWorkstations : public WholeTest {
 protected:
-    // The bill fixture's master data on account set acct: bill categories with their number pool,
-    // a supplier, a source, the steel and cement categories; and the clerk of a second workstation.
+    // The bill fixture's master data on account set acct: a domestic set (its bills carry one
+    // currency, as the bill fixture types them), bill categories with their number pool, a
+    // supplier, a source, the steel and cement categories; and the clerk of a second workstation.
     void MasterData()
     {
         const char* rows[] = {
+            "update systemset set ivalue=0 where name='systype'",
             "insert into billtype (typename,code,ibnum,ebnum) values ('A','11',1,1)",
             "update breedlist set bparent=1 where fid=1",
             "insert into breedlist (FID,Pfid,code,tlevel,bparent,prtname,pricemodal,breedtype,adminrate,visibled) values (101,1,'000101',1,0,'钢材',0,0,0,1)",
@@ -208,7 +210,6 @@ protected:
             "insert into mtrlist (FID,bID,code,mname,mtype,munit) values (8,102,'000102','水泥','P.O42.5','吨')",
             "update suplist set bparent=1 where fid=1",
             "insert into suplist (fid,pfid,code,tlevel,bparent,prtname,visibled,expanded,ischecked) values (2,1,'000002',1,0,'华丰钢厂',1,0,0)",
-            "insert into currencyset (cryname,tobalance,isbalance,visibled) values ('人民币',1,1,1)",
             "insert into userpw (Uname,Password,isadmin,visibled) values ('clerk','123',0,1)",
         };
         for (const char* s : rows)
