@@ -14,6 +14,8 @@ TEST_F(SampleSite, ItsSettingsAreOnesTheFormsShowAndItsTemplatesAreChosen)
         apptest::showActive(&settings);
         EXPECT_EQ(settings.RadioGroup1->ItemIndex(), int(imbilltype));
     }
+    // Its currency list settles in one currency, so the set may be switched to convert.
+    EXPECT_EQ(currencylistfault(dm->currencylist()), QString());
     ASSERT_TRUE(imbilltype == 0 || imbilltype == 1) << int(imbilltype);
     const QStringList layouts[2] = {
         {QStringLiteral("mname"), QStringLiteral("mtype"), QStringLiteral("munit"), QStringLiteral("qty"),

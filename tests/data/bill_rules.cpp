@@ -89,13 +89,7 @@ protected:
     // One operation on the books: done, or refused with the one message and every table as before.
     void expect(const std::function<bool()>& operation, const QString& refusal)
     {
-        const QStringList before = everything();
-        messages.clear();
-        const bool done = operation();
-        EXPECT_EQ(done, refusal.isEmpty()) << messages.join(u'\n').toStdString();
-        EXPECT_EQ(messages, refusal.isEmpty() ? QStringList() : QStringList{refusal});
-        if (!done)
-            EXPECT_EQ(everything(), before);
+        expectoutcome(operation, refusal, [this] { return everything(); });
     }
     // Each case saved through the save's check and audited; refused, it is written straight into
     // the tables, as an older version saved it, before the audit.

@@ -41,13 +41,7 @@ protected:
     // One operation on the books: done, or refused with the one message and every table as before.
     void expect(const std::function<bool()>& operation, const QString& refusal)
     {
-        const QStringList before = state();
-        messages.clear();
-        const bool done = operation();
-        EXPECT_EQ(done, refusal.isEmpty()) << messages.join(u'\n').toStdString();
-        EXPECT_EQ(messages, refusal.isEmpty() ? QStringList() : QStringList{refusal});
-        if (!done)
-            EXPECT_EQ(state(), before);
+        expectoutcome(operation, refusal, [this] { return state(); });
     }
 
     struct Case {

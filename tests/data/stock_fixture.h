@@ -374,6 +374,20 @@ public:
         return out;
     }
 
+    // One operation on the books: done, or refused with the one message and every row that
+    // books reads as before.
+    void expectoutcome(const std::function<bool()>& operation, const QString& refusal,
+                       const std::function<QStringList()>& books)
+    {
+        const QStringList before = books();
+        messages.clear();
+        const bool done = operation();
+        EXPECT_EQ(done, refusal.isEmpty()) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(messages, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        if (!done)
+            EXPECT_EQ(books(), before);
+    }
+
     std::unique_ptr<TrmtDM> dm;
     QStringList messages;
 };

@@ -226,7 +226,9 @@ protected:
 
 TEST_F(WholeMonth, AClerksMonthFromTheMainWindow)
 {
-    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site"), QStringLiteral("滨江大桥项目部"))) << lastCreation.toStdString();
+    // The set as the template makes it, its currency list empty: a domestic site needs none.
+    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site"), QStringLiteral("滨江大桥项目部"), QString(), true))
+        << lastCreation.toStdString();
     // The build's print templates are in the program folder, as the setup puts them.
     const QDir built(QStringLiteral(DPX_BIN_DIR "/dpxprt"));
     for (const QString& f : built.entryList(QDir::Files))
