@@ -303,6 +303,28 @@ TEST_F(ExPickerTest, AMovingAverageMaterialBecomesALineAtOnceFromAnyList)
     EXPECT_EQ(Lines(*bill), (QStringList{QStringLiteral("8||12|2.5|30|12|30||"), QStringLiteral("14||5|8|40|5|40||")}));
 }
 
+// A moving-average material listed with stock but without an average price (its price list has no
+// row for it) is not issued at 0: the choice is refused, naming it, and no line is appended.
+TEST_F(ExPickerTest, AMovingAverageMaterialWithoutAnAverageIsNotIssuedAtZero)
+{
+    const char* rows[] = {
+        "insert into breedlist (FID,Pfid,code,tlevel,bparent,prtname,pricemodal,breedtype,adminrate,visibled) values (105,101,'000101002',2,0,'钢管',1,0,0,1)",
+        "insert into mtrlist (FID,bID,code,mname,mtype,munit) values (14,105,'000101002','焊管','DN50','米')",
+        "insert into msrglist (mid,qty,cost) values (14,5,40)",
+    };
+    for (const char* s : rows)
+        X(QString::fromUtf8(s));
+    auto bill = OpenExBill();
+    RunPicker<Tfrmexdetail>(*bill, [&](Tfrmexdetail& p) {
+        Category(p, "钢材");
+        ASSERT_TRUE(Column(p.ClientDataSet1, "mname").contains(QStringLiteral("焊管")));
+        DialogScript::ClearLog();
+        Material(p, "焊管");
+        EXPECT_EQ(Texts(), QStringList{QStringLiteral("材料“焊管”还没有移动平均价（它没有记帐的入库），不能按平均价出库！")});
+    });
+    EXPECT_EQ(Lines(*bill), QStringList());
+}
+
 // 取消 takes the line the last choice appended out of the bill again, whether it is still being
 // inserted or was posted since: the moving-average material's line made at the material level and a
 // batch's line; the bill's own lines stay, and the batch may be chosen again.
