@@ -978,10 +978,34 @@ QString TextJoinOperators()
         "end loop; end loop; end $dpxjoin$");
 }
 
+QString RunTimeFunctions()
+{
+    // dpx_tonumber(v, type): the text v as a number of the T-SQL type, read while the statement
+    // runs (a CASE value converted only where it is taken; a CAST of the literal would be read
+    // while the statement is planned). A text that is no number fails as the CAST fails.
+    // dpx_recursion(level, limit): the level after level of a recursive common table expression,
+    // or its end at T-SQL's limit of levels (0: none), by its own state (the engine's message).
+    return QStringLiteral(
+        "do $dpxrun$ begin "
+        "if to_regprocedure('dpx_tonumber(text,text)') is null then "
+        "create function dpx_tonumber(v text, ty text) returns numeric language plpgsql stable as $n$ "
+        "declare r numeric; begin execute format('select cast(cast(%L as %s) as numeric)', v, ty) into r; return r; end $n$; "
+        "end if; "
+        "if to_regprocedure('dpx_recursion(integer,integer)') is null then "
+        "create function dpx_recursion(level integer, lim integer) returns integer language plpgsql stable as $r$ "
+        "begin if lim > 0 and level >= lim then "
+        "raise exception using errcode = '%1', message = lim::text; end if; "
+        "return level + 1; end $r$; "
+        "end if; "
+        "end $dpxrun$")
+        .arg(QLatin1String(kRecursionLimitState));
+}
+
 QStringList DatabaseSetup()
 {
     return {
         TsqlTypes(),
+        RunTimeFunctions(),
         LikeFoldFunction(),
         TextJoinOperators(),
         QStringLiteral("create extension if not exists citext"),

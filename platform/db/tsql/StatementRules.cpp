@@ -3,9 +3,11 @@
 // numbers, as the engine the translation is for gives it.
 #include "TranslationParts.h"
 #include "Arithmetic.h"
+#include "ShownTypes.h"
 #include "LikeOperand.h"
 #include "Meanings.h"
 #include "QueryRefusals.h"
+#include "RecursiveWith.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace tsql::translation {
@@ -321,7 +323,7 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target)
 {
     refuseUnspoken(input);
     RefuseQueryShapes(input);
-    Toks in = unqualifiedSetColumns(input);
+    Toks in = unqualifiedSetColumns(WithDecimalDivisions(WithCaseValueTypes(WithRoundTypes(WithRecursionLimit(input)), target), target));
     Toks out;
     out.reserve(in.size() + 8);
     QVector<Pending> limits;
