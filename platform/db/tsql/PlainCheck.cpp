@@ -140,9 +140,10 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         // OFFSET ... FETCH and an UPDATE that reads other tables: the translation refuses them
         if (SameWord(w, "offset") || SameWord(w, "fetch") || (m_update && (SameWord(w, "from") || SameWord(w, "join"))))
             return false;
-        // A window function, a query's OPTION, a date cast, a SELECT without its columns: the
-        // translation looks at them (QueryRefusals.h, RecursiveWith.h).
-        if (SameWord(w, "over") || SameWord(w, "option") || SameWord(w, "datetime") || SameWord(w, "smalldatetime") || SameWord(w, "coalesce")
+        // A window function, a query's OPTION, subtotals, a date cast, a SELECT without its
+        // columns: the translation looks at them (QueryRefusals.h, RecursiveWith.h).
+        if (SameWord(w, "over") || SameWord(w, "option") || SameWord(w, "rollup") || SameWord(w, "cube") || SameWord(w, "grouping")
+            || SameWord(w, "datetime") || SameWord(w, "smalldatetime") || SameWord(w, "coalesce")
             || ((SameWord(prevWord, "select") || SameWord(prevWord, "distinct")) && (SameWord(w, "from") || SameWord(w, "where"))))
             return false;
         // Texts made distinct with others (a compound SELECT): the translation gives them the

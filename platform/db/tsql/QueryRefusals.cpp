@@ -103,6 +103,43 @@ void checkDateCast(const Toks& t, int i)
 
 } // namespace
 
+QVector<Token> WithSubtotals(const QVector<Token>& t, bool embedded)
+{
+    const QString refused = QStringLiteral("GROUP BY 的 %1（小计行，嵌入式数据库不能照样分组）");
+    Toks out;
+    out.reserve(t.size() + 2);
+    QVector<int> groupAt;   // for each open parenthesis (and the statement), where its GROUP BY list begins in out
+    groupAt << -1;
+    for (int i = 0; i < t.size(); ++i) {
+        const Token& x = t[i];
+        if (x.isOp("(")) groupAt << -1;
+        else if (x.isOp(")") && groupAt.size() > 1) groupAt.removeLast();
+        if (x.isWord("by") && !out.isEmpty() && out.last().isWord("group")) {
+            out << x;
+            groupAt.last() = int(out.size());
+            continue;
+        }
+        const bool listed = groupAt.last() >= 0 && !out.isEmpty() && (out.last().isWord("by") || out.last().isOp(","));
+        if (embedded && listed && ((oneOf(x, {"rollup", "cube"}) && i + 1 < t.size() && t[i + 1].isOp("("))
+                                   || (x.isWord("grouping") && i + 1 < t.size() && t[i + 1].isWord("sets"))))
+            Refuse(refused.arg(x.text.toUpper()));
+        if (x.isWord("with") && groupAt.last() >= 0 && i + 1 < t.size() && oneOf(t[i + 1], {"rollup", "cube"})) {
+            // GROUP BY a, b WITH ROLLUP: ROLLUP(a, b), as the server reads it
+            if (embedded) Refuse(refused.arg(t[i + 1].text.toUpper()));
+            const int from = groupAt.last();
+            out.insert(from, translation::op(QStringLiteral("(")));
+            out.insert(from, translation::word(t[i + 1].text.toLower()));
+            out << translation::op(QStringLiteral(")"));
+            groupAt.last() = -1;
+            ++i;
+            continue;
+        }
+        if (oneOf(x, {"having", "order", "union", "except", "intersect", "option"}) || x.isOp(";")) groupAt.last() = -1;
+        out << x;
+    }
+    return out;
+}
+
 void RefuseQueryShapes(const QVector<Token>& t)
 {
     // The clause each open parenthesis stands in; a subquery's own clauses start afresh.

@@ -11,6 +11,11 @@ namespace tsql {
 // Raises EOleException with the reason for the first such construct of the statement t.
 void RefuseQueryShapes(const QVector<Token>& t);
 
+// t with GROUP BY's subtotals as the server reads them ("group by a, b with rollup" as "group by
+// rollup(a, b)", WITH CUBE likewise); for the embedded engine (embedded), which groups no
+// subtotals, ROLLUP, CUBE and GROUPING SETS in any spelling are refused.
+QVector<Token> WithSubtotals(const QVector<Token>& t, bool embedded);
+
 // The messages, as the refusals give them.
 QString WindowPlaceError();
 QString WindowOrderError(const QString& function);   // function: its name in capitals

@@ -323,7 +323,11 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target)
 {
     refuseUnspoken(input);
     RefuseQueryShapes(input);
-    Toks in = unqualifiedSetColumns(WithDecimalDivisions(WithCaseValueTypes(WithRoundTypes(WithRecursionLimit(input)), target), target));
+    // What T-SQL's types and clauses mean where the engines' own SQL means otherwise (ShownTypes.h,
+    // RecursiveWith.h, QueryRefusals.h).
+    Toks in = WithRecursionLimit(WithSubtotals(input, target == Target::Embedded));
+    in = WithCaseValueTypes(WithRoundTypes(in), target);
+    in = unqualifiedSetColumns(WithDecimalDivisions(in, target));
     Toks out;
     out.reserve(in.size() + 8);
     QVector<Pending> limits;

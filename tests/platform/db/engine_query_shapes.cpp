@@ -20,6 +20,8 @@ protected:
                            "[code] [varchar] (10) NULL)"),
             QStringLiteral("insert into lines (fid, amount, n, code) values (1, 35, 10, 'abc')"),
             QStringLiteral("insert into lines (fid, amount, n, code) values (2, 25, 7, 'X')"),
+            QStringLiteral("CREATE TABLE [dbo].[codes] ([c] [varchar] (10) NULL)"),
+            QStringLiteral("insert into codes (c) values ('B2 ')"),
         };
     }
     // The tool's connection settings: this test's engine.
@@ -185,6 +187,31 @@ TEST_F(EngineQueryShapes, DecimalDivisionsHaveTsqlScale)
         {QStringLiteral("select 1.0 / 0"), Raised(tsql::ZeroDivideError())},
         // a column's division as before
         {QStringLiteral("select amount / 4, n / 4, n / 4.0 from lines where fid = 1"), QStringLiteral("8.75|2|2.5")},
+    });
+}
+
+// What answered on one engine and not on the other, or answered otherwise than T-SQL: the
+// same answer on both, or the refusal of the engine that cannot give it.
+TEST_F(EngineQueryShapes, BothEnginesAnswerAlikeOrSayWhy)
+{
+    const bool server = pgtest::OnServer();
+    const auto subtotals = [&](const char* word, const char* rows) {
+        return server ? QString::fromUtf8(rows) : Refused(QStringLiteral("GROUP BY 的 %1（小计行，嵌入式数据库不能照样分组）").arg(QLatin1String(word)));
+    };
+    ExpectAll({
+        {QStringLiteral("select charindex('b', 'abc')"), Refused(QStringLiteral("CHARINDEX()"))},
+        {QStringLiteral("select patindex('%b%', code) from lines"), Refused(QStringLiteral("PATINDEX()"))},
+        {QStringLiteral("select stuff('abc', 2, 1, 'x')"), Refused(QStringLiteral("STUFF()"))},
+        {QStringLiteral("select eomonth(getdate())"), Refused(QStringLiteral("EOMONTH()"))},
+        {QStringLiteral("select code, sum(n) from lines group by rollup(code) order by sum(n)"), subtotals("ROLLUP", "X|7;abc|10;NULL|17")},
+        {QStringLiteral("select code, sum(n) from lines group by code with rollup order by sum(n)"), subtotals("ROLLUP", "X|7;abc|10;NULL|17")},
+        {QStringLiteral("select count(*) from (select fid, code from lines group by fid, code with cube) x"), subtotals("CUBE", "7")},
+        {QStringLiteral("select code, sum(n) from lines group by grouping sets ((code), ()) order by sum(n)"),
+         subtotals("GROUPING", "X|7;abc|10;NULL|17")},
+        // + of two texts keeps their trailing blanks, and is compared without them
+        {QStringLiteral("select count(*) from codes where c + c = 'B2 B2'"), QStringLiteral("1")},
+        {QStringLiteral("select count(*) from codes where 'b2 b2' = c + c and c + c + c <> 'x'"), QStringLiteral("1")},
+        {QStringLiteral("select c + c + '|' from codes"), QStringLiteral("B2 B2 |")},
     });
 }
 
