@@ -84,10 +84,14 @@ bool needsNothing(const QString& sql)
 {
     const qsizetype n = sql.size();
     bool first = true;
+    bool plus = false, text = false;   // a + and a text: a + of texts compared (comparedWithText)
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql[i];
         const char16_t u = c.unicode();
+        plus = plus || u == u'+';
         if (u == u'\'') {
+            text = true;
+            if (plus) return false;
             ++i;
             while (i < n && !(sql[i] == u'\'' && !(i + 1 < n && sql[i + 1] == u'\''))) i += sql[i] == u'\'' ? 2 : 1;
             if (i >= n || sql[i - 1] == u' ') return false;   // a text ending in blanks: see comparedText
@@ -123,7 +127,7 @@ bool needsNothing(const QString& sql)
             return false;
         ++i;
     }
-    return !first;
+    return !first && !(plus && text);
 }
 
 bool isComparison(const Token& t)
@@ -265,8 +269,9 @@ bool endsOperand(const Token& t)
 }
 
 // The operand that ends before (step -1) or begins after (step 1) the comparison at k: the
-// index of its other end, when it joins texts (||) outside parentheses; -1 otherwise.
-int joinedOperand(const QVector<Token>& out, int k, int step)
+// index of its other end, when it joins texts (||, or + where plus) outside parentheses; -1
+// otherwise.
+int joinedOperand(const QVector<Token>& out, int k, int step, bool plus)
 {
     int depth = 0, end = -1;
     bool joins = false;
@@ -278,14 +283,26 @@ int joinedOperand(const QVector<Token>& out, int k, int step)
             if (x.isWord("case") || x.isWord("end")) return -1;
             break;
         }
-        if (depth == 0 && x.isOp("||")) joins = true;
+        if (depth == 0 && (x.isOp("||") || (plus && x.isOp("+")))) joins = true;
+        if (plus && depth == 0 && x.kind == TokKind::Number) return -1;
         end = j;
     }
     return joins ? end : -1;
 }
 
+// Whether the operand on the side step of the comparison at k is a text literal alone that is
+// no number and no date: a + compared with it joins texts (the server's + of two text columns,
+// TextJoinOperators), whatever its operands are.
+bool comparedWithText(const QVector<Token>& out, int k, int step)
+{
+    const int at = k + step, after = at + step;
+    if (at < 0 || at >= out.size() || out[at].kind != TokKind::String) return false;
+    if (after >= 0 && after < out.size() && !(endsOperand(out[after]) || out[after].isOp(")") || out[after].isOp("("))) return false;
+    return !tsql::LooksNumeric(out[at].text) && !tsql::IsDateShaped(out[at].text);
+}
+
 // A concatenation compared with a value: T-SQL compares it without its trailing blanks, which
-// + keeps (withPaddedJoins) and the server's text would compare.
+// + keeps (withPaddedJoins, and the + of two text columns) and the server's text would compare.
 void withComparedJoinsTrimmed(QVector<Token>& out)
 {
     int depth = 0;
@@ -296,7 +313,7 @@ void withComparedJoinsTrimmed(QVector<Token>& out)
         else if (depth == 0 && (out[k].isWord("set") || out[k].isWord("where") || out[k].isWord("from"))) assigns = out[k].isWord("set");
         if (!isComparison(out[k]) || (assigns && depth == 0)) continue;
         for (const int step : {1, -1}) {
-            const int other = joinedOperand(out, k, step);
+            const int other = joinedOperand(out, k, step, comparedWithText(out, k, -step));
             if (other < 0) continue;
             const int first = std::min(other, k + step), last = std::max(other, k + step);
             Token open, close;
@@ -978,10 +995,34 @@ QString TextJoinOperators()
         "end loop; end loop; end $dpxjoin$");
 }
 
+QString RunTimeFunctions()
+{
+    // dpx_tonumber(v, type): the text v as a number of the T-SQL type, read while the statement
+    // runs (a CASE value converted only where it is taken; a CAST of the literal would be read
+    // while the statement is planned). A text that is no number fails as the CAST fails.
+    // dpx_recursion(level, limit): the level after level of a recursive common table expression,
+    // or its end at T-SQL's limit of levels (0: none), by its own state (the engine's message).
+    return QStringLiteral(
+        "do $dpxrun$ begin "
+        "if to_regprocedure('dpx_tonumber(text,text)') is null then "
+        "create function dpx_tonumber(v text, ty text) returns numeric language plpgsql stable as $n$ "
+        "declare r numeric; begin execute format('select cast(cast(%L as %s) as numeric)', v, ty) into r; return r; end $n$; "
+        "end if; "
+        "if to_regprocedure('dpx_recursion(integer,integer)') is null then "
+        "create function dpx_recursion(level integer, lim integer) returns integer language plpgsql stable as $r$ "
+        "begin if lim > 0 and level >= lim then "
+        "raise exception using errcode = '%1', message = lim::text; end if; "
+        "return level + 1; end $r$; "
+        "end if; "
+        "end $dpxrun$")
+        .arg(QLatin1String(kRecursionLimitState));
+}
+
 QStringList DatabaseSetup()
 {
     return {
         TsqlTypes(),
+        RunTimeFunctions(),
         LikeFoldFunction(),
         TextJoinOperators(),
         QStringLiteral("create extension if not exists citext"),

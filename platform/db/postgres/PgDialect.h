@@ -44,6 +44,13 @@ QStringList DatabaseSetup();
 // value, a text, takes the column's type.
 QString TsqlTypes();
 
+// The functions of what T-SQL does while a statement runs, made where a database lacks them:
+// dpx_tonumber(text, type), a text converted to a number where it is the value; and
+// dpx_recursion(level, limit), a recursive common table expression's next level, failing with
+// the state kRecursionLimitState (its message: the limit) past the limit.
+inline constexpr const char* kRecursionLimitState = "DXR01";
+QString RunTimeFunctions();
+
 // The function dpx_fold that LIKE matches by, made where it is missing.
 QString LikeFoldFunction();
 

@@ -1,6 +1,7 @@
 // The server's errors as the engine raises them, and a failed connection in the clerk's words.
 #include "PgErrors.h"
 #include "platform/db/tsql/QueryRefusals.h"
+#include "PgDialect.h"
 #include "PgEngine.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/db/tsql/Meanings.h"
@@ -140,6 +141,7 @@ QString ServerStatementText(const ServerReport& e)
                         || e.function.contains(QLatin1String("text_position")) || e.function.contains(QLatin1String("position"))))
         return tsql::RefusalText(QStringLiteral("对由文字列算出的文字的 LIKE 或查找"));
     if (is("57014")) return tsql::CancelledError();
+    if (is(kRecursionLimitState)) return tsql::RecursionLimitError(e.message.toInt());
     return QString();
 }
 

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include "platform/db/tsql/Arithmetic.h"
 #include "platform/db/tsql/Meanings.h"
+#include "platform/db/tsql/QueryRefusals.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/TextOrder.h"
@@ -875,6 +876,29 @@ void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, ar
 void fnSub(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, argv, '-'); }
 void fnMul(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, argv, '*'); }
 void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, argv, '/'); }
+
+// dpx_decdiv(a, b, scale): a divided by b, decimals both, as T-SQL divides decimals: the exact
+// quotient cut (toward zero) at the scale T-SQL gives it (tsql::WithDecimalDivisions). Where
+// the exact quotient passes 38 digits, the quotient of the doubles.
+void fnDecDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const Val a = valOf(argv[0]), b = valOf(argv[1]);
+    const int scale = std::clamp(sqlite3_value_int(argv[2]), 0, 38);
+    Dec x, y;
+    if (a.type == SQLITE_NULL || b.type == SQLITE_NULL || a.type == SQLITE_TEXT || b.type == SQLITE_TEXT || !decOf(a, x) || !decOf(b, y) || y.v == 0)
+        return arithmetic(ctx, argv, '/', true);
+    // x / 10^xs / (y / 10^ys) at scale: x * 10^(ys + scale - xs) / y
+    const int up = y.scale + scale - x.scale;
+    __int128 num = x.v, den = y.v;
+    if (__builtin_mul_overflow(up >= 0 ? num : den, pow10w(std::abs(up)), up >= 0 ? &num : &den))
+        return arithmetic(ctx, argv, '/', true);
+    Val r;
+    if (!decVal(Dec{num / den, scale}, r, a.type == SQLITE_BLOB || b.type == SQLITE_BLOB)) {
+        fail(ctx, tsql::OverflowError());
+        return;
+    }
+    resultVal(ctx, r);
+}
 void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, argv, '%'); }
 
 bool isDecimalDeclared(const QByteArray& type)
@@ -1172,6 +1196,18 @@ void fnDec(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // round(x[, n]): x rounded half away from zero to n decimals, or to tens, hundreds, ... where n is
 // negative, as T-SQL rounds: exactly, an integer staying an integer.
+// The level after level of a recursive common table expression (tsql::WithRecursionLimit), or
+// T-SQL's end of it past its limit (0: none).
+void fnRecursion(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const qint64 level = sqlite3_value_int64(argv[0]), limit = sqlite3_value_int64(argv[1]);
+    if (limit > 0 && level >= limit) {
+        fail(ctx, tsql::RecursionLimitError(int(limit)));
+        return;
+    }
+    sqlite3_result_int64(ctx, level + 1);
+}
+
 void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
@@ -1474,6 +1510,7 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "dpx_mul", 2, f, nullptr, fnMul, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_div", 2, f, nullptr, fnDiv, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_div", 3, f, nullptr, fnDivTyped, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_decdiv", 3, f, nullptr, fnDecDiv, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_likeval", 2, f, nullptr, fnLikeValue, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_mod", 2, f, nullptr, fnMod, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_cast", 2, f, nullptr, fnCast, nullptr, nullptr);
@@ -1481,6 +1518,7 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "dpx_dec", 1, f, nullptr, fnDec, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_steps", -1, f, nullptr, fnSteps, nullptr, nullptr);
     RegisterCaseFunctions(db);
+    sqlite3_create_function(db, "dpx_recursion", 2, f, nullptr, fnRecursion, nullptr, nullptr);
     sqlite3_create_function(db, "round", 1, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "round", 2, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "match", 2, f, nullptr, fnMatch, nullptr, nullptr);

@@ -100,6 +100,16 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     m_prevString = m_stringCompared = m_stringPlus = false;
     const bool prevClose = m_prevClose, closeCompared = m_closeCompared, comparedWord = m_comparedWord, caseValue = m_caseValue;
     m_prevClose = m_closeCompared = m_comparedWord = m_caseValue = false;
+    // A division of a number or a CAST: the translation gives a division of decimals T-SQL's scale.
+    const bool prevNumber = m_prevNumber, prevSlash = m_prevSlash;
+    m_prevNumber = m_prevSlash = false;
+    if (prevSlash && (t.kind == SqlKind::Number || (t.kind == SqlKind::Word && SameWord(lex.text(t), "cast")))) return false;
+    if (t.kind == SqlKind::Word && SameWord(lex.text(t), "cast")) m_cast = true;
+    // The value ROUND rounds, a literal or a CAST: the translation gives the rounded value its type.
+    const bool roundValue = m_roundValue;
+    m_roundValue = false;
+    if (roundValue && (t.kind == SqlKind::Number || (t.kind == SqlKind::Word && SameWord(lex.text(t), "cast")))) return false;
+    if (roundValue && t.kind == SqlKind::Op && (lex.text(t) == u"-" || lex.text(t) == u"+")) m_roundValue = true;
     // A value of CASE other than a number: the CASE is a text the translation gives the
     // columns' comparison (TextCollation.h).
     if (m_arithmetic && caseValue && t.kind != SqlKind::Number && !(t.kind == SqlKind::Op && lex.text(t) == u"-")
@@ -130,9 +140,10 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         // OFFSET ... FETCH and an UPDATE that reads other tables: the translation refuses them
         if (SameWord(w, "offset") || SameWord(w, "fetch") || (m_update && (SameWord(w, "from") || SameWord(w, "join"))))
             return false;
-        // A window function, a date cast, a SELECT without its columns: the translation looks at
-        // them (QueryRefusals.h).
-        if (SameWord(w, "over") || SameWord(w, "datetime") || SameWord(w, "smalldatetime") || SameWord(w, "coalesce")
+        // A window function, a query's OPTION, subtotals, a date cast, a SELECT without its
+        // columns: the translation looks at them (QueryRefusals.h, RecursiveWith.h).
+        if (SameWord(w, "over") || SameWord(w, "option") || SameWord(w, "rollup") || SameWord(w, "cube") || SameWord(w, "grouping")
+            || SameWord(w, "datetime") || SameWord(w, "smalldatetime") || SameWord(w, "coalesce")
             || ((SameWord(prevWord, "select") || SameWord(prevWord, "distinct")) && (SameWord(w, "from") || SameWord(w, "where"))))
             return false;
         // Texts made distinct with others (a compound SELECT): the translation gives them the
@@ -162,6 +173,7 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         // double: the translation keeps it exact there.
         const QStringView v = lex.text(t);
         const qsizetype whole = v.indexOf(u'.') < 0 ? v.size() : v.indexOf(u'.');
+        m_prevNumber = true;
         return !t.exponent && t.size() <= 38 && !(m_arithmetic && whole > kDoubleWholeDigits);
     }
     case SqlKind::Op: {
@@ -180,6 +192,9 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
             return false;
         m_stringPlus = m_prevPlus && prevString;
         if (m_prevCompares && prevDate) return false;
+        if (c == u'(' && SameWord(prevWord, "round")) m_roundValue = true;
+        if (c == u'/' && (prevNumber || (prevClose && m_cast))) return false;
+        m_prevSlash = c == u'/';
         if (c == u'(' && ++m_depth > kMaxNesting) return false;
         if (c == u')') --m_depth;
         if (c == u'(' || c == u')') m_inList = c == u'(' && SameWord(prevWord, "in");   // "c in ('...', ...)"

@@ -52,6 +52,10 @@ private:
     bool m_closeCompared = false;    // the last token compares, and a ')' stands before it
     bool m_comparedWord = false;     // the last token is a word after a text and a comparison
     bool m_caseValue = false;        // the last token is THEN or ELSE
+    bool m_roundValue = false;       // the last token is ROUND's '(' (or a sign after it)
+    bool m_prevNumber = false;       // the last token is a number
+    bool m_prevSlash = false;        // the last token is /
+    bool m_cast = false;             // a CAST came before
     int m_depth = 0;                 // parentheses open
     QStringView m_prevWord;          // the last token, a word
     bool m_inList = false;           // in the list of values after IN

@@ -22,8 +22,20 @@ QString WindowOrderError(const QString& function)
 
 QString RecursiveCteError(const QString& name)
 {
-    return RefusalText(QStringLiteral("引用自身的公用表表达式“%1”（递归的 WITH，T-SQL 到第 100 层即停止，数据库层不能照样限定层数）")
-                           .arg(name));
+    return QStringLiteral("递归的公用表表达式“%1”的定位成员与递归成员之间、各递归成员之间都必须用 UNION ALL 连接，这条语句没有执行。")
+        .arg(name);
+}
+
+QString CteColumnNameError(const QString& name, int column)
+{
+    return QStringLiteral("没有为公用表表达式“%1”的第 %2 列指定列名，这条语句没有执行。").arg(name).arg(column);
+}
+
+QString RecursionLimitError(int limit)
+{
+    return QStringLiteral("语句被终止：完成执行语句前已用完最大递归层数 %1（递归的公用表表达式，"
+                          "可用 OPTION (MAXRECURSION n) 另定，0 为不限），数据未作改动。")
+        .arg(limit);
 }
 
 QString DateCastRangeError(const QString& text, bool small)
@@ -74,26 +86,6 @@ void checkWindow(const Toks& t, int over, const QString& clause)
     if (!holdsWord(t, over + 1, close, "order")) throw EOleException(WindowOrderError(t[open - 1].text.toUpper()));
 }
 
-// WITH name [(columns)] AS (query) [, ...] at the start of t: a query that names its own table.
-void checkCommonTables(const Toks& t)
-{
-    if (t.isEmpty() || !t[0].isWord("with")) return;
-    int i = 1;
-    while (i < t.size() && t[i].isName()) {
-        const QString name = t[i].text;
-        ++i;
-        if (i < t.size() && t[i].isOp("(")) i = matchParen(t, i) + 1;
-        if (i + 1 >= t.size() || !t[i].isWord("as") || !t[i + 1].isOp("(")) return;
-        const int close = matchParen(t, i + 1);
-        for (int k = i + 2; k < close; ++k)
-            if (t[k].isName() && t[k].text.compare(name, Qt::CaseInsensitive) == 0 && !(k > 0 && t[k - 1].isOp(".")))
-                throw EOleException(RecursiveCteError(name));
-        i = close + 1;
-        if (i >= t.size() || !t[i].isOp(",")) return;
-        ++i;
-    }
-}
-
 // CAST('text' AS datetime | smalldatetime) at i (the word CAST): a day outside the type's range.
 void checkDateCast(const Toks& t, int i)
 {
@@ -109,47 +101,47 @@ void checkDateCast(const Toks& t, int i)
     if (small ? (year < 1900 || day > QLatin1String("20790606")) : year < 1753) throw EOleException(DateCastRangeError(text, small));
 }
 
-// The values of the CASE at i (t[i] is CASE) or of COALESCE at i (a '(' after it): a text
-// literal that is no number among number literals. T-SQL makes the whole a number and converts the
-// text when it is the value; the engines would give the text, or refuse the statement even where
-// the text is never the value.
-void checkMixedValues(const Toks& t, int i)
-{
-    bool text = false, number = false;
-    const auto look = [&](int v) {
-        if (v >= t.size()) return;
-        if (t[v].isOp("-") || t[v].isOp("+")) ++v;
-        if (v + 1 >= t.size()) return;
-        const bool alone = oneOf(t[v + 1], {"when", "else", "end"}) || t[v + 1].isOp(",") || t[v + 1].isOp(")");
-        if (!alone) return;
-        if (t[v].kind == TokKind::Number) number = true;
-        else if (t[v].kind == TokKind::String && !LooksNumeric(t[v].text)) text = true;
-    };
-    int depth = 0;
-    if (t[i].isWord("case")) {
-        for (int k = i + 1; k < t.size(); ++k) {
-            if (t[k].isOp("(")) ++depth;
-            else if (t[k].isOp(")")) --depth;
-            else if (t[k].isWord("case")) ++depth;
-            else if (t[k].isWord("end") && depth-- == 0) break;
-            else if (depth == 0 && (t[k].isWord("then") || t[k].isWord("else"))) look(k + 1);
-        }
-    } else {
-        const int close = matchParen(t, i + 1);
-        for (int k = i + 1; k < close; ++k) {
-            if (t[k].isOp("(")) ++depth;
-            else if (t[k].isOp(")")) --depth;
-            if (depth == 1 && (t[k].isOp("(") || t[k].isOp(","))) look(k + 1);
-        }
-    }
-    if (text && number) Refuse(QStringLiteral("%1 的值中既有文字又有数字（T-SQL 取数字的类型，把文字转换为数字）").arg(t[i].text.toUpper()));
-}
-
 } // namespace
+
+QVector<Token> WithSubtotals(const QVector<Token>& t, bool embedded)
+{
+    const QString refused = QStringLiteral("GROUP BY 的 %1（小计行，嵌入式数据库不能照样分组）");
+    Toks out;
+    out.reserve(t.size() + 2);
+    QVector<int> groupAt;   // for each open parenthesis (and the statement), where its GROUP BY list begins in out
+    groupAt << -1;
+    for (int i = 0; i < t.size(); ++i) {
+        const Token& x = t[i];
+        if (x.isOp("(")) groupAt << -1;
+        else if (x.isOp(")") && groupAt.size() > 1) groupAt.removeLast();
+        if (x.isWord("by") && !out.isEmpty() && out.last().isWord("group")) {
+            out << x;
+            groupAt.last() = int(out.size());
+            continue;
+        }
+        const bool listed = groupAt.last() >= 0 && !out.isEmpty() && (out.last().isWord("by") || out.last().isOp(","));
+        if (embedded && listed && ((oneOf(x, {"rollup", "cube"}) && i + 1 < t.size() && t[i + 1].isOp("("))
+                                   || (x.isWord("grouping") && i + 1 < t.size() && t[i + 1].isWord("sets"))))
+            Refuse(refused.arg(x.text.toUpper()));
+        if (x.isWord("with") && groupAt.last() >= 0 && i + 1 < t.size() && oneOf(t[i + 1], {"rollup", "cube"})) {
+            // GROUP BY a, b WITH ROLLUP: ROLLUP(a, b), as the server reads it
+            if (embedded) Refuse(refused.arg(t[i + 1].text.toUpper()));
+            const int from = groupAt.last();
+            out.insert(from, translation::op(QStringLiteral("(")));
+            out.insert(from, translation::word(t[i + 1].text.toLower()));
+            out << translation::op(QStringLiteral(")"));
+            groupAt.last() = -1;
+            ++i;
+            continue;
+        }
+        if (oneOf(x, {"having", "order", "union", "except", "intersect", "option"}) || x.isOp(";")) groupAt.last() = -1;
+        out << x;
+    }
+    return out;
+}
 
 void RefuseQueryShapes(const QVector<Token>& t)
 {
-    checkCommonTables(t);
     // The clause each open parenthesis stands in; a subquery's own clauses start afresh.
     QVector<QString> clauses{QString()};
     for (int i = 0; i < t.size(); ++i) {
@@ -183,7 +175,6 @@ void RefuseQueryShapes(const QVector<Token>& t)
             checkWindow(t, i, clause);
         }
         if (x.isWord("cast")) checkDateCast(t, i);
-        if (x.isWord("case") || (x.isWord("coalesce") && i + 1 < t.size() && t[i + 1].isOp("("))) checkMixedValues(t, i);
     }
 }
 

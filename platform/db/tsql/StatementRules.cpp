@@ -3,9 +3,11 @@
 // numbers, as the engine the translation is for gives it.
 #include "TranslationParts.h"
 #include "Arithmetic.h"
+#include "ShownTypes.h"
 #include "LikeOperand.h"
 #include "Meanings.h"
 #include "QueryRefusals.h"
+#include "RecursiveWith.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace tsql::translation {
@@ -321,7 +323,11 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target)
 {
     refuseUnspoken(input);
     RefuseQueryShapes(input);
-    Toks in = unqualifiedSetColumns(input);
+    // What T-SQL's types and clauses mean where the engines' own SQL means otherwise (ShownTypes.h,
+    // RecursiveWith.h, QueryRefusals.h).
+    Toks in = WithRecursionLimit(WithSubtotals(input, target == Target::Embedded));
+    in = WithCaseValueTypes(WithRoundTypes(in), target);
+    in = unqualifiedSetColumns(WithDecimalDivisions(in, target));
     Toks out;
     out.reserve(in.size() + 8);
     QVector<Pending> limits;

@@ -20,6 +20,8 @@ protected:
                            "[code] [varchar] (10) NULL)"),
             QStringLiteral("insert into lines (fid, amount, n, code) values (1, 35, 10, 'abc')"),
             QStringLiteral("insert into lines (fid, amount, n, code) values (2, 25, 7, 'X')"),
+            QStringLiteral("CREATE TABLE [dbo].[codes] ([c] [varchar] (10) NULL)"),
+            QStringLiteral("insert into codes (c) values ('B2 ')"),
         };
     }
     // The tool's connection settings: this test's engine.
@@ -38,11 +40,51 @@ TEST_F(EngineQueryShapes, CommonTableExpressionsAnswerOrAreRefused)
         {QStringLiteral("with c (x) as (select fid from lines), d as (select x from c where x > 1) select x * 10 from d"),
          QStringLiteral("20")},
         {QStringLiteral("WITH totals AS (SELECT sum(amount) AS t FROM lines) SELECT t FROM totals"), QStringLiteral("60")},
-        // a common table expression that reads itself: T-SQL stops at its 100th level
-        {QStringLiteral("with c as (select 1 as n union all select n + 1 from c) select n from c"),
+    });
+}
+
+// A common table expression that reads itself answers level by level; T-SQL ends it past its
+// 100th level, or past the level OPTION (MAXRECURSION n) names (0: no limit).
+TEST_F(EngineQueryShapes, RecursiveCommonTableExpressionsStopAtTheirLimit)
+{
+    const QString past100 = u'!' + tsql::RecursionLimitError(100);
+    ExpectAll({
+        {QStringLiteral("with c as (select 1 as n union all select n + 1 from c where n < 5) select n from c order by n"),
+         QStringLiteral("1;2;3;4;5")},
+        {QStringLiteral("with c as (select 1 as n union all select n + 1 from c) select n from c"), past100},
+        {QStringLiteral("with c as (select 1 as n union all select n + 1 from c where n < 101) select count(*), max(n) from c"),
+         QStringLiteral("101|101")},
+        {QStringLiteral("with c as (select 1 as n union all select n + 1 from c where n < 102) select count(*) from c"), past100},
+        {QStringLiteral("with c as (select 1 as n union all select n + 1 from c where n < 6) select count(*) from c option (maxrecursion 5)"),
+         QStringLiteral("6")},
+        {QStringLiteral("with c as (select 1 as n union all select n + 1 from c where n < 7) select count(*) from c option (maxrecursion 5)"),
+         u'!' + tsql::RecursionLimitError(5)},
+        {QStringLiteral("with c as (select 1 as n union all select n + 1 from c where n < 500) select count(*) from c OPTION (MAXRECURSION 0)"),
+         QStringLiteral("500")},
+        // its columns as written, by its name or an alias, beside tables and other expressions
+        {QStringLiteral("with c (x) as (select fid from lines union all select x + 10 from c where x < 20) select x from c order by x"),
+         QStringLiteral("1;2;11;12;21;22")},
+        {QStringLiteral("with c as (select 1 as n, 'a' as k union all select c.n + 1, k from c where c.n < 3) select * from c order by n"),
+         QStringLiteral("1|a;2|a;3|a")},
+        {QStringLiteral("with t as (select 1 as n union all select x.n + 1 from t as x where x.n < 3) select sum(n) from t"),
+         QStringLiteral("6")},
+        {QStringLiteral("with a as (select 1 as n), b as (select n from a union all select n + 1 from B where n < 3) select n from b order by n"),
+         QStringLiteral("1;2;3")},
+        {QStringLiteral("with c as (select fid, n from lines where fid = 1 union all select l.fid, l.n from c join lines l on l.fid = c.fid + 1) "
+                        "select fid, n from c order by fid"),
+         QStringLiteral("1|10;2|7")},
+        {QStringLiteral("with c as (select 1 as n union all select n + 1 from c where n < 3) select a.n, b.n from c a join c b on b.n = a.n + 1 order by a.n"),
+         QStringLiteral("1|2;2|3")},
+        // what T-SQL refuses
+        {QStringLiteral("with c as (select 1 as n union select n + 1 from c where n < 3) select n from c"),
          u'!' + tsql::RecursiveCteError(QStringLiteral("c"))},
-        {QStringLiteral("with a as (select 1 as n), b as (select n from a union all select n + 1 from B where n < 3) select n from b"),
-         u'!' + tsql::RecursiveCteError(QStringLiteral("b"))},
+        {QStringLiteral("with c as (select n + 1 as n from c where n < 3 union all select 1) select n from c"),
+         u'!' + tsql::RecursiveCteError(QStringLiteral("c"))},
+        {QStringLiteral("with c as (select 1 union all select 1 from c) select 1 from c"), u'!' + tsql::CteColumnNameError(QStringLiteral("c"), 1)},
+        {QStringLiteral("select fid from lines where fid = 1 option (maxrecursion 3)"), QStringLiteral("1")},
+        {QStringLiteral("select fid from lines option (hash join)"), Refused(QStringLiteral("查询提示 option (hash join)"))},
+        {QStringLiteral("with c as (select 1 as n union all select n + 1 from c) select n from c option (maxrecursion 40000)"),
+         Refused(QStringLiteral("MAXRECURSION 40000（它的值在 0 到 32767 之间）"))},
     });
 }
 
@@ -90,14 +132,86 @@ TEST_F(EngineQueryShapes, CaseTypesAndLettersAsTsql)
         {QStringLiteral("select lower(N'ÄBC'), upper(N'ａｂｃ'), upper(N'straße'), lower(N'ΣΑΣ')"),
          QStringLiteral("äbc|ＡＢＣ|STRAßE|σασ")},
         {QStringLiteral("select fid from lines where upper(code) = N'ＡＢＣ'"), QStringLiteral("1")},
-        // texts among numbers: T-SQL converts the text when it is the value
-        {QStringLiteral("select case when 1=1 then 'x' else 1 end"),
-         Refused(QStringLiteral("CASE 的值中既有文字又有数字（T-SQL 取数字的类型，把文字转换为数字）"))},
-        {QStringLiteral("select case when fid = 9 then 'x' else 1 end from lines where fid = 1"),
-         Refused(QStringLiteral("CASE 的值中既有文字又有数字（T-SQL 取数字的类型，把文字转换为数字）"))},
-        {QStringLiteral("select coalesce(1, 'x')"), Refused(QStringLiteral("COALESCE 的值中既有文字又有数字（T-SQL 取数字的类型，把文字转换为数字）"))},
+        // texts among numbers: the whole takes the number's type; T-SQL converts a text only
+        // where it is the value
+        {QStringLiteral("select case when 1=1 then 'x' else 1 end"), Raised(tsql::ConversionError(QStringLiteral("x")))},
+        {QStringLiteral("select case when fid = 9 then 'x' else 1 end from lines where fid = 1"), QStringLiteral("1")},
+        {QStringLiteral("select fid, case when fid = 2 then 'x' else 1 end from lines order by fid"),
+         Raised(tsql::ConversionError(QStringLiteral("x")))},
+        {QStringLiteral("select coalesce(1, 'x')"), QStringLiteral("1")},
+        {QStringLiteral("select coalesce(null, 'x', 1)"), Raised(tsql::ConversionError(QStringLiteral("x")))},
         {QStringLiteral("select case when 1=1 then '12' else 1 end + 1"), QStringLiteral("13")},
+        {QStringLiteral("select case when 1=1 then '12.5' else 1 end"), Raised(tsql::ConversionError(QStringLiteral("12.5")))},
+        {QStringLiteral("select case when 1=1 then '12.5' else 10.00 end * 2"), QStringLiteral("25")},
+        {QStringLiteral("select case when 1=1 then '12.5' else 1.0 end"), Raised(tsql::OverflowError())},   // a decimal(2,1)
+        {QStringLiteral("select case when 1=1 then '7' else 2.5 end / 2, coalesce(null, ' 7 ', 2) / 2"), QStringLiteral("3.5|3")},
+        {QStringLiteral("select case fid when 1 then 'x' when 2 then '2' else cast(3 as int) end from lines where fid = 2"),
+         QStringLiteral("2")},
+        {QStringLiteral("select case when fid = 1 then code else 'x' end from lines order by fid"), QStringLiteral("abc;x")},
+        {QStringLiteral("select case when fid = 1 then 'x' when fid = 2 then 1 else n * 1.5 end from lines"),
+         Refused(QStringLiteral("CASE 的值中既有文字又有数字，且有类型不明的值（T-SQL 取类型优先的值的类型，把文字转换为它）"))},
         {QStringLiteral("select case when 1=1 then 'a' else 'b' end, coalesce(null, 'y')"), QStringLiteral("a|y")},
+    });
+}
+
+// ROUND gives a decimal its own type back: a rounded value the type cannot hold is T-SQL's
+// arithmetic overflow (99.5 is a decimal(3,1), 0.5 a decimal(1,1)).
+TEST_F(EngineQueryShapes, RoundKeepsTheTypeOfItsValue)
+{
+    const QString overflow = Raised(tsql::OverflowError());
+    ExpectAll({
+        {QStringLiteral("select round(cast(99.5 as decimal(3,1)), 0)"), overflow},
+        {QStringLiteral("select round(999.5, 0)"), overflow},
+        {QStringLiteral("select round(9.9, 0)"), overflow},
+        {QStringLiteral("select round(-0.5, 0)"), overflow},
+        {QStringLiteral("select round(748.58, -3)"), overflow},
+        {QStringLiteral("select fid from lines where round(99.5, 0) > fid"), overflow},
+        {QStringLiteral("select round(99.4, 0), round(1234.5, -2), round(-99.45, 1), round(748.58, -4)"), QStringLiteral("99|1200|-99.5|0")},
+        {QStringLiteral("select round(cast(99.5 as decimal(4,1)), 0), round(cast(2.5 as numeric(5,2)), 0) / 2"), QStringLiteral("100|1.5")},
+        {QStringLiteral("select round(amount, 0), round(n, -1), round(5, -1) from lines where fid = 1"), QStringLiteral("35|10|10")},
+    });
+}
+
+// A division of decimals whose types the statement shows has T-SQL's scale, max(6, s1 + p2 + 1)
+// decimals, its quotient cut there (an integer literal is a decimal of its own digits).
+TEST_F(EngineQueryShapes, DecimalDivisionsHaveTsqlScale)
+{
+    ExpectAll({
+        {QStringLiteral("select 1.0/3*3, 1.0/3, 2/3.0, -1.0 / 3"), QStringLiteral("0.999999|0.333333|0.666666|-0.333333")},
+        {QStringLiteral("select 1 / 3.0 * 3, 1.0 / 3 / 3, 0.3 / 0.1, 10 / 4, 10 / 4.0"), QStringLiteral("0.999999|0.111111|3|2|2.5")},
+        {QStringLiteral("select cast(10 as decimal(5,2)) / 4, cast(2 as decimal(10,0)) / cast(3 as int) * 3, 100.0 / cast(7 as numeric(3,0))"),
+         QStringLiteral("2.5|1.99999999998|14.285714")},
+        {QStringLiteral("select fid from lines where 1.0 / 3 * 3 < 1 and fid = 1"), QStringLiteral("1")},
+        // shown, as every computed decimal, to 15 significant digits (1763668414.461428 in T-SQL)
+        {QStringLiteral("select cast(12345678901.23 as decimal(18,2))/7"), QStringLiteral("1763668414.46143")},
+        {QStringLiteral("select 1.0 / 0"), Raised(tsql::ZeroDivideError())},
+        // a column's division as before
+        {QStringLiteral("select amount / 4, n / 4, n / 4.0 from lines where fid = 1"), QStringLiteral("8.75|2|2.5")},
+    });
+}
+
+// What answered on one engine and not on the other, or answered otherwise than T-SQL: the
+// same answer on both, or the refusal of the engine that cannot give it.
+TEST_F(EngineQueryShapes, BothEnginesAnswerAlikeOrSayWhy)
+{
+    const bool server = pgtest::OnServer();
+    const auto subtotals = [&](const char* word, const char* rows) {
+        return server ? QString::fromUtf8(rows) : Refused(QStringLiteral("GROUP BY 的 %1（小计行，嵌入式数据库不能照样分组）").arg(QLatin1String(word)));
+    };
+    ExpectAll({
+        {QStringLiteral("select charindex('b', 'abc')"), Refused(QStringLiteral("CHARINDEX()"))},
+        {QStringLiteral("select patindex('%b%', code) from lines"), Refused(QStringLiteral("PATINDEX()"))},
+        {QStringLiteral("select stuff('abc', 2, 1, 'x')"), Refused(QStringLiteral("STUFF()"))},
+        {QStringLiteral("select eomonth(getdate())"), Refused(QStringLiteral("EOMONTH()"))},
+        {QStringLiteral("select code, sum(n) from lines group by rollup(code) order by sum(n)"), subtotals("ROLLUP", "X|7;abc|10;NULL|17")},
+        {QStringLiteral("select code, sum(n) from lines group by code with rollup order by sum(n)"), subtotals("ROLLUP", "X|7;abc|10;NULL|17")},
+        {QStringLiteral("select count(*) from (select fid, code from lines group by fid, code with cube) x"), subtotals("CUBE", "7")},
+        {QStringLiteral("select code, sum(n) from lines group by grouping sets ((code), ()) order by sum(n)"),
+         subtotals("GROUPING", "X|7;abc|10;NULL|17")},
+        // + of two texts keeps their trailing blanks, and is compared without them
+        {QStringLiteral("select count(*) from codes where c + c = 'B2 B2'"), QStringLiteral("1")},
+        {QStringLiteral("select count(*) from codes where 'b2 b2' = c + c and c + c + c <> 'x'"), QStringLiteral("1")},
+        {QStringLiteral("select c + c + '|' from codes"), QStringLiteral("B2 B2 |")},
     });
 }
 

@@ -1,0 +1,404 @@
+#include "ShownTypes.h"
+#include "Meanings.h"
+#include "TranslationParts.h"
+#include "platform/rtl/Exceptions.h"
+#include <algorithm>
+
+namespace tsql {
+
+namespace {
+
+using translation::matchParen;
+using translation::oneOf;
+using translation::Toks;
+
+// A number type as T-SQL ranks them: an integer type (whole: the digits it holds), a decimal of
+// whole digits and scale decimals, a float.
+struct NumType {
+    enum Kind { None, Int, Decimal, Float } kind = None;
+    int whole = 0;
+    int scale = 0;
+    QString name;   // an integer type's name
+    bool money = false;
+    bool integer = false;   // a decimal that stands for an integer's value in a division
+};
+
+NumType intType(const QString& name)
+{
+    const int whole = name == u"tinyint" ? 3 : name == u"smallint" ? 5 : name == u"bigint" ? 19 : 10;
+    return {NumType::Int, whole, 0, name == u"integer" ? QStringLiteral("int") : name};
+}
+
+NumType decimalType(int precision, int scale) { return {NumType::Decimal, std::max(0, precision - scale), scale, {}}; }
+
+// The type a literal has.
+NumType literalType(QStringView text)
+{
+    if (text.contains(u'e', Qt::CaseInsensitive)) return {NumType::Float, 0, 0, {}};
+    const qsizetype point = text.indexOf(u'.');
+    QStringView whole = point < 0 ? text : text.left(point);
+    while (!whole.isEmpty() && whole[0] == u'0') whole = whole.mid(1);
+    const int scale = point < 0 ? 0 : int(text.size() - point - 1);
+    if (point < 0) {
+        bool ok = false;
+        const qint64 v = whole.toLongLong(&ok);
+        if (whole.isEmpty() || (ok && v <= 2147483647)) return intType(QStringLiteral("int"));
+    }
+    return decimalType(std::max(1, int(whole.size()) + scale), scale);
+}
+
+// The type a CAST names (its tokens after AS, lower case, without blanks: "decimal(18,2)").
+NumType castType(const QString& type)
+{
+    const QString base = type.section(u'(', 0, 0);
+    if (base == u"int" || base == u"integer" || base == u"smallint" || base == u"tinyint" || base == u"bigint") return intType(base);
+    if (base == u"float" || base == u"real") return {NumType::Float, 0, 0, {}};
+    if (base == u"money" || base == u"smallmoney") {
+        NumType m = decimalType(19, 4);
+        m.money = true;
+        return m;
+    }
+    if (base != u"decimal" && base != u"numeric") return {};
+    const QStringList args = type.section(u'(', 1).chopped(type.endsWith(u')') ? 1 : 0).split(u',', Qt::SkipEmptyParts);
+    const int precision = args.isEmpty() ? 18 : args[0].toInt();
+    const int scale = args.size() > 1 ? args[1].toInt() : 0;
+    return decimalType(precision, scale);
+}
+
+// The type of highest precedence of a and b.
+NumType wider(const NumType& a, const NumType& b)
+{
+    if (a.kind == NumType::None) return b;
+    if (b.kind == NumType::None) return a;
+    if (a.kind == NumType::Float || b.kind == NumType::Float) return {NumType::Float, 0, 0, {}};
+    if (a.kind == NumType::Int && b.kind == NumType::Int) return a.whole >= b.whole ? a : b;
+    // a decimal holds the whole digits and the decimals of either
+    return {NumType::Decimal, std::max(a.whole, b.whole), std::max(a.scale, b.scale), {}};
+}
+
+// The type's name in T-SQL, as CAST takes it.
+QString typeName(const NumType& n)
+{
+    switch (n.kind) {
+    case NumType::Int: return n.name;
+    case NumType::Float: return QStringLiteral("float");
+    default: {
+        const int scale = std::min(n.scale, 38);
+        return QStringLiteral("decimal(%1,%2)").arg(std::min(38, std::max(1, n.whole + scale))).arg(scale);
+    }
+    }
+}
+
+// What one value of a CASE or COALESCE is: t[a, b).
+struct Value {
+    int at = -1;        // a text literal's index; -1 for another value
+    NumType number;     // a number's type
+    bool other = false; // of a type the statement does not show
+};
+
+Value valueOf(const Toks& t, int a, int b)
+{
+    Value v;
+    if (b - a == 1 && t[a].kind == TokKind::String) {
+        v.at = a;
+        return v;
+    }
+    if (b - a == 1 && t[a].isWord("null")) return v;
+    const int s = a + (b - a == 2 && (t[a].isOp("-") || t[a].isOp("+")) ? 1 : 0);
+    if (b - s == 1 && t[s].kind == TokKind::Number) {
+        v.number = literalType(t[s].text);
+        return v;
+    }
+    if (b - a >= 6 && t[a].isWord("cast") && t[a + 1].isOp("(") && matchParen(t, a + 1) == b - 1) {
+        int depth = 0, as = -1;
+        for (int k = a + 2; k < b - 1 && as < 0; ++k) {
+            if (t[k].isOp("(")) ++depth;
+            else if (t[k].isOp(")")) --depth;
+            else if (depth == 0 && t[k].isWord("as")) as = k;
+        }
+        if (as > 0) {
+            v.number = castType(Render(t, as + 1, b - 1).remove(u' ').toLower());
+            if (v.number.kind != NumType::None) return v;
+            if (as + 1 < b - 1 && oneOf(t[as + 1], {"char", "nchar", "varchar", "nvarchar"})) return v;   // a text
+        }
+    }
+    v.other = true;
+    return v;
+}
+
+// The values of the CASE at i (t[i] is CASE) or of COALESCE at i (a '(' after it), as [from, to) spans.
+QVector<std::pair<int, int>> valueSpans(const Toks& t, int i)
+{
+    QVector<std::pair<int, int>> spans;
+    int depth = 0, start = -1;
+    if (t[i].isWord("case")) {
+        for (int k = i + 1; k < t.size(); ++k) {
+            const bool top = depth == 0;
+            if (t[k].isOp("(") || t[k].isWord("case")) ++depth;
+            else if (t[k].isOp(")")) --depth;
+            else if (t[k].isWord("end") && depth > 0) --depth;
+            if (!top) continue;
+            if (start >= 0 && oneOf(t[k], {"when", "else", "end"})) {
+                spans << std::pair{start, k};
+                start = -1;
+            }
+            if (t[k].isWord("then") || t[k].isWord("else")) start = k + 1;
+            if (t[k].isWord("end")) break;
+        }
+        return spans;
+    }
+    const int close = matchParen(t, i + 1);
+    start = i + 2;
+    for (int k = i + 2; k <= close; ++k) {
+        if (k == close || (depth == 0 && t[k].isOp(","))) {
+            spans << std::pair{start, k};
+            start = k + 1;
+            continue;
+        }
+        if (t[k].isOp("(")) ++depth;
+        else if (t[k].isOp(")")) --depth;
+    }
+    return spans;
+}
+
+// The tokens that convert the text literal x to type where it is the value: the embedded
+// engine's CAST is its function, called only where the value is taken; the server's would
+// read the literal while it plans the statement, so its function (dpx_tonumber) reads it
+// while the statement runs.
+Toks converted(const Token& x, const NumType& type, Target target)
+{
+    const QString name = typeName(type);
+    const QString text = target == Target::Embedded
+                             ? QStringLiteral("cast(%1 as %2)").arg(QuoteString(x.text), name)
+                             : QStringLiteral("cast(dpx_tonumber(%1, '%2') as %3)")
+                                   .arg(QuoteString(x.text), name == u"tinyint" ? QStringLiteral("smallint") : name, name);
+    Toks out = Tokenize(text);
+    out[0].spaceBefore = x.spaceBefore;
+    return out;
+}
+
+} // namespace
+
+QVector<Token> WithRoundTypes(const QVector<Token>& t)
+{
+    Toks out;
+    for (int i = 0; i < t.size(); ++i) {
+        if (!(t[i].isWord("round") && i + 1 < t.size() && t[i + 1].isOp("(") && !(i > 0 && t[i - 1].isOp(".")))) {
+            out << t[i];
+            continue;
+        }
+        const int close = matchParen(t, i + 1);
+        int comma = -1, commas = 0;
+        for (int k = i + 2, depth = 0; k < close; ++k) {
+            if (t[k].isOp("(")) ++depth;
+            else if (t[k].isOp(")")) --depth;
+            else if (depth == 0 && t[k].isOp(",")) {
+                if (comma < 0) comma = k;
+                ++commas;
+            }
+        }
+        const NumType type = commas == 1 ? valueOf(t, i + 2, comma).number : NumType();
+        if (type.kind != NumType::Decimal) {
+            out << t[i];
+            continue;
+        }
+        Toks round = t.mid(i, close + 1 - i);
+        Token cast = translation::word(QStringLiteral("cast"), round[0].spaceBefore);
+        round[0].spaceBefore = false;
+        out << cast << translation::op(QStringLiteral("("));
+        out += round;
+        out << translation::word(QStringLiteral("as"));
+        Toks name = Tokenize(typeName(type));
+        name[0].spaceBefore = true;
+        out += name;
+        out << translation::op(QStringLiteral(")"));
+        i = close;
+    }
+    return out;
+}
+
+namespace {
+
+// The type T-SQL gives an operand of a division with a decimal: an integer literal is a decimal
+// of its own digits, an integer type a decimal of the digits it holds.
+NumType asDecimal(const NumType& n, const Token* literal)
+{
+    if (n.kind != NumType::Int) return n;
+    int digits = n.whole;
+    if (literal) {
+        QStringView text(literal->text);
+        while (text.size() > 1 && text[0] == u'0') text = text.mid(1);
+        digits = int(text.size());
+    }
+    NumType d = decimalType(digits, 0);
+    d.integer = true;
+    return d;
+}
+
+// The scale of a division of decimals: max(6, s1 + p2 + 1) decimals, fewer where the precision
+// p1 - s1 + s2 + scale passes 38 (the whole digits keep their places; past 32 of them, 6).
+int divisionScale(const NumType& a, const NumType& b)
+{
+    const int p1 = a.whole + a.scale, s1 = a.scale, p2 = b.whole + b.scale, s2 = b.scale;
+    int scale = std::max(6, s1 + p2 + 1);
+    const int precision = p1 - s1 + s2 + scale;
+    if (precision > 38) {
+        const int whole = precision - scale;
+        if (whole < 32) scale = std::min(scale, 38 - whole);
+        else if (scale > 6) scale = 6;
+    }
+    return scale;
+}
+
+// The result type of that division.
+NumType divisionType(const NumType& a, const NumType& b)
+{
+    const int scale = divisionScale(a, b);
+    return decimalType(std::min(38, a.whole + b.scale + scale), scale);
+}
+
+// The operand of a division that ends out (its start in out, or -1) and its type: a number
+// literal, a CAST, or a division this pass wrote (its closing parenthesis in typed).
+int typedOperandBefore(const Toks& out, const QHash<int, NumType>& typed, NumType& type)
+{
+    const int last = int(out.size()) - 1;
+    if (last < 0) return -1;
+    int start = -1;
+    if (out[last].kind == TokKind::Number) {
+        start = last;
+        type = asDecimal(literalType(out[last].text), &out[last]);
+    } else if (out[last].isOp(")")) {
+        int open = last;
+        for (int depth = 0; open >= 0; --open) {
+            if (out[open].isOp(")")) ++depth;
+            else if (out[open].isOp("(") && --depth == 0) break;
+        }
+        if (open < 1) return -1;
+        if (typed.contains(last)) type = typed.value(last);
+        else if (out[open - 1].isWord("cast")) type = asDecimal(valueOf(out, open - 1, last + 1).number, nullptr);
+        else return -1;
+        start = open - 1;
+    } else {
+        return -1;
+    }
+    // a sign that stands alone before it
+    if (start > 0 && (out[start - 1].isOp("-") || out[start - 1].isOp("+"))) {
+        const Token& before = start > 1 ? out[start - 2] : Token();
+        const bool binary = start > 1 && (before.isOp(")") || before.kind == TokKind::Number || before.kind == TokKind::String
+                                          || (before.isName() && !(before.kind == TokKind::Word && translation::isClauseWord(before))));
+        if (!binary) --start;
+    }
+    // what a tighter operator joins before it is the operand
+    if (start > 0 && (out[start - 1].isOp("*") || out[start - 1].isOp("/") || out[start - 1].isOp("%"))) return -1;
+    return start;
+}
+
+// The operand of a division that begins at in[i] (its end, exclusive, or -1) and its type.
+int typedOperandAt(const Toks& in, int i, NumType& type)
+{
+    const int s = i < in.size() && (in[i].isOp("-") || in[i].isOp("+")) ? i + 1 : i;
+    if (s >= in.size()) return -1;
+    if (in[s].kind == TokKind::Number) {
+        type = asDecimal(literalType(in[s].text), &in[s]);
+        return s + 1;
+    }
+    if (in[s].isWord("cast") && s + 1 < in.size() && in[s + 1].isOp("(")) {
+        const int close = matchParen(in, s + 1);
+        type = asDecimal(valueOf(in, s, close + 1).number, nullptr);
+        return type.kind == NumType::None ? -1 : close + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+QVector<Token> WithDecimalDivisions(const QVector<Token>& in, Target target)
+{
+    Toks out;
+    out.reserve(in.size());
+    QHash<int, NumType> typed;   // the divisions written, by the index of their closing parenthesis
+    for (int i = 0; i < in.size(); ++i) {
+        NumType a, b;
+        int start = -1, end = -1;
+        if (in[i].isOp("/")) {
+            start = typedOperandBefore(out, typed, a);
+            if (start >= 0) end = typedOperandAt(in, i + 1, b);
+        }
+        const bool decimals = end > 0 && a.kind != NumType::None && b.kind != NumType::None && a.kind != NumType::Float
+                              && b.kind != NumType::Float && !a.money && !b.money
+                              && !(a.integer && b.integer);
+        if (!decimals) {
+            out << in[i];
+            continue;
+        }
+        Toks left = out.mid(start);
+        out.resize(start);
+        Toks right = in.mid(i + 1, end - i - 1);
+        const bool spaced = left[0].spaceBefore;
+        left[0].spaceBefore = false;
+        right[0].spaceBefore = false;
+        const int scale = divisionScale(a, b);
+        if (target == Target::Embedded) {
+            // the engine's function divides the exact decimals and cuts the quotient at scale
+            out << translation::word(QStringLiteral("dpx_decdiv"), spaced) << translation::op(QStringLiteral("("));
+            out += left;
+            out << translation::op(QStringLiteral(",")) << translation::op(QStringLiteral("("), true);
+            out += right;
+            out << translation::op(QStringLiteral(")")) << translation::op(QStringLiteral(","))
+                << MakeToken(TokKind::Number, QString::number(scale), true) << translation::op(QStringLiteral(")"));
+        } else {
+            // the server's quotient has at least the decimals of its dividend: one more than
+            // scale, cut there
+            out << translation::word(QStringLiteral("trunc"), spaced) << translation::op(QStringLiteral("(")) << translation::op(QStringLiteral("("));
+            out += left;
+            out << translation::op(QStringLiteral("+"), true)
+                << MakeToken(TokKind::Number, QStringLiteral("0.") + QString(scale + 1, u'0'), true) << translation::op(QStringLiteral(")"))
+                << translation::op(QStringLiteral("/"), true) << translation::op(QStringLiteral("("), true);
+            out += right;
+            out << translation::op(QStringLiteral(")")) << translation::op(QStringLiteral(","))
+                << MakeToken(TokKind::Number, QString::number(scale), true) << translation::op(QStringLiteral(")"));
+        }
+        typed.insert(int(out.size()) - 1, divisionType(a, b));
+        i = end - 1;
+    }
+    return out;
+}
+
+QVector<Token> WithCaseValueTypes(const QVector<Token>& t, Target target)
+{
+    QHash<int, NumType> texts;   // the text literals converted, by their index
+    for (int i = 0; i < t.size(); ++i) {
+        if (!(t[i].isWord("case") || (t[i].isWord("coalesce") && i + 1 < t.size() && t[i + 1].isOp("(")))) continue;
+        NumType number;
+        bool other = false, noNumber = false;
+        QVector<int> at;
+        for (const auto& [a, b] : valueSpans(t, i)) {
+            const Value v = valueOf(t, a, b);
+            number = wider(number, v.number);
+            other = other || v.other;
+            if (v.at >= 0) {
+                at << v.at;
+                noNumber = noNumber || !LooksNumeric(t[v.at].text);
+            }
+        }
+        if (at.isEmpty() || number.kind == NumType::None) continue;
+        if (other) {
+            if (noNumber)
+                Refuse(QStringLiteral("%1 的值中既有文字又有数字，且有类型不明的值（T-SQL 取类型优先的值的类型，把文字转换为它）")
+                           .arg(t[i].text.toUpper()));
+            continue;
+        }
+        for (const int k : at) texts.insert(k, number);
+    }
+    if (texts.isEmpty()) return t;
+    Toks out;
+    out.reserve(t.size() + 8 * texts.size());
+    for (int i = 0; i < t.size(); ++i) {
+        const auto it = texts.constFind(i);
+        if (it == texts.constEnd()) out << t[i];
+        else out += converted(t[i], it.value(), target);
+    }
+    return out;
+}
+
+} // namespace tsql

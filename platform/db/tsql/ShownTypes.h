@@ -1,0 +1,32 @@
+#pragma once
+// What the T-SQL types of the values a statement shows (number literals, CASTs) decide:
+// - the type of a CASE or COALESCE whose values are texts and numbers: the number type of
+//   highest precedence among its values (int < decimal < float), each text value converted to
+//   that type only where it is the value. A text that is no number then fails as T-SQL's
+//   conversion fails, and only where that value is taken;
+// - a division of decimals has T-SQL's scale: max(6, s1 + p2 + 1) decimals (fewer past a
+//   precision of 38), the quotient cut there (1.0 / 3 is 0.333333, a decimal(7,6));
+// - ROUND of a decimal keeps its type: a rounded value its type cannot hold (99.5 of a
+//   decimal(3,1) rounded to 100.0) is an arithmetic overflow.
+#include "Translator.h"
+
+namespace tsql {
+
+// t with each text literal among the values of a CASE or COALESCE whose other values are
+// numbers (number literals, CASTs to a number type) written as a conversion to their type that
+// runs only where the value is taken. A text that is no number among values whose type the
+// statement does not show (a column, an expression) is refused: T-SQL's conversion there
+// follows the column's type.
+QVector<Token> WithCaseValueTypes(const QVector<Token>& t, Target target);
+
+// t with each division of two operands whose types the statement shows (number literals, CASTs
+// to a number type, such a division), one of them a decimal, as the quotient at T-SQL's scale:
+// on the embedded engine dpx_decdiv(a, (b), scale), the engine's exact division; on the server
+// trunc((a + 0.000…) / (b), scale), the dividend given a decimal more than scale.
+QVector<Token> WithDecimalDivisions(const QVector<Token>& t, Target target);
+
+// t with each ROUND(value, places) of a decimal literal or a CAST to a decimal type as the
+// rounded value CAST to the value's type (which fails where the type cannot hold it).
+QVector<Token> WithRoundTypes(const QVector<Token>& t);
+
+} // namespace tsql
