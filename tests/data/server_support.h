@@ -27,21 +27,23 @@ inline bool onServer() { return pgtest::OnServer(); }
 // The "Server Name" / Data Source that reaches the databases of prefix.
 inline QString serverSource(const QString& prefix) { return pgtest::ServerAddress() + QLatin1Char('/') + prefix; }
 
-// Runs sql on the test server's maintenance database as the server's own login; the error
-// text, or empty on success.
+// Runs sql on the test server's maintenance database as the server's own login (in the
+// process's session there); the error text, or empty on success.
 inline QString serverExec(const QString& sql)
 {
-    PGconn* c = PQconnectdb(pgtest::MaintenanceInfo().constData());
+    const std::lock_guard<std::recursive_mutex> hold(pgtest::MaintenanceLock());
+    PGconn* c = pgtest::MaintenanceSession();
     QString error;
-    if (PQstatus(c) != CONNECTION_OK) {
-        error = QString::fromUtf8(PQerrorMessage(c));
+    if (!c) {
+        PGconn* failed = PQconnectdb(pgtest::MaintenanceInfo().constData());
+        error = QString::fromUtf8(PQerrorMessage(failed));
+        PQfinish(failed);
     } else {
         PGresult* r = PQexec(c, sql.toUtf8().constData());
         if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
             error = QString::fromUtf8(PQresultErrorMessage(r));
         PQclear(r);
     }
-    PQfinish(c);
     return error;
 }
 

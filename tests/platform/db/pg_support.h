@@ -6,6 +6,7 @@
 #include "platform/db/postgres/PgEngine.h"
 #include <QCoreApplication>
 #include <atomic>
+#include <mutex>
 #include <libpq-fe.h>
 
 namespace pgtest {
@@ -49,6 +50,26 @@ inline QString ServerProblem()
     return answer;
 }
 
+// The test process's own session on the server's maintenance database, opened on first use and
+// kept for the process (a new session costs the server a process of its own, much of a short
+// test's cost there); opened again when the server has closed it. Null when the server does not
+// answer. Its holder locks it while using it.
+inline std::recursive_mutex& MaintenanceLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+inline PGconn* MaintenanceSession()
+{
+    // never closed: the server ends the session when the process ends
+    static PGconn* session = nullptr;
+    if (session && PQstatus(session) != CONNECTION_OK)
+        PQreset(session);
+    if (!session)
+        session = PQconnectdb(MaintenanceInfo().constData());
+    return PQstatus(session) == CONNECTION_OK ? session : nullptr;
+}
+
 // A database prefix no other test (or test process) uses.
 inline QString NewPrefix()
 {
@@ -61,8 +82,8 @@ inline QString NewPrefix()
 inline bool DropPrefixed(const QString& prefix, const QString& kept = QString())
 {
     bool found = false;
-    PGconn* c = PQconnectdb(MaintenanceInfo().constData());
-    if (PQstatus(c) == CONNECTION_OK) {
+    const std::lock_guard<std::recursive_mutex> hold(MaintenanceLock());
+    if (PGconn* c = MaintenanceSession()) {
         PGresult* r = PQexec(c, QStringLiteral("select datname from pg_database where left(datname, %1) = '%2'")
                                     .arg(prefix.size()).arg(prefix).toUtf8().constData());
         QStringList names;
@@ -75,7 +96,6 @@ inline bool DropPrefixed(const QString& prefix, const QString& kept = QString())
                 PQclear(PQexec(c, QStringLiteral("drop database if exists \"%1\" with (force)").arg(n).toUtf8().constData()));
         }
     }
-    PQfinish(c);
     return found;
 }
 
