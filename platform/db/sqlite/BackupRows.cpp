@@ -679,8 +679,7 @@ bool IsBackupMark(quint32 field)
 bool IsUnfinishedBackupHead(const QByteArray& head)
 {
     if (head.size() < 100) return true;
-    const auto byte = [&head](int at) { return quint32(quint8(head[at])); };
-    const quint32 mark = byte(kMarkAt) << 24 | byte(kMarkAt + 1) << 16 | byte(kMarkAt + 2) << 8 | byte(kMarkAt + 3);
+    const quint32 mark = BigEndian32(head, kMarkAt);
     return IsDatabaseHead(head) && int(mark) == kUnfinishedMark;
 }
 
