@@ -872,26 +872,32 @@ QString columnsWhere(const QString& which)
         + which;
 }
 
+// The char and varchar columns of the database's tables without the collation.
+QString ncharUnmended()
+{
+    return columnsWhere(QStringLiteral(
+        "a.atttypid in ('bpchar'::regtype, coalesce(to_regtype('%3'), 'bpchar'::regtype)) "
+        "and a.attcollation not in (select oid from pg_collation where collname in ('%1', '%2'))")
+                            .arg(QLatin1String(kNcharCollation), QLatin1String(kCharCollation), QLatin1String(kVaryingText)));
+}
+
+// The case-insensitive text columns of the database's tables: the type varchar and nvarchar
+// columns had before.
+QString varyingUnmended() { return columnsWhere(QStringLiteral("a.atttypid = to_regtype('citext')")); }
+
 } // namespace
 
 QString NcharCollationMend()
 {
-    // The char and varchar columns of the database's tables without the collation.
-    const QString unmended = columnsWhere(QStringLiteral(
-        "a.atttypid in ('bpchar'::regtype, coalesce(to_regtype('%3'), 'bpchar'::regtype)) "
-        "and a.attcollation not in (select oid from pg_collation where collname in ('%1', '%2'))")
-                                              .arg(QLatin1String(kNcharCollation), QLatin1String(kCharCollation), QLatin1String(kVaryingText)));
-    return columnMend(unmended, QStringLiteral("execute format('alter table %I alter column %I type %s collate %1', c.tab, c.col, c.ty)")
-                                    .arg(QLatin1String(kNcharCollation)));
+    return columnMend(ncharUnmended(), QStringLiteral("execute format('alter table %I alter column %I type %s collate %1', c.tab, c.col, c.ty)")
+                                           .arg(QLatin1String(kNcharCollation)));
 }
 
 QString VaryingTextMend()
 {
-    // The case-insensitive text columns of the database's tables: the type varchar and nvarchar
-    // columns had before. Their length check counted the value's blanks; the new one (added
-    // when the database is opened, as for any text column without one) counts them too.
-    const QString unmended = columnsWhere(QStringLiteral("a.atttypid = to_regtype('citext')"));
-    return columnMend(unmended, QStringLiteral("execute format('alter table %I drop constraint if exists %I', c.tab, '%1' || c.col); "
+    // Their length check counted the value's blanks; the new one (added when the database is
+    // opened, as for any text column without one) counts them too.
+    return columnMend(varyingUnmended(), QStringLiteral("execute format('alter table %I drop constraint if exists %I', c.tab, '%1' || c.col); "
                                                "execute format('alter table %I alter column %I type %2 collate %3 using %I::text', c.tab, c.col, c.col)")
                                     .arg(QLatin1String(tsql::kLengthCheck), QLatin1String(kVaryingText), QLatin1String(kNcharCollation)));
 }
@@ -1016,6 +1022,19 @@ QString RunTimeFunctions()
         "end if; "
         "end $dpxrun$")
         .arg(QLatin1String(kRecursionLimitState));
+}
+
+QString OpeningWork()
+{
+    // One row, one column a piece of work; each true where the database needs it. The operators
+    // are those TextJoinOperators makes.
+    QStringList joins;
+    for (const char* a : {"bpchar", "text"})
+        for (const char* b : {"bpchar", "text"})
+            joins << QStringLiteral("to_regoperator('+(%1,%2)') is null").arg(QLatin1String(a), QLatin1String(b));
+    return QStringLiteral("select exists (%1), exists (%2), to_regprocedure('dpx_isnull(anyelement,text,text)') is null, "
+                          "to_regprocedure('dpx_fold(text)') is null, %3")
+        .arg(ncharUnmended(), varyingUnmended(), joins.join(QStringLiteral(" or ")));
 }
 
 QStringList DatabaseSetup()

@@ -70,4 +70,9 @@ QString NcharCollationMend();
 // the varchar type (the database does not say which of them were nvarchar).
 QString VaryingTextMend();
 
+// What the opening of a database does where the database needs it: one row of five columns,
+// each true where its block has work there: NcharCollationMend, VaryingTextMend, TsqlTypes,
+// LikeFoldFunction, TextJoinOperators. It only reads the catalogue.
+QString OpeningWork();
+
 } // namespace pgdb

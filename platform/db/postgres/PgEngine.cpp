@@ -12,6 +12,7 @@
 #include "platform/db/sqlite/Leftovers.h"
 #include "platform/rtl/Exceptions.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -60,9 +61,27 @@ PgAddress ParseAddress(const QString& address)
 PgEngine::PgEngine(const PgAddress& address, int timeoutSeconds)
     : m_addr(address), m_timeoutSeconds(timeoutSeconds > 0 ? timeoutSeconds : 15)
 {
+    // The registry is there, whole, once any client has made it: the engine's session opens on
+    // it straight away. Where it cannot, the registry is made first (or the failure told).
+    const QString master = ServerName(QLatin1String(kMaster));
+    QString failure;
+    QElapsedTimer waited;
+    waited.start();
+    m_conn = open(master, &failure);
+    if (!m_conn) {
+        // A server that did not answer in the connection's time is not asked again.
+        if (waited.elapsed() >= qint64(std::max(m_timeoutSeconds - 1, 1)) * 1000) throw EOleException(ConnectFailureText(m_addr, failure));
+        makeRegistry(master);
+        m_conn = connect(master);
+    }
+    keepCancel();
+    m_current = QLatin1String(kMaster);
+}
+
+void PgEngine::makeRegistry(const QString& master)
+{
     // The registry database is made once, by the first client that finds it missing.
     pg_conn* admin = connect(QStringLiteral("postgres"));
-    const QString master = ServerName(QLatin1String(kMaster));
     try {
         // Another client may hold the registry lock while it makes a database, which takes longer
         // than a statement's usual wait on a busy server: this wait has a minute at least.
@@ -71,10 +90,16 @@ PgEngine::PgEngine(const PgAddress& address, int timeoutSeconds)
         DbResult r;
         runSql(admin, QStringLiteral("select 1 from pg_database where datname = '%1'").arg(master), r, 1);
         if (r.rows.isEmpty()) {
-            exec(admin, QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(quoteIdent(master)));
-            pg_conn* c = connect(master);
+            // Made and set up under a work name and given its own when whole: a client that
+            // finds the registry finds it ready. One a killed client left half made goes first.
+            const QString work = m_addr.prefix + QStringLiteral("~registry~")
+                                 + QString::fromLatin1(QCryptographicHash::hash(master.toUtf8(), QCryptographicHash::Md5).toHex().left(16));
+            exec(admin, QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(work)));
+            exec(admin, QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(quoteIdent(work)));
+            pg_conn* c = connect(work);
             try { prepareDatabase(c); } catch (...) { PQfinish(c); throw; }
             PQfinish(c);
+            exec(admin, QStringLiteral("alter database %1 rename to %2").arg(quoteIdent(work), quoteIdent(master)));
         }
         exec(admin, QStringLiteral("select pg_advisory_unlock(7420117)"));
     } catch (...) {
@@ -82,9 +107,6 @@ PgEngine::PgEngine(const PgAddress& address, int timeoutSeconds)
         throw;
     }
     PQfinish(admin);
-    m_conn = connect(master);
-    keepCancel();
-    m_current = QLatin1String(kMaster);
 }
 
 PgEngine::~PgEngine()
@@ -116,6 +138,14 @@ QString PgEngine::ServerName(const QString& name) const
 
 pg_conn* PgEngine::connect(const QString& serverDb) const
 {
+    QString failure;
+    pg_conn* c = open(serverDb, &failure);
+    if (!c) throw EOleException(ConnectFailureText(m_addr, failure));
+    return c;
+}
+
+pg_conn* PgEngine::open(const QString& serverDb, QString* failure) const
+{
     const QByteArray host = m_addr.host.toUtf8(), port = QByteArray::number(m_addr.port), db = serverDb.toUtf8(),
                      user = m_addr.user.toUtf8(), pw = m_addr.password.toUtf8(),
                      timeout = QByteArray::number(m_timeoutSeconds),
@@ -132,9 +162,9 @@ pg_conn* PgEngine::connect(const QString& serverDb) const
     vals << nullptr;
     pg_conn* c = PQconnectdbParams(keys.constData(), vals.constData(), 0);
     if (PQstatus(c) != CONNECTION_OK) {
-        const QString msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        if (failure) *failure = QString::fromUtf8(PQerrorMessage(c)).trimmed();
         PQfinish(c);
-        throw EOleException(ConnectFailureText(m_addr, msg));
+        return nullptr;
     }
     return c;
 }
@@ -204,13 +234,25 @@ void PgEngine::addLengthChecks()
     const QString db = ServerName(m_current);
     if (m_lengthsChecked.contains(db)) return;
     m_lengthsChecked.insert(db);
+    // What the database lacks, read from its catalogue; each block runs where it has work (all
+    // of them when the catalogue cannot be read).
+    bool work[5] = {true, true, true, true, true};
+    {
+        DbResult r;
+        try {
+            runSql(m_conn, OpeningWork(), r, 1);
+            if (r.rows.size() == 1 && r.rows[0].size() == 5)
+                for (int i = 0; i < 5; ++i) work[i] = r.rows[0][i].AsBoolRaw();
+        } catch (const EOleException&) {
+        }
+    }
     // nchar columns of a database made before they had the program's collation; one that other
     // clients keep busy is looked at again by the next client that opens it
-    try { exec(m_conn, NcharCollationMend()); } catch (const EOleException&) {}
-    try { exec(m_conn, VaryingTextMend()); } catch (const EOleException&) { tellUnmendedClashes(); }
-    try { exec(m_conn, TsqlTypes()); } catch (const EOleException&) {}
-    try { exec(m_conn, LikeFoldFunction()); } catch (const EOleException&) {}
-    try { exec(m_conn, TextJoinOperators()); } catch (const EOleException&) {}
+    if (work[0]) try { exec(m_conn, NcharCollationMend()); } catch (const EOleException&) {}
+    if (work[1]) try { exec(m_conn, VaryingTextMend()); } catch (const EOleException&) { tellUnmendedClashes(); }
+    if (work[2]) try { exec(m_conn, TsqlTypes()); } catch (const EOleException&) {}
+    if (work[3]) try { exec(m_conn, LikeFoldFunction()); } catch (const EOleException&) {}
+    if (work[4]) try { exec(m_conn, TextJoinOperators()); } catch (const EOleException&) {}
     DbResult r;
     try {
         runSql(m_conn, QStringLiteral(

@@ -111,6 +111,10 @@ private:
     // The server's name of a new database; raises for a name the server would cut or refuse.
     QString newServerName(const QString& name) const;
     pg_conn* connect(const QString& serverDb) const;
+    // A session on serverDb, or null with the server's or the connection's reason in failure.
+    pg_conn* open(const QString& serverDb, QString* failure) const;
+    // Makes the registry database master where no client has made it yet.
+    void makeRegistry(const QString& master);
     static void withClientClock(QString& sql);
     // A statement that may change the schema ran: forgets what depends on it.
     void schemaMayChange();
