@@ -59,7 +59,7 @@ public:
     explicit TestDatabases(Kind kind = Reused)
     {
         if (onServer() && problem().isEmpty()) {
-            m_prefix = kind == Reused && !spare().isEmpty() ? spare().takeLast() : pgtest::NewPrefix();
+            m_prefix = kind == Reused ? pgtest::TakePrefix() : pgtest::NewPrefix();
             m_reused = kind == Reused;
         }
     }
@@ -67,8 +67,8 @@ public:
     {
         if (m_prefix.isEmpty())
             return;
-        if (m_reused && pgtest::DropPrefixedButRegistry(m_prefix))
-            spare().append(m_prefix);
+        if (m_reused)
+            pgtest::GiveBackPrefix(m_prefix);
         else
             pgtest::DropPrefixed(m_prefix);
     }
@@ -86,19 +86,6 @@ public:
     }
 
 private:
-    // Prefixes holding nothing but a registry as it was made; dropped when the process ends.
-    struct Spare : QStringList {
-        ~Spare()
-        {
-            for (const QString& prefix : *this)
-                pgtest::DropPrefixed(prefix);
-        }
-    };
-    static QStringList& spare()
-    {
-        static Spare prefixes;
-        return prefixes;
-    }
     QString m_prefix;
     bool m_reused = false;
 };

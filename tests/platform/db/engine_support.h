@@ -20,14 +20,14 @@ protected:
         if (pgtest::OnServer()) {
             const QString problem = pgtest::ServerProblem();
             ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-            m_prefix = pgtest::NewPrefix();
+            m_prefix = pgtest::TakePrefix();
         }
         engine = OpenClient();
     }
     void TearDown() override
     {
         engine.reset();
-        if (!m_prefix.isEmpty()) pgtest::DropPrefixed(m_prefix);
+        if (!m_prefix.isEmpty()) pgtest::GiveBackPrefix(m_prefix);
         if (m_templateMade) SetProgramDir(QString());
     }
     // The account-set template that restores take their schema from: a database of the embedded

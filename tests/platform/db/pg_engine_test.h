@@ -14,7 +14,7 @@ protected:
         }
         const QString problem = pgtest::ServerProblem();
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-        m_prefix = pgtest::NewPrefix();
+        m_prefix = pgtest::TakePrefix();
         engine = Open();
         MakeTemplate();
     }

@@ -120,4 +120,38 @@ inline bool DropPrefixedButRegistry(const QString& prefix)
     return asMade;
 }
 
+// Prefixes holding nothing but a registry as its engine made it; dropped when the process ends.
+struct SparePrefixes : QStringList {
+    ~SparePrefixes()
+    {
+        for (const QString& prefix : *this)
+            DropPrefixed(prefix);
+    }
+};
+inline QStringList& Spares()
+{
+    MaintenanceLock();   // made first, so that it outlives the list
+    static SparePrefixes prefixes;
+    return prefixes;
+}
+
+// A prefix for a test's databases: one a test of the process left with only its registry, as
+// made (so that the test's first connection need not make it again), or else a new one. The
+// test gives it back with GiveBackPrefix.
+inline QString TakePrefix()
+{
+    QStringList& spares = Spares();
+    return spares.isEmpty() ? NewPrefix() : spares.takeLast();
+}
+
+// Drops the databases of a test's prefix; the prefix goes to the next test when its registry
+// is left as it was made.
+inline void GiveBackPrefix(const QString& prefix)
+{
+    if (DropPrefixedButRegistry(prefix))
+        Spares().append(prefix);
+    else
+        DropPrefixed(prefix);
+}
+
 } // namespace pgtest
