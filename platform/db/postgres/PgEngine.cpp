@@ -214,9 +214,29 @@ void PgEngine::UseDatabase(const QString& name)
         if (!lookup(name, info)) refuseNoSuchDatabase(name);
         if (!info.online) refuseOffline(info.name);
     }
-    pg_conn* c = connect(ServerName(name));
-    forgetDecls(m_conn);
-    PQfinish(m_conn);
+    // The registry's sessions change places: the current one, leaving the registry, becomes the
+    // second one that master..t from an account set goes through, and that one the current one
+    // when the registry is used again, unless the server has ended it meanwhile (as it tells an
+    // empty statement), when the registry gets a new one.
+    pg_conn* c = nullptr;
+    if (isMaster(name) && m_master) {
+        std::swap(c, m_master);
+        PGresult* r = PQexec(c, "");
+        const bool alive = PQresultStatus(r) == PGRES_EMPTY_QUERY;
+        PQclear(r);
+        if (!alive) {
+            forgetDecls(c);
+            PQfinish(c);
+            c = nullptr;
+        }
+    }
+    if (!c) c = connect(ServerName(name));
+    if (isMaster(m_current) && !m_master) {
+        m_master = m_conn;
+    } else {
+        forgetDecls(m_conn);
+        PQfinish(m_conn);
+    }
     m_conn = c;
     keepCancel();
     m_prepared.clear();

@@ -5,6 +5,7 @@
 #include "pg_engine_test.h"
 #include "platform/db/postgres/PgDialect.h"
 #include <QCryptographicHash>
+#include <QThread>
 #include <libpq-fe.h>
 
 namespace {
@@ -104,4 +105,29 @@ TEST_F(PgOpening, ARegistryLeftHalfMadeIsMadeAgain)
     EXPECT_EQ(OnDatabase(prefix + QStringLiteral("master"), "select to_regprocedure('dateadd(text,integer,timestamp)') is not null"),
               QStringLiteral("t"));
     pgtest::DropPrefixed(prefix);
+}
+
+// The registry's session is kept while the client works in an account set and is the one it
+// comes back to: the registry keeps its session's state, and the server one session the less to
+// start. One the server ended meanwhile is replaced, without an error.
+TEST_F(PgOpening, TheRegistrysSessionIsKeptWhileTheClientWorksInASet)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    Run(QStringLiteral("Use master"));
+    const QString first = Scalar(QStringLiteral("select pg_backend_pid()")).ToString();
+    Run(QStringLiteral("Use acc"));
+    EXPECT_NE(Scalar(QStringLiteral("select pg_backend_pid()")).ToString(), first);
+    Run(QStringLiteral("Use master"));
+    EXPECT_EQ(Scalar(QStringLiteral("select pg_backend_pid()")).ToString(), first);
+
+    Run(QStringLiteral("Use acc"));
+    const QByteArray ended = QStringLiteral("select pg_terminate_backend(%1)").arg(first).toUtf8();
+    ASSERT_EQ(OnDatabase(QStringLiteral("postgres"), ended.constData()), QStringLiteral("t"));
+    const QByteArray gone = QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(first).toUtf8();
+    for (int i = 0; i < 600 && OnDatabase(QStringLiteral("postgres"), gone.constData()) != QStringLiteral("0"); ++i)
+        QThread::msleep(50);
+    Run(QStringLiteral("Use master"));
+    const QString again = Scalar(QStringLiteral("select pg_backend_pid()")).ToString();
+    EXPECT_FALSE(again.isEmpty());
+    EXPECT_NE(again, first);
 }
