@@ -125,10 +125,15 @@ endfunction()
 # (dpx_test_shards). The tests' environment is kept in the variable <target>_env.
 # Code that checks the program (tests, benchmarks run as a check) is compiled without
 # optimisation in the sanitized build: it halves the compile time of a test batch, and the
-# tests spend their time in the libraries, which keep the build's optimisation.
+# tests spend their time in the libraries, which keep the build's optimisation. It is compiled
+# without debugging information too (-g0), which takes about a tenth off a test batch's compile
+# time and makes the test programs smaller to link: a sanitizer's report still names the
+# function of each frame in a test (from the symbol table), only without its file and line;
+# the frames in the libraries keep theirs, and a failed check, or the fault an undefined-behaviour
+# report is about, names its file and line as ever.
 function(dpx_checking_code target)
   if(DPX_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0)
+    target_compile_options(${target} PRIVATE -O0 -g0)
   endif()
 endfunction()
 
