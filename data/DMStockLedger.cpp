@@ -262,14 +262,13 @@ bool TrmtDM::writekeyedrow(const QString& table, std::initializer_list<QString> 
 {
     const int fid = postedfid(table, keyfields, keys);
     const KeptRow before = m_heldserver && set.size() > 0 ? keptrow(postedrows(table, keyfields, keys)) : KeptRow{};
-    writesrows(table, keyfields, keys);
     if (!fid) {
-        if (!execbound(bykeys, values))
+        if (!execwrite(PostingVerb::Update, table, keyfields, keys, DbStatement(bykeys, values)))
             return false;
     } else {
         values.resize(values.size() - qsizetype(keys.size()) + 1);
         values.last() = fidvalue(fid);
-        if (!execbound(byfid, values))
+        if (!execwrite(PostingVerb::Update, table, keyfields, keys, DbStatement(byfid, values)))
             return false;
     }
     keepupdated(m_lookups.get(), *ADOCon, m_heldserver, table, keyfields, keys, before, set, values);
