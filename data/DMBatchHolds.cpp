@@ -384,11 +384,11 @@ QStringList TrmtDM::freebatches(int eid, const QList<int>& batches)
 
 bool TrmtDM::freebillbatches(const QString& detailtable, int eid)
 {
-    const QString id = vartosqlvalue(Variant(eid));
-    return execsql(QStringLiteral("update mrplist set block=0 where fid in (select rpid from ") + detailtable
-                   + QStringLiteral(" where eid=") + id
-                   + QStringLiteral(" and qty>=0) and not exists (select d.fid")
-                   + otheropenlines(QStringLiteral("mrplist.fid"), id) + QLatin1Char(')'));
+    const Variant id = sqlvalue(Variant(eid));
+    return execbound(QStringLiteral("update mrplist set block=0 where fid in (select rpid from ") + detailtable
+                         + QStringLiteral(" where eid=? and qty>=0) and not exists (select d.fid")
+                         + otheropenlines(QStringLiteral("mrplist.fid"), QStringLiteral("?")) + QLatin1Char(')'),
+                     {id, id});
 }
 
 Verdict TrmtDM::returnsfit(bool stockin, int billid)

@@ -57,8 +57,8 @@ int TrmtDM::getbillcodeid(const QString& column)
             query->First();
             fid = query->FieldByName(QStringLiteral("fid"))->AsInteger();
         }
-        return fid == 0 || execsql(QStringLiteral("update billtypelist set ") + column
-                                   + QStringLiteral("= 1 where fid =") + vartosqlvalue(fid));
+        return fid == 0 || execbound(QStringLiteral("update billtypelist set ") + column + QStringLiteral("= 1 where fid =?"),
+                                     {sqlvalue(fid)});
     };
     if (ADOCon->InTransaction())
         return work() ? fid : 0;
@@ -85,16 +85,13 @@ bool TrmtDM::ESCbillcodeid(int fid, const QString& column)
 {
     if (!isvalidcolumnpart(column))
         return false;
-    return execsql(QStringLiteral("update billtypelist set ") + column + QStringLiteral("= 0 where fid =")
-                   + vartosqlvalue(fid));
+    return execbound(QStringLiteral("update billtypelist set ") + column + QStringLiteral("= 0 where fid =?"), {sqlvalue(fid)});
 }
 
 bool TrmtDM::deletebilltypelist()
 {
-    return execsql(QStringLiteral("if exists (select * from dbo.sysobjects where id = object_id(N")
-                   + vartosqlvalue(QStringLiteral("[dbo].[billtypelist]"))
-                   + QStringLiteral(") and OBJECTPROPERTY(id, N") + vartosqlvalue(QStringLiteral("IsUserTable"))
-                   + QStringLiteral(") = 1)") + QStringLiteral(" drop table [dbo].[billtypelist] "));
+    return execsql(QStringLiteral("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[billtypelist]')"
+                                  " and OBJECTPROPERTY(id, N'IsUserTable') = 1) drop table [dbo].[billtypelist] "));
 }
 
 bool TrmtDM::createnewbilltypelist(const QStringList& list)
@@ -164,8 +161,8 @@ bool TrmtDM::markheldslots(int pid)
         for (; poolrows < slot; ++poolrows)
             if (!execsql(QStringLiteral("insert into billtypelist (") + column + QStringLiteral(") values (0)")))
                 return false;
-        if (!execsql(QStringLiteral("update billtypelist set ") + column + QStringLiteral("= 1 where fid =")
-                     + vartosqlvalue(slot)))
+        if (!execbound(QStringLiteral("update billtypelist set ") + column + QStringLiteral("= 1 where fid =?"),
+                       {sqlvalue(slot)}))
             return false;
     }
     return true;

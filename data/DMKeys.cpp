@@ -156,7 +156,7 @@ int TrmtDM::getsystemvalue(const QString& strname)
 
 bool TrmtDM::setsystemid(const QString& idname, int id)
 {
-    return execsql(QStringLiteral("update systemset set ivalue=") + q(id) + QStringLiteral(" where name=") + q(idname));
+    return execbound(QStringLiteral("update systemset set ivalue=? where name=?"), {sqlvalue(id), sqlvalue(idname)});
 }
 
 double TrmtDM::gettablevalue(const QString& tablename, const QString& Ffieldname, int Fid, const QString& refieldname)
@@ -351,16 +351,15 @@ QString TrmtDM::getmpplist() const
 bool TrmtDM::setmrplistlock(int fid, bool value)
 {
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("fid")}, {fid});
-    return execsql((value ? QStringLiteral("update mrplist set block=1 where fid=")
-                          : QStringLiteral("update mrplist set block=0 where fid="))
-                   + QString::number(fid));
+    return execbound(value ? QStringLiteral("update mrplist set block=1 where fid=?")
+                           : QStringLiteral("update mrplist set block=0 where fid=?"),
+                     {Variant(fid)});
 }
 
 bool TrmtDM::addnewmtrlist(int fid, int bid, const QString& code, const QString& mname, const QString& mtype,
                            const QString& munit, const QString& remark)
 {
-    return execsql(QStringLiteral("insert into mtrlist ") + QStringLiteral("(fid, bid,code, mname, mtype, munit,remark)")
-                   + QStringLiteral(" values ") + QStringLiteral("(") + q(fid) + QStringLiteral(",") + q(bid)
-                   + QStringLiteral(",") + q(code) + QStringLiteral(",") + q(mname) + QStringLiteral(",") + q(mtype)
-                   + QStringLiteral(",") + q(munit) + QStringLiteral(",") + q(remark) + QStringLiteral(")"));
+    static const QString sql = QStringLiteral("insert into mtrlist (fid, bid,code, mname, mtype, munit,remark) values (?,?,?,?,?,?,?)");
+    return execbound(sql, {sqlvalue(fid), sqlvalue(bid), sqlvalue(code), sqlvalue(mname), sqlvalue(mtype),
+                           sqlvalue(munit), sqlvalue(remark)});
 }

@@ -13,6 +13,8 @@
 namespace {
 
 QString q(const Variant& v) { return vartosqlvalue(v); }
+// A statement's value in place of the literal vartosqlvalue writes.
+Variant v(const Variant& value) { return sqlvalue(value); }
 
 // Loads a packet into a factory client dataset positioned on its first row.
 TClientDataSetPtr opened(const TDataPacket& packet)
@@ -34,11 +36,10 @@ bool TrmtDM::setsysemcrtdate(TDateTime datetime)
     // period's start; the rules of the bills read only what a close wrote.
     const DbResult closed = fetch(QStringLiteral("select count(*) from currentpid where periodid>0"), 1, false);
     if (intvalue(closed.rows.value(0).value(0)) > 0)
-        return execsql(QStringLiteral("update  currentpid set crtdate=") + q(datetime) + QStringLiteral(" where periodid=1"));
+        return execbound(QStringLiteral("update  currentpid set crtdate=? where periodid=1"), {v(datetime)});
     return rununit([&] {
                return execsql(QStringLiteral("delete from currentpid where periodid=0"))
-                      && execsql(QStringLiteral("insert into currentpid (periodid,crtdate) values (0,") + q(datetime)
-                                 + QStringLiteral(")"));
+                      && execbound(QStringLiteral("insert into currentpid (periodid,crtdate) values (0,?)"), {v(datetime)});
            })
         .orraise();
 }
@@ -155,30 +156,30 @@ Verdict TrmtDM::balancelistsbills(const QString& where, const QString& heading)
 
 bool TrmtDM::balancenewperiod(int oldid, int newid, TDateTime pbdate, TDateTime pedate, TDateTime newbdate)
 {
-    if (!execsql(QStringLiteral("insert into periodlist (pid,crtdate,enddate) values ") + QStringLiteral("(")
-                 + q(oldid) + QStringLiteral(",") + q(pbdate) + QStringLiteral(",") + q(pedate) + QStringLiteral(")")))
+    if (!execbound(QStringLiteral("insert into periodlist (pid,crtdate,enddate) values (?,?,?)"),
+                   {v(oldid), v(pbdate), v(pedate)}))
         return false;
     // The open period's row is written here alone, by a close that goes through, so that the
     // rules read the open period's start only from such a close. Before the first close there is
     // none (a row of period 0 that an older version wrote ahead of a refused close goes too).
     return execsql(QStringLiteral("delete from currentpid"))
-           && execsql(QStringLiteral("insert into currentpid (periodid,crtdate) values (") + q(newid) + QStringLiteral(",")
-                      + q(newbdate) + QStringLiteral(")"));
+           && execbound(QStringLiteral("insert into currentpid (periodid,crtdate) values (?,?)"), {v(newid), v(newbdate)});
 }
 
 // The opening ledger rows of the new period, one per stock row in material order, written by
 // one statement over the stock table.
 bool TrmtDM::balancecarryledger(int newid)
 {
-    return execsql(QStringLiteral("insert into imexsrglist (mid,Pid,bdate,Comment,srgQty, srgcost) select mid,")
-                   + q(newid) + QStringLiteral(",") + q(datetoday()) + QStringLiteral(",") + q(QStringLiteral("期末结转"))
-                   + QStringLiteral(",qty,cost from msrglist order by mid"));
+    return execbound(QStringLiteral("insert into imexsrglist (mid,Pid,bdate,Comment,srgQty, srgcost) select mid,?,?,?"
+                                    ",qty,cost from msrglist order by mid"),
+                     {v(newid), v(datetoday()), v(QStringLiteral("期末结转"))});
 }
 
 bool TrmtDM::balancesnapshotstorage(int oldid)
 {
-    return execsql(QStringLiteral("insert into premsrglist (pid,mid,qty,cost,preqty,precost) select ")
-                   + QString::number(oldid) + QStringLiteral(", mid,qty,cost,preqty,precost from msrglist"));
+    return execbound(QStringLiteral("insert into premsrglist (pid,mid,qty,cost,preqty,precost) select ?"
+                                    ", mid,qty,cost,preqty,precost from msrglist"),
+                     {Variant(oldid)});
 }
 
 // The current quantity and cost of every stock row become the new period's opening values.
@@ -189,30 +190,32 @@ bool TrmtDM::balanceresetstorage()
 
 bool TrmtDM::balancesnapshotcyldb(int oldid)
 {
-    return execsql(QStringLiteral("insert into precyldb (pid,mid,qty,cost,srgqty,srgcost,eqty,ecost) select ")
-                   + q(oldid) + QStringLiteral(",mid,qty,cost,srgqty,srgcost,eqty,ecost from cyldb"));
+    return execbound(QStringLiteral("insert into precyldb (pid,mid,qty,cost,srgqty,srgcost,eqty,ecost) select "
+                                    "?,mid,qty,cost,srgqty,srgcost,eqty,ecost from cyldb"),
+                     {v(oldid)});
 }
 
 bool TrmtDM::balancesnapshotcyldpt(int oldid)
 {
-    return execsql(QStringLiteral("insert into precyldptlist (pid,dptid,mid,qty,cost) select ") + q(oldid)
-                   + QStringLiteral(",dptid,mid,qty,cost from cyldptlist"));
+    return execbound(QStringLiteral("insert into precyldptlist (pid,dptid,mid,qty,cost) select ?"
+                                    ",dptid,mid,qty,cost from cyldptlist"),
+                     {v(oldid)});
 }
 
 bool TrmtDM::balancecarrycycledetail(int oldid, int newid, TDateTime pedate, TDateTime newbdate)
 {
-    if (!execsql(QStringLiteral("insert into precyldetaillist ( pid,dptid,mid ,crtdate,enddate,qty,cost,remark) select ")
-                 + q(oldid) + QStringLiteral(",dptid,mid ,crtdate,") + q(pedate)
-                 + QStringLiteral(",qty,cost,remark from cyldetaillist")))
+    if (!execbound(QStringLiteral("insert into precyldetaillist ( pid,dptid,mid ,crtdate,enddate,qty,cost,remark) select "
+                                 "?,dptid,mid ,crtdate,?,qty,cost,remark from cyldetaillist"),
+                   {v(oldid), v(pedate)}))
         return false;
 
     // One row per unit and material with the sums of the closed period's issue rows. Every unit
     // that has issue rows is carried over, also a unit that was removed from the unit list
     // since: its rows would otherwise be deleted below without a trace.
-    if (!execsql(QStringLiteral("insert into cyldetaillist ( pid,dptid,mid ,crtdate,qty,cost,remark) select ") + q(newid)
-                 + QStringLiteral(",dptid,mid,") + q(newbdate) + QStringLiteral(",sum(qty),sum(cost),")
-                 + q(QStringLiteral("上月结存")) + QStringLiteral(" from cyldetaillist where pid=") + q(oldid)
-                 + QStringLiteral(" group by dptid,mid order by dptid,mid")))
+    if (!execbound(QStringLiteral("insert into cyldetaillist ( pid,dptid,mid ,crtdate,qty,cost,remark) select ?"
+                                 ",dptid,mid,?,sum(qty),sum(cost),? from cyldetaillist where pid=?"
+                                 " group by dptid,mid order by dptid,mid"),
+                   {v(newid), v(newbdate), v(QStringLiteral("上月结存")), v(oldid)}))
         return false;
-    return execsql(QStringLiteral("delete cyldetaillist where pid<>") + q(newid));
+    return execbound(QStringLiteral("delete cyldetaillist where pid<>?"), {v(newid)});
 }

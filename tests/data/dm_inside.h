@@ -35,6 +35,11 @@ public:
     {
         return TrmtDM::strandedbatch(left, drawn);
     }
+    // The audit mark and assessor of a bill head, as the posting writes them.
+    bool setbillaudited(const QString& table, int fid, bool audited, const QString& assessor)
+    {
+        return m.setbillaudited(table, fid, audited, assessor);
+    }
     // How many times the module has read a table's columns so far.
     int columnreads() const { return m.m_columnreads; }
 
