@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 TrmtDM* rmtDM = nullptr;
 
@@ -283,6 +284,11 @@ const QString& lastexecsqlerror()
 
 bool TrmtDM::execsql(const QString& sql)
 {
+    return runstatement(DbStatement(sql));
+}
+
+bool TrmtDM::runstatement(const DbStatement& statement)
+{
     // One query serves the statements in turn; a statement sent while another one runs (from
     // the observer) gets one of its own.
     TQueryPtr own;
@@ -298,25 +304,27 @@ bool TrmtDM::execsql(const QString& sql)
     lastexecerrortext.clear();
     if (!inloggedset(*this, [this](const QString& why) { statementfailed(why, QString()); }))
         return false;
-    Texecsql runner(query, sql);
+    Texecsql runner(query, statement);
     aexecsql = &runner;
     struct Reset { Texecsql*& p; ~Reset() { p = nullptr; } } reset{aexecsql};
-    trace(sql);
-    if (m_lookups)
-        m_lookups->write(sql);
+    trace(statement);
+    lookupswrite(statement.text, !statement.values.isEmpty());
     if (ADOCon->InTransaction()) {
         // A posting does not read what its writes answer: on a server they are held and go
         // together, ahead of its next read or with the commit (see DbExchanges::ExecuteHeld).
         DbExchanges* const server = m_lookups ? m_heldserver : nullptr;
         if (server) {
             try {
-                server->ExecuteHeld(sql);
+                if (statement.values.isEmpty())
+                    server->ExecuteHeld(statement.text);
+                else
+                    server->ExecuteHeldBound(statement.text, statement.values);
                 return true;
             } catch (const Exception& e) {
                 // A lost server or a full disk is no failure of this statement: the unit says so.
                 if (IsMachineError(std::current_exception()))
                     throw;
-                statementfailed(ClerkErrorText(e.Message()), sql);
+                statementfailed(ClerkErrorText(e.Message()), statement.display());
                 return false;
             }
         }
@@ -324,7 +332,7 @@ bool TrmtDM::execsql(const QString& sql)
             runner.Execute();
             return true;
         } catch (const EAbort&) {
-            statementfailed(ClerkErrorText(runner.LastException()), sql);
+            statementfailed(ClerkErrorText(runner.LastException()), statement.display());
             return false;
         } catch (...) {
             lastexecerrortext = ClerkErrorText(std::current_exception());
@@ -351,21 +359,21 @@ bool TrmtDM::execsql(const QString& sql)
 bool TrmtDM::execbound(const QString& sql, const QVector<Variant>& values)
 {
     // Outside a transaction (the statement is a unit of work of its own), on another data
-    // module's connection, with a posting's writes held for a server, while another statement
-    // runs, or on an engine that takes only texts: the text, as execsql sends it.
+    // module's connection, with a posting's writes held for a server, or while another statement
+    // runs: on a query, as execsql runs a statement, its values bound all the same. An engine
+    // that takes only texts gets the text with the values written in.
     DbBoundStatements* const engine =
         rmtDM != this || m_execbusy || !ADOCon->InTransaction() || (m_lookups && m_heldserver)
             ? nullptr
             : ADOCon->Engine().BoundStatements();
     if (!engine)
-        return execsql(BoundStatementText(sql, values));
+        return runstatement(DbStatement(sql, values));
     lastexecerrortext.clear();
     if (!inloggedset(*this, [this](const QString& why) { statementfailed(why, QString()); }))
         return false;
     if (OnSQL)
         trace(BoundStatementText(sql, values));
-    if (m_lookups)
-        m_lookups->write(sql, true);
+    lookupswrite(sql, true);
     try {
         DbResult result;
         engine->ExecuteBound(sql, values, result);
@@ -380,6 +388,30 @@ bool TrmtDM::execbound(const QString& sql, const QVector<Variant>& values)
         statementfailed(lastexecerrortext, BoundStatementText(sql, values));
         return false;
     }
+}
+
+bool TrmtDM::execwrite(PostingVerb verb, const QString& table, std::initializer_list<QString> keyfields,
+                       std::initializer_list<int> keys, const DbStatement& statement)
+{
+    writesrows(table, keyfields, keys);
+    const KnownWrite known{verb, table};
+    const KnownWrite* const outer = std::exchange(m_knownwrite, &known);
+    struct Reset {
+        const KnownWrite*& p;
+        const KnownWrite* was;
+        ~Reset() { p = was; }
+    } reset{m_knownwrite, outer};
+    return execsql(statement);
+}
+
+void TrmtDM::lookupswrite(const QString& text, bool shape)
+{
+    if (!m_lookups)
+        return;
+    if (const KnownWrite* known = std::exchange(m_knownwrite, nullptr))
+        m_lookups->write(known->verb, known->table);
+    else
+        m_lookups->write(text, shape);
 }
 
 void TrmtDM::statementfailed(const QString& reason, const QString& sql)
@@ -401,4 +433,10 @@ void TrmtDM::trace(const QString& sql) const
 {
     if (OnSQL)
         OnSQL(sql);
+}
+
+void TrmtDM::trace(const DbStatement& statement) const
+{
+    if (OnSQL)
+        OnSQL(statement.display());
 }

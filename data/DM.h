@@ -20,6 +20,7 @@
 #include "Verdict.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Engine.h"
+#include "platform/db/Statement.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/MessageSink.h"
 #include "platform/rtl/Variant.h"
@@ -42,6 +43,7 @@ namespace dpxtest {
 class DMInside;
 }
 class PostingLookups;
+enum class PostingVerb : quint8;
 struct PostingHead;
 struct PostingLine;
 struct PostingRows;
@@ -144,6 +146,13 @@ public:
     // execsql of the statement that sql with "?" for its values stands for (BoundStatementText):
     // in a transaction on the embedded engine its values go to the engine apart from the text.
     bool execbound(const QString& sql, const QVector<Variant>& values);
+    // execbound of a statement value: its values reach the engine apart from its text.
+    bool execsql(const DbStatement& statement) { return execbound(statement.text, statement.values); }
+    // execsql of a write that does verb to the rows of table whose keyfields hold keys (all of
+    // them for an insert): a posting forgets what it has read of them (writesrows), knowing the
+    // write by these, without reading the statement's text for its verb and table.
+    bool execwrite(PostingVerb verb, const QString& table, std::initializer_list<QString> keyfields,
+                   std::initializer_list<int> keys, const DbStatement& statement);
     // The rows the next write on table changes or adds: those whose keyfields hold keys. A
     // posting forgets what it has read of them (see PostingLookups).
     void writesrows(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys);
@@ -547,14 +556,19 @@ public:
 protected:
     // Shared-lookup step: the statement on tempqry (close, clear, add text, open).
     void openquery(const QString& sql);
+    void openquery(const DbStatement& statement);
     // Lookup step: the database switch, then sql opened on a factory query through the
     // Topensql runner (a database error becomes the silent abort).
     TQueryPtr lookup(const QString& sql);
+    TQueryPtr lookup(const DbStatement& statement);
     // The database switch, then the rows of sql (at most maxRows) straight from the engine,
     // for reads that need the values only. silent: a failure aborts silently, as a lookup's.
     DbResult fetch(const QString& sql, int maxRows, bool silent);
+    DbResult fetch(const DbStatement& statement, int maxRows, bool silent);
     // Direct step: the database switch, then sql opened on a factory query.
     TQueryPtr direct(const QString& sql);
+    // The statement values' forms of these four: the values bound, the trace shown the display text.
+    TQueryPtr direct(const DbStatement& statement);
 
     // ----- period close steps (each False ends the close) -----
     Verdict dobillbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate);
@@ -714,6 +728,19 @@ private:
                         const std::function<Verdict()>& within, const std::function<Verdict()>& first);
 
     void trace(const QString& sql) const;
+    void trace(const DbStatement& statement) const;
+    // execsql of a statement value: on the engine's query, its values bound (TADOQuery::SetStatement),
+    // or held for the server (DbExchanges::ExecuteHeldBound); the trace and the refusal name its
+    // display text.
+    bool runstatement(const DbStatement& statement);
+    // The posting's lookups told of the statement about to run: the write execwrite names, else
+    // what the text says (shape: the values go apart from it).
+    void lookupswrite(const QString& text, bool shape);
+    struct KnownWrite {
+        PostingVerb verb;
+        const QString& table;
+    };
+    const KnownWrite* m_knownwrite = nullptr;   // the write execwrite runs
     QString m_unitreason;           // why the first statement that failed in the running unit failed
     QString m_unitstatement;        // and that statement (none when the database switch before it failed)
     // Statement sql failed inside a transaction for reason (the clerk's words of its error): the
@@ -750,7 +777,7 @@ private:
     bool columnsorrefusal(const QStringList& tables, QList<TFieldDefs>& columns, UnitOutcome& refusal);
     int m_columnreads = 0;   // how many times a table's columns were read, either way
     // Runs one generated statement on the query; a failing one raises its error (nothing shown).
-    void rundeltastatement(TADOQuery* query, const QString& sql);
+    void rundeltastatement(TADOQuery* query, const DbStatement& sql);
     int countrowswhere(const QString& table, const QString& field, int value);
     int countrowswheretwo(const QString& table, const QString& firstfield, const QString& secondfield,
                           int firstvalue, int secondvalue);

@@ -49,29 +49,43 @@ QString numberedtable(const QString& idname)
 
 void TrmtDM::openquery(const QString& sql)
 {
+    openquery(DbStatement(sql));
+}
+
+void TrmtDM::openquery(const DbStatement& statement)
+{
     tempqry->Close();
-    tempqry->SQL().clear();
-    tempqry->SQL().append(sql);
-    trace(sql);
+    tempqry->SetStatement(statement);
+    trace(statement);
     tempqry->Open();
 }
 
 TQueryPtr TrmtDM::lookup(const QString& sql)
 {
+    return lookup(DbStatement(sql));
+}
+
+TQueryPtr TrmtDM::lookup(const DbStatement& statement)
+{
     OpenindicatinnDB(dbname);
     TQueryPtr query(NewQuery());
-    trace(sql);
-    Topensql(query.get(), sql).Execute();
+    trace(statement);
+    Topensql(query.get(), statement).Execute();
     return query;
 }
 
 DbResult TrmtDM::fetch(const QString& sql, int maxRows, bool silent)
 {
+    return fetch(DbStatement(sql), maxRows, silent);
+}
+
+DbResult TrmtDM::fetch(const DbStatement& statement, int maxRows, bool silent)
+{
     OpenindicatinnDB(dbname);
-    trace(sql);
+    trace(statement);
     DbResult result;
     try {
-        ADOCon->Engine().Execute(sql, result, maxRows);
+        ExecuteStatement(ADOCon->Engine(), statement, result, maxRows);
     } catch (...) {
         // A state of the machine (a lost server, a full disk) or a lock wait is no failure of
         // the read: it is told as what it is.
@@ -84,10 +98,15 @@ DbResult TrmtDM::fetch(const QString& sql, int maxRows, bool silent)
 
 TQueryPtr TrmtDM::direct(const QString& sql)
 {
+    return direct(DbStatement(sql));
+}
+
+TQueryPtr TrmtDM::direct(const DbStatement& statement)
+{
     OpenindicatinnDB(dbname);
     TQueryPtr query(NewQuery());
-    query->SQL().append(sql);
-    trace(sql);
+    query->SetStatement(statement);
+    trace(statement);
     query->Open();
     return query;
 }

@@ -350,13 +350,12 @@ bool TrmtDM::columnsorrefusal(const QStringList& tables, QList<TFieldDefs>& colu
     return true;
 }
 
-void TrmtDM::rundeltastatement(TADOQuery* query, const QString& sql)
+void TrmtDM::rundeltastatement(TADOQuery* query, const DbStatement& sql)
 {
     // A failing statement raises its error: the save is refused with it as its reason.
     trace(sql);
     query->Close();
-    query->SQL().clear();
-    query->SQL().append(sql);
+    query->SetStatement(sql);
     query->ExecSQL();
 }
 
@@ -389,7 +388,7 @@ DeltaWalk loaddelta(TClientDataSet* cds, const TDataPacket& packet, const TField
 
 // A row whose values the table cannot hold as they are is refused (unfit: why), and the save
 // ends there: nothing of it is written, nothing cut.
-QString rowstatement(TDeltaSqlBuilder& builder, const DeltaWalk& w, QString& unfit)
+DbStatement rowstatement(TDeltaSqlBuilder& builder, const DeltaWalk& w, QString& unfit)
 {
     // An empty text counts as Null, as the class library stores it, so clearing a field
     // never reaches the table.
@@ -401,7 +400,7 @@ QString rowstatement(TDeltaSqlBuilder& builder, const DeltaWalk& w, QString& unf
     }
     unfit = builder.Unfit(w.delta->UpdateStatus(), w.names, w.isColumn, values);
     if (!unfit.isEmpty())
-        return QString();
+        return DbStatement();
     return builder.rowStatement(w.delta->UpdateStatus(), w.names, w.isColumn, values);
 }
 
@@ -440,10 +439,10 @@ UnitOutcome TrmtDM::writedelta(const TDataPacket& delta, const QString& TableNam
                 return v;
         for (cds->First(); !cds->Eof(); cds->Next()) {
             QString unfit;
-            const QString sql = rowstatement(builder, walk, unfit);
+            const DbStatement sql = rowstatement(builder, walk, unfit);
             if (!unfit.isEmpty())
                 return Verdict::refused(unfit, MsgKind::Error);
-            if (sql.isEmpty())
+            if (sql.text.isEmpty())
                 continue;
             rundeltastatement(query.get(), sql);
             ok = true;
@@ -497,7 +496,7 @@ UnitOutcome TrmtDM::writemd(const TDataPacket& Mdelta, const QString& MtableName
         head.SetColumns(mcolumns);
         QString unfit;
         for (mcds->First(); !mcds->Eof(); mcds->Next()) {
-            if (const QString sql = rowstatement(head, mwalk, unfit); !sql.isEmpty())
+            if (const DbStatement sql = rowstatement(head, mwalk, unfit); !sql.text.isEmpty())
                 rundeltastatement(mquery.get(), sql);
             else if (!unfit.isEmpty())
                 return Verdict::refused(unfit, MsgKind::Error);
@@ -507,7 +506,7 @@ UnitOutcome TrmtDM::writemd(const TDataPacket& Mdelta, const QString& MtableName
         TDeltaSqlBuilder detail(DtableName, DkeyField, TDeltaStyle::HeadAndLines);
         detail.SetColumns(dcolumns);
         for (dcds->First(); !dcds->Eof(); dcds->Next()) {
-            if (const QString sql = rowstatement(detail, dwalk, unfit); !sql.isEmpty())
+            if (const DbStatement sql = rowstatement(detail, dwalk, unfit); !sql.text.isEmpty())
                 rundeltastatement(dquery.get(), sql);
             else if (!unfit.isEmpty())
                 return Verdict::refused(unfit, MsgKind::Error);

@@ -3,6 +3,7 @@
 #include "DataProcess.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
 
 #include <cmath>
 
@@ -30,6 +31,29 @@ bool pastrange(const Variant& v, int digits)
     return std::abs(v.ToDouble()) >= limit;
 }
 
+// The value a "?" takes for v: the one whose literal is vartosqlvalue(v) (a number and a date as
+// quoted texts, a text without its blanks at either end).
+Variant literalvalue(const Variant& v)
+{
+    switch (v.Type()) {
+    case VarType::Null:
+    case VarType::Boolean: return v;
+    case VarType::Date: return Variant(DateTimeToStr(v.AsDateRaw()));
+    case VarType::String: return Variant(trimtext(v.AsStringRaw()));
+    case VarType::Integer:
+    case VarType::Double:
+    case VarType::Currency: return Variant(v.ToString());
+    default: return Variant(trimtext(VarToStr(v)));
+    }
+}
+
+// The value a "?" takes for a row's key as the modified row's statement names it: a whole number
+// as it is, anything else as its text.
+Variant keyvalue(const Variant& v)
+{
+    return v.Type() == VarType::Integer ? v : Variant(VarToStr(v));
+}
+
 } // namespace
 
 TDeltaSqlBuilder::TDeltaSqlBuilder(const QString& table, const QString& keyField, TDeltaStyle style)
@@ -37,8 +61,8 @@ TDeltaSqlBuilder::TDeltaSqlBuilder(const QString& table, const QString& keyField
 {
 }
 
-QString TDeltaSqlBuilder::rowStatement(TUpdateStatus status, const QStringList& names, const QList<bool>& isColumn,
-                                       const QList<Variant>& values)
+DbStatement TDeltaSqlBuilder::rowStatement(TUpdateStatus status, const QStringList& names, const QList<bool>& isColumn,
+                                           const QList<Variant>& values)
 {
     const bool single = m_style == TDeltaStyle::SingleTable;
     auto valueOf = [&](const QString& field) -> Variant {
@@ -47,38 +71,46 @@ QString TDeltaSqlBuilder::rowStatement(TUpdateStatus status, const QStringList& 
                 return values[i];
         return Variant::Null();
     };
+    DbStatement out;
     switch (status) {
     case usUnmodified:
-        m_rememberedKey = VarToStr(valueOf(m_key));
-        return QString();
+        m_rememberedKey = keyvalue(valueOf(m_key));
+        return out;
     case usModified: {
         QStringList set;
         for (int i = 0; i < names.size(); ++i)
-            if (isColumn[i] && !values[i].IsNull())
-                set << trimtext(names[i]) + QStringLiteral(" = ") + vartosqlvalue(values[i]);
+            if (isColumn[i] && !values[i].IsNull()) {
+                set << trimtext(names[i]) + QStringLiteral(" = ?");
+                out.values << literalvalue(values[i]);
+            }
         if (set.isEmpty())
-            return QString();
-        return (single ? QStringLiteral(" update ") : QStringLiteral("update ")) + m_table + QStringLiteral(" set ")
-             + set.join(QLatin1Char(',')) + QStringLiteral(" where ") + m_key
-             + (single ? QStringLiteral(" = ") : QStringLiteral("=")) + m_rememberedKey;
+            return DbStatement();
+        out.values << m_rememberedKey;
+        out.text = (single ? QStringLiteral(" update ") : QStringLiteral("update ")) + m_table + QStringLiteral(" set ")
+                 + set.join(QLatin1Char(',')) + QStringLiteral(" where ") + m_key
+                 + (single ? QStringLiteral(" = ?") : QStringLiteral("=?"));
+        return out;
     }
     case usInserted: {
         QStringList cols, vals;
         for (int i = 0; i < names.size(); ++i)
             if (isColumn[i] && !values[i].IsNull()) {
                 cols << trimtext(names[i]);
-                vals << vartosqlvalue(values[i]);
+                vals << QStringLiteral("?");
+                out.values << literalvalue(values[i]);
             }
         if (cols.isEmpty())
-            return QString();
-        return (single ? QStringLiteral(" Insert into ") : QStringLiteral("Insert into ")) + m_table + QLatin1Char('(')
-             + cols.join(QLatin1Char(',')) + QStringLiteral(") values(") + vals.join(QLatin1Char(',')) + QLatin1Char(')');
+            return DbStatement();
+        out.text = (single ? QStringLiteral(" Insert into ") : QStringLiteral("Insert into ")) + m_table + QLatin1Char('(')
+                 + cols.join(QLatin1Char(',')) + QStringLiteral(") values(") + vals.join(QLatin1Char(',')) + QLatin1Char(')');
+        return out;
     }
     case usDeleted:
-        return QStringLiteral("Delete ") + m_table + QStringLiteral(" where ") + m_key + QLatin1Char('=')
-             + vartosqlvalue(valueOf(m_key));
+        out.text = QStringLiteral("Delete ") + m_table + QStringLiteral(" where ") + m_key + QStringLiteral("=?");
+        out.values << literalvalue(valueOf(m_key));
+        return out;
     }
-    return QString();
+    return out;
 }
 
 QString TDeltaSqlBuilder::Unfit(TUpdateStatus status, const QStringList& names, const QList<bool>& isColumn,

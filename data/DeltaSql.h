@@ -2,11 +2,13 @@
 // Composes the INSERT, UPDATE and DELETE statements that write a client dataset's change
 // log back to one table. Only fields that are columns of the table are written, and a value
 // only when it is not Null, so view-only fields never reach the table and a change to Null
-// leaves the stored value alone. Every value is the literal of vartosqlvalue. A value that
+// leaves the stored value alone. Every value goes apart from the text, as a "?" that stands for
+// the literal of vartosqlvalue (the statement's display text is the text it always was). A value that
 // the table's column cannot hold as it is (a text longer than the column, a number past its
 // range) is not written cut or rounded: Unfit says why, and the writer refuses the save.
 #include "platform/db/DBTypes.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/db/Statement.h"
 #include "platform/rtl/Variant.h"
 #include <QList>
 #include <QString>
@@ -20,11 +22,11 @@ class TDeltaSqlBuilder {
 public:
     TDeltaSqlBuilder(const QString& table, const QString& keyField, TDeltaStyle style);
 
-    // The statement for one delta row, or an empty text when the row yields none.
+    // The statement for one delta row, or one of an empty text when the row yields none.
     // names and values are the row's fields in order; isColumn tells which are columns of
     // the table. An unmodified row remembers its key for the modified row that follows.
-    QString rowStatement(TUpdateStatus status, const QStringList& names, const QList<bool>& isColumn,
-                         const QList<Variant>& values);
+    DbStatement rowStatement(TUpdateStatus status, const QStringList& names, const QList<bool>& isColumn,
+                             const QList<Variant>& values);
 
     // The table's columns as the engine declares them (the field definitions of a query of the
     // table): the values Unfit checks are measured against them.
@@ -40,6 +42,6 @@ private:
     QString m_table;
     QString m_key;
     TDeltaStyle m_style;
-    QString m_rememberedKey;
+    Variant m_rememberedKey;   // as the key's "?" takes it (keyValue)
     TFieldDefs m_columns;
 };

@@ -4,13 +4,13 @@
 #include "platform/rtl/Exceptions.h"
 
 Texecsql::Texecsql(TADOQuery* fadoq, const QString& tmpsql) : Fadoquery(fadoq), Fsql(tmpsql) {}
+Texecsql::Texecsql(TADOQuery* fadoq, const DbStatement& statement) : Fadoquery(fadoq), Fsql(statement) {}
 
 void Texecsql::Execute()
 {
     try {
         Fadoquery->Close();
-        Fadoquery->SQL().clear();
-        Fadoquery->SQL().append(Fsql);
+        Fadoquery->SetStatement(Fsql);
         Fadoquery->ExecSQL();
         if (FexecsqlEvent)
             FexecsqlEvent(this, Fadoquery);

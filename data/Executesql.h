@@ -3,6 +3,7 @@
 // of the statement is kept in the runner and turned into the silent abort (EAbort), so the
 // database's message is never shown; callers that need a result catch the abort. An error that
 // is no statement's (see IsMachineError) is kept and raised again, to be told.
+#include "platform/db/Statement.h"
 #include <QString>
 #include <exception>
 #include <functional>
@@ -19,6 +20,8 @@ using TexecsqlEvent = std::function<void(Texecsql* Sender, TADOQuery* query)>;
 class Texecsql {
 public:
     Texecsql(TADOQuery* fadoq, const QString& tmpsql);
+    // A statement with its values apart (TADOQuery::SetStatement).
+    Texecsql(TADOQuery* fadoq, const DbStatement& statement);
     virtual ~Texecsql() = default;
     void Execute();
     const TexecsqlEvent& ExecsqlEvent() const { return FexecsqlEvent; }
@@ -28,7 +31,7 @@ public:
 
 private:
     TADOQuery* Fadoquery;
-    QString Fsql;
+    DbStatement Fsql;
     std::exception_ptr FexecsqlException;
     TexecsqlEvent FexecsqlEvent;
 };

@@ -4,13 +4,13 @@
 #include "platform/rtl/Exceptions.h"
 
 Topensql::Topensql(TADOQuery* Fadoq, const QString& tmpSql) : Fadoquery(Fadoq), Fsql(tmpSql) {}
+Topensql::Topensql(TADOQuery* Fadoq, const DbStatement& statement) : Fadoquery(Fadoq), Fsql(statement) {}
 
 void Topensql::Execute()
 {
     try {
         Fadoquery->Close();
-        Fadoquery->SQL().clear();
-        Fadoquery->SQL().append(Fsql);
+        Fadoquery->SetStatement(Fsql);
         Fadoquery->Open();
         if (FopensqlEvent)
             FopensqlEvent(this, Fadoquery);

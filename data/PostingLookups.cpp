@@ -406,9 +406,22 @@ void PostingLookups::write(const QString& sql, bool shape)
     }
     if (st.select)
         return;
-    const bool insert = st.insert, update = st.update, remove = st.remove;
-    const QStringView name = st.name;
-    if ((!insert && !update && !remove) || name.isEmpty()) {
+    forgetwritten(st.insert, table, (st.insert || st.update || st.remove) && !st.name.isEmpty());
+}
+
+void PostingLookups::write(Verb verb, const QString& table)
+{
+    m_haswritten = false;
+    if (m_live == 0) {
+        m_expected.clear();
+        return;
+    }
+    forgetwritten(verb == Verb::Insert, knowntable(table), true);
+}
+
+void PostingLookups::forgetwritten(bool insert, int table, bool tablename)
+{
+    if (!tablename) {
         // Not a write of one table that can be told: nothing read stays.
         m_entries.clear();
         m_live = 0;

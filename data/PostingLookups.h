@@ -27,6 +27,9 @@
 
 bool PostingsKeepLookups();
 
+// What a write does, as the one who composed it says (its text is not read for it).
+enum class PostingVerb : quint8 { Insert, Update, Delete };
+
 // The columns of a result kept by a posting.
 struct PostingColumns {
     QString text;             // their names in lower case, one after the other
@@ -79,6 +82,10 @@ public:
     // A statement about to run: a write forgets what it may change. shape: the text holds no
     // values (they go apart from it) and comes again; what its start says is read once.
     void write(const QString& sql, bool shape = false);
+    using Verb = PostingVerb;
+    // A write about to run that does verb to the rows of table the last expect named: it forgets
+    // what it may change, as write of its text does.
+    void write(Verb verb, const QString& table);
     // Everything kept of rows is dropped, for the next posting; the names interned (tables,
     // key fields, spellings, statements' starts) stay, as they say nothing of any row.
     void restart();
@@ -286,6 +293,9 @@ private:
     std::vector<std::vector<Key>> m_empty;         // by spec: entries with no row
     std::vector<std::vector<Key>> m_bytable;       // by table: entries read from it
     std::vector<std::pair<int, Key>> m_expected;   // table, rows of the next write
+    // What a write of table (-1: not one a posting call named) forgets; tablename: whether the
+    // write names one table (a write of several, or of none that can be told, forgets everything).
+    void forgetwritten(bool insert, int table, bool tablename);
     Written m_written;                             // by the last statement, when m_haswritten
     bool m_haswritten = false;
 };

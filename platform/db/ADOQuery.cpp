@@ -34,17 +34,30 @@ DbEngine& TADOQuery::engine()
     return m_connection->Engine();
 }
 
+void TADOQuery::SetStatement(const DbStatement& s)
+{
+    m_sql = QStringList{s.text};
+    m_statement = s;
+}
+
+DbStatement TADOQuery::Statement() const
+{
+    if (m_statement.values.isEmpty() || m_sql.size() != 1 || m_sql.first() != m_statement.text)
+        return DbStatement(SQLText());
+    return m_statement;
+}
+
 int TADOQuery::ExecSQL()
 {
     DbEngine& e = engine();
-    const QString sql = SQLText();
+    const DbStatement statement = Statement();
     // The switch to the current database that runners send before their statements.
-    if (m_connection->usesCurrentDatabase(sql)) {
+    if (statement.values.isEmpty() && m_connection->usesCurrentDatabase(statement.text)) {
         m_rowsAffected = -1;
         return m_rowsAffected;
     }
     DbResult r;
-    e.Execute(sql, r);
+    ExecuteStatement(e, statement, r);
     m_rowsAffected = int(r.rowsAffected);
     return m_rowsAffected;
 }
@@ -53,14 +66,14 @@ bool TADOQuery::ExecOrOpen()
 {
     if (Active()) Close();
     DbEngine& e = engine();
-    const QString sql = SQLText();
-    if (m_connection->usesCurrentDatabase(sql)) {
+    const DbStatement statement = Statement();
+    if (statement.values.isEmpty() && m_connection->usesCurrentDatabase(statement.text)) {
         m_rowsAffected = -1;
         return false;
     }
     auto r = std::make_unique<DbResult>();
     r->intoStore = true;
-    e.Execute(sql, *r, m_maxRecords);
+    ExecuteStatement(e, statement, *r, m_maxRecords);
     m_rowsAffected = int(r->rowsAffected);
     if (!r->hasResultSet) return false;
     m_ranResult = std::move(r);
@@ -126,7 +139,7 @@ DbResult TADOQuery::runQuery()
 {
     DbResult r;
     r.intoStore = true;
-    engine().Execute(SQLText(), r, m_maxRecords);
+    ExecuteStatement(engine(), Statement(), r, m_maxRecords);
     if (!r.hasResultSet)
         throw EOleException(QStringLiteral("CommandText does not return a result set"));
     return r;
@@ -181,7 +194,8 @@ void TADOQuery::OpenCursor(int firstRows)
         DatabaseError(QString::fromUtf8(DBText::DataSetOpen));
     m_cursor.reset();
     m_contentColumns.clear();   // the fields of the last result read are another statement's
-    m_cursor = engine().OpenCursor(SQLText(), firstRows);
+    // A cursor takes a text: the values written in.
+    m_cursor = engine().OpenCursor(Statement().display(), firstRows);
 }
 
 bool TADOQuery::takesPages(const TPacketContent& content) const

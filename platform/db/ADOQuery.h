@@ -10,6 +10,7 @@
 #include "ADOConnection.h"
 #include "ClientDataSet.h"
 #include "MemDataSet.h"
+#include "Statement.h"
 #include <QStringList>
 #include <memory>
 
@@ -29,6 +30,12 @@ public:
     QStringList& SQL() { return m_sql; }
     const QStringList& SQL() const { return m_sql; }
     QString SQLText() const { return m_sql.size() == 1 ? m_sql.first() : m_sql.join(u'\n'); }
+    // The statement to run: its text as the one line of SQL, its values bound to the text's "?"
+    // marks whenever the query runs (Open, ExecSQL, ExecOrOpen, ReadContent). A text put into SQL
+    // afterwards runs without them.
+    void SetStatement(const DbStatement& s);
+    // What the query runs: SQL with the values of SetStatement while SQL is still its text.
+    DbStatement Statement() const;
 
     // At most this many rows are fetched; 0 fetches all.
     int MaxRecords() const { return m_maxRecords; }
@@ -104,6 +111,7 @@ private:
     std::unique_ptr<DbResult> m_ranResult;   // ExecOrOpen's rows, which the Open it calls loads
     TADOConnection* m_connection = nullptr;
     QStringList m_sql;
+    DbStatement m_statement;   // SetStatement's, its values bound while SQL holds its text
     int m_maxRecords = 0;
     int m_rowsAffected = -1;
     int m_cacheSize = 1;

@@ -1,5 +1,6 @@
 // The text a statement with its values apart stands for.
 #include "EngineBound.h"
+#include "Statement.h"
 #include "platform/rtl/Format.h"
 
 namespace {
@@ -44,4 +45,13 @@ QString BoundStatementText(const QString& tsql, const QVector<Variant>& values)
         out += c;
     }
     return out;
+}
+
+void ExecuteStatement(DbEngine& engine, const DbStatement& s, DbResult& result, int maxRows)
+{
+    DbBoundStatements* const bound = s.values.isEmpty() ? nullptr : engine.BoundStatements();
+    if (bound)
+        bound->ExecuteBound(s.text, s.values, result, maxRows);
+    else
+        engine.Execute(s.display(), result, maxRows);
 }

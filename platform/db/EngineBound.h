@@ -10,8 +10,9 @@ public:
 
     // Runs one statement whose values stand in tsql as "?" marks, each given in values in their
     // order: the statement BoundStatementText(tsql, values) is, with its effect, its answer and
-    // its errors.
-    virtual void ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result) = 0;
+    // its errors. maxRows as Execute's.
+    virtual void ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result,
+                              int maxRows = 0) = 0;
 };
 
 // tsql with each "?" outside its strings replaced by the next of values: a number as written

@@ -2,7 +2,7 @@
 // What an engine that exchanges statements with a server over a connection offers beyond
 // DbEngine, so that a caller can spare round trips. An engine in the process has none of it:
 // its statements cost no more one by one.
-#include "platform/db/Engine.h"
+#include "platform/db/EngineBound.h"
 
 class DbExchanges {
 public:
@@ -15,6 +15,11 @@ public:
     // it are undone, the transaction goes on, and HeldFailure gives its text until the next
     // transaction begins.
     virtual void ExecuteHeld(const QString& tsql) = 0;
+    // ExecuteHeld of the statement tsql with its "?" marks standing for values (EngineBound.h).
+    virtual void ExecuteHeldBound(const QString& tsql, const QVector<Variant>& values)
+    {
+        ExecuteHeld(BoundStatementText(tsql, values));
+    }
     virtual void SendHeld() = 0;
     virtual QString HeldFailure() const = 0;
     // Reads in one exchange: results[i] is what Execute(texts[i]) gives.

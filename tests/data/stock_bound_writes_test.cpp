@@ -33,7 +33,8 @@ TEST_F(BoundWrites, AnswerAsTheirTextsDo)
         // too large for numeric(18,4)
         {"update mrplist set qty=? where iid=%1", {Variant(1e15)}, false},
     };
-    ASSERT_NE(dynamic_cast<DbBoundStatements*>(&dm->ADOCon->Engine()) != nullptr, dpxtest::onServer());
+    // both engines bind the values
+    ASSERT_NE(dynamic_cast<DbBoundStatements*>(&dm->ADOCon->Engine()), nullptr);
     for (const auto& c : cases) {
         const QString sql = QString::fromUtf8(c.sql);
         SCOPED_TRACE(sql.toStdString());

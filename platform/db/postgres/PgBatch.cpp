@@ -262,7 +262,8 @@ QString rowKey(const PgShape& s, const Form& f)
 
 } // namespace
 
-std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const ColumnType& typeOf)
+std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const std::vector<PgShape>& given,
+                                      const ColumnType& typeOf)
 {
     std::vector<PgShape> shapes;
     shapes.reserve(size_t(writes.size()));
@@ -276,14 +277,17 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const ColumnTyp
     };
     std::vector<PgBatchWrite> out;
     for (qsizetype w = 0; w < writes.size(); ++w) {
-        shapes.push_back(ShapeOf(writes[w]));
+        // A bound write is its shape already; another one's is found in its text.
+        const bool bound = size_t(w) < given.size() && !given[size_t(w)].text.isEmpty();
+        shapes.push_back(bound ? given[size_t(w)] : ShapeOf(writes[w]));
         const PgShape& s = shapes.back();
         // One flush holds many writes of one shape: each shape is looked at once.
         const QString exact = ShapeKey(s);
         auto known = forms.constFind(exact);
         if (known == forms.constEnd()) known = forms.insert(exact, formOf(s, typeOf));
         const Form& f = *known;
-        if (f.kind == Form::None) {
+        // A NULL has no place in the arrays and rows of a group: the write goes alone.
+        if (f.kind == Form::None || !s.nulls.isEmpty()) {
             closeAll();
             out.push_back({s, writes[w], {int(w)}});
             continue;

@@ -191,6 +191,7 @@ void PgEngine::UseDatabase(const QString& name)
     keepCancel();
     m_prepared.clear();
     m_refused.clear();   // another database: its tables may take the shapes refused here
+    m_bound.clear();     // ... and translate the bound statements for its own tables
     m_columnTypes.clear();
     m_notNull.reset();
     if (m_watch) PQfinish(m_watch);

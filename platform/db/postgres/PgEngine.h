@@ -51,7 +51,7 @@ bool IsEmbeddedBackup(const QString& file);
 // The bytes of rows the last restore on the server held at once (its largest chunk).
 qint64 LargestRestoreChunk();
 
-class PgEngine final : public DbEngineBase, public DbExchanges, public DbKeyLocks {
+class PgEngine final : public DbEngineBase, public DbExchanges, public DbKeyLocks, public DbBoundStatements {
 public:
     PgEngine(const PgAddress& address, int timeoutSeconds);
     ~PgEngine() override;
@@ -62,6 +62,12 @@ public:
     // A single SELECT is a server cursor read ahead in growing chunks (PgCursor.cpp).
     std::unique_ptr<DbCursor> OpenCursor(const QString& tsql, int firstRows) override;
     void ExecuteHeld(const QString& tsql) override;
+    // Statements with their values apart (PgBound.cpp): the translated text with $n for the
+    // values, prepared once per session, the values bound with the types the server gives the
+    // literals they stand for; a held write goes as that statement too.
+    DbBoundStatements* BoundStatements() override { return this; }
+    void ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result, int maxRows = 0) override;
+    void ExecuteHeldBound(const QString& tsql, const QVector<Variant>& values) override;
     void SendHeld() override;
     QString HeldFailure() const override { return m_heldFailure; }
     void ExecuteEach(const QStringList& texts, QList<DbResult>& results) override;
@@ -135,6 +141,35 @@ private:
     // 1900-01-01 (put in the write where the server names it, and the writes go again).
     void runHeld(const QStringList& sqls, QList<DbResult>& results, int maxRows, QStringList before, int heldFrom,
                  int heldCount);
+
+    // ----- bound statements (PgBound.cpp) -----
+    // What a T-SQL text with "?" marks is on the server, whatever its values.
+    struct BoundForm {
+        QByteArray kinds;   // of the values, as boundKinds gives them
+        bool same = false;  // the translation of the text with such values written in is the text's with them
+    };
+    struct BoundText {
+        bool bindable = false;   // one statement that reads or writes rows, its marks kept by the translation
+        bool write = false;      // an insert, update or delete
+        bool lockRows = false;   // a read with the lock hint
+        QString server;          // the server's text, the marks as they are
+        QString shaped;          // ... with $1, $2, ... in their place
+        qsizetype marks = 0;     // how many
+        QVector<BoundForm> forms;
+    };
+    // The remembered entry of tsql (translated on first use; forgotten with the database or the schema).
+    const BoundText& boundText(const QString& tsql);
+    // The statement the values go into and its written text (the server's text with the values
+    // written in), when the values bind as their literals would; false otherwise.
+    bool boundShape(const QString& tsql, const QVector<Variant>& values, int maxRows, PgShape& shape, QString& written);
+    // The server text the translation gives a T-SQL text of one statement (empty: several, or none).
+    QString serverText(const QString& tsql, bool cached);
+    static constexpr int kBoundTexts = 512;
+    QHash<QString, BoundText> m_bound;
+    const PgShape* m_boundNext = nullptr;    // the shape the next statement sent goes as
+    std::vector<PgShape> m_heldShapes;       // of m_held: a bound write's statement (text empty: none)
+    std::vector<PgShape> m_sendingShapes;    // of the held writes being sent
+    bool m_deallocate = false;               // the session's prepared statements go with the next pipeline
     // Whether the statements can go in the server's pipeline, each on its own.
     static bool pipelines(const QStringList& before, const QStringList& sqls);
     // The pipeline of m_conn (see pipeOpen). statement: the index of sql among those whose

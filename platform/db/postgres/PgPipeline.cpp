@@ -47,7 +47,7 @@ void PgEngine::pipeOpen(pg_conn* c, qsizetype statements)
     m_queued = 0;
     // Shapes are kept up to a bound; past it, the session's prepared statements are dropped and
     // kept anew.
-    if (m_prepared.size() > kMaxPrepared) {
+    if (m_prepared.size() > kMaxPrepared || std::exchange(m_deallocate, false)) {
         m_prepared.clear();
         pipeSend(c, QStringLiteral("deallocate all"), false, -1, -1);
     }
@@ -88,8 +88,9 @@ void PgEngine::pipeSendShape(pg_conn* c, const PgShape& shape, const QString& sq
         if (ok) {
             std::vector<const char*> values;
             values.reserve(size_t(shape.values.size()));
-            for (const QByteArray& v : shape.values) {
-                values.push_back(v.constData());
+            for (qsizetype i = 0; i < shape.values.size(); ++i) {
+                const QByteArray& v = shape.values[i];
+                values.push_back(i < shape.nulls.size() && shape.nulls[i] ? nullptr : v.constData());
                 bytes += v.size();
             }
             ok = PQsendQueryPrepared(c, it->constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
@@ -159,7 +160,14 @@ void PgEngine::pipeAnswer(pg_conn* c, PGresult* r)
         m_refused.insert(s.prepared);
         end.refused = true;
     }
-    if (!answered && st != PGRES_PIPELINE_ABORTED && !s.shape.isEmpty()) m_prepared.remove(s.shape);
+    if (!answered && st != PGRES_PIPELINE_ABORTED && !s.shape.isEmpty()) {
+        // A statement prepared before a table's columns changed (another session's schema
+        // change): the server will not run its plan for the new columns. Prepared anew, in this
+        // pipeline no more, it runs as it would now.
+        if (!end.failed && !m_preparing.contains(s.shape) && QByteArrayView(PQresultErrorField(r, PG_DIAG_SQLSTATE)) == "0A000")
+            end.refused = true;
+        m_prepared.remove(s.shape);
+    }
     if (!answered && st != PGRES_PIPELINE_ABORTED && !end.failed) {
         end.failed = r;
         end.failedAt = s.statement;

@@ -21,6 +21,7 @@ struct PgShape {
     QString text;                // the statement with $n for every lifted literal
     QVector<QByteArray> values;  // the lifted literals as the server reads them (UTF-8)
     QVector<unsigned> types;     // the server's type of each (0: decided by its place)
+    QVector<bool> nulls;         // which values are NULL (empty: none; only a bound statement's are)
 };
 
 // Splits sql into its shape; an empty text when nothing is lifted or the statement is kept

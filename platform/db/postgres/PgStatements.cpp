@@ -61,12 +61,14 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     QList<qsizetype> starts;   // where each statement begins in the text the server reports on
     int failedHeld = -1;       // the held statement that failed
     bool refused = false;      // the server refused to prepare the shape of what failed
-    if (c == m_conn && (heldCount > 0 || m_shapeReads) && pipelines(before, sqls)) {
+    // A bound statement (ExecuteBound) is the one statement of sqls.
+    const PgShape* const bound = m_boundNext && sqls.size() == 1 ? m_boundNext : nullptr;
+    if (c == m_conn && (heldCount > 0 || m_shapeReads || bound) && pipelines(before, sqls)) {
         // The held writes go as their shapes, prepared once per session; those of one shape
         // in groups. One by one (runHeld), each goes as its text, as it would alone.
         std::vector<PgBatchWrite> batches;
         if (heldCount > 0 && !m_oneByOne)
-            batches = BatchWrites(before.mid(heldFrom, heldCount),
+            batches = BatchWrites(before.mid(heldFrom, heldCount), m_sendingShapes,
                                   [this](const QString& table, const QString& column) { return serverColumnType(table, column); });
         pipeOpen(c, all.size());
         for (qsizetype k = 0; k < all.size(); ++k) {
@@ -78,7 +80,10 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
                 k = heldFrom + heldCount - 1;
                 continue;
             }
-            pipeSend(c, all[k], !held && m_shapeReads && k >= ahead, k, held ? int(k - heldFrom) : -1);
+            if (bound && k == ahead)
+                pipeSendShape(c, *bound, all[k], k, -1);
+            else
+                pipeSend(c, all[k], !held && m_shapeReads && k >= ahead, k, held ? int(k - heldFrom) : -1);
         }
         ++m_exchanges;
         PipeEnd end;
@@ -210,6 +215,7 @@ void PgEngine::runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results,
     int heldFrom = -1;
     const QStringList heldSource = std::exchange(m_heldSource, {});
     const QStringList held = std::exchange(m_held, {});
+    m_sendingShapes = std::exchange(m_heldShapes, {});
     if (!held.isEmpty()) {
         before << QStringLiteral("savepoint dpx_held");
         heldFrom = int(before.size());
@@ -284,6 +290,7 @@ void PgEngine::ExecuteHeld(const QString& text)
     for (const QString& w : std::as_const(writes)) {
         m_held << w;
         m_heldSource << text;
+        m_heldShapes.emplace_back();
     }
 }
 
@@ -383,10 +390,14 @@ void PgEngine::ExecuteNative(const QString& sql, DbResult& result, int maxRows)
 void PgEngine::schemaMayChange()
 {
     // What was learnt of the tables goes: the column types, and the shapes the server refused
-    // (a table made or changed now may take them).
+    // (a table made or changed now may take them); the statements prepared for the tables as
+    // they were, and the translations of bound statements (their order of NULLs).
     m_columnTypes.clear();
     m_refused.clear();
     m_notNull.reset();
+    m_bound.clear();
+    m_deallocate = true;
+    m_prepared.clear();
 }
 
 void PgEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows)

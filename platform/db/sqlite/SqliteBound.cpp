@@ -44,17 +44,6 @@ QString unglued(const QString& tsql)
     return out.isEmpty() ? tsql : out;
 }
 
-// Whether a and b are the same tokens, whatever stands between them.
-bool sameTokens(const QString& a, const QString& b)
-{
-    tsql::SqlLexer x(a), y(b);
-    for (;;) {
-        const tsql::SqlToken s = x.next(), t = y.next();
-        if (s.kind != t.kind || x.text(s) != y.text(t)) return false;
-        if (s.kind == tsql::SqlKind::End || s.kind == tsql::SqlKind::Unclosed) return true;
-    }
-}
-
 // A number's kind for the plain check: its sign (a minus the shape lifts with the number).
 char numberKind(const ShapeValue& v)
 {
@@ -198,19 +187,19 @@ bool SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, 
     plain = plain && written.text == text && written.values.size() == shape.values.size();
     for (qsizetype k = 0; plain && k < shape.values.size(); ++k)
         plain = sameValue(written.values[k], shape.values[k]);
-    if (plain && text != entry.tsql) plain = sameTokens(BoundStatementText(entry.tsql, values), writtenText);
+    if (plain && text != entry.tsql) plain = tsql::SameTokens(BoundStatementText(entry.tsql, values), writtenText);
     if (entry.forms.size() >= kFormsPerText) entry.forms.clear();
     entry.forms.push_back(BoundForm{kind.toByteArray(), plain});
     return plain;
 }
 
-void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result)
+void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result, int maxRows)
 {
     BoundText& entry = boundText(tsql);
     ShapeRoom::Taken taken(m_boundShape);
     StatementShape& shape = taken.shape();
     if (!boundShape(entry, values, shape)) {
-        Execute(BoundStatementText(tsql, values), result);
+        Execute(BoundStatementText(tsql, values), result, maxRows);
         return;
     }
     settleCursor();
@@ -218,12 +207,12 @@ void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& val
     if (result.hasResultSet || result.rowsAffected != -1 || !result.columns.isEmpty() || !result.rows.isEmpty()
         || result.values.Columns() != 0 || result.values.Rows() != 0)
         result.Clear();
-    if (entry.stmt && entry.stmtGeneration == m_stmtsGeneration && runTaken(entry.stmt, shape, result)) return;
+    if (entry.stmt && entry.stmtGeneration == m_stmtsGeneration && runTaken(entry.stmt, shape, result, maxRows)) return;
     // The text the values go into (runShaped writes them into it when SQLite does not take the shape).
     const QString text = entry.text;
     entry.stmt = nullptr;
     const quint64 generation = m_stmtsGeneration;
-    runShaped(text, shape, result, 0, false, &values);
+    runShaped(text, shape, result, maxRows, false, &values);
     // The statement it prepared stands for the text until one is let go or a shape refused.
     if (generation == m_stmtsGeneration && !m_refusedShapes.contains(text)) {
         entry.stmt = m_stmts.value(text);

@@ -1100,13 +1100,13 @@ bool SqliteEngine::runTranslatedShape(const StatementShape& shape, TranslatedSha
     return false;
 }
 
-bool SqliteEngine::runTaken(Cached* c, const StatementShape& shape, DbResult& result)
+bool SqliteEngine::runTaken(Cached* c, const StatementShape& shape, DbResult& result, int maxRows)
 {
     // ShapeBinds, from what the statement's preparation read.
     if (c->params != shape.values.size()) return false;
     for (const ShapeValue& v : shape.values)
         if (v.kind == ShapeValue::Text && v.text.size() > c->longest) return false;
-    runPrepared(c, shape, result, 0, false);
+    runPrepared(c, shape, result, maxRows, false);
     return true;
 }
 

@@ -33,7 +33,7 @@ public:
     void Execute(const QString& tsql, DbResult& result, int maxRows = 0) override;
     // A statement that runs as it is written binds its values to its prepared statement as they
     // come, without writing them into a text and lifting them out again (SqliteBound.cpp).
-    void ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result) override;
+    void ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result, int maxRows = 0) override;
     DbBoundStatements* BoundStatements() override { return this; }
     // A single SELECT is a prepared statement stepped in place, page by page (SqliteCursor.cpp).
     std::unique_ptr<DbCursor> OpenCursor(const QString& tsql, int firstRows) override;
@@ -98,7 +98,7 @@ private:
     // it needs them).
     void runPrepared(Cached* c, const StatementShape& shape, DbResult& result, int maxRows, bool catalogOnly);
     // runPrepared of ExecuteBound where c takes shape's values (ShapeBinds); false, nothing run, where not.
-    bool runTaken(Cached* c, const StatementShape& shape, DbResult& result);
+    bool runTaken(Cached* c, const StatementShape& shape, DbResult& result, int maxRows = 0);
     // Runs the translated shape TranslatedShapes found for a statement (by the prepared statement
     // known for its skeleton while that stands, which this keeps up to date); false, nothing
     // run, where SQLite does not take it.

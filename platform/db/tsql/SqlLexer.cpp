@@ -159,4 +159,14 @@ QString StringValue(const SqlLexer& lex, const SqlToken& t)
     return v;
 }
 
+bool SameTokens(QStringView a, QStringView b)
+{
+    SqlLexer x(a), y(b);
+    for (;;) {
+        const SqlToken s = x.next(), t = y.next();
+        if (s.kind != t.kind || x.text(s) != y.text(t)) return false;
+        if (s.kind == SqlKind::End || s.kind == SqlKind::Unclosed) return true;
+    }
+}
+
 } // namespace tsql

@@ -57,6 +57,8 @@ inline bool IsDigit(QChar c) { return unsigned(c.unicode()) - u'0' < 10u; }
 
 // Whether word is lower (an ASCII word in lower case) but for the case of its letters.
 bool SameWord(QStringView word, QLatin1String lower);
+// Whether a and b are the same tokens, whatever stands between them.
+bool SameTokens(QStringView a, QStringView b);
 template <qsizetype N>
 bool SameWord(QStringView word, const char (&lower)[N]) { return SameWord(word, QLatin1String(lower, N - 1)); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A temporary data folder with the embedded engine open on it, and small helpers to run
 // statements and read results.
+#include "bound_lift.h"
 #include "platform/db/Engine.h"
 #include "pg_support.h"
 #include "platform/rtl/Exceptions.h"
@@ -112,7 +113,37 @@ protected:
         for (const OutcomeCase& c : cases) {
             SCOPED_TRACE(c.sql.left(120).toStdString());
             EXPECT_EQ(Outcome(c.sql).toStdString(), c.want.toStdString());
+            ExpectBoundAsWritten(c.sql);
         }
+    }
+    // Outcome of statement s run with its values apart (ExecuteStatement).
+    QString BoundOutcome(const DbStatement& s)
+    {
+        try {
+            DbResult r;
+            ExecuteStatement(*engine, s, r);
+            QStringList out;
+            for (const DbRow& row : r.rows) {
+                QStringList cells;
+                for (const Variant& v : row) cells << (v.IsNull() ? QStringLiteral("NULL") : v.ToString());
+                out << cells.join(u'|');
+            }
+            return out.join(u';');
+        } catch (const EOleException& e) {
+            return u'!' + e.Message();
+        }
+    }
+    // A query that reads only, its values taken out of its text (boundtest::LiftValues): run with
+    // them bound it answers as its display text does, rows or refusal.
+    void ExpectBoundAsWritten(const QString& sql)
+    {
+        const QString head = sql.trimmed().left(6);
+        if (head.compare(QLatin1String("select"), Qt::CaseInsensitive) != 0 || sql.contains(QLatin1String(" into "), Qt::CaseInsensitive))
+            return;
+        const DbStatement s = boundtest::LiftValues(sql);
+        if (s.values.isEmpty()) return;
+        SCOPED_TRACE(("bound: " + s.text).left(160).toStdString());
+        EXPECT_EQ(BoundOutcome(s).toStdString(), Outcome(s.display()).toStdString());
     }
     // Runs the tool dpxsql with args and input on standard input; its exit code, and what it
     // wrote to standard output and standard error.

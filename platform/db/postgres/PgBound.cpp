@@ -1,0 +1,247 @@
+// Statements with their values apart on the server. A T-SQL text with "?" marks is translated
+// once, the marks kept; on the server each mark is a parameter ($1, $2, ...) of a statement
+// prepared once per session (the pipeline's shapes, PgPipeline.cpp), and each value is bound with
+// the type the server gives the literal BoundStatementText writes for it: a whole number an
+// integer, any other number numeric, a text (and a date or an exact number, written quoted) of
+// no type until its place decides it, NULL a null of no type. So the statement means what its
+// text with the values written in means. Whether the translation of that text is the translation
+// of the marked text with the values written in (the translation reads some values: a date, a
+// text added to a number, LIKE's classes) is found once for every kind of values and remembered;
+// where it is not, or the statement is not one the marks can stand in, the written text runs.
+#include "PgEngine.h"
+#include "PgDialect.h"
+#include "platform/db/sqlite/SqliteShape.h"
+#include "platform/db/tsql/Meanings.h"
+#include "platform/db/tsql/RowLimit.h"
+#include "platform/db/tsql/SqlLexer.h"
+#include "platform/rtl/Format.h"
+#include <cmath>
+#include <limits>
+
+namespace pgdb {
+
+namespace {
+
+constexpr unsigned kInt4 = 23, kInt8 = 20, kNumeric = 1700;
+
+// A value as the server reads it, its type and what the translation may read of it (its kind);
+// false for a value that is bound never (its written text runs).
+struct BoundValue {
+    QByteArray text;
+    unsigned type = 0;
+    bool null = false;
+    char kind = 0;
+};
+
+// The type of a number as written: whole numbers of 32 bits int4, past them int8, others numeric.
+unsigned numberType(const QByteArray& digits)
+{
+    if (digits.contains('.') || digits.contains('e') || digits.contains('E')) return kNumeric;
+    bool ok = false;
+    const qlonglong v = digits.toLongLong(&ok);
+    if (!ok) return kNumeric;
+    return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max() ? kInt4 : kInt8;
+}
+
+// What the translation may read of a text: whether it is shaped as a date, reads as a number,
+// ends with "%". A text that is blank (which the server's written form turns into a date of its
+// own), or holds a class of LIKE or a NUL, is never bound.
+char textKind(const QString& text)
+{
+    if (text.trimmed().isEmpty() || text.contains(u'[') || text.contains(QChar(0))) return 0;
+    const qsizetype n = text.size();
+    return char('a' | (n >= 8 && tsql::IsDateShaped(text) ? 1 : 0) | (sqlitedb::ReadsAsNumber(text) ? 0 : 2)
+                | (text.endsWith(u'%') ? 4 : 0));
+}
+
+bool boundValue(const Variant& v, BoundValue& out)
+{
+    switch (v.Type()) {
+    case VarType::Unassigned:
+    case VarType::Null:
+        out = {QByteArray(""), 0, true, 'n'};
+        return true;
+    case VarType::Boolean:
+        out = {v.AsBoolRaw() ? QByteArray("1") : QByteArray("0"), kInt4, false, 'b'};
+        return true;
+    case VarType::Integer: {
+        const qint64 i = v.AsIntRaw();
+        out.text = QByteArray::number(i);
+        out.type = numberType(out.text);
+        out.kind = char((i < 0 ? 'i' : 'I') + (out.type == kInt8 ? 2 : 0));
+        return true;
+    }
+    case VarType::Double: {
+        const double d = v.AsDoubleRaw();
+        if (!std::isfinite(d)) return false;
+        char16_t text[kFloatChars];
+        out.text = QString(reinterpret_cast<const QChar*>(text), FloatToChars(d, text)).toLatin1();
+        out.type = numberType(out.text);
+        out.kind = char((std::signbit(d) ? 'p' : 'P') + (out.type == kNumeric ? 0 : out.type == kInt8 ? 4 : 2));
+        return true;
+    }
+    default: {
+        // Written quoted, as BoundStatementText writes it.
+        const QString text = v.Type() == VarType::String ? v.AsStringRaw() : v.ToString();
+        out.kind = textKind(text);
+        out.text = text.toUtf8();
+        out.type = 0;
+        return out.kind != 0;
+    }
+    }
+}
+
+// Whether the server's text begins with a statement that reads or writes rows; write: with one that writes.
+bool readsOrWrites(const QString& pg, bool& write)
+{
+    const QStringView t = QStringView(pg).trimmed();
+    write = false;
+    for (const char* w : {"insert", "update", "delete"})
+        if (t.startsWith(QLatin1String(w), Qt::CaseInsensitive)) write = true;
+    return write || t.startsWith(QLatin1String("select"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString PgEngine::serverText(const QString& tsql, bool cached)
+{
+    const bool master = isMaster(m_current);
+    std::shared_ptr<const tsql::Batch> batch;
+    try {
+        batch = cached ? m_cache.Get(tsql, master)
+                       : std::make_shared<const tsql::Batch>(tsql::TranslateBatch(tsql, master, tsql::Target::Server));
+    } catch (const Exception&) {
+        return QString();   // refused: the written text runs, and is refused as it is
+    }
+    if (batch->size() != 1) return QString();
+    const tsql::Statement& s = batch->first();
+    if (s.kind != tsql::StmtKind::Sql || s.mentionsMaster || s.sql.size() != 1) return QString();
+    return withNullOrder(PgDialect(s.sql.first()));
+}
+
+const PgEngine::BoundText& PgEngine::boundText(const QString& tsql)
+{
+    if (auto it = m_bound.constFind(tsql); it != m_bound.constEnd()) return *it;
+    if (m_bound.size() >= kBoundTexts) m_bound.clear();
+    BoundText e;
+    e.server = serverText(tsql, true);
+    e.lockRows = WantsRowLock(tsql);
+    // The client's clock is written into the text each time (withClientClock): such a statement runs as text.
+    e.bindable = !e.server.isEmpty() && readsOrWrites(e.server, e.write)
+              && !e.server.contains(QLatin1String("getdate"), Qt::CaseInsensitive);
+    if (e.bindable) {
+        tsql::SqlLexer lex(e.server);
+        qsizetype copied = 0, marks = 0;
+        for (tsql::SqlToken t = lex.next(); e.bindable && t.kind != tsql::SqlKind::End; t = lex.next()) {
+            if (t.kind == tsql::SqlKind::Unclosed) e.bindable = false;
+            if (t.kind != tsql::SqlKind::Parameter) continue;
+            // Parameters of any other form than the marks are not the caller's values.
+            if (lex.text(t) != u"?") {
+                e.bindable = false;
+                break;
+            }
+            e.shaped += QStringView(e.server).mid(copied, t.from - copied);
+            e.shaped += u'$' + QString::number(++marks);
+            copied = t.to;
+        }
+        e.shaped += QStringView(e.server).mid(copied);
+        e.bindable = e.bindable && marks > 0;
+        e.marks = marks;
+    }
+    return *m_bound.insert(tsql, e);
+}
+
+bool PgEngine::boundShape(const QString& tsql, const QVector<Variant>& values, int maxRows, PgShape& shape,
+                          QString& written)
+{
+    const BoundText& e = boundText(tsql);
+    // A mark without a value stays a mark in the written text, which runs (and is refused) as it is.
+    if (!e.bindable || e.marks != values.size()) return false;
+    const qsizetype n = values.size();
+    QByteArray kinds(n, Qt::Uninitialized);
+    shape.values.resize(n);
+    shape.types.resize(n);
+    shape.nulls.fill(false, n);
+    bool anyNull = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        BoundValue v;
+        if (!boundValue(values[i], v)) return false;
+        kinds[i] = v.kind;
+        shape.values[i] = std::move(v.text);
+        shape.types[i] = v.type;
+        shape.nulls[i] = v.null;
+        anyNull = anyNull || v.null;
+    }
+    if (!anyNull) shape.nulls.clear();
+    written = BoundStatementText(e.server, values);
+    BoundText& entry = m_bound[tsql];
+    bool same = false;
+    bool known = false;
+    for (const BoundForm& f : std::as_const(entry.forms))
+        if (f.kinds == kinds) {
+            same = f.same;
+            known = true;
+            break;
+        }
+    if (!known) {
+        // First met with values of these kinds: the text with them written in translates to the
+        // server's text with them written in, the marks in their places.
+        const QString translated = serverText(BoundStatementText(tsql, values), false);
+        same = !translated.isEmpty() && tsql::SameTokens(translated, written);
+        if (entry.forms.size() >= 32) entry.forms.clear();
+        entry.forms.push_back({kinds, same});
+    }
+    if (!same) return false;
+    shape.text = entry.shaped;
+    // A query for a few rows asks the server for those only; a read with the lock hint locks them.
+    if (maxRows > 0) {
+        shape.text = tsql::WithRowLimit(shape.text, maxRows);
+        written = tsql::WithRowLimit(written, maxRows);
+    }
+    if (entry.lockRows && shape.text.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
+        shape.text += QStringLiteral(" for update");
+        written += QStringLiteral(" for update");
+    }
+    return true;
+}
+
+void PgEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result, int maxRows)
+{
+    settleCursor();
+    PgShape shape;
+    QString written;
+    if (!boundShape(tsql, values, maxRows, shape, written)) {
+        Execute(BoundStatementText(tsql, values), result, maxRows);
+        return;
+    }
+    result.Clear();
+    m_lockRows = boundText(tsql).lockRows;
+    m_boundNext = &shape;
+    struct Reset {
+        const PgShape*& p;
+        ~Reset() { p = nullptr; }
+    } reset{m_boundNext};
+    runSqlInTrans(written, result, maxRows);
+}
+
+void PgEngine::ExecuteHeldBound(const QString& tsql, const QVector<Variant>& values)
+{
+    settleCursor();
+    PgShape shape;
+    QString written;
+    if (!m_inTrans || !boundText(tsql).write || !boundShape(tsql, values, 0, shape, written)) {
+        if (m_inTrans)
+            ExecuteHeld(BoundStatementText(tsql, values));
+        else {
+            DbResult r;
+            ExecuteBound(tsql, values, r);
+        }
+        return;
+    }
+    beginPhysical();
+    m_held << written;
+    m_heldSource << BoundStatementText(tsql, values);
+    m_heldShapes.push_back(std::move(shape));
+}
+
+} // namespace pgdb

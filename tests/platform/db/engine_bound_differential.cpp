@@ -1,0 +1,158 @@
+// Statements with their values apart against their display texts: each statement of the table
+// below, its values taken out of its text (boundtest::LiftValues), runs with them bound on one
+// database and as its display text on a twin of it; the answers (rows, rows affected, refusal) and
+// the tables afterwards are the same. Outside a transaction, and inside one where a failing
+// statement fails alone.
+#include "engine_support.h"
+
+namespace {
+
+const char* const kSchema[] = {
+    "CREATE TABLE [dbo].[lots] ([fid] [int] IDENTITY (1, 1) NOT NULL PRIMARY KEY, [mid] [int] NOT NULL, "
+    "[bnum] [varchar] (10) COLLATE Chinese_PRC_CI_AS NULL, [code] [nchar] (6) COLLATE Chinese_PRC_CI_AS NULL, "
+    "[bdate] [datetime] NULL, [qty] [numeric](18, 4) NULL, [price] [float] NULL, [flag] [bit] NULL, "
+    "[small] [smallint] NULL, [remark] [nvarchar] (20) COLLATE Chinese_PRC_CI_AS NULL)",
+    "CREATE UNIQUE INDEX [IX_lots_bnum] ON [dbo].[lots]([bnum]) ON [PRIMARY]",
+    "CREATE TABLE [dbo].[stock] ([mid] [int] NOT NULL PRIMARY KEY, [qty] [numeric](18, 4) NOT NULL, [cost] [numeric](18, 4) NULL)",
+    "insert into lots (mid, bnum, code, bdate, qty, price, flag, small, remark) values (1, 'A1', '001', '2024-03-05', 10, 2.5, 1, 3, '甲')",
+    "insert into lots (mid, bnum, code, bdate, qty, price, flag, small, remark) values (2, 'B2', '002', '2024-03-06 10:20:30', 0.5, NULL, 0, NULL, NULL)",
+    "insert into stock (mid, qty, cost) values (1, 10, 25)",
+    "insert into stock (mid, qty, cost) values (2, 0.5, 1.25)",
+};
+
+// Statements as the program writes them: reads and writes of rows by their values.
+const char* const kStatements[] = {
+    // reads
+    "select fid, bnum, qty from lots where mid = 1",
+    "select bnum from lots where bnum = 'a1'",
+    "select bnum from lots where code = '001   '",
+    "select count(*) from lots where bdate >= '2024-03-06' and bdate < '2024-03-07'",
+    "select bnum from lots where bdate = '2024-03-05'",
+    "select bnum from lots where remark = N'甲'",
+    "select bnum from lots where bnum like 'A%'",
+    "select bnum from lots where mid in (1, 2, 3) order by bnum",
+    "select qty * 2, qty + 0.25, price / 2 from lots where fid = 1",
+    "select isnull(price, 0) from lots where mid = 2",
+    "select bnum from lots where qty between 0.1 and 1",
+    "select top 1 bnum from lots where mid > 0 order by mid desc",
+    "select case when qty > 5 then 'big' else 'small' end from lots where fid = 2",
+    "select bnum + '-' + code from lots where mid = -1 or mid = 1",
+    "select s.qty - l.qty from stock s, lots l where s.mid = l.mid and l.bnum = 'A1'",
+    "select 1 from lots where flag = 1",
+    // refused reads
+    "select bnum from lots where mid = 'x1'",
+    "select bnum from lots where bdate = '2024-02-30'",
+    "select bnum from lots where qty = 1 / 0",
+    "select nosuch from lots where mid = 1",
+    // writes
+    "insert into lots (mid, bnum, code, bdate, qty, price, flag, small, remark) values (3, 'C3', '003', '2024-04-01', 1.2345, 3.75, 1, 7, '乙丙')",
+    "insert into lots (mid, bnum, bdate, qty) values (4, 'D4', '2024-04-02 08:00:00', -2)",
+    "insert into lots (mid, bnum, qty, remark) values (5, NULL, NULL, NULL)",
+    "update lots set qty = qty + 1.5, price = 4.125 where bnum = 'A1'",
+    "update lots set remark = 'it''s', bdate = '2025-01-31' where fid = 2",
+    "update stock set qty = qty - 0.5, cost = cost - 1.25 where mid = 2",
+    "update stock set qty = 7, cost = NULL where mid = 1",
+    "update lots set small = 12, flag = 0 where mid = 1",
+    "delete from lots where mid = 2",
+    "delete from stock where mid in (1, 9)",
+    // refused writes: each as its text is refused
+    "insert into lots (mid, bnum) values (6, 'A1')",
+    "insert into lots (mid, bnum) values (7, 'TOOLONGFORIT')",
+    "insert into lots (mid, bnum, remark) values (8, 'E8', '一二三四五六七八九十一二三四五六七八九十一')",
+    "insert into lots (mid, bnum, qty) values (9, 'F9', 12345678901234567)",
+    "insert into lots (mid, bnum, bdate) values (10, 'G10', '2024-13-01')",
+    "insert into lots (mid, bnum, small) values (11, 'H11', 40000)",
+    "insert into lots (bnum) values ('I12')",
+    "insert into stock (mid, qty) values (1, 3)",
+    "update stock set qty = NULL where mid = 1",
+    "update lots set mid = 'abc' where fid = 1",
+    "update lots set qty = 1e20 where fid = 1",
+};
+
+class EngineBoundDifferential : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (HasFatalFailure()) return;
+        QStringList ddl;
+        for (const char* s : kSchema) ddl << QString::fromUtf8(s);
+        CreateDatabase(QStringLiteral("bdiffw"), ddl);
+        CreateDatabase(QStringLiteral("bdiffb"), ddl);
+    }
+    // What s answers on database db: rows (or rows affected) or the refusal; in a transaction of
+    // its own when inTransaction (committed whatever the statement did).
+    QString Answer(const QString& db, const DbStatement& s, bool bound, bool inTransaction)
+    {
+        Run(QStringLiteral("Use ") + db);
+        if (inTransaction) engine->BeginTransaction();
+        QString out;
+        try {
+            DbResult r;
+            if (bound)
+                ExecuteStatement(*engine, s, r);
+            else
+                engine->Execute(s.display(), r);
+            QStringList rows;
+            for (const DbRow& row : r.rows) {
+                QStringList cells;
+                for (const Variant& v : row) cells << (v.IsNull() ? QStringLiteral("NULL") : v.ToString());
+                rows << cells.join(u'|');
+            }
+            out = r.hasResultSet ? rows.join(u';') : QStringLiteral("(%1)").arg(r.rowsAffected);
+        } catch (const EOleException& e) {
+            out = u'!' + e.Message();
+        }
+        if (inTransaction) engine->CommitTransaction();
+        return out;
+    }
+    QString Tables(const QString& db)
+    {
+        Run(QStringLiteral("Use ") + db);
+        return Rows(QStringLiteral("select fid, mid, bnum, code, bdate, qty, price, flag, small, remark from lots order by fid"))
+                   .join(u'\n')
+             + u'\n' + Rows(QStringLiteral("select mid, qty, cost from stock order by mid")).join(u'\n');
+    }
+    void ExpectEachAsWritten(bool inTransaction)
+    {
+        for (const char* text : kStatements) {
+            const DbStatement s = boundtest::LiftValues(QString::fromUtf8(text));
+            SCOPED_TRACE(s.display().toStdString());
+            ASSERT_FALSE(s.values.isEmpty());
+            const QString written = Answer(QStringLiteral("bdiffw"), s, false, inTransaction);
+            const QString bound = Answer(QStringLiteral("bdiffb"), s, true, inTransaction);
+            EXPECT_EQ(bound.toStdString(), written.toStdString());
+            EXPECT_EQ(Tables(QStringLiteral("bdiffb")).toStdString(), Tables(QStringLiteral("bdiffw")).toStdString());
+        }
+    }
+};
+
+TEST_F(EngineBoundDifferential, AnswersAsItsDisplayTextOutsideATransaction)
+{
+    ExpectEachAsWritten(false);
+}
+
+TEST_F(EngineBoundDifferential, AnswersAsItsDisplayTextInsideTransactions)
+{
+    ExpectEachAsWritten(true);
+}
+
+// The values of one statement text vary from run to run, as a posting's do: each run answers as
+// its own display text, whatever the kinds of values before it.
+TEST_F(EngineBoundDifferential, EachRunOfOneTextAnswersAsItsOwnValues)
+{
+    const QString text = QStringLiteral("select bnum from lots where qty >= ? and mid <> ? order by bnum");
+    const QVector<QVector<Variant>> runs = {
+        {Variant(0), Variant(9)},      {Variant(0.75), Variant(1)},       {Variant(QStringLiteral("5")), Variant(2)},
+        {Variant(-1), Variant(-1)},    {Variant::Null(), Variant(1)},     {Variant(QStringLiteral("x")), Variant(1)},
+        {Variant(1e300), Variant(0)},  {Variant(qint64(1) << 40), Variant(qint64(-1) << 40)},
+    };
+    Run(QStringLiteral("Use bdiffb"));
+    for (const QVector<Variant>& values : runs) {
+        const DbStatement s(text, values);
+        SCOPED_TRACE(s.display().toStdString());
+        EXPECT_EQ(BoundOutcome(s).toStdString(), Outcome(s.display()).toStdString());
+    }
+}
+
+} // namespace

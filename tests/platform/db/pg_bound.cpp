@@ -1,0 +1,120 @@
+// Statements with their values apart on the server: each text is prepared once per session and
+// its values bound; the prepared statement serves again, or is prepared anew, after a failed
+// transaction, a lost session, a change of database and a change of the schema, and always
+// answers as the text with the values written in.
+#include "pg_engine_test.h"
+
+namespace {
+
+class PgBound : public PgEngineTest {
+protected:
+    pgdb::PgEngine& Pg() { return static_cast<pgdb::PgEngine&>(*engine); }
+    QString Bound(const QString& sql, const QVector<Variant>& values)
+    {
+        return BoundOutcome(DbStatement(sql, values));
+    }
+    QString Insert(int mid, double qty)
+    {
+        return Bound(QStringLiteral("insert into msrglist (mid, qty) values (?, ?)"), {Variant(mid), Variant(qty)});
+    }
+};
+
+TEST_F(PgBound, OneTextIsPreparedOncePerSession)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    const QString select = QStringLiteral("select qty from msrglist where mid = ?");
+    ASSERT_EQ(Insert(1, 2.5), QString());
+    const qint64 before = Pg().PreparedShapes();
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(Bound(select, {Variant(i % 2 == 0 ? 1 : 7)}), i % 2 == 0 ? QStringLiteral("2.5") : QString());
+    EXPECT_EQ(Pg().PreparedShapes() - before, 1);
+    // A value of another type is another statement for the server, prepared once too.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Bound(select, {Variant(1.0 + i)}), i == 0 ? QStringLiteral("2.5") : QString());
+    EXPECT_LE(Pg().PreparedShapes() - before, 3);
+}
+
+TEST_F(PgBound, ServesAgainAfterAFailedTransaction)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    Run(QStringLiteral("create unique index ix_mid on msrglist (mid)"));
+    const QString insert = QStringLiteral("insert into msrglist (mid, qty) values (?, ?)");
+    engine->BeginTransaction();
+    EXPECT_EQ(Bound(insert, {Variant(1), Variant(1.5)}), QString());
+    // fails alone inside the transaction, as its text does
+    EXPECT_EQ(Bound(insert, {Variant(1), Variant(2.5)}), Outcome(BoundStatementText(insert, {Variant(1), Variant(2.5)})));
+    EXPECT_EQ(Bound(insert, {Variant(2), Variant(2.5)}), QString());
+    engine->RollbackTransaction();
+    EXPECT_EQ(Rows(QStringLiteral("select mid from msrglist")), QStringList());
+    EXPECT_EQ(Bound(insert, {Variant(3), Variant(3.5)}), QString());
+    EXPECT_EQ(Rows(QStringLiteral("select mid, qty from msrglist")), QStringList{QStringLiteral("3|3.5")});
+}
+
+TEST_F(PgBound, ServesAgainAfterTheSessionIsLost)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    const QString select = QStringLiteral("select qty from msrglist where mid = ?");
+    ASSERT_EQ(Insert(1, 2.5), QString());
+    EXPECT_EQ(Bound(select, {Variant(1)}), QStringLiteral("2.5"));
+    {
+        std::unique_ptr<DbEngine> admin = Open();
+        DbResult r;
+        admin->Execute(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1acc'")
+                           .arg(m_prefix), r);
+    }
+    // The statement on the lost session fails as any would; the next one opens the session again
+    // and prepares the statement anew.
+    const QString lost = Bound(select, {Variant(1)});
+    if (lost != QStringLiteral("2.5")) EXPECT_TRUE(lost.startsWith(u'!')) << lost.toStdString();
+    EXPECT_EQ(Bound(select, {Variant(1)}), QStringLiteral("2.5"));
+}
+
+TEST_F(PgBound, EachDatabaseHasItsOwnStatements)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    ASSERT_EQ(Insert(1, 2.5), QString());
+    CreateAccountSet(QStringLiteral("acc2"));
+    // the same columns, in another order, with another type: another statement
+    Run(QStringLiteral("drop table msrglist"));
+    Run(QStringLiteral("CREATE TABLE [dbo].[msrglist] ([qty] [varchar] (10) NULL, [mid] [int] NOT NULL)"));
+    Run(QStringLiteral("insert into msrglist (mid, qty) values (1, 'x')"));
+    const QString select = QStringLiteral("select * from msrglist where mid = ?");
+    EXPECT_EQ(Bound(select, {Variant(1)}), QStringLiteral("x|1"));
+    Run(QStringLiteral("Use acc"));
+    EXPECT_EQ(Bound(select, {Variant(1)}).section(u'|', 0, 1), QStringLiteral("1|2.5"));
+    Run(QStringLiteral("Use acc2"));
+    EXPECT_EQ(Bound(select, {Variant(1)}), QStringLiteral("x|1"));
+}
+
+TEST_F(PgBound, AnswersForTheSchemaAsItIsNow)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    ASSERT_EQ(Insert(1, 2.5), QString());
+    const QString select = QStringLiteral("select * from msrglist where mid = ?");
+    ASSERT_FALSE(Bound(select, {Variant(1)}).startsWith(u'!'));
+    // The table made anew with other columns, on this session and on another one (inside a
+    // transaction and outside): the statement answers with the columns the table has now.
+    const auto remake = [&](DbEngine& on, const char* columns) {
+        DbResult r;
+        on.Execute(QStringLiteral("Use acc"), r);
+        on.Execute(QStringLiteral("drop table msrglist"), r);
+        on.Execute(QStringLiteral("CREATE TABLE [dbo].[msrglist] (%1)").arg(QLatin1String(columns)), r);
+        on.Execute(QStringLiteral("insert into msrglist (mid) values (1)"), r);
+    };
+    remake(*engine, "[mid] [int] NOT NULL, [a] [int] NULL");
+    EXPECT_EQ(Bound(select, {Variant(1)}), QStringLiteral("1|NULL"));
+    {
+        const std::unique_ptr<DbEngine> other = Open();
+        remake(*other, "[mid] [int] NOT NULL, [a] [int] NULL, [b] [varchar] (5) NULL");
+    }
+    EXPECT_EQ(Bound(select, {Variant(1)}), QStringLiteral("1|NULL|NULL"));
+    {
+        const std::unique_ptr<DbEngine> other = Open();
+        remake(*other, "[b] [varchar] (5) NULL, [mid] [int] NOT NULL");
+    }
+    engine->BeginTransaction();
+    EXPECT_EQ(Bound(select, {Variant(1)}), QStringLiteral("NULL|1"));
+    EXPECT_EQ(Bound(QStringLiteral("insert into msrglist (mid, b) values (?, ?)"), {Variant(2), Variant(QStringLiteral("x"))}), QString());
+    engine->CommitTransaction();
+    EXPECT_EQ(Rows(QStringLiteral("select mid, b from msrglist order by mid")), (QStringList{QStringLiteral("1|NULL"), QStringLiteral("2|x")}));
+}
+
+} // namespace
