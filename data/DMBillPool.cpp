@@ -26,8 +26,8 @@ bool isvalidcolumnpart(const QString& text)
 int TrmtDM::getbillcodebnum(const QString& code, bool billtype)
 {
     const QString field = billtype ? QStringLiteral("ebnum") : QStringLiteral("ibnum");
-    TQueryPtr query = lookup(QStringLiteral("select ") + field + QStringLiteral(" from billtype where code=")
-                             + vartosqlvalue(code));
+    TQueryPtr query = lookup(DbStatement(QStringLiteral("select ") + field + QStringLiteral(" from billtype where code=?"),
+                                         {sqlvalue(code)}));
     if (query->IsEmpty())
         return 0;
     query->First();
@@ -48,11 +48,11 @@ int TrmtDM::getbillcodeid(const QString& column)
         // workstation was saving a bill).
         const QString master = column.startsWith(QLatin1String("ex"), Qt::CaseInsensitive) ? QStringLiteral("ebmaster")
                                                                                           : QStringLiteral("ibmaster");
-        TQueryPtr query = lookup(QStringLiteral("select  top 1  fid  from billtypelist where ") + column
-                                 + QStringLiteral("=0 and fid not in (select bcodeid from ") + master
-                                 + QStringLiteral(" where bcode=") + vartosqlvalue(column)
-                                 + QStringLiteral(" and bcodeid>0 and pid=(select id from IDlist where IDname='pid'))")
-                                 + QStringLiteral(" order by fid"));
+        TQueryPtr query = lookup(DbStatement(QStringLiteral("select  top 1  fid  from billtypelist where ") + column
+                                                 + QStringLiteral("=0 and fid not in (select bcodeid from ") + master
+                                                 + QStringLiteral(" where bcode=? and bcodeid>0 and pid=(select id from IDlist "
+                                                                  "where IDname='pid')) order by fid"),
+                                             {sqlvalue(column)}));
         if (!query->IsEmpty()) {
             query->First();
             fid = query->FieldByName(QStringLiteral("fid"))->AsInteger();
@@ -139,8 +139,9 @@ bool TrmtDM::markheldslots(int pid)
         pool << c.toLower();
     std::vector<std::pair<QString, int>> held;
     for (const char* table : {"ibmaster", "ebmaster"}) {
-        TQueryPtr query = direct(QStringLiteral("select bcode, bcodeid from ") + QString::fromLatin1(table)
-                                 + QStringLiteral(" where pid=") + QString::number(pid) + QStringLiteral(" and bcodeid>0"));
+        TQueryPtr query = direct(DbStatement(QStringLiteral("select bcode, bcodeid from ") + QString::fromLatin1(table)
+                                                 + QStringLiteral(" where pid=? and bcodeid>0"),
+                                             {Variant(pid)}));
         for (query->First(); !query->Eof(); query->Next()) {
             const QString column = query->FieldByName(QStringLiteral("bcode"))->AsString().trimmed();
             if (column.compare(QLatin1String("fid"), Qt::CaseInsensitive) != 0 && isvalidcolumnpart(column)

@@ -12,7 +12,6 @@
 
 namespace {
 
-QString q(const Variant& v) { return vartosqlvalue(v); }
 // A statement's value in place of the literal vartosqlvalue writes.
 Variant v(const Variant& value) { return sqlvalue(value); }
 
@@ -108,7 +107,7 @@ Verdict TrmtDM::dobillbalance(TDateTime pbdate, TDateTime pedate, TDateTime newb
 
 Verdict TrmtDM::balancenounposted(int pid)
 {
-    return balancelistsbills(QStringLiteral(" where pid=") + q(pid) + QStringLiteral(" and (brecorded=0 or brecorded is null)"),
+    return balancelistsbills(QStringLiteral(" where pid=? and (brecorded=0 or brecorded is null)"), {v(pid)},
                              QStringLiteral("本期还有%1张票据没有记帐，扎帐后这些票据就不能再记帐了。请先记帐或删除后再扎帐："));
 }
 
@@ -116,13 +115,13 @@ Verdict TrmtDM::balancenolaterbills(int pid, TDateTime pedate)
 {
     // Compared with the next day's start: a date that carries a time of the closing day is of that day.
     const TDateTime next(dateofdatetime(pedate).Value + 1);
-    return balancelistsbills(QStringLiteral(" where pid=") + q(pid) + QStringLiteral(" and bdate>=") + q(next),
+    return balancelistsbills(QStringLiteral(" where pid=? and bdate>=?"), {v(pid), v(next)},
                              QStringLiteral("本期有%1张票据的日期晚于扎帐截止日期(") + DateToStr(pedate)
                                  + QStringLiteral(")，扎帐后这些票据会留在已扎帐的期间里。"
                                                   "请先改正票据日期（已记帐的票据先反记帐）或改选扎帐截止日期后再扎帐："));
 }
 
-Verdict TrmtDM::balancelistsbills(const QString& where, const QString& heading)
+Verdict TrmtDM::balancelistsbills(const QString& where, const QVector<Variant>& values, const QString& heading)
 {
     // At most this many bills are listed by name; the message counts the others.
     constexpr int kListed = 20;
@@ -133,8 +132,9 @@ Verdict TrmtDM::balancelistsbills(const QString& where, const QString& heading)
     QStringList listed;
     int count = 0;
     for (const Kind& kind : {Kind{"ibmaster", "入库单"}, Kind{"ebmaster", "出库单"}}) {
-        const DbResult bills = fetch(QStringLiteral("select billnum, bdate from ") + QLatin1String(kind.table) + where
-                                         + QStringLiteral(" order by bdate, fid"),
+        const DbResult bills = fetch(DbStatement(QStringLiteral("select billnum, bdate from ") + QLatin1String(kind.table) + where
+                                                     + QStringLiteral(" order by bdate, fid"),
+                                                 values),
                                      0, false);
         for (const DbRow& row : bills.rows) {
             if (++count > kListed)

@@ -10,14 +10,14 @@ public:
     explicit DMInside(TrmtDM& module) : m(module) {}
 
     UnitOutcome ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
-                                 const QStringList& extra = {}, const std::function<Verdict()>& within = {},
+                                 const QList<DbStatement>& extra = {}, const std::function<Verdict()>& within = {},
                                  const std::function<Verdict()>& first = {})
     {
         return m.ApplyUpdateDelta(delta, TableName, KeyField, extra, within, first);
     }
     UnitOutcome ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
                               const TDataPacket& Ddelta, const QString& DtableName, const QString& DkeyField,
-                              const QStringList& extra = {}, const std::function<Verdict()>& within = {},
+                              const QList<DbStatement>& extra = {}, const std::function<Verdict()>& within = {},
                               const std::function<Verdict()>& first = {})
     {
         return m.ApplyUpdateMD(Mdelta, MtableName, MkeyField, Ddelta, DtableName, DkeyField, extra, within, first);
