@@ -679,8 +679,7 @@ bool IsBackupMark(quint32 field)
 bool IsUnfinishedBackupHead(const QByteArray& head)
 {
     if (head.size() < 100) return true;
-    const auto byte = [&head](int at) { return quint32(quint8(head[at])); };
-    const quint32 mark = byte(kMarkAt) << 24 | byte(kMarkAt + 1) << 16 | byte(kMarkAt + 2) << 8 | byte(kMarkAt + 3);
+    const quint32 mark = BigEndian32(head, kMarkAt);
     return IsDatabaseHead(head) && int(mark) == kUnfinishedMark;
 }
 
@@ -694,6 +693,14 @@ QString ReservedBackupNameText(const QString& backupFile)
                                       "以后会被当作没有做完的临时文件删掉，所以这次备份没有进行，数据未作改动。"
                                       "请换一个备份文件名（不以“%2”结尾）再备份。")
                     .arg(QDir::toNativeSeparators(backupFile), name.right(ending.size() + side.size()));
+    // A file named as the log, shared memory or journal of a database beside it is that
+    // database's, whatever it holds: opening the database reads it as its own or clears it.
+    for (const QString& side : SideFileSuffixes())
+        if (name.size() > side.size() && name.endsWith(side, Qt::CaseInsensitive))
+            return QStringLiteral("备份文件名“%1”以“%2”结尾，这是数据库文件旁边的日志、共享内存等附属文件用的名字："
+                                  "同一文件夹里名字是它去掉“%2”的数据库文件打开时会把它当作自己的附属文件读写或清掉，"
+                                  "所以这次备份没有进行，数据未作改动。请换一个备份文件名（不以“%2”结尾）再备份。")
+                .arg(QDir::toNativeSeparators(backupFile), name.right(side.size()));
     return QString();
 }
 

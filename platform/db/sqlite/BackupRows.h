@@ -61,7 +61,8 @@ bool IsBackupMark(quint32 field);
 // The refusal of a backup into backupFile, whose name ends the way the program names the files
 // it writes for a while and removes when their writer was stopped (an unfinished backup, a
 // restore's work file, or a side file of either): such a backup would be taken for one of them.
-// Empty for any other name.
+// So is a name ending as a database's side file (its log, shared memory, journal): the database
+// of the name before that ending would take the backup for its own. Empty for any other name.
 QString ReservedBackupNameText(const QString& backupFile);
 // For tests: watch is called with the unfinished backup file at each step of a backup's writing
 // (on both engines); what the file holds then is what a writer stopped at that moment leaves.

@@ -28,4 +28,15 @@ FileHead HeadOf(sqlite3* db, const char* schema, int count);
 // Whether head begins with SQLite's header of a database file.
 bool IsDatabaseHead(const QByteArray& head);
 
+// The 4-byte big-endian number at p: the byte order of a database's header and of its log's.
+inline quint32 BigEndian32(const unsigned char* p)
+{
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+// The same at byte at of b (which holds at least at + 4 bytes).
+inline quint32 BigEndian32(const QByteArray& b, int at)
+{
+    return BigEndian32(reinterpret_cast<const unsigned char*>(b.constData()) + at);
+}
+
 } // namespace sqlitedb

@@ -1,4 +1,5 @@
 #include "LogFiles.h"
+#include "FileHead.h"
 #include "NameWatch.h"
 #include "FileWatch.h"
 #include "WriteQueue.h"
@@ -215,7 +216,6 @@ int logWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off)
     return SQLITE_OK;
 }
 
-quint32 be32(const unsigned char* p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]; }
 quint32 le32(const unsigned char* p) { return (quint32(p[3]) << 24) | (quint32(p[2]) << 16) | (quint32(p[1]) << 8) | p[0]; }
 
 // The log's running checksum over n bytes (a multiple of 8) at p, as SQLite computes it: pairs
@@ -223,8 +223,8 @@ quint32 le32(const unsigned char* p) { return (quint32(p[3]) << 24) | (quint32(p
 void checksum(bool bigEndian, const unsigned char* p, size_t n, quint32& s0, quint32& s1)
 {
     for (size_t i = 0; i + 8 <= n; i += 8) {
-        s0 += (bigEndian ? be32(p + i) : le32(p + i)) + s1;
-        s1 += (bigEndian ? be32(p + i + 4) : le32(p + i + 4)) + s0;
+        s0 += (bigEndian ? BigEndian32(p + i) : le32(p + i)) + s1;
+        s1 += (bigEndian ? BigEndian32(p + i + 4) : le32(p + i + 4)) + s0;
     }
 }
 
@@ -241,14 +241,14 @@ int copyFramesAgain(LogFile* f, sqlite3_file* db)
     if (rc != SQLITE_OK || size < kLogHeader) return rc;
     unsigned char header[kLogHeader];
     if ((rc = real->pMethods->xRead(real, header, kLogHeader, 0)) != SQLITE_OK) return rc;
-    const quint32 magic = be32(header);
-    const quint32 pageSize = be32(header + 8);
+    const quint32 magic = BigEndian32(header);
+    const quint32 pageSize = BigEndian32(header + 8);
     if ((magic & ~1u) != 0x377f0682u || pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
         return SQLITE_OK;
     const bool bigEndian = (magic & 1) != 0;
     quint32 s0 = 0, s1 = 0;
     checksum(bigEndian, header, 24, s0, s1);
-    if (s0 != be32(header + 24) || s1 != be32(header + 28)) return SQLITE_OK;
+    if (s0 != BigEndian32(header + 24) || s1 != BigEndian32(header + 28)) return SQLITE_OK;
     const sqlite3_int64 frameSize = kFrameHeader + sqlite3_int64(pageSize);
     std::string buf(size_t(frameSize), '\0');
     auto* const frame = reinterpret_cast<unsigned char*>(buf.data());
@@ -257,18 +257,18 @@ int copyFramesAgain(LogFile* f, sqlite3_file* db)
     quint32 pages = 0;
     for (sqlite3_int64 at = kLogHeader; at + frameSize <= size; at += frameSize) {
         if ((rc = real->pMethods->xRead(real, frame, int(frameSize), at)) != SQLITE_OK) return rc;
-        if (be32(frame) == 0 || std::memcmp(frame + 8, header + 16, 8) != 0) break;
+        if (BigEndian32(frame) == 0 || std::memcmp(frame + 8, header + 16, 8) != 0) break;
         checksum(bigEndian, frame, 8, s0, s1);
         checksum(bigEndian, frame + kFrameHeader, pageSize, s0, s1);
-        if (s0 != be32(frame + 16) || s1 != be32(frame + 20)) break;
-        if (const quint32 n = be32(frame + 4)) {
+        if (s0 != BigEndian32(frame + 16) || s1 != BigEndian32(frame + 20)) break;
+        if (const quint32 n = BigEndian32(frame + 4)) {
             committedEnd = at + frameSize;
             pages = n;
         }
     }
     for (sqlite3_int64 at = kLogHeader; rc == SQLITE_OK && at < committedEnd; at += frameSize) {
         rc = real->pMethods->xRead(real, frame, int(frameSize), at);
-        const quint32 page = be32(frame);
+        const quint32 page = BigEndian32(frame);
         if (rc == SQLITE_OK && page <= pages)
             rc = db->pMethods->xWrite(db, frame + kFrameHeader, int(pageSize), sqlite3_int64(page - 1) * pageSize);
     }
@@ -595,7 +595,7 @@ sqlite3_int64 framesEnd(sqlite3_file* real, sqlite3_int64 size)
 {
     unsigned char header[kLogHeader];
     if (size < kLogHeader || real->pMethods->xRead(real, header, kLogHeader, 0) != SQLITE_OK) return 0;
-    const quint32 pageSize = be32(header + 8);
+    const quint32 pageSize = BigEndian32(header + 8);
     if (pageSize < 512 || pageSize > 65536) return kLogHeader;
     const sqlite3_int64 frame = kFrameHeader + sqlite3_int64(pageSize);
     sqlite3_int64 end = kLogHeader;

@@ -28,11 +28,6 @@ constexpr int kLogHeaderBytes = 32;   // a log's own header
 constexpr int kLogFrameHeaderBytes = 24;
 constexpr char kRecordText[] = "dpx-log-of ";   // then the identity, 8 hexadecimal digits, and a new line
 
-quint32 bigEndian32(const QByteArray& b, int at)
-{
-    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8 | quint8(b[at + 3]);
-}
-
 // The record beside a log, open for the time it is looked at and written: its lock, on the
 // whole record, keeps the programs that open the database at the same time one after the other.
 // The record is no file of SQLite's: a descriptor of it drops none of SQLite's locks.
@@ -122,7 +117,7 @@ bool logHasFrames(const QString& logFile)
     if (!head.opened) return true;   // not known: taken as holding frames
     const QByteArray& b = head.bytes;
     if (b.size() < kLogHeaderBytes + kLogFrameHeaderBytes) return false;
-    const quint32 magic = bigEndian32(b, 0);
+    const quint32 magic = BigEndian32(b, 0);
     if (magic != 0x377f0682 && magic != 0x377f0683) return false;
     return b.mid(kLogHeaderBytes + 8, 8) == b.mid(16, 8);
 }
@@ -167,7 +162,7 @@ QString ForeignLogMark() { return QStringLiteral(".other-file-"); }
 quint32 FileIdentityOf(const QByteArray& head)
 {
     if (!IsDatabaseHead(head) || head.size() < kIdentityAt + 4) return 0;
-    const quint32 id = bigEndian32(head, kIdentityAt);
+    const quint32 id = BigEndian32(head, kIdentityAt);
     return IsBackupMark(id) ? 0 : id;
 }
 

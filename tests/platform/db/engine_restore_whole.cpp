@@ -206,7 +206,8 @@ TEST_F(EngineRestoreWhole, TheNextBackupRemovesWhatAKilledOneLeft)
 // backup) stays when the leftovers go, only what a stopped writer left does.
 TEST_F(EngineRestoreWhole, ABackupNamedLikeTheProgramsUnfinishedFilesIsRefusedAndTheClerksFileStays)
 {
-    for (const char* name : {"月末.part", "x.bak.part", "x.part-wal", "y.PART-shm", "z.restore", "z.restore-journal", "w.part-logid"}) {
+    for (const char* name : {"月末.part", "x.bak.part", "x.part-wal", "y.PART-shm", "z.restore", "z.restore-journal", "w.part-logid",
+                             "acc.db-wal", "备份-WAL", "x-shm", "x.bak-journal", "x-logid"}) {
         SCOPED_TRACE(name);
         const QString file = Backup(QString::fromUtf8(name));
         QString refusal;
