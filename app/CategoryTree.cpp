@@ -28,11 +28,11 @@ Verdict TbreedNode::savetodb()
     return Trsnode::savetodb();
 }
 
-QList<std::pair<QString, QString>> TbreedNode::extracolumns() const
+QList<std::pair<QString, Variant>> TbreedNode::extracolumns() const
 {
-    return {{QStringLiteral("pricemodal"), vartosqlvalue(Variant(pricemodal))},
-            {QStringLiteral("breedtype"), vartosqlvalue(Variant(breedtype))},
-            {QStringLiteral("adminrate"), vartosqlvalue(Variant(adminrate))}};
+    return {{QStringLiteral("pricemodal"), sqlvalue(Variant(pricemodal))},
+            {QStringLiteral("breedtype"), sqlvalue(Variant(breedtype))},
+            {QStringLiteral("adminrate"), sqlvalue(Variant(adminrate))}};
 }
 
 TbreedNodes::TbreedNodes(TTreeView* Atreeview, const QString& atablename) : TRSNodes(Atreeview, atablename) {}

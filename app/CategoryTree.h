@@ -21,7 +21,7 @@ public:
     // nothing of its materials is held in the old ones (TrmtDM::categorychangeable).
     Verdict savetodb() override;
     // pricemodal, breedtype, adminrate.
-    QList<std::pair<QString, QString>> extracolumns() const override;
+    QList<std::pair<QString, Variant>> extracolumns() const override;
 };
 
 class TbreedNodes : public TRSNodes {

@@ -262,7 +262,7 @@ public:
     QStringList plannedpriceduplicates();
     // The statements that free the given batches of bill eid, for a posting to run with its
     // own; a batch another open bill draws on stays held.
-    static QStringList freebatches(int eid, const QList<int>& batches);
+    static QList<DbStatement> freebatches(int eid, const QList<int>& batches);
     // Inside the transaction that deletes price batches: no line of a stock-out bill draws on
     // one of them, and none was made by a stock-in or stock-out line that still exists;
     // otherwise refused, the first batch named with the bill that names it.
@@ -349,7 +349,7 @@ public:
     UnitOutcome imbillreverse(TClientDataSet* master, TClientDataSet* detail);
     // `extra`: statements run after the posting, before the commit, in the same transaction;
     // one that fails undoes the posting too.
-    UnitOutcome exbillrecord(TClientDataSet* master, TClientDataSet* detail, const QStringList& extra = {});
+    UnitOutcome exbillrecord(TClientDataSet* master, TClientDataSet* detail, const QList<DbStatement>& extra = {});
     UnitOutcome exbillreverse(TClientDataSet* master, TClientDataSet* detail);
     UnitOutcome billbalance(TDateTime pbdate, TDateTime pedate, TDateTime newbdate);
 
@@ -578,9 +578,9 @@ protected:
     // No bill of period pid is dated after the closing date pedate: the close would leave it in the
     // closed period. Otherwise refused, listing them as balancenounposted does.
     Verdict balancenolaterbills(int pid, TDateTime pedate);
-    // Lists the stock-in and stock-out bills of the condition where (" where …") under heading
-    // (%1: their count) as the refusal; passed when there is none.
-    Verdict balancelistsbills(const QString& where, const QString& heading);
+    // Lists the stock-in and stock-out bills of the condition where (" where …", with values for
+    // its "?" marks) under heading (%1: their count) as the refusal; passed when there is none.
+    Verdict balancelistsbills(const QString& where, const QVector<Variant>& values, const QString& heading);
     bool balancenewperiod(int oldid, int newid, TDateTime pbdate, TDateTime pedate, TDateTime newbdate);
     bool balancecarryledger(int newid);
     bool balancesnapshotstorage(int oldid);
@@ -591,7 +591,7 @@ protected:
 
     // ----- statistics helpers -----
     // Opens sql on tempqry and reads its single row's two sums (NULL reads as 0).
-    void readnumcost(const QString& sql, const QString& numfield, const QString& costfield, double& num,
+    void readnumcost(const DbStatement& sql, const QString& numfield, const QString& costfield, double& num,
                      double& cost);
     // The condition that narrows "code like 'c%'" on a tree table to the real subtree of the
     // node(s) coded c: empty when the prefix selects nothing else; otherwise " and <idcolumn>
@@ -631,13 +631,13 @@ private:
     // reason when there is nothing to write. `first`: runs in the transaction before the rows are
     // written, as within.
     UnitOutcome ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
-                                 const QStringList& extra = {}, const std::function<Verdict()>& within = {},
+                                 const QList<DbStatement>& extra = {}, const std::function<Verdict()>& within = {},
                                  const std::function<Verdict()>& first = {});
 
     // Head and lines in one transaction, `extra`, `within` and `first` as above.
     UnitOutcome ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
                        const TDataPacket& Ddelta, const QString& DtableName, const QString& DkeyField,
-                       const QStringList& extra = {}, const std::function<Verdict()>& within = {},
+                       const QList<DbStatement>& extra = {}, const std::function<Verdict()>& within = {},
                        const std::function<Verdict()>& first = {});
 
     // Inside the save of stock-out bill eid: the price batches its lines draw on are held for
@@ -720,11 +720,11 @@ private:
     // ApplyUpdateDelta and ApplyUpdateMD with the columns of their tables read already
     // (columnsorrefusal).
     UnitOutcome writedelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
-                           const TFieldDefs& columns, const QStringList& extra, const std::function<Verdict()>& within,
+                           const TFieldDefs& columns, const QList<DbStatement>& extra, const std::function<Verdict()>& within,
                            const std::function<Verdict()>& first);
     UnitOutcome writemd(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
                         const TFieldDefs& mcolumns, const TDataPacket& Ddelta, const QString& DtableName,
-                        const QString& DkeyField, const TFieldDefs& dcolumns, const QStringList& extra,
+                        const QString& DkeyField, const TFieldDefs& dcolumns, const QList<DbStatement>& extra,
                         const std::function<Verdict()>& within, const std::function<Verdict()>& first);
 
     void trace(const QString& sql) const;
@@ -796,7 +796,7 @@ private:
     // loaded it.
     // extra: statements run after a successful worker, before the commit.
     UnitOutcome runbillposting(billworker worker, TClientDataSet* master, TClientDataSet* detail, bool stockin,
-                               const QStringList& extra = {});
+                               const QList<DbStatement>& extra = {});
     // Inside the posting transaction: the bill's period is the open period (read now, not at
     // login) and the bill, as read in the transaction, is in the state the operation needs
     // (audit: not yet audited; reversal: audited). Refused otherwise. stockin: a stock-in bill
@@ -906,7 +906,7 @@ private:
     // on the layout without actual prices: the statements that make the saved lines of bill billid
     // so (none on an overseas set; a stock-in bill's posting takes the settlement pair itself), and
     // the lines a stock-out posting posts so.
-    static QStringList purchasefollowing(bool stockin, int billid);
+    static QList<DbStatement> purchasefollowing(bool stockin, int billid);
     static PostingLines followingpurchase(const PostingLines& lines);
     // The names a refusal shows, read when it is shown: of the material mid, and of the batch fid
     // (its number, then its material's name; empty when there is none).

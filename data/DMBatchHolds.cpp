@@ -30,25 +30,29 @@ QList<int> distinctsorted(QList<int> batches)
     return batches;
 }
 
-// The issue lines (d) of bills (m) other than eid, not yet posted, that draw on the batch rpid
-// (a key or a column of the outer statement): from and where of a subquery.
-QString otheropenlines(const QString& rpid, const QString& eid)
+// The issue lines (d) of bills (m) other than the one whose key is the statement's next value, not
+// yet posted, that draw on the batch rpid (the "?" of a value or a column of the outer
+// statement): from and where of a subquery.
+QString otheropenlines(const QString& rpid)
 {
     return QStringLiteral(" from ebdetail d inner join ebmaster m on d.eid=m.fid where d.rpid=") + rpid
-           + QStringLiteral(" and d.qty>=0 and isnull(m.brecorded,0)=0 and d.eid<>") + eid;
+           + QStringLiteral(" and d.qty>=0 and isnull(m.brecorded,0)=0 and d.eid<>?");
 }
 
-// Whether an issue line of another bill not yet posted draws on the batch.
-QString otherbilldraws(int rpid, int eid)
+// Whether an issue line of another bill not yet posted draws on the batch: the batch's key and
+// the bill's are the statement's next values.
+QString otherbilldraws()
 {
-    return QStringLiteral("exists (select d.fid") + otheropenlines(QString::number(rpid), QString::number(eid))
-           + QLatin1Char(')');
+    return QStringLiteral("exists (select d.fid") + otheropenlines(QStringLiteral("?")) + QLatin1Char(')');
 }
 
-QString batchfree(int rpid, int eid)
+// The hold of batch rpid taken (block) or freed, unless another open bill draws on it.
+DbStatement batchhold(bool block, int rpid, int eid)
 {
-    return QStringLiteral("update mrplist set block=0 where fid=") + QString::number(rpid) + QStringLiteral(" and not ")
-           + otherbilldraws(rpid, eid);
+    return DbStatement((block ? QStringLiteral("update mrplist set block=1 where fid=? and not ")
+                              : QStringLiteral("update mrplist set block=0 where fid=? and not "))
+                           + otherbilldraws(),
+                       {Variant(rpid), Variant(rpid), Variant(eid)});
 }
 
 } // namespace
@@ -60,13 +64,13 @@ Verdict TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& 
     for (int rpid : distinctsorted(held))
         if (!taken.contains(rpid))
             freed << rpid;
-    const auto run = [this](const QString& sql) {
-        trace(sql);
-        int rows = -1;
-        ADOCon->Execute(sql, &rows);
-        return rows;
+    const auto run = [this](const DbStatement& statement) {
+        trace(statement);
+        DbResult result;
+        ExecuteStatement(ADOCon->Engine(), statement, result);
+        return result.rowsAffected;
     };
-    const QString bill = QString::number(eid);
+    const Variant bill(eid);
     // Whether the batch has what the bill's issue lines draw on it, keeps money for what they
     // leave of it and none when they leave nothing; read under the save's write lock, with the
     // bill's rows as the save wrote them.
@@ -74,17 +78,18 @@ Verdict TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& 
     // open bill draws on it: what is left of the batch is all the bill's.
     // On a single-currency set the lines' purchase-currency amounts are their settlement ones.
     const QString purchase = systype == TSystype::overseas ? QStringLiteral("rdprice") : QStringLiteral("dprice");
-    const auto covers = [&](const QString& key) -> Verdict {
-        const QString lines = QStringLiteral(" from ebdetail d where d.eid=") + bill
-                              + QStringLiteral(" and d.rpid=a.fid and d.qty>=0)");
+    const auto covers = [&](const Variant& key) -> Verdict {
+        const QString lines = QStringLiteral(" from ebdetail d where d.eid=? and d.rpid=a.fid and d.qty>=0)");
         const DbResult batch = fetch(
-            QStringLiteral("select a.bnum,t.mname,a.qty,(select sum(d.qty)") + lines
-                + QStringLiteral(",a.dprice,a.rdprice,(select sum(d.dprice)") + lines + QStringLiteral(",(select sum(d.")
-                + purchase + u')' + lines
-                // The bill's first line on the batch, counted as the bill lists its lines.
-                + QStringLiteral(",(select count(*) from ebdetail x inner join mtrlist y on x.mid=y.fid where x.eid=") + bill
-                + QStringLiteral(" and x.fid<=(select min(d.fid)") + lines
-                + QStringLiteral(") from mrplist a left outer join mtrlist t on a.mid=t.fid where a.fid=") + key,
+            DbStatement(QStringLiteral("select a.bnum,t.mname,a.qty,(select sum(d.qty)") + lines
+                            + QStringLiteral(",a.dprice,a.rdprice,(select sum(d.dprice)") + lines
+                            + QStringLiteral(",(select sum(d.") + purchase + u')' + lines
+                            // The bill's first line on the batch, counted as the bill lists its lines.
+                            + QStringLiteral(",(select count(*) from ebdetail x inner join mtrlist y on x.mid=y.fid "
+                                             "where x.eid=? and x.fid<=(select min(d.fid)")
+                            + lines
+                            + QStringLiteral(") from mrplist a left outer join mtrlist t on a.mid=t.fid where a.fid=?"),
+                        {bill, bill, bill, bill, bill, key}),
             1, false);
         if (batch.rows.isEmpty())
             return true;   // the hold has found it gone
@@ -111,19 +116,17 @@ Verdict TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& 
         // Taken unless another open bill draws on it; a mark that no open bill explains (a
         // bill deleted or posted meanwhile, this bill's own hold) does not stand in the way.
         // A batch taken must still hold what the bill draws on it.
-        const QString key = QString::number(rpid);
-        if (run(QStringLiteral("update mrplist set block=1 where fid=") + key + QStringLiteral(" and not ")
-                + otherbilldraws(rpid, eid))
-            > 0) {
+        const Variant key(rpid);
+        if (run(batchhold(true, rpid, eid)) > 0) {
             if (Verdict v = covers(key); !v)
                 return v;
             continue;
         }
-        const DbResult batch = fetch(QStringLiteral("select a.bnum,t.mname,(select max(m.billnum)")
-                                         + otheropenlines(QStringLiteral("a.fid"), bill)
-                                         + QStringLiteral(") from mrplist a left outer join mtrlist t on a.mid=t.fid "
-                                                          "where a.fid=")
-                                         + key,
+        const DbResult batch = fetch(DbStatement(QStringLiteral("select a.bnum,t.mname,(select max(m.billnum)")
+                                                     + otheropenlines(QStringLiteral("a.fid"))
+                                                     + QStringLiteral(") from mrplist a left outer join mtrlist t on "
+                                                                      "a.mid=t.fid where a.fid=?"),
+                                                 {bill, key}),
                                      1, false);
         if (batch.rows.isEmpty())
             return Verdict::refused(QStringLiteral("找不到明细行对应的价格批次，票据不能保存！"));
@@ -135,7 +138,7 @@ Verdict TrmtDM::holdbatches(int eid, const QList<int>& drawn, const QList<int>& 
                                 + QStringLiteral("选用，请删除这一行后重新选择！"));
     }
     for (int rpid : std::as_const(freed))
-        run(batchfree(rpid, eid));
+        run(batchhold(false, rpid, eid));
     return true;
 }
 
@@ -297,9 +300,7 @@ Verdict TrmtDM::batchesfollowbills(const TDataPacket& delta)
                 break;
             const TField* mid = rows.FindField(QStringLiteral("mid"));
             const TField* bnum = rows.FindField(QStringLiteral("bnum"));
-            const DbResult material = fetch(
-                QStringLiteral("select mname from mtrlist where fid=") + QString::number(mid ? mid->AsInteger() : 0), 1, false);
-            return refuse(QStringLiteral("新增的") + batch(VarToStr(material.rows.value(0).value(0)), bnum ? bnum->AsString() : QString())
+            return refuse(QStringLiteral("新增的") + batch(materialname(mid ? mid->AsInteger() : 0), bnum ? bnum->AsString() : QString())
                           + QStringLiteral("带有数量、金额或来源票据：价格批次只由票据生成，各批次合计要与库存相符，")
                           + kCorrect);
         }
@@ -374,39 +375,40 @@ Verdict TrmtDM::refusestranded(qsizetype n, const QString& mname, const QString&
                             MsgKind::Error);
 }
 
-QStringList TrmtDM::freebatches(int eid, const QList<int>& batches)
+QList<DbStatement> TrmtDM::freebatches(int eid, const QList<int>& batches)
 {
-    QStringList sql;
+    QList<DbStatement> statements;
     for (int rpid : distinctsorted(batches))
-        sql << batchfree(rpid, eid);
-    return sql;
+        statements << batchhold(false, rpid, eid);
+    return statements;
 }
 
 bool TrmtDM::freebillbatches(const QString& detailtable, int eid)
 {
-    const QString id = vartosqlvalue(Variant(eid));
-    return execsql(QStringLiteral("update mrplist set block=0 where fid in (select rpid from ") + detailtable
-                   + QStringLiteral(" where eid=") + id
-                   + QStringLiteral(" and qty>=0) and not exists (select d.fid")
-                   + otheropenlines(QStringLiteral("mrplist.fid"), id) + QLatin1Char(')'));
+    const Variant id = sqlvalue(Variant(eid));
+    return execbound(QStringLiteral("update mrplist set block=0 where fid in (select rpid from ") + detailtable
+                         + QStringLiteral(" where eid=? and qty>=0) and not exists (select d.fid")
+                         + otheropenlines(QStringLiteral("mrplist.fid")) + QLatin1Char(')'),
+                     {id, id});
 }
 
 Verdict TrmtDM::returnsfit(bool stockin, int billid)
 {
     // The lines the bill's return lines name, with what is left of each now that the bill's
     // rows are written: less than nothing means more comes back than went out.
-    const QString id = QString::number(billid);
+    const Variant id(billid);
     const QString table = stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail");
     const QString names = stockin ? QStringLiteral("idid") : QStringLiteral("edid");
     const QString bill = stockin ? QStringLiteral("iid") : QStringLiteral("eid");
     // A statement that fails raises its error to the unit of work, which gives the engine's reason.
     const DbResult lines =
-        fetch(QStringLiteral("select m.mname,") + returnableqty(stockin) + QStringLiteral(",(select sum(r.qty) from ")
-                  + table + QStringLiteral(" r where r.") + names + QStringLiteral("=c.fid and r.") + bill
-                  + QStringLiteral("=") + id + QStringLiteral(") from ") + table
-                  + QStringLiteral(" c left outer join mtrlist m on c.mid=m.fid where c.fid in (select ") + names
-                  + QStringLiteral(" from ") + table + QStringLiteral(" where ") + bill + QStringLiteral("=") + id
-                  + QStringLiteral(") order by c.fid"),
+        fetch(DbStatement(QStringLiteral("select m.mname,") + returnableqty(stockin) + QStringLiteral(",(select sum(r.qty) from ")
+                              + table + QStringLiteral(" r where r.") + names + QStringLiteral("=c.fid and r.") + bill
+                              + QStringLiteral("=?) from ") + table
+                              + QStringLiteral(" c left outer join mtrlist m on c.mid=m.fid where c.fid in (select ") + names
+                              + QStringLiteral(" from ") + table + QStringLiteral(" where ") + bill
+                              + QStringLiteral("=?) order by c.fid"),
+                          {id, id}),
               0, false);
     for (const DbRow& row : lines.rows) {
         const double left = doublevalue(row[1]);

@@ -77,11 +77,13 @@ std::array<double, 2> TrmtDM::returnedpart(bool stockin, int lineid, int ownline
     const QString table = stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail");
     const QString names = stockin ? QStringLiteral("idid") : QStringLiteral("edid");
     const QString others = QStringLiteral(" from ") + table + QStringLiteral(" r where r.") + names
-                           + QStringLiteral("=c.fid and r.fid<>") + QString::number(ownline) + QStringLiteral("),0)");
-    const DbResult r = fetch(QStringLiteral("select c.qty,c.dprice,c.rdprice,c.qty+coalesce((select sum(r.qty)") + others
-                                 + QStringLiteral(",c.dprice+coalesce((select sum(r.dprice)") + others
-                                 + QStringLiteral(",c.rdprice+coalesce((select sum(r.rdprice)") + others + QStringLiteral(" from ")
-                                 + table + QStringLiteral(" c where c.fid=") + QString::number(lineid),
+                           + QStringLiteral("=c.fid and r.fid<>?),0)");
+    const Variant own(ownline);
+    const DbResult r = fetch(DbStatement(QStringLiteral("select c.qty,c.dprice,c.rdprice,c.qty+coalesce((select sum(r.qty)")
+                                             + others + QStringLiteral(",c.dprice+coalesce((select sum(r.dprice)") + others
+                                             + QStringLiteral(",c.rdprice+coalesce((select sum(r.rdprice)") + others
+                                             + QStringLiteral(" from ") + table + QStringLiteral(" c where c.fid=?"),
+                                         {own, own, own, Variant(lineid)}),
                              1, false);
     if (r.rows.isEmpty() || qty <= 0)
         return {0, 0};
@@ -96,7 +98,6 @@ std::array<double, 2> TrmtDM::returnedpart(bool stockin, int lineid, int ownline
 
 Verdict TrmtDM::returnsshared(bool stockin, int billid, bool posting)
 {
-    const QString id = QString::number(billid);
     const QString table = stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail");
     const QString names = stockin ? QStringLiteral("idid") : QStringLiteral("edid");
     const QString bill = stockin ? QStringLiteral("iid") : QStringLiteral("eid");
@@ -105,11 +106,13 @@ Verdict TrmtDM::returnsshared(bool stockin, int billid, bool posting)
     // The bill's lines as a bill lists them (those whose material exists), each return line with
     // the line it names and what the other returns of that line give back.
     const DbResult r = fetch(
-        QStringLiteral("select m.mname,d.qty,d.dprice,d.rdprice,c.qty,c.dprice,c.rdprice,coalesce((select sum(x.qty)") + others
-            + QStringLiteral(",coalesce((select sum(x.dprice)") + others + QStringLiteral(",coalesce((select sum(x.rdprice)")
-            + others + QStringLiteral(" from ") + table + QStringLiteral(" d inner join mtrlist m on d.mid=m.fid left outer join ")
-            + table + QStringLiteral(" c on c.fid=d.") + names + QStringLiteral(" and d.") + names
-            + QStringLiteral(">0 where d.") + bill + QStringLiteral("=") + id + QStringLiteral(" order by d.fid"),
+        DbStatement(QStringLiteral("select m.mname,d.qty,d.dprice,d.rdprice,c.qty,c.dprice,c.rdprice,coalesce((select sum(x.qty)")
+                        + others + QStringLiteral(",coalesce((select sum(x.dprice)") + others
+                        + QStringLiteral(",coalesce((select sum(x.rdprice)") + others + QStringLiteral(" from ") + table
+                        + QStringLiteral(" d inner join mtrlist m on d.mid=m.fid left outer join ") + table
+                        + QStringLiteral(" c on c.fid=d.") + names + QStringLiteral(" and d.") + names
+                        + QStringLiteral(">0 where d.") + bill + QStringLiteral("=? order by d.fid"),
+                    {Variant(billid)}),
         0, false);
     // On a single-currency set the purchase-currency amounts follow the settlement ones.
     const int sides = systype == TSystype::overseas ? 2 : 1;
@@ -214,11 +217,12 @@ Verdict TrmtDM::issuesatbatchprice(int billid)
 {
     // The bill's lines as a bill lists them, each issue line on a batch with the batch as stored
     // (the save's hold keeps every other open bill from it).
-    const DbResult r = fetch(QStringLiteral("select m.mname,d.qty,d.sprice,d.dprice,d.rsprice,d.rdprice,a.qty,a.dprice,a.rdprice,"
-                                            "a.bnum,b.pricemodal,a.fid,d.mid from ebdetail d inner join mtrlist m on d.mid=m.fid "
-                                            "left outer join breedlist b on m.bid=b.fid left outer join mrplist a on "
-                                            "a.fid=d.rpid and d.rpid>0 and d.qty>0 where d.eid=")
-                                 + QString::number(billid) + QStringLiteral(" order by d.fid"),
+    const DbResult r = fetch(DbStatement(QStringLiteral("select m.mname,d.qty,d.sprice,d.dprice,d.rsprice,d.rdprice,a.qty,"
+                                                        "a.dprice,a.rdprice,a.bnum,b.pricemodal,a.fid,d.mid from ebdetail d "
+                                                        "inner join mtrlist m on d.mid=m.fid left outer join breedlist b on "
+                                                        "m.bid=b.fid left outer join mrplist a on a.fid=d.rpid and d.rpid>0 "
+                                                        "and d.qty>0 where d.eid=? order by d.fid"),
+                                         {Variant(billid)}),
                              0, false);
     std::vector<BatchDraw> draws;
     for (qsizetype n = 0; n < r.rows.size(); ++n) {
@@ -278,10 +282,10 @@ Verdict TrmtDM::receiptreturnscovered(int billid)
 {
     // What the bill's return lines take from each batch a receipt line made, against what is left
     // of it as stored: the check the audit makes, in its words.
-    const DbResult r = fetch(QStringLiteral("select a.bnum,t.mname,a.qty,-sum(d.qty) from ibdetail d inner join mtrlist t on "
-                                            "d.mid=t.fid inner join mrplist a on a.iid=d.idid where d.iid=")
-                                 + QString::number(billid)
-                                 + QStringLiteral(" and d.idid>0 group by a.fid,a.bnum,t.mname,a.qty order by a.fid"),
+    const DbResult r = fetch(DbStatement(QStringLiteral("select a.bnum,t.mname,a.qty,-sum(d.qty) from ibdetail d inner join "
+                                                        "mtrlist t on d.mid=t.fid inner join mrplist a on a.iid=d.idid where "
+                                                        "d.iid=? and d.idid>0 group by a.fid,a.bnum,t.mname,a.qty order by a.fid"),
+                                         {Variant(billid)}),
                              0, false);
     for (const DbRow& row : r.rows) {
         const double held = doublevalue(row[2]);

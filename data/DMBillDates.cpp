@@ -17,8 +17,10 @@ constexpr int kMonthsAhead = 1;
 
 Verdict TrmtDM::billdatereachable(bool stockin, int billid)
 {
-    const DbResult h = fetch(QStringLiteral("select bdate from ") + (stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster"))
-                                 + QStringLiteral(" where fid=") + QString::number(billid),
+    const DbResult h = fetch(DbStatement(QStringLiteral("select bdate from ")
+                                             + (stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster"))
+                                             + QStringLiteral(" where fid=?"),
+                                         {Variant(billid)}),
                              1, false);
     if (h.rows.isEmpty() || h.rows[0].value(0).IsEmptyOrNull())
         return true;

@@ -26,8 +26,8 @@ bool isvalidcolumnpart(const QString& text)
 int TrmtDM::getbillcodebnum(const QString& code, bool billtype)
 {
     const QString field = billtype ? QStringLiteral("ebnum") : QStringLiteral("ibnum");
-    TQueryPtr query = lookup(QStringLiteral("select ") + field + QStringLiteral(" from billtype where code=")
-                             + vartosqlvalue(code));
+    TQueryPtr query = lookup(DbStatement(QStringLiteral("select ") + field + QStringLiteral(" from billtype where code=?"),
+                                         {sqlvalue(code)}));
     if (query->IsEmpty())
         return 0;
     query->First();
@@ -48,17 +48,17 @@ int TrmtDM::getbillcodeid(const QString& column)
         // workstation was saving a bill).
         const QString master = column.startsWith(QLatin1String("ex"), Qt::CaseInsensitive) ? QStringLiteral("ebmaster")
                                                                                           : QStringLiteral("ibmaster");
-        TQueryPtr query = lookup(QStringLiteral("select  top 1  fid  from billtypelist where ") + column
-                                 + QStringLiteral("=0 and fid not in (select bcodeid from ") + master
-                                 + QStringLiteral(" where bcode=") + vartosqlvalue(column)
-                                 + QStringLiteral(" and bcodeid>0 and pid=(select id from IDlist where IDname='pid'))")
-                                 + QStringLiteral(" order by fid"));
+        TQueryPtr query = lookup(DbStatement(QStringLiteral("select  top 1  fid  from billtypelist where ") + column
+                                                 + QStringLiteral("=0 and fid not in (select bcodeid from ") + master
+                                                 + QStringLiteral(" where bcode=? and bcodeid>0 and pid=(select id from IDlist "
+                                                                  "where IDname='pid')) order by fid"),
+                                             {sqlvalue(column)}));
         if (!query->IsEmpty()) {
             query->First();
             fid = query->FieldByName(QStringLiteral("fid"))->AsInteger();
         }
-        return fid == 0 || execsql(QStringLiteral("update billtypelist set ") + column
-                                   + QStringLiteral("= 1 where fid =") + vartosqlvalue(fid));
+        return fid == 0 || execbound(QStringLiteral("update billtypelist set ") + column + QStringLiteral("= 1 where fid =?"),
+                                     {sqlvalue(fid)});
     };
     if (ADOCon->InTransaction())
         return work() ? fid : 0;
@@ -85,16 +85,13 @@ bool TrmtDM::ESCbillcodeid(int fid, const QString& column)
 {
     if (!isvalidcolumnpart(column))
         return false;
-    return execsql(QStringLiteral("update billtypelist set ") + column + QStringLiteral("= 0 where fid =")
-                   + vartosqlvalue(fid));
+    return execbound(QStringLiteral("update billtypelist set ") + column + QStringLiteral("= 0 where fid =?"), {sqlvalue(fid)});
 }
 
 bool TrmtDM::deletebilltypelist()
 {
-    return execsql(QStringLiteral("if exists (select * from dbo.sysobjects where id = object_id(N")
-                   + vartosqlvalue(QStringLiteral("[dbo].[billtypelist]"))
-                   + QStringLiteral(") and OBJECTPROPERTY(id, N") + vartosqlvalue(QStringLiteral("IsUserTable"))
-                   + QStringLiteral(") = 1)") + QStringLiteral(" drop table [dbo].[billtypelist] "));
+    return execsql(QStringLiteral("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[billtypelist]')"
+                                  " and OBJECTPROPERTY(id, N'IsUserTable') = 1) drop table [dbo].[billtypelist] "));
 }
 
 bool TrmtDM::createnewbilltypelist(const QStringList& list)
@@ -142,8 +139,9 @@ bool TrmtDM::markheldslots(int pid)
         pool << c.toLower();
     std::vector<std::pair<QString, int>> held;
     for (const char* table : {"ibmaster", "ebmaster"}) {
-        TQueryPtr query = direct(QStringLiteral("select bcode, bcodeid from ") + QString::fromLatin1(table)
-                                 + QStringLiteral(" where pid=") + QString::number(pid) + QStringLiteral(" and bcodeid>0"));
+        TQueryPtr query = direct(DbStatement(QStringLiteral("select bcode, bcodeid from ") + QString::fromLatin1(table)
+                                                 + QStringLiteral(" where pid=? and bcodeid>0"),
+                                             {Variant(pid)}));
         for (query->First(); !query->Eof(); query->Next()) {
             const QString column = query->FieldByName(QStringLiteral("bcode"))->AsString().trimmed();
             if (column.compare(QLatin1String("fid"), Qt::CaseInsensitive) != 0 && isvalidcolumnpart(column)
@@ -164,8 +162,8 @@ bool TrmtDM::markheldslots(int pid)
         for (; poolrows < slot; ++poolrows)
             if (!execsql(QStringLiteral("insert into billtypelist (") + column + QStringLiteral(") values (0)")))
                 return false;
-        if (!execsql(QStringLiteral("update billtypelist set ") + column + QStringLiteral("= 1 where fid =")
-                     + vartosqlvalue(slot)))
+        if (!execbound(QStringLiteral("update billtypelist set ") + column + QStringLiteral("= 1 where fid =?"),
+                       {sqlvalue(slot)}))
             return false;
     }
     return true;

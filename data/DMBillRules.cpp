@@ -65,11 +65,11 @@ QString TrmtDM::openperiodsql(bool locked)
 
 Verdict TrmtDM::billrulesheld(bool stockin, int billid)
 {
-    const QString id = QString::number(billid);
     const QString head = stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster");
     // A failing read is raised to the save, which then rolls back.
-    const DbResult h = fetch(QStringLiteral("select pid,bdate,") + openperiodcolumns() + QStringLiteral(" from ") + head
-                                 + QStringLiteral(" where fid=") + id,
+    const DbResult h = fetch(DbStatement(QStringLiteral("select pid,bdate,") + openperiodcolumns() + QStringLiteral(" from ")
+                                             + head + QStringLiteral(" where fid=?"),
+                                         {Variant(billid)}),
                              1, false);
     if (h.rows.isEmpty())
         return true;
@@ -83,14 +83,16 @@ Verdict TrmtDM::billrulesheld(bool stockin, int billid)
 PostingLines TrmtDM::billlines(bool stockin, int billid)
 {
     // The lines a posting posts (those whose material exists), in the bill's order.
-    const DbResult r = fetch(QStringLiteral("select d.mid,coalesce(d.qty,0),coalesce(d.sprice,0),coalesce(d.dprice,0),"
-                                            "coalesce(d.rsprice,0),coalesce(d.rdprice,0),b.pricemodal,coalesce(d.")
-                                 + (stockin ? QStringLiteral("idid") : QStringLiteral("rpid")) + QStringLiteral(",0) from ")
-                                 + (stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail"))
-                                 + QStringLiteral(" d inner join mtrlist m on d.mid=m.fid left outer join breedlist b on "
-                                                  "m.bid=b.fid where d.")
-                                 + (stockin ? QStringLiteral("iid=") : QStringLiteral("eid=")) + QString::number(billid)
-                                 + QStringLiteral(" order by d.fid"),
+    const DbResult r = fetch(DbStatement(QStringLiteral("select d.mid,coalesce(d.qty,0),coalesce(d.sprice,0),coalesce(d.dprice,0),"
+                                                        "coalesce(d.rsprice,0),coalesce(d.rdprice,0),b.pricemodal,coalesce(d.")
+                                             + (stockin ? QStringLiteral("idid") : QStringLiteral("rpid"))
+                                             + QStringLiteral(",0) from ")
+                                             + (stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail"))
+                                             + QStringLiteral(" d inner join mtrlist m on d.mid=m.fid left outer join "
+                                                              "breedlist b on m.bid=b.fid where d.")
+                                             + (stockin ? QStringLiteral("iid=?") : QStringLiteral("eid=?"))
+                                             + QStringLiteral(" order by d.fid"),
+                                         {Variant(billid)}),
                              0, false);
     PostingLines lines;
     lines.reserve(size_t(r.rows.size()));
@@ -167,8 +169,7 @@ Verdict TrmtDM::billrulesheld(bool stockin, const PostingHead& head, const Posti
         }
         if (fault.isEmpty())
             continue;
-        const DbResult m = fetch(QStringLiteral("select mname from mtrlist where fid=") + QString::number(l.mid), 1, false);
-        return Verdict::refused(linerefusal(qsizetype(n), VarToStr(m.rows.value(0).value(0)), fault, step), MsgKind::Error);
+        return Verdict::refused(linerefusal(qsizetype(n), materialname(l.mid), fault, step), MsgKind::Error);
     }
     return true;
 }

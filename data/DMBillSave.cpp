@@ -127,12 +127,11 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill, bool* unchanged)
         *unchanged = headchanges.IsNull() && linechanges.IsNull();
     if (headchanges.IsNull() && linechanges.IsNull())
         return {};
-    const QString id = QString::number(bill.id);
     // The price batches the bill's issue lines draw on, as stored.
     const auto drawn = [&] {
         QList<int> batches;
-        const DbResult r = fetch(QStringLiteral("select distinct rpid from ebdetail where eid=") + id
-                                     + QStringLiteral(" and qty>=0 and rpid>0"),
+        const DbResult r = fetch(DbStatement(QStringLiteral("select distinct rpid from ebdetail where eid=? and qty>=0 and rpid>0"),
+                                             {Variant(bill.id)}),
                                  0, false);
         for (const DbRow& row : r.rows)
             batches << intvalue(row.value(0));
@@ -171,7 +170,7 @@ UnitOutcome TrmtDM::savebill(const LoadedBill& bill, bool* unchanged)
         return Verdict();
     };
     const QString key = QStringLiteral("fid");
-    const QStringList extra = purchasefollowing(bill.stockin, bill.id);
+    const QList<DbStatement> extra = purchasefollowing(bill.stockin, bill.id);
     if (!headchanges.IsNull() && !linechanges.IsNull())
         return writemd(headchanges, head, key, columns[0], linechanges, lines, key, columns[1], extra, after, before);
     if (!linechanges.IsNull())
@@ -219,9 +218,10 @@ Verdict TrmtDM::billheadfilled(const LoadedBill& bill)
 
 Verdict TrmtDM::billnumfree(const QString& mastertable, int billid)
 {
-    const QString key = vartosqlvalue(Variant(billid));
-    const DbResult own = fetch(QStringLiteral("select billnum, pid from ") + mastertable + QStringLiteral(" where fid=") + key, 1,
-                               false);
+    const Variant key = sqlvalue(Variant(billid));
+    const DbResult own = fetch(DbStatement(QStringLiteral("select billnum, pid from ") + mastertable + QStringLiteral(" where fid=?"),
+                                           {key}),
+                               1, false);
     if (own.rows.isEmpty())
         return true;
     const QString number = VarToStr(own.rows.first().value(0)).trimmed();
@@ -230,9 +230,9 @@ Verdict TrmtDM::billnumfree(const QString& mastertable, int billid)
     // The month number in a bill number comes round again after twelve closes: a bill of an
     // earlier cycle may carry the same number.
     const int pid = intvalue(own.rows.first().value(1));
-    const DbResult other = fetch(QStringLiteral("select top 1 fid from ") + mastertable + QStringLiteral(" where billnum=")
-                                     + vartosqlvalue(number) + QStringLiteral(" and fid<>") + key
-                                     + QStringLiteral(" and pid>") + vartosqlvalue(Variant(pid - kMonthsInCycle)),
+    const DbResult other = fetch(DbStatement(QStringLiteral("select top 1 fid from ") + mastertable
+                                                 + QStringLiteral(" where billnum=? and fid<>? and pid>?"),
+                                             {sqlvalue(number), key, sqlvalue(Variant(pid - kMonthsInCycle))}),
                                  1, false);
     if (other.rows.isEmpty())
         return true;
@@ -257,9 +257,10 @@ TDataPacket TrmtDM::issuesnapshots(const TDataPacket& lines, int eid)
     TField* temprdprice = cds.FindField(QStringLiteral("temprdprice"));
     if (cds.IsEmpty() || !qty || !rpid || !mid || !tempqty || !tempdprice || !temprdprice)
         return lines;
-    const QString bill = QString::number(eid);
+    const Variant bill(eid);
     // The lines of a return bill give back; they keep the snapshot their picker gave them.
-    const DbResult kind = fetch(QStringLiteral("select coalesce(breverse,0)+coalesce(breb,0) from ebmaster where fid=") + bill,
+    const DbResult kind = fetch(DbStatement(QStringLiteral("select coalesce(breverse,0)+coalesce(breb,0) from ebmaster where fid=?"),
+                                            {bill}),
                                 1, false);
     if (!kind.rows.isEmpty() && intvalue(kind.rows[0].value(0)) != 0)
         return lines;
@@ -277,13 +278,13 @@ TDataPacket TrmtDM::issuesnapshots(const TDataPacket& lines, int eid)
     QHash<int, DbRow> batchleft, stock;
     if (!batches.isEmpty()) {
         const QString others = QStringLiteral(" from ebdetail d inner join ebmaster m on d.eid=m.fid where d.rpid=a.fid "
-                                              "and d.qty>=0 and isnull(m.brecorded,0)=0 and d.eid<>")
-                               + bill;
-        const DbResult r = fetch(QStringLiteral("select a.fid,a.qty-isnull((select sum(d.qty)") + others
-                                     + QStringLiteral("),0),a.dprice-isnull((select sum(d.dprice)") + others
-                                     + QStringLiteral("),0),a.rdprice-isnull((select sum(d.rdprice)") + others
-                                     + QStringLiteral("),0) from mrplist a where a.fid in (") + keylist(batches)
-                                     + QLatin1Char(')'),
+                                              "and d.qty>=0 and isnull(m.brecorded,0)=0 and d.eid<>?");
+        const DbResult r = fetch(DbStatement(QStringLiteral("select a.fid,a.qty-isnull((select sum(d.qty)") + others
+                                                 + QStringLiteral("),0),a.dprice-isnull((select sum(d.dprice)") + others
+                                                 + QStringLiteral("),0),a.rdprice-isnull((select sum(d.rdprice)") + others
+                                                 + QStringLiteral("),0) from mrplist a where a.fid in (") + keylist(batches)
+                                                 + QLatin1Char(')'),
+                                             {bill, bill, bill}),
                                  0, false);
         for (const DbRow& row : r.rows)
             batchleft.insert(intvalue(row.value(0)), row);

@@ -20,9 +20,9 @@ TrmtDM::TCrossFigures TrmtDM::getcrossfigures(const TNodeList& nodes, const TNod
                                               int periodno)
 {
     const bool receipts = kind <= 3;
-    const QString p = QString::number(periodno);
+    const Variant p(periodno);
     const QString masters = receipts ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster");
-    const QString posted = QStringLiteral(" a where a.pid=") + p + QStringLiteral(" and a.brecorded=1");
+    const QString posted = QStringLiteral(" a where a.pid=? and a.brecorded=1");
 
     // The period's posted lines: bill, material, quantity, the row's amount (dprice) and the
     // cells' (amount for the currencies, else dprice).
@@ -35,8 +35,8 @@ TrmtDM::TCrossFigures TrmtDM::getcrossfigures(const TNodeList& nodes, const TNod
         const QString sql = QStringLiteral("select a.fid,b.mid,sum(b.qty),sum(b.dprice)")
                             + (kind == 1 ? QStringLiteral(",sum(b.amount)") : QString()) + QStringLiteral(" from ") + masters
                             + (receipts ? QStringLiteral(" a,ibdetail b where a.fid=b.iid") : QStringLiteral(" a,ebdetail b where a.fid=b.eid"))
-                            + QStringLiteral(" and a.pid=") + p + QStringLiteral(" and a.brecorded=1 group by a.fid,b.mid");
-        for (const DbRow& row : fetch(sql, 0, false).rows) {
+                            + QStringLiteral(" and a.pid=? and a.brecorded=1 group by a.fid,b.mid");
+        for (const DbRow& row : fetch(DbStatement(sql, {p}), 0, false).rows) {
             const double amount = doublevalue(row[3]);
             groups << Group{intvalue(row[0]), intvalue(row[1]), doublevalue(row[2]), amount,
                             kind == 1 ? doublevalue(row[4]) : amount};
@@ -47,12 +47,13 @@ TrmtDM::TCrossFigures TrmtDM::getcrossfigures(const TNodeList& nodes, const TNod
     const int m = int(items.size());
     QHash<int, QList<int>> billitems;   // bill → the items that hold it
     for (int j = 0; j < m; ++j) {
-        QString sql = QStringLiteral("select a.fid from ") + masters + posted;
+        DbStatement sql(QStringLiteral("select a.fid from ") + masters + posted, {p});
         if (kind == 1) {
-            sql += QStringLiteral(" and a.cid =") + vartosqlvalue(items[j].fid);
+            sql.text += QStringLiteral(" and a.cid =?");
+            sql.values << sqlvalue(items[j].fid);
         } else {
             const TItemTerms t = itemterms(kind);
-            sql += t.clause + likeprefix(items[j].code) + subtreecondition(t.table, items[j].code, t.idcolumn);
+            sql.text += t.clause + likeprefix(items[j].code) + subtreecondition(t.table, items[j].code, t.idcolumn);
         }
         for (const DbRow& row : fetch(sql, 0, false).rows)
             billitems[intvalue(row[0])] << j;

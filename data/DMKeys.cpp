@@ -20,17 +20,6 @@ Variant firstvalue(TDataSet* ds, const QString& field)
     return ds->FieldByName(field)->Value();
 }
 
-
-// Text put between quotes by hand: quotes inside are doubled.
-QString escaped(const QString& text)
-{
-    QString s = text;
-    s.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return s;
-}
-
-QString q(const Variant& v) { return vartosqlvalue(v); }
-
 // The rows each key counter numbers. A counter can fall behind them (an account set restored
 // from a backup made while another workstation was saving, a row written with its key by
 // hand): it never hands out a key such a row already holds, but the one after the highest.
@@ -119,8 +108,8 @@ int TrmtDM::GetnewID(const QString& iDname)
     int n = 0;
     auto work = [&] {
         TQueryPtr query(NewQuery());
-        const QString select = QStringLiteral("select id from IDlist  with(Xlock) where IDname=") + q(iDname);
-        query->SQL().append(select);
+        const DbStatement select(QStringLiteral("select id from IDlist  with(Xlock) where IDname=?"), {sqlvalue(iDname)});
+        query->SetStatement(select);
         trace(select);
         query->Open();
         if (query->IsEmpty())
@@ -132,10 +121,8 @@ int TrmtDM::GetnewID(const QString& iDname)
                 n = std::max(n, intvalue(top.rows.first().first()) + 1);
         }
         query->Close();
-        query->SQL().clear();
-        const QString update = QStringLiteral("update idlist set id=") + QString::number(n)
-                             + QStringLiteral(" where idname=") + q(iDname);
-        query->SQL().append(update);
+        const DbStatement update(QStringLiteral("update idlist set id=? where idname=?"), {Variant(n), sqlvalue(iDname)});
+        query->SetStatement(update);
         trace(update);
         query->ExecSQL();
         return true;
@@ -150,9 +137,8 @@ int TrmtDM::GetnewID(const QString& iDname)
 int TrmtDM::GetID(const QString& idname)
 {
     // Only the value is wanted: read straight from the engine, without a dataset.
-    const DbResult r = fetch(QStringLiteral("select id from IDlist with(Xlock) where IDname='")
-                                 + escaped(idname.trimmed()) + QStringLiteral("'"),
-                             1, false);
+    const DbResult r =
+        fetch(DbStatement(QStringLiteral("select id from IDlist with(Xlock) where IDname=?"), {Variant(idname.trimmed())}), 1, false);
     return r.rows.isEmpty() || r.rows.first().isEmpty() ? 0 : intvalue(r.rows.first().first());
 }
 
@@ -168,21 +154,21 @@ QString TrmtDM::getnewtreefid(int id) const { return QString::asprintf("%.3d", i
 
 int TrmtDM::getsystemvalue(const QString& strname)
 {
-    TQueryPtr query = lookup(QStringLiteral("select ivalue from systemset  where name='") + escaped(strname)
-                             + QStringLiteral("'"));
+    TQueryPtr query = lookup(DbStatement(QStringLiteral("select ivalue from systemset  where name=?"), {Variant(strname)}));
     return intvalue(firstvalue(query.get(), QStringLiteral("ivalue")));
 }
 
 bool TrmtDM::setsystemid(const QString& idname, int id)
 {
-    return execsql(QStringLiteral("update systemset set ivalue=") + q(id) + QStringLiteral(" where name=") + q(idname));
+    return execbound(QStringLiteral("update systemset set ivalue=? where name=?"), {sqlvalue(id), sqlvalue(idname)});
 }
 
 double TrmtDM::gettablevalue(const QString& tablename, const QString& Ffieldname, int Fid, const QString& refieldname)
 {
     OpenindicatinnDB(dbname);
-    openquery(QStringLiteral("select ") + refieldname + QStringLiteral(" from ") + tablename + QStringLiteral(" where ")
-              + Ffieldname + QStringLiteral("=") + QString::number(Fid));
+    openquery(DbStatement(QStringLiteral("select ") + refieldname + QStringLiteral(" from ") + tablename
+                              + QStringLiteral(" where ") + Ffieldname + QStringLiteral("=?"),
+                          {Variant(Fid)}));
     return doublevalue(firstvalue(tempqry.get(), refieldname));
 }
 
@@ -190,9 +176,10 @@ double TrmtDM::gettablevaluetwo(const QString& tablename, const QString& kfieldn
                                 int kid1, int kid2, const QString& refieldname)
 {
     OpenindicatinnDB(dbname);
-    openquery(QStringLiteral("select ") + refieldname + QStringLiteral(" from ") + tablename + QStringLiteral(" where ")
-              + kfieldname1 + QStringLiteral("=") + QString::number(kid1) + QStringLiteral(" and ") + kfieldname2
-              + QStringLiteral("=") + QString::number(kid2));
+    openquery(DbStatement(QStringLiteral("select ") + refieldname + QStringLiteral(" from ") + tablename
+                              + QStringLiteral(" where ") + kfieldname1 + QStringLiteral("=? and ") + kfieldname2
+                              + QStringLiteral("=?"),
+                          {Variant(kid1), Variant(kid2)}));
     return doublevalue(firstvalue(tempqry.get(), refieldname));
 }
 
@@ -218,13 +205,16 @@ TrmtDM::TableValues TrmtDM::gettablevalues(const QString& tablename, std::initia
         }
     }
     QStringList where;
-    for (qsizetype i = 0; i < qsizetype(keyfields.size()); ++i)
-        where << keyfields.begin()[i] + QStringLiteral("=")
-                     + QString::number(i < qsizetype(keys.size()) ? keys.begin()[i] : 0);
+    QVector<Variant> keyvalues;
+    for (qsizetype i = 0; i < qsizetype(keyfields.size()); ++i) {
+        where << keyfields.begin()[i] + QStringLiteral("=?");
+        keyvalues << Variant(i < qsizetype(keys.size()) ? keys.begin()[i] : 0);
+    }
     // Only the values are wanted: read straight from the engine, without a dataset.
-    const DbResult r = fetch(QStringLiteral("select ") + QStringList(refieldnames).join(QLatin1Char(','))
-                                 + QStringLiteral(" from ") + tablename + QStringLiteral(" where ")
-                                 + where.join(QStringLiteral(" and ")),
+    const DbResult r = fetch(DbStatement(QStringLiteral("select ") + QStringList(refieldnames).join(QLatin1Char(','))
+                                             + QStringLiteral(" from ") + tablename + QStringLiteral(" where ")
+                                             + where.join(QStringLiteral(" and ")),
+                                         keyvalues),
                              1, false);
     TableValues values;
     const bool any = !r.rows.isEmpty();
@@ -246,9 +236,9 @@ int TrmtDM::getfieldvalue(const QString& tablename, const QString& Ffieldname)
 bool TrmtDM::getvaluebycode(const QString& tablename, const QString& JMvalue, const QString& IDfieldname,
                             const QString& strfieldname, int& fid, QString& strname)
 {
-    TQueryPtr query = lookup(QStringLiteral("select ") + IDfieldname + QStringLiteral(",") + strfieldname
-                             + QStringLiteral(" from ") + tablename + QStringLiteral(" where Fcode ='")
-                             + escaped(JMvalue) + QStringLiteral("'"));
+    TQueryPtr query = lookup(DbStatement(QStringLiteral("select ") + IDfieldname + QStringLiteral(",") + strfieldname
+                                             + QStringLiteral(" from ") + tablename + QStringLiteral(" where Fcode =?"),
+                                         {Variant(JMvalue)}));
     if (query->RecordCount() != 1)
         return false;
     query->First();
@@ -263,9 +253,10 @@ int TrmtDM::countrowswhere(const QString& table, const QString& field, int value
         return kept->count;
     // Only whether there is a row: read straight from the engine, a failure aborts silently
     // as a lookup does.
-    const DbResult r = fetch(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + field
-                                 + QStringLiteral("=") + QString::number(value),
-                             1, true);
+    const DbResult r =
+        fetch(DbStatement(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + field + QStringLiteral("=?"),
+                          {Variant(value)}),
+              1, true);
     return r.rows.isEmpty() ? 0 : 1;
 }
 
@@ -274,9 +265,9 @@ int TrmtDM::countrowswheretwo(const QString& table, const QString& firstfield, c
 {
     if (const PostingRows* kept = postedrows(table, {firstfield, secondfield}, {firstvalue, secondvalue}))
         return kept->count;
-    TQueryPtr query = lookup(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + firstfield
-                             + QStringLiteral("=") + QString::number(firstvalue) + QStringLiteral(" and ")
-                             + secondfield + QStringLiteral("=") + QString::number(secondvalue));
+    TQueryPtr query = lookup(DbStatement(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + firstfield
+                                             + QStringLiteral("=? and ") + secondfield + QStringLiteral("=?"),
+                                         {Variant(firstvalue), Variant(secondvalue)}));
     return query->IsEmpty() ? 0 : 1;
 }
 
@@ -296,35 +287,35 @@ int TrmtDM::getrecordcount(const QString& sql)
 
 int TrmtDM::getpricemodal(int mid)
 {
-    TQueryPtr query = lookup(QStringLiteral("select b.pricemodal from mtrlist a,breedlist b where a.fid=") + q(mid)
-                             + QStringLiteral(" and a.bid =b.fid"));
+    TQueryPtr query = lookup(DbStatement(QStringLiteral("select b.pricemodal from mtrlist a,breedlist b where a.fid=? and a.bid =b.fid"),
+                                         {sqlvalue(mid)}));
     return intvalue(firstvalue(query.get(), QStringLiteral("pricemodal")));
 }
 
 int TrmtDM::getbreedtype(int mid)
 {
-    TQueryPtr query = lookup(QStringLiteral("select b.breedtype from mtrlist a,breedlist b where a.fid=")
-                             + QString::number(mid) + QStringLiteral(" and a.bid =b.fid"));
+    TQueryPtr query = lookup(DbStatement(QStringLiteral("select b.breedtype from mtrlist a,breedlist b where a.fid=? and a.bid =b.fid"),
+                                         {Variant(mid)}));
     return intvalue(firstvalue(query.get(), QStringLiteral("breedtype")));
 }
 
 double TrmtDM::GetAdmiRate(int mid)
 {
-    TQueryPtr query = lookup(QStringLiteral("select b.adminrate from mtrlist a,breedlist b where a.fid=")
-                             + QString::number(mid) + QStringLiteral(" and a.bid =b.fid"));
+    TQueryPtr query = lookup(DbStatement(QStringLiteral("select b.adminrate from mtrlist a,breedlist b where a.fid=? and a.bid =b.fid"),
+                                         {Variant(mid)}));
     return doublevalue(firstvalue(query.get(), QStringLiteral("adminrate")));
 }
 
 double TrmtDM::getpprice(int mid)
 {
-    TQueryPtr query = lookup(getmpplist() + QStringLiteral(" where mid=") + q(mid));
+    TQueryPtr query = lookup(DbStatement(getmpplist() + QStringLiteral(" where mid=?"), {sqlvalue(mid)}));
     return doublevalue(firstvalue(query.get(), QStringLiteral("pprice")));
 }
 
 double TrmtDM::getaprice(int mid)
 {
     // The batch SELECT has no maprice column: this ends with the field-not-found error.
-    TQueryPtr query = lookup(getmaplist() + QStringLiteral(" where mid=") + q(mid));
+    TQueryPtr query = lookup(DbStatement(getmaplist() + QStringLiteral(" where mid=?"), {sqlvalue(mid)}));
     return doublevalue(query->FieldByName(QStringLiteral("maprice"))->Value());
 }
 
@@ -370,16 +361,15 @@ QString TrmtDM::getmpplist() const
 bool TrmtDM::setmrplistlock(int fid, bool value)
 {
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("fid")}, {fid});
-    return execsql((value ? QStringLiteral("update mrplist set block=1 where fid=")
-                          : QStringLiteral("update mrplist set block=0 where fid="))
-                   + QString::number(fid));
+    return execbound(value ? QStringLiteral("update mrplist set block=1 where fid=?")
+                           : QStringLiteral("update mrplist set block=0 where fid=?"),
+                     {Variant(fid)});
 }
 
 bool TrmtDM::addnewmtrlist(int fid, int bid, const QString& code, const QString& mname, const QString& mtype,
                            const QString& munit, const QString& remark)
 {
-    return execsql(QStringLiteral("insert into mtrlist ") + QStringLiteral("(fid, bid,code, mname, mtype, munit,remark)")
-                   + QStringLiteral(" values ") + QStringLiteral("(") + q(fid) + QStringLiteral(",") + q(bid)
-                   + QStringLiteral(",") + q(code) + QStringLiteral(",") + q(mname) + QStringLiteral(",") + q(mtype)
-                   + QStringLiteral(",") + q(munit) + QStringLiteral(",") + q(remark) + QStringLiteral(")"));
+    static const QString sql = QStringLiteral("insert into mtrlist (fid, bid,code, mname, mtype, munit,remark) values (?,?,?,?,?,?,?)");
+    return execbound(sql, {sqlvalue(fid), sqlvalue(bid), sqlvalue(code), sqlvalue(mname), sqlvalue(mtype),
+                           sqlvalue(munit), sqlvalue(remark)});
 }

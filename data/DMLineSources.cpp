@@ -18,18 +18,17 @@ namespace {
 
 // The lines of bill id in the order a posting reads them (those whose material exists), each with
 // what it names: its batch (stock-out) and its original, with their materials.
-QString linesourcesquery(bool stockin, int billid)
+DbStatement linesourcesquery(bool stockin, int billid)
 {
-    const QString id = QString::number(billid);
     if (stockin)
-        return QStringLiteral("select m.mname,d.mid,0,null,null,null,d.idid,o.mid,om.mname,o.qty,oh.breverse,oh.billnum,"
+        return DbStatement(QStringLiteral("select m.mname,d.mid,0,null,null,null,d.idid,o.mid,om.mname,o.qty,oh.breverse,oh.billnum,"
                               "0,0,null "
                               "from ibdetail d inner join mtrlist m on d.mid=m.fid "
                               "left outer join ibdetail o on d.idid>0 and o.Fid=d.idid "
                               "left outer join mtrlist om on o.mid=om.fid "
-                              "left outer join ibmaster oh on o.iid=oh.fid where d.iid=")
-               + id + QStringLiteral(" order by d.Fid");
-    return QStringLiteral("select m.mname,d.mid,d.rpid,a.mid,a.bnum,am.mname,d.edid,o.mid,om.mname,o.qty,oh.breverse,"
+                              "left outer join ibmaster oh on o.iid=oh.fid where d.iid=? order by d.Fid"),
+                           {Variant(billid)});
+    return DbStatement(QStringLiteral("select m.mname,d.mid,d.rpid,a.mid,a.bnum,am.mname,d.edid,o.mid,om.mname,o.qty,oh.breverse,"
                           "oh.billnum,coalesce(d.rpid,0),coalesce(o.rpid,0),ob.bnum from ebdetail d "
                           "inner join mtrlist m on d.mid=m.fid "
                           "left outer join mrplist a on d.rpid>0 and a.fid=d.rpid "
@@ -37,8 +36,8 @@ QString linesourcesquery(bool stockin, int billid)
                           "left outer join ebdetail o on d.edid>0 and o.fid=d.edid "
                           "left outer join mtrlist om on o.mid=om.fid "
                           "left outer join ebmaster oh on o.eid=oh.fid "
-                          "left outer join mrplist ob on o.rpid>0 and ob.fid=o.rpid where d.eid=")
-           + id + QStringLiteral(" order by d.fid");
+                          "left outer join mrplist ob on o.rpid>0 and ob.fid=o.rpid where d.eid=? order by d.fid"),
+                       {Variant(billid)});
 }
 
 QString otherbatch(const QString& bnum, const QString& mname)

@@ -407,7 +407,7 @@ DbStatement rowstatement(TDeltaSqlBuilder& builder, const DeltaWalk& w, QString&
 } // namespace
 
 UnitOutcome TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
-                                     const QStringList& extra, const std::function<Verdict()>& within,
+                                     const QList<DbStatement>& extra, const std::function<Verdict()>& within,
                                      const std::function<Verdict()>& first)
 {
     if (delta.IsNull())
@@ -420,7 +420,7 @@ UnitOutcome TrmtDM::ApplyUpdateDelta(const TDataPacket& delta, const QString& Ta
 }
 
 UnitOutcome TrmtDM::writedelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
-                               const TFieldDefs& columns, const QStringList& extra, const std::function<Verdict()>& within,
+                               const TFieldDefs& columns, const QList<DbStatement>& extra, const std::function<Verdict()>& within,
                                const std::function<Verdict()>& first)
 {
     if (delta.IsNull())
@@ -450,15 +450,15 @@ UnitOutcome TrmtDM::writedelta(const TDataPacket& delta, const QString& TableNam
         // The statements that go with the rows run only after a row was written.
         if (!ok)
             return false;
-        for (const QString& sql : extra)
-            rundeltastatement(query.get(), sql);
+        for (const DbStatement& statement : extra)
+            rundeltastatement(query.get(), statement);
         return within ? within() : Verdict();
     }, false);
 }
 
 UnitOutcome TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
                                   const TDataPacket& Ddelta, const QString& DtableName, const QString& DkeyField,
-                                  const QStringList& extra, const std::function<Verdict()>& within,
+                                  const QList<DbStatement>& extra, const std::function<Verdict()>& within,
                                   const std::function<Verdict()>& first)
 {
     if (Mdelta.IsNull() && Ddelta.IsNull())
@@ -472,7 +472,7 @@ UnitOutcome TrmtDM::ApplyUpdateMD(const TDataPacket& Mdelta, const QString& Mtab
 
 UnitOutcome TrmtDM::writemd(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
                             const TFieldDefs& mcolumns, const TDataPacket& Ddelta, const QString& DtableName,
-                            const QString& DkeyField, const TFieldDefs& dcolumns, const QStringList& extra,
+                            const QString& DkeyField, const TFieldDefs& dcolumns, const QList<DbStatement>& extra,
                             const std::function<Verdict()>& within, const std::function<Verdict()>& first)
 {
     if (Mdelta.IsNull() && Ddelta.IsNull())
@@ -514,8 +514,8 @@ UnitOutcome TrmtDM::writemd(const TDataPacket& Mdelta, const QString& MtableName
         }
         if (!lines)
             return false;
-        for (const QString& sql : extra)
-            rundeltastatement(dquery.get(), sql);
+        for (const DbStatement& statement : extra)
+            rundeltastatement(dquery.get(), statement);
         return within ? within() : Verdict();
     }, false);
 }

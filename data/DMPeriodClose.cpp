@@ -12,7 +12,8 @@
 
 namespace {
 
-QString q(const Variant& v) { return vartosqlvalue(v); }
+// A statement's value in place of the literal vartosqlvalue writes.
+Variant v(const Variant& value) { return sqlvalue(value); }
 
 // Loads a packet into a factory client dataset positioned on its first row.
 TClientDataSetPtr opened(const TDataPacket& packet)
@@ -34,11 +35,10 @@ bool TrmtDM::setsysemcrtdate(TDateTime datetime)
     // period's start; the rules of the bills read only what a close wrote.
     const DbResult closed = fetch(QStringLiteral("select count(*) from currentpid where periodid>0"), 1, false);
     if (intvalue(closed.rows.value(0).value(0)) > 0)
-        return execsql(QStringLiteral("update  currentpid set crtdate=") + q(datetime) + QStringLiteral(" where periodid=1"));
+        return execbound(QStringLiteral("update  currentpid set crtdate=? where periodid=1"), {v(datetime)});
     return rununit([&] {
                return execsql(QStringLiteral("delete from currentpid where periodid=0"))
-                      && execsql(QStringLiteral("insert into currentpid (periodid,crtdate) values (0,") + q(datetime)
-                                 + QStringLiteral(")"));
+                      && execbound(QStringLiteral("insert into currentpid (periodid,crtdate) values (0,?)"), {v(datetime)});
            })
         .orraise();
 }
@@ -107,7 +107,7 @@ Verdict TrmtDM::dobillbalance(TDateTime pbdate, TDateTime pedate, TDateTime newb
 
 Verdict TrmtDM::balancenounposted(int pid)
 {
-    return balancelistsbills(QStringLiteral(" where pid=") + q(pid) + QStringLiteral(" and (brecorded=0 or brecorded is null)"),
+    return balancelistsbills(QStringLiteral(" where pid=? and (brecorded=0 or brecorded is null)"), {v(pid)},
                              QStringLiteral("本期还有%1张票据没有记帐，扎帐后这些票据就不能再记帐了。请先记帐或删除后再扎帐："));
 }
 
@@ -115,13 +115,13 @@ Verdict TrmtDM::balancenolaterbills(int pid, TDateTime pedate)
 {
     // Compared with the next day's start: a date that carries a time of the closing day is of that day.
     const TDateTime next(dateofdatetime(pedate).Value + 1);
-    return balancelistsbills(QStringLiteral(" where pid=") + q(pid) + QStringLiteral(" and bdate>=") + q(next),
+    return balancelistsbills(QStringLiteral(" where pid=? and bdate>=?"), {v(pid), v(next)},
                              QStringLiteral("本期有%1张票据的日期晚于扎帐截止日期(") + DateToStr(pedate)
                                  + QStringLiteral(")，扎帐后这些票据会留在已扎帐的期间里。"
                                                   "请先改正票据日期（已记帐的票据先反记帐）或改选扎帐截止日期后再扎帐："));
 }
 
-Verdict TrmtDM::balancelistsbills(const QString& where, const QString& heading)
+Verdict TrmtDM::balancelistsbills(const QString& where, const QVector<Variant>& values, const QString& heading)
 {
     // At most this many bills are listed by name; the message counts the others.
     constexpr int kListed = 20;
@@ -132,8 +132,9 @@ Verdict TrmtDM::balancelistsbills(const QString& where, const QString& heading)
     QStringList listed;
     int count = 0;
     for (const Kind& kind : {Kind{"ibmaster", "入库单"}, Kind{"ebmaster", "出库单"}}) {
-        const DbResult bills = fetch(QStringLiteral("select billnum, bdate from ") + QLatin1String(kind.table) + where
-                                         + QStringLiteral(" order by bdate, fid"),
+        const DbResult bills = fetch(DbStatement(QStringLiteral("select billnum, bdate from ") + QLatin1String(kind.table) + where
+                                                     + QStringLiteral(" order by bdate, fid"),
+                                                 values),
                                      0, false);
         for (const DbRow& row : bills.rows) {
             if (++count > kListed)
@@ -155,30 +156,30 @@ Verdict TrmtDM::balancelistsbills(const QString& where, const QString& heading)
 
 bool TrmtDM::balancenewperiod(int oldid, int newid, TDateTime pbdate, TDateTime pedate, TDateTime newbdate)
 {
-    if (!execsql(QStringLiteral("insert into periodlist (pid,crtdate,enddate) values ") + QStringLiteral("(")
-                 + q(oldid) + QStringLiteral(",") + q(pbdate) + QStringLiteral(",") + q(pedate) + QStringLiteral(")")))
+    if (!execbound(QStringLiteral("insert into periodlist (pid,crtdate,enddate) values (?,?,?)"),
+                   {v(oldid), v(pbdate), v(pedate)}))
         return false;
     // The open period's row is written here alone, by a close that goes through, so that the
     // rules read the open period's start only from such a close. Before the first close there is
     // none (a row of period 0 that an older version wrote ahead of a refused close goes too).
     return execsql(QStringLiteral("delete from currentpid"))
-           && execsql(QStringLiteral("insert into currentpid (periodid,crtdate) values (") + q(newid) + QStringLiteral(",")
-                      + q(newbdate) + QStringLiteral(")"));
+           && execbound(QStringLiteral("insert into currentpid (periodid,crtdate) values (?,?)"), {v(newid), v(newbdate)});
 }
 
 // The opening ledger rows of the new period, one per stock row in material order, written by
 // one statement over the stock table.
 bool TrmtDM::balancecarryledger(int newid)
 {
-    return execsql(QStringLiteral("insert into imexsrglist (mid,Pid,bdate,Comment,srgQty, srgcost) select mid,")
-                   + q(newid) + QStringLiteral(",") + q(datetoday()) + QStringLiteral(",") + q(QStringLiteral("期末结转"))
-                   + QStringLiteral(",qty,cost from msrglist order by mid"));
+    return execbound(QStringLiteral("insert into imexsrglist (mid,Pid,bdate,Comment,srgQty, srgcost) select mid,?,?,?"
+                                    ",qty,cost from msrglist order by mid"),
+                     {v(newid), v(datetoday()), v(QStringLiteral("期末结转"))});
 }
 
 bool TrmtDM::balancesnapshotstorage(int oldid)
 {
-    return execsql(QStringLiteral("insert into premsrglist (pid,mid,qty,cost,preqty,precost) select ")
-                   + QString::number(oldid) + QStringLiteral(", mid,qty,cost,preqty,precost from msrglist"));
+    return execbound(QStringLiteral("insert into premsrglist (pid,mid,qty,cost,preqty,precost) select ?"
+                                    ", mid,qty,cost,preqty,precost from msrglist"),
+                     {Variant(oldid)});
 }
 
 // The current quantity and cost of every stock row become the new period's opening values.
@@ -189,30 +190,32 @@ bool TrmtDM::balanceresetstorage()
 
 bool TrmtDM::balancesnapshotcyldb(int oldid)
 {
-    return execsql(QStringLiteral("insert into precyldb (pid,mid,qty,cost,srgqty,srgcost,eqty,ecost) select ")
-                   + q(oldid) + QStringLiteral(",mid,qty,cost,srgqty,srgcost,eqty,ecost from cyldb"));
+    return execbound(QStringLiteral("insert into precyldb (pid,mid,qty,cost,srgqty,srgcost,eqty,ecost) select "
+                                    "?,mid,qty,cost,srgqty,srgcost,eqty,ecost from cyldb"),
+                     {v(oldid)});
 }
 
 bool TrmtDM::balancesnapshotcyldpt(int oldid)
 {
-    return execsql(QStringLiteral("insert into precyldptlist (pid,dptid,mid,qty,cost) select ") + q(oldid)
-                   + QStringLiteral(",dptid,mid,qty,cost from cyldptlist"));
+    return execbound(QStringLiteral("insert into precyldptlist (pid,dptid,mid,qty,cost) select ?"
+                                    ",dptid,mid,qty,cost from cyldptlist"),
+                     {v(oldid)});
 }
 
 bool TrmtDM::balancecarrycycledetail(int oldid, int newid, TDateTime pedate, TDateTime newbdate)
 {
-    if (!execsql(QStringLiteral("insert into precyldetaillist ( pid,dptid,mid ,crtdate,enddate,qty,cost,remark) select ")
-                 + q(oldid) + QStringLiteral(",dptid,mid ,crtdate,") + q(pedate)
-                 + QStringLiteral(",qty,cost,remark from cyldetaillist")))
+    if (!execbound(QStringLiteral("insert into precyldetaillist ( pid,dptid,mid ,crtdate,enddate,qty,cost,remark) select "
+                                 "?,dptid,mid ,crtdate,?,qty,cost,remark from cyldetaillist"),
+                   {v(oldid), v(pedate)}))
         return false;
 
     // One row per unit and material with the sums of the closed period's issue rows. Every unit
     // that has issue rows is carried over, also a unit that was removed from the unit list
     // since: its rows would otherwise be deleted below without a trace.
-    if (!execsql(QStringLiteral("insert into cyldetaillist ( pid,dptid,mid ,crtdate,qty,cost,remark) select ") + q(newid)
-                 + QStringLiteral(",dptid,mid,") + q(newbdate) + QStringLiteral(",sum(qty),sum(cost),")
-                 + q(QStringLiteral("上月结存")) + QStringLiteral(" from cyldetaillist where pid=") + q(oldid)
-                 + QStringLiteral(" group by dptid,mid order by dptid,mid")))
+    if (!execbound(QStringLiteral("insert into cyldetaillist ( pid,dptid,mid ,crtdate,qty,cost,remark) select ?"
+                                 ",dptid,mid,?,sum(qty),sum(cost),? from cyldetaillist where pid=?"
+                                 " group by dptid,mid order by dptid,mid"),
+                   {v(newid), v(newbdate), v(QStringLiteral("上月结存")), v(oldid)}))
         return false;
-    return execsql(QStringLiteral("delete cyldetaillist where pid<>") + q(newid));
+    return execbound(QStringLiteral("delete cyldetaillist where pid<>?"), {v(newid)});
 }

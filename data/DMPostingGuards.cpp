@@ -31,16 +31,16 @@ BillTables billtables(bool stockin)
 
 QString TrmtDM::materialname(int mid)
 {
-    return VarToStr(fetch(QStringLiteral("select mname from mtrlist where fid=") + QString::number(mid), 1, false)
+    return VarToStr(fetch(DbStatement(QStringLiteral("select mname from mtrlist where fid=?"), {Variant(mid)}), 1, false)
                         .rows.value(0)
                         .value(0));
 }
 
 std::pair<QString, QString> TrmtDM::batchnames(int fid)
 {
-    const DbResult named = fetch(QStringLiteral("select a.bnum,t.mname from mrplist a left outer join mtrlist t on "
-                                                "a.mid=t.fid where a.fid=")
-                                     + QString::number(fid),
+    const DbResult named = fetch(DbStatement(QStringLiteral("select a.bnum,t.mname from mrplist a left outer join mtrlist t on "
+                                                            "a.mid=t.fid where a.fid=?"),
+                                             {Variant(fid)}),
                                  1, false);
     return {VarToStr(named.rows.value(0).value(0)), VarToStr(named.rows.value(0).value(1))};
 }
@@ -53,10 +53,11 @@ Verdict TrmtDM::quantitiessigned(bool stockin, int billid)
                                        : QStringLiteral("coalesce(h.breverse,0)+coalesce(h.breb,0)");
     // The lines a posting posts (those whose material exists), in the bill's order. A failing
     // read is raised to the save, which then rolls back.
-    const DbResult r = fetch(QStringLiteral("select ") + returnbill + QStringLiteral(",m.mname,coalesce(d.qty,0) from ")
-                                 + t.lines + QStringLiteral(" d inner join ") + t.head + QStringLiteral(" h on d.") + t.bill
-                                 + QStringLiteral("=h.fid inner join mtrlist m on d.mid=m.fid where d.") + t.bill
-                                 + QStringLiteral("=") + QString::number(billid) + QStringLiteral(" order by d.fid"),
+    const DbResult r = fetch(DbStatement(QStringLiteral("select ") + returnbill + QStringLiteral(",m.mname,coalesce(d.qty,0) from ")
+                                             + t.lines + QStringLiteral(" d inner join ") + t.head + QStringLiteral(" h on d.")
+                                             + t.bill + QStringLiteral("=h.fid inner join mtrlist m on d.mid=m.fid where d.")
+                                             + t.bill + QStringLiteral("=? order by d.fid"),
+                                         {Variant(billid)}),
                              0, false);
     for (qsizetype n = 0; n < r.rows.size(); ++n) {
         const DbRow& row = r.rows[n];
@@ -90,10 +91,9 @@ Verdict TrmtDM::refuseline(bool stockin, qsizetype n, const QString& mname, doub
                             MsgKind::Error);
 }
 
-QString stocksql::originalsquery(bool stockin, int billid, bool deleting)
+DbStatement stocksql::originalsquery(bool stockin, int billid, bool deleting)
 {
     const BillTables t = billtables(stockin);
-    const QString id = QString::number(billid);
     // The first bill other than this one whose return lines give back one of its lines; a
     // reversal minds only posted ones, which have put the quantities back already. Asked line by
     // line of this bill: the return lines that name the line, found by their index, each with
@@ -104,14 +104,14 @@ QString stocksql::originalsquery(bool stockin, int billid, bool deleting)
     // as lines that name another (not 0), which the index of the return lines alone holds: few
     // as they are, a planner that counts them from a sample looks there, and never walks the
     // lines in the order of their bills for the least bill of a line that no return names.
-    // The 0 is written before the column: so it stays in the statement as the embedded engine
-    // prepares it (a value after a comparison goes apart from the text), where SQLite would
-    // weigh the return lines' index against the value given and prepare the statement anew
-    // every time it runs.
-    return QStringLiteral("select r.billnum,coalesce(r.brecorded,0) from %1 r where r.fid=(select min(x.b) "
-                          "from (select (select min(c.%3) from %2 c where c.%4=d.fid and 0<>c.%4 and c.%3<>%5 "
-                          "and (select %6 from %1 h where h.fid=c.%3)=1) as b from %2 d where d.%3=%5) x)")
-        .arg(t.head, t.lines, t.bill, t.returned, id, deleting ? QStringLiteral("1") : QStringLiteral("h.brecorded"));
+    // The 0 is part of the statement's text, not a value: SQLite would weigh the return lines'
+    // index against a value given apart and prepare the statement anew every time it runs.
+    const Variant id(billid);
+    return DbStatement(QStringLiteral("select r.billnum,coalesce(r.brecorded,0) from %1 r where r.fid=(select min(x.b) "
+                                      "from (select (select min(c.%3) from %2 c where c.%4=d.fid and 0<>c.%4 and c.%3<>? "
+                                      "and (select %5 from %1 h where h.fid=c.%3)=1) as b from %2 d where d.%3=?) x)")
+                           .arg(t.head, t.lines, t.bill, t.returned, deleting ? QStringLiteral("1") : QStringLiteral("h.brecorded")),
+                       {id, id});
 }
 
 Verdict TrmtDM::originalskept(bool stockin, int billid, bool deleting)

@@ -18,10 +18,10 @@ std::optional<double> listedprice(const DbResult& r)
 
 std::optional<double> TrmtDM::plannedprice(int mid)
 {
-    return listedprice(fetch(QStringLiteral("select pprice from mpplist where mid=") + QString::number(mid), 1, false));
+    return listedprice(fetch(DbStatement(QStringLiteral("select pprice from mpplist where mid=?"), {Variant(mid)}), 1, false));
 }
 
 std::optional<double> TrmtDM::averageprice(int mid)
 {
-    return listedprice(fetch(QStringLiteral("select maprice from maplist where mid=") + QString::number(mid), 1, false));
+    return listedprice(fetch(DbStatement(QStringLiteral("select maprice from maplist where mid=?"), {Variant(mid)}), 1, false));
 }

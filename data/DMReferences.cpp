@@ -220,16 +220,16 @@ UnitOutcome TrmtDM::applymasterdelta(const TDataPacket& delta, const QString& ta
     return ApplyUpdateDelta(delta, table, keyfield, {}, [&] { return mastersunused(table, keys, names); });
 }
 
-QString refsql::categorylines(bool stockin, const QString& bid, const QString& recorded)
+DbStatement refsql::categorylines(bool stockin, int bid, const QString& recorded)
 {
     // Joined in this order on purpose: the embedded engine takes a cross join's tables in the
     // order written, the server plans it as the inner join it is.
-    return (stockin ? QStringLiteral("select m.mname,h.billnum from ibmaster h cross join ibdetail x cross join mtrlist m "
-                                     "where x.iid=h.fid")
-                    : QStringLiteral("select m.mname,h.billnum from ebmaster h cross join ebdetail x cross join mtrlist m "
-                                     "where x.eid=h.fid"))
-           + QStringLiteral(" and x.mid=m.fid and m.bid=") + bid + QStringLiteral(" and ") + recorded
-           + QStringLiteral(" order by h.fid");
+    return DbStatement((stockin ? QStringLiteral("select m.mname,h.billnum from ibmaster h cross join ibdetail x cross join "
+                                                 "mtrlist m where x.iid=h.fid")
+                                : QStringLiteral("select m.mname,h.billnum from ebmaster h cross join ebdetail x cross join "
+                                                 "mtrlist m where x.eid=h.fid"))
+                           + QStringLiteral(" and x.mid=m.fid and m.bid=? and ") + recorded + QStringLiteral(" order by h.fid"),
+                       {Variant(bid)});
 }
 
 namespace {
@@ -238,7 +238,7 @@ namespace {
 // material's name first, then the quantity and the unit, or the bill's number, or nothing more.
 enum class Shown { Quantity, Bill, Nothing };
 struct Hold {
-    QString sql;
+    DbStatement sql;
     const char* told;
     Shown shown;
 };
@@ -247,9 +247,10 @@ struct Hold {
 
 Verdict TrmtDM::categorychangeable(int bid, int pricemodal, int breedtype)
 {
-    const QString id = QString::number(bid);
-    const DbResult category = fetch(
-        QStringLiteral("select pricemodal,breedtype,prtname from breedlist with(xlock) where fid=") + id, 1, false);
+    const Variant id(bid);
+    const DbResult category =
+        fetch(DbStatement(QStringLiteral("select pricemodal,breedtype,prtname from breedlist with(xlock) where fid=?"), {id}), 1,
+              false);
     if (category.rows.isEmpty())
         return true;
     const bool modelkept = intvalue(category.rows[0].value(0)) == pricemodal;
@@ -276,22 +277,25 @@ Verdict TrmtDM::categorychangeable(int bid, int pricemodal, int breedtype)
         }
         return true;
     };
-    const QString ofcategory = QStringLiteral(" inner join mtrlist m on x.mid=m.fid where m.bid=") + id;
+    // The category's key is each read's one value.
+    const QString ofcategory = QStringLiteral(" inner join mtrlist m on x.mid=m.fid where m.bid=?");
     // A line of a stock-in or a stock-out bill; recorded: what the bill's head has to say.
-    const auto lines = [&id](bool stockin, const QString& recorded, const char* told) {
-        return Hold{refsql::categorylines(stockin, id, recorded), told, Shown::Bill};
+    const auto lines = [bid](bool stockin, const QString& recorded, const char* told) {
+        return Hold{refsql::categorylines(stockin, bid, recorded), told, Shown::Bill};
     };
     const QString unposted = QStringLiteral("coalesce(h.brecorded,0)=0");
-    const Hold stock{QStringLiteral("select m.mname,x.qty,m.munit from msrglist x") + ofcategory
-                         + QStringLiteral(" and (x.qty<>0 or x.cost<>0) order by m.fid"),
+    const Hold stock{DbStatement(QStringLiteral("select m.mname,x.qty,m.munit from msrglist x") + ofcategory
+                                     + QStringLiteral(" and (x.qty<>0 or x.cost<>0) order by m.fid"),
+                                 {id}),
                      "尚有库存", Shown::Quantity};
 
     // The first thing that still has to go the old model's way: stock, what a batch has left,
     // a line of a stock-in or stock-out bill not yet posted.
     if (!modelkept)
         if (Verdict v = nothingheld({stock,
-                                     {QStringLiteral("select m.mname,x.qty,m.munit from mrplist x") + ofcategory
-                                          + QStringLiteral(" and x.qty>0 order by x.fid"),
+                                     {DbStatement(QStringLiteral("select m.mname,x.qty,m.munit from mrplist x") + ofcategory
+                                                      + QStringLiteral(" and x.qty>0 order by x.fid"),
+                                                  {id}),
                                       "的价格批次尚余", Shown::Quantity},
                                      lines(true, unposted, "在未记帐的入库单"), lines(false, unposted, "在未记帐的出库单")},
                                     QStringLiteral("，不能改变计价方式：已有的库存要按原计价方式发完，票据要先记帐或删除！"));
@@ -311,8 +315,9 @@ Verdict TrmtDM::categorychangeable(int bid, int pricemodal, int breedtype)
     if (kindkept)
         return true;
     return nothingheld({stock,
-                        {QStringLiteral("select m.mname from mtrlist m where m.bid=") + id + QStringLiteral(" and (")
-                             + turnover + QStringLiteral(") order by m.fid"),
+                        {DbStatement(QStringLiteral("select m.mname from mtrlist m where m.bid=? and (") + turnover
+                                         + QStringLiteral(") order by m.fid"),
+                                     {id}),
                          "尚有周转材料记录", Shown::Nothing},
                         lines(true, unposted, "在未记帐的入库单"), lines(false, unposted, "在未记帐的出库单"),
                         lines(true, postedthisperiod, "在本期已记帐的入库单"),

@@ -9,9 +9,9 @@ Verdict TrmtDM::receiptreturnsinstock(int billid)
 {
     // What the bill's lines add to each material's stock (those whose material exists), the
     // materials in the order of their first line.
-    const DbResult r = fetch(QStringLiteral("select d.mid,t.mname,coalesce(d.qty,0) from ibdetail d inner join mtrlist t on "
-                                            "d.mid=t.fid where d.iid=")
-                                 + QString::number(billid) + QStringLiteral(" order by d.Fid"),
+    const DbResult r = fetch(DbStatement(QStringLiteral("select d.mid,t.mname,coalesce(d.qty,0) from ibdetail d inner join "
+                                                        "mtrlist t on d.mid=t.fid where d.iid=? order by d.Fid"),
+                                         {Variant(billid)}),
                              0, false);
     QList<int> order;
     QHash<int, double> moved;

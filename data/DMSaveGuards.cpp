@@ -90,7 +90,7 @@ Verdict refuse(const char* text)
 
 Verdict TrmtDM::billasloaded(const LoadedBill& bill)
 {
-    const QString id = QString::number(bill.id);
+    const Variant id(bill.id);
     const QString head = bill.stockin ? QStringLiteral("ibmaster") : QStringLiteral("ebmaster");
     const QString lines = bill.stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail");
     const QString billcolumn = bill.stockin ? QStringLiteral("iid") : QStringLiteral("eid");
@@ -99,7 +99,7 @@ Verdict TrmtDM::billasloaded(const LoadedBill& bill)
     // The head locked first, as the deletion and the posting take it; the lines the bill view
     // shows (those whose material exists).
     const DbResult storedhead =
-        fetch(QStringLiteral("select * from ") + head + QStringLiteral(" with (updlock) where fid=") + id, 1, false);
+        fetch(DbStatement(QStringLiteral("select * from ") + head + QStringLiteral(" with (updlock) where fid=?"), {id}), 1, false);
     // Whether the bill is new is the table's to say, not the caller's: a bill is new only while
     // no row carries its key; then its rows go in as new ones.
     const bool loaded = !bill.head.IsNull() && bill.head.RecordCount() > 0;
@@ -115,9 +115,10 @@ Verdict TrmtDM::billasloaded(const LoadedBill& bill)
     // A stored bill is written only over what its writer read of it.
     if (!loaded)
         return refuse("此票据已经保存过，本次修改没有保存！请重新打开此票据再修改。");
-    const DbResult storedlines = fetch(QStringLiteral("select d.* from ") + lines
-                                           + QStringLiteral(" d inner join mtrlist m on d.mid=m.fid where d.")
-                                           + billcolumn + QStringLiteral("=") + id,
+    const DbResult storedlines = fetch(DbStatement(QStringLiteral("select d.* from ") + lines
+                                                       + QStringLiteral(" d inner join mtrlist m on d.mid=m.fid where d.")
+                                                       + billcolumn + QStringLiteral("=?"),
+                                                   {id}),
                                        0, false);
     if (!samerows(loadedrows(bill.head, QStringLiteral("fid")), stored)
         || !samerows(loadedrows(bill.lines, QStringLiteral("fid")), storedrows(storedlines, QStringLiteral("fid")))) {
@@ -151,8 +152,9 @@ Verdict TrmtDM::logsofbill(const LoadedBill& bill, const QString& lines, const Q
     walk(bill.changes, billcolumn, true);
     // The lines it changes or deletes are this bill's as they are stored.
     if (!others && !linekeys.isEmpty())
-        others = !fetch(QStringLiteral("select top 1 fid from ") + lines + QStringLiteral(" where fid in (") + keylist(linekeys)
-                            + QStringLiteral(") and ") + billcolumn + QStringLiteral("<>") + QString::number(bill.id),
+        others = !fetch(DbStatement(QStringLiteral("select top 1 fid from ") + lines + QStringLiteral(" where fid in (")
+                                        + keylist(linekeys) + QStringLiteral(") and ") + billcolumn + QStringLiteral("<>?"),
+                                    {Variant(bill.id)}),
                         1, false)
                       .rows.isEmpty();
     if (others)
@@ -204,8 +206,9 @@ Verdict TrmtDM::linematerialsexist(const TDataPacket& changes)
 
 Verdict TrmtDM::billdeletable(const QString& mastertable, int id, int& bcodeid, QString& bcode)
 {
-    const DbResult r = fetch(QStringLiteral("select brecorded,bcodeid,bcode from ") + mastertable
-                                 + QStringLiteral(" with (updlock) where fid=") + QString::number(id),
+    const DbResult r = fetch(DbStatement(QStringLiteral("select brecorded,bcodeid,bcode from ") + mastertable
+                                             + QStringLiteral(" with (updlock) where fid=?"),
+                                         {Variant(id)}),
                              1, false);
     if (r.rows.isEmpty()) {
         return refuse("此票据已被其他工作站删除！");

@@ -44,7 +44,7 @@ Verdict TrmtDM::settlementamountsheld(bool stockin, int billid)
     PostingHead head;
     head.fid = billid;
     if (stockin)
-        head.cid = intvalue(fetch(QStringLiteral("select cid from ibmaster where fid=") + QString::number(billid), 1, false)
+        head.cid = intvalue(fetch(DbStatement(QStringLiteral("select cid from ibmaster where fid=?"), {Variant(billid)}), 1, false)
                                 .rows.value(0)
                                 .value(0));
     return settlementamountsheld(stockin, head, billlines(stockin, billid), false);
@@ -64,7 +64,8 @@ Verdict TrmtDM::settlementamountsheld(bool stockin, const PostingHead& head, con
     if (converts) {
         if (const QString fault = currencylistfault(currencylist()); !fault.isEmpty())
             return refused(QStringLiteral("本帐套的汇率设置不能把采购币种折成结算币种：") + fault);
-        const DbResult c = fetch(QStringLiteral("select cryname,tobalance from currencyset where fid=") + QString::number(head.cid), 1, false);
+        const DbResult c = fetch(DbStatement(QStringLiteral("select cryname,tobalance from currencyset where fid=?"), {Variant(head.cid)}),
+                                 1, false);
         if (c.rows.isEmpty())
             return refused(QStringLiteral("票据没有采购币种，金额无从折成结算币种：请选择采购币种"));
         const Variant rate = c.rows[0].value(1);

@@ -17,8 +17,6 @@
 namespace {
 
 QString num(int v) { return QString::number(v); }
-QString q(const Variant& v) { return vartosqlvalue(v); }
-
 
 TClientDataSetPtr opened(const TDataPacket& packet)
 {
@@ -35,12 +33,13 @@ QString prefix(const QString& code) { return likeprefix(code); }
 
 bool embedded(TADOConnection& con) { return dynamic_cast<sqlitedb::SqliteEngine*>(&con.Engine()) != nullptr; }
 
-// The period term of the bill masters in a category's statement. On the embedded engine it is
-// kept off the period index ("+a.pid"), so the engine reads the category's materials from the
-// code range and their bill lines by material, not every line of the period per category.
-QString billperiod(TADOConnection& con, int periodno)
+// The period term of the bill masters in a category's statement, the period its value. On the
+// embedded engine it is kept off the period index ("+a.pid"), so the engine reads the category's
+// materials from the code range and their bill lines by material, not every line of the period
+// per category.
+QString billperiod(TADOConnection& con)
 {
-    return (embedded(con) ? QStringLiteral("+a.pid=") : QStringLiteral("a.pid=")) + num(periodno);
+    return embedded(con) ? QStringLiteral("+a.pid=?") : QStringLiteral("a.pid=?");
 }
 
 } // namespace
@@ -58,7 +57,7 @@ namespace {
 
 } // namespace
 
-void TrmtDM::readnumcost(const QString& sql, const QString& numfield, const QString& costfield, double& num,
+void TrmtDM::readnumcost(const DbStatement& sql, const QString& numfield, const QString& costfield, double& num,
                          double& cost)
 {
     OpenindicatinnDB(dbname);
@@ -136,35 +135,36 @@ QList<int> TrmtDM::subtreekeys(const QList<TPeriodFigures::Node>& nodes, const Q
 
 void TrmtDM::Getmtrinitnumcost(double& prenum, double& Precost, int periodno, int materialno)
 {
-    const QString sql = periodno == curpid
-        ? QStringLiteral("select sum(preqty) as preqty,sum(precost) as preprice from msrglist where mid=") + num(materialno)
-        : QStringLiteral("select sum(preqty) as preqty,sum(precost) as preprice from premsrglist where  pid=")
-              + num(periodno) + QStringLiteral(" and mid=") + num(materialno);
+    const DbStatement sql = periodno == curpid
+        ? DbStatement(QStringLiteral("select sum(preqty) as preqty,sum(precost) as preprice from msrglist where mid=?"),
+                      {Variant(materialno)})
+        : DbStatement(QStringLiteral("select sum(preqty) as preqty,sum(precost) as preprice from premsrglist where  pid=? and mid=?"),
+                      {Variant(periodno), Variant(materialno)});
     readnumcost(sql, QStringLiteral("preqty"), QStringLiteral("preprice"), prenum, Precost);
 }
 
 void TrmtDM::Getmtrendnumcost(double& num_, double& cost, int periodno, int materialno)
 {
-    const QString sql = periodno == curpid
-        ? QStringLiteral("select sum(qty) as qty,sum(cost) as price from msrglist where mid=") + num(materialno)
-        : QStringLiteral("select sum(qty) as qty,sum(cost) as price from premsrglist where  pid=") + num(periodno)
-              + QStringLiteral(" and mid=") + num(materialno);
+    const DbStatement sql = periodno == curpid
+        ? DbStatement(QStringLiteral("select sum(qty) as qty,sum(cost) as price from msrglist where mid=?"), {Variant(materialno)})
+        : DbStatement(QStringLiteral("select sum(qty) as qty,sum(cost) as price from premsrglist where  pid=? and mid=?"),
+                      {Variant(periodno), Variant(materialno)});
     readnumcost(sql, QStringLiteral("qty"), QStringLiteral("price"), num_, cost);
 }
 
 void TrmtDM::Getmtrinnumcost(double& num_, double& cost, int periodno, int materialno)
 {
-    readnumcost(QStringLiteral("select sum(b.qty) as qty,sum(b.dprice) as dprice from ibmaster a,ibdetail b")
-                    + QStringLiteral(" where a.fid=b.iid and a.pid=") + num(periodno)
-                    + QStringLiteral(" and a.brecorded=1 and b.mid=") + num(materialno),
+    readnumcost(DbStatement(QStringLiteral("select sum(b.qty) as qty,sum(b.dprice) as dprice from ibmaster a,ibdetail b"
+                                           " where a.fid=b.iid and a.pid=? and a.brecorded=1 and b.mid=?"),
+                            {Variant(periodno), Variant(materialno)}),
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
 void TrmtDM::Getmtrexnumcost(double& num_, double& cost, int periodno, int materialno)
 {
-    readnumcost(QStringLiteral("select sum(b.qty) as qty,sum(b.dprice) as dprice from ebmaster a,ebdetail b")
-                    + QStringLiteral("  where a.fid=b.eid and a.pid=") + num(periodno)
-                    + QStringLiteral(" and a.brecorded=1 and b.mid=") + num(materialno),
+    readnumcost(DbStatement(QStringLiteral("select sum(b.qty) as qty,sum(b.dprice) as dprice from ebmaster a,ebdetail b"
+                                           "  where a.fid=b.eid and a.pid=? and a.brecorded=1 and b.mid=?"),
+                            {Variant(periodno), Variant(materialno)}),
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
@@ -173,44 +173,44 @@ void TrmtDM::Getmtrexnumcost(double& num_, double& cost, int periodno, int mater
 void TrmtDM::GetTypeinitnumcost(double& num_, double& cost, const QString& code, int periodno)
 {
     const QString sub = subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("b.bid"));
-    const QString sql = periodno == curpid
-        ? QStringLiteral("select sum(a.preqty) as preqty ,sum(a.precost) as preprice from msrglist a,mtrlist b ")
-              + QStringLiteral("where  a.mid=b.fid and ") + codeprefix(QStringLiteral("b.code"), code)
-        : QStringLiteral("select sum(a.preqty) as preqty,sum(a.precost) as preprice from premsrglist a,mtrlist b ")
-              + QStringLiteral("where  a.mid=b.fid and a.pid=") + num(periodno) + QStringLiteral(" and ")
-              + codeprefix(QStringLiteral("b.code"), code);
-    readnumcost(sql + sub, QStringLiteral("preqty"), QStringLiteral("preprice"), num_, cost);
+    const DbStatement sql = periodno == curpid
+        ? DbStatement(QStringLiteral("select sum(a.preqty) as preqty ,sum(a.precost) as preprice from msrglist a,mtrlist b ")
+                      + QStringLiteral("where  a.mid=b.fid and ") + codeprefix(QStringLiteral("b.code"), code) + sub)
+        : DbStatement(QStringLiteral("select sum(a.preqty) as preqty,sum(a.precost) as preprice from premsrglist a,mtrlist b ")
+                          + QStringLiteral("where  a.mid=b.fid and a.pid=? and ") + codeprefix(QStringLiteral("b.code"), code) + sub,
+                      {Variant(periodno)});
+    readnumcost(sql, QStringLiteral("preqty"), QStringLiteral("preprice"), num_, cost);
 }
 
 void TrmtDM::GetTypeendnumcost(double& num_, double& cost, const QString& code, int periodno)
 {
     const QString sub = subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("b.bid"));
-    const QString sql = periodno == curpid
-        ? QStringLiteral("select sum(a.qty) as qty,sum(a.cost) as price from msrglist a,mtrlist b ")
-              + QStringLiteral("where  a.mid=b.fid and ") + codeprefix(QStringLiteral("b.code"), code)
-        : QStringLiteral("select sum(a.qty) as qty,sum(a.cost) as price from premsrglist a,mtrlist b ")
-              + QStringLiteral("where  a.mid=b.fid and  a.pid=") + num(periodno) + QStringLiteral(" and ")
-              + codeprefix(QStringLiteral("b.code"), code);
-    readnumcost(sql + sub, QStringLiteral("qty"), QStringLiteral("price"), num_, cost);
+    const DbStatement sql = periodno == curpid
+        ? DbStatement(QStringLiteral("select sum(a.qty) as qty,sum(a.cost) as price from msrglist a,mtrlist b ")
+                      + QStringLiteral("where  a.mid=b.fid and ") + codeprefix(QStringLiteral("b.code"), code) + sub)
+        : DbStatement(QStringLiteral("select sum(a.qty) as qty,sum(a.cost) as price from premsrglist a,mtrlist b ")
+                          + QStringLiteral("where  a.mid=b.fid and  a.pid=? and ") + codeprefix(QStringLiteral("b.code"), code) + sub,
+                      {Variant(periodno)});
+    readnumcost(sql, QStringLiteral("qty"), QStringLiteral("price"), num_, cost);
 }
 
 void TrmtDM::GetTypeInnumcost(double& num_, double& cost, const QString& code, int periodno)
 {
-    readnumcost(kInCommon + QStringLiteral("ibmaster a,ibdetail b,mtrlist c")
-                    + QStringLiteral("  where a.fid=b.iid and b.mid=c.fid and ") + billperiod(*ADOCon, periodno)
-                    + QStringLiteral(" and a.brecorded=1 and ")
-                    + codeprefix(QStringLiteral("c.code"), code)
-                    + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
+    readnumcost(DbStatement(kInCommon + QStringLiteral("ibmaster a,ibdetail b,mtrlist c")
+                                + QStringLiteral("  where a.fid=b.iid and b.mid=c.fid and ") + billperiod(*ADOCon)
+                                + QStringLiteral(" and a.brecorded=1 and ") + codeprefix(QStringLiteral("c.code"), code)
+                                + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
+                            {Variant(periodno)}),
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
 void TrmtDM::GetTypeexnumcost(double& num_, double& cost, const QString& code, int periodno)
 {
-    readnumcost(kInCommon + QStringLiteral("ebmaster a,ebdetail b,mtrlist c")
-                    + QStringLiteral("  where a.fid=b.eid and b.mid=c.fid and ") + billperiod(*ADOCon, periodno)
-                    + QStringLiteral(" and a.brecorded=1 and ")
-                    + codeprefix(QStringLiteral("c.code"), code)
-                    + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
+    readnumcost(DbStatement(kInCommon + QStringLiteral("ebmaster a,ebdetail b,mtrlist c")
+                                + QStringLiteral("  where a.fid=b.eid and b.mid=c.fid and ") + billperiod(*ADOCon)
+                                + QStringLiteral(" and a.brecorded=1 and ") + codeprefix(QStringLiteral("c.code"), code)
+                                + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
+                            {Variant(periodno)}),
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
@@ -228,10 +228,11 @@ void TrmtDM::itemcodenumcost(double& num_, double& cost, bool receipts, const QS
                              const QString& itemclause, const QString& itemcode, const QString& itemtable,
                              const QString& idcolumn, int periodno)
 {
-    readnumcost(kInCommon + (receipts ? kInTables + kInJoin : kExTables + kExJoin) + billperiod(*ADOCon, periodno) + kCategory
-                    + codeprefix(QStringLiteral("c.code"), breedcode) + itemclause + prefix(itemcode)
-                    + subtreecondition(QStringLiteral("breedlist"), breedcode, QStringLiteral("c.bid"))
-                    + subtreecondition(itemtable, itemcode, idcolumn),
+    readnumcost(DbStatement(kInCommon + (receipts ? kInTables + kInJoin : kExTables + kExJoin) + billperiod(*ADOCon) + kCategory
+                                + codeprefix(QStringLiteral("c.code"), breedcode) + itemclause + prefix(itemcode)
+                                + subtreecondition(QStringLiteral("breedlist"), breedcode, QStringLiteral("c.bid"))
+                                + subtreecondition(itemtable, itemcode, idcolumn),
+                            {Variant(periodno)}),
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
@@ -261,16 +262,20 @@ void TrmtDM::getinnumcostbysupcode(double& num_, double& cost, const QString& br
 
 void TrmtDM::getinnumcostbycid(double& num_, double& cost, const QString& breedcode, int cid, int periodno)
 {
-    readnumcost(QStringLiteral("select sum(b.qty) as qty,sum(b.amount) as dprice from ") + kInTables + kInJoin
-                    + billperiod(*ADOCon, periodno) + kCategory + codeprefix(QStringLiteral("c.code"), breedcode) + QStringLiteral(" and a.cid =") + q(cid)
-                    + subtreecondition(QStringLiteral("breedlist"), breedcode, QStringLiteral("c.bid")),
+    readnumcost(DbStatement(QStringLiteral("select sum(b.qty) as qty,sum(b.amount) as dprice from ") + kInTables + kInJoin
+                                + billperiod(*ADOCon) + kCategory + codeprefix(QStringLiteral("c.code"), breedcode)
+                                + QStringLiteral(" and a.cid =?")
+                                + subtreecondition(QStringLiteral("breedlist"), breedcode, QStringLiteral("c.bid")),
+                            {Variant(periodno), sqlvalue(cid)}),
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
 void TrmtDM::getinnumcostbycf(double& num_, double& cost, const QString& code, int cfid, int periodno)
 {
-    readnumcost(kInCommon + kInTables + kInJoin + billperiod(*ADOCon, periodno) + kCategory + codeprefix(QStringLiteral("c.code"), code) + QStringLiteral(" and a.cfid=")
-                    + num(cfid) + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
+    readnumcost(DbStatement(kInCommon + kInTables + kInJoin + billperiod(*ADOCon) + kCategory
+                                + codeprefix(QStringLiteral("c.code"), code) + QStringLiteral(" and a.cfid=?")
+                                + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
+                            {Variant(periodno), Variant(cfid)}),
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
@@ -290,17 +295,20 @@ void TrmtDM::GetExnumcostbypjtcode(double& num_, double& cost, const QString& br
 
 void TrmtDM::Getexnumcostbydpt(double& num_, double& cost, const QString& code, int Departmentno, int periodno)
 {
-    readnumcost(kInCommon + QStringLiteral("ebmaster a,ebdetail b,mtrlist c ")
-                    + QStringLiteral("where a.fid=b.eid and b.mid=c.fid and ") + billperiod(*ADOCon, periodno) + kCategory + codeprefix(QStringLiteral("c.code"), code)
-                    + QStringLiteral("  and a.dptid=") + num(Departmentno)
-                    + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
+    readnumcost(DbStatement(kInCommon + QStringLiteral("ebmaster a,ebdetail b,mtrlist c ")
+                                + QStringLiteral("where a.fid=b.eid and b.mid=c.fid and ") + billperiod(*ADOCon) + kCategory
+                                + codeprefix(QStringLiteral("c.code"), code) + QStringLiteral("  and a.dptid=?")
+                                + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
+                            {Variant(periodno), Variant(Departmentno)}),
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
 void TrmtDM::GetExnumcostbypjt(double& num_, double& cost, const QString& code, int projectno, int periodno)
 {
-    readnumcost(kInCommon + kExTables + kExJoin + billperiod(*ADOCon, periodno) + kCategory + codeprefix(QStringLiteral("c.code"), code) + QStringLiteral(" and a.pjtid=")
-                    + num(projectno) + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
+    readnumcost(DbStatement(kInCommon + kExTables + kExJoin + billperiod(*ADOCon) + kCategory
+                                + codeprefix(QStringLiteral("c.code"), code) + QStringLiteral(" and a.pjtid=?")
+                                + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
+                            {Variant(periodno), Variant(projectno)}),
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
@@ -320,20 +328,20 @@ void TrmtDM::getnumcostbycode(double& num_, double& cost, const QString& breedco
 
 void TrmtDM::getcyldptmuncostbymid(int mid, int dptid, int pid, double& num_, double& cost)
 {
-    const QString sql = pid == curpid
-        ? QStringLiteral("select sum(qty) as qty,sum(cost) as cost   from cyldptlist where  dptid=") + q(dptid)
-              + QStringLiteral(" and mid=") + q(mid)
-        : QStringLiteral("select sum(qty) as qty,sum(cost) as cost  from precyldptlist where pid=") + q(pid)
-              + QStringLiteral(" and dptid=") + q(dptid) + QStringLiteral("and mid=") + q(mid);
+    const DbStatement sql = pid == curpid
+        ? DbStatement(QStringLiteral("select sum(qty) as qty,sum(cost) as cost   from cyldptlist where  dptid=? and mid=?"),
+                      {sqlvalue(dptid), sqlvalue(mid)})
+        : DbStatement(QStringLiteral("select sum(qty) as qty,sum(cost) as cost  from precyldptlist where pid=? and dptid=?and mid=?"),
+                      {sqlvalue(pid), sqlvalue(dptid), sqlvalue(mid)});
     readnumcost(sql, QStringLiteral("qty"), QStringLiteral("cost"), num_, cost);
 }
 
 void TrmtDM::getcylmuncostbymid(int mid, int pid, double& num_, double& cost)
 {
-    const QString sql = pid == curpid
-        ? QStringLiteral("select sum(qty) as qry,sum(cost) as cost  from cyldptlist where  mid=") + q(mid)
-        : QStringLiteral("select sum(qty) as qry,sum(cost) as cost  from precyldptlist where pid=") + q(pid)
-              + QStringLiteral("and mid=") + q(mid);
+    const DbStatement sql = pid == curpid
+        ? DbStatement(QStringLiteral("select sum(qty) as qry,sum(cost) as cost  from cyldptlist where  mid=?"), {sqlvalue(mid)})
+        : DbStatement(QStringLiteral("select sum(qty) as qry,sum(cost) as cost  from precyldptlist where pid=?and mid=?"),
+                      {sqlvalue(pid), sqlvalue(mid)});
     readnumcost(sql, QStringLiteral("qry"), QStringLiteral("cost"), num_, cost);
 }
 

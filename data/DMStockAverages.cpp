@@ -34,7 +34,7 @@ double kept(double v)
 
 } // namespace
 
-QStringList TrmtDM::purchasefollowing(bool stockin, int billid)
+QList<DbStatement> TrmtDM::purchasefollowing(bool stockin, int billid)
 {
     if (systype == TSystype::overseas)
         return {};
@@ -42,9 +42,10 @@ QStringList TrmtDM::purchasefollowing(bool stockin, int billid)
     // line's amount on the layout without actual prices (any but 1, as the settings form reads
     // the stored layout), as the bill form makes it; on the other the clerk types it.
     if (stockin)
-        return imbilltype == 1 ? QStringList()
-                               : QStringList{QStringLiteral("update ibdetail set amount=dprice where iid=") + QString::number(billid)};
-    return {QStringLiteral("update ebdetail set rsprice=sprice,rdprice=dprice where eid=") + QString::number(billid)};
+        return imbilltype == 1 ? QList<DbStatement>()
+                               : QList<DbStatement>{DbStatement(QStringLiteral("update ibdetail set amount=dprice where iid=?"),
+                                                                {Variant(billid)})};
+    return {DbStatement(QStringLiteral("update ebdetail set rsprice=sprice,rdprice=dprice where eid=?"), {Variant(billid)})};
 }
 
 PostingLines TrmtDM::followingpurchase(const PostingLines& lines)

@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <cmath>
 
-using stocksql::lit;
 using stocksql::num;
 using stocksql::quotedvalue;
 using stocksql::value;
@@ -242,18 +241,21 @@ bool TrmtDM::exaddimexsrglist(int periodid, int exdetailid, int materialid, cons
 
 bool TrmtDM::imdelimexsrglist(int imdetialid)
 {
-    return execsql(QStringLiteral("delete imexsrglist where iid=") + num(imdetialid));
+    static const QString sql = QStringLiteral("delete imexsrglist where iid=?");
+    return execbound(sql, {value(imdetialid)});
 }
 
 bool TrmtDM::exdelimexsrglist(int imdetialid)
 {
-    return execsql(QStringLiteral("delete imexsrglist where eid=") + num(imdetialid));
+    static const QString sql = QStringLiteral("delete imexsrglist where eid=?");
+    return execbound(sql, {value(imdetialid)});
 }
 
 // The ledger has no column rid: this statement fails and returns False.
 bool TrmtDM::redelimexsrglist(int imdetialid)
 {
-    return execsql(QStringLiteral("delete imexsrglist where rid=") + num(imdetialid));
+    static const QString sql = QStringLiteral("delete imexsrglist where rid=?");
+    return execbound(sql, {value(imdetialid)});
 }
 
 bool TrmtDM::writekeyedrow(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys,
@@ -282,9 +284,8 @@ bool TrmtDM::addnewstorage(int materialid, double quantity, double cost)
     const KeptRow before = m_heldserver ? keptrow(postedrows(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid}))
                                         : KeptRow{};
     writesrows(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid});
-    if (!execsql(QStringLiteral("insert into msrglist (mid,qty,cost) values (")
-                   + num(materialid) + u',' + num(quantity) + u','
-                   + num(cost) + u')'))
+    static const QString sql = QStringLiteral("insert into msrglist (mid,qty,cost) values (?,?,?)");
+    if (!execbound(sql, {value(materialid), value(quantity), value(cost)}))
         return false;
     if (before.count == 0)
         keeprow(m_lookups.get(), *ADOCon, m_heldserver, QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid},
@@ -453,23 +454,24 @@ bool TrmtDM::updatepricelist(int fID, const QString& billnum, TDateTime billdate
                              double dprice, const QString& cfcode, const QString& remark)
 {
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("fid")}, {fID});
-    return execsql(QStringLiteral("update mrplist set bnum=") + lit(billnum)
-                   + QStringLiteral(",bdate=") + lit(billdate) + QStringLiteral(",orgqty=") + lit(qty)
-                   + QStringLiteral(",sprice=") + lit(sprice) + QStringLiteral(",dprice=") + lit(dprice)
-                   + QStringLiteral(",cfcode=") + lit(cfcode) + QStringLiteral(",remark=") + lit(remark)
-                   + QStringLiteral(" where fid=") + lit(fID));
+    static const QString sql =
+        QStringLiteral("update mrplist set bnum=?,bdate=?,orgqty=?,sprice=?,dprice=?,cfcode=?,remark=? where fid=?");
+    return execbound(sql, {quotedvalue(billnum), quotedvalue(billdate), quotedvalue(qty), quotedvalue(sprice),
+                           quotedvalue(dprice), quotedvalue(cfcode), quotedvalue(remark), quotedvalue(fID)});
 }
 
 bool TrmtDM::delpricelistbyiid(int iid)
 {
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {iid});
-    return execsql(QStringLiteral("delete mrplist where iid=") + lit(iid));
+    static const QString sql = QStringLiteral("delete mrplist where iid=?");
+    return execbound(sql, {quotedvalue(iid)});
 }
 
 bool TrmtDM::delpricelistbyeid(int eid)
 {
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("eid")}, {eid});
-    return execsql(QStringLiteral("delete mrplist where eid=") + lit(eid));
+    static const QString sql = QStringLiteral("delete mrplist where eid=?");
+    return execbound(sql, {quotedvalue(eid)});
 }
 
 // ----- moving-average and planned prices -----
@@ -479,8 +481,8 @@ bool TrmtDM::addnewpricerow(const QString& table, const QString& column, int mat
     const QString mid = QStringLiteral("mid");
     const KeptRow before = m_heldserver ? keptrow(postedrows(table, {mid}, {materialid})) : KeptRow{};
     writesrows(table, {mid}, {materialid});
-    if (!execsql(QStringLiteral("insert into ") + table + QStringLiteral(" (mid,") + column + QStringLiteral(") values (")
-                 + num(materialid) + u',' + num(price) + u')'))
+    if (!execbound(QStringLiteral("insert into ") + table + QStringLiteral(" (mid,") + column + QStringLiteral(") values (?,?)"),
+                   {value(materialid), value(price)}))
         return false;
     if (before.count == 0)
         keeprow(m_lookups.get(), *ADOCon, m_heldserver, table, {mid}, {materialid}, {{mid, materialid}, {column, price}});
@@ -512,8 +514,8 @@ bool TrmtDM::addnewplanprice(int materialid, double planprice)
 bool TrmtDM::updateplanprice(int materialid, double planprice)
 {
     writesrows(QStringLiteral("mpplist"), {QStringLiteral("mid")}, {materialid});
-    return execsql(QStringLiteral("update mpplist set pprice=") + num(planprice) + QStringLiteral("where mid=")
-                   + num(materialid));
+    static const QString sql = QStringLiteral("update mpplist set pprice=?where mid=?");
+    return execbound(sql, {value(planprice), value(materialid)});
 }
 
 // ----- turnover materials -----
@@ -523,10 +525,8 @@ bool TrmtDM::addnewcycledatabase(int materialid, double totalqty, double totalco
     const KeptRow before = m_heldserver ? keptrow(postedrows(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid}))
                                         : KeptRow{};
     writesrows(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid});
-    if (!execsql(QStringLiteral("insert into cyldb (mid,qty,cost,srgqty,srgcost,eqty,ecost) values (")
-                   + num(materialid) + u','
-                   + num(totalqty) + u',' + num(totalcost) + u',' + num(totalqty)
-                   + u',' + num(totalcost) + QStringLiteral(",0,0)")))
+    static const QString sql = QStringLiteral("insert into cyldb (mid,qty,cost,srgqty,srgcost,eqty,ecost) values (?,?,?,?,?,0,0)");
+    if (!execbound(sql, {value(materialid), value(totalqty), value(totalcost), value(totalqty), value(totalcost)}))
         return false;
     if (before.count == 0)
         keeprow(m_lookups.get(), *ADOCon, m_heldserver, QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid},
@@ -612,9 +612,8 @@ bool TrmtDM::addnewcycledptlist(int departmentid, int materialid, double imqty, 
                                                              {departmentid, materialid}))
                                         : KeptRow{};
     writesrows(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")}, {departmentid, materialid});
-    if (!execsql(QStringLiteral("insert into  cyldptlist (dptid,mid,qty,cost) values (") + num(departmentid) + u','
-                   + num(materialid) + u',' + num(imqty) + u',' + num(imcost)
-                   + u')'))
+    static const QString sql = QStringLiteral("insert into  cyldptlist (dptid,mid,qty,cost) values (?,?,?,?)");
+    if (!execbound(sql, {value(departmentid), value(materialid), value(imqty), value(imcost)}))
         return false;
     if (before.count == 0)
         keeprow(m_lookups.get(), *ADOCon, m_heldserver, QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")},
@@ -658,14 +657,15 @@ bool TrmtDM::exaddnewcycledetaillist(int pid, int exdetailid, int materialid, in
 
 bool TrmtDM::reverseexcycledetaillist(int exdetailid)
 {
-    return execsql(QStringLiteral("delete cyldetaillist where eid=") + num(exdetailid));
+    static const QString sql = QStringLiteral("delete cyldetaillist where eid=?");
+    return execbound(sql, {value(exdetailid)});
 }
 
 // ----- bill-head marks -----
 
 bool TrmtDM::setbillaudited(const QString& table, int fid, bool audited, const QString& assessor)
 {
-    return execsql(QStringLiteral("update ") + table + QStringLiteral(" set assessor=") + lit(assessor)
-                   + (audited ? QStringLiteral(",brecorded=1") : QStringLiteral(",brecorded=0")) + QStringLiteral(" where fid=")
-                   + num(fid));
+    return execbound(QStringLiteral("update ") + table + QStringLiteral(" set assessor=?")
+                         + (audited ? QStringLiteral(",brecorded=1") : QStringLiteral(",brecorded=0")) + QStringLiteral(" where fid=?"),
+                     {quotedvalue(assessor), value(fid)});
 }

@@ -63,8 +63,8 @@ Verdict TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& stored)
     if (h.returns)
         if (Verdict v = returnsshared(false, h.fid, true); !v)
             return v;
-    for (const QString& sql : purchasefollowing(false, h.fid))
-        if (!execsql(sql))
+    for (const DbStatement& statement : purchasefollowing(false, h.fid))
+        if (!execsql(statement))
             return false;
     for (const PostingLine& line : lines) {
         const ExLine l = readline(line);

@@ -149,7 +149,7 @@ DbResult linestock(const DbResult& r, bool stockin)
 } // namespace
 
 UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TClientDataSet* detail, bool stockin,
-                                   const QStringList& extra)
+                                   const QList<DbStatement>& extra)
 {
     DbKeyLocks* keyed = nullptr;
     int billid = 0;
@@ -287,7 +287,7 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
         if (!extra.isEmpty())
             if (DbExchanges* server = exchanges(*this))
                 server->SendHeld();
-        return std::all_of(extra.begin(), extra.end(), [this](const QString& sql) { return execsql(sql); });
+        return std::all_of(extra.begin(), extra.end(), [this](const DbStatement& statement) { return execsql(statement); });
     };
     UnitOutcome outcome;
     do {
@@ -526,7 +526,7 @@ UnitOutcome TrmtDM::imbillreverse(TClientDataSet* master, TClientDataSet* detail
     return runbillposting(&TrmtDM::doimbillreverse, master, detail, true);
 }
 
-UnitOutcome TrmtDM::exbillrecord(TClientDataSet* master, TClientDataSet* detail, const QStringList& extra)
+UnitOutcome TrmtDM::exbillrecord(TClientDataSet* master, TClientDataSet* detail, const QList<DbStatement>& extra)
 {
     return runbillposting(&TrmtDM::doexbillrecord, master, detail, false, extra);
 }

@@ -130,7 +130,7 @@ UnitOutcome TrmtDM::deletebill(const QString& mastertable, const QString& detail
                                bool freesbatches)
 {
     return rununit([&]() -> Verdict {
-        const QString key = vartosqlvalue(Variant(id));
+        const Variant key = sqlvalue(Variant(id));
         // The bill as stored, not the form's copy: one deleted or audited meanwhile on another
         // workstation is refused, and the number slot freed is the one the stored bill names.
         int bcodeid = 0;
@@ -147,9 +147,9 @@ UnitOutcome TrmtDM::deletebill(const QString& mastertable, const QString& detail
         // The batches the bill held are free again with the bill gone.
         if (freesbatches && !freebillbatches(detailtable, id))
             return false;
-        return execsql(QStringLiteral("delete ") + detailtable + QStringLiteral(" where ") + detailkey
-                       + QLatin1Char('=') + key)
-               && execsql(QStringLiteral("delete ") + mastertable + QStringLiteral(" where fid=") + key);
+        return execbound(QStringLiteral("delete ") + detailtable + QStringLiteral(" where ") + detailkey + QStringLiteral("=?"),
+                         {key})
+               && execbound(QStringLiteral("delete ") + mastertable + QStringLiteral(" where fid=?"), {key});
     });
 }
 

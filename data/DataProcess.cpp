@@ -61,6 +61,25 @@ QString vartosqlvalue(const Variant& value)
     }
 }
 
+Variant sqlvalue(const Variant& value)
+{
+    switch (value.Type()) {
+    case VarType::Null:
+    case VarType::Boolean:
+        return value;
+    case VarType::Date:
+        return Variant(DateTimeToStr(value.AsDateRaw()));
+    case VarType::String:
+        return Variant(trimtext(value.AsStringRaw()));
+    case VarType::Integer:
+    case VarType::Double:
+    case VarType::Currency:
+        return Variant(value.ToString());
+    default:
+        return Variant(trimtext(VarToStr(value)));
+    }
+}
+
 double roundtodigits(qint8 n, double x)
 {
     // The powers of ten of the usual digits are exact long doubles: the same as std::pow gives,

@@ -14,6 +14,10 @@ class QWidget;
 // control characters, quoted; Boolean 1 / 0; anything else converted to text, trimmed and
 // quoted. Quoting doubles every single quote.
 QString vartosqlvalue(const Variant& value);
+// The value a statement with "?" binds in place of the literal vartosqlvalue writes: the same
+// statement (BoundStatementText writes that literal for it). Null stays Null, a Boolean stays a
+// Boolean (1 / 0), every other value becomes the text the literal quotes.
+Variant sqlvalue(const Variant& value);
 // Text between single quotes with every single quote doubled.
 QString quotedsqltext(const QString& text);
 // Integer keys as the list of an IN (...): "3,5,8".

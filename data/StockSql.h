@@ -179,7 +179,7 @@ inline Batch readbatch(TrmtDM& dm, const QString& keyfield, int key, bool* found
 
 // The query behind TrmtDM::originalskept: the number and posted mark of the first bill whose
 // return lines give back a line of the given bill, no row when there is none.
-QString originalsquery(bool stockin, int billid, bool deleting);
+DbStatement originalsquery(bool stockin, int billid, bool deleting);
 
 } // namespace stocksql
 

@@ -12,8 +12,9 @@
 namespace {
 
 QString literal(int v) { return vartosqlvalue(Variant(v)); }
-QString literal(bool v) { return vartosqlvalue(Variant(v)); }
-QString literal(const QString& v) { return vartosqlvalue(Variant(v)); }
+Variant value(int v) { return sqlvalue(Variant(v)); }
+Variant value(bool v) { return sqlvalue(Variant(v)); }
+Variant value(const QString& v) { return sqlvalue(Variant(v)); }
 
 } // namespace
 
@@ -21,36 +22,39 @@ QString literal(const QString& v) { return vartosqlvalue(Variant(v)); }
 
 Trsnode::Trsnode(const QString& atablename) : tablename(atablename) {}
 
-QList<std::pair<QString, QString>> Trsnode::extracolumns() const
+QList<std::pair<QString, Variant>> Trsnode::extracolumns() const
 {
-    return {{QStringLiteral("visibled"), literal(visibled)},
-            {QStringLiteral("expanded"), literal(expanded)},
-            {QStringLiteral("ischecked"), literal(ischecked)}};
+    return {{QStringLiteral("visibled"), value(visibled)},
+            {QStringLiteral("expanded"), value(expanded)},
+            {QStringLiteral("ischecked"), value(ischecked)}};
 }
 
-QString Trsnode::insertsql() const
+DbStatement Trsnode::insertsql() const
 {
     QStringList names{QStringLiteral("fid"), QStringLiteral("pfid"), QStringLiteral("code"), QStringLiteral("tlevel"),
                       QStringLiteral("bparent"), QStringLiteral("prtname"), QStringLiteral("prtcode"), QStringLiteral("remark")};
-    QStringList values{literal(fid), literal(Pfid), literal(code), literal(tlevel), literal(bparent),
-                       literal(prtname), literal(prtcode), literal(remark)};
-    for (const auto& [name, value] : extracolumns()) {
+    QVector<Variant> values{value(fid), value(Pfid), value(code), value(tlevel), value(bparent),
+                            value(prtname), value(prtcode), value(remark)};
+    for (const auto& [name, v] : extracolumns()) {
         names << name;
-        values << value;
+        values << v;
     }
-    return QStringLiteral("insert into  ") + tablename + QStringLiteral(" (") + names.join(QLatin1Char(','))
-           + QStringLiteral(") values (") + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    return DbStatement(QStringLiteral("insert into  ") + tablename + QStringLiteral(" (") + names.join(QLatin1Char(','))
+                           + QStringLiteral(") values (") + QStringList(values.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                           + QLatin1Char(')'),
+                       values);
 }
 
-QString Trsnode::updatesql() const
+DbStatement Trsnode::updatesql() const
 {
-    QString sql = QStringLiteral("update ") + tablename + QStringLiteral(" set code=") + literal(code)
-                  + QStringLiteral(",tlevel=") + literal(tlevel) + QStringLiteral(",bparent=") + literal(bparent)
-                  + QStringLiteral(",prtname=") + literal(prtname) + QStringLiteral(",prtcode=") + literal(prtcode)
-                  + QStringLiteral(",remark=") + literal(remark);
-    for (const auto& [name, value] : extracolumns())
-        sql += QLatin1Char(',') + name + QLatin1Char('=') + value;
-    return sql + QStringLiteral(" where fid=") + literal(fid);
+    QString sql = QStringLiteral("update ") + tablename + QStringLiteral(" set code=?,tlevel=?,bparent=?,prtname=?,prtcode=?,remark=?");
+    QVector<Variant> values{value(code), value(tlevel), value(bparent), value(prtname), value(prtcode), value(remark)};
+    for (const auto& [name, v] : extracolumns()) {
+        sql += QLatin1Char(',') + name + QStringLiteral("=?");
+        values << v;
+    }
+    values << value(fid);
+    return DbStatement(sql + QStringLiteral(" where fid=?"), values);
 }
 
 QString Trsnode::deletesql(const QList<int>& fids) const

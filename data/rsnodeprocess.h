@@ -46,11 +46,12 @@ public:
     // Takes the columns of the dataset's current row (a row of the record's table).
     virtual void readfrom(TDataSet* row);
     // The statements savetodb sends for a new or changed record (empty otherwise).
-    QString insertsql() const;
-    QString updatesql() const;
+    DbStatement insertsql() const;
+    DbStatement updatesql() const;
     // The columns written after the shared ones (fid, pfid, code, tlevel, bparent, prtname,
-    // prtcode, remark), as names and literals: visibled, expanded, ischecked here.
-    virtual QList<std::pair<QString, QString>> extracolumns() const;
+    // prtcode, remark), as names and the values their literals stand for (sqlvalue): visibled,
+    // expanded, ischecked here.
+    virtual QList<std::pair<QString, Variant>> extracolumns() const;
     // The delete of the given rows (the record's row and its stored descendants).
     QString deletesql(const QList<int>& fids) const;
     // The keys of the record's row and every stored row below it, by their parent keys.

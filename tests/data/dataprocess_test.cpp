@@ -1,5 +1,6 @@
 // Shared routines: SQL literals, rounding, numeric text, dates, sub-folders.
 #include "DataProcess.h"
+#include "platform/db/EngineBound.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Program.h"
 #include "qstringprint.h"
@@ -26,8 +27,12 @@ TEST(DataProcess, SqlLiterals)
         {Variant(TDateTime(EncodeDate(2024, 1, 5).Value + EncodeTime(8, 30, 0, 0).Value)), "'2024-01-05 08:30:00'"},
         {Variant(QStringLiteral("材料 ")), "'材料'"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(vartosqlvalue(c.v), QString::fromUtf8(c.sql)) << c.sql;
+        // Bound in place of a "?", the value stands for the same literal.
+        EXPECT_EQ(BoundStatementText(QStringLiteral("x=?"), {sqlvalue(c.v)}), QStringLiteral("x=") + QString::fromUtf8(c.sql))
+            << c.sql;
+    }
 }
 
 TEST(DataProcess, ValuesReadAsNumbersAsTheirConversionsGiveThem)

@@ -10,14 +10,14 @@ public:
     explicit DMInside(TrmtDM& module) : m(module) {}
 
     UnitOutcome ApplyUpdateDelta(const TDataPacket& delta, const QString& TableName, const QString& KeyField,
-                                 const QStringList& extra = {}, const std::function<Verdict()>& within = {},
+                                 const QList<DbStatement>& extra = {}, const std::function<Verdict()>& within = {},
                                  const std::function<Verdict()>& first = {})
     {
         return m.ApplyUpdateDelta(delta, TableName, KeyField, extra, within, first);
     }
     UnitOutcome ApplyUpdateMD(const TDataPacket& Mdelta, const QString& MtableName, const QString& MkeyField,
                               const TDataPacket& Ddelta, const QString& DtableName, const QString& DkeyField,
-                              const QStringList& extra = {}, const std::function<Verdict()>& within = {},
+                              const QList<DbStatement>& extra = {}, const std::function<Verdict()>& within = {},
                               const std::function<Verdict()>& first = {})
     {
         return m.ApplyUpdateMD(Mdelta, MtableName, MkeyField, Ddelta, DtableName, DkeyField, extra, within, first);
@@ -34,6 +34,11 @@ public:
     static int strandedbatch(const std::array<double, 3>& left, const std::array<double, 3>& drawn)
     {
         return TrmtDM::strandedbatch(left, drawn);
+    }
+    // The audit mark and assessor of a bill head, as the posting writes them.
+    bool setbillaudited(const QString& table, int fid, bool audited, const QString& assessor)
+    {
+        return m.setbillaudited(table, fid, audited, assessor);
     }
     // How many times the module has read a table's columns so far.
     int columnreads() const { return m.m_columnreads; }

@@ -590,7 +590,7 @@ TEST_F(DMDelta, ExtraStatementsShareTheSaveTransaction)
         lines.FieldByName(QStringLiteral("iid"))->SetValue(1);
         lines.FieldByName(QStringLiteral("mid"))->SetValue(9);
         lines.Post();
-        const QStringList extra{QStringLiteral("update ibm set qty=8 where fid=1"), QString::fromLatin1(c.extra)};
+        const QList<DbStatement> extra{QStringLiteral("update ibm set qty=8 where fid=1"), QString::fromLatin1(c.extra)};
         const UnitOutcome ok = c.both ? dpxtest::inside(*dm).ApplyUpdateMD(head.Delta(), QStringLiteral("ibm"), QStringLiteral("fid"), lines.Delta(),
                                                    QStringLiteral("ibd"), QStringLiteral("fid"), extra)
                                : dpxtest::inside(*dm).ApplyUpdateDelta(lines.Delta(), QStringLiteral("ibd"), QStringLiteral("fid"), extra);

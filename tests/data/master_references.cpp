@@ -334,7 +334,7 @@ TEST_F(MasterReferences, ACategorysBillLinesAreFoundFromTheBillsHeads)
     for (const bool stockin : {true, false})
         for (const char* recorded : {"coalesce(h.brecorded,0)=0", "coalesce(h.brecorded,0)<>0 and h.pid=3"}) {
             SCOPED_TRACE(std::string(stockin ? "stock-in, " : "stock-out, ") + recorded);
-            const QString sql = tsql::TranslateBatch(refsql::categorylines(stockin, QStringLiteral("3"), QString::fromLatin1(recorded)),
+            const QString sql = tsql::TranslateBatch(refsql::categorylines(stockin, 3, QString::fromLatin1(recorded)).display(),
                                                      false)
                                     .first()
                                     .sql.join(u';');

@@ -88,8 +88,8 @@ TEST_F(StockTest, BatchHoldsAreTakenAndFreedInTheBillsOwnTransaction)
         case Step::hold: ok = dpxtest::inside(*dm).holdbatches(s.eid, drawn, held); break;
         case Step::freebill: ok = dm->freebillbatches(QStringLiteral("ebdetail"), s.eid); break;
         case Step::freeposted:
-            for (const QString& sql : TrmtDM::freebatches(s.eid, held))
-                ok = ok && dm->execsql(sql);
+            for (const DbStatement& statement : TrmtDM::freebatches(s.eid, held))
+                ok = ok && dm->execsql(statement);
             break;
         }
         if (ok)
@@ -191,8 +191,8 @@ TEST_F(StockTest, AResaveIsRefusedWhenTheBatchNoLongerHoldsTheBillsQuantity)
 
     rmtDM = first;
     ASSERT_TRUE(apply(PostOut, 1));
-    for (const QString& sql : TrmtDM::freebatches(1, {batch}))
-        ASSERT_TRUE(first->execsql(sql));
+    for (const DbStatement& statement : TrmtDM::freebatches(1, {batch}))
+        ASSERT_TRUE(first->execsql(statement));
     EXPECT_EQ(table(batchrow), QStringLiteral("2|0"));
 
     EXPECT_FALSE(save(second, 2, 8));

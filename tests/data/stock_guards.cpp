@@ -243,7 +243,7 @@ TEST_F(StockGuards, TheReturnGuardLooksUpReturnLinesWithoutJit)
         // The embedded engine keeps no statistics: its plan is the same on any books.
         sqlite3* db = dynamic_cast<sqlitedb::SqliteEngine&>(dm->ADOCon->Engine()).Handle();
         each([&](bool stockin, bool deleting, const QString& returned) {
-            const QString sql = tsql::TranslateBatch(stocksql::originalsquery(stockin, 1, deleting), false).first().sql.join(u';');
+            const QString sql = tsql::TranslateBatch(stocksql::originalsquery(stockin, 1, deleting).display(), false).first().sql.join(u';');
             sqlite3_stmt* st = nullptr;
             ASSERT_EQ(sqlite3_prepare_v2(db, ("explain query plan " + sql).toUtf8().constData(), -1, &st, nullptr), SQLITE_OK)
                 << sqlite3_errmsg(db);
@@ -275,7 +275,7 @@ TEST_F(StockGuards, TheReturnGuardLooksUpReturnLinesWithoutJit)
         SCOPED_TRACE("statistics sample " + std::to_string(sample));
         native(QStringLiteral("analyze ibdetail; analyze ebdetail"));
         each([&](bool stockin, bool deleting, const QString& returned) {
-            const QString plan = native(QStringLiteral("explain (analyze) ") + stocksql::originalsquery(stockin, 1, deleting));
+            const QString plan = native(QStringLiteral("explain (analyze) ") + stocksql::originalsquery(stockin, 1, deleting).display());
             EXPECT_FALSE(plan.contains(QLatin1String("JIT"))) << plan.toStdString();
             // The return lines of each line found by the index, not filtered out of other lines.
             EXPECT_TRUE(plan.contains(QStringLiteral("Index Cond: (%1 = d.fid)").arg(returned))) << plan.toStdString();
