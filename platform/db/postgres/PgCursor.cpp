@@ -274,10 +274,12 @@ void PgCursor::Settle() noexcept
         } catch (...) {
             m_error = {DbCursorUnreadText(std::current_exception()), EngineClassOf(std::current_exception())};
         }
+        if (PQstatus(m_engine->m_conn) == CONNECTION_BAD) m_engine->m_lostUnseen = true;
         letGo();
         return;
     case State::Ending:
         while (PGresult* r = PQgetResult(m_engine->m_conn)) PQclear(r);
+        if (PQstatus(m_engine->m_conn) == CONNECTION_BAD) m_engine->m_lostUnseen = true;
         m_state = State::Ended;
         letGo();
         return;

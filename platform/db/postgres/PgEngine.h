@@ -258,6 +258,10 @@ private:
     pg_cancel* m_cancel = nullptr;
     pg_conn* m_master = nullptr;   // a second session on master, for master..t from an account set
     pg_conn* m_watch = nullptr;    // a session on the current database that watches the write lock's holder
+    // The session was found gone while a cursor's end was read, between two statements: the
+    // statement that comes next meets the lost session (and says so) as it would have met it
+    // itself; only the one after opens a new session.
+    bool m_lostUnseen = false;
     bool m_lockRows = false;       // the statements being run asked for row locks
     bool m_keyNext = false;        // the next transaction is keyed, its first key m_firstKey
     bool m_keyed = false;          // the caller's transaction is keyed

@@ -197,7 +197,9 @@ void PgEngine::runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results,
 {
     // A session lost outside a transaction is opened again; inside one, every statement fails
     // until the caller ends the transaction (the server has rolled it back).
+    const bool lostUnseen = std::exchange(m_lostUnseen, false);
     if (!m_inTrans && PQstatus(m_conn) == CONNECTION_BAD) {
+        if (lostUnseen) EngineFailure::Of(EngineCondition::ConnectionLost).Raise();
         PQreset(m_conn);
         m_prepared.clear();
         if (PQstatus(m_conn) != CONNECTION_OK) ServerFailure(m_conn, nullptr).Raise();

@@ -470,6 +470,52 @@ TEST_F(PgEngineTest, ConnectionLostInTheMiddleOfATransaction)
     EXPECT_EQ(Scalar(QStringLiteral("select id from idlist where idname='pid'")).AsIntRaw(), 0);
 }
 
+// A session ended while the client reads a cursor's last rows (its transaction's end still to
+// be answered): the client finds it gone only as it ends that transaction, between two
+// statements. The next statement meets the lost session and says so, as one that found it
+// itself does; the one after runs on a new session.
+TEST_F(PgEngineTest, ASessionFoundGoneBetweenStatementsIsTheNextStatementsLoss)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    Run(QStringLiteral("insert into msrglist (mid, qty) values (1, 1)"));
+    Run(QStringLiteral("insert into msrglist (mid, qty) values (2, 1)"));
+    Run(QStringLiteral("insert into msrglist (mid, qty) values (3, 1)"));
+    const QString text = QStringLiteral("select mid from msrglist order by mid");
+    {
+        // Read once whole, so that the session knows the table's columns: the next cursor
+        // leaves its read-ahead in flight.
+        DbResult all;
+        engine->OpenCursor(text, 1)->Fetch(-1, all);
+        ASSERT_EQ(all.RowCount(), 3);
+    }
+    auto cursor = engine->OpenCursor(text, 1);
+    {
+        // Once the server has sent the first rows and the read-ahead, the session is ended.
+        std::unique_ptr<DbEngine> admin = Open();
+        const QString idle = QStringLiteral("select count(*) from pg_stat_activity where datname = '%1acc' "
+                                            "and state = 'idle in transaction'").arg(m_prefix);
+        for (int look = 0;; ++look) {
+            ASSERT_LT(look, 100000) << "the cursor's session never waited for the client";
+            DbResult r;
+            admin->Execute(idle, r);
+            if (r.rows.value(0).value(0).AsIntRaw() > 0) break;
+        }
+        DbResult r;
+        admin->Execute(QStringLiteral("select pg_terminate_backend(pid, 60000) from pg_stat_activity where datname = '%1acc'")
+                           .arg(m_prefix), r);
+    }
+    DbResult page;
+    cursor->Fetch(-1, page);
+    EXPECT_EQ(page.RowCount(), 3);
+    try {
+        Run(QStringLiteral("select count(*) from msrglist"));
+        ADD_FAILURE() << "a statement after the session was found gone ran on a session opened again without a word";
+    } catch (const EOleException& e) {
+        EXPECT_EQ(e.Message(), EngineConditionText(EngineCondition::ConnectionLost));
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from msrglist")).AsIntRaw(), 3);
+}
+
 // A backup whose server session is ended while a table's rows stream out: the reading thread
 // meets the end of the stream, the writer stops, and the backup is refused in Chinese. The
 // backup made before stays as it was, no part of the new one is left, and the next backup
