@@ -170,10 +170,14 @@ public:
 
     // ----- paged loading and change writing -----
     // A packet is null when there is none (TDataPacket::IsNull).
-    TDataPacket GetLargeData(const QString& cmdstr, int Rcount);
-    TDataPacket gettabledata(const QString& TableName, const QString& keyField, const QString& ssql, int Maxrec);
-    TDataPacket getsqldata(const QString& strSql, const QString& orderkeyfield, const QString& keyField,
-                           const QString& strcon, int maxrec);
+    // The statements and conditions of these loads are statement values: the text with "?" for
+    // each value the caller's condition holds (a code, a name the clerk typed, a key), the values
+    // apart, bound to the one statement that reads every page. A statement's marks come before
+    // its condition's, as the text puts them.
+    TDataPacket GetLargeData(const DbStatement& cmd, int Rcount);
+    TDataPacket gettabledata(const QString& TableName, const QString& keyField, const DbStatement& condition, int Maxrec);
+    TDataPacket getsqldata(const DbStatement& strSql, const QString& orderkeyfield, const QString& keyField,
+                           const DbStatement& condition, int maxrec);
     // Lists and pickers: the rows gettabledata (getsqldata) reads, into cds as they come. The first
     // page is in cds when the call returns (one that cannot be read raises as gettabledata does, cds
     // as it was); the later pages are added to cds as the event loop runs, its current row kept,
@@ -181,14 +185,18 @@ public:
     // and says so. A caller that needs every row before it goes on (a report, an export, a count,
     // a Locate) reads with gettabledata.
     void showtabledata(TClientDataSet& cds, QObject* owner, const QString& TableName, const QString& keyField,
-                       const QString& ssql, int Maxrec);
-    void showsqldata(TClientDataSet& cds, QObject* owner, const QString& strSql, const QString& orderkeyfield,
-                     const QString& keyField, const QString& strcon, int maxrec);
+                       const DbStatement& condition, int Maxrec);
+    void showsqldata(TClientDataSet& cds, QObject* owner, const DbStatement& strSql, const QString& orderkeyfield,
+                     const QString& keyField, const DbStatement& condition, int maxrec);
     // Whether the rows of such a load into cds (owner's) are still coming.
     static bool pagesloading(const QObject* owner, const TClientDataSet& cds);
     // The paged SELECT texts: the caller's condition, ordered by the key.
     static QString buildpagedselect(const QString& TableName, const QString& keyField, const QString& condition);
     static QString buildpagedsqlselect(const QString& strSql, const QString& orderkeyfield, const QString& condition);
+    // The paged SELECTs as statements: those texts, with the statement's values and then the
+    // condition's.
+    static DbStatement pagedselect(const QString& TableName, const QString& keyField, const DbStatement& condition);
+    static DbStatement pagedsqlselect(const DbStatement& strSql, const QString& orderkeyfield, const DbStatement& condition);
 
     // ----- keys, parameters, lookups -----
     // Next value of an IDlist counter: read with the lock hint and written back, in one
@@ -754,19 +762,19 @@ private:
     QString m_usesql;              // and its "Use" statement
     bool markheldslots(int pid);
     // Paged reading: the pages of sql, Maxrec rows each, read from one cursor.
-    TDataPacket pagedread(const QString& sql, const QString& keyField, int Maxrec);
+    TDataPacket pagedread(const DbStatement& sql, const QString& keyField, int Maxrec);
     // Its first page onto all (-1 when the statement or the page cannot be read); after a page of
     // rows, whether a next one is to be read (raising for a page that was not read, or a key field
     // the result lacks).
-    int firstpage(TADOQuery* query, const QString& sql, int Maxrec, TPacketContent& all);
+    int firstpage(TADOQuery* query, const DbStatement& sql, int Maxrec, TPacketContent& all);
     bool nextpage(int rows, const TPacketContent& all, const QString& keyField, int Maxrec);
-    void showpaged(TClientDataSet& cds, QObject* owner, const QString& sql, const QString& keyField, int Maxrec);
+    void showpaged(TClientDataSet& cds, QObject* owner, const DbStatement& sql, const QString& keyField, int Maxrec);
     // One fetch as packet content of its own (GetLargeData's rows, not yet shared).
-    TPacketContentPtr fetchcontent(const QString& cmdstr, int Rcount);
+    TPacketContentPtr fetchcontent(const DbStatement& cmd, int Rcount);
     // Opens the load's cursor on query (false when the statement fails); reads the next page of
     // it onto the rows of all (the first page gives all its fields; a later page's columns are
     // matched to them by name) and returns its rows (-1 when the read failed).
-    bool openpages(TADOQuery* query, const QString& sql, int Maxrec);
+    bool openpages(TADOQuery* query, const DbStatement& sql, int Maxrec);
     int getonepage(TADOQuery* query, TPacketContent& all, int Maxrec);
     std::exception_ptr m_pagefailure;   // why the last statement or page was not read (nextpage says it)
     // The column names of a table, from an empty SELECT of it.

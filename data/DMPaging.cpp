@@ -46,15 +46,25 @@ QString TrmtDM::buildpagedsqlselect(const QString& strSql, const QString& orderk
     return pagedtext(strSql, orderkeyfield, condition);
 }
 
-TPacketContentPtr TrmtDM::fetchcontent(const QString& cmdstr, int Rcount)
+DbStatement TrmtDM::pagedselect(const QString& TableName, const QString& keyField, const DbStatement& condition)
+{
+    return DbStatement(buildpagedselect(TableName, keyField, condition.text), condition.values);
+}
+
+DbStatement TrmtDM::pagedsqlselect(const DbStatement& strSql, const QString& orderkeyfield, const DbStatement& condition)
+{
+    return DbStatement(buildpagedsqlselect(strSql.text, orderkeyfield, condition.text), strSql.values + condition.values);
+}
+
+TPacketContentPtr TrmtDM::fetchcontent(const DbStatement& cmd, int Rcount)
 {
     TQueryPtr query(NewQuery());
     TProviderPtr provider(NewProvider());
     OpenindicatinnDB(dbname);
     provider->SetDataSet(query.get());
-    query->SQL().append(cmdstr);
+    query->SetStatement(cmd);
     query->SetMaxRecords(Rcount);
-    trace(cmdstr);
+    trace(cmd);
     // The provider's first packet of Rcount rows is what a client dataset opened on it would
     // hold and hand back; it is handed on as it is.
     TPacketContentPtr content = provider->GetContent(Rcount);
@@ -63,15 +73,15 @@ TPacketContentPtr TrmtDM::fetchcontent(const QString& cmdstr, int Rcount)
     return content;
 }
 
-TDataPacket TrmtDM::GetLargeData(const QString& cmdstr, int Rcount) { return TDataPacket(fetchcontent(cmdstr, Rcount)); }
+TDataPacket TrmtDM::GetLargeData(const DbStatement& cmd, int Rcount) { return TDataPacket(fetchcontent(cmd, Rcount)); }
 
-bool TrmtDM::openpages(TADOQuery* query, const QString& sql, int Maxrec)
+bool TrmtDM::openpages(TADOQuery* query, const DbStatement& sql, int Maxrec)
 {
     // A statement that fails gives no pages; a lost server or memory short is no failure of the
     // statement, and is raised to be told.
     m_pagefailure = nullptr;
     try {
-        query->SQL().append(sql);
+        query->SetStatement(sql);
         trace(sql);
         query->OpenCursor(Maxrec);
         return true;
@@ -96,7 +106,7 @@ int TrmtDM::getonepage(TADOQuery* query, TPacketContent& all, int Maxrec)
     return -1;
 }
 
-int TrmtDM::firstpage(TADOQuery* query, const QString& sql, int Maxrec, TPacketContent& all)
+int TrmtDM::firstpage(TADOQuery* query, const DbStatement& sql, int Maxrec, TPacketContent& all)
 {
     OpenindicatinnDB(dbname);
     return openpages(query, sql, Maxrec) ? getonepage(query, all, Maxrec) : -1;
@@ -123,7 +133,7 @@ bool TrmtDM::nextpage(int rows, const TPacketContent& all, const QString& keyFie
     return true;
 }
 
-TDataPacket TrmtDM::pagedread(const QString& sql, const QString& keyField, int Maxrec)
+TDataPacket TrmtDM::pagedread(const DbStatement& sql, const QString& keyField, int Maxrec)
 {
     // One cursor over the ordered statement; each page is the next Maxrec rows of it, read
     // straight onto the rows before it. No row is lost or read twice at a page boundary,
@@ -145,15 +155,15 @@ TDataPacket TrmtDM::pagedread(const QString& sql, const QString& keyField, int M
     return TDataPacket(std::move(all));
 }
 
-TDataPacket TrmtDM::gettabledata(const QString& TableName, const QString& keyField, const QString& ssql, int Maxrec)
+TDataPacket TrmtDM::gettabledata(const QString& TableName, const QString& keyField, const DbStatement& condition, int Maxrec)
 {
-    return pagedread(buildpagedselect(TableName, keyField, ssql), keyField, Maxrec);
+    return pagedread(pagedselect(TableName, keyField, condition), keyField, Maxrec);
 }
 
-TDataPacket TrmtDM::getsqldata(const QString& strSql, const QString& orderkeyfield, const QString& keyField,
-                               const QString& strcon, int maxrec)
+TDataPacket TrmtDM::getsqldata(const DbStatement& strSql, const QString& orderkeyfield, const QString& keyField,
+                               const DbStatement& condition, int maxrec)
 {
-    return pagedread(buildpagedsqlselect(strSql, orderkeyfield, strcon), keyField, maxrec);
+    return pagedread(pagedsqlselect(strSql, orderkeyfield, condition), keyField, maxrec);
 }
 
 // ----- lists shown as their pages come -----
@@ -282,7 +292,7 @@ TPagedLoad* loadinto(const QObject* owner, const TClientDataSet& cds)
 
 } // namespace
 
-void TrmtDM::showpaged(TClientDataSet& cds, QObject* owner, const QString& sql, const QString& keyField, int Maxrec)
+void TrmtDM::showpaged(TClientDataSet& cds, QObject* owner, const DbStatement& sql, const QString& keyField, int Maxrec)
 {
     // A load still going into the dataset ends; its rows are not the new list's.
     if (TPagedLoad* before = loadinto(owner, cds)) {
@@ -299,15 +309,15 @@ void TrmtDM::showpaged(TClientDataSet& cds, QObject* owner, const QString& sql, 
 }
 
 void TrmtDM::showtabledata(TClientDataSet& cds, QObject* owner, const QString& TableName, const QString& keyField,
-                           const QString& ssql, int Maxrec)
+                           const DbStatement& condition, int Maxrec)
 {
-    showpaged(cds, owner, buildpagedselect(TableName, keyField, ssql), keyField, Maxrec);
+    showpaged(cds, owner, pagedselect(TableName, keyField, condition), keyField, Maxrec);
 }
 
-void TrmtDM::showsqldata(TClientDataSet& cds, QObject* owner, const QString& strSql, const QString& orderkeyfield,
-                         const QString& keyField, const QString& strcon, int maxrec)
+void TrmtDM::showsqldata(TClientDataSet& cds, QObject* owner, const DbStatement& strSql, const QString& orderkeyfield,
+                         const QString& keyField, const DbStatement& condition, int maxrec)
 {
-    showpaged(cds, owner, buildpagedsqlselect(strSql, orderkeyfield, strcon), keyField, maxrec);
+    showpaged(cds, owner, pagedsqlselect(strSql, orderkeyfield, condition), keyField, maxrec);
 }
 
 bool TrmtDM::pagesloading(const QObject* owner, const TClientDataSet& cds) { return loadinto(owner, cds) != nullptr; }
