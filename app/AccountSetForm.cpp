@@ -177,9 +177,8 @@ void TfrmCreateDB::Button1Click(QObject* Sender)
             ok = false;
         }
         ok = ok && rmtDM->restoretemplate(name)
-             && rmtDM->execsql(QStringLiteral(" insert into Master..materialdblist(accname,dbname,remark) values(")
-                               + vartosqlvalue(company) + QStringLiteral(",") + vartosqlvalue(name) + QStringLiteral(",")
-                               + vartosqlvalue(remark) + QStringLiteral(")"));
+             && rmtDM->execsql(DbStatement(QStringLiteral(" insert into Master..materialdblist(accname,dbname,remark) values(?,?,?)"),
+                                                 {sqlvalue(Variant(company)), sqlvalue(Variant(name)), sqlvalue(Variant(remark))}));
     } catch (const EAbort&) {
         SetModalResult(mrNone);
         throw;
@@ -367,7 +366,7 @@ void deleteaccountset()
         }
         const bool ok = rmtDM->execsql(QStringLiteral(" Use Master "))
                         && rmtDM->execsql(QStringLiteral(" drop database ") + name + QStringLiteral(" select 1"))
-                        && rmtDM->execsql(QStringLiteral("Delete from Master..materialdblist where dbname=") + vartosqlvalue(name));
+                        && rmtDM->execsql(DbStatement(QStringLiteral("Delete from Master..materialdblist where dbname=?"), {sqlvalue(Variant(name))}));
         if (ok)
             MessageDlg(QStringLiteral("数据库***") + name + QStringLiteral("***总算把干掉了，呵呵！"), mtWarning, {mbOK});
         else

@@ -103,7 +103,7 @@ void Tfrmbaselist::loaddata()
 TDataPacket Tfrmbaselist::readmetadata() const
 {
     return rmtDM->gettabledata(QStringLiteral("Tablefield"), QStringLiteral("fid"),
-                               QStringLiteral("ftableName=") + vartosqlvalue(Variant(MainTable)), 20);
+                               DbStatement(QStringLiteral("ftableName=?"), {sqlvalue(Variant(MainTable))}), 20);
 }
 
 void Tfrmbaselist::applymetadata()

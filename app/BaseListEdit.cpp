@@ -49,7 +49,7 @@ void bindhintcontrols(const QList<QWidget*>& controls, const QString& table, TDa
 {
     TClientDataSet meta;
     meta.SetData(rmtDM->gettabledata(QStringLiteral("Tablefield"), QStringLiteral("fid"),
-                                     QStringLiteral("ftableName=") + vartosqlvalue(Variant(table)), 20));
+                                     DbStatement(QStringLiteral("ftableName=?"), {sqlvalue(Variant(table))}), 20));
     if (!meta.Active())
         return;
     for (meta.First(); !meta.Eof(); meta.Next()) {

@@ -248,8 +248,8 @@ void Tfrmbasicbill::showbill(int id)
     cdsmaster.SetReadOnly(false);
     CDSdetail.SetReadOnly(false);
     // What was read is kept: a save writes only over the bill as it was loaded here.
-    Floadedhead = rmtDM->gettabledata(vmastertable, Fmkey, Fmfkey + QLatin1Char('=') + vartosqlvalue(Variant(id)), 20);
-    Floadedlines = rmtDM->gettabledata(vdetailtable, Fdkey, fdfkey + QLatin1Char('=') + vartosqlvalue(Variant(id)), 20);
+    Floadedhead = rmtDM->gettabledata(vmastertable, Fmkey, DbStatement(Fmfkey + QStringLiteral("=?"), {Variant(id)}), 20);
+    Floadedlines = rmtDM->gettabledata(vdetailtable, Fdkey, DbStatement(fdfkey + QStringLiteral("=?"), {Variant(id)}), 20);
     cdsmaster.SetData(Floadedhead);
     CDSdetail.SetData(shownlines(Floadedlines, id));
     dataloaded();

@@ -134,23 +134,22 @@ Tfrmexdetail::~Tfrmexdetail()
 
 // ---------------------------------------------------------------- the material list
 
-QString Tfrmexdetail::categorycondition() const
+DbStatement Tfrmexdetail::categorycondition() const
 {
-    const QString prefix = likeprefix(code);
+    const DbStatement prefix = likestart(QStringLiteral("a.code"), code);
     switch (pricemodal) {
     case 1:
-        return QStringLiteral(" b.mid=a.fid and a.bid=d.fid  and b.mid=c.mid and c.qty<>0 and a.code like '") + prefix;
+        return QStringLiteral(" b.mid=a.fid and a.bid=d.fid  and b.mid=c.mid and c.qty<>0 and ") + prefix;
     case 2:
-        return QStringLiteral(" a.fid=b.mid and a.bid=d.fid and b.mid=c.mid  and c.qty<>0 and a.code like '") + prefix;
+        return QStringLiteral(" a.fid=b.mid and a.bid=d.fid and b.mid=c.mid  and c.qty<>0 and ") + prefix;
     default:
-        return QStringLiteral(" a.fid=b.mid and a.bid=d.fid and a.code like '") + prefix
-               + QStringLiteral("  and (b.qty<>0 or b.cost<>0) ");
+        return QStringLiteral(" a.fid=b.mid and a.bid=d.fid and ") + prefix + QStringLiteral("  and (b.qty<>0 or b.cost<>0) ");
     }
 }
 
-QString Tfrmexdetail::searchcondition(const QString& text) const
+DbStatement Tfrmexdetail::searchcondition(const QString& text) const
 {
-    return constcon + QStringLiteral("  and a.mname like '%") + likeprefix(text);
+    return constcon + QStringLiteral("  and ") + likestart(QStringLiteral("a.mname"), text, true);
 }
 
 void Tfrmexdetail::TreeView1Change(QObject* Sender, TTreeNode* Node)
@@ -177,7 +176,7 @@ void Tfrmexdetail::TreeView1Change(QObject* Sender, TTreeNode* Node)
     loadmaterials(constcon);
 }
 
-void Tfrmexdetail::loadmaterials(const QString& condition)
+void Tfrmexdetail::loadmaterials(const DbStatement& condition)
 {
     rmtDM->showsqldata(ClientDataSet1, this, constSQL, QStringLiteral("a.fid"), QStringLiteral("fid"), condition, 20);
     ClientDataSet1AfterScroll();
@@ -334,8 +333,8 @@ void Tfrmexdetail::loadbatches()
 {
     // Paged on the batch key, so that any number of open batches of the material is listed.
     cdsbaseinfo.SetData(rmtDM->getsqldata(rmtDM->getmrplist(), QStringLiteral("dbo.mrplist.fid"), QStringLiteral("fid"),
-                                          QStringLiteral("(mid=") + vartosqlvalue(Variant(mid))
-                                              + QStringLiteral(") and (qty <> 0 or dprice<>0 or rdprice<>0)"),
+                                          DbStatement(QStringLiteral("(mid=?) and (qty <> 0 or dprice<>0 or rdprice<>0)"),
+                                                      {Variant(mid)}),
                                           20));
     cdsbaseinfo.First();
     Floaded = batchsums();

@@ -47,7 +47,7 @@ public:
 
 private:
     // Reads the materials of a condition with the current statement.
-    void loadmaterials(const QString& condition);
+    void loadmaterials(const DbStatement& condition);
     void materialgrid();
     void batchgrid();
     void loadbatches();
@@ -62,9 +62,9 @@ private:
     bool sumsdisagree(std::pair<qint64, qint64> sums);
     // The current material is priced by moving average: it becomes a line at once.
     bool averaged();
-    QString categorycondition() const;
+    DbStatement categorycondition() const;
     // The current condition narrowed to material names that contain a text.
-    QString searchcondition(const QString& text) const;
+    DbStatement searchcondition(const QString& text) const;
     double FQty = 0;
     double Fcost = 0;
     int mid = 0;

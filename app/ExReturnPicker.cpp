@@ -62,10 +62,10 @@ void Tfrmexdetail_R::TreeView1Change(QObject* Sender, TTreeNode* Node)
     if (!TreeView1->Selected())
         return;
     // Only lines of audited issues with something left to give back are offered.
-    constcon = QStringLiteral("b.fid=c.eid and b.breverse=0 and b.dptid=") + QString::number(returndptid)
-               + QStringLiteral(" and b.brecorded =1 and c.code =") + vartosqlvalue(Variant(code))
-               + QStringLiteral(" and b.pid>=") + vartosqlvalue(Variant(curpid - 3)) + QStringLiteral(" and c.qty>0 and ")
-               + returnableqty(false) + QStringLiteral(">0");
+    constcon = DbStatement(QStringLiteral("b.fid=c.eid and b.breverse=0 and b.dptid=? and b.brecorded =1 and c.code =?"
+                                          " and b.pid>=? and c.qty>0 and ")
+                               + returnableqty(false) + QStringLiteral(">0"),
+                           {Variant(returndptid), sqlvalue(Variant(code)), Variant(curpid - 3)});
     loadrows(constcon);
 }
 
@@ -112,7 +112,7 @@ void Tfrmexdetail_R::Button2Click()
 void Tfrmexdetail_R::acQueryExecute()
 {
     const QString text = InputBox(QStringLiteral("输入查找材料名称"), QStringLiteral("输入材料名称"), QString());
-    if (text.isEmpty() || constcon.isEmpty())
+    if (text.isEmpty() || constcon.text.isEmpty())
         return;
     inputstr = text;
     acRefrshExecute();
@@ -121,7 +121,7 @@ void Tfrmexdetail_R::acQueryExecute()
 
 void Tfrmexdetail_R::acRefrshExecute()
 {
-    if (constcon.isEmpty())
+    if (constcon.text.isEmpty())
         return;
-    loadrows(inputstr.isEmpty() ? constcon : constcon + QStringLiteral(" and c.mname like '%") + likeprefix(inputstr));
+    loadrows(inputstr.isEmpty() ? constcon : constcon + QStringLiteral(" and ") + likestart(QStringLiteral("c.mname"), inputstr, true));
 }

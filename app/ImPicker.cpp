@@ -60,7 +60,7 @@ void Tfrmimdetail::TreeView1Change(QObject* Sender, TTreeNode* Node)
     TfrmBasicdetail::TreeView1Change(Sender, Node);
     if (!TreeView1->Selected())
         return;
-    loadrows(constcon + QStringLiteral(" and a.bid =") + vartosqlvalue(Variant(bfid)));
+    loadrows(constcon + DbStatement(QStringLiteral(" and a.bid =?"), {Variant(bfid)}));
     SetbtnState(bparent ? 10 : 3);
 }
 
@@ -82,7 +82,7 @@ void Tfrmimdetail::cdsbaseinfoAfterPost()
 void Tfrmimdetail::acSaveExecute()
 {
     TfrmBasicdetail::acSaveExecute();
-    loadrows(constcon + QStringLiteral(" and d.code=") + vartosqlvalue(Variant(code)));
+    loadrows(constcon + DbStatement(QStringLiteral(" and d.code=?"), {sqlvalue(Variant(code))}));
     SetbtnState(9);
 }
 

@@ -129,8 +129,8 @@ void TfrmLogin::Button1Click(QObject* Sender)
         }
         ClientDataSet1.SetData(rmtDM->getsqldata(QStringLiteral("select * from userpw"), QStringLiteral("fid"),
                                                  QStringLiteral("fid"),
-                                                 QStringLiteral("uname=") + vartosqlvalue(Edit1->text())
-                                                     + QStringLiteral(" and password=") + vartosqlvalue(Edit2->text()),
+                                                 DbStatement(QStringLiteral("uname=? and password=?"),
+                                                             {sqlvalue(Variant(Edit1->text())), sqlvalue(Variant(Edit2->text()))}),
                                                  20));
         found = ClientDataSet1.Active() && !ClientDataSet1.IsEmpty();
     } catch (...) {

@@ -132,14 +132,14 @@ void TfrmBasicdetail::TreeView1DblClick(QObject* Sender)
     Fbreednodes->onTreeViewDbClick(Sender);
 }
 
-void TfrmBasicdetail::loadrows(const QString& condition)
+void TfrmBasicdetail::loadrows(const DbStatement& condition)
 {
     rmtDM->showsqldata(cdsbaseinfo, this, constSQL, Ordkeyfield, fnkeyfield, condition, 20);
 }
 
-QString TfrmBasicdetail::namecondition(const QString& text) const
+DbStatement TfrmBasicdetail::namecondition(const QString& text) const
 {
-    return constcon + QStringLiteral(" and a.mname like '%") + likeprefix(text);
+    return constcon + QStringLiteral(" and ") + likestart(QStringLiteral("a.mname"), text, true);
 }
 
 void TfrmBasicdetail::acRefrshExecute()

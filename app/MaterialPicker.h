@@ -9,6 +9,7 @@
 //   TDataSourceRef     a form's data source made findable by component name
 #include "CategoryTree.h"
 #include "FormBase.h"
+#include "data/BoundConditions.h"
 
 #include "grid/control/DBGridGx.h"
 #include "platform/db/ClientDataSet.h"
@@ -98,9 +99,9 @@ public:
 
 protected:
     // Reads the material rows of a condition (replacing the list).
-    void loadrows(const QString& condition);
-    // The search condition of a text: constcon and the name pattern (quotes doubled).
-    QString namecondition(const QString& text) const;
+    void loadrows(const DbStatement& condition);
+    // The search condition of a text: constcon and the names that hold the text.
+    DbStatement namecondition(const QString& text) const;
     // Appends the current material as a new line of the bill (kept in insert state).
     bool appendline();
     // Whether the bill already holds a line whose field is key (a return picker's line already
@@ -121,7 +122,7 @@ protected:
     QString KeyField;
     std::function<TForm*(QWidget*)> ModifyForm;
     QString constSQL;
-    QString constcon;
+    DbStatement constcon;
     QString fnkeyfield;
     QString Ordkeyfield;
     TDataSource* dsdetail = nullptr;

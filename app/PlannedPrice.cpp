@@ -56,9 +56,10 @@ Tfrmplanlist_m::~Tfrmplanlist_m()
 void Tfrmplanlist_m::setbcode(const QString& v)
 {
     Fbcode = v;
-    QString where = QStringLiteral("code=") + vartosqlvalue(Variant(v)) + QStringLiteral(" and not(fid in (select mid  from mpplist ))");
+    DbStatement where(QStringLiteral("code=? and not(fid in (select mid  from mpplist ))"), {sqlvalue(Variant(v))});
+    // The materials added here: keys of the program's own, written as the integers they are.
     if (!Fadded.isEmpty())
-        where += QStringLiteral(" and not(fid in (") + keylist(Fadded) + QStringLiteral("))");
+        where.text += QStringLiteral(" and not(fid in (") + keylist(Fadded) + QStringLiteral("))");
     cdsmtrlist.SetData(rmtDM->getsqldata(QStringLiteral("select * from mtrlist"), QStringLiteral("fid"), QStringLiteral("fid"), where, 20));
 }
 
@@ -129,8 +130,7 @@ QList<int> Tfrmplanlist::listedmaterials() const
 void Tfrmplanlist::loadprices()
 {
     CDSbaseinfo.SetData(rmtDM->getsqldata(QStringLiteral("select * from vplanlist"), QStringLiteral("fid"), QStringLiteral("fid"),
-                                          QStringLiteral("code=") + vartosqlvalue(Variant(FBcode))
-                                              + QStringLiteral(" and pricemodal=2"),
+                                          DbStatement(QStringLiteral("code=? and pricemodal=2"), {sqlvalue(Variant(FBcode))}),
                                           20));
 }
 

@@ -28,10 +28,10 @@ Tfrmimdetail_R::Tfrmimdetail_R(QWidget* AOwner) : TfrmBasicdetail(AOwner)
         constSQL = QStringLiteral("select d.code,b.bdate,b.billnum,b.cfid,c.fid as idid,a.fid,a.mname,a.mtype,a.munit,c.qty,c.sprice,c.dprice,c.remark,")
                    + remaining + QStringLiteral(" as rqty from ibmaster b,ibdetail c,mtrlist a,breedlist d");
     // Only receipt lines with something left to give back are offered.
-    constcon = QStringLiteral("b.fid=c.iid and c.mid=a.fid and a.bid=d.fid and b.breverse=0 and b.supid=")
-               + vartosqlvalue(Variant(returnsupid)) + QStringLiteral(" and b.brecorded =1")
-               + QStringLiteral(" and b.pid>=") + vartosqlvalue(Variant(curpid - 3))
-               + QStringLiteral(" and c.qty>0 and ") + remaining + QStringLiteral(">0");
+    constcon = DbStatement(QStringLiteral("b.fid=c.iid and c.mid=a.fid and a.bid=d.fid and b.breverse=0 and b.supid=?"
+                                          " and b.brecorded =1 and b.pid>=? and c.qty>0 and ")
+                               + remaining + QStringLiteral(">0"),
+                           {Variant(returnsupid), Variant(curpid - 3)});
     Ordkeyfield = QStringLiteral("c.fid");
     fnkeyfield = QStringLiteral("idid");
     Button2->SetCaption(QStringLiteral("选择"));
@@ -80,7 +80,7 @@ void Tfrmimdetail_R::TreeView1Change(QObject* Sender, TTreeNode* Node)
     TfrmBasicdetail::TreeView1Change(Sender, Node);
     if (!TreeView1->Selected())
         return;
-    loadrows(constcon + QStringLiteral(" and d.code like '") + likeprefix(code));
+    loadrows(constcon + QStringLiteral(" and ") + likestart(QStringLiteral("d.code"), code));
 }
 
 void Tfrmimdetail_R::returnline()

@@ -75,7 +75,7 @@ bool restartsession()
     try {
         TClientDataSet user;
         user.SetData(rmtDM->getsqldata(QStringLiteral("select * from userpw"), QStringLiteral("fid"), QStringLiteral("fid"),
-                                       QStringLiteral("uname=") + vartosqlvalue(name), 20));
+                                       DbStatement(QStringLiteral("uname=?"), {sqlvalue(Variant(name))}), 20));
         if (!user.Active() || user.IsEmpty()) {
             endsession(QStringLiteral("还原后的帐套里没有用户“") + name + QStringLiteral("”，"));
             return false;

@@ -346,9 +346,8 @@ void Tfrmsystemset::Button1Click(QObject* Sender)
         imbilltype = quint8(layout);
     if (Edit1->text() != accname || Edit4->text() != accremark) {
         const bool ok = written([&] {
-            return rmtDM->execsql(QStringLiteral("update master..materialdblist set accname=") + vartosqlvalue(Edit1->text())
-                                  + QStringLiteral(",remark=") + vartosqlvalue(Edit4->text())
-                                  + QStringLiteral(" where fid=") + vartosqlvalue(accsetid));
+            return rmtDM->execsql(DbStatement(QStringLiteral("update master..materialdblist set accname=?,remark=? where fid=?"),
+                                              {sqlvalue(Variant(Edit1->text())), sqlvalue(Variant(Edit4->text())), Variant(accsetid)}));
         });
         if (step(ok, QStringLiteral("帐套信息"))) {
             accname = Edit1->text();
