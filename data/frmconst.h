@@ -4,6 +4,7 @@
 // hand-over values through which pickers and query dialogs return their choice. All start
 // zeroed; readers take the value current at the moment of use.
 #include "ReportRecords.h"
+#include "platform/db/Statement.h"
 #include <QString>
 
 enum class TSystype { local = 0, overseas = 1 };
@@ -44,8 +45,9 @@ extern QString treenodecode;
 extern QString treenodename;
 extern int listboxid;
 extern QString listboxname;
-extern QString querysql;
-extern QString querycondition;
+// A query dialog's statement and condition, the values of both apart from their texts.
+extern DbStatement querysql;
+extern DbStatement querycondition;
 extern bool queryok;
 extern bool querytotal;
 extern bool querybycf;

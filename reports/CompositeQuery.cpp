@@ -20,23 +20,23 @@ QLabel* label(QWidget* parent, const QString& text)
 }
 
 // A date condition: the day from, or the whole day to (everything before the next day).
-QString datecondition(const QString& column, const QString& from, const QString& to)
+DbStatement datecondition(const QString& column, const QString& from, const QString& to)
 {
-    QString s;
+    DbStatement s;
     if (!from.isEmpty())
-        s += QStringLiteral(" and ") + column + QStringLiteral(">=") + vartosqlvalue(Variant(StrToDate(from)));
+        s += DbStatement(QStringLiteral(" and ") + column + QStringLiteral(">=?"), {sqlvalue(Variant(StrToDate(from)))});
     if (!to.isEmpty())
-        s += QStringLiteral(" and ") + column + QStringLiteral("<") + vartosqlvalue(Variant(TDateTime(StrToDate(to).Value + 1)));
+        s += DbStatement(QStringLiteral(" and ") + column + QStringLiteral("<?"), {sqlvalue(Variant(TDateTime(StrToDate(to).Value + 1)))});
     return s;
 }
 
 } // namespace
 
-QString codecondition(const QString& column, const TTreeCondition& c)
+DbStatement codecondition(const QString& column, const TTreeCondition& c)
 {
     if (!c.box->Checked() || c.code.isEmpty())
         return {};
-    return QStringLiteral(" and ") + prefixcondition(column, c.code, false);
+    return QStringLiteral(" and ") + likestart(column, c.code);
 }
 
 // ---------------------------------------------------------------- date dialog
@@ -118,8 +118,8 @@ Tfrmquerybase::Tfrmquerybase(QWidget* AOwner, const QString& section) : TfrmNorm
     Button2->OnClick = [this](QObject* s) { Application->Guard([this, s] { Button2Click(s); }); };
     Button3->OnClick = [this](QObject*) { Application->Guard([this] { clearcondition(); }); };
     OnClose = [this](QObject* s, TCloseAction&) { FormClose(s); };
-    querysql.clear();
-    querycondition.clear();
+    querysql = DbStatement();
+    querycondition = DbStatement();
     querytotal = false;
 }
 
@@ -212,9 +212,9 @@ void Tfrmquerybase::savetree(TIniFile& ini, const TTreeCondition& c, const char*
     ini.WriteString(m_section, QString::fromLatin1(code), c.code);
 }
 
-QString Tfrmquerybase::namecond(const QString& column, const QString& text) const
+DbStatement Tfrmquerybase::namecond(const QString& column, const QString& text) const
 {
-    return text.isEmpty() ? QString() : likecontains(column, text);
+    return text.isEmpty() ? DbStatement() : likecontains(column, text);
 }
 
 // ---------------------------------------------------------------- bill dialogs
@@ -326,17 +326,18 @@ QString Tfrmquerydetail::periodcondition(const QString& prefix) const
     return QStringLiteral(" and ") + prefix + QStringLiteral("pid in (") + pids.join(u',') + u')';
 }
 
-QString Tfrmquerydetail::commonconditions(const QString& master, const QString& detail, bool trim) const
+DbStatement Tfrmquerydetail::commonconditions(const QString& master, const QString& detail, bool trim) const
 {
     auto text = [trim](const QLineEdit* e) { return trim ? e->text().trimmed() : e->text(); };
-    QString s;
+    DbStatement s;
     if (!Edit1->text().isEmpty())
         s += likecontains(detail + QStringLiteral("mname"), text(Edit1));
     if (!Edit2->text().isEmpty())
         s += likecontains(detail + QStringLiteral("mtype"), text(Edit2));
     if (!Edit3->text().isEmpty())
         s += likecontains(master + QStringLiteral("billnum"), text(Edit3));
-    s += periodcondition(master);
+    // The periods chosen: keys of the period list read here, written as the integers they are.
+    s.text += periodcondition(master);
     if (CheckBox4->Checked())
         s += datecondition(master + QStringLiteral("bdate"), Edit6->text(), Edit7->text());
     s += QStringLiteral(" and ") + master + (RadioGroup1->ItemIndex() == 1 ? QStringLiteral("brecorded=1") : QStringLiteral("brecorded=0"));
@@ -429,7 +430,7 @@ Tfrmqueryexdetail::Tfrmqueryexdetail(QWidget* AOwner) : Tfrmquerydetail(AOwner, 
         };
 }
 
-QString Tfrmqueryexdetail::getSQLstr()
+DbStatement Tfrmqueryexdetail::getSQLstr()
 {
     if (!CheckBox2->Checked())
         return exdetailselect();
@@ -438,11 +439,11 @@ QString Tfrmqueryexdetail::getSQLstr()
            + getsumcondition() + QStringLiteral(") a,mtrlist b");
 }
 
-QString Tfrmqueryexdetail::getsqlcondition()
+DbStatement Tfrmqueryexdetail::getsqlcondition()
 {
     if (CheckBox2->Checked())
         return QStringLiteral("a.mid=b.fid");
-    QString s = QStringLiteral("b.eid=a.fid") + commonconditions(QString(), QString(), false);
+    DbStatement s = QStringLiteral("b.eid=a.fid") + commonconditions(QString(), QString(), false);
     s += codecondition(QStringLiteral("dptcode"), c3);
     s += codecondition(QStringLiteral("pjtcode"), c5);
     s += codecondition(QStringLiteral("code"), c7);
@@ -451,9 +452,9 @@ QString Tfrmqueryexdetail::getsqlcondition()
     return s;
 }
 
-QString Tfrmqueryexdetail::getsumcondition() const
+DbStatement Tfrmqueryexdetail::getsumcondition() const
 {
-    QString s = QStringLiteral("a.fid=b.eid") + commonconditions(QStringLiteral("a."), QStringLiteral("b."), false);
+    DbStatement s = QStringLiteral("a.fid=b.eid") + commonconditions(QStringLiteral("a."), QStringLiteral("b."), false);
     s += codecondition(QStringLiteral("b.code"), c7);
     if (CheckBox6->Checked())
         s += QStringLiteral(" and a.breverse=1");
@@ -472,7 +473,7 @@ Tfrmqueryimdetail::Tfrmqueryimdetail(QWidget* AOwner) : Tfrmquerydetail(AOwner, 
         c->box->OnClick = [this, c](QObject*) { treeclick(*c); };
 }
 
-QString Tfrmqueryimdetail::getSQLstr()
+DbStatement Tfrmqueryimdetail::getSQLstr()
 {
     if (!CheckBox2->Checked())
         return imdetailselect();
@@ -481,14 +482,14 @@ QString Tfrmqueryimdetail::getSQLstr()
            + getsumcondition() + QStringLiteral(") a,mtrlist b");
 }
 
-QString Tfrmqueryimdetail::getsumcondition() const
+DbStatement Tfrmqueryimdetail::getsumcondition() const
 {
     return detailcondition() + QStringLiteral(" group by b.mid");
 }
 
-QString Tfrmqueryimdetail::detailcondition() const
+DbStatement Tfrmqueryimdetail::detailcondition() const
 {
-    QString s = QStringLiteral("a.fid=b.iid") + commonconditions(QStringLiteral("a."), QStringLiteral("b."), true);
+    DbStatement s = QStringLiteral("a.fid=b.iid") + commonconditions(QStringLiteral("a."), QStringLiteral("b."), true);
     s += codecondition(QStringLiteral("a.cfcode"), c3);
     s += codecondition(QStringLiteral("a.supcode"), c7);
     s += codecondition(QStringLiteral("b.code"), c5);
@@ -497,7 +498,7 @@ QString Tfrmqueryimdetail::detailcondition() const
     return s;
 }
 
-QString Tfrmqueryimdetail::getsqlcondition()
+DbStatement Tfrmqueryimdetail::getsqlcondition()
 {
     if (CheckBox2->Checked())
         return QStringLiteral("a.mid=b.fid");

@@ -9,6 +9,7 @@
 //   Tfrmqueryimdetail   stock-in lines: source, category, supplier
 //   Tfrmdateform        the date dialog that fills the date fields
 #include "app/FormBase.h"
+#include "data/BoundConditions.h"
 #include "grid/control/DBGridGx.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
@@ -47,7 +48,7 @@ struct TTreeCondition {
 
 // " and " column " like '" code "%'" while the condition's box is ticked and it holds a code;
 // nothing otherwise.
-QString codecondition(const QString& column, const TTreeCondition& c);
+DbStatement codecondition(const QString& column, const TTreeCondition& c);
 
 // The shared parts of the three dialogs.
 class Tfrmquerybase : public TfrmNormalForm {
@@ -85,7 +86,7 @@ protected:
     void loadtree(const TIniFile& ini, TTreeCondition& c, const char* box, const char* edit, const char* code,
                   const QString& codedefault);
     void savetree(TIniFile& ini, const TTreeCondition& c, const char* box, const char* edit, const char* code) const;
-    QString namecond(const QString& column, const QString& text) const;
+    DbStatement namecond(const QString& column, const QString& text) const;
     QGridLayout* grid;
     QString m_section;
 };
@@ -122,13 +123,13 @@ public:
     void loadcondition(const TIniFile& ini) override;
     void savecondition(TIniFile& ini) override;
     void clearcondition() override;
-    virtual QString getSQLstr() = 0;
-    virtual QString getsqlcondition() = 0;
+    virtual DbStatement getSQLstr() = 0;
+    virtual DbStatement getsqlcondition() = 0;
 
 protected:
     // The shared conditions (name, type, bill number, periods, dates, posted) with or without
     // the column prefixes; the posted flag is written as " and <p>brecorded=1/0".
-    QString commonconditions(const QString& master, const QString& detail, bool trim) const;
+    DbStatement commonconditions(const QString& master, const QString& detail, bool trim) const;
     // " and <p>pid in (...)" for the selected period rows; empty when none is selected.
     QString periodcondition(const QString& prefix) const;
 };
@@ -138,16 +139,16 @@ public:
     explicit Tfrmqueryexdetail(QWidget* AOwner = nullptr);
     int dptid = 0;
     int pjtid = 0;
-    QString getSQLstr() override;
-    QString getsqlcondition() override;
-    QString getsumcondition() const;
+    DbStatement getSQLstr() override;
+    DbStatement getsqlcondition() override;
+    DbStatement getsumcondition() const;
 };
 
 class Tfrmqueryimdetail : public Tfrmquerydetail {
 public:
     explicit Tfrmqueryimdetail(QWidget* AOwner = nullptr);
-    QString getSQLstr() override;
-    QString getsqlcondition() override;
-    QString getsumcondition() const;
-    QString detailcondition() const;
+    DbStatement getSQLstr() override;
+    DbStatement getsqlcondition() override;
+    DbStatement getsumcondition() const;
+    DbStatement detailcondition() const;
 };

@@ -39,14 +39,14 @@ void TfrmQuerySrgdetail::CheckBox1Click(QObject*)
     ClientDataSet1.Close();
 }
 
-QString TfrmQuerySrgdetail::chosenperiod() const
+Variant TfrmQuerySrgdetail::chosenperiod() const
 {
     if (!CheckBox1->Checked() || !ClientDataSet1.Active() || ClientDataSet1.IsEmpty())
-        return {};
-    return QString::number(ClientDataSet1.FieldByName(QStringLiteral("pid"))->AsInteger());
+        return Variant::Null();
+    return Variant(ClientDataSet1.FieldByName(QStringLiteral("pid"))->AsInteger());
 }
 
-QString TfrmQuerySrgdetail::getSQLstr(bool period, bool source) const
+DbStatement TfrmQuerySrgdetail::getSQLstr(bool period, bool source) const
 {
     if (source || querybysup)
         return getsrgdetailsql();
@@ -55,25 +55,25 @@ QString TfrmQuerySrgdetail::getSQLstr(bool period, bool source) const
     return QStringLiteral("select b.mname,b.mtype,b.munit,a.qty,a.cost,b.remark,a.mid from msrglist a,mtrlist b");
 }
 
-QString TfrmQuerySrgdetail::getsqlcondition(bool period, bool source) const
+DbStatement TfrmQuerySrgdetail::getsqlcondition(bool period, bool source) const
 {
-    const QString pid = period ? chosenperiod() : QString();
+    const Variant pid = period ? chosenperiod() : Variant::Null();
     if (source || querybysup) {
-        QString s = QStringLiteral("1=1") + namecond(QStringLiteral("mname"), Edit1->text().trimmed())
+        DbStatement s = QStringLiteral("1=1") + namecond(QStringLiteral("mname"), Edit1->text().trimmed())
                     + namecond(QStringLiteral("mtype"), Edit2->text().trimmed());
-        if (!pid.isEmpty())
-            s += QStringLiteral(" and pid<=") + pid;
+        if (!pid.IsNull())
+            s += DbStatement(QStringLiteral(" and pid<=?"), {pid});
         if (source)
             s += codecondition(QStringLiteral("dbo.cflist.code"), c3);
         if (querybysup)
             s += codecondition(QStringLiteral("dbo.suplist.code"), c7);
         return s + codecondition(QStringLiteral("dbo.mtrlist.code"), c5);
     }
-    QString s = QStringLiteral("a.mid=b.fid and a.qty<>0") + namecond(QStringLiteral("b.mname"), Edit1->text().trimmed())
+    DbStatement s = QStringLiteral("a.mid=b.fid and a.qty<>0") + namecond(QStringLiteral("b.mname"), Edit1->text().trimmed())
                 + namecond(QStringLiteral("b.mtype"), Edit2->text().trimmed());
     // The snapshot of exactly the period chosen, not of every period before it.
-    if (!pid.isEmpty())
-        s += QStringLiteral(" and a.pid=") + pid;
+    if (!pid.IsNull())
+        s += DbStatement(QStringLiteral(" and a.pid=?"), {pid});
     return s + codecondition(QStringLiteral("b.code"), c5);
 }
 

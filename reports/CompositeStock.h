@@ -15,10 +15,10 @@ public:
     void loadcondition(const TIniFile& ini) override;
     void savecondition(TIniFile& ini) override;
     void clearcondition() override;
-    QString getSQLstr(bool period, bool source) const;
-    QString getsqlcondition(bool period, bool source) const;
+    DbStatement getSQLstr(bool period, bool source) const;
+    DbStatement getsqlcondition(bool period, bool source) const;
 
 private:
-    // The pid of the period grid's current row.
-    QString chosenperiod() const;
+    // The pid of the period grid's current row (Null when no period is chosen).
+    Variant chosenperiod() const;
 };

@@ -119,7 +119,7 @@ Tfrmmtrimexsrg::~Tfrmmtrimexsrg()
     CdataGrid1->SetDataSource(nullptr);
 }
 
-void Tfrmmtrimexsrg::loadrows(const QString& condition)
+void Tfrmmtrimexsrg::loadrows(const DbStatement& condition)
 {
     cdsinfo.SetData(rmtDM->getsqldata(QStringLiteral("select ") + QString::fromLatin1(kLedgerFields)
                                           + QStringLiteral(" from imexsrglist"),
@@ -128,13 +128,13 @@ void Tfrmmtrimexsrg::loadrows(const QString& condition)
 
 void Tfrmmtrimexsrg::showMtrimexsrg(int mid, int pid)
 {
-    loadrows(QStringLiteral("pid=") + QString::number(pid) + QStringLiteral(" and mid=") + QString::number(mid));
+    loadrows(DbStatement(QStringLiteral("pid=? and mid=?"), {Variant(pid), Variant(mid)}));
     showmtrinfo(mid);
 }
 
 void Tfrmmtrimexsrg::showmtrimexsrgall(int mid)
 {
-    loadrows(QStringLiteral("mid=") + QString::number(mid));
+    loadrows(DbStatement(QStringLiteral("mid=?"), {Variant(mid)}));
     showmtrinfo(mid);
 }
 
@@ -142,7 +142,7 @@ void Tfrmmtrimexsrg::showmtrinfo(int mid)
 {
     ClientDataSet1.SetData(rmtDM->getsqldata(
         QStringLiteral("select a.fid,a.mname,a.mtype,a.munit,b.qty,b.cost from mtrlist a,msrglist b"), QStringLiteral("fid"),
-        QStringLiteral("fid"), QStringLiteral("a.fid=b.mid and a.fid=") + vartosqlvalue(Variant(mid)), 20));
+        QStringLiteral("fid"), DbStatement(QStringLiteral("a.fid=b.mid and a.fid=?"), {Variant(mid)}), 20));
     const bool found = ClientDataSet1.Active() && !ClientDataSet1.IsEmpty();
     auto text = [&](const char* f) { return found ? ClientDataSet1.FieldByName(QString::fromLatin1(f))->AsString().trimmed() : QString(); };
     auto number = [&](const char* f) { return found ? ClientDataSet1.FieldByName(QString::fromLatin1(f))->AsFloat() : 0.0; };

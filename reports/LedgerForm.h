@@ -59,7 +59,7 @@ public:
     static void open(TfrmBasicquery* query, int mid);
 
 private:
-    void loadrows(const QString& condition);
+    void loadrows(const DbStatement& condition);
     void step(int direction);
 
     int Fmid = 0;

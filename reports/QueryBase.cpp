@@ -119,8 +119,8 @@ void TfrmBasicquery::FormCreate(QObject*)
 
 void TfrmBasicquery::FormClose(QObject*)
 {
-    querysql.clear();
-    querycondition.clear();
+    querysql = DbStatement();
+    querycondition = DbStatement();
 }
 
 void TfrmBasicquery::updatedrilldowns()
@@ -187,7 +187,7 @@ void TfrmBasicquery::acExitExecute(QObject*)
     Close();
 }
 
-void TfrmBasicquery::runquery(const QString& sql, bool summary)
+void TfrmBasicquery::runquery(const DbStatement& sql, bool summary)
 {
     adoqry.Close();
     adoqry.SQL().clear();
@@ -195,7 +195,7 @@ void TfrmBasicquery::runquery(const QString& sql, bool summary)
     updatedrilldowns();
     // The statement runs in the logged-in account set, whatever the connection used last.
     rmtDM->OpenindicatinnDB(dbname);
-    adoqry.SQL().append(sql);
+    adoqry.SetStatement(sql);
     adoqry.Open();
 }
 

@@ -6,6 +6,7 @@
 // from a line the bill and the material ledger open; negative quantities show red; the
 // result goes to a spreadsheet.
 #include "app/FormBase.h"
+#include "data/BoundConditions.h"
 #include "grid/control/DBGridGx.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/ClientDataSet.h"
@@ -92,7 +93,7 @@ public:
 
     // Runs a result statement in the logged-in account set and shows its rows; summary tells
     // what kind of rows they are.
-    void runquery(const QString& sql, bool summary);
+    void runquery(const DbStatement& sql, bool summary);
     // Clears the grid's columns and lays out the given ones.
     void setcolumns(const QList<TQueryColumn>& columns, bool multititle, int titlelines, int vmargin = 5);
 

@@ -6,9 +6,9 @@
 #include "data/ExcelExport.h"
 #include "data/frmconst.h"
 
-QString likecontains(const QString& column, const QString& text)
+DbStatement likecontains(const QString& column, const QString& text)
 {
-    return QStringLiteral(" and ") + column + QStringLiteral(" like '%") + likeprefix(text);
+    return QStringLiteral(" and ") + likestart(column, text, true);
 }
 
 QString imdetailselect()
@@ -57,7 +57,7 @@ void Tfrmquerybill::FormShow(QObject* Sender)
     setgriddetailtitle();
 }
 
-QString Tfrmquerybill::samplequery1()
+DbStatement Tfrmquerybill::samplequery1()
 {
     const QString name = Edit1->text().trimmed();
     const QString posted = CheckBox1->Checked() ? QStringLiteral("=1") : QStringLiteral("=0");
@@ -66,33 +66,36 @@ QString Tfrmquerybill::samplequery1()
         querycondition = QStringLiteral("a.fid=b.iid");
         if (!Edit1->text().isEmpty())
             querycondition += likecontains(QStringLiteral("b.mname"), name);
-        querycondition += QStringLiteral(" and a.pid=") + QString::number(curpid) + QStringLiteral(" and a.brecorded") + posted;
+        querycondition += DbStatement(QStringLiteral(" and a.pid=? and a.brecorded") + posted, {Variant(curpid)});
     } else {
         querysql = exdetailselect();
         // The name pattern is always there, so lines of materials without a name never show.
         querycondition = QStringLiteral("b.eid=a.fid") + likecontains(QStringLiteral("mname"), name)
-                         + QStringLiteral(" and pid=") + QString::number(curpid) + QStringLiteral(" and brecorded") + posted;
+                         + DbStatement(QStringLiteral(" and pid=? and brecorded") + posted, {Variant(curpid)});
     }
     return querysql + QStringLiteral(" where ") + querycondition;
 }
 
-QString Tfrmquerybill::samplequery2() const
+DbStatement Tfrmquerybill::samplequery2() const
 {
     const QString name = Edit1->text().trimmed();
     const QString posted = CheckBox1->Checked() ? QStringLiteral(" and a.brecorded=1") : QStringLiteral(" and a.brecorded=0");
-    QString inner;
+    DbStatement inner;
     if (m_stockin) {
-        inner = QStringLiteral("select b.mid,sum(b.qty) as qty ,sum(b.dprice) as dprice  from ibmaster a,ibdetail b,mtrlist c"
-                               " where  a.fid=b.iid and b.mid=c.fid and a.pid=")
-                + QString::number(curpid) + posted;
+        inner = DbStatement(QStringLiteral("select b.mid,sum(b.qty) as qty ,sum(b.dprice) as dprice  from ibmaster a,ibdetail b,mtrlist c"
+                                           " where  a.fid=b.iid and b.mid=c.fid and a.pid=?")
+                                + posted,
+                            {Variant(curpid)});
         if (!Edit1->text().isEmpty())
             inner += likecontains(QStringLiteral("C.mname"), name);
     } else {
-        inner = QStringLiteral("select b.mid as mid ,sum(b.qty) as qty,sum(b.dprice) as dprice  from ebmaster a,ebdetail b,"
-                               "mtrlist c where a.fid=b.eid and b.mid=c.fid and a.pid=")
-                + QString::number(curpid) + posted + likecontains(QStringLiteral("c.mname"), name);
+        inner = DbStatement(QStringLiteral("select b.mid as mid ,sum(b.qty) as qty,sum(b.dprice) as dprice  from ebmaster a,ebdetail b,"
+                                           "mtrlist c where a.fid=b.eid and b.mid=c.fid and a.pid=?")
+                                + posted,
+                            {Variant(curpid)})
+                + likecontains(QStringLiteral("c.mname"), name);
     }
-    inner += QStringLiteral(" group by b.mid");
+    inner.text += QStringLiteral(" group by b.mid");
     return QStringLiteral("select b.mname,b.mtype,b.munit,a.qty,a.dprice,b.remark,b.fid as mid from (") + inner
            + QStringLiteral(") a,mtrlist b where a.mid=b.fid");
 }
@@ -105,7 +108,7 @@ void Tfrmquerybill::acQueryExecute(QObject*)
         setgridsumtitle();
         runquery(samplequery2(), true);
     } else {
-        const QString sql = samplequery1();
+        const DbStatement sql = samplequery1();
         setgriddetailtitle();
         runquery(sql, false);
     }

@@ -15,8 +15,8 @@ public:
 
     // The in-period detail statement (also stored in querysql / querycondition) and the
     // in-period summary statement.
-    QString samplequery1();
-    QString samplequery2() const;
+    DbStatement samplequery1();
+    DbStatement samplequery2() const;
     void setgriddetailtitle();
     void setgridsumtitle();
 
@@ -42,4 +42,4 @@ QString imdetailselect();
 QString exdetailselect();
 // " and <column> like '%<text>%'" with the text's quotes doubled and LIKE's own characters
 // taken as themselves.
-QString likecontains(const QString& column, const QString& text);
+DbStatement likecontains(const QString& column, const QString& text);

@@ -1,6 +1,7 @@
 #include "StatCylReport.h"
 
 #include "data/DM.h"
+#include "data/BoundConditions.h"
 #include "data/DataProcess.h"
 #include "data/ReportGrid.h"
 #include "data/frmconst.h"
@@ -51,10 +52,9 @@ void Tfrmcylreport::loaddptlist(int period)
     dptlist.clear();
     // A closed period's units come from its own snapshot: units that held materials then may
     // hold none today.
-    const QString held = period == curpid
-        ? QStringLiteral("fid in (select dptid from cyldptlist group by dptid)")
-        : QStringLiteral("fid in (select dptid from precyldptlist where pid=") + vartosqlvalue(period)
-              + QStringLiteral(" group by dptid)");
+    const DbStatement held = period == curpid
+        ? DbStatement(QStringLiteral("fid in (select dptid from cyldptlist group by dptid)"))
+        : DbStatement(QStringLiteral("fid in (select dptid from precyldptlist where pid=? group by dptid)"), {Variant(period)});
     cdstemp.SetData(rmtDM->gettabledata(QStringLiteral("dptlist"), QStringLiteral("fid"), held, 20));
     if (!cdstemp.Active())
         return;
@@ -80,32 +80,34 @@ void Tfrmcylreport::calsdata()
     loaddptlist(period);
     StringGrid2->SetColCount(6 + 2 * int(dptlist.size()));
 
-    QString stocksql, stockbase, issuesql, issuebase;
+    QString stocksql;
+    DbStatement stockbase, issuesql, issuebase;
     if (period == curpid) {
-        const QString today = vartosqlvalue(datetoday());
+        const Variant today = sqlvalue(Variant(datetoday()));
         stocksql = QStringLiteral("select b.mname,b.mtype,b.munit,a.qty,a.cost,a.srgqty,a.srgcost,a.eqty,a.ecost,a.mid,b.fid "
                                   "from cyldb a,mtrlist b");
         stockbase = QStringLiteral("a.mid=b.fid");
-        issuesql = QStringLiteral("select c.prtname,b.mname,b.mtype,b.munit,a.qty,a.crtdate,") + today
-                   + QStringLiteral(" as enddate,datediff(day,a.crtdate,") + today
-                   + QStringLiteral(")+1,a.remark, c.fid, a.mid from cyldetaillist a,mtrlist b,dptlist c");
+        issuesql = DbStatement(QStringLiteral("select c.prtname,b.mname,b.mtype,b.munit,a.qty,a.crtdate,? as enddate,"
+                                              "datediff(day,a.crtdate,?)+1,a.remark, c.fid, a.mid from cyldetaillist a,mtrlist b,dptlist c"),
+                               {today, today});
         issuebase = QStringLiteral("a.mid=b.fid and a.dptid=c.fid");
     } else {
-        const QString pid = vartosqlvalue(period);
+        const Variant pid(period);
         stocksql = QStringLiteral("select b.mname,b.mtype,b.munit,a.qty,a.cost,a.srgqty,a.srgcost,a.eqty,a.ecost,a.mid,b.fid "
                                   "from precyldb a,mtrlist b");
-        stockbase = QStringLiteral("a.mid=b.fid and a.pid=") + pid;
+        stockbase = DbStatement(QStringLiteral("a.mid=b.fid and a.pid=?"), {pid});
         issuesql = QStringLiteral("select c.prtname,b.mname,b.mtype,b.munit, a.qty,a.crtdate,a.enddate,"
                                   "datediff(day,a.crtdate,a.enddate)+1,a.remark,c.fid,a.mid "
                                   "from precyldetaillist a,mtrlist b,dptlist c");
-        issuebase = QStringLiteral("a.mid=b.fid and a.dptid=c.fid and a.pid=") + pid;
+        issuebase = DbStatement(QStringLiteral("a.mid=b.fid and a.dptid=c.fid and a.pid=?"), {pid});
     }
 
     int row1 = 2, row2 = 3, row3 = 1;
     int position = 0;
     for (const tnodelist& category : breedlist) {
         const QString number = chinesenumber(++position);
-        const QString codecondition = QStringLiteral(") and (") + rmtDM->codeprefix(QStringLiteral("b.code"), category.code) + QStringLiteral(")");
+        const DbStatement codecondition = QStringLiteral(") and (") + likestartranged(QStringLiteral("b.code"), category.code)
+                                          + QStringLiteral(")");
 
         ClientDataSet1.SetData(rmtDM->getsqldata(stocksql, QStringLiteral("a.mid"), QStringLiteral("mid"),
                                                  QStringLiteral("(") + stockbase + codecondition, 20));

@@ -21,7 +21,7 @@ TfrmQueryStorage::TfrmQueryStorage(QWidget* AOwner) : TfrmBasicquery(AOwner)
     for (QAction* a : ToolBar1->actions())
         if (ToolBar1->widgetForAction(a) == ToolButton4)
             a->setVisible(false);
-    querycondition.clear();
+    querycondition = DbStatement();
     taioform = [](QWidget* owner) -> TForm* { return new TfrmQuerySrgdetail(owner); };
 
     auto* split = new QSplitter(Qt::Horizontal, ClientPanel);
@@ -76,15 +76,15 @@ QString TfrmQueryStorage::getsqlstring() const
     return QStringLiteral("select b.mname,b.mtype,b.munit,a.qty,a.cost,b.remark,a.mid,b.CODE from msrglist a,mtrlist b ");
 }
 
-QString TfrmQueryStorage::gettiaostring() const
+DbStatement TfrmQueryStorage::gettiaostring() const
 {
-    QString s = QStringLiteral("b.CODE like '") + likeprefix(fcode) + QStringLiteral(" and a.mid=b.fid");
+    DbStatement s = likestart(QStringLiteral("b.CODE"), fcode) + QStringLiteral(" and a.mid=b.fid");
     if (!Edit1->text().isEmpty())
         s += likecontains(QStringLiteral("b.mname"), Edit1->text());
     if (CheckBox1->Checked())
-        s += QStringLiteral(" and a.cost<>0");
+        s.text += QStringLiteral(" and a.cost<>0");
     if (CheckBox2->Checked())
-        s += QStringLiteral(" and a.cost<>0 and a.qty=0");
+        s.text += QStringLiteral(" and a.cost<>0 and a.qty=0");
     return s;
 }
 

@@ -32,7 +32,7 @@ public:
     // Whether the rows shown are price batches.
     bool batchesshown() const { return m_batches; }
     QString getsqlstring() const;
-    QString gettiaostring() const;
+    DbStatement gettiaostring() const;
     void setgridsrgtitle();
 
 private:

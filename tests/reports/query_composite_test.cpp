@@ -135,7 +135,8 @@ TEST_F(QueryTest, CompositeQueries)
         EXPECT_TRUE(queryok) << DialogScript::Texts().join(u'\n').toStdString();
         EXPECT_EQ(form.resultissummary(), c.summary);
         if (c.summary) {
-            EXPECT_EQ(querycondition, QStringLiteral("a.mid=b.fid"));
+            EXPECT_EQ(querycondition.text, QStringLiteral("a.mid=b.fid"));
+            EXPECT_TRUE(querycondition.values.isEmpty());
         }
         EXPECT_EQ(rows(form.adoqry, c.summary ? kSummary : kDetail), c.expected);
         EXPECT_EQ(unboundcolumns(form), QStringList());
@@ -221,7 +222,8 @@ TEST_F(QueryTest, SavedConditions)
     EXPECT_EQ(d.c7.edit->text(), QStringLiteral("x"));
     d.Button1->click();
     EXPECT_TRUE(queryok);
-    EXPECT_TRUE(querycondition.contains(QStringLiteral(" and a.supcode like '000003%'")));
+    EXPECT_TRUE(querycondition.display().contains(QStringLiteral(" and a.supcode like '000003%'")));
+    EXPECT_TRUE(querycondition.text.contains(QStringLiteral(" and a.supcode like ?")));
 }
 
 TEST_F(QueryTest, CompositeQueryByClicksWithABadSavedDate)
