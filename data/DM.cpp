@@ -308,7 +308,7 @@ bool TrmtDM::runstatement(const DbStatement& statement)
     aexecsql = &runner;
     struct Reset { Texecsql*& p; ~Reset() { p = nullptr; } } reset{aexecsql};
     trace(statement);
-    lookupswrite(statement.text, !statement.values.isEmpty());
+    lookupswrite();
     if (ADOCon->InTransaction()) {
         // A posting does not read what its writes answer: on a server they are held and go
         // together, ahead of its next read or with the commit (see DbExchanges::ExecuteHeld).
@@ -373,7 +373,7 @@ bool TrmtDM::execbound(const QString& sql, const QVector<Variant>& values)
         return false;
     if (OnSQL)
         trace(BoundStatementText(sql, values));
-    lookupswrite(sql, true);
+    lookupswrite();
     try {
         DbResult result;
         engine->ExecuteBound(sql, values, result);
@@ -394,6 +394,11 @@ bool TrmtDM::execwrite(PostingVerb verb, const QString& table, std::initializer_
                        std::initializer_list<int> keys, const DbStatement& statement)
 {
     writesrows(table, keyfields, keys);
+    return execwrite(verb, table, statement);
+}
+
+bool TrmtDM::execwrite(PostingVerb verb, const QString& table, const DbStatement& statement)
+{
     const KnownWrite known{verb, table};
     const KnownWrite* const outer = std::exchange(m_knownwrite, &known);
     struct Reset {
@@ -404,14 +409,15 @@ bool TrmtDM::execwrite(PostingVerb verb, const QString& table, std::initializer_
     return execsql(statement);
 }
 
-void TrmtDM::lookupswrite(const QString& text, bool shape)
+void TrmtDM::lookupswrite()
 {
+    const KnownWrite* known = std::exchange(m_knownwrite, nullptr);
     if (!m_lookups)
         return;
-    if (const KnownWrite* known = std::exchange(m_knownwrite, nullptr))
+    if (known)
         m_lookups->write(known->verb, known->table);
     else
-        m_lookups->write(text, shape);
+        m_lookups->forgetall();
 }
 
 void TrmtDM::statementfailed(const QString& reason, const QString& sql)

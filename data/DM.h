@@ -153,6 +153,9 @@ public:
     // write by these, without reading the statement's text for its verb and table.
     bool execwrite(PostingVerb verb, const QString& table, std::initializer_list<QString> keyfields,
                    std::initializer_list<int> keys, const DbStatement& statement);
+    // execsql of a write that does verb to rows of table it names none of by key: a posting
+    // forgets what it has read of the table.
+    bool execwrite(PostingVerb verb, const QString& table, const DbStatement& statement);
     // The rows the next write on table changes or adds: those whose keyfields hold keys. A
     // posting forgets what it has read of them (see PostingLookups).
     void writesrows(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys);
@@ -482,6 +485,8 @@ public:
     // "column like '<code>%'" for a code prefix, with the range of the text order that holds
     // every code beginning with it, which the code indexes serve (see prefixcondition).
     QString codeprefix(const QString& column, const QString& code);
+    // codeprefix with the code's pattern and range bound (prefixstatement).
+    DbStatement codecondition(const QString& column, const QString& code);
     void GetTypeinitnumcost(double& num, double& cost, const QString& code, int periodno);
     void GetTypeendnumcost(double& num, double& cost, const QString& code, int periodno);
     void GetTypeInnumcost(double& num, double& cost, const QString& code, int periodno);
@@ -605,17 +610,18 @@ protected:
     // node(s) coded c: empty when the prefix selects nothing else; otherwise " and <idcolumn>
     // in (...)" with the keys of the subtree.
     QString subtreecondition(const QString& tablename, const QString& code, const QString& idcolumn);
-    // The bill-master terms of an item of kind 2 to 5 (getnumcostbycode): the clause its code
-    // pattern follows, its tree table and the masters' key column of it.
+    // The bill-master terms of an item of kind 2 to 5 (getnumcostbycode): the masters' column of
+    // its code (which its code pattern is matched against), its tree table and the masters' key
+    // column of it.
     struct TItemTerms {
-        QString clause, table, idcolumn;
+        QString column, table, idcolumn;
     };
     static TItemTerms itemterms(quint8 kind);
     // Its keys from the nodes whose code begins with code (fid, pfid, code), in order: none when
     // the prefix stands.
     static QList<int> subtreekeys(const QList<TPeriodFigures::Node>& nodes, const QString& code);
     // Receipts or issues of the categories under breedcode for the tree item coded itemcode.
-    void itemcodenumcost(double& num, double& cost, bool receipts, const QString& breedcode, const QString& itemclause,
+    void itemcodenumcost(double& num, double& cost, bool receipts, const QString& breedcode, const QString& itemcolumn,
                          const QString& itemcode, const QString& itemtable, const QString& idcolumn, int periodno);
     // Appends the children of pfid, depth first; with figures (by node code, the kind's figures
     // of every category), keeps only nodes with figures.
@@ -741,9 +747,9 @@ private:
     // or held for the server (DbExchanges::ExecuteHeldBound); the trace and the refusal name its
     // display text.
     bool runstatement(const DbStatement& statement);
-    // The posting's lookups told of the statement about to run: the write execwrite names, else
-    // what the text says (shape: the values go apart from it).
-    void lookupswrite(const QString& text, bool shape);
+    // The posting's lookups told of the statement about to run: the write execwrite names; any
+    // other statement (one that says nothing of what it does) makes them forget everything.
+    void lookupswrite();
     struct KnownWrite {
         PostingVerb verb;
         const QString& table;

@@ -9,6 +9,7 @@
 #include "BillRefusal.h"
 #include "DM.h"
 #include "DataProcess.h"
+#include "PostingLookups.h"
 #include "frmconst.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ClientDataSet.h"
@@ -386,10 +387,11 @@ QList<DbStatement> TrmtDM::freebatches(int eid, const QList<int>& batches)
 bool TrmtDM::freebillbatches(const QString& detailtable, int eid)
 {
     const Variant id = sqlvalue(Variant(eid));
-    return execbound(QStringLiteral("update mrplist set block=0 where fid in (select rpid from ") + detailtable
-                         + QStringLiteral(" where eid=? and qty>=0) and not exists (select d.fid")
-                         + otheropenlines(QStringLiteral("mrplist.fid")) + QLatin1Char(')'),
-                     {id, id});
+    return execwrite(PostingVerb::Update, QStringLiteral("mrplist"),
+                     DbStatement(QStringLiteral("update mrplist set block=0 where fid in (select rpid from ") + detailtable
+                                     + QStringLiteral(" where eid=? and qty>=0) and not exists (select d.fid")
+                                     + otheropenlines(QStringLiteral("mrplist.fid")) + QLatin1Char(')'),
+                                 {id, id}));
 }
 
 Verdict TrmtDM::returnsfit(bool stockin, int billid)

@@ -53,7 +53,8 @@ TrmtDM::TCrossFigures TrmtDM::getcrossfigures(const TNodeList& nodes, const TNod
             sql.values << sqlvalue(items[j].fid);
         } else {
             const TItemTerms t = itemterms(kind);
-            sql.text += t.clause + likeprefix(items[j].code) + subtreecondition(t.table, items[j].code, t.idcolumn);
+            sql = sql + QStringLiteral(" and ") + prefixstatement(t.column, items[j].code, false)
+                + subtreecondition(t.table, items[j].code, t.idcolumn);
         }
         for (const DbRow& row : fetch(sql, 0, false).rows)
             billitems[intvalue(row[0])] << j;
@@ -87,8 +88,9 @@ TrmtDM::TCrossFigures TrmtDM::getcrossfigures(const TNodeList& nodes, const TNod
         if (done.contains(node.code))
             continue;
         done.insert(node.code);
-        const QString sql = QStringLiteral("select c.fid from mtrlist c where ") + codeprefix(QStringLiteral("c.code"), node.code)
-                            + subtreecondition(QStringLiteral("breedlist"), node.code, QStringLiteral("c.bid"));
+        const DbStatement sql = DbStatement(QStringLiteral("select c.fid from mtrlist c where "))
+                                + codecondition(QStringLiteral("c.code"), node.code)
+                                + subtreecondition(QStringLiteral("breedlist"), node.code, QStringLiteral("c.bid"));
         ExactSum row[2];
         QList<std::array<ExactSum, 2>> cells(m);
         for (const DbRow& r : fetch(sql, 0, false).rows) {

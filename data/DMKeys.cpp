@@ -160,7 +160,8 @@ int TrmtDM::getsystemvalue(const QString& strname)
 
 bool TrmtDM::setsystemid(const QString& idname, int id)
 {
-    return execbound(QStringLiteral("update systemset set ivalue=? where name=?"), {sqlvalue(id), sqlvalue(idname)});
+    return execwrite(PostingVerb::Update, QStringLiteral("systemset"),
+                     DbStatement(QStringLiteral("update systemset set ivalue=? where name=?"), {sqlvalue(id), sqlvalue(idname)}));
 }
 
 double TrmtDM::gettablevalue(const QString& tablename, const QString& Ffieldname, int Fid, const QString& refieldname)
@@ -360,10 +361,10 @@ QString TrmtDM::getmpplist() const
 
 bool TrmtDM::setmrplistlock(int fid, bool value)
 {
-    writesrows(QStringLiteral("mrplist"), {QStringLiteral("fid")}, {fid});
-    return execbound(value ? QStringLiteral("update mrplist set block=1 where fid=?")
-                           : QStringLiteral("update mrplist set block=0 where fid=?"),
-                     {Variant(fid)});
+    return execwrite(PostingVerb::Update, QStringLiteral("mrplist"), {QStringLiteral("fid")}, {fid},
+                     DbStatement(value ? QStringLiteral("update mrplist set block=1 where fid=?")
+                                       : QStringLiteral("update mrplist set block=0 where fid=?"),
+                                 {Variant(fid)}));
 }
 
 bool TrmtDM::addnewmtrlist(int fid, int bid, const QString& code, const QString& mname, const QString& mtype,

@@ -114,12 +114,12 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
     TPeriodFigures figures;
     // The rows of a statement, into one store of values rather than a list a row: many rows
     // are read, each once.
-    const auto rowsof = [this](const QString& sql) {
+    const auto rowsof = [this](const DbStatement& sql) {
         OpenindicatinnDB(dbname);
         trace(sql);
         DbResult result;
         result.intoStore = true;
-        ADOCon->Engine().Execute(sql, result, 0);
+        ExecuteStatement(ADOCon->Engine(), sql, result);
         return result;
     };
 
@@ -176,7 +176,7 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
     Material* const items = list.data();
     // Adds the values of each row (mid first) to its material's sums at the given places; a
     // Null adds nothing, as sum() skips it.
-    const auto read = [&](const QString& sql, std::initializer_list<int> at) {
+    const auto read = [&](const DbStatement& sql, std::initializer_list<int> at) {
         const DbResult result = rowsof(sql);
         for (qsizetype r = 0; r < result.RowCount(); ++r) {
             const Variant* row = result.values.Row(r);
@@ -197,25 +197,26 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
     // On a server the rows come over the network: there each material's rows are summed where
     // they are, and come back one row a material, which the sums here take as they take a line.
     const bool server = dynamic_cast<DbExchanges*>(&ADOCon->Engine()) != nullptr;
-    const auto statement = [server](const QString& values, const QString& sums, const QString& from) {
-        return server ? QStringLiteral("select ") + sums + QStringLiteral(" from ") + from + QStringLiteral(" group by ")
-                            + sums.left(sums.indexOf(u','))
-                      : QStringLiteral("select ") + values + QStringLiteral(" from ") + from;
+    const Variant p(periodno);
+    const auto statement = [server, &p](const QString& values, const QString& sums, const QString& from) {
+        return DbStatement(server ? QStringLiteral("select ") + sums + QStringLiteral(" from ") + from + QStringLiteral(" group by ")
+                                        + sums.left(sums.indexOf(u','))
+                                  : QStringLiteral("select ") + values + QStringLiteral(" from ") + from,
+                           {p});
     };
-    const QString p = QString::number(periodno);
     // The open period's stock has the material as its key, one row a material: its rows are
     // read as they are on both engines (grouped, the server would make each row a group of its
     // own). A closed period's stock is kept by row number, and summed there.
-    read(periodno == curpid ? QStringLiteral("select mid,preqty,precost,qty,cost from msrglist")
+    read(periodno == curpid ? DbStatement(QStringLiteral("select mid,preqty,precost,qty,cost from msrglist"))
                             : statement(QStringLiteral("mid,preqty,precost,qty,cost"),
                                         QStringLiteral("mid,sum(preqty),sum(precost),sum(qty),sum(cost)"),
-                                        QStringLiteral("premsrglist where pid=") + p),
+                                        QStringLiteral("premsrglist where pid=?")),
          {0, 1, 6, 7});
     read(statement(QStringLiteral("b.mid,b.qty,b.dprice"), QStringLiteral("b.mid,sum(b.qty),sum(b.dprice)"),
-                   QStringLiteral("ibmaster a,ibdetail b where a.fid=b.iid and a.pid=") + p + QStringLiteral(" and a.brecorded=1")),
+                   QStringLiteral("ibmaster a,ibdetail b where a.fid=b.iid and a.pid=? and a.brecorded=1")),
          {2, 3});
     read(statement(QStringLiteral("b.mid,b.qty,b.dprice"), QStringLiteral("b.mid,sum(b.qty),sum(b.dprice)"),
-                   QStringLiteral("ebmaster a,ebdetail b where a.fid=b.eid and a.pid=") + p + QStringLiteral(" and a.brecorded=1")),
+                   QStringLiteral("ebmaster a,ebdetail b where a.fid=b.eid and a.pid=? and a.brecorded=1")),
          {4, 5});
     for (Material& m : list)
         for (int k = 0; k < 8; ++k)
@@ -293,8 +294,9 @@ TrmtDM::TNumCosts TrmtDM::getcategoryfigures(const TPeriodFigures& figures, cons
                     sums[k].add(m.sums[k]);
         }
     } else {
-        const QString sql = QStringLiteral("select c.fid from mtrlist c where ") + codeprefix(QStringLiteral("c.code"), code)
-                            + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid"));
+        const DbStatement sql = DbStatement(QStringLiteral("select c.fid from mtrlist c where "))
+                                + codecondition(QStringLiteral("c.code"), code)
+                                + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid"));
         for (const DbRow& row : fetch(sql, 0, false).rows) {
             const TNumCosts x = figures.material(intvalue(row[0]));
             for (int k = 0; k < 8; ++k)

@@ -29,8 +29,6 @@ int rowcount(const TClientDataSetPtr& cds) { return cds->Active() ? cds->RecordC
 
 const QString kInCommon = QStringLiteral("select sum(b.qty) as qty,sum(b.dprice) as dprice from ");
 
-QString prefix(const QString& code) { return likeprefix(code); }
-
 bool embedded(TADOConnection& con) { return dynamic_cast<sqlitedb::SqliteEngine*>(&con.Engine()) != nullptr; }
 
 // The period term of the bill masters in a category's statement, the period its value. On the
@@ -50,6 +48,11 @@ QString billperiod(TADOConnection& con)
 QString TrmtDM::codeprefix(const QString& column, const QString& code)
 {
     return prefixcondition(column, code, true);
+}
+
+DbStatement TrmtDM::codecondition(const QString& column, const QString& code)
+{
+    return prefixstatement(column, code, true);
 }
 
 namespace {
@@ -77,9 +80,8 @@ QString TrmtDM::subtreecondition(const QString& tablename, const QString& code, 
 {
     OpenindicatinnDB(dbname);
     TQueryPtr query(NewQuery());
-    const QString sql = QStringLiteral("select fid,pfid,code from ") + tablename + QStringLiteral(" where ")
-                        + codeprefix(QStringLiteral("code"), code);
-    query->SQL().append(sql);
+    query->SetStatement(QStringLiteral("select fid,pfid,code from ") + tablename + QStringLiteral(" where ")
+                        + codecondition(QStringLiteral("code"), code));
     query->Open();
     QList<TPeriodFigures::Node> nodes;
     for (query->First(); !query->Eof(); query->Next())
@@ -175,10 +177,12 @@ void TrmtDM::GetTypeinitnumcost(double& num_, double& cost, const QString& code,
     const QString sub = subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("b.bid"));
     const DbStatement sql = periodno == curpid
         ? DbStatement(QStringLiteral("select sum(a.preqty) as preqty ,sum(a.precost) as preprice from msrglist a,mtrlist b ")
-                      + QStringLiteral("where  a.mid=b.fid and ") + codeprefix(QStringLiteral("b.code"), code) + sub)
+                      + QStringLiteral("where  a.mid=b.fid and "))
+              + codecondition(QStringLiteral("b.code"), code) + sub
         : DbStatement(QStringLiteral("select sum(a.preqty) as preqty,sum(a.precost) as preprice from premsrglist a,mtrlist b ")
-                          + QStringLiteral("where  a.mid=b.fid and a.pid=? and ") + codeprefix(QStringLiteral("b.code"), code) + sub,
-                      {Variant(periodno)});
+                          + QStringLiteral("where  a.mid=b.fid and a.pid=? and "),
+                      {Variant(periodno)})
+              + codecondition(QStringLiteral("b.code"), code) + sub;
     readnumcost(sql, QStringLiteral("preqty"), QStringLiteral("preprice"), num_, cost);
 }
 
@@ -187,10 +191,12 @@ void TrmtDM::GetTypeendnumcost(double& num_, double& cost, const QString& code, 
     const QString sub = subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("b.bid"));
     const DbStatement sql = periodno == curpid
         ? DbStatement(QStringLiteral("select sum(a.qty) as qty,sum(a.cost) as price from msrglist a,mtrlist b ")
-                      + QStringLiteral("where  a.mid=b.fid and ") + codeprefix(QStringLiteral("b.code"), code) + sub)
+                      + QStringLiteral("where  a.mid=b.fid and "))
+              + codecondition(QStringLiteral("b.code"), code) + sub
         : DbStatement(QStringLiteral("select sum(a.qty) as qty,sum(a.cost) as price from premsrglist a,mtrlist b ")
-                          + QStringLiteral("where  a.mid=b.fid and  a.pid=? and ") + codeprefix(QStringLiteral("b.code"), code) + sub,
-                      {Variant(periodno)});
+                          + QStringLiteral("where  a.mid=b.fid and  a.pid=? and "),
+                      {Variant(periodno)})
+              + codecondition(QStringLiteral("b.code"), code) + sub;
     readnumcost(sql, QStringLiteral("qty"), QStringLiteral("price"), num_, cost);
 }
 
@@ -198,9 +204,10 @@ void TrmtDM::GetTypeInnumcost(double& num_, double& cost, const QString& code, i
 {
     readnumcost(DbStatement(kInCommon + QStringLiteral("ibmaster a,ibdetail b,mtrlist c")
                                 + QStringLiteral("  where a.fid=b.iid and b.mid=c.fid and ") + billperiod(*ADOCon)
-                                + QStringLiteral(" and a.brecorded=1 and ") + codeprefix(QStringLiteral("c.code"), code)
-                                + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
-                            {Variant(periodno)}),
+                                + QStringLiteral(" and a.brecorded=1 and "),
+                            {Variant(periodno)})
+                    + codecondition(QStringLiteral("c.code"), code)
+                    + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
@@ -208,9 +215,10 @@ void TrmtDM::GetTypeexnumcost(double& num_, double& cost, const QString& code, i
 {
     readnumcost(DbStatement(kInCommon + QStringLiteral("ebmaster a,ebdetail b,mtrlist c")
                                 + QStringLiteral("  where a.fid=b.eid and b.mid=c.fid and ") + billperiod(*ADOCon)
-                                + QStringLiteral(" and a.brecorded=1 and ") + codeprefix(QStringLiteral("c.code"), code)
-                                + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
-                            {Variant(periodno)}),
+                                + QStringLiteral(" and a.brecorded=1 and "),
+                            {Variant(periodno)})
+                    + codecondition(QStringLiteral("c.code"), code)
+                    + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
@@ -225,24 +233,25 @@ const QString kCategory = QStringLiteral(" and a.brecorded=1 and ");
 } // namespace
 
 void TrmtDM::itemcodenumcost(double& num_, double& cost, bool receipts, const QString& breedcode,
-                             const QString& itemclause, const QString& itemcode, const QString& itemtable,
+                             const QString& itemcolumn, const QString& itemcode, const QString& itemtable,
                              const QString& idcolumn, int periodno)
 {
-    readnumcost(DbStatement(kInCommon + (receipts ? kInTables + kInJoin : kExTables + kExJoin) + billperiod(*ADOCon) + kCategory
-                                + codeprefix(QStringLiteral("c.code"), breedcode) + itemclause + prefix(itemcode)
-                                + subtreecondition(QStringLiteral("breedlist"), breedcode, QStringLiteral("c.bid"))
-                                + subtreecondition(itemtable, itemcode, idcolumn),
-                            {Variant(periodno)}),
+    readnumcost(DbStatement(kInCommon + (receipts ? kInTables + kInJoin : kExTables + kExJoin) + billperiod(*ADOCon) + kCategory,
+                            {Variant(periodno)})
+                    + codecondition(QStringLiteral("c.code"), breedcode) + QStringLiteral(" and ")
+                    + prefixstatement(itemcolumn, itemcode, false)
+                    + subtreecondition(QStringLiteral("breedlist"), breedcode, QStringLiteral("c.bid"))
+                    + subtreecondition(itemtable, itemcode, idcolumn),
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
 TrmtDM::TItemTerms TrmtDM::itemterms(quint8 kind)
 {
     switch (kind) {
-    case 2: return {QStringLiteral(" and a.cfcode like'"), QStringLiteral("cflist"), QStringLiteral("a.cfid")};
-    case 3: return {QStringLiteral(" and a.supcode like'"), QStringLiteral("suplist"), QStringLiteral("a.supid")};
-    case 4: return {QStringLiteral(" and a.dptcode like '"), QStringLiteral("dptlist"), QStringLiteral("a.dptid")};
-    default: return {QStringLiteral(" and a.pjtcode like '"), QStringLiteral("pjtlist"), QStringLiteral("a.pjtid")};
+    case 2: return {QStringLiteral("a.cfcode"), QStringLiteral("cflist"), QStringLiteral("a.cfid")};
+    case 3: return {QStringLiteral("a.supcode"), QStringLiteral("suplist"), QStringLiteral("a.supid")};
+    case 4: return {QStringLiteral("a.dptcode"), QStringLiteral("dptlist"), QStringLiteral("a.dptid")};
+    default: return {QStringLiteral("a.pjtcode"), QStringLiteral("pjtlist"), QStringLiteral("a.pjtid")};
     }
 }
 
@@ -250,32 +259,31 @@ void TrmtDM::getinnumcostbycfcode(double& num_, double& cost, const QString& bre
                                  int periodno)
 {
     const TItemTerms t = itemterms(2);
-    itemcodenumcost(num_, cost, true, breedcode, t.clause, cfcode, t.table, t.idcolumn, periodno);
+    itemcodenumcost(num_, cost, true, breedcode, t.column, cfcode, t.table, t.idcolumn, periodno);
 }
 
 void TrmtDM::getinnumcostbysupcode(double& num_, double& cost, const QString& breedcode, const QString& supcode,
                                   int periodno)
 {
     const TItemTerms t = itemterms(3);
-    itemcodenumcost(num_, cost, true, breedcode, t.clause, supcode, t.table, t.idcolumn, periodno);
+    itemcodenumcost(num_, cost, true, breedcode, t.column, supcode, t.table, t.idcolumn, periodno);
 }
 
 void TrmtDM::getinnumcostbycid(double& num_, double& cost, const QString& breedcode, int cid, int periodno)
 {
     readnumcost(DbStatement(QStringLiteral("select sum(b.qty) as qty,sum(b.amount) as dprice from ") + kInTables + kInJoin
-                                + billperiod(*ADOCon) + kCategory + codeprefix(QStringLiteral("c.code"), breedcode)
-                                + QStringLiteral(" and a.cid =?")
-                                + subtreecondition(QStringLiteral("breedlist"), breedcode, QStringLiteral("c.bid")),
-                            {Variant(periodno), sqlvalue(cid)}),
+                                + billperiod(*ADOCon) + kCategory,
+                            {Variant(periodno)})
+                    + codecondition(QStringLiteral("c.code"), breedcode) + DbStatement(QStringLiteral(" and a.cid =?"), {sqlvalue(cid)})
+                    + subtreecondition(QStringLiteral("breedlist"), breedcode, QStringLiteral("c.bid")),
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
 void TrmtDM::getinnumcostbycf(double& num_, double& cost, const QString& code, int cfid, int periodno)
 {
-    readnumcost(DbStatement(kInCommon + kInTables + kInJoin + billperiod(*ADOCon) + kCategory
-                                + codeprefix(QStringLiteral("c.code"), code) + QStringLiteral(" and a.cfid=?")
-                                + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
-                            {Variant(periodno), Variant(cfid)}),
+    readnumcost(DbStatement(kInCommon + kInTables + kInJoin + billperiod(*ADOCon) + kCategory, {Variant(periodno)})
+                    + codecondition(QStringLiteral("c.code"), code) + DbStatement(QStringLiteral(" and a.cfid=?"), {Variant(cfid)})
+                    + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
@@ -283,32 +291,32 @@ void TrmtDM::Getexnumcostbydptcode(double& num_, double& cost, const QString& br
                                   int periodno)
 {
     const TItemTerms t = itemterms(4);
-    itemcodenumcost(num_, cost, false, breedcode, t.clause, dptcode, t.table, t.idcolumn, periodno);
+    itemcodenumcost(num_, cost, false, breedcode, t.column, dptcode, t.table, t.idcolumn, periodno);
 }
 
 void TrmtDM::GetExnumcostbypjtcode(double& num_, double& cost, const QString& breedcode, const QString& pjtcode,
                                   int periodno)
 {
     const TItemTerms t = itemterms(5);
-    itemcodenumcost(num_, cost, false, breedcode, t.clause, pjtcode, t.table, t.idcolumn, periodno);
+    itemcodenumcost(num_, cost, false, breedcode, t.column, pjtcode, t.table, t.idcolumn, periodno);
 }
 
 void TrmtDM::Getexnumcostbydpt(double& num_, double& cost, const QString& code, int Departmentno, int periodno)
 {
     readnumcost(DbStatement(kInCommon + QStringLiteral("ebmaster a,ebdetail b,mtrlist c ")
-                                + QStringLiteral("where a.fid=b.eid and b.mid=c.fid and ") + billperiod(*ADOCon) + kCategory
-                                + codeprefix(QStringLiteral("c.code"), code) + QStringLiteral("  and a.dptid=?")
-                                + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
-                            {Variant(periodno), Variant(Departmentno)}),
+                                + QStringLiteral("where a.fid=b.eid and b.mid=c.fid and ") + billperiod(*ADOCon) + kCategory,
+                            {Variant(periodno)})
+                    + codecondition(QStringLiteral("c.code"), code)
+                    + DbStatement(QStringLiteral("  and a.dptid=?"), {Variant(Departmentno)})
+                    + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 
 void TrmtDM::GetExnumcostbypjt(double& num_, double& cost, const QString& code, int projectno, int periodno)
 {
-    readnumcost(DbStatement(kInCommon + kExTables + kExJoin + billperiod(*ADOCon) + kCategory
-                                + codeprefix(QStringLiteral("c.code"), code) + QStringLiteral(" and a.pjtid=?")
-                                + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
-                            {Variant(periodno), Variant(projectno)}),
+    readnumcost(DbStatement(kInCommon + kExTables + kExJoin + billperiod(*ADOCon) + kCategory, {Variant(periodno)})
+                    + codecondition(QStringLiteral("c.code"), code) + DbStatement(QStringLiteral(" and a.pjtid=?"), {Variant(projectno)})
+                    + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("c.bid")),
                 QStringLiteral("qty"), QStringLiteral("dprice"), num_, cost);
 }
 

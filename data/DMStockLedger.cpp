@@ -210,9 +210,10 @@ bool ledgerrow(TrmtDM& dm, const QString& sql, int materialid, int periodid, int
                const QString& billnum, const QString& comment, const QString& dptprj, double qty, double price,
                double cost, double stockqty, double stockcost, const QString& remark)
 {
-    return dm.execbound(sql, {value(materialid), value(periodid), value(detailid), quotedvalue(billdate),
-                              quotedvalue(billnum), quotedvalue(comment), quotedvalue(dptprj), value(qty), value(price),
-                              value(cost), value(stockqty), value(stockcost), quotedvalue(remark)});
+    return dm.execwrite(PostingVerb::Insert, QStringLiteral("imexsrglist"),
+                        DbStatement(sql, {value(materialid), value(periodid), value(detailid), quotedvalue(billdate),
+                                          quotedvalue(billnum), quotedvalue(comment), quotedvalue(dptprj), value(qty),
+                                          value(price), value(cost), value(stockqty), value(stockcost), quotedvalue(remark)}));
 }
 
 } // namespace
@@ -242,20 +243,20 @@ bool TrmtDM::exaddimexsrglist(int periodid, int exdetailid, int materialid, cons
 bool TrmtDM::imdelimexsrglist(int imdetialid)
 {
     static const QString sql = QStringLiteral("delete imexsrglist where iid=?");
-    return execbound(sql, {value(imdetialid)});
+    return execwrite(PostingVerb::Delete, QStringLiteral("imexsrglist"), DbStatement(sql, {value(imdetialid)}));
 }
 
 bool TrmtDM::exdelimexsrglist(int imdetialid)
 {
     static const QString sql = QStringLiteral("delete imexsrglist where eid=?");
-    return execbound(sql, {value(imdetialid)});
+    return execwrite(PostingVerb::Delete, QStringLiteral("imexsrglist"), DbStatement(sql, {value(imdetialid)}));
 }
 
 // The ledger has no column rid: this statement fails and returns False.
 bool TrmtDM::redelimexsrglist(int imdetialid)
 {
     static const QString sql = QStringLiteral("delete imexsrglist where rid=?");
-    return execbound(sql, {value(imdetialid)});
+    return execwrite(PostingVerb::Delete, QStringLiteral("imexsrglist"), DbStatement(sql, {value(imdetialid)}));
 }
 
 bool TrmtDM::writekeyedrow(const QString& table, std::initializer_list<QString> keyfields, std::initializer_list<int> keys,
@@ -283,9 +284,9 @@ bool TrmtDM::addnewstorage(int materialid, double quantity, double cost)
 {
     const KeptRow before = m_heldserver ? keptrow(postedrows(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid}))
                                         : KeptRow{};
-    writesrows(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid});
     static const QString sql = QStringLiteral("insert into msrglist (mid,qty,cost) values (?,?,?)");
-    if (!execbound(sql, {value(materialid), value(quantity), value(cost)}))
+    if (!execwrite(PostingVerb::Insert, QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid},
+                   DbStatement(sql, {value(materialid), value(quantity), value(cost)})))
         return false;
     if (before.count == 0)
         keeprow(m_lookups.get(), *ADOCon, m_heldserver, QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid},
@@ -298,7 +299,8 @@ namespace {
 bool storageupdate(TrmtDM& dm, int materialid, double qty, double cost)
 {
     static const QString sql = QStringLiteral("update msrglist set qty=?,cost=? where mid=?");
-    return dm.execbound(sql, {value(qty), value(cost), value(materialid)});
+    return dm.execwrite(PostingVerb::Update, QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid},
+                        DbStatement(sql, {value(qty), value(cost), value(materialid)}));
 }
 
 } // namespace
@@ -307,7 +309,6 @@ bool TrmtDM::imaddstorage(int materialid, double quantity, double cost)
 {
     bool found = false;
     const auto [q, c] = stock(*this, m_lookups.get(), materialid, &found);
-    writesrows(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid});
     if (!storageupdate(*this, materialid, q + quantity, c + cost))
         return false;
     if (found)
@@ -319,7 +320,6 @@ bool TrmtDM::exaddstorage(int materialid, double quantity, double cost)
 {
     bool found = false;
     const auto [q, c] = stock(*this, m_lookups.get(), materialid, &found);
-    writesrows(QStringLiteral("msrglist"), {QStringLiteral("mid")}, {materialid});
     if (!storageupdate(*this, materialid, q - quantity, c - cost))
         return false;
     if (found)
@@ -339,14 +339,15 @@ bool TrmtDM::addpricelist(int pid, int materialid, const QString& billnum, TDate
                           int supid, const QString& remark)
 {
     writesrows(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {iiD});
-    writesrows(QStringLiteral("mrplist"), {QStringLiteral("eid")}, {eid});
     static const QString sql = QStringLiteral("insert into mrplist (pid,mid,bdate,bnum,iid,eid,orgqty,orgrdprice,orgdprice,"
                                               "qty,sprice,dprice,rsprice,rdprice,cid,cfid,supid,remark) values "
                                               "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     const Variant q = quotedvalue(qty), rd = quotedvalue(rdprice), d = quotedvalue(dprice);
-    return execbound(sql, {quotedvalue(pid), value(materialid), quotedvalue(billdate), quotedvalue(billnum),
-                           quotedvalue(iiD), quotedvalue(eid), q, rd, d, q, quotedvalue(sprice), d, quotedvalue(rsprice),
-                           rd, quotedvalue(cid), quotedvalue(cfid), quotedvalue(supid), quotedvalue(remark)});
+    return execwrite(PostingVerb::Insert, QStringLiteral("mrplist"), {QStringLiteral("eid")}, {eid},
+                     DbStatement(sql, {quotedvalue(pid), value(materialid), quotedvalue(billdate), quotedvalue(billnum),
+                                       quotedvalue(iiD), quotedvalue(eid), q, rd, d, q, quotedvalue(sprice), d,
+                                       quotedvalue(rsprice), rd, quotedvalue(cid), quotedvalue(cfid), quotedvalue(supid),
+                                       quotedvalue(remark)}));
 }
 
 bool TrmtDM::expricelist(int pricelistID, double Qty, double rdprice, double dprice)
@@ -355,10 +356,10 @@ bool TrmtDM::expricelist(int pricelistID, double Qty, double rdprice, double dpr
     const double q = b.qty, d = b.dprice, rd = b.rdprice;
     const KeptRow before = m_heldserver ? keptrow(postedrows(QStringLiteral("mrplist"), {QStringLiteral("fid")}, {pricelistID}))
                                         : KeptRow{};
-    writesrows(QStringLiteral("mrplist"), {QStringLiteral("fid")}, {pricelistID});
     static const QString sql = QStringLiteral("update mrplist set qty=?,rdprice=?,dprice=? where fid=?");
     const QVector<Variant> values{value(q - Qty), value(rd - rdprice), value(d - dprice), value(pricelistID)};
-    if (!execbound(sql, values))
+    if (!execwrite(PostingVerb::Update, QStringLiteral("mrplist"), {QStringLiteral("fid")}, {pricelistID},
+                   DbStatement(sql, values)))
         return false;
     keepupdated(m_lookups.get(), *ADOCon, m_heldserver, QStringLiteral("mrplist"), {QStringLiteral("fid")}, {pricelistID},
                 before, {QStringLiteral("qty"), QStringLiteral("rdprice"), QStringLiteral("dprice")}, values);
@@ -453,25 +454,25 @@ bool TrmtDM::updatepricelistbyeid_1(int eid, double qty, double rdprice, double 
 bool TrmtDM::updatepricelist(int fID, const QString& billnum, TDateTime billdate, double qty, double sprice,
                              double dprice, const QString& cfcode, const QString& remark)
 {
-    writesrows(QStringLiteral("mrplist"), {QStringLiteral("fid")}, {fID});
     static const QString sql =
         QStringLiteral("update mrplist set bnum=?,bdate=?,orgqty=?,sprice=?,dprice=?,cfcode=?,remark=? where fid=?");
-    return execbound(sql, {quotedvalue(billnum), quotedvalue(billdate), quotedvalue(qty), quotedvalue(sprice),
-                           quotedvalue(dprice), quotedvalue(cfcode), quotedvalue(remark), quotedvalue(fID)});
+    return execwrite(PostingVerb::Update, QStringLiteral("mrplist"), {QStringLiteral("fid")}, {fID},
+                     DbStatement(sql, {quotedvalue(billnum), quotedvalue(billdate), quotedvalue(qty), quotedvalue(sprice),
+                                       quotedvalue(dprice), quotedvalue(cfcode), quotedvalue(remark), quotedvalue(fID)}));
 }
 
 bool TrmtDM::delpricelistbyiid(int iid)
 {
-    writesrows(QStringLiteral("mrplist"), {QStringLiteral("iid")}, {iid});
     static const QString sql = QStringLiteral("delete mrplist where iid=?");
-    return execbound(sql, {quotedvalue(iid)});
+    return execwrite(PostingVerb::Delete, QStringLiteral("mrplist"), {QStringLiteral("iid")}, {iid},
+                     DbStatement(sql, {quotedvalue(iid)}));
 }
 
 bool TrmtDM::delpricelistbyeid(int eid)
 {
-    writesrows(QStringLiteral("mrplist"), {QStringLiteral("eid")}, {eid});
     static const QString sql = QStringLiteral("delete mrplist where eid=?");
-    return execbound(sql, {quotedvalue(eid)});
+    return execwrite(PostingVerb::Delete, QStringLiteral("mrplist"), {QStringLiteral("eid")}, {eid},
+                     DbStatement(sql, {quotedvalue(eid)}));
 }
 
 // ----- moving-average and planned prices -----
@@ -480,9 +481,10 @@ bool TrmtDM::addnewpricerow(const QString& table, const QString& column, int mat
 {
     const QString mid = QStringLiteral("mid");
     const KeptRow before = m_heldserver ? keptrow(postedrows(table, {mid}, {materialid})) : KeptRow{};
-    writesrows(table, {mid}, {materialid});
-    if (!execbound(QStringLiteral("insert into ") + table + QStringLiteral(" (mid,") + column + QStringLiteral(") values (?,?)"),
-                   {value(materialid), value(price)}))
+    if (!execwrite(PostingVerb::Insert, table, {mid}, {materialid},
+                   DbStatement(QStringLiteral("insert into ") + table + QStringLiteral(" (mid,") + column
+                                   + QStringLiteral(") values (?,?)"),
+                               {value(materialid), value(price)})))
         return false;
     if (before.count == 0)
         keeprow(m_lookups.get(), *ADOCon, m_heldserver, table, {mid}, {materialid}, {{mid, materialid}, {column, price}});
@@ -513,9 +515,9 @@ bool TrmtDM::addnewplanprice(int materialid, double planprice)
 
 bool TrmtDM::updateplanprice(int materialid, double planprice)
 {
-    writesrows(QStringLiteral("mpplist"), {QStringLiteral("mid")}, {materialid});
     static const QString sql = QStringLiteral("update mpplist set pprice=?where mid=?");
-    return execbound(sql, {value(planprice), value(materialid)});
+    return execwrite(PostingVerb::Update, QStringLiteral("mpplist"), {QStringLiteral("mid")}, {materialid},
+                     DbStatement(sql, {value(planprice), value(materialid)}));
 }
 
 // ----- turnover materials -----
@@ -524,9 +526,9 @@ bool TrmtDM::addnewcycledatabase(int materialid, double totalqty, double totalco
 {
     const KeptRow before = m_heldserver ? keptrow(postedrows(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid}))
                                         : KeptRow{};
-    writesrows(QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid});
     static const QString sql = QStringLiteral("insert into cyldb (mid,qty,cost,srgqty,srgcost,eqty,ecost) values (?,?,?,?,?,0,0)");
-    if (!execbound(sql, {value(materialid), value(totalqty), value(totalcost), value(totalqty), value(totalcost)}))
+    if (!execwrite(PostingVerb::Insert, QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid},
+                   DbStatement(sql, {value(materialid), value(totalqty), value(totalcost), value(totalqty), value(totalcost)})))
         return false;
     if (before.count == 0)
         keeprow(m_lookups.get(), *ADOCon, m_heldserver, QStringLiteral("cyldb"), {QStringLiteral("mid")}, {materialid},
@@ -611,9 +613,10 @@ bool TrmtDM::addnewcycledptlist(int departmentid, int materialid, double imqty, 
     const KeptRow before = m_heldserver ? keptrow(postedrows(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")},
                                                              {departmentid, materialid}))
                                         : KeptRow{};
-    writesrows(QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")}, {departmentid, materialid});
     static const QString sql = QStringLiteral("insert into  cyldptlist (dptid,mid,qty,cost) values (?,?,?,?)");
-    if (!execbound(sql, {value(departmentid), value(materialid), value(imqty), value(imcost)}))
+    if (!execwrite(PostingVerb::Insert, QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")},
+                   {departmentid, materialid},
+                   DbStatement(sql, {value(departmentid), value(materialid), value(imqty), value(imcost)})))
         return false;
     if (before.count == 0)
         keeprow(m_lookups.get(), *ADOCon, m_heldserver, QStringLiteral("cyldptlist"), {QStringLiteral("dptid"), QStringLiteral("mid")},
@@ -651,21 +654,24 @@ bool TrmtDM::exaddnewcycledetaillist(int pid, int exdetailid, int materialid, in
 {
     static const QString sql =
         QStringLiteral("insert into cyldetaillist (eid,mid,dptid,crtdate,qty,remark,pid,cost) values (?,?,?,?,?,?,?,?)");
-    return execbound(sql, {value(exdetailid), value(materialid), value(dptid), quotedvalue(bdate), value(quantity),
-                           quotedvalue(remark), quotedvalue(pid), value(cost)});
+    return execwrite(PostingVerb::Insert, QStringLiteral("cyldetaillist"),
+                     DbStatement(sql, {value(exdetailid), value(materialid), value(dptid), quotedvalue(bdate),
+                                       value(quantity), quotedvalue(remark), quotedvalue(pid), value(cost)}));
 }
 
 bool TrmtDM::reverseexcycledetaillist(int exdetailid)
 {
     static const QString sql = QStringLiteral("delete cyldetaillist where eid=?");
-    return execbound(sql, {value(exdetailid)});
+    return execwrite(PostingVerb::Delete, QStringLiteral("cyldetaillist"), DbStatement(sql, {value(exdetailid)}));
 }
 
 // ----- bill-head marks -----
 
 bool TrmtDM::setbillaudited(const QString& table, int fid, bool audited, const QString& assessor)
 {
-    return execbound(QStringLiteral("update ") + table + QStringLiteral(" set assessor=?")
-                         + (audited ? QStringLiteral(",brecorded=1") : QStringLiteral(",brecorded=0")) + QStringLiteral(" where fid=?"),
-                     {quotedvalue(assessor), value(fid)});
+    return execwrite(PostingVerb::Update, table,
+                     DbStatement(QStringLiteral("update ") + table + QStringLiteral(" set assessor=?")
+                                     + (audited ? QStringLiteral(",brecorded=1") : QStringLiteral(",brecorded=0"))
+                                     + QStringLiteral(" where fid=?"),
+                                 {quotedvalue(assessor), value(fid)}));
 }

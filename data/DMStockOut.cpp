@@ -2,6 +2,7 @@
 // ledger primitives, inside the transaction of runbillposting.
 #include "DM.h"
 #include "PostingLine.h"
+#include "PostingLookups.h"
 #include "StockSql.h"
 #include "frmconst.h"
 #include "platform/rtl/Format.h"
@@ -64,7 +65,7 @@ Verdict TrmtDM::doexbillrecord(const PostingHead& h, const PostingLines& stored)
         if (Verdict v = returnsshared(false, h.fid, true); !v)
             return v;
     for (const DbStatement& statement : purchasefollowing(false, h.fid))
-        if (!execsql(statement))
+        if (!execwrite(PostingVerb::Update, QStringLiteral("ebdetail"), statement))
             return false;
     for (const PostingLine& line : lines) {
         const ExLine l = readline(line);

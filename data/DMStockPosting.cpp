@@ -39,24 +39,25 @@ enum KeySpace { MaterialKeys = 1, StockInBillKeys = 2, StockOutBillKeys = 3 };
 constexpr qsizetype kMostKeyedMaterials = 200;
 
 // The rows of several statements as fetch reads each (in the logged-in account set, reported to
-// the observer), read in one exchange with a server. silent: a failure aborts silently.
-QList<DbResult> fetchtogether(TrmtDM& dm, const QStringList& sqls, bool silent)
+// the observer), their values bound, read in one exchange with a server. silent: a failure
+// aborts silently.
+QList<DbResult> fetchtogether(TrmtDM& dm, const QList<DbStatement>& sqls, bool silent)
 {
     dm.OpenindicatinnDB(dbname);
     QList<DbResult> results;
     try {
         if (DbExchanges* server = exchanges(dm)) {
-            for (const QString& sql : sqls)
+            for (const DbStatement& sql : sqls)
                 if (dm.OnSQL)
-                    dm.OnSQL(sql);
+                    dm.OnSQL(sql.display());
             server->ExecuteEach(sqls, results);
             return results;
         }
-        for (const QString& sql : sqls) {
+        for (const DbStatement& sql : sqls) {
             if (dm.OnSQL)
-                dm.OnSQL(sql);
+                dm.OnSQL(sql.display());
             results.push_back(DbResult());
-            dm.ADOCon->Engine().Execute(sql, results.back());
+            ExecuteStatement(dm.ADOCon->Engine(), sql, results.back());
         }
     } catch (...) {
         // A state of the machine (a lost server, a full disk) or a lock wait is no failure of
@@ -176,7 +177,7 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
         const QString bill = billnum.isEmpty() ? QStringLiteral("单据") : QStringLiteral("单据“%1”").arg(billnum);
         return Verdict::refused(QStringLiteral("%1没有记帐：%2").arg(bill, e.Message()), MsgKind::Warning);
     };
-    const QString fid = stocksql::num(billid);
+    const Variant fid(billid);
     // The head and the lines as the bill's line view shows them (those whose material exists,
     // in line order, each with the kind of its material), in one exchange; the first
     // statement waits for the write lock, in turn behind the other workstations.
@@ -191,26 +192,28 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
                                         "b.pricemodal,b.breedtype")
                              + stock + QStringLiteral(" from ibdetail a inner join mtrlist m on a.mid=m.fid "
                                                       "left outer join breedlist b on m.bid=b.fid")
-                             + joinstock + QStringLiteral(" where a.iid=") + fid + QStringLiteral(" order by a.fid")
+                             + joinstock + QStringLiteral(" where a.iid=? order by a.fid")
                        : QStringLiteral("select a.fid,a.mid,a.rpid,a.qty,a.sprice,a.dprice,a.rsprice,a.rdprice,a.remark,"
                                         "b.pricemodal,b.breedtype,a.cid,a.cfid,a.supid")
                              + stock + QStringLiteral(" from ebdetail a inner join mtrlist m on a.mid=m.fid "
                                                       "left outer join breedlist b on m.bid=b.fid")
-                             + joinstock + QStringLiteral(" where a.eid=") + fid + QStringLiteral(" order by a.fid");
+                             + joinstock + QStringLiteral(" where a.eid=? order by a.fid");
     };
-    const QString headread =
+    const DbStatement headread(
         stockin ? QStringLiteral("select pid,fid,bdate,billnum,brecorded,cid,cfid,supid,cfname,supname,"
-                                 "breverse from vibmaster where fid=") + fid
+                                 "breverse from vibmaster where fid=?")
                 : QStringLiteral("select pid,fid,bdate,billnum,brecorded,dptid,dptname,pjtname,bcylm,"
-                                 "breverse,breb from vebmaster where fid=") + fid;
+                                 "breverse,breb from vebmaster where fid=?"),
+        {fid});
     // The materials of the batches its return and issue lines name, each with the batch's key by
     // which the line names it, in the same exchange: a keyed posting locks those materials too (a
     // batch belongs to its material), and the audit checks that each is the line's own.
-    const QString batchmaterials =
-        stockin ? QStringLiteral("select distinct mid,iid from mrplist where iid in (select idid from ibdetail where iid=") + fid
-                      + QStringLiteral(" and idid>0)")
-                : QStringLiteral("select distinct mid,fid from mrplist where fid in (select rpid from ebdetail where eid=") + fid
-                      + QStringLiteral(" and rpid<>0)");
+    const DbStatement batchmaterials(
+        stockin ? QStringLiteral("select distinct mid,iid from mrplist where iid in (select idid from ibdetail where iid=?"
+                                 " and idid>0)")
+                : QStringLiteral("select distinct mid,fid from mrplist where fid in (select rpid from ebdetail where eid=?"
+                                 " and rpid<>0)"),
+        {fid});
     bool again = false;
     auto work = [&]() -> Verdict {
         std::optional<PostingHead> head;
@@ -218,7 +221,7 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
         {
             QList<DbResult> read;
             try {
-                read = fetchtogether(*this, QStringList{headread, linesread(!keyed), batchmaterials}, false);
+                read = fetchtogether(*this, {headread, DbStatement(linesread(!keyed), {fid}), batchmaterials}, false);
             } catch (const EOleException& e) {
                 if (Verdict v = timedout(e); !v)
                     return v;
@@ -407,7 +410,7 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
     // when one is shown.
     // The lines' read brought it when it was made under the whole write lock.
     const bool stockread = m_linestock.has_value();
-    QStringList sqls;
+    QList<DbStatement> sqls;
     if (!stockread)
         sqls << QStringLiteral("select mid,qty,cost from msrglist where ") + stocksql::inlist(u"mid", mids)
                     + QStringLiteral(" order by mid");
@@ -445,7 +448,7 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
         QList<int> keys;
     };
     std::vector<Read> kept;
-    const auto read = [&](const QString& table, const QString& key, const QList<int>& keys, const QString& sql,
+    const auto read = [&](const QString& table, const QString& key, const QList<int>& keys, const DbStatement& sql,
                           const QString& second = QString()) {
         kept.push_back(Read{table, key, second, keys});
         sqls << sql;
@@ -464,7 +467,7 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
         for (int m : std::as_const(turnover))
             pairs << dptid << m;
         read(QStringLiteral("cyldptlist"), QStringLiteral("dptid"), pairs,
-             QStringLiteral("select dptid,mid,qty,cost,fid from cyldptlist where dptid=") + QString::number(dptid)
+             QStringLiteral("select dptid,mid,qty,cost,fid from cyldptlist where dptid=") + QString(stocksql::num(dptid))
                  + QStringLiteral(" and ") + stocksql::inlist(mid, turnover),
              mid);
     }

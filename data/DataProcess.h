@@ -2,6 +2,7 @@
 // Shared routines of the data services and the forms: the SQL literal of a value, price
 // rounding, the numeric-text test, date truncation, the program's sub-folders, the screen
 // point below a control, and the fixed stock-detail query text.
+#include "platform/db/Statement.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 #include <QList>
@@ -45,6 +46,10 @@ double returnedamount(double amount, double rest, double qty, int digits);
 // collation still reads the rows from one; the LIKE keeps the result exact. Only for an
 // engine whose text order is the code points' order with ASCII letters folded.
 QString prefixcondition(const QString& column, const QString& code, bool ranged);
+// prefixcondition with the code's pattern and range bound: "column like ?" (with the escape
+// clause when the code holds one of LIKE's own characters) and, with ranged, "and column >= ?
+// and column < ?"; the values in that order.
+DbStatement prefixstatement(const QString& column, const QString& code, bool ranged);
 // Trims blanks and control characters at both ends.
 QString trimtext(const QString& text);
 // The same trimming, as a view of text.

@@ -1,6 +1,5 @@
 #include "PostingLookups.h"
 #include "DataProcess.h"
-#include "platform/db/tsql/SqlLexer.h"
 #include "platform/rtl/Replaceable.h"
 #include <algorithm>
 #include <cstring>
@@ -53,65 +52,6 @@ bool sametext(QStringView a, QStringView b)
 bool sametable(QStringView name, bool ascii, const QString& lower, const QString& known)
 {
     return ascii ? asciiequal(name, known) : lower == known;
-}
-
-// What the lookups read of a statement's start: its verb and the table it writes.
-struct Statement {
-    bool select = false, insert = false, update = false, remove = false;
-    QStringView name;
-};
-
-// The words of a statement's start as the SQL scanner reads them: a word, or a quoted name's
-// text ("[dbo].[t]" reads as "dbo", "t"; the "." between them is passed over). next() reads the
-// next word, empty at a token that is neither.
-class Words {
-public:
-    explicit Words(const QString& s) : m_lex(s) {}
-    void next()
-    {
-        tsql::SqlToken t = m_lex.next();
-        while (t.kind == tsql::SqlKind::Op && m_lex.text(t) == u".")
-            t = m_lex.next();
-        if (t.kind == tsql::SqlKind::Word)
-            m_word = m_lex.text(t);
-        else if (t.isName())
-            m_word = m_lex.inner(t);
-        else
-            m_word = QStringView();
-    }
-    QStringView word() const { return m_word; }
-    // The word is lower (an ASCII word in lower case) but for case.
-    template <qsizetype N>
-    bool is(const char (&lower)[N]) const { return tsql::SameWord(m_word, lower); }
-
-private:
-    tsql::SqlLexer m_lex;
-    QStringView m_word;
-};
-
-// The verb of a statement's start and the name of the table it writes, read word by word.
-Statement readstart(const QString& sql)
-{
-    Statement st;
-    Words words(sql);
-    words.next();
-    st.select = words.is("select");
-    st.insert = words.is("insert");
-    st.update = !st.insert && words.is("update");
-    st.remove = !st.insert && !st.update && words.is("delete");
-    if (st.select)
-        return st;
-    // The name after "into" or "from" and after the schema's "dbo".
-    const auto name = [&] {
-        words.next();
-        st.name = words.word();
-    };
-    name();
-    if ((st.insert && words.is("into")) || (st.remove && words.is("from")))
-        name();
-    if (words.is("dbo"))
-        name();
-    return st;
 }
 
 } // namespace
@@ -363,50 +303,14 @@ void PostingLookups::forgettable(int table)
     m_bytable[table].clear();
 }
 
-void PostingLookups::write(const QString& sql, bool shape)
+void PostingLookups::forgetall()
 {
     m_haswritten = false;
     if (m_live == 0) {
         m_expected.clear();
         return;
     }
-    Statement st;
-    int table = -1;
-    if (shape) {
-        RecentStart& recent = m_recentstarts[placeof(quintptr(sql.constData()), kRecentStarts)];
-        if (recent.at != sql.constData() || recent.start < 0 || !sametext(m_starts[size_t(recent.start)].text, sql)) {
-            int id = m_startids.value(sql, -1);
-            if (id < 0) {
-                const Statement read = readstart(sql);
-                // Kept by a copy of its own: the caller's text may change in place.
-                Start s{read.select, read.insert, read.update, read.remove, 0, 0, -1, -1, QString(sql.constData(), sql.size())};
-                if (!read.name.isEmpty()) {
-                    s.at = read.name.data() - sql.constData();
-                    s.size = read.name.size();
-                }
-                id = int(m_starts.size());
-                m_startids.insert(s.text, id);
-                m_starts.push_back(std::move(s));
-            }
-            recent = RecentStart{sql.constData(), id};
-        }
-        Start* const start = &m_starts[size_t(recent.start)];
-        st = Statement{start->select, start->insert, start->update, start->remove,
-                       QStringView(sql).mid(start->at, start->size)};
-        // Looked for again only when tables were named since (they are never taken out).
-        if (!st.select && !st.name.isEmpty() && start->table < 0 && start->tables != m_tables.size()) {
-            start->table = knowntable(st.name);
-            start->tables = m_tables.size();
-        }
-        // A table once known keeps its id.
-        table = start->table;
-    } else {
-        st = readstart(sql);
-        table = st.select || st.name.isEmpty() ? -1 : knowntable(st.name);
-    }
-    if (st.select)
-        return;
-    forgetwritten(st.insert, table, (st.insert || st.update || st.remove) && !st.name.isEmpty());
+    forgetwritten(false, -1, false);
 }
 
 void PostingLookups::write(Verb verb, const QString& table)

@@ -79,13 +79,12 @@ public:
 
     // The next write on table changes or adds rows whose keyfields hold keys.
     void expect(const QString& table, Names keyfields, Values keys);
-    // A statement about to run: a write forgets what it may change. shape: the text holds no
-    // values (they go apart from it) and comes again; what its start says is read once.
-    void write(const QString& sql, bool shape = false);
     using Verb = PostingVerb;
-    // A write about to run that does verb to the rows of table the last expect named: it forgets
-    // what it may change, as write of its text does.
+    // A write about to run that does verb to the rows of table the last expect named (none
+    // named: any of its rows): it forgets what it may change.
     void write(Verb verb, const QString& table);
+    // A statement about to run that says nothing of what it does: nothing kept stays.
+    void forgetall();
     // Everything kept of rows is dropped, for the next posting; the names interned (tables,
     // key fields, spellings, statements' starts) stay, as they say nothing of any row.
     void restart();
@@ -265,25 +264,6 @@ private:
     };
     static constexpr size_t kRecent = 64;
     Recent m_recent[kRecent];
-    // What write read of the start of a shape's text: the verb, where the name of the table it
-    // writes is in the text, and that table (-1 while no posting call has named it).
-    struct Start {
-        bool select = false, insert = false, update = false, remove = false;
-        qsizetype at = 0, size = 0;
-        int table = -1;
-        qsizetype tables = -1;   // how many tables were named when table was looked for
-        QString text;   // the shape's text (a copy of its own)
-    };
-    std::vector<Start> m_starts;
-    QHash<QString, int> m_startids;                // by text: its start in m_starts
-    // The starts read last, by where the caller's text is (a shape's text is mostly one and the
-    // same string each time); the text there is compared again.
-    struct RecentStart {
-        const QChar* at = nullptr;
-        int start = -1;
-    };
-    static constexpr size_t kRecentStarts = 32;
-    RecentStart m_recentstarts[kRecentStarts];
     std::vector<Spec> m_specs;
     std::deque<Taken> m_taken;
     KeyTable<Rows> m_entries;                      // count -1: forgotten

@@ -2,7 +2,7 @@
 // What an engine that exchanges statements with a server over a connection offers beyond
 // DbEngine, so that a caller can spare round trips. An engine in the process has none of it:
 // its statements cost no more one by one.
-#include "platform/db/EngineBound.h"
+#include "platform/db/Statement.h"
 
 class DbExchanges {
 public:
@@ -24,6 +24,9 @@ public:
     virtual QString HeldFailure() const = 0;
     // Reads in one exchange: results[i] is what Execute(texts[i]) gives.
     virtual void ExecuteEach(const QStringList& texts, QList<DbResult>& results) = 0;
+    // Alike for statements with their values apart: results[i] is what statement i gives, its
+    // values bound where it can take them (ExecuteStatement).
+    virtual void ExecuteEach(const QList<DbStatement>& statements, QList<DbResult>& results) = 0;
     // The exchanges with the server so far (each a round trip).
     virtual qint64 Exchanges() const = 0;
 };

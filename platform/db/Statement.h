@@ -20,6 +20,15 @@ struct DbStatement {
     QString display() const { return values.isEmpty() ? text : BoundStatementText(text, values); }
 };
 
+// a's text followed by b's, and a's values followed by b's: a statement composed of parts, each
+// part's values with it.
+inline DbStatement operator+(DbStatement a, const DbStatement& b)
+{
+    a.text += b.text;
+    a.values += b.values;
+    return a;
+}
+
 // Runs s on engine with its values bound where the engine takes them apart (DbBoundStatements),
 // else as its display text: the same rows, effect and error either way.
 void ExecuteStatement(DbEngine& engine, const DbStatement& s, DbResult& result, int maxRows = 0);

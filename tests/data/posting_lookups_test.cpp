@@ -68,79 +68,73 @@ TEST(PostingLookups, ARowForgottenByAWriteIsKeptAgainWhenReadAgain)
     const QString mid = QStringLiteral("mid");
     lookups.take(table, {mid}, {1, 2}, stock({{1, 5}, {2, 6}}));
     lookups.expect(table, {mid}, {1});
-    lookups.write(QStringLiteral("update msrglist set qty=7 where mid=1"));
+    lookups.write(PostingVerb::Update, table);
     EXPECT_EQ(lookups.find(table, {mid}, {1}), nullptr);
     EXPECT_EQ(qty(lookups.find(table, {mid}, {2})), 6);
     lookups.take(table, {mid}, {1, 2}, stock({{1, 7}, {2, 8}}));
     EXPECT_EQ(qty(lookups.find(table, {mid}, {1})), 7);
     EXPECT_EQ(qty(lookups.find(table, {mid}, {2})), 6);   // kept as first read
-    // A write the posting cannot tell forgets everything.
-    lookups.write(QStringLiteral("exec sp_whatever"));
+    // A statement that says nothing of what it does forgets everything.
+    lookups.forgetall();
     EXPECT_EQ(lookups.find(table, {mid}, {1}), nullptr);
     EXPECT_EQ(lookups.find(table, {mid}, {2}), nullptr);
 }
 
-TEST(PostingLookups, AStatementIsReadByItsOwnTextWhereItsStartWasSeenBefore)
+TEST(PostingLookups, AWriteNamingNoRowsForgetsItsTableByItsName)
 {
     const QString table = QStringLiteral("msrglist");
     const QString mid = QStringLiteral("mid");
     const struct {
-        const char* sql;
-        bool forgets;   // the row of material 1 (a write to msrglist that names no rows)
+        PostingVerb verb;
+        const char* table;
+        bool forgets;   // the row of material 1 (a write that names no rows)
     } cases[] = {
-        {"update msrglist set qty=1", true},
-        {"update msrglist\tset qty=1", true},
-        {"update msrglist", true},
-        {"UPDATE MSRGLIST set qty=1", true},
-        {"update msrglistx set qty=1", false},
-        {"update msrglist_2 set qty=1", false},
-        {"update msrglist中 set qty=1", false},
-        // names as the SQL scanner reads them: quoted, with the owner, '$' and '#' in the word
-        {"update [dbo].[msrglist] set qty=1", true},
-        {"update dbo.\"msrglist\" set qty=1", true},
-        {"delete from [msrglist]", true},
-        {"update msrglist$ set qty=1", false},
-        {"update msrglist#1 set qty=1", false},
-        {"select qty from msrglist", false},
+        {PostingVerb::Update, "msrglist", true},
+        {PostingVerb::Update, "MSRGLIST", true},
+        {PostingVerb::Delete, "msrglist", true},
+        {PostingVerb::Insert, "msrglist", true},
+        {PostingVerb::Update, "msrglistx", false},
+        {PostingVerb::Update, "msrglist_2", false},
+        {PostingVerb::Update, "msrglist中", false},
+        {PostingVerb::Delete, "imexsrglist", false},
     };
-    // shape: the texts come again (their values apart), and what their start says is kept.
-    for (const bool shape : {false, true})
-        for (const auto& c : cases) {
-            PostingLookups lookups;
-            lookups.take(table, {mid}, {1, 2}, stock({{1, 5}, {2, 6}}));
-            // The start "update msrglist" is read and kept.
-            lookups.expect(table, {mid}, {2});
-            lookups.write(QStringLiteral("update msrglist set qty=7 where mid=2"), shape);
-            lookups.write(QString::fromUtf8(c.sql), shape);
-            EXPECT_EQ(lookups.find(table, {mid}, {1}) == nullptr, c.forgets) << c.sql << " shape " << shape;
-        }
+    for (const auto& c : cases) {
+        PostingLookups lookups;
+        lookups.take(table, {mid}, {1, 2}, stock({{1, 5}, {2, 6}}));
+        // A write that names its row first: the other row stays.
+        lookups.expect(table, {mid}, {2});
+        lookups.write(PostingVerb::Update, table);
+        ASSERT_EQ(qty(lookups.find(table, {mid}, {1})), 5);
+        lookups.write(c.verb, QString::fromUtf8(c.table));
+        EXPECT_EQ(lookups.find(table, {mid}, {1}) == nullptr, c.forgets) << c.table;
+    }
 }
 
-TEST(PostingLookups, AShapeSeenBeforeIsReadByItsTextAndItsTableOnceNamed)
+TEST(PostingLookups, AWriteOfATableNamedOnlyLaterForgetsWhatItChanges)
 {
     const QString mid = QStringLiteral("mid");
     const QString msrglist = QStringLiteral("msrglist"), cyldb = QStringLiteral("cyldb");
     PostingLookups lookups;
     lookups.take(msrglist, {mid}, {1, 2}, stock({{1, 5}, {2, 6}}));
-    // A shape written before any posting call named its table: once the table is named, the
-    // shape's writes forget what they change.
-    const QString turnover = QStringLiteral("update cyldb set qty=? where mid=?");
-    lookups.write(turnover, true);
+    // A write of a table before any posting call named it: once the table is named, its writes
+    // forget what they change.
+    lookups.write(PostingVerb::Update, cyldb);
+    EXPECT_EQ(qty(lookups.find(msrglist, {mid}, {1})), 5);
     lookups.take(cyldb, {mid}, {1, 2}, stock({{1, 5}, {2, 6}}));
     lookups.expect(cyldb, {mid}, {1});
-    lookups.write(turnover, true);
+    lookups.write(PostingVerb::Update, cyldb);
     EXPECT_EQ(lookups.find(cyldb, {mid}, {1}), nullptr);
     EXPECT_EQ(qty(lookups.find(cyldb, {mid}, {2})), 6);
-    // A shape's text in a buffer of the caller's, changed in place after it was read: it is
-    // read by what it says now.
-    char16_t text[] = u"update msrglist set qty=? where mid=?";
-    const QString sql = QString::fromRawData(reinterpret_cast<const QChar*>(text), qsizetype(std::size(text) - 1));
+    // A table name in a buffer of the caller's, changed in place after it was used: it is read
+    // by what it says now.
+    char16_t text[] = u"msrglist";
+    const QString name = QString::fromRawData(reinterpret_cast<const QChar*>(text), qsizetype(std::size(text) - 1));
     lookups.expect(msrglist, {mid}, {2});
-    lookups.write(sql, true);
+    lookups.write(PostingVerb::Update, name);
     EXPECT_EQ(lookups.find(msrglist, {mid}, {2}), nullptr);
     EXPECT_EQ(qty(lookups.find(msrglist, {mid}, {1})), 5);
-    text[14] = u'x';   // "msrglisx": a table no posting call has named
-    lookups.write(sql, true);
+    text[7] = u'x';   // "msrglisx": a table no posting call has named
+    lookups.write(PostingVerb::Update, name);
     EXPECT_EQ(qty(lookups.find(msrglist, {mid}, {1})), 5);
     EXPECT_EQ(qty(lookups.find(cyldb, {mid}, {2})), 6);
 }
@@ -269,7 +263,7 @@ TEST(PostingLookups, AWriteForgetsTheKeptRowsItNamesByAnyOfTheirKeys)
         PostingLookups lookups;
         lookups.take(table, {iid}, {1, 2}, batches);
         lookups.expect(table, {QString::fromUtf8(c.field)}, {c.key});
-        lookups.write(QStringLiteral("update mrplist set qty=1 where %1=%2").arg(QString::fromUtf8(c.field)).arg(c.key));
+        lookups.write(PostingVerb::Update, table);
         EXPECT_EQ(lookups.find(table, {iid}, {1}) != nullptr, c.first) << c.field << '=' << c.key;
         EXPECT_EQ(lookups.find(table, {iid}, {2}) != nullptr, c.second) << c.field << '=' << c.key;
     }

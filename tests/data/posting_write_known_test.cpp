@@ -1,6 +1,6 @@
 // A write the posting is told about by what it does (its verb and table, the rows named before
-// it): the posting forgets what that write may change, as it does for the write's text, and
-// reads nothing of the statement's text for it.
+// it): the posting forgets what that write may change, and reads nothing of the statement's text
+// for it.
 #include "PostingLookups.h"
 #include <gtest/gtest.h>
 
@@ -29,13 +29,13 @@ std::string kept(PostingLookups& lookups, const QString& table, const QString& f
 
 } // namespace
 
-TEST(PostingWriteKnown, ForgetsWhatTheWriteOfItsTextWouldForget)
+TEST(PostingWriteKnown, ForgetsWhatTheWriteMayChange)
 {
     const QString stock = QStringLiteral("msrglist"), other = QStringLiteral("mrplist");
     const QString mid = QStringLiteral("mid"), fid = QStringLiteral("fid"), iid = QStringLiteral("iid");
     const struct {
         PostingVerb verb;
-        const char* text;   // the same write as a text
+        const char* text;   // the write
         QString table;
         std::string want;   // msrglist 1, 2, 3 by mid; mrplist 1 by fid, 9 by iid
     } cases[] = {
@@ -48,22 +48,16 @@ TEST(PostingWriteKnown, ForgetsWhatTheWriteOfItsTextWouldForget)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        std::string seen[2];
-        for (int way = 0; way < 2; ++way) {
-            PostingLookups lookups;
-            lookups.take(stock, {mid}, {1, 2, 3}, rows(mid, {{1, 5}, {2, 6}}));
-            lookups.take(other, {fid}, {1}, rows(fid, {{1, 50}}));
-            lookups.take(other, {iid}, {9}, rows(iid, {}));
-            lookups.expect(c.table, {c.table == stock ? mid : fid}, {1});
-            if (way == 0)
-                lookups.write(c.verb, c.table);
-            else
-                lookups.write(QString::fromLatin1(c.text), true);
-            seen[way] = kept(lookups, stock, mid, 1) + ' ' + kept(lookups, stock, mid, 2) + ' ' + kept(lookups, stock, mid, 3)
-                      + ' ' + kept(lookups, other, fid, 1) + ' ' + kept(lookups, other, iid, 9);
-        }
-        EXPECT_EQ(seen[0], c.want);
-        EXPECT_EQ(seen[0], seen[1]);
+        PostingLookups lookups;
+        lookups.take(stock, {mid}, {1, 2, 3}, rows(mid, {{1, 5}, {2, 6}}));
+        lookups.take(other, {fid}, {1}, rows(fid, {{1, 50}}));
+        lookups.take(other, {iid}, {9}, rows(iid, {}));
+        lookups.expect(c.table, {c.table == stock ? mid : fid}, {1});
+        lookups.write(c.verb, c.table);
+        const std::string seen = kept(lookups, stock, mid, 1) + ' ' + kept(lookups, stock, mid, 2) + ' '
+                               + kept(lookups, stock, mid, 3) + ' ' + kept(lookups, other, fid, 1) + ' '
+                               + kept(lookups, other, iid, 9);
+        EXPECT_EQ(seen, c.want);
     }
 }
 

@@ -71,6 +71,7 @@ public:
     void SendHeld() override;
     QString HeldFailure() const override { return m_heldFailure; }
     void ExecuteEach(const QStringList& texts, QList<DbResult>& results) override;
+    void ExecuteEach(const QList<DbStatement>& statements, QList<DbResult>& results) override;
     qint64 Exchanges() const override { return m_exchanges; }
     void UseDatabase(const QString& name) override;
     void BeginTransaction() override;
@@ -171,6 +172,9 @@ private:
     static constexpr int kBoundTexts = 512;
     QHash<QString, BoundText> m_bound;
     const PgShape* m_boundNext = nullptr;    // the shape the next statement sent goes as
+    // The shapes the statements being run go as, one a statement (ExecuteEach; text empty: the
+    // shape found in the statement's text).
+    const std::vector<PgShape>* m_boundReads = nullptr;
     std::vector<PgShape> m_heldShapes;       // of m_held: a bound write's statement (text empty: none)
     std::vector<PgShape> m_sendingShapes;    // of the held writes being sent
     bool m_deallocate = false;               // the session's prepared statements go with the next pipeline

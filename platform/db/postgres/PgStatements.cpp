@@ -80,8 +80,12 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
                 k = heldFrom + heldCount - 1;
                 continue;
             }
+            const qsizetype read = k - ahead;   // its place among sqls
             if (bound && k == ahead)
                 pipeSendShape(c, *bound, all[k], k, -1);
+            else if (!held && m_boundReads && read >= 0 && read < qsizetype(m_boundReads->size())
+                     && !(*m_boundReads)[size_t(read)].text.isEmpty())
+                pipeSendShape(c, (*m_boundReads)[size_t(read)], all[k], k, -1);
             else
                 pipeSend(c, all[k], !held && m_shapeReads && k >= ahead, k, held ? int(k - heldFrom) : -1);
         }
@@ -306,17 +310,36 @@ void PgEngine::SendHeld()
 
 void PgEngine::ExecuteEach(const QStringList& texts, QList<DbResult>& results)
 {
+    QList<DbStatement> statements;
+    statements.reserve(texts.size());
+    for (const QString& text : texts) statements << DbStatement(text);
+    ExecuteEach(statements, results);
+}
+
+void PgEngine::ExecuteEach(const QList<DbStatement>& statements, QList<DbResult>& results)
+{
     settleCursor();
     // Plain statements of the current database go in one exchange; anything else one by one.
     QStringList sqls;
-    for (const QString& text : texts) {
+    std::vector<PgShape> shapes;
+    shapes.reserve(size_t(statements.size()));
+    for (const DbStatement& s : statements) {
+        // A statement whose values bind as their literals would goes as its statement with them.
+        PgShape shape;
+        QString written;
+        if (!s.values.isEmpty() && boundShape(s.text, s.values, 0, shape, written)) {
+            sqls << written;
+            shapes.push_back(std::move(shape));
+            continue;
+        }
+        const QString text = s.display();
         const auto batch = m_cache.Get(text, isMaster(m_current));
         if (batch->size() != 1 || batch->first().kind != tsql::StmtKind::Sql || batch->first().mentionsMaster
             || batch->first().sql.size() != 1) {
             results.clear();
-            for (const QString& t : texts) {
+            for (const DbStatement& t : statements) {
                 results.push_back(DbResult());
-                Execute(t, results.back());
+                ExecuteStatement(*this, t, results.back());
             }
             return;
         }
@@ -324,11 +347,17 @@ void PgEngine::ExecuteEach(const QStringList& texts, QList<DbResult>& results)
         if (WantsRowLock(text) && pg.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) pg += QStringLiteral(" for update");
         withClientClock(pg);
         sqls << pg;
+        shapes.emplace_back();
     }
     // The reads a posting gathers differ by their keys only: each goes as its shape, prepared
     // once per session.
     m_shapeReads = true;
-    struct Reset { bool& b; ~Reset() { b = false; } } reset{m_shapeReads};
+    m_boundReads = &shapes;
+    struct Reset {
+        bool& b;
+        const std::vector<PgShape>*& p;
+        ~Reset() { b = false; p = nullptr; }
+    } reset{m_shapeReads, m_boundReads};
     runSqlsInTrans(sqls, results, 0);
 }
 

@@ -4,6 +4,7 @@
 // the tables afterwards are the same. Outside a transaction, and inside one where a failing
 // statement fails alone.
 #include "engine_support.h"
+#include "platform/db/EngineExchanges.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ const char* const kStatements[] = {
     "select bnum + '-' + code from lots where mid = -1 or mid = 1",
     "select s.qty - l.qty from stock s, lots l where s.mid = l.mid and l.bnum = 'A1'",
     "select 1 from lots where flag = 1",
+    // a code prefix: its pattern and the range of the text order that holds it
+    "select bnum from lots where code like '00%' and code >= '00' and code < '00\xEF\xBF\xBF' order by bnum",
+    "select bnum from lots where bnum like 'b%' and bnum >= 'b' and bnum < 'b\xEF\xBF\xBF'",
+    "select bnum from lots where bnum like 'a1%' and bnum >= 'A1' and bnum < 'A1\xEF\xBF\xBF'",
     // refused reads
     "select bnum from lots where mid = 'x1'",
     "select bnum from lots where bdate = '2024-02-30'",
@@ -81,23 +86,32 @@ protected:
         CreateDatabase(QStringLiteral("bdiffb"), ddl);
     }
     // What s answers on database db: rows (or rows affected) or the refusal; in a transaction of
-    // its own when inTransaction (committed whatever the statement did).
-    QString Answer(const QString& db, const DbStatement& s, bool bound, bool inTransaction)
+    // its own when inTransaction (committed whatever the statement did). store: the rows are read
+    // into the result's store of values.
+    QString Answer(const QString& db, const DbStatement& s, bool bound, bool inTransaction, bool store = false)
     {
         Run(QStringLiteral("Use ") + db);
         if (inTransaction) engine->BeginTransaction();
         QString out;
         try {
             DbResult r;
+            r.intoStore = store;
             if (bound)
                 ExecuteStatement(*engine, s, r);
             else
                 engine->Execute(s.display(), r);
             QStringList rows;
-            for (const DbRow& row : r.rows) {
+            const auto row = [&rows](const Variant* values, qsizetype n) {
                 QStringList cells;
-                for (const Variant& v : row) cells << (v.IsNull() ? QStringLiteral("NULL") : v.ToString());
+                for (qsizetype i = 0; i < n; ++i)
+                    cells << (values[i].IsNull() ? QStringLiteral("NULL") : values[i].ToString());
                 rows << cells.join(u'|');
+            };
+            if (store) {
+                EXPECT_TRUE(r.rows.isEmpty());
+                for (qsizetype i = 0; i < r.RowCount(); ++i) row(r.values.Row(i), r.columns.size());
+            } else {
+                for (const DbRow& values : r.rows) row(values.constData(), values.size());
             }
             out = r.hasResultSet ? rows.join(u';') : QStringLiteral("(%1)").arg(r.rowsAffected);
         } catch (const EOleException& e) {
@@ -135,6 +149,60 @@ TEST_F(EngineBoundDifferential, AnswersAsItsDisplayTextOutsideATransaction)
 TEST_F(EngineBoundDifferential, AnswersAsItsDisplayTextInsideTransactions)
 {
     ExpectEachAsWritten(true);
+}
+
+// A read into the result's store of values (as the period figures read their many rows) holds
+// with the values bound the rows its display text reads into a list a row.
+TEST_F(EngineBoundDifferential, FillsTheRowStoreAsItsDisplayText)
+{
+    int reads = 0;
+    for (const char* text : kStatements) {
+        const DbStatement s = boundtest::LiftValues(QString::fromUtf8(text));
+        if (!s.text.startsWith(QLatin1String("select"))) continue;
+        SCOPED_TRACE(s.display().toStdString());
+        const QString written = Answer(QStringLiteral("bdiffw"), s, false, false);
+        EXPECT_EQ(Answer(QStringLiteral("bdiffb"), s, true, false, true).toStdString(), written.toStdString());
+        EXPECT_EQ(Answer(QStringLiteral("bdiffb"), s, true, true, true).toStdString(), written.toStdString());
+        ++reads;
+    }
+    EXPECT_GT(reads, 20);
+}
+
+// Reads gathered into one exchange with a server (as a posting gathers its lookups), their values
+// apart: each answers as its display text does alone, outside a transaction and inside one.
+TEST_F(EngineBoundDifferential, GatheredReadsAnswerAsTheirDisplayTexts)
+{
+    auto* const exchanges = dynamic_cast<DbExchanges*>(engine.get());
+    if (!exchanges) GTEST_SKIP() << "an engine in the process has no exchanges to spare";
+    QList<DbStatement> reads;
+    QStringList want;
+    for (const char* text : kStatements) {
+        const DbStatement s = boundtest::LiftValues(QString::fromUtf8(text));
+        if (!s.text.startsWith(QLatin1String("select"))) continue;
+        const QString written = Answer(QStringLiteral("bdiffw"), s, false, false);
+        if (written.startsWith(u'!')) continue;   // a refusal ends the exchange: each alone
+        reads << s;
+        want << written;
+    }
+    ASSERT_GT(reads.size(), 15);
+    Run(QStringLiteral("Use bdiffb"));
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+        if (inTransaction) engine->BeginTransaction();
+        QList<DbResult> results;
+        exchanges->ExecuteEach(reads, results);
+        if (inTransaction) engine->CommitTransaction();
+        ASSERT_EQ(results.size(), reads.size());
+        for (qsizetype i = 0; i < reads.size(); ++i) {
+            QStringList rows;
+            for (const DbRow& row : results[i].rows) {
+                QStringList cells;
+                for (const Variant& v : row) cells << (v.IsNull() ? QStringLiteral("NULL") : v.ToString());
+                rows << cells.join(u'|');
+            }
+            EXPECT_EQ(rows.join(u';').toStdString(), want[i].toStdString()) << reads[i].display().toStdString();
+        }
+    }
 }
 
 // The values of one statement text vary from run to run, as a posting's do: each run answers as

@@ -135,7 +135,7 @@ TEST_F(EngineStatements, ALiteralMatchedByItsTextGivesTheRowsOfTheTextAsWritten)
             if (embedded && run == 1) EXPECT_EQ(sqlitedb::testfs::EngineProbe::Prepares(*embedded), prepares);
             if (exchanges) {   // the server's reads as their shapes
                 QList<DbResult> results;
-                exchanges->ExecuteEach({sql}, results);
+                exchanges->ExecuteEach(QStringList{sql}, results);
                 ASSERT_EQ(results.size(), 1);
                 EXPECT_EQ(texts(results[0]), c.rows);
             }
@@ -147,7 +147,7 @@ TEST_F(EngineStatements, ALiteralMatchedByItsTextGivesTheRowsOfTheTextAsWritten)
         engine->BeginTransaction();
         Run(QStringLiteral("update msrglist set cost = 1 where mid = 1"));
         QList<DbResult> results;
-        exchanges->ExecuteEach({QStringLiteral("select case when qty > 00 then 1 else 0 end as kk, count(*) as n from msrglist "
+        exchanges->ExecuteEach(QStringList{QStringLiteral("select case when qty > 00 then 1 else 0 end as kk, count(*) as n from msrglist "
                                                "group by case when qty > 0 then 1 else 0 end order by kk")},
                                results);
         ASSERT_EQ(results.size(), 1);
