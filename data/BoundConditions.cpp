@@ -1,18 +1,6 @@
 #include "BoundConditions.h"
 #include "platform/rtl/TextOrder.h"
 
-DbStatement operator+(const DbStatement& a, const DbStatement& b)
-{
-    return DbStatement(a.text + b.text, a.values + b.values);
-}
-
-DbStatement& operator+=(DbStatement& a, const DbStatement& b)
-{
-    a.text += b.text;
-    a.values += b.values;
-    return a;
-}
-
 QString likestartvalue(const QString& code, bool* escaped)
 {
     QString out;

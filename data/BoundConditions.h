@@ -3,10 +3,6 @@
 // pieces a form puts together into the condition of a list or a query.
 #include "platform/db/Statement.h"
 
-// The texts one after the other, the values of a before those of b (the order of their marks).
-DbStatement operator+(const DbStatement& a, const DbStatement& b);
-DbStatement& operator+=(DbStatement& a, const DbStatement& b);
-
 // The value that LIKE matches against the texts that begin with code: code's characters taken
 // as they are (LIKE's own ones, '%', '_', the bracket and the escape character '!', escaped with
 // '!'), then '%'. escaped tells whether something was, and so whether the escape clause is needed.

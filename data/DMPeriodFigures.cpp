@@ -326,7 +326,7 @@ void TrmtDM::getleafmaterials(const TPeriodFigures& figures, const QString& code
     TClientDataSetPtr rows(NewClientDataSet());
     rows->SetData(getsqldata(QStringLiteral("select a.fid,a.mname,a.mtype,a.munit from mtrlist a,breedlist b"),
                              QStringLiteral("a.fid"), QStringLiteral("fid"),
-                             QStringLiteral(" a.bid=b.fid and ") + codeprefix(QStringLiteral("b.code"), code), 20));
+                             DbStatement(QStringLiteral(" a.bid=b.fid and ")) + codecondition(QStringLiteral("b.code"), code), 20));
     if (!rows->Active())
         return;
     for (rows->First(); !rows->Eof(); rows->Next()) {

@@ -1,5 +1,6 @@
 #define QT_USE_QSTRINGBUILDER
 #include "DataProcess.h"
+#include "BoundConditions.h"
 #include "platform/rtl/TextOrder.h"
 #include "platform/rtl/Program.h"
 #include <QDir>
@@ -149,40 +150,9 @@ QString getsrgdetailsql()
          + QStringLiteral(" dbo.suplist ON dbo.mrplist.supid = dbo.suplist.fid");
 }
 
-namespace {
-
-// The LIKE pattern of every text beginning with code ("!" escaping LIKE's own characters), and
-// whether something was escaped.
-QString prefixpattern(const QString& code, bool& escaped)
-{
-    QString out;
-    out.reserve(code.size() + 2);
-    escaped = false;
-    for (const QChar c : code) {
-        if (c == u'%' || c == u'_' || c == u'[' || c == u'!') {
-            out += u'!';
-            escaped = true;
-        }
-        out += c;
-    }
-    return out + u'%';
-}
-
-} // namespace
-
 DbStatement prefixstatement(const QString& column, const QString& code, bool ranged)
 {
-    bool escaped = false;
-    const QString pattern = prefixpattern(code, escaped);
-    DbStatement out(column + QStringLiteral(" like ?"), {Variant(pattern)});
-    if (escaped)
-        out.text += QStringLiteral(" escape '!'");
-    QString from, below;
-    if (!ranged || !rtl::PrefixRange(code, from, below))
-        return out;
-    out.text += QStringLiteral(" and ") + column + QStringLiteral(" >= ? and ") + column + QStringLiteral(" < ?");
-    out.values << Variant(from) << Variant(below);
-    return out;
+    return ranged ? likestartranged(column, code) : likestart(column, code);
 }
 
 QString likeprefix(const QString& code)

@@ -22,11 +22,15 @@ struct DbStatement {
 
 // a's text followed by b's, and a's values followed by b's: a statement composed of parts, each
 // part's values with it.
-inline DbStatement operator+(DbStatement a, const DbStatement& b)
+inline DbStatement& operator+=(DbStatement& a, const DbStatement& b)
 {
     a.text += b.text;
     a.values += b.values;
     return a;
+}
+inline DbStatement operator+(DbStatement a, const DbStatement& b)
+{
+    return a += b;
 }
 
 // Runs s on engine with its values bound where the engine takes them apart (DbBoundStatements),
