@@ -39,7 +39,7 @@ TEST_F(PgEngineTest, TheCopiedEmptyAccountSetIsTheOneTheEngineMakes)
     const QString made = Catalogue(*engine);
     Run(QStringLiteral("Use copied"));
     const QString copied = Catalogue(*engine);
-    EXPECT_TRUE(made.contains(QStringLiteral("function datediff(")));
+    EXPECT_TRUE(made.contains(QStringLiteral("function datediff text, timestamp")));
     EXPECT_TRUE(made.contains(QStringLiteral("extension citext")));
     EXPECT_EQ(copied.toStdString(), made.toStdString());
 }
