@@ -549,21 +549,39 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
                          + QString::fromLatin1(QCryptographicHash::hash(server.toUtf8(), QCryptographicHash::Md5).toHex().left(16));
     const QString making = QStringLiteral("在服务器上建立临时数据库");
     // Another workstation's restore of the same database would share the work database: the
-    // second is refused before it touches anything.
+    // second is refused before it touches anything. The lock is a session's on the registry:
+    // the engine's own session when it is there (it stays there all through the restore: the
+    // restored database is never the registry) and given back when the restore ends; else a
+    // session of the restore's own, whose end ends the lock.
     struct Guard {
         pg_conn* c = nullptr;
-        ~Guard() { PQfinish(c); }   // the lock ends with its session
+        bool own = true;
+        QByteArray release;   // for the engine's session, once the lock is taken
+        ~Guard()
+        {
+            if (own)
+                PQfinish(c);
+            else if (!release.isEmpty())
+                PQclear(PQexec(c, release.constData()));
+        }
     } guard;
-    try {
-        guard.c = connect(ServerName(QLatin1String(kMaster)));
-    } catch (const EOleException&) {
-        rethrowStopped(making);
+    if (isMaster(m_current)) {
+        guard.c = m_conn;
+        guard.own = false;
+    } else {
+        try {
+            guard.c = connect(ServerName(QLatin1String(kMaster)));
+        } catch (const EOleException&) {
+            rethrowStopped(making);
+        }
     }
-    PGresult* taken = ask(guard.c, RestoreLockSql(server).toUtf8().constData());
+    const QString lockSql = RestoreLockSql(server);
+    PGresult* taken = ask(guard.c, lockSql.toUtf8().constData());
     const bool ok = PQresultStatus(taken) == PGRES_TUPLES_OK;
     const bool mine = ok && PQntuples(taken) == 1 && PQgetvalue(taken, 0, 0)[0] == 't';
     const EngineFailure why = ok ? EngineFailure() : ServerFailure(guard.c, taken);
     PQclear(taken);
+    if (mine) guard.release = QString(lockSql).replace(QLatin1String("pg_try_advisory_lock"), QLatin1String("pg_advisory_unlock")).toUtf8();
     if (!ok) RaiseRestoreStopped(making, why, restoreAdvice());
     if (!mine)
         throw EOleException(QStringLiteral("另一工作站正在还原帐套“%1”，这次还原没有开始，帐套未作改动。"

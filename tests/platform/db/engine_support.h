@@ -165,10 +165,17 @@ protected:
                               "with file=1,replace  alter database acc set online with rollback immediate  Use acc")
             .arg(QDir::toNativeSeparators(file));
     }
-    // Creates database name with the given statements run in it, and leaves it current.
+    // Creates database name with the given statements run in it, and leaves it current. On the
+    // test server the database is a copy of one the engine made (pgtest::PreparedDatabase):
+    // the tests that make databases through the engine do so themselves.
     void CreateDatabase(const QString& name, const QStringList& ddl)
     {
-        Run(QStringLiteral("create database ") + name);
+        if (m_prefix.isEmpty()) {
+            Run(QStringLiteral("create database ") + name);
+        } else {
+            const QString problem = pgtest::CopyPreparedDatabase(m_prefix + name.toLower());
+            ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+        }
         Run(QStringLiteral("Use ") + name);
         for (const QString& s : ddl) Run(s);
     }

@@ -21,10 +21,5 @@ protected:
     QString Address() const { return pgtest::ServerAddress() + u'/' + m_prefix; }
     std::unique_ptr<DbEngine> Open() { return OpenDbEngine(Address(), 5); }
 
-    void CreateAccountSet(const QString& name)
-    {
-        Run(QStringLiteral("create database ") + name);
-        Run(QStringLiteral("Use ") + name);
-        for (const QString& s : MiniSchema()) Run(s);
-    }
+    void CreateAccountSet(const QString& name) { CreateDatabase(name, MiniSchema()); }
 };

@@ -3,8 +3,11 @@
 // DPX_TEST_ENGINE is "postgres", the test server at DPX_PG_ADDRESS under a database prefix of
 // the test's own (scripts/test.sh starts the server; CTest runs the shared tests both ways).
 #include "platform/db/Engine.h"
+#include "platform/db/postgres/PgDialect.h"
 #include "platform/db/postgres/PgEngine.h"
+#include "platform/rtl/Exceptions.h"
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <atomic>
 #include <mutex>
 #include <libpq-fe.h>
@@ -152,6 +155,72 @@ inline void GiveBackPrefix(const QString& prefix)
         Spares().append(prefix);
     else
         DropPrefixed(prefix);
+}
+
+// An empty account set as the server engine makes one ("create database"), made once on the test
+// server for each version of the engine's database setup and kept there under a name no
+// account-set list shows; an empty text when the server does not answer. The tests that need
+// an empty account set but do not test its making copy it (CopyPreparedDatabase): a copy costs
+// the server far less than making one, which sets the database up in a session of its own.
+inline QString PreparedDatabase()
+{
+    static QString made;
+    const std::lock_guard<std::recursive_mutex> hold(MaintenanceLock());
+    if (!made.isEmpty()) return made;
+    PGconn* c = MaintenanceSession();
+    if (!c) return QString();
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(pgdb::DatabaseSetup().join(u'\n').toUtf8(), QCryptographicHash::Md5).toHex().left(16));
+    const QString name = QStringLiteral("dpxtest~made~") + hash;
+    const QString maker = QStringLiteral("dpxtest_") + hash + u'_';
+    // Test processes that start together make it once: the others wait for the first.
+    PQclear(PQexec(c, "select pg_advisory_lock(7420118)"));
+    try {
+        PGresult* r = PQexec(c, QStringLiteral("select 1 from pg_database where datname = '%1'").arg(name).toUtf8().constData());
+        const bool there = PQntuples(r) == 1;
+        PQclear(r);
+        if (!there) {
+            DropPrefixed(maker);
+            {
+                const std::unique_ptr<DbEngine> engine = OpenDbEngine(ServerAddress() + u'/' + maker, 5);
+                DbResult done;
+                engine->Execute(QStringLiteral("create database made"), done);
+            }
+            // Renamed once its maker's sessions have left it (the server ends them a moment
+            // after the client does).
+            PQclear(PQexec(c, QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1made'")
+                                  .arg(maker).toUtf8().constData()));
+            PGresult* renamed = PQexec(c, QStringLiteral("alter database \"%1made\" rename to \"%2\"").arg(maker, name).toUtf8().constData());
+            const bool ok = PQresultStatus(renamed) == PGRES_COMMAND_OK;
+            const QString why = QString::fromUtf8(PQerrorMessage(c));
+            PQclear(renamed);
+            DropPrefixed(maker);
+            if (!ok) throw EOleException(QStringLiteral("the prepared account set was not made: ") + why);
+        }
+    } catch (...) {
+        PQclear(PQexec(c, "select pg_advisory_unlock(7420118)"));
+        throw;
+    }
+    PQclear(PQexec(c, "select pg_advisory_unlock(7420118)"));
+    made = name;
+    return made;
+}
+
+// Makes the database serverDb of the test server a copy of PreparedDatabase(); why it could not,
+// or an empty text.
+inline QString CopyPreparedDatabase(const QString& serverDb)
+{
+    const std::lock_guard<std::recursive_mutex> hold(MaintenanceLock());
+    const QString prepared = PreparedDatabase();
+    PGconn* c = MaintenanceSession();
+    if (prepared.isEmpty() || !c) return QStringLiteral("the test server does not answer");
+    // Copied page by page through the server's log (its default): a copy of the files as they
+    // are (file_copy) makes the server write out everything the tests changed meanwhile first,
+    // which after the engine tests' larger writes costs more than it saves.
+    PGresult* r = PQexec(c, QStringLiteral("create database \"%1\" template \"%2\"").arg(serverDb, prepared).toUtf8().constData());
+    const QString why = PQresultStatus(r) == PGRES_COMMAND_OK ? QString() : QString::fromUtf8(PQerrorMessage(c));
+    PQclear(r);
+    return why;
 }
 
 } // namespace pgtest
