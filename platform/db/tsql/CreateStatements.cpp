@@ -226,6 +226,8 @@ QStringList translateCreateTable(const Toks& t, int i, bool currentIsMaster, Tar
         const QString q = QuoteAlways(c.name);
         QString fn;
         if (isDecimalType(b)) fn = QStringLiteral("dpx_num(%1,%2)").arg(q).arg(typeScale(c.type));
+        else if (!c.identity && (b == u"int" || b == u"integer" || b == u"smallint" || b == u"tinyint" || b == u"bigint"))
+            fn = QStringLiteral("dpx_int(%1)").arg(q);
         else if (isDateType(b))   // the type's range: datetime's unless told
             fn = b == u"smalldatetime" ? QStringLiteral("dpx_dt(%1,1)").arg(q)
                  : b == u"date"        ? QStringLiteral("dpx_dt(%1,2)").arg(q)

@@ -1,0 +1,71 @@
+// Numbers as T-SQL answers them on both engines, each case run on the engine under test: a SUM
+// of int values is an int (past int's range T-SQL's overflow), and an integer column takes a
+// value as T-SQL converts it (a text that is no number is T-SQL's conversion error).
+#include "engine_case_table.h"
+
+class EngineNumberAnswers : public EngineCaseTable {
+protected:
+    QStringList Tables() const override
+    {
+        return {
+            QStringLiteral("CREATE TABLE [dbo].[lines] ([fid] [int] NOT NULL, [amount] [numeric](18, 4) NULL, [n] [int] NULL,"
+                           "[code] [varchar] (10) NULL, [s] [smallint] NULL)"),
+            QStringLiteral("insert into lines (fid, amount, n, code, s) values (1, 35, 10, 'abc', 30000)"),
+            QStringLiteral("insert into lines (fid, amount, n, code, s) values (2, 25, 7, 'X', 20000)"),
+            QStringLiteral("CREATE TABLE [dbo].[big] ([k] [int] NULL, [n] [int] NULL, [b] [bigint] NULL, [amount] [numeric](18, 4) NULL)"),
+            QStringLiteral("insert into big (k, n, b, amount) values (1, 2147483647, 2147483647, 2147483647)"),
+            QStringLiteral("insert into big (k, n, b, amount) values (2, 2, 2, 2)"),
+            QStringLiteral("insert into big (k, n, b, amount) values (2, -5, -5, -5)"),
+            QStringLiteral("insert into big (k, n, b, amount) values (3, 10, 10, 10)"),
+        };
+    }
+};
+
+// T-SQL's SUM of int, smallint and tinyint values is an int: past int's range it is T-SQL's
+// overflow, in a group, over a window and in a view alike; a sum of bigint or decimal values, or
+// of int values made a bigint or decimal, is not.
+TEST_F(EngineNumberAnswers, SumOfIntsPastIntsRangeIsAnOverflow)
+{
+    const QString overflow = Raised(tsql::IntOverflowError());
+    Run(QStringLiteral("create view bigsums as select k, sum(n) as total from big group by k"));
+    Run(QStringLiteral("create view bigtotal as select sum(n) as total from big"));
+    ExpectAll({
+        {QStringLiteral("select sum(n) from big"), overflow},
+        {QStringLiteral("select sum(big.n) - 10 from big"), overflow},
+        {QStringLiteral("select k, sum(n) over () from big"), overflow},
+        {QStringLiteral("select sum(x.n) from (select n from big) x"), overflow},
+        {QStringLiteral("select sum(case when k = 1 then n else 10 end) from big where k > 0"), overflow},
+        {QStringLiteral("select total from bigtotal"), overflow},
+        {QStringLiteral("select sum(s) * 2 from lines"), QStringLiteral("100000")},   // a smallint's sum is an int
+        // within int's range
+        {QStringLiteral("select sum(n) from big where k = 2"), QStringLiteral("-3")},
+        {QStringLiteral("select k, sum(n) from big group by k having sum(n) < 0 order by k"), QStringLiteral("2|-3")},
+        {QStringLiteral("select k, sum(n) from big group by k order by k"), QStringLiteral("1|2147483647;2|-3;3|10")},
+        {QStringLiteral("select total from bigsums order by k"), QStringLiteral("2147483647;-3;10")},
+        {QStringLiteral("select k, sum(n) over (partition by k) from big where k = 2"), QStringLiteral("2|-3;2|-3")},
+        {QStringLiteral("select total from bigsums where k = 2"), QStringLiteral("-3")},
+        {QStringLiteral("select sum(fid), sum(amount) from lines"), QStringLiteral("3|60")},
+        // other types than int
+        {QStringLiteral("select sum(b) from big"), QStringLiteral("2147483654")},
+        {QStringLiteral("select sum(amount) from big"), QStringLiteral("2147483654")},
+        {QStringLiteral("select sum(cast(n as bigint)) from big"), QStringLiteral("2147483654")},
+        {QStringLiteral("select sum(cast(n as decimal(12,0))) from big"), QStringLiteral("2147483654")},
+        {QStringLiteral("select sum(n * 2.0) from big where k = 1"), QStringLiteral("4294967294")},
+        {QStringLiteral("select sum(n + 3000000000) from big where k = 2"), QStringLiteral("5999999997")},
+    });
+}
+
+// A value written into an int column is converted as T-SQL converts it: a text that is a whole
+// number is that number, a text that is none T-SQL's conversion error (and nothing is written).
+TEST_F(EngineNumberAnswers, IntColumnsTakeValuesAsTsqlConvertsThem)
+{
+    ExpectAll({
+        {QStringLiteral("insert into lines (fid, n) values (3, 'x')"), Raised(tsql::ConversionError(QStringLiteral("x")))},
+        {QStringLiteral("update lines set n = 'abc' where fid = 1"), Raised(tsql::ConversionError(QStringLiteral("abc")))},
+        {QStringLiteral("update lines set s = '1x' where fid = 1"), Raised(tsql::ConversionError(QStringLiteral("1x")))},
+        {QStringLiteral("select count(*), sum(n), sum(s) from lines"), QStringLiteral("2|17|50000")},
+        {QStringLiteral("insert into lines (fid, n, s) values (3, '12', ' 7 ')"), QString()},
+        {QStringLiteral("update lines set n = '-4' where fid = 2"), QString()},
+        {QStringLiteral("select fid, n, s, n + 1 from lines where fid > 1 order by fid"), QStringLiteral("2|-4|20000|-3;3|12|7|13")},
+    });
+}
