@@ -1009,6 +1009,10 @@ QString RunTimeFunctions()
     // dpx_sumint(sum): T-SQL's type of a SUM (tsql/IntSums.h): the server's SUM of int and
     // smallint values is a bigint, T-SQL's an int, past whose range it fails as T-SQL's does
     // (the cast's int84); any other sum as it is.
+    // dpx_columntype(hint): the declared type of the one column a hint names (tables "name
+    // [alias]", "|", "[qualifier.]column"), as dpx_isnull finds it; dpx_keeptype(v, hint): ROUND
+    // of a column keeps the column's type (tsql/ShownTypes.h): v, or T-SQL's overflow where the
+    // type cannot hold it (an int or smallint column's ROUND is an int).
     // dpx_recursion(level, limit): the level after level of a recursive common table expression,
     // or its end at T-SQL's limit of levels (0: none), by its own state (the engine's message).
     return QStringLiteral(
@@ -1022,6 +1026,35 @@ QString RunTimeFunctions()
         "end if; "
         "if to_regprocedure('dpx_sumint(anyelement)') is null then "
         "create function dpx_sumint(anyelement) returns anyelement language sql immutable parallel safe as 'select $1'; "
+        "end if; "
+        "if to_regprocedure('dpx_columntype(text)') is null then "
+        "create function dpx_columntype(hint text) returns text language plpgsql stable as $c$ "
+        "declare h text collate \"C\" := hint; ref text collate \"C\" := split_part(h, '|', 2); "
+        "q text collate \"C\" := ''; col text collate \"C\"; t text collate \"C\"; rel text collate \"C\"; ty text; "
+        "begin "
+        "col := lower(regexp_replace(ref, '^.*[.]', '')); "
+        "if position('.' in ref) > 0 then q := lower(split_part(ref, '.', 1)); end if; "
+        "foreach t in array string_to_array(split_part(h, '|', 1), ',') loop "
+        "rel := lower(regexp_replace(split_part(t, ' ', 1), '^.*[.]', '')); "
+        "continue when q <> '' and q <> lower(coalesce(nullif(split_part(t, ' ', 2), ''), rel)); "
+        "select format_type(x.atttypid, x.atttypmod) into ty from pg_attribute x "
+        "where x.attrelid = to_regclass(quote_ident(rel)) and x.attname = col and x.attnum > 0 and not x.attisdropped; "
+        "exit when ty is not null; "
+        "end loop; "
+        "return ty; "
+        "end $c$; "
+        "end if; "
+        "if to_regprocedure('dpx_keeptype(anyelement,text)') is null then "
+        "create function dpx_keeptype(v anyelement, hint text) returns anyelement language plpgsql stable as $k$ "
+        "declare ty text; "
+        "begin "
+        "if v is null then return v; end if; "
+        "ty := dpx_columntype(hint); "
+        "if ty ~ '^(integer|smallint)' then perform v::numeric::integer; "
+        "elsif ty ~ '^numeric[(]' then execute format('select cast($1 as %s)', ty) using v; "
+        "end if; "
+        "return v; "
+        "end $k$; "
         "end if; "
         "if to_regprocedure('dpx_recursion(integer,integer)') is null then "
         "create function dpx_recursion(level integer, lim integer) returns integer language plpgsql stable as $r$ "

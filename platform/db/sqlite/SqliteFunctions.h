@@ -17,7 +17,8 @@
 //  - dpx_steps(ops, v...) and match(steps, x): a long chain of operators as a fold, "x MATCH
 //    dpx_steps('+-', a, b)" (tsql/Arithmetic.cpp);
 //  - upper(x), lower(x) of every script and width, one character to one;
-//  - round(x[, n]) as T-SQL rounds, to tens and hundreds where n is negative;
+//  - round(x[, n]) as T-SQL rounds, to tens and hundreds where n is negative; dpx_keeptype(x,
+//    hint): ROUND of a column kept to the column's type;
 //  - sum() and total() exact for values with up to 4 decimals; dpx_sumint(sum, hint): an int
 //    column's SUM past int's range an overflow, as T-SQL's (tsql/IntSums.h).
 // Both the engine and anything else that opens an account-set file register them. The
@@ -37,6 +38,9 @@ void RegisterCaseFunctions(sqlite3* db);
 // dpx_int(x): the value an integer column keeps of x; dpx_sumint(sum, hint): a SUM of int
 // columns past int's range as T-SQL's overflow (IntValues.cpp); RegisterFunctions calls it.
 void RegisterIntValues(sqlite3* db);
+// dpx_keeptype(value, hint): ROUND of a column past the column's type as T-SQL's overflow
+// (KeptTypes.cpp); RegisterFunctions calls it.
+void RegisterKeptTypes(sqlite3* db);
 
 // The declared type of a column of a table or view of db ("numeric(18,4)"; empty for a view's
 // column computed by an expression); false when there is no such column. schema: empty for the

@@ -17,9 +17,31 @@ protected:
             QStringLiteral("insert into big (k, n, b, amount) values (2, 2, 2, 2)"),
             QStringLiteral("insert into big (k, n, b, amount) values (2, -5, -5, -5)"),
             QStringLiteral("insert into big (k, n, b, amount) values (3, 10, 10, 10)"),
+            QStringLiteral("CREATE TABLE [dbo].[rounds] ([k] [int] NULL, [a] [numeric](18, 4) NULL, [p] [numeric](5, 2) NULL, [i] [int] NULL)"),
+            QStringLiteral("insert into rounds (k, a, p, i) values (1, 99999999999999.5, 999.5, 2147483645)"),
+            QStringLiteral("insert into rounds (k, a, p, i) values (2, 12.5, 12.34, 45)"),
         };
     }
 };
+
+// ROUND of a column keeps the column's type: a rounded value the type cannot hold (past an int's
+// range, past the whole digits of a numeric(p,s)) is T-SQL's overflow.
+TEST_F(EngineNumberAnswers, RoundOfAColumnKeepsItsType)
+{
+    const QString overflow = Raised(tsql::OverflowError());
+    ExpectAll({
+        {QStringLiteral("select round(a, 0) from rounds where k = 1"), overflow},
+        {QStringLiteral("select round(rounds.a, -1) from rounds where k = 1"), overflow},
+        {QStringLiteral("select r.k from rounds r where round(r.p, 0) > 0 and k = 1"), overflow},
+        {QStringLiteral("select round(i, -1) from rounds where k = 1"), Raised(tsql::IntOverflowError())},
+        {QStringLiteral("select round(x.i, -1) from (select i from rounds where k = 1) x"), Raised(tsql::IntOverflowError())},
+        {QStringLiteral("select round(a, 1), round(p, 1), round(i, 0) from rounds where k = 1"),
+         QStringLiteral("99999999999999.5|999.5|2147483645")},
+        {QStringLiteral("select round(a, 0), round(p, 1), round(i, -1), round(-i, -2) from rounds where k = 2"),
+         QStringLiteral("13|12.3|50|0")},
+        {QStringLiteral("select round(a, 0) from rounds where k = 3"), QString()},
+    });
+}
 
 // T-SQL's SUM of int, smallint and tinyint values is an int: past int's range it is T-SQL's
 // overflow, in a group, over a window and in a view alike; a sum of bigint or decimal values, or
@@ -67,5 +89,11 @@ TEST_F(EngineNumberAnswers, IntColumnsTakeValuesAsTsqlConvertsThem)
         {QStringLiteral("insert into lines (fid, n, s) values (3, '12', ' 7 ')"), QString()},
         {QStringLiteral("update lines set n = '-4' where fid = 2"), QString()},
         {QStringLiteral("select fid, n, s, n + 1 from lines where fid > 1 order by fid"), QStringLiteral("2|-4|20000|-3;3|12|7|13")},
+    });
+    // A blank text is 0 in T-SQL; the server refuses it as no number.
+    ExpectAll({
+        {QStringLiteral("update lines set n = '' where fid = 3"),
+         pgtest::OnServer() ? Raised(tsql::ConversionError(QString())) : QString()},
+        {QStringLiteral("select n from lines where fid = 3"), pgtest::OnServer() ? QStringLiteral("12") : QStringLiteral("0")},
     });
 }
