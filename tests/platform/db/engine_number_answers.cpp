@@ -97,3 +97,21 @@ TEST_F(EngineNumberAnswers, IntColumnsTakeValuesAsTsqlConvertsThem)
         {QStringLiteral("select n from lines where fid = 3"), pgtest::OnServer() ? QStringLiteral("12") : QStringLiteral("0")},
     });
 }
+
+// A blank text is a date to T-SQL: written into a datetime column it is 1900-01-01 (the
+// embedded engine's answer); the server's conversion has none for it, and the statement is
+// refused with that reason, nothing written.
+TEST_F(EngineNumberAnswers, BlankTextAsADate)
+{
+    Run(QStringLiteral("CREATE TABLE [dbo].[days] ([k] [int] NOT NULL, [d] [datetime] NULL, [sd] [smalldatetime] NULL)"));
+    Run(QStringLiteral("insert into days (k, d, sd) values (1, '2024-03-15', '2024-03-15')"));
+    const bool server = pgtest::OnServer();
+    const QString refused = Raised(tsql::BlankDateRefusal());
+    ExpectAll({
+        {QStringLiteral("insert into days (k, d, sd) values (2, '', '  ')"), server ? refused : QString()},
+        {QStringLiteral("update days set d = '   ' where k = 1"), server ? refused : QString()},
+        {QStringLiteral("select k, d, sd from days order by k"),
+         server ? QStringLiteral("1|2024-03-15|2024-03-15") : QStringLiteral("1|1900-01-01|2024-03-15;2|1900-01-01|1900-01-01")},
+        {QStringLiteral("select count(*) from days where d = cast('19000101' as datetime)"), server ? QStringLiteral("0") : QStringLiteral("2")},
+    });
+}
