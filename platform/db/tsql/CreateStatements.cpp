@@ -237,7 +237,13 @@ QStringList translateCreateTable(const Toks& t, int i, bool currentIsMaster, Tar
         setList << q + u'=' + fn;
         QString newFn = fn;
         newFn.replace(q, QStringLiteral("NEW.") + q);
-        whenList << QStringLiteral("NEW.%1 IS NOT %2 COLLATE BINARY").arg(q, newFn);
+        // An integer column's own affinity leaves only a value that is no whole number (a text,
+        // a real) for dpx_int to convert: asked by its storage class, a write of whole numbers
+        // calls no function.
+        if (fn.startsWith(QLatin1String("dpx_int(")))
+            whenList << QStringLiteral("typeof(NEW.%1) NOT IN ('integer','null')").arg(q);
+        else
+            whenList << QStringLiteral("NEW.%1 IS NOT %2 COLLATE BINARY").arg(q, newFn);
         colNames << q;
     }
     if (!setList.isEmpty()) {
