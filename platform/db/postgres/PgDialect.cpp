@@ -1006,6 +1006,13 @@ QString RunTimeFunctions()
     // dpx_tonumber(v, type): the text v as a number of the T-SQL type, read while the statement
     // runs (a CASE value converted only where it is taken; a CAST of the literal would be read
     // while the statement is planned). A text that is no number fails as the CAST fails.
+    // dpx_sumint(sum): T-SQL's type of a SUM (tsql/IntSums.h): the server's SUM of int and
+    // smallint values is a bigint, T-SQL's an int, past whose range it fails as T-SQL's does
+    // (the cast's int84); any other sum as it is.
+    // dpx_columntype(hint): the declared type of the one column a hint names (tables "name
+    // [alias]", "|", "[qualifier.]column"), as dpx_isnull finds it; dpx_keeptype(v, hint): ROUND
+    // of a column keeps the column's type (tsql/ShownTypes.h): v, or T-SQL's overflow where the
+    // type cannot hold it (an int or smallint column's ROUND is an int).
     // dpx_recursion(level, limit): the level after level of a recursive common table expression,
     // or its end at T-SQL's limit of levels (0: none), by its own state (the engine's message).
     return QStringLiteral(
@@ -1013,6 +1020,41 @@ QString RunTimeFunctions()
         "if to_regprocedure('dpx_tonumber(text,text)') is null then "
         "create function dpx_tonumber(v text, ty text) returns numeric language plpgsql stable as $n$ "
         "declare r numeric; begin execute format('select cast(cast(%L as %s) as numeric)', v, ty) into r; return r; end $n$; "
+        "end if; "
+        "if to_regprocedure('dpx_sumint(bigint)') is null then "
+        "create function dpx_sumint(bigint) returns integer language sql immutable parallel safe as 'select $1::integer'; "
+        "end if; "
+        "if to_regprocedure('dpx_sumint(anyelement)') is null then "
+        "create function dpx_sumint(anyelement) returns anyelement language sql immutable parallel safe as 'select $1'; "
+        "end if; "
+        "if to_regprocedure('dpx_columntype(text)') is null then "
+        "create function dpx_columntype(hint text) returns text language plpgsql stable as $c$ "
+        "declare h text collate \"C\" := hint; ref text collate \"C\" := split_part(h, '|', 2); "
+        "q text collate \"C\" := ''; col text collate \"C\"; t text collate \"C\"; rel text collate \"C\"; ty text; "
+        "begin "
+        "col := lower(regexp_replace(ref, '^.*[.]', '')); "
+        "if position('.' in ref) > 0 then q := lower(split_part(ref, '.', 1)); end if; "
+        "foreach t in array string_to_array(split_part(h, '|', 1), ',') loop "
+        "rel := lower(regexp_replace(split_part(t, ' ', 1), '^.*[.]', '')); "
+        "continue when q <> '' and q <> lower(coalesce(nullif(split_part(t, ' ', 2), ''), rel)); "
+        "select format_type(x.atttypid, x.atttypmod) into ty from pg_attribute x "
+        "where x.attrelid = to_regclass(quote_ident(rel)) and x.attname = col and x.attnum > 0 and not x.attisdropped; "
+        "exit when ty is not null; "
+        "end loop; "
+        "return ty; "
+        "end $c$; "
+        "end if; "
+        "if to_regprocedure('dpx_keeptype(anyelement,text)') is null then "
+        "create function dpx_keeptype(v anyelement, hint text) returns anyelement language plpgsql stable as $k$ "
+        "declare ty text; "
+        "begin "
+        "if v is null then return v; end if; "
+        "ty := dpx_columntype(hint); "
+        "if ty ~ '^(integer|smallint)' then perform v::numeric::integer; "
+        "elsif ty ~ '^numeric[(]' then execute format('select cast($1 as %s)', ty) using v; "
+        "end if; "
+        "return v; "
+        "end $k$; "
         "end if; "
         "if to_regprocedure('dpx_recursion(integer,integer)') is null then "
         "create function dpx_recursion(level integer, lim integer) returns integer language plpgsql stable as $r$ "
@@ -1032,9 +1074,14 @@ QString OpeningWork()
     for (const char* a : {"bpchar", "text"})
         for (const char* b : {"bpchar", "text"})
             joins << QStringLiteral("to_regoperator('+(%1,%2)') is null").arg(QLatin1String(a), QLatin1String(b));
+    // RunTimeFunctions: where any of its functions is missing.
+    QStringList runTime;
+    for (const char* f : {"dpx_tonumber(text,text)", "dpx_sumint(bigint)", "dpx_sumint(anyelement)", "dpx_columntype(text)",
+                          "dpx_keeptype(anyelement,text)", "dpx_recursion(integer,integer)"})
+        runTime << QStringLiteral("to_regprocedure('%1') is null").arg(QLatin1String(f));
     return QStringLiteral("select exists (%1), exists (%2), to_regprocedure('dpx_isnull(anyelement,text,text)') is null, "
-                          "to_regprocedure('dpx_fold(text)') is null, %3")
-        .arg(ncharUnmended(), varyingUnmended(), joins.join(QStringLiteral(" or ")));
+                          "to_regprocedure('dpx_fold(text)') is null, %3, %4")
+        .arg(ncharUnmended(), varyingUnmended(), joins.join(QStringLiteral(" or ")), runTime.join(QStringLiteral(" or ")));
 }
 
 QStringList DatabaseSetup()

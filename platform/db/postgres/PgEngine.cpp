@@ -257,13 +257,13 @@ void PgEngine::addLengthChecks()
     m_lengthsChecked.insert(db);
     // What the database lacks, read from its catalogue; each block runs where it has work (all
     // of them when the catalogue cannot be read).
-    bool work[5] = {true, true, true, true, true};
+    bool work[6] = {true, true, true, true, true, true};
     {
         DbResult r;
         try {
             runSql(m_conn, OpeningWork(), r, 1);
-            if (r.rows.size() == 1 && r.rows[0].size() == 5)
-                for (int i = 0; i < 5; ++i) work[i] = r.rows[0][i].AsBoolRaw();
+            if (r.rows.size() == 1 && r.rows[0].size() == 6)
+                for (int i = 0; i < 6; ++i) work[i] = r.rows[0][i].AsBoolRaw();
         } catch (const EOleException&) {
         }
     }
@@ -274,6 +274,7 @@ void PgEngine::addLengthChecks()
     if (work[2]) try { exec(m_conn, TsqlTypes()); } catch (const EOleException&) {}
     if (work[3]) try { exec(m_conn, LikeFoldFunction()); } catch (const EOleException&) {}
     if (work[4]) try { exec(m_conn, TextJoinOperators()); } catch (const EOleException&) {}
+    if (work[5]) try { exec(m_conn, RunTimeFunctions()); } catch (const EOleException&) {}
     DbResult r;
     try {
         runSql(m_conn, QStringLiteral(

@@ -63,7 +63,10 @@ QString ServerStatementText(const ServerReport& e)
         return QString();
     }
     if (is("22008") || is("22007")) {
-        // A text that is no date where the server needs one: the message the embedded engine gives.
+        // A text that is no date where the server needs one: the message the embedded engine
+        // gives. A blank text is a date to T-SQL (1900-01-01), none to the server.
+        static const QRegularExpression blank(QStringLiteral("[\"«»“”„]\\s*[\"«»“”„]\\s*$"));
+        if (blank.match(e.message).hasMatch()) return tsql::BlankDateRefusal();
         const QString value = quotedName(e.message, true);
         return value.isEmpty() ? QString() : tsql::DateError(value);
     }

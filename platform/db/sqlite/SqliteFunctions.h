@@ -4,6 +4,7 @@
 //    order (Chinese by pinyin: rtl/TextOrder.h); like() matches by it too (SqliteLike.h);
 //  - collation dpxdate: datetime texts compare as instants ('2024/1/5' = '2024-01-05');
 //  - dpx_num(x, scale): x rounded to scale decimals (numeric columns hold exact decimals);
+//    dpx_int(x): x as an integer column keeps it (a text that is no number refused);
 //  - dpx_dt(x): the canonical text of a datetime ('yyyy-mm-dd', then ' hh:nn:ss' when the time
 //    is not midnight, then '.zzz' when there are milliseconds); '' is 1900-01-01;
 //  - dpx_pad(x, n): fixed-width text padded with blanks;
@@ -16,8 +17,10 @@
 //  - dpx_steps(ops, v...) and match(steps, x): a long chain of operators as a fold, "x MATCH
 //    dpx_steps('+-', a, b)" (tsql/Arithmetic.cpp);
 //  - upper(x), lower(x) of every script and width, one character to one;
-//  - round(x[, n]) as T-SQL rounds, to tens and hundreds where n is negative;
-//  - sum() and total() exact for values with up to 4 decimals.
+//  - round(x[, n]) as T-SQL rounds, to tens and hundreds where n is negative; dpx_keeptype(x,
+//    hint): ROUND of a column kept to the column's type;
+//  - sum() and total() exact for values with up to 4 decimals; dpx_sumint(sum, hint): an int
+//    column's SUM past int's range an overflow, as T-SQL's (tsql/IntSums.h).
 // Both the engine and anything else that opens an account-set file register them. The
 // registration also switches off the library's Bloom filter for joins, which does not compare
 // texts by these collations (RegisterFunctions).
@@ -32,6 +35,12 @@ namespace sqlitedb {
 void RegisterFunctions(sqlite3* db);
 // upper(x) and lower(x) of every script and width (CaseFunctions.cpp); RegisterFunctions calls it.
 void RegisterCaseFunctions(sqlite3* db);
+// dpx_int(x): the value an integer column keeps of x; dpx_sumint(sum, hint): a SUM of int
+// columns past int's range as T-SQL's overflow (IntValues.cpp); RegisterFunctions calls it.
+void RegisterIntValues(sqlite3* db);
+// dpx_keeptype(value, hint): ROUND of a column past the column's type as T-SQL's overflow
+// (KeptTypes.cpp); RegisterFunctions calls it.
+void RegisterKeptTypes(sqlite3* db);
 
 // The declared type of a column of a table or view of db ("numeric(18,4)"; empty for a view's
 // column computed by an expression); false when there is no such column. schema: empty for the

@@ -1,4 +1,5 @@
 #include "Arithmetic.h"
+#include "IntSums.h"
 #include "Meanings.h"
 #include "SqlLexer.h"
 #include "platform/rtl/Exceptions.h"
@@ -605,6 +606,13 @@ Token ColumnHint(const QStringList& refs)
     return MakeToken(TokKind::String, kTablesMark + (u'|' + refs.join(u',')), true);
 }
 
+Token OperandHint(const QVector<Token>& t, int from, int to)
+{
+    QStringList refs;
+    hintRefs(t, from, to, refs);
+    return ColumnHint(refs);
+}
+
 void WithTableHints(QVector<Token>& toks)
 {
     QString tables;
@@ -632,7 +640,7 @@ bool IsArithmeticFunction(QStringView word)
 QVector<Token> WithTsqlArithmetic(const QVector<Token>& toks)
 {
     Toks t = callCasts(toks);
-    t = callOperators(t);
+    t = WithIntSums(callOperators(t), Target::Embedded);
     WithTableHints(t);
     return t;
 }

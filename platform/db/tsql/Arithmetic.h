@@ -22,6 +22,9 @@ QVector<Token> WithTsqlArithmetic(const QVector<Token>& toks);
 // operand reads (the embedded engine looks up their declared types, SqliteFunctions): written
 // first with a mark for the tables, which WithTableHints fills in from the whole statement.
 Token ColumnHint(const QStringList& refs);
+// The hint of the columns the value of the tokens [from, to) of t (translated for the embedded
+// engine) reads, as a division's operands get it.
+Token OperandHint(const QVector<Token>& t, int from, int to);
 // Columns of a derived table the statement names stand in the hint as the columns their
 // expressions read ("(select sum(amount) as total from lines) x": x.total as amount).
 void WithTableHints(QVector<Token>& toks);

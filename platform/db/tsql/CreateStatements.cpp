@@ -226,6 +226,8 @@ QStringList translateCreateTable(const Toks& t, int i, bool currentIsMaster, Tar
         const QString q = QuoteAlways(c.name);
         QString fn;
         if (isDecimalType(b)) fn = QStringLiteral("dpx_num(%1,%2)").arg(q).arg(typeScale(c.type));
+        else if (!c.identity && (b == u"int" || b == u"integer" || b == u"smallint" || b == u"tinyint" || b == u"bigint"))
+            fn = QStringLiteral("dpx_int(%1)").arg(q);
         else if (isDateType(b))   // the type's range: datetime's unless told
             fn = b == u"smalldatetime" ? QStringLiteral("dpx_dt(%1,1)").arg(q)
                  : b == u"date"        ? QStringLiteral("dpx_dt(%1,2)").arg(q)
@@ -235,7 +237,13 @@ QStringList translateCreateTable(const Toks& t, int i, bool currentIsMaster, Tar
         setList << q + u'=' + fn;
         QString newFn = fn;
         newFn.replace(q, QStringLiteral("NEW.") + q);
-        whenList << QStringLiteral("NEW.%1 IS NOT %2 COLLATE BINARY").arg(q, newFn);
+        // An integer column's own affinity leaves only a value that is no whole number (a text,
+        // a real) for dpx_int to convert: asked by its storage class, a write of whole numbers
+        // calls no function.
+        if (fn.startsWith(QLatin1String("dpx_int(")))
+            whenList << QStringLiteral("typeof(NEW.%1) NOT IN ('integer','null')").arg(q);
+        else
+            whenList << QStringLiteral("NEW.%1 IS NOT %2 COLLATE BINARY").arg(q, newFn);
         colNames << q;
     }
     if (!setList.isEmpty()) {

@@ -134,6 +134,11 @@ QString RefusalText(const QString& construct)
     return QStringLiteral("数据库层不能按 T-SQL 的意思执行 %1，这条语句没有执行。").arg(construct);
 }
 
+QString BlankDateRefusal()
+{
+    return RefusalText(QStringLiteral("当作日期的空白文字（T-SQL 把它当作 1900-01-01）"));
+}
+
 void Refuse(const QString& construct)
 {
     throw EOleException(RefusalText(construct));

@@ -45,6 +45,9 @@ QString OverflowError();
 // int past them.
 QString IntOverflowError();
 QString ConversionError(const QString& text);
+// The server's refusal of a blank text where a date is needed (written into a datetime column,
+// compared with one): T-SQL reads it as 1900-01-01, the server's conversion has no date for it.
+QString BlankDateRefusal();
 
 // The error T-SQL gives for a number literal it cannot read (a precision past 38: its whole
 // digits and every decimal, "0.000…01" with 40 decimals; a float past its range: "1e400");

@@ -105,11 +105,9 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     m_prevNumber = m_prevSlash = false;
     if (prevSlash && (t.kind == SqlKind::Number || (t.kind == SqlKind::Word && SameWord(lex.text(t), "cast")))) return false;
     if (t.kind == SqlKind::Word && SameWord(lex.text(t), "cast")) m_cast = true;
-    // The value ROUND rounds, a literal or a CAST: the translation gives the rounded value its type.
-    const bool roundValue = m_roundValue;
-    m_roundValue = false;
-    if (roundValue && (t.kind == SqlKind::Number || (t.kind == SqlKind::Word && SameWord(lex.text(t), "cast")))) return false;
-    if (roundValue && t.kind == SqlKind::Op && (lex.text(t) == u"-" || lex.text(t) == u"+")) m_roundValue = true;
+    // The value ROUND rounds (a literal, a CAST, a column): the translation gives the rounded
+    // value its type.
+    if (m_roundValue) return false;
     // A value of CASE other than a number: the CASE is a text the translation gives the
     // columns' comparison (TextCollation.h).
     if (m_arithmetic && caseValue && t.kind != SqlKind::Number && !(t.kind == SqlKind::Op && lex.text(t) == u"-")

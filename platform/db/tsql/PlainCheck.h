@@ -52,7 +52,7 @@ private:
     bool m_closeCompared = false;    // the last token compares, and a ')' stands before it
     bool m_comparedWord = false;     // the last token is a word after a text and a comparison
     bool m_caseValue = false;        // the last token is THEN or ELSE
-    bool m_roundValue = false;       // the last token is ROUND's '(' (or a sign after it)
+    bool m_roundValue = false;       // the last token is ROUND's '('
     bool m_prevNumber = false;       // the last token is a number
     bool m_prevSlash = false;        // the last token is /
     bool m_cast = false;             // a CAST came before

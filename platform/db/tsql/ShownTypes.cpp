@@ -1,4 +1,5 @@
 #include "ShownTypes.h"
+#include "Arithmetic.h"
 #include "Meanings.h"
 #include "TranslationParts.h"
 #include "platform/rtl/Exceptions.h"
@@ -179,6 +180,25 @@ Toks converted(const Token& x, const NumType& type, Target target)
 
 } // namespace
 
+namespace {
+
+// The column ref ("c", "q.c", "s.t.c" as "t.c") that the tokens [from, to) are, alone; empty
+// where they are anything else.
+QString columnAlone(const Toks& t, int from, int to)
+{
+    if (to - from != 1 && to - from != 3 && to - from != 5) return QString();
+    QString ref;
+    for (int k = from; k < to; k += 2) {
+        if (!translation::isColumnPart(t[k]) || (k + 1 < to && !t[k + 1].isOp("."))) return QString();
+        const QString& name = t[k].text;
+        if (name.contains(u'|') || name.contains(u',') || name.contains(u'.') || name.contains(u' ')) return QString();
+        ref = k == from ? name : ref.section(u'.', -1) + u'.' + name;
+    }
+    return ref;
+}
+
+} // namespace
+
 QVector<Token> WithRoundTypes(const QVector<Token>& t)
 {
     Toks out;
@@ -198,6 +218,17 @@ QVector<Token> WithRoundTypes(const QVector<Token>& t)
             }
         }
         const NumType type = commas == 1 ? valueOf(t, i + 2, comma).number : NumType();
+        const QString column = commas == 1 && type.kind != NumType::Decimal ? columnAlone(t, i + 2, comma) : QString();
+        if (!column.isEmpty()) {
+            // ROUND of a column keeps the column's type, which the engine looks up
+            out << translation::word(QStringLiteral("dpx_keeptype"), t[i].spaceBefore) << translation::op(QStringLiteral("("));
+            Toks round = t.mid(i, close + 1 - i);
+            round[0].spaceBefore = false;
+            out += round;
+            out << translation::op(QStringLiteral(",")) << ColumnHint({column}) << translation::op(QStringLiteral(")"));
+            i = close;
+            continue;
+        }
         if (type.kind != NumType::Decimal) {
             out << t[i];
             continue;

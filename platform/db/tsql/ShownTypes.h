@@ -26,7 +26,11 @@ QVector<Token> WithCaseValueTypes(const QVector<Token>& t, Target target);
 QVector<Token> WithDecimalDivisions(const QVector<Token>& t, Target target);
 
 // t with each ROUND(value, places) of a decimal literal or a CAST to a decimal type as the
-// rounded value CAST to the value's type (which fails where the type cannot hold it).
+// rounded value CAST to the value's type (which fails where the type cannot hold it), and each
+// ROUND(column, places) as dpx_keeptype(ROUND(column, places), hint): the engine's function
+// (the embedded engine's and the server's) looks up the column's declared type and fails as
+// T-SQL's ROUND fails where the rounded value is past it (an int column's: past int's range; a
+// numeric(p,s) column's: p - s whole digits).
 QVector<Token> WithRoundTypes(const QVector<Token>& t);
 
 } // namespace tsql

@@ -3,6 +3,7 @@
 // numbers, as the engine the translation is for gives it.
 #include "TranslationParts.h"
 #include "Arithmetic.h"
+#include "IntSums.h"
 #include "ShownTypes.h"
 #include "LikeOperand.h"
 #include "Meanings.h"
@@ -658,6 +659,7 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target)
                 continue;
             }
             break;
+        case Rule::Sum:   // WithIntSums, below
         case Rule::None:
             break;
         }
@@ -665,6 +667,7 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target)
     }
     closeLimits(0);
     if (target == Target::Embedded) return WithTsqlArithmetic(out);
+    out = WithIntSums(out, Target::Server);
     WithTableHints(out);
     return out;
 }

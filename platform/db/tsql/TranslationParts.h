@@ -27,7 +27,7 @@ inline constexpr std::string_view kStatementWords[] = {"use",    "restore", "bac
 // The rules of ordinary statements, each named by the word it rewrites. A rule is reached only
 // through this table, so that the words that make a statement need translation are the
 // table's (see kRuleWords).
-enum class Rule { None, Dbo, Master, TableHints, Top, Delete, IsNull, DateUnit, SysObjects, ObjectProperty };
+enum class Rule { None, Dbo, Master, TableHints, Top, Delete, IsNull, DateUnit, SysObjects, ObjectProperty, Sum };
 struct WordRule {
     std::string_view word;
     Rule rule;
@@ -38,6 +38,7 @@ inline constexpr WordRule kWordRules[] = {
     {"top", Rule::Top, false},         {"delete", Rule::Delete, false},        {"isnull", Rule::IsNull, false},
     {"datediff", Rule::DateUnit, false}, {"dateadd", Rule::DateUnit, false},   {"datepart", Rule::DateUnit, false},
     {"sysobjects", Rule::SysObjects, false}, {"objectproperty", Rule::ObjectProperty, false},
+    {"sum", Rule::Sum, false},   // T-SQL's type of the sum (IntSums.h), after the rules
 };
 
 // The error of text the translation cannot read, near the token at i (the end when past it).

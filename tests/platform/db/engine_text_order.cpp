@@ -4,6 +4,7 @@
 // account set made by an earlier release (its text indexes and columns in code-point order)
 // takes the order when opened. Both engines give T-SQL's answer.
 #include "engine_case_table.h"
+#include "platform/db/sqlite/SqliteFunctions.h"
 #include "platform/rtl/MessageSink.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -125,6 +126,7 @@ TEST_F(EngineTextOrder, AnEarlierReleasesUniqueIndexOfTextsNowEqualKeepsItsRowsA
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(DataFolder() + QStringLiteral("/acc_data.mdf")).constData(), &db), SQLITE_OK);
+        sqlitedb::RegisterFunctions(db);   // the table's functions, and then the earlier order
         sqlite3_create_collation(db, "dpxci", SQLITE_UTF8, nullptr, codePointOrder);
         EXPECT_EQ(sqlite3_exec(db, "reindex dpxci; insert into sup (fid, code) values (2, 'ＰＶＣ1'); pragma user_version = 0",
                                nullptr, nullptr, nullptr),

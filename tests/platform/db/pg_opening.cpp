@@ -50,6 +50,9 @@ TEST_F(PgOpening, WhatADatabaseLacksIsPutBackWhenItIsOpened)
         {"ISNULL of a column", "drop function dpx_isnull(anyelement, text, text)",
          "select to_regprocedure('dpx_isnull(anyelement,text,text)') is not null",
          "select isnull(billnum, 'none') from ibmaster where fid = 1", "none"},
+        {"the type of a SUM", "drop function dpx_sumint(bigint)",
+         "select to_regprocedure('dpx_sumint(bigint)') is not null",
+         "select sum(fid) from ibmaster", "3"},
         {"+ of two texts", "drop function dpx_join(bpchar, bpchar) cascade",
          "select to_regoperator('+(bpchar,bpchar)') is not null",
          "select billnum + billnum from ibmaster where fid = 2", "xx"},
@@ -74,8 +77,8 @@ TEST_F(PgOpening, WhatADatabaseLacksIsPutBackWhenItIsOpened)
         EXPECT_EQ(Scalar(QString::fromUtf8(c.statement)).ToString(), QString::fromUtf8(c.answer));
     }
     // Nothing is left for the next opening to do.
-    EXPECT_EQ(OnDatabase(db, ("select concat_ws(',', n, v, i, f, j) from (" + pgdb::OpeningWork().toUtf8() + ") w(n, v, i, f, j)").constData()),
-              QStringLiteral("f,f,f,f,f"));
+    EXPECT_EQ(OnDatabase(db, ("select concat_ws(',', n, v, i, f, j, r) from (" + pgdb::OpeningWork().toUtf8() + ") w(n, v, i, f, j, r)").constData()),
+              QStringLiteral("f,f,f,f,f,f"));
 }
 
 // A client killed while it made the registry leaves the database it made it in under a work

@@ -8,6 +8,7 @@
 #include "sqlite_logcopy_support.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/db/sqlite/LogFiles.h"
+#include "platform/db/sqlite/SqliteFunctions.h"
 #include "platform/db/sqlite/testfs/SystemCalls.h"
 #include <atomic>
 #include <cerrno>
@@ -130,6 +131,7 @@ TEST_F(SqliteDiskFull, ACopyOfTheLogThatTheFullDiskStopsIsToldAsAFullDisk)
 {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(AcctFile()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlitedb::RegisterFunctions(other);   // as every program that writes an account set does
     ASSERT_EQ(sqlite3_exec(other,
                            "with recursive n(k) as (select 1 union all select k + 1 from n where k < 200) "
                            "insert into t (k, pad) select k, printf('%.1000d', k) from n",

@@ -11,6 +11,7 @@
 #include "platform/db/sqlite/FileRefusals.h"
 #include "platform/db/sqlite/LogFiles.h"
 #include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/db/sqlite/SqliteFunctions.h"
 #include "platform/db/sqlite/testfs/SystemCalls.h"
 #include "platform/rtl/Exceptions.h"
 #include <QDir>
@@ -109,6 +110,7 @@ TEST_F(SqliteReadOnly, AReadOnlyFileRefusesEveryWriteNamingTheFileAndReadsGoOn)
 {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(AcctFile()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlitedb::RegisterFunctions(other);   // as every program that writes an account set does
     ASSERT_EQ(sqlite3_exec(other, "insert into t values (6)", nullptr, nullptr, nullptr), SQLITE_OK);
     engine.reset();
     ASSERT_EQ(sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);

@@ -46,7 +46,7 @@ TEST(TsqlTranslate, StatementShapes)
         // functions
         {"select datediff(day,a.crtdate,'2024-01-05')+1 from cyldetaillist a",
          "select dpx_add(datediff('day',a.crtdate,'2024-01-05'),1) from cyldetaillist a"},
-        {"select isnull(sum(qty),0) as qty from msrglist", "select ifnull(sum(qty),0) as qty from msrglist"},
+        {"select isnull(sum(qty),0) as qty from msrglist", "select ifnull(dpx_sumint(sum(qty), 'msrglist|qty'),0) as qty from msrglist"},
         {"insert into t (d) values (getdate())", "insert into t (d) values (getdate())"},
         // national strings keep their quotes doubled
         {"insert into t (a) values (N'O''Brien')", "insert into t (a) values ('O''Brien')"},
@@ -225,6 +225,7 @@ TEST(TsqlTranslate, EveryRuleWordTakesItsStatementThroughTheRules)
         {"datepart", "select datepart(year,b) from t"},
         {"sysobjects", "select name from sysobjects"},
         {"objectproperty", "select objectproperty(id,'IsUserTable') from t"},
+        {"sum", "select sum(a) from t"},
         {"delete", "update t set a=1 delete t where b=2"},
         {"insert", "update t set a=1 insert into u (b) values (2)"},
         {"update", "select a from t update u set b=2"},

@@ -1,0 +1,115 @@
+// T-SQL's int values on the embedded engine, whose integer columns take whatever they are given:
+//  - dpx_int(x): the value an integer column (int, smallint, tinyint, bigint) keeps of x, as
+//    T-SQL converts it to the column's type: a decimal cut toward zero (12.7 is 12), a text that
+//    is a whole number that number (' 12 ' is 12, a blank text 0), any other text T-SQL's
+//    conversion error. Every write of such a column asks (the columns' triggers,
+//    tsql/CreateStatements.cpp); the column's range is its own check's;
+//  - dpx_sumint(sum, hint): T-SQL's SUM of int values is an int (tsql/IntSums.h). The engine sums
+//    integers in 64 bits; a sum past int's range fails as T-SQL's overflow where every column the
+//    summed value reads (the hint, tsql/Arithmetic.h) is an int, smallint or tinyint column, and
+//    a sum of any other values (a bigint or decimal column, a decimal literal or CAST) is as it is.
+#include "SqliteFunctions.h"
+#include "platform/db/tsql/Meanings.h"
+#include <sqlite3.h>
+#include <QStringList>
+#include <cmath>
+
+namespace {
+
+void failWith(sqlite3_context* ctx, const QString& message)
+{
+    const QByteArray b = message.toUtf8();
+    sqlite3_result_error(ctx, b.constData(), int(b.size()));
+}
+
+bool intDeclared(const QByteArray& declared)
+{
+    const QByteArray type = declared.trimmed().toLower();
+    return type == "int" || type == "integer" || type == "smallint" || type == "tinyint";
+}
+
+// Whether every column ref of the hint is of an int type in each table of the hint that has it
+// (the one its qualifier names, or every table of the statement); no ref: a sum of int literals.
+bool sumsInts(sqlite3* db, const QString& hint)
+{
+    const QStringList tables = hint.section(u'|', 0, 0).split(u',', Qt::SkipEmptyParts);
+    for (const QString& ref : hint.section(u'|', 1).split(u',', Qt::SkipEmptyParts)) {
+        const QString qualifier = ref.contains(u'.') ? ref.section(u'.', 0, 0) : QString();
+        const QString column = ref.section(u'.', -1);
+        int found = 0;
+        for (const QString& entry : tables) {
+            const QString name = entry.section(u' ', 0, 0), alias = entry.section(u' ', 1);
+            const QString table = name.section(u'.', -1);
+            if (!qualifier.isEmpty() && qualifier.compare(alias.isEmpty() ? table : alias, Qt::CaseInsensitive) != 0) continue;
+            QByteArray type;
+            if (!sqlitedb::ColumnDeclaredType(db, name.contains(u'.') ? name.section(u'.', 0, 0) : QString(), table, column, type)) continue;
+            if (!intDeclared(type)) return false;
+            ++found;
+        }
+        if (found == 0) return false;   // "#", "$", or a column of no table the hint names
+    }
+    return true;
+}
+
+void fnSumInt(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        const sqlite3_int64 n = sqlite3_value_int64(argv[0]);
+        if (n < INT32_MIN || n > INT32_MAX) {
+            // what the hint names is looked up once for the statement
+            const void* const kInts = reinterpret_cast<void*>(2), * const kOthers = reinterpret_cast<void*>(1);
+            const void* known = sqlite3_get_auxdata(ctx, 1);
+            if (!known) {
+                const QString hint = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
+                known = sumsInts(sqlite3_context_db_handle(ctx), hint) ? kInts : kOthers;
+                sqlite3_set_auxdata(ctx, 1, const_cast<void*>(known), nullptr);
+            }
+            if (known == kInts) {
+                failWith(ctx, tsql::IntOverflowError());
+                return;
+            }
+        }
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
+void fnInt(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_FLOAT: {
+        const double d = std::trunc(sqlite3_value_double(argv[0]));
+        // past 64 bits: the column's range check speaks for it
+        if (std::fabs(d) < 9.2e18) sqlite3_result_int64(ctx, sqlite3_int64(d));
+        else sqlite3_result_double(ctx, d);
+        return;
+    }
+    case SQLITE_TEXT: {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+        const QString digits = text.trimmed();
+        if (digits.isEmpty()) {
+            sqlite3_result_int64(ctx, 0);
+            return;
+        }
+        bool ok = false;
+        const qlonglong n = digits.toLongLong(&ok);
+        if (ok) sqlite3_result_int64(ctx, n);
+        else failWith(ctx, tsql::ConversionError(text));
+        return;
+    }
+    default:   // NULL, an integer, a blob
+        sqlite3_result_value(ctx, argv[0]);
+    }
+}
+
+} // namespace
+
+namespace sqlitedb {
+
+void RegisterIntValues(sqlite3* db)
+{
+    const int f = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db, "dpx_int", 1, f, nullptr, fnInt, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_sumint", 2, f, nullptr, fnSumInt, nullptr, nullptr);
+}
+
+} // namespace sqlitedb

@@ -1,0 +1,117 @@
+// Numbers as T-SQL answers them on both engines, each case run on the engine under test: a SUM
+// of int values is an int (past int's range T-SQL's overflow), and an integer column takes a
+// value as T-SQL converts it (a text that is no number is T-SQL's conversion error).
+#include "engine_case_table.h"
+
+class EngineNumberAnswers : public EngineCaseTable {
+protected:
+    QStringList Tables() const override
+    {
+        return {
+            QStringLiteral("CREATE TABLE [dbo].[lines] ([fid] [int] NOT NULL, [amount] [numeric](18, 4) NULL, [n] [int] NULL,"
+                           "[code] [varchar] (10) NULL, [s] [smallint] NULL)"),
+            QStringLiteral("insert into lines (fid, amount, n, code, s) values (1, 35, 10, 'abc', 30000)"),
+            QStringLiteral("insert into lines (fid, amount, n, code, s) values (2, 25, 7, 'X', 20000)"),
+            QStringLiteral("CREATE TABLE [dbo].[big] ([k] [int] NULL, [n] [int] NULL, [b] [bigint] NULL, [amount] [numeric](18, 4) NULL)"),
+            QStringLiteral("insert into big (k, n, b, amount) values (1, 2147483647, 2147483647, 2147483647)"),
+            QStringLiteral("insert into big (k, n, b, amount) values (2, 2, 2, 2)"),
+            QStringLiteral("insert into big (k, n, b, amount) values (2, -5, -5, -5)"),
+            QStringLiteral("insert into big (k, n, b, amount) values (3, 10, 10, 10)"),
+            QStringLiteral("CREATE TABLE [dbo].[rounds] ([k] [int] NULL, [a] [numeric](18, 4) NULL, [p] [numeric](5, 2) NULL, [i] [int] NULL)"),
+            QStringLiteral("insert into rounds (k, a, p, i) values (1, 99999999999999.5, 999.5, 2147483645)"),
+            QStringLiteral("insert into rounds (k, a, p, i) values (2, 12.5, 12.34, 45)"),
+        };
+    }
+};
+
+// ROUND of a column keeps the column's type: a rounded value the type cannot hold (past an int's
+// range, past the whole digits of a numeric(p,s)) is T-SQL's overflow.
+TEST_F(EngineNumberAnswers, RoundOfAColumnKeepsItsType)
+{
+    const QString overflow = Raised(tsql::OverflowError());
+    ExpectAll({
+        {QStringLiteral("select round(a, 0) from rounds where k = 1"), overflow},
+        {QStringLiteral("select round(rounds.a, -1) from rounds where k = 1"), overflow},
+        {QStringLiteral("select r.k from rounds r where round(r.p, 0) > 0 and k = 1"), overflow},
+        {QStringLiteral("select round(i, -1) from rounds where k = 1"), Raised(tsql::IntOverflowError())},
+        {QStringLiteral("select round(x.i, -1) from (select i from rounds where k = 1) x"), Raised(tsql::IntOverflowError())},
+        {QStringLiteral("select round(a, 1), round(p, 1), round(i, 0) from rounds where k = 1"),
+         QStringLiteral("99999999999999.5|999.5|2147483645")},
+        {QStringLiteral("select round(a, 0), round(p, 1), round(i, -1), round(-i, -2) from rounds where k = 2"),
+         QStringLiteral("13|12.3|50|0")},
+        {QStringLiteral("select round(a, 0) from rounds where k = 3"), QString()},
+    });
+}
+
+// T-SQL's SUM of int, smallint and tinyint values is an int: past int's range it is T-SQL's
+// overflow, in a group, over a window and in a view alike; a sum of bigint or decimal values, or
+// of int values made a bigint or decimal, is not.
+TEST_F(EngineNumberAnswers, SumOfIntsPastIntsRangeIsAnOverflow)
+{
+    const QString overflow = Raised(tsql::IntOverflowError());
+    Run(QStringLiteral("create view bigsums as select k, sum(n) as total from big group by k"));
+    Run(QStringLiteral("create view bigtotal as select sum(n) as total from big"));
+    ExpectAll({
+        {QStringLiteral("select sum(n) from big"), overflow},
+        {QStringLiteral("select sum(big.n) - 10 from big"), overflow},
+        {QStringLiteral("select k, sum(n) over () from big"), overflow},
+        {QStringLiteral("select sum(x.n) from (select n from big) x"), overflow},
+        {QStringLiteral("select sum(case when k = 1 then n else 10 end) from big where k > 0"), overflow},
+        {QStringLiteral("select total from bigtotal"), overflow},
+        {QStringLiteral("select sum(s) * 2 from lines"), QStringLiteral("100000")},   // a smallint's sum is an int
+        // within int's range
+        {QStringLiteral("select sum(n) from big where k = 2"), QStringLiteral("-3")},
+        {QStringLiteral("select k, sum(n) from big group by k having sum(n) < 0 order by k"), QStringLiteral("2|-3")},
+        {QStringLiteral("select k, sum(n) from big group by k order by k"), QStringLiteral("1|2147483647;2|-3;3|10")},
+        {QStringLiteral("select total from bigsums order by k"), QStringLiteral("2147483647;-3;10")},
+        {QStringLiteral("select k, sum(n) over (partition by k) from big where k = 2"), QStringLiteral("2|-3;2|-3")},
+        {QStringLiteral("select total from bigsums where k = 2"), QStringLiteral("-3")},
+        {QStringLiteral("select sum(fid), sum(amount) from lines"), QStringLiteral("3|60")},
+        // other types than int
+        {QStringLiteral("select sum(b) from big"), QStringLiteral("2147483654")},
+        {QStringLiteral("select sum(amount) from big"), QStringLiteral("2147483654")},
+        {QStringLiteral("select sum(cast(n as bigint)) from big"), QStringLiteral("2147483654")},
+        {QStringLiteral("select sum(cast(n as decimal(12,0))) from big"), QStringLiteral("2147483654")},
+        {QStringLiteral("select sum(n * 2.0) from big where k = 1"), QStringLiteral("4294967294")},
+        {QStringLiteral("select sum(n + 3000000000) from big where k = 2"), QStringLiteral("5999999997")},
+    });
+}
+
+// A value written into an int column is converted as T-SQL converts it: a text that is a whole
+// number is that number, a text that is none T-SQL's conversion error (and nothing is written).
+TEST_F(EngineNumberAnswers, IntColumnsTakeValuesAsTsqlConvertsThem)
+{
+    ExpectAll({
+        {QStringLiteral("insert into lines (fid, n) values (3, 'x')"), Raised(tsql::ConversionError(QStringLiteral("x")))},
+        {QStringLiteral("update lines set n = 'abc' where fid = 1"), Raised(tsql::ConversionError(QStringLiteral("abc")))},
+        {QStringLiteral("update lines set s = '1x' where fid = 1"), Raised(tsql::ConversionError(QStringLiteral("1x")))},
+        {QStringLiteral("select count(*), sum(n), sum(s) from lines"), QStringLiteral("2|17|50000")},
+        {QStringLiteral("insert into lines (fid, n, s) values (3, '12', ' 7 ')"), QString()},
+        {QStringLiteral("update lines set n = '-4' where fid = 2"), QString()},
+        {QStringLiteral("select fid, n, s, n + 1 from lines where fid > 1 order by fid"), QStringLiteral("2|-4|20000|-3;3|12|7|13")},
+    });
+    // A blank text is 0 in T-SQL; the server refuses it as no number.
+    ExpectAll({
+        {QStringLiteral("update lines set n = '' where fid = 3"),
+         pgtest::OnServer() ? Raised(tsql::ConversionError(QString())) : QString()},
+        {QStringLiteral("select n from lines where fid = 3"), pgtest::OnServer() ? QStringLiteral("12") : QStringLiteral("0")},
+    });
+}
+
+// A blank text is a date to T-SQL: written into a datetime column it is 1900-01-01 (the
+// embedded engine's answer); the server's conversion has none for it, and the statement is
+// refused with that reason, nothing written.
+TEST_F(EngineNumberAnswers, BlankTextAsADate)
+{
+    Run(QStringLiteral("CREATE TABLE [dbo].[days] ([k] [int] NOT NULL, [d] [datetime] NULL, [sd] [smalldatetime] NULL)"));
+    Run(QStringLiteral("insert into days (k, d, sd) values (1, '2024-03-15', '2024-03-15')"));
+    const bool server = pgtest::OnServer();
+    const QString refused = Raised(tsql::BlankDateRefusal());
+    ExpectAll({
+        {QStringLiteral("insert into days (k, d, sd) values (2, '', '  ')"), server ? refused : QString()},
+        {QStringLiteral("update days set d = '   ' where k = 1"), server ? refused : QString()},
+        {QStringLiteral("select k, d, sd from days order by k"),
+         server ? QStringLiteral("1|2024-03-15|2024-03-15") : QStringLiteral("1|1900-01-01|2024-03-15;2|1900-01-01|1900-01-01")},
+        {QStringLiteral("select count(*) from days where d = cast('19000101' as datetime)"), server ? QStringLiteral("0") : QStringLiteral("2")},
+    });
+}
