@@ -59,10 +59,10 @@ struct Times {
 // The form's statement as one plain SELECT through a query on the same connection. The timing
 // ends with the rows in memory and the query's rows are freed after it, as the form keeps its
 // rows past its own timing: neither side pays for freeing.
-double plainselect(TrmtDM& dm, const QString& sql, int lines, benchmark::State& state)
+double plainselect(TrmtDM& dm, const DbStatement& sql, int lines, benchmark::State& state)
 {
     TADOQuery query(dm.ADOCon.get());
-    query.SQL().append(sql);
+    query.SetStatement(sql);
     const double s = seconds([&] { query.Open(); });
     if (query.RecordCount() != lines)
         state.SkipWithError("the plain SELECT lost rows");
@@ -78,7 +78,7 @@ Times openquery(Books& books, TrmtDM& dm, benchmark::State& state)
     Tfrmqueryexbill form;
     form.show();
     QApplication::processEvents();
-    const QString sql = form.samplequery1();
+    const DbStatement sql = form.samplequery1();
     const double before = plainselect(dm, sql, books.lines(), state);
     t.form = seconds([&] {
         form.acQueryExecute(nullptr);
@@ -86,7 +86,8 @@ Times openquery(Books& books, TrmtDM& dm, benchmark::State& state)
     });
     if (form.adoqry.RecordCount() != books.lines())
         state.SkipWithError("the query lost rows");
-    if (form.adoqry.SQLText() != sql)
+    const DbStatement shown = form.adoqry.Statement();
+    if (shown.text != sql.text || shown.display() != sql.display())
         state.SkipWithError("the plain SELECT is not the form's statement");
     const double after = plainselect(dm, sql, books.lines(), state);
     t.plain = (before + after) / 2;
