@@ -124,15 +124,17 @@ endfunction()
 # n CTest tests <target>_0 ... that run side by side, each a share of the program's tests
 # (dpx_test_shards). The tests' environment is kept in the variable <target>_env.
 # Code that checks the program (tests, benchmarks run as a check) is compiled without
-# optimisation in the sanitized build: it halves the compile time of a test batch, and the
-# tests spend their time in the libraries, which keep the build's optimisation. It is compiled
+# optimisation in the sanitized build and in the test command's plain build (DPX_TESTS_O0): it
+# halves the compile time of a test batch, and the tests spend their time in the libraries,
+# which keep the build's optimisation. It is compiled
 # without debugging information too (-g0), which takes about a tenth off a test batch's compile
 # time and makes the test programs smaller to link: a sanitizer's report still names the
 # function of each frame in a test (from the symbol table), only without its file and line;
 # the frames in the libraries keep theirs, and a failed check, or the fault an undefined-behaviour
 # report is about, names its file and line as ever.
+option(DPX_TESTS_O0 "Compile the tests and the benchmarks without optimisation or debugging information" OFF)
 function(dpx_checking_code target)
-  if(DPX_SANITIZE)
+  if(DPX_SANITIZE OR DPX_TESTS_O0)
     target_compile_options(${target} PRIVATE -O0 -g0)
   endif()
 endfunction()

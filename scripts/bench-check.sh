@@ -2,8 +2,8 @@
 # Runs every benchmark program built in BUILD_DIR once, briefly, as a check that each runs to its
 # end and that no gross regression came in: one iteration over small data (DPX_BENCH_BRIEF,
 # bench/brief.h), on the embedded engine and on a private PostgreSQL server started for the
-# check (with the tests' settings). Meant for the test build, where the benchmarks are built
-# beside the tests (sanitizers on), which builds them here first (they are not part of its
+# check (with the tests' settings). Meant for the sanitized build of the tests (scripts/test.sh
+# --sanitize), where the benchmarks are built beside the tests, which builds them here first (they are not part of its
 # default target). Exits non-zero when a program fails or does not finish within its time, or
 # when a figure of a goal marked "brief" in scripts/bench-goals.txt misses the goal by more than
 # twice (the growths and counts, which a brief run keeps; see there); scripts/bench.sh gives the

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the whole test suite several times (three unless a number is given) on a loaded machine:
 # stress-ng keeps twice as many CPU workers busy as the machine has cores for as long as the runs
-# last, and is stopped at the end, also when a run fails or the script is interrupted. Builds as
-# scripts/test.sh builds (into build/, or $DPX_BUILD_DIR), starts the private PostgreSQL server
+# last, and is stopped at the end, also when a run fails or the script is interrupted. Builds with
+# the sanitizers as scripts/test.sh --sanitize builds (but into build/, or $DPX_BUILD_DIR), starts the private PostgreSQL server
 # for the server engine's tests, keeps each run's CTest output in the build folder as
 # test-loaded-N.log and prints each run's result. Exits non-zero when any run failed.
 #   scripts/test-loaded.sh [RUNS]

@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds Depotrix with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test under CTest.
+# Installs the dependencies, builds Depotrix and runs every test under CTest.
+#   scripts/test.sh              a plain build (into build/): the program's code at -O1, with
+#                                its assertions, the tests' at -O0, neither with debugging
+#                                information
+#   scripts/test.sh --sanitize   the same tests on a build with AddressSanitizer and
+#                                UndefinedBehaviorSanitizer (into build-sanitize/), as CI runs
+#                                them besides
+# $DPX_BUILD_DIR names another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+sanitize=OFF
+case "${1:-}" in
+  --sanitize) sanitize=ON ;;
+  "") ;;
+  *) echo "usage: scripts/test.sh [--sanitize]" >&2; exit 2 ;;
+esac
 ./scripts/install-deps.sh
-export DPX_BUILD_DIR=${DPX_BUILD_DIR:-build}
-./scripts/build.sh -DDPX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+if [ "$sanitize" = ON ]; then
+  export DPX_BUILD_DIR=${DPX_BUILD_DIR:-build-sanitize}
+  ./scripts/build.sh -DDPX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+else
+  export DPX_BUILD_DIR=${DPX_BUILD_DIR:-build}
+  ./scripts/build.sh -DDPX_SANITIZE=OFF -DDPX_TESTS_O0=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0"
+fi
 # A private PostgreSQL server for the server engine's tests; a server that does not start fails the run.
 # A second one speaks Chinese (its lc_messages zh_CN.UTF-8), for the tests that read the
 # server's errors as a server installed in Chinese words them.
