@@ -1362,6 +1362,11 @@ QVector<QByteArray> HintColumnTypes(sqlite3* db, const QString& hint)
 
 void ResultConverted(sqlite3_context* ctx, sqlite3_value* v, const QString& type) { convertTo(ctx, v, type, true); }
 
+QString ViewColumnHint(sqlite3* db, const QString& schema, const QString& view, const QString& column)
+{
+    return tsql::ShownColumnHint(viewText(db, schema, view), column);
+}
+
 bool ColumnDeclaredType(sqlite3* db, const QString& schema, const QString& table, const QString& column, QByteArray& type)
 {
     // A table's column from the schema the connection keeps; a view's by a statement reading it.

@@ -54,6 +54,10 @@ void ResultConverted(sqlite3_context* ctx, sqlite3_value* v, const QString& type
 // dpx_astype(columns, text, hint): a text among the values of a CASE or COALESCE of columns,
 // converted to their type (KeptTypes.cpp); RegisterFunctions calls RegisterKeptTypes.
 
+// The hint of a column a view of db computes: the tables its definition reads and the columns
+// the column's expression reads (tsql::ShownColumnHint); empty where it has no such column.
+QString ViewColumnHint(sqlite3* db, const QString& schema, const QString& view, const QString& column);
+
 // The declared type of a column of a table or view of db ("numeric(18,4)"; empty for a view's
 // column computed by an expression); false when there is no such column. schema: empty for the
 // table the connection finds by its name.

@@ -51,6 +51,7 @@ TEST_F(EngineNumberAnswers, SumOfIntsPastIntsRangeIsAnOverflow)
     const QString overflow = Raised(tsql::IntOverflowError());
     Run(QStringLiteral("create view bigsums as select k, sum(n) as total from big group by k"));
     Run(QStringLiteral("create view bigtotal as select sum(n) as total from big"));
+    Run(QStringLiteral("create view bigamounts as select k, sum(amount) as total, sum(cast(n as bigint)) as wide from big group by k"));
     ExpectAll({
         {QStringLiteral("select sum(n) from big"), overflow},
         {QStringLiteral("select sum(big.n) - 10 from big"), overflow},
@@ -58,6 +59,8 @@ TEST_F(EngineNumberAnswers, SumOfIntsPastIntsRangeIsAnOverflow)
         {QStringLiteral("select sum(x.n) from (select n from big) x"), overflow},
         {QStringLiteral("select sum(case when k = 1 then n else 10 end) from big where k > 0"), overflow},
         {QStringLiteral("select total from bigtotal"), overflow},
+        {QStringLiteral("select sum(total) from bigsums"), overflow},   // the view's SUM of ints is an int
+        {QStringLiteral("select sum(s.total) + 1 from bigsums s where k <> 2"), overflow},
         {QStringLiteral("select sum(s) * 2 from lines"), QStringLiteral("100000")},   // a smallint's sum is an int
         // within int's range
         {QStringLiteral("select sum(n) from big where k = 2"), QStringLiteral("-3")},
@@ -69,6 +72,8 @@ TEST_F(EngineNumberAnswers, SumOfIntsPastIntsRangeIsAnOverflow)
         {QStringLiteral("select sum(fid), sum(amount) from lines"), QStringLiteral("3|60")},
         // other types than int
         {QStringLiteral("select sum(b) from big"), QStringLiteral("2147483654")},
+        {QStringLiteral("select sum(total), sum(wide) from bigamounts"), QStringLiteral("2147483654|2147483654")},
+        {QStringLiteral("select sum(total) from bigsums where k > 1"), QStringLiteral("7")},
         {QStringLiteral("select sum(amount) from big"), QStringLiteral("2147483654")},
         {QStringLiteral("select sum(cast(n as bigint)) from big"), QStringLiteral("2147483654")},
         {QStringLiteral("select sum(cast(n as decimal(12,0))) from big"), QStringLiteral("2147483654")},
