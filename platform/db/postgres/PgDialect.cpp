@@ -1013,6 +1013,9 @@ QString RunTimeFunctions()
     // [alias]", "|", "[qualifier.]column"), as dpx_isnull finds it; dpx_keeptype(v, hint): ROUND
     // of a column keeps the column's type (tsql/ShownTypes.h): v, or T-SQL's overflow where the
     // type cannot hold it (an int or smallint column's ROUND is an int).
+    // dpx_astype(columns, text, hint): a text among columns in a CASE or COALESCE, converted to
+    // the type the server gives the columns (of the first argument, never read) as T-SQL converts
+    // it: a blank text 0 or 1900-01-01, a decimal to the scale of the hint's decimal column.
     // dpx_recursion(level, limit): the level after level of a recursive common table expression,
     // or its end at T-SQL's limit of levels (0: none), by its own state (the engine's message).
     return QStringLiteral(
@@ -1056,6 +1059,27 @@ QString RunTimeFunctions()
         "return v; "
         "end $k$; "
         "end if; "
+        "if to_regprocedure('dpx_astype(anyelement,text,text)') is null then "
+        "create function dpx_astype(a anyelement, b text, hint text) returns anyelement language plpgsql stable as $a$ "
+        "declare r alias for $0; ty text collate \"C\" := pg_typeof(a)::text; ref text collate \"C\"; nt text collate \"C\"; "
+        "begin "
+        "if b is null then return null; end if; "
+        "if btrim(b) = '' and ty in ('integer', 'smallint', 'bigint', 'double precision', 'real') then r := 0; return r; end if; "
+        "if btrim(b) = '' and ty like 'timestamp%' then r := '1900-01-01'; return r; end if; "
+        "if ty = 'numeric' then "
+        "foreach ref in array string_to_array(split_part(hint, '|', 2), ',') loop "
+        "nt := dpx_columntype(split_part(hint, '|', 1) || '|' || ref); "
+        "exit when nt like 'numeric(%'; "
+        "nt := null; "
+        "end loop; "
+        "ty := coalesce(nt, ty); "
+        "elsif ty not in ('integer', 'smallint', 'bigint', 'double precision', 'real') and ty not like 'timestamp%' then "
+        "r := b; return r; "
+        "end if; "
+        "execute format('select cast(%L as %s)', b, ty) into r; "
+        "return r; "
+        "end $a$; "
+        "end if; "
         "if to_regprocedure('dpx_recursion(integer,integer)') is null then "
         "create function dpx_recursion(level integer, lim integer) returns integer language plpgsql stable as $r$ "
         "begin if lim > 0 and level >= lim then "
@@ -1077,7 +1101,7 @@ QString OpeningWork()
     // RunTimeFunctions: where any of its functions is missing.
     QStringList runTime;
     for (const char* f : {"dpx_tonumber(text,text)", "dpx_sumint(bigint)", "dpx_sumint(anyelement)", "dpx_columntype(text)",
-                          "dpx_keeptype(anyelement,text)", "dpx_recursion(integer,integer)"})
+                          "dpx_keeptype(anyelement,text)", "dpx_recursion(integer,integer)", "dpx_astype(anyelement,text,text)"})
         runTime << QStringLiteral("to_regprocedure('%1') is null").arg(QLatin1String(f));
     return QStringLiteral("select exists (%1), exists (%2), to_regprocedure('dpx_isnull(anyelement,text,text)') is null, "
                           "to_regprocedure('dpx_fold(text)') is null, %3, %4")

@@ -30,7 +30,9 @@ bool intDeclared(const QByteArray& declared)
 
 // Whether every column ref of the hint is of an int type in each table of the hint that has it
 // (the one its qualifier names, or every table of the statement); no ref: a sum of int literals.
-bool sumsInts(sqlite3* db, const QString& hint)
+// A column a view computes is an int where its expression reads columns and they are all ints
+// (`sum(n) as total`: T-SQL's SUM of ints is an int).
+bool sumsInts(sqlite3* db, const QString& hint, int depth = 0)
 {
     const QStringList tables = hint.section(u'|', 0, 0).split(u',', Qt::SkipEmptyParts);
     for (const QString& ref : hint.section(u'|', 1).split(u',', Qt::SkipEmptyParts)) {
@@ -42,8 +44,14 @@ bool sumsInts(sqlite3* db, const QString& hint)
             const QString table = name.section(u'.', -1);
             if (!qualifier.isEmpty() && qualifier.compare(alias.isEmpty() ? table : alias, Qt::CaseInsensitive) != 0) continue;
             QByteArray type;
-            if (!sqlitedb::ColumnDeclaredType(db, name.contains(u'.') ? name.section(u'.', 0, 0) : QString(), table, column, type)) continue;
-            if (!intDeclared(type)) return false;
+            const QString schema = name.contains(u'.') ? name.section(u'.', 0, 0) : QString();
+            if (!sqlitedb::ColumnDeclaredType(db, schema, table, column, type)) continue;
+            if (type.isEmpty() && depth < 8) {
+                const QString shown = sqlitedb::ViewColumnHint(db, schema, table, column);
+                if (shown.section(u'|', 1).isEmpty() || !sumsInts(db, shown, depth + 1)) return false;
+            } else if (!intDeclared(type)) {
+                return false;
+            }
             ++found;
         }
         if (found == 0) return false;   // "#", "$", or a column of no table the hint names

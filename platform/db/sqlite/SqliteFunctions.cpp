@@ -1353,6 +1353,20 @@ int readInt(const char* s, int len, int& i, int maxDigits, int& out)
 
 } // namespace
 
+QVector<QByteArray> HintColumnTypes(sqlite3* db, const QString& hint)
+{
+    QVector<QByteArray> types;
+    for (const QString& ref : hintRefs(hint)) types += hintTypes(db, hintTables(hint), ref);
+    return types;
+}
+
+void ResultConverted(sqlite3_context* ctx, sqlite3_value* v, const QString& type) { convertTo(ctx, v, type, true); }
+
+QString ViewColumnHint(sqlite3* db, const QString& schema, const QString& view, const QString& column)
+{
+    return tsql::ShownColumnHint(viewText(db, schema, view), column);
+}
+
 bool ColumnDeclaredType(sqlite3* db, const QString& schema, const QString& table, const QString& column, QByteArray& type)
 {
     // A table's column from the schema the connection keeps; a view's by a statement reading it.

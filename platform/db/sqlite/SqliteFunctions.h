@@ -26,9 +26,12 @@
 // texts by these collations (RegisterFunctions).
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace sqlitedb {
 
@@ -41,6 +44,19 @@ void RegisterIntValues(sqlite3* db);
 // dpx_keeptype(value, hint): ROUND of a column past the column's type as T-SQL's overflow
 // (KeptTypes.cpp); RegisterFunctions calls it.
 void RegisterKeptTypes(sqlite3* db);
+
+// The declared types ("numeric(18,4)", lower case; empty where not known) of the column refs a
+// hint names (tsql/Arithmetic.h, ColumnHint), each in every table of the hint that has it.
+QVector<QByteArray> HintColumnTypes(sqlite3* db, const QString& hint);
+// The result of ctx: v converted to the T-SQL type as CAST converts it (a number to a text as
+// its text).
+void ResultConverted(sqlite3_context* ctx, sqlite3_value* v, const QString& type);
+// dpx_astype(columns, text, hint): a text among the values of a CASE or COALESCE of columns,
+// converted to their type (KeptTypes.cpp); RegisterFunctions calls RegisterKeptTypes.
+
+// The hint of a column a view of db computes: the tables its definition reads and the columns
+// the column's expression reads (tsql::ShownColumnHint); empty where it has no such column.
+QString ViewColumnHint(sqlite3* db, const QString& schema, const QString& view, const QString& column);
 
 // The declared type of a column of a table or view of db ("numeric(18,4)"; empty for a view's
 // column computed by an expression); false when there is no such column. schema: empty for the

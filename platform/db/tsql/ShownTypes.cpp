@@ -178,10 +178,6 @@ Toks converted(const Token& x, const NumType& type, Target target)
     return out;
 }
 
-} // namespace
-
-namespace {
-
 // The column ref ("c", "q.c", "s.t.c" as "t.c") that the tokens [from, to) are, alone; empty
 // where they are anything else.
 QString columnAlone(const Toks& t, int from, int to)
@@ -195,6 +191,37 @@ QString columnAlone(const Toks& t, int from, int to)
         ref = k == from ? name : ref.section(u'.', -1) + u'.' + name;
     }
     return ref;
+}
+
+// The CASE or COALESCE at i whose values are the text literals at and columns (no number
+// literal, no CAST to a number): T-SQL gives it the type of highest precedence among its
+// columns', to which each text converts where it is the value (a text that is no number a
+// conversion error there, a blank one 0 or 1900-01-01). Each literal is written into typed as
+// dpx_astype(columns, literal, hint): the first argument has the type the server gives the
+// columns together and is never read (a CASE whose conditions are all false), the hint names
+// the columns for the embedded engine, which looks up their declared types. Values of other
+// kinds (an expression) leave the CASE as it is.
+void typedLikeColumns(const Toks& t, int i, const QVector<int>& at, QHash<int, Toks>& typed)
+{
+    QStringList refs;
+    QString typing = QStringLiteral("(case");
+    for (const auto& [a, b] : valueSpans(t, i)) {
+        if (!valueOf(t, a, b).other) continue;
+        const QString ref = columnAlone(t, a, b);
+        if (ref.isEmpty()) return;
+        if (!refs.contains(ref, Qt::CaseInsensitive)) refs << ref;
+        typing += QStringLiteral(" when 1 = 0 then ") + Render(t, a, b).trimmed();
+    }
+    typing += QStringLiteral(" end)");
+    for (const int k : at) {
+        Toks call{translation::word(QStringLiteral("dpx_astype"), t[k].spaceBefore), translation::op(QStringLiteral("("))};
+        call += Tokenize(typing);
+        Token text = t[k];
+        text.spaceBefore = true;
+        call << translation::op(QStringLiteral(",")) << text << translation::op(QStringLiteral(",")) << ColumnHint(refs)
+             << translation::op(QStringLiteral(")"));
+        typed.insert(k, call);
+    }
 }
 
 } // namespace
@@ -398,6 +425,7 @@ QVector<Token> WithDecimalDivisions(const QVector<Token>& in, Target target)
 QVector<Token> WithCaseValueTypes(const QVector<Token>& t, Target target)
 {
     QHash<int, NumType> texts;   // the text literals converted, by their index
+    QHash<int, Toks> typed;      // ... and those converted to the type of their columns
     for (int i = 0; i < t.size(); ++i) {
         if (!(t[i].isWord("case") || (t[i].isWord("coalesce") && i + 1 < t.size() && t[i + 1].isOp("(")))) continue;
         NumType number;
@@ -412,7 +440,11 @@ QVector<Token> WithCaseValueTypes(const QVector<Token>& t, Target target)
                 noNumber = noNumber || !LooksNumeric(t[v.at].text);
             }
         }
-        if (at.isEmpty() || number.kind == NumType::None) continue;
+        if (at.isEmpty()) continue;
+        if (number.kind == NumType::None) {
+            if (other) typedLikeColumns(t, i, at, typed);
+            continue;
+        }
         if (other) {
             if (noNumber)
                 Refuse(QStringLiteral("%1 的值中既有文字又有数字，且有类型不明的值（T-SQL 取类型优先的值的类型，把文字转换为它）")
@@ -421,13 +453,15 @@ QVector<Token> WithCaseValueTypes(const QVector<Token>& t, Target target)
         }
         for (const int k : at) texts.insert(k, number);
     }
-    if (texts.isEmpty()) return t;
+    if (texts.isEmpty() && typed.isEmpty()) return t;
     Toks out;
-    out.reserve(t.size() + 8 * texts.size());
+    out.reserve(t.size() + 8 * (texts.size() + typed.size()));
     for (int i = 0; i < t.size(); ++i) {
         const auto it = texts.constFind(i);
-        if (it == texts.constEnd()) out << t[i];
-        else out += converted(t[i], it.value(), target);
+        const auto column = typed.constFind(i);
+        if (it != texts.constEnd()) out += converted(t[i], it.value(), target);
+        else if (column != typed.constEnd()) out += column.value();
+        else out << t[i];
     }
     return out;
 }

@@ -4,6 +4,8 @@
 //   highest precedence among its values (int < decimal < float), each text value converted to
 //   that type only where it is the value. A text that is no number then fails as T-SQL's
 //   conversion fails, and only where that value is taken;
+// - the type of a CASE or COALESCE whose values are texts and columns: the columns' type (a
+//   number type before a text), to which each text converts where it is the value taken;
 // - a division of decimals has T-SQL's scale: max(6, s1 + p2 + 1) decimals (fewer past a
 //   precision of 38), the quotient cut there (1.0 / 3 is 0.333333, a decimal(7,6));
 // - ROUND of a decimal keeps its type: a rounded value its type cannot hold (99.5 of a
@@ -16,7 +18,10 @@ namespace tsql {
 // numbers (number literals, CASTs to a number type) written as a conversion to their type that
 // runs only where the value is taken. A text that is no number among values whose type the
 // statement does not show (a column, an expression) is refused: T-SQL's conversion there
-// follows the column's type.
+// follows the column's type. Where the other values are columns alone and no number literal or
+// CAST, each text literal is dpx_astype(typing, text, hint), the engines' function that converts
+// it to the columns' type (typing: a CASE of the columns that is never taken, which has the
+// type the server gives them; hint: the columns, whose declared types the embedded engine reads).
 QVector<Token> WithCaseValueTypes(const QVector<Token>& t, Target target);
 
 // t with each division of two operands whose types the statement shows (number literals, CASTs

@@ -51,6 +51,7 @@ TEST_F(EngineNumberAnswers, SumOfIntsPastIntsRangeIsAnOverflow)
     const QString overflow = Raised(tsql::IntOverflowError());
     Run(QStringLiteral("create view bigsums as select k, sum(n) as total from big group by k"));
     Run(QStringLiteral("create view bigtotal as select sum(n) as total from big"));
+    Run(QStringLiteral("create view bigamounts as select k, sum(amount) as total, sum(cast(n as bigint)) as wide from big group by k"));
     ExpectAll({
         {QStringLiteral("select sum(n) from big"), overflow},
         {QStringLiteral("select sum(big.n) - 10 from big"), overflow},
@@ -58,6 +59,8 @@ TEST_F(EngineNumberAnswers, SumOfIntsPastIntsRangeIsAnOverflow)
         {QStringLiteral("select sum(x.n) from (select n from big) x"), overflow},
         {QStringLiteral("select sum(case when k = 1 then n else 10 end) from big where k > 0"), overflow},
         {QStringLiteral("select total from bigtotal"), overflow},
+        {QStringLiteral("select sum(total) from bigsums"), overflow},   // the view's SUM of ints is an int
+        {QStringLiteral("select sum(s.total) + 1 from bigsums s where k <> 2"), overflow},
         {QStringLiteral("select sum(s) * 2 from lines"), QStringLiteral("100000")},   // a smallint's sum is an int
         // within int's range
         {QStringLiteral("select sum(n) from big where k = 2"), QStringLiteral("-3")},
@@ -69,6 +72,8 @@ TEST_F(EngineNumberAnswers, SumOfIntsPastIntsRangeIsAnOverflow)
         {QStringLiteral("select sum(fid), sum(amount) from lines"), QStringLiteral("3|60")},
         // other types than int
         {QStringLiteral("select sum(b) from big"), QStringLiteral("2147483654")},
+        {QStringLiteral("select sum(total), sum(wide) from bigamounts"), QStringLiteral("2147483654|2147483654")},
+        {QStringLiteral("select sum(total) from bigsums where k > 1"), QStringLiteral("7")},
         {QStringLiteral("select sum(amount) from big"), QStringLiteral("2147483654")},
         {QStringLiteral("select sum(cast(n as bigint)) from big"), QStringLiteral("2147483654")},
         {QStringLiteral("select sum(cast(n as decimal(12,0))) from big"), QStringLiteral("2147483654")},
@@ -113,5 +118,33 @@ TEST_F(EngineNumberAnswers, BlankTextAsADate)
         {QStringLiteral("select k, d, sd from days order by k"),
          server ? QStringLiteral("1|2024-03-15|2024-03-15") : QStringLiteral("1|1900-01-01|2024-03-15;2|1900-01-01|1900-01-01")},
         {QStringLiteral("select count(*) from days where d = cast('19000101' as datetime)"), server ? QStringLiteral("0") : QStringLiteral("2")},
+    });
+}
+
+// A CASE or COALESCE of text literals and columns has the type of its columns (a number type
+// before a text): a text converts to it only where it is the value taken, a text that is no
+// number then T-SQL's conversion error, a blank one 0 (a decimal's: the error) or 1900-01-01.
+TEST_F(EngineNumberAnswers, TextsAmongColumnsTakeTheColumnsType)
+{
+    Run(QStringLiteral("CREATE TABLE [dbo].[opt] ([k] [int] NOT NULL, [n] [int] NULL, [d] [datetime] NULL, [f] [float] NULL)"));
+    Run(QStringLiteral("insert into opt (k, n, d, f) values (1, null, null, null)"));
+    Run(QStringLiteral("insert into opt (k, n, d, f) values (2, 4, '2024-03-15', 2.5)"));
+    const auto conversion = [](const char* text) { return Raised(tsql::ConversionError(QString::fromUtf8(text))); };
+    ExpectAll({
+        {QStringLiteral("select fid, case when fid = 1 then 'x' else n end from lines where fid = 2"), QStringLiteral("2|7")},
+        {QStringLiteral("select case when fid = 1 then 'x' else n end from lines"), conversion("x")},
+        {QStringLiteral("select case when fid = 1 then ' 12 ' else n end + 1 from lines order by fid"), QStringLiteral("13;8")},
+        {QStringLiteral("select case when fid = 1 then '' else s end from lines order by fid"), QStringLiteral("0;20000")},
+        {QStringLiteral("select case when fid = 1 then '12.5' else n end from lines where fid = 1"), conversion("12.5")},
+        {QStringLiteral("select case when fid = 1 then '1.23456' else amount end from lines order by fid"), QStringLiteral("1.2346;25")},
+        {QStringLiteral("select case when fid = 2 then 'abc' else l.amount end from lines l order by fid"), conversion("abc")},
+        {QStringLiteral("select case when fid = 1 then '' else amount end from lines order by fid"), conversion("")},
+        {QStringLiteral("select case fid when 1 then '7' when 2 then n else amount end from lines order by fid"), QStringLiteral("7;7")},
+        {QStringLiteral("select case when fid = 1 then 'x' else code end from lines order by fid"), QStringLiteral("x;X")},
+        {QStringLiteral("select coalesce(n, '3') * 2, coalesce(f, '') from opt order by k"), QStringLiteral("6|0;8|2.5")},
+        {QStringLiteral("select coalesce(n, 'none') from opt where k = 2"), QStringLiteral("4")},
+        {QStringLiteral("select coalesce(n, 'none') from opt where k = 1"), conversion("none")},
+        {QStringLiteral("select k from opt where coalesce(d, '') = cast('19000101' as datetime)"), QStringLiteral("1")},
+        {QStringLiteral("select coalesce(d, 'x') from opt where k = 1"), Raised(tsql::DateError(QStringLiteral("x")))},
     });
 }
