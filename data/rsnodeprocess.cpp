@@ -194,7 +194,7 @@ void TRSNodes::loadchildren(TTreeNode* treenode, bool visibleonly)
     Trsnode* r = recordof(treenode);
     if (!r || r->bexpend)
         return;
-    DbStatement condition(QStringLiteral("Pfid=?"), {Variant(r->fid)});
+    DbStatement condition(QStringLiteral("Pfid=?"), {value(r->fid)});
     if (visibleonly)
         condition.text += QStringLiteral(" and visibled=1");
     auto rows = readrows(condition);
