@@ -482,10 +482,8 @@ public:
     void Getmtrendnumcost(double& num, double& cost, int periodno, int materialno);
     void Getmtrinnumcost(double& num, double& cost, int periodno, int materialno);
     void Getmtrexnumcost(double& num, double& cost, int periodno, int materialno);
-    // "column like '<code>%'" for a code prefix, with the range of the text order that holds
-    // every code beginning with it, which the code indexes serve (see prefixcondition).
-    QString codeprefix(const QString& column, const QString& code);
-    // codeprefix with the code's pattern and range bound (prefixstatement).
+    // "column like ?" for a code prefix, with the range of the text order that holds every code
+    // beginning with it, which the code indexes serve (prefixstatement with its range).
     DbStatement codecondition(const QString& column, const QString& code);
     void GetTypeinitnumcost(double& num, double& cost, const QString& code, int periodno);
     void GetTypeendnumcost(double& num, double& cost, const QString& code, int periodno);
@@ -603,6 +601,11 @@ protected:
     bool balancecarrycycledetail(int oldid, int newid, TDateTime pedate, TDateTime newbdate);
 
     // ----- statistics helpers -----
+    // The sums of two stock columns (columns: the quantity's and the cost's, read as names) over
+    // the materials of category code: the stock's own in the current period, the period's copy
+    // of it in another.
+    void typestocknumcost(double& num, double& cost, const QString& code, int periodno,
+                          const std::array<QString, 2>& columns, const std::array<QString, 2>& names);
     // Opens sql on tempqry and reads its single row's two sums (NULL reads as 0).
     void readnumcost(const DbStatement& sql, const QString& numfield, const QString& costfield, double& num,
                      double& cost);

@@ -43,13 +43,8 @@ QString billperiod(TADOConnection& con)
 } // namespace
 
 // A code prefix is also given as the range of the text order that holds every code beginning
-// with it (prefixcondition): both engines' code indexes serve it, the server's LIKE (which
+// with it (prefixstatement): both engines' code indexes serve it, the server's LIKE (which
 // ignores case by a computed value) none.
-QString TrmtDM::codeprefix(const QString& column, const QString& code)
-{
-    return prefixcondition(column, code, true);
-}
-
 DbStatement TrmtDM::codecondition(const QString& column, const QString& code)
 {
     return prefixstatement(column, code, true);
@@ -174,30 +169,28 @@ void TrmtDM::Getmtrexnumcost(double& num_, double& cost, int periodno, int mater
 
 void TrmtDM::GetTypeinitnumcost(double& num_, double& cost, const QString& code, int periodno)
 {
-    const QString sub = subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("b.bid"));
-    const DbStatement sql = periodno == curpid
-        ? DbStatement(QStringLiteral("select sum(a.preqty) as preqty ,sum(a.precost) as preprice from msrglist a,mtrlist b ")
-                      + QStringLiteral("where  a.mid=b.fid and "))
-              + codecondition(QStringLiteral("b.code"), code) + sub
-        : DbStatement(QStringLiteral("select sum(a.preqty) as preqty,sum(a.precost) as preprice from premsrglist a,mtrlist b ")
-                          + QStringLiteral("where  a.mid=b.fid and a.pid=? and "),
-                      {Variant(periodno)})
-              + codecondition(QStringLiteral("b.code"), code) + sub;
-    readnumcost(sql, QStringLiteral("preqty"), QStringLiteral("preprice"), num_, cost);
+    typestocknumcost(num_, cost, code, periodno, {QStringLiteral("preqty"), QStringLiteral("precost")},
+                     {QStringLiteral("preqty"), QStringLiteral("preprice")});
 }
 
 void TrmtDM::GetTypeendnumcost(double& num_, double& cost, const QString& code, int periodno)
 {
-    const QString sub = subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("b.bid"));
-    const DbStatement sql = periodno == curpid
-        ? DbStatement(QStringLiteral("select sum(a.qty) as qty,sum(a.cost) as price from msrglist a,mtrlist b ")
-                      + QStringLiteral("where  a.mid=b.fid and "))
-              + codecondition(QStringLiteral("b.code"), code) + sub
-        : DbStatement(QStringLiteral("select sum(a.qty) as qty,sum(a.cost) as price from premsrglist a,mtrlist b ")
-                          + QStringLiteral("where  a.mid=b.fid and  a.pid=? and "),
-                      {Variant(periodno)})
-              + codecondition(QStringLiteral("b.code"), code) + sub;
-    readnumcost(sql, QStringLiteral("qty"), QStringLiteral("price"), num_, cost);
+    typestocknumcost(num_, cost, code, periodno, {QStringLiteral("qty"), QStringLiteral("cost")},
+                     {QStringLiteral("qty"), QStringLiteral("price")});
+}
+
+void TrmtDM::typestocknumcost(double& num_, double& cost, const QString& code, int periodno,
+                              const std::array<QString, 2>& columns, const std::array<QString, 2>& names)
+{
+    const QString sums = QStringLiteral("select sum(a.") + columns[0] + QStringLiteral(") as ") + names[0]
+                       + QStringLiteral(",sum(a.") + columns[1] + QStringLiteral(") as ") + names[1];
+    const DbStatement sql = (periodno == curpid
+                                 ? DbStatement(sums + QStringLiteral(" from msrglist a,mtrlist b where a.mid=b.fid and "))
+                                 : DbStatement(sums + QStringLiteral(" from premsrglist a,mtrlist b where a.mid=b.fid and a.pid=? and "),
+                                               {Variant(periodno)}))
+                          + codecondition(QStringLiteral("b.code"), code)
+                          + subtreecondition(QStringLiteral("breedlist"), code, QStringLiteral("b.bid"));
+    readnumcost(sql, names[0], names[1], num_, cost);
 }
 
 void TrmtDM::GetTypeInnumcost(double& num_, double& cost, const QString& code, int periodno)
@@ -387,7 +380,7 @@ void TrmtDM::walktreenodes(const QString& tablename, TNodeList& list, const TDat
         }
         if (node.bparent && deep >= node.level) {
             const TDataPacket grand = gettabledata(tablename, QStringLiteral("fid"),
-                                                   QStringLiteral("pfid=") + num(node.fid), 20);
+                                                   DbStatement(QStringLiteral("pfid=?"), {Variant(node.fid)}), 20);
             if (at >= 0)
                 list[at].count = grand.IsNull() ? 0 : grand.RecordCount();
             walktreenodes(tablename, list, grand, deep, figures);
@@ -397,7 +390,7 @@ void TrmtDM::walktreenodes(const QString& tablename, TNodeList& list, const TDat
 
 void TrmtDM::gettreenodelistdef(const QString& tablename, TNodeList& list, int pfid, int deep)
 {
-    walktreenodes(tablename, list, gettabledata(tablename, QStringLiteral("fid"), QStringLiteral("pfid=") + num(pfid), 20),
+    walktreenodes(tablename, list, gettabledata(tablename, QStringLiteral("fid"), DbStatement(QStringLiteral("pfid=?"), {Variant(pfid)}), 20),
                   deep, nullptr);
 }
 
@@ -422,7 +415,7 @@ void TrmtDM::gettreenodelist(const QString& tablename, TNodeList& list, int pfid
         all.code = QStringLiteral("0");
         figures = getcrossfigures({all}, items, kind, periodno).cells.value(all.code);
     }
-    walktreenodes(tablename, list, gettabledata(tablename, QStringLiteral("fid"), QStringLiteral("pfid=") + num(pfid), 20),
+    walktreenodes(tablename, list, gettabledata(tablename, QStringLiteral("fid"), DbStatement(QStringLiteral("pfid=?"), {Variant(pfid)}), 20),
                   deep, &figures);
 }
 

@@ -1,7 +1,6 @@
 #define QT_USE_QSTRINGBUILDER
 #include "DataProcess.h"
 #include "BoundConditions.h"
-#include "platform/rtl/TextOrder.h"
 #include "platform/rtl/Program.h"
 #include <QDir>
 #include <QWidget>
@@ -155,23 +154,6 @@ DbStatement prefixstatement(const QString& column, const QString& code, bool ran
     return ranged ? likestartranged(column, code) : likestart(column, code);
 }
 
-QString likeprefix(const QString& code)
-{
-    QString out;
-    out.reserve(code.size() + 4);
-    bool escaped = false;
-    for (const QChar c : code) {
-        if (c == u'%' || c == u'_' || c == u'[' || c == u'!') {
-            out += u'!';
-            escaped = true;
-        }
-        out += c;
-        if (c == u'\'')
-            out += c;
-    }
-    return out + (escaped ? QStringLiteral("%' escape '!'") : QStringLiteral("%'"));
-}
-
 QString returnableqty(bool stockin)
 {
     return stockin ? QStringLiteral("(c.qty+coalesce((select sum(r.qty) from ibdetail r where r.idid=c.fid),0))")
@@ -198,17 +180,3 @@ double returnedamount(double amount, double rest, double qty, int digits)
     return rest == qty || qty == 0 ? amount : roundtodigits(qint8(digits), amount * rest / qty);
 }
 
-QString prefixcondition(const QString& column, const QString& code, bool ranged)
-{
-    QString out = column + QStringLiteral(" like '") + likeprefix(code);
-    if (!ranged)
-        return out;
-    // Every text that begins with the code sorts within the range the text order gives it,
-    // whatever its last character: the range an index of the column serves. A code the order
-    // gives none (a character that may weigh together with the next alone) has the LIKE alone.
-    QString from, below;
-    if (!rtl::PrefixRange(code, from, below))
-        return out;
-    return out + QStringLiteral(" and ") + column + QStringLiteral(" >= ") + quotedsqltext(from) + QStringLiteral(" and ")
-           + column + QStringLiteral(" < ") + quotedsqltext(below);
-}

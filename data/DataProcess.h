@@ -23,10 +23,6 @@ Variant sqlvalue(const Variant& value);
 QString quotedsqltext(const QString& text);
 // Integer keys as the list of an IN (...): "3,5,8".
 QString keylist(const QList<int>& keys);
-// The rest of a "like '" prefix condition for a code: the code with its quotes doubled and
-// LIKE's own characters ('%', '_', the bracket) escaped, then "%'"; the escape clause follows
-// only when something was escaped, so plain codes keep their usual statement text.
-QString likeprefix(const QString& code);
 // The quantity of a bill line (aliased c) not yet given back, as a SQL expression: its own
 // quantity and the (negative) quantities of the saved return lines that name it (stock-in:
 // ibdetail.idid, stock-out: ebdetail.edid). What both return pickers offer.
@@ -40,15 +36,11 @@ QString returnableamount(bool stockin, const QString& column);
 // What goes back of a line's amount with rest of its quantity qty: the whole amount when all of
 // it goes back, otherwise its share, rounded to digits decimals.
 double returnedamount(double amount, double rest, double qty, int digits);
-// The whole prefix condition "column like '<code>%'" for a code. With ranged, a range on the
-// column that holds every row the LIKE matches follows ("and column >= '<code>' and column <
-// '<bound>'"), so that an engine whose LIKE cannot use an index on the column's case-blind
-// collation still reads the rows from one; the LIKE keeps the result exact. Only for an
-// engine whose text order is the code points' order with ASCII letters folded.
-QString prefixcondition(const QString& column, const QString& code, bool ranged);
-// prefixcondition with the code's pattern and range bound: "column like ?" (with the escape
-// clause when the code holds one of LIKE's own characters) and, with ranged, "and column >= ?
-// and column < ?"; the values in that order.
+// The prefix condition for a code with its pattern and range bound: "column like ?" (with the
+// escape clause when the code holds one of LIKE's own characters) and, with ranged, a range on
+// the column that holds every row the LIKE matches ("and column >= ? and column < ?"), so that an
+// engine whose LIKE cannot use an index on the column's case-blind collation still reads the rows
+// from one; the LIKE keeps the result exact. The values in that order.
 DbStatement prefixstatement(const QString& column, const QString& code, bool ranged);
 // Trims blanks and control characters at both ends.
 QString trimtext(const QString& text);

@@ -146,7 +146,7 @@ QString TRSNodes::nodetext(const Trsnode* r)
     return (r->prtcode + QStringLiteral("  ") + r->prtname).trimmed();
 }
 
-std::vector<std::unique_ptr<Trsnode>> TRSNodes::readrows(const QString& condition)
+std::vector<std::unique_ptr<Trsnode>> TRSNodes::readrows(const DbStatement& condition)
 {
     std::vector<std::unique_ptr<Trsnode>> out;
     Fdataset->SetData(rmtDM->gettabledata(Ftablename, QStringLiteral("fid"), condition, 20));
@@ -170,7 +170,7 @@ TTreeNode* TRSNodes::shownode(TTreeNode* parent, Trsnode* r)
     return node;
 }
 
-TTreeNode* TRSNodes::loadboot(const QString& condition)
+TTreeNode* TRSNodes::loadboot(const DbStatement& condition)
 {
     // The nodes go before the records they point at.
     Ftreeview->Items()->Clear();
@@ -194,9 +194,9 @@ void TRSNodes::loadchildren(TTreeNode* treenode, bool visibleonly)
     Trsnode* r = recordof(treenode);
     if (!r || r->bexpend)
         return;
-    QString condition = QStringLiteral("Pfid=") + literal(r->fid);
+    DbStatement condition(QStringLiteral("Pfid=?"), {value(r->fid)});
     if (visibleonly)
-        condition += QStringLiteral(" and visibled=1");
+        condition.text += QStringLiteral(" and visibled=1");
     auto rows = readrows(condition);
     for (auto& row : rows) {
         Trsnode* child = row.get();

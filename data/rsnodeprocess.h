@@ -110,7 +110,7 @@ protected:
     virtual std::unique_ptr<Trsnode> newrecord() const;
 
 private:
-    TTreeNode* loadboot(const QString& condition);
+    TTreeNode* loadboot(const DbStatement& condition);
     void loadlevel(TTreeNode* treenode, bool visibleonly);
     void loadsubtree(TTreeNode* treenode);
     void loadsubtreevisibled(TTreeNode* treenode);
@@ -118,7 +118,7 @@ private:
     void expandsubtree(TTreeNode* treenode, bool visibleonly);
     void dbclick(bool visibleonly);
     // Reads the rows of a condition into Fdataset; makes one record per row.
-    std::vector<std::unique_ptr<Trsnode>> readrows(const QString& condition);
+    std::vector<std::unique_ptr<Trsnode>> readrows(const DbStatement& condition);
     TTreeNode* shownode(TTreeNode* parent, Trsnode* r);
     void droprecord(Trsnode* r);
     Verdict savealltodb();

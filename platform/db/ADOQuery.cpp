@@ -194,8 +194,7 @@ void TADOQuery::OpenCursor(int firstRows)
         DatabaseError(QString::fromUtf8(DBText::DataSetOpen));
     m_cursor.reset();
     m_contentColumns.clear();   // the fields of the last result read are another statement's
-    // A cursor takes a text: the values written in.
-    m_cursor = engine().OpenCursor(Statement().display(), firstRows);
+    m_cursor = OpenStatementCursor(engine(), Statement(), firstRows);
 }
 
 bool TADOQuery::takesPages(const TPacketContent& content) const

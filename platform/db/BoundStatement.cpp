@@ -55,3 +55,9 @@ void ExecuteStatement(DbEngine& engine, const DbStatement& s, DbResult& result, 
     else
         engine.Execute(s.display(), result, maxRows);
 }
+
+std::unique_ptr<DbCursor> OpenStatementCursor(DbEngine& engine, const DbStatement& s, int firstRows)
+{
+    DbBoundStatements* const bound = s.values.isEmpty() ? nullptr : engine.BoundStatements();
+    return bound ? bound->OpenBoundCursor(s.text, s.values, firstRows) : engine.OpenCursor(s.display(), firstRows);
+}

@@ -13,6 +13,11 @@ public:
     // its errors. maxRows as Execute's.
     virtual void ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result,
                               int maxRows = 0) = 0;
+
+    // DbEngine::OpenCursor over the statement tsql with values stands for, its values bound as
+    // ExecuteBound binds them: the same rows, pages and refusals.
+    virtual std::unique_ptr<DbCursor> OpenBoundCursor(const QString& tsql, const QVector<Variant>& values,
+                                                      int firstRows) = 0;
 };
 
 // tsql with each "?" outside its strings replaced by the next of values: a number as written

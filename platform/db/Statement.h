@@ -36,3 +36,7 @@ inline DbStatement operator+(DbStatement a, const DbStatement& b)
 // Runs s on engine with its values bound where the engine takes them apart (DbBoundStatements),
 // else as its display text: the same rows, effect and error either way.
 void ExecuteStatement(DbEngine& engine, const DbStatement& s, DbResult& result, int maxRows = 0);
+
+// DbEngine::OpenCursor over s, its values bound where the engine takes them apart, else over its
+// display text.
+std::unique_ptr<DbCursor> OpenStatementCursor(DbEngine& engine, const DbStatement& s, int firstRows);

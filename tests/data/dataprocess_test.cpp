@@ -139,9 +139,7 @@ TEST(DataProcess, PrefixConditionRange)
         {QStringLiteral("沈"), true, QStringLiteral("c like '沈%'")},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(prefixcondition(QStringLiteral("c"), c.code, c.ranged), c.sql) << c.sql.toStdString();
-        // The same condition with the pattern and the range apart from the text: only marks in it
-        // (and the escape character).
+        // The pattern and the range apart from the text: only marks in it (and the escape character).
         const DbStatement bound = prefixstatement(QStringLiteral("c"), c.code, c.ranged);
         EXPECT_EQ(bound.display(), c.sql) << c.sql.toStdString();
         EXPECT_FALSE(QString(bound.text).remove(QStringLiteral(" escape '!'")).contains(u'\'')) << bound.text.toStdString();

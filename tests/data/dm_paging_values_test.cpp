@@ -5,7 +5,11 @@
 #include "data/BoundConditions.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/postgres/PgEngine.h"
+#include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/rtl/Exceptions.h"
 #include <QCoreApplication>
+#include <sqlite3.h>
 
 namespace {
 
@@ -30,6 +34,25 @@ QList<int> Keys(TDataSet& ds)
     for (ds.First(); !ds.Eof(); ds.Next())
         keys << ds.FieldByName(QStringLiteral("fid"))->AsInteger();
     return keys;
+}
+
+// The statements that read pv as the engine prepared them: on the embedded engine those its
+// connection holds (an open cursor's among them), on the server the session's prepared cursors.
+QStringList PreparedReads(DbEngine& engine)
+{
+    QStringList out;
+    if (auto* embedded = dynamic_cast<sqlitedb::SqliteEngine*>(&engine)) {
+        for (sqlite3_stmt* st = sqlite3_next_stmt(embedded->Handle(), nullptr); st; st = sqlite3_next_stmt(embedded->Handle(), st))
+            if (const QString sql = QString::fromUtf8(sqlite3_sql(st)); sql.contains(QLatin1String("from pv")))
+                out << sql;
+        return out;
+    }
+    DbResult r;
+    dynamic_cast<pgdb::PgEngine&>(engine).ExecuteNative(
+        QStringLiteral("select statement from pg_prepared_statements where statement like '%dpx_cursor%from pv%'"), r);
+    for (const DbRow& row : r.rows)
+        out << VarToStr(row[0]);
+    return out;
 }
 
 } // namespace
@@ -124,4 +147,61 @@ TEST_F(DMPagingValues, TheStatementsValuesComeBeforeTheConditions)
     TClientDataSet all;
     all.SetData(dm->GetLargeData(DbStatement(QStringLiteral("select fid from pv where name=?"), {Variant(QStringLiteral("o'k_3%"))}), -1));
     EXPECT_EQ(Keys(all), QList<int>{3});
+}
+
+// The cursor of a load is handed the statement with its marks, its values apart: a pattern with a
+// quote and LIKE's own characters never stands in the text the engine prepares.
+TEST_F(DMPagingValues, TheCursorTakesTheValuesApartFromTheText)
+{
+    const DbStatement condition = likestart(QStringLiteral("name"), QStringLiteral("o'k_"))
+                                + DbStatement(QStringLiteral(" and fid<>? and name<>?"), {Variant(99), Variant(QStringLiteral("钢筋'?"))});
+    TClientDataSet cds;
+    QObject owner;
+    dm->showtabledata(cds, &owner, QStringLiteral("pv"), QStringLiteral("fid"), condition, 3);
+    // While the pages come the cursor's statement is open on the embedded engine.
+    QStringList prepared = dpxtest::onServer() ? QStringList() : PreparedReads(dm->ADOCon->Engine());
+    while (TrmtDM::pagesloading(&owner, cds))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (dpxtest::onServer())
+        prepared = PreparedReads(dm->ADOCon->Engine());
+    QList<int> quoted;
+    for (int i = 3; i <= 30; i += 3) quoted << i;
+    EXPECT_EQ(Keys(cds), quoted);
+    ASSERT_EQ(prepared.size(), 1) << prepared.join(u'\n').toStdString();
+    const QString& text = prepared.first();
+    EXPECT_EQ(text.count(dpxtest::onServer() ? QStringLiteral("$") : QStringLiteral("?")), 3) << text.toStdString();
+    for (const char* value : {"o''", "k!_", "99", "钢筋"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(value))) << value << " in " << text.toStdString();
+}
+
+// A value the statement cannot take is refused as the statement with it written in is, and a
+// value that reads as what its column holds finds the rows the written statement finds.
+TEST_F(DMPagingValues, ValuesAreTakenAndRefusedAsTheirDisplayText)
+{
+    // The keys of the load, or the refusal that ended it.
+    const auto load = [this](const DbStatement& condition) {
+        try {
+            TClientDataSet cds;
+            cds.SetData(dm->gettabledata(QStringLiteral("pv"), QStringLiteral("fid"), condition, 3));
+            QStringList keys;
+            for (const int k : Keys(cds)) keys << QString::number(k);
+            return keys.join(u',');
+        } catch (const Exception& e) {
+            return u'!' + e.Message();
+        }
+    };
+    const DbStatement cases[] = {
+        DbStatement(QStringLiteral("fid>?"), {Variant(QStringLiteral("abc"))}),
+        DbStatement(QStringLiteral("fid>? and fid<?"), {Variant(QStringLiteral("25")), Variant(29.5)}),
+        DbStatement(QStringLiteral("name>=? and fid<=?"), {Variant(QStringLiteral("ok")), Variant(QStringLiteral("12"))}),
+        DbStatement(QStringLiteral("name=? or fid=?"), {Variant::Null(), Variant(7)}),
+        DbStatement(QStringLiteral("name like ? and fid<?"), {Variant(QStringLiteral("[o]%")), Variant(20)}),
+        DbStatement(QStringLiteral("name like ?"), {Variant(QStringLiteral("%'k!_1%"))}),
+    };
+    for (const DbStatement& c : cases) {
+        SCOPED_TRACE(c.display().toStdString());
+        const QString written = load(DbStatement(c.display()));
+        EXPECT_EQ(load(c).toStdString(), written.toStdString());
+    }
+    EXPECT_TRUE(load(cases[0]).startsWith(u'!'));
 }

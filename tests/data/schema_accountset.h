@@ -130,10 +130,10 @@ protected:
     }
 
     // Opens a statement; its rows as lines of "|"-joined values, or "ERROR: message".
-    QString rows(const QString& sql, QStringList* columns = nullptr)
+    QString rows(const DbStatement& sql, QStringList* columns = nullptr)
     {
         TADOQuery q(m_con.get());
-        q.SQL() << sql;
+        q.SetStatement(sql);
         QStringList lines;
         try {
             q.Open();

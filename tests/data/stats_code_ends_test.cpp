@@ -184,10 +184,10 @@ TEST_F(CodeEndsTest, EveryStatisticOfEveryTreeTableReadsThePlainSum)
 TEST_F(CodeEndsTest, ANodesMaterialsAreFoundByItsCode)
 {
     for (int k = 0; k < codeEndings().size(); ++k) {
-        const QString sql = QStringLiteral("select a.fid from mtrlist a,breedlist b where a.bid=b.fid and ")
-                            + dm->codeprefix(QStringLiteral("b.code"), endingNodeCode(k)) + QStringLiteral(" order by a.fid");
+        const DbStatement sql = DbStatement(QStringLiteral("select a.fid from mtrlist a,breedlist b where a.bid=b.fid and "))
+                                + dm->codecondition(QStringLiteral("b.code"), endingNodeCode(k)) + DbStatement(QStringLiteral(" order by a.fid"));
         EXPECT_EQ(rows(sql), QStringLiteral("%1\n%2").arg(200 + k).arg(300 + k)) << endingNodeCode(k).toStdString();
-        EXPECT_EQ(rows(QStringLiteral("select count(*) from mtrlist where ") + dm->codeprefix(QStringLiteral("code"), endingChildCode(k))),
+        EXPECT_EQ(rows(DbStatement(QStringLiteral("select count(*) from mtrlist where ")) + dm->codecondition(QStringLiteral("code"), endingChildCode(k))),
                   QStringLiteral("1"))
             << endingChildCode(k).toStdString();
     }
@@ -202,8 +202,9 @@ TEST_F(CodeEndsTest, TheCodeIndexServesANodesRange)
     dm->GetTypeendnumcost(n, c, QStringLiteral("000"), 0);   // the module's connection in the account set
     for (int k = 0; k < codeEndings().size(); ++k) {
         SCOPED_TRACE(endingNodeCode(k).toStdString());
-        const QString sql = QStringLiteral("select count(*) from mtrlist b where ") + dm->codeprefix(QStringLiteral("b.code"), endingNodeCode(k));
-        const QString used = plan(sql);
+        const DbStatement sql = DbStatement(QStringLiteral("select count(*) from mtrlist b where "))
+                                + dm->codecondition(QStringLiteral("b.code"), endingNodeCode(k));
+        const QString used = plan(sql.display());
         EXPECT_TRUE(used.contains(dpxtest::onServer() ? QLatin1String("Index Cond: ((code >= ")
                                                       : QLatin1String("INDEX mtrlist$IX_mtrlist_code (code>? AND code<?)")))
             << used.toStdString();
@@ -224,27 +225,28 @@ TEST_F(CodeEndsTest, AnEightDigitCodeIsComparedAsAText)
                           .arg(m.fid)
                           .arg(QLatin1String(m.code))),
                   QString());
-    const QString bounds = QStringLiteral("code >= '00010203' and code < '00010204'");
+    const DbStatement bounds(QStringLiteral("code >= '00010203' and code < '00010204'"));
     const struct {
-        QString where;
+        DbStatement where;
         const char* fids;
     } cases[] = {
         {bounds, "401\n402"},
-        {dm->codeprefix(QStringLiteral("code"), QStringLiteral("00010203")), "401\n402"},
-        {dm->codeprefix(QStringLiteral("code"), QStringLiteral("20240306")), "404\n405"},
+        {dm->codecondition(QStringLiteral("code"), QStringLiteral("00010203")), "401\n402"},
+        {dm->codecondition(QStringLiteral("code"), QStringLiteral("20240306")), "404\n405"},
         {QStringLiteral("code = '20240306'"), "404"},
         {QStringLiteral("code between '00010202' and '00010203'"), "400\n401"},
         {QStringLiteral("code in ('00010204', '20240306')"), "403\n404"},
         {QStringLiteral("code > '20240306' and fid >= 400"), "405"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(rows(QStringLiteral("select fid from mtrlist where ") + c.where + QStringLiteral(" order by fid")), QLatin1String(c.fids))
-            << c.where.toStdString();
+        EXPECT_EQ(rows(DbStatement(QStringLiteral("select fid from mtrlist where ")) + c.where + DbStatement(QStringLiteral(" order by fid"))),
+                  QLatin1String(c.fids))
+            << c.where.display().toStdString();
     double n = 0, cost = 0;
     dm->GetTypeendnumcost(n, cost, QStringLiteral("000"), 0);   // the module's connection in the account set
-    for (const QString& where : {bounds, dm->codeprefix(QStringLiteral("b.code"), QStringLiteral("00010203"))}) {
-        SCOPED_TRACE(where.toStdString());
-        const QString used = plan(QStringLiteral("select count(*) from mtrlist b where ") + where);
+    for (const DbStatement& where : {bounds, dm->codecondition(QStringLiteral("b.code"), QStringLiteral("00010203"))}) {
+        SCOPED_TRACE(where.display().toStdString());
+        const QString used = plan(QStringLiteral("select count(*) from mtrlist b where ") + where.display());
         if (dpxtest::onServer()) {
             EXPECT_TRUE(used.contains(QLatin1String("Index Cond: ((code >= "))) << used.toStdString();
             EXPECT_TRUE(used.contains(QLatin1String("(code < "))) << used.toStdString();

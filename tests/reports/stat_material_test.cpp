@@ -149,7 +149,8 @@ Sheets onebyone(TrmtDM& dm, int period)
         TClientDataSetPtr materials(NewClientDataSet());
         materials->SetData(dm.getsqldata(QStringLiteral("select a.fid,a.mname,a.mtype,a.munit from mtrlist a,breedlist b"),
                                          QStringLiteral("a.fid"), QStringLiteral("fid"),
-                                         QStringLiteral(" a.bid=b.fid and ") + dm.codeprefix(QStringLiteral("b.code"), node.code), 20));
+                                         DbStatement(QStringLiteral(" a.bid=b.fid and ")) + dm.codecondition(QStringLiteral("b.code"), node.code),
+                                         20));
         int materialno = 0;
         for (materials->First(); !materials->Eof(); materials->Next()) {
             const int mid = materials->FieldByName(QStringLiteral("fid"))->AsInteger();

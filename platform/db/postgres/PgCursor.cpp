@@ -1,5 +1,6 @@
 #include "PgCursor.h"
 #include "PgEngine.h"
+#include "PgShape.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/db/tsql/RowLimit.h"
 #include "platform/rtl/Exceptions.h"
@@ -38,6 +39,26 @@ std::unique_ptr<DbCursor> PgEngine::OpenCursor(const QString& text, int firstRow
     return PgCursor::Open(*this, pg, firstRows);
 }
 
+std::unique_ptr<DbCursor> PgEngine::OpenBoundCursor(const QString& tsql, const QVector<Variant>& values, int firstRows)
+{
+    settleCursor();
+    // A statement that locks its rows or is no plain SELECT runs now, the cursor giving its rows.
+    const auto whole = [&] {
+        DbResult r;
+        r.intoStore = true;
+        ExecuteBound(tsql, values, r);
+        return std::unique_ptr<DbCursor>(std::make_unique<DbMemoryCursor>(std::move(r)));
+    };
+    if (WantsRowLock(tsql) || PQstatus(m_conn) != CONNECTION_OK) return whole();
+    PgShape shape;
+    QString written;
+    // Where the values cannot stand apart (the translation reads one of them), the cursor is the
+    // one of the text with them written in.
+    if (!boundShape(tsql, values, 0, shape, written)) return OpenCursor(BoundStatementText(tsql, values), firstRows);
+    if (!tsql::IsPlainSelect(written)) return whole();
+    return PgCursor::Open(*this, written, firstRows, &shape);
+}
+
 PgCursor::PgCursor(PgEngine& engine, const QString& pg, bool ownTransaction)
     : m_engine(&engine), m_sql(pg), m_own(ownTransaction)
 {
@@ -49,7 +70,7 @@ QString PgCursor::fetchText(int count)
                      : QStringLiteral("fetch forward %1 from dpx_cursor").arg(count);
 }
 
-std::unique_ptr<DbCursor> PgCursor::Open(PgEngine& engine, const QString& pg, int firstRows)
+std::unique_ptr<DbCursor> PgCursor::Open(PgEngine& engine, const QString& pg, int firstRows, const PgShape* bound)
 {
     auto cursor = std::make_shared<PgCursor>(engine, pg, !engine.m_inTrans);
     const int first = firstRows > 0 ? firstRows + 1 : -1;
@@ -58,7 +79,35 @@ std::unique_ptr<DbCursor> PgCursor::Open(PgEngine& engine, const QString& pg, in
     // at once, without waiting for the client to ask, while the first page is handed out.
     const QString fetches = first < 0 ? fetchText(first) : fetchText(first) + QStringLiteral("; ") + fetchText(kChunk);
     EngineFailure error;
-    if (cursor->m_own) {
+    if (bound) {
+        // The declaration goes as its shape, its values bound (in the cursor's own transaction
+        // after its begin); then the first rows.
+        PgShape shape = *bound;
+        shape.text = QLatin1String(kDeclare) + bound->text;
+        const auto declareBound = [&] {
+            const PgShape* const was = std::exchange(engine.m_boundNext, &shape);
+            struct Reset {
+                PgEngine& e;
+                const PgShape* was;
+                ~Reset() { e.m_boundNext = was; }
+            } reset{engine, was};
+            QList<DbResult> results;
+            if (cursor->m_own)
+                engine.runSqls(engine.m_conn, {declare}, results, 0, {QStringLiteral("begin")});
+            else
+                engine.runSqlsInTrans({declare}, results, 0);
+        };
+        try {
+            declareBound();
+        } catch (...) {
+            if (!cursor->m_own) throw;
+            cursor->undo();
+            // A shape the server would not prepare: the declaration as it is written.
+            if (engine.m_refused.contains(ShapeKey(shape))) return Open(engine, pg, firstRows);
+            throw;
+        }
+        error = cursor->exchange(fetches, first, first >= 0);
+    } else if (cursor->m_own) {
         // The transaction, the cursor and its first rows in one exchange.
         error = cursor->exchange(QStringLiteral("begin; ") + declare + QStringLiteral("; ") + fetches, first, first >= 0);
     } else {

@@ -20,13 +20,16 @@ struct pg_result;
 namespace pgdb {
 
 class PgEngine;
+struct PgShape;
 
 class PgCursor final : public DbCursorSide {
 public:
     static constexpr int kChunk = 8192;
 
     // Declares the cursor for pg (the server's text of a plain SELECT) and reads its first rows.
-    static std::unique_ptr<DbCursor> Open(PgEngine& engine, const QString& pg, int firstRows);
+    // bound: pg's shape, the values apart from the text, that the cursor is declared with.
+    static std::unique_ptr<DbCursor> Open(PgEngine& engine, const QString& pg, int firstRows,
+                                          const PgShape* bound = nullptr);
 
     void Fetch(int n, DbResult& page) override;
     void Drop() noexcept override;

@@ -61,6 +61,8 @@ public:
     bool CancelRunning() override;
     // A single SELECT is a server cursor read ahead in growing chunks (PgCursor.cpp).
     std::unique_ptr<DbCursor> OpenCursor(const QString& tsql, int firstRows) override;
+    // The same declared with the values bound to its parameters, as ExecuteBound binds them.
+    std::unique_ptr<DbCursor> OpenBoundCursor(const QString& tsql, const QVector<Variant>& values, int firstRows) override;
     void ExecuteHeld(const QString& tsql) override;
     // Statements with their values apart (PgBound.cpp): the translated text with $n for the
     // values, prepared once per session, the values bound with the types the server gives the

@@ -5,30 +5,121 @@
 #include "SqliteShape.h"
 #include "TextComparisons.h"
 #include "platform/db/tsql/Meanings.h"
+#include "platform/db/tsql/SqlLexer.h"
+#include "platform/db/tsql/Translator.h"
 #include "platform/rtl/Exceptions.h"
 #include <sqlite3.h>
 
 namespace sqlitedb {
 
+namespace {
+
+// Whether the translation of tsql with values written in is sql (the translation of tsql, its
+// "?" marks kept) with them written in: the translation reads none of the values (a date it
+// compares as a date, LIKE's classes in a pattern).
+bool translationKeepsValues(const QString& tsql, const QString& sql, const QVector<Variant>& values, bool master)
+{
+    try {
+        const tsql::Batch written = tsql::TranslateBatch(BoundStatementText(tsql, values), master, tsql::Target::Embedded);
+        return written.size() == 1 && written.first().kind == tsql::StmtKind::Sql && written.first().sql.size() == 1
+            && tsql::SameTokens(written.first().sql.first(), BoundStatementText(sql, values));
+    } catch (const Exception&) {
+        return false;   // refused as written: the written text is refused as it is
+    }
+}
+
+// Binds values to st's "?" marks, each as the value its text written into the statement gives
+// (a number as written and read again, a text as a string, NULL), and puts the texts in shape for
+// the check of texts against number and date columns; false where st's marks are not the values'
+// or a value's text is no number SQLite reads back the same.
+bool bindValues(sqlite3* db, sqlite3_stmt* st, const QVector<Variant>& values, StatementShape& shape)
+{
+    if (sqlite3_bind_parameter_count(st) != values.size()) return false;
+    const int longest = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1);
+    shape.values.resize(values.size());
+    for (qsizetype k = 0; k < values.size(); ++k) {
+        const Variant& v = values[k];
+        ShapeValue& s = shape.values[k];
+        const int at = int(k + 1);
+        int rc = SQLITE_OK;
+        switch (v.Type()) {
+        case VarType::Unassigned:
+        case VarType::Null: rc = sqlite3_bind_null(st, at); break;
+        case VarType::Boolean: rc = sqlite3_bind_int64(st, at, v.AsBoolRaw() ? 1 : 0); break;
+        case VarType::Integer: rc = sqlite3_bind_int64(st, at, v.AsIntRaw()); break;
+        case VarType::Double:
+            if (!ShapeDouble(v.AsDoubleRaw(), s)) return false;
+            rc = s.kind == ShapeValue::Integer ? sqlite3_bind_int64(st, at, s.i) : sqlite3_bind_double(st, at, s.d);
+            s = ShapeValue();
+            break;
+        default: {
+            s.kind = ShapeValue::Text;
+            s.text = (v.Type() == VarType::String ? v.AsStringRaw() : v.ToString()).toUtf8();
+            if (s.text.size() > longest) return false;
+            rc = sqlite3_bind_text(st, at, s.text.constData(), int(s.text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::unique_ptr<DbCursor> SqliteEngine::OpenCursor(const QString& text, int firstRows)
 {
+    return openCursor(text, nullptr, firstRows);
+}
+
+std::unique_ptr<DbCursor> SqliteEngine::OpenBoundCursor(const QString& tsql, const QVector<Variant>& values, int firstRows)
+{
+    return openCursor(tsql, &values, firstRows);
+}
+
+std::unique_ptr<DbCursor> SqliteEngine::openCursor(const QString& text, const QVector<Variant>* values, int firstRows)
+{
     settleCursor();
-    const auto batch = m_cache.Get(text, isMaster(m_current));
+    // A statement that is no single SELECT runs now, the cursor giving its rows.
+    const auto whole = [&] {
+        if (!values) return DbEngine::OpenCursor(text, firstRows);
+        DbResult r;
+        r.intoStore = true;
+        ExecuteBound(text, *values, r);
+        return std::unique_ptr<DbCursor>(std::make_unique<DbMemoryCursor>(std::move(r)));
+    };
+    // Where the translation reads a value, the cursor is the one of the text with the values written in.
+    const auto written = [&] { return openCursor(BoundStatementText(text, *values), nullptr, firstRows); };
+    const bool master = isMaster(m_current);
+    std::shared_ptr<const tsql::Batch> batch;
+    try {
+        batch = m_cache.Get(text, master);
+    } catch (const Exception&) {
+        if (!values) throw;
+        return written();
+    }
     if (batch->size() != 1 || batch->first().kind != tsql::StmtKind::Sql || batch->first().sql.size() != 1)
-        return DbEngine::OpenCursor(text, firstRows);
-    if (const QString bare = BareColumnBesideAggregate(batch->first().sql.first()); !bare.isEmpty())
+        return whole();
+    const QString& sql = batch->first().sql.first();
+    if (values && !translationKeepsValues(text, sql, *values, master)) return written();
+    if (const QString bare = BareColumnBesideAggregate(sql); !bare.isEmpty())
         throw EOleException(tsql::GroupByError(bare));   // as a statement is refused (prepared)
-    const QByteArray utf8 = KeepTextLiterals(m_db, batch->first().sql.first()).toUtf8();
+    const QByteArray utf8 = KeepTextLiterals(m_db, sql).toUtf8();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), 0, &st, nullptr) != SQLITE_OK)
         lastError().Raise();
     // Only a statement that reads rows is stepped page by page; anything else runs now.
     if (!st || !sqlite3_stmt_readonly(st) || sqlite3_column_count(st) == 0) {
         sqlite3_finalize(st);
-        return DbEngine::OpenCursor(text, firstRows);
+        return whole();
+    }
+    StatementShape shape;
+    if (values && !bindValues(m_db, st, *values, shape)) {
+        sqlite3_finalize(st);
+        return written();
     }
     try {
-        TextComparisons(m_db, batch->first().sql.first()).Check(StatementShape{});   // as runShaped checks a statement
+        TextComparisons(m_db, sql).Check(shape);   // as runShaped checks a statement
         ensurePhysicalTransaction();   // a read in the caller's transaction starts it, as a statement does
     } catch (...) {
         sqlite3_finalize(st);

@@ -37,6 +37,8 @@ public:
     DbBoundStatements* BoundStatements() override { return this; }
     // A single SELECT is a prepared statement stepped in place, page by page (SqliteCursor.cpp).
     std::unique_ptr<DbCursor> OpenCursor(const QString& tsql, int firstRows) override;
+    // The same with the values bound to the prepared statement of the text's translation.
+    std::unique_ptr<DbCursor> OpenBoundCursor(const QString& tsql, const QVector<Variant>& values, int firstRows) override;
     void UseDatabase(const QString& name) override;
     void CommitTransaction() override;
     void RollbackTransaction() override;
@@ -62,6 +64,8 @@ public:
 
 private:
     friend class SqliteCursor;
+    // OpenCursor of tsql, with values (when given) bound to its "?" marks.
+    std::unique_ptr<DbCursor> openCursor(const QString& tsql, const QVector<Variant>* values, int firstRows);
     friend struct testfs::EngineProbe;   // the test file system's count of prepares (testfs/Probes.h)
     EngineFailure lastError() const;   // the connection's last error as the engine raises it
     using Cached = CachedStatement;

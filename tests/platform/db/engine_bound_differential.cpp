@@ -168,6 +168,50 @@ TEST_F(EngineBoundDifferential, FillsTheRowStoreAsItsDisplayText)
     EXPECT_GT(reads, 20);
 }
 
+// A cursor over a read with its values apart gives, page by page, the rows (or the refusal) a
+// cursor over its display text gives, outside a transaction and inside one.
+TEST_F(EngineBoundDifferential, CursorPagesAsItsDisplayText)
+{
+    // The rows of a cursor read a row a page, then the refusal that ended it, if any.
+    const auto pages = [this](const QString& db, const DbStatement& s, bool bound, bool inTransaction) {
+        Run(QStringLiteral("Use ") + db);
+        if (inTransaction) engine->BeginTransaction();
+        QStringList out;
+        try {
+            auto cursor = bound ? OpenStatementCursor(*engine, s, 1) : engine->OpenCursor(s.display(), 1);
+            for (bool more = true; more;) {
+                DbResult page;
+                cursor->Fetch(1, page);
+                QStringList rows;
+                for (const DbRow& row : page.rows) {
+                    QStringList cells;
+                    for (const Variant& v : row) cells << (v.IsNull() ? QStringLiteral("NULL") : v.ToString());
+                    rows << cells.join(u'|');
+                }
+                out << rows.join(u';');
+                more = page.rows.size() == 1;
+            }
+        } catch (const EOleException& e) {
+            out << u'!' + e.Message();
+        }
+        if (inTransaction) engine->CommitTransaction();
+        return out.join(u'/');
+    };
+    int reads = 0;
+    for (const char* text : kStatements) {
+        const DbStatement s = boundtest::LiftValues(QString::fromUtf8(text));
+        if (!s.text.startsWith(QLatin1String("select"))) continue;
+        SCOPED_TRACE(s.display().toStdString());
+        for (const bool inTransaction : {false, true}) {
+            const QString written = pages(QStringLiteral("bdiffw"), s, false, inTransaction);
+            EXPECT_EQ(pages(QStringLiteral("bdiffb"), s, true, inTransaction).toStdString(), written.toStdString())
+                << (inTransaction ? "in a transaction" : "alone");
+        }
+        ++reads;
+    }
+    EXPECT_GT(reads, 20);
+}
+
 // Reads gathered into one exchange with a server (as a posting gathers its lookups), their values
 // apart: each answers as its display text does alone, outside a transaction and inside one.
 TEST_F(EngineBoundDifferential, GatheredReadsAnswerAsTheirDisplayTexts)
