@@ -1,13 +1,17 @@
-// Statements with their values apart (DbBoundStatements::ExecuteBound) on the embedded engine. The text
-// with the values written in would be lifted into this text and these values again (its shape),
-// so the values go to the prepared statement of the text as they are; whether the written text
-// runs as it stands (no translation) depends on the text and on what the plain check reads of
-// each value, which is found once for every kind of values and remembered. A statement whose
-// written text the translation would read runs as that text.
+// Statements with their values apart (DbBoundStatements::ExecuteBound) on the embedded engine. The
+// values go to the prepared statement of the text as they are, never written into a text and
+// lifted out of it again. Where the text runs as it stands (no translation), its own prepared
+// statement takes them; where it needs the translation, the text with its marks is translated
+// once and the translation's prepared statement takes them. Whether the statement with its
+// values written in runs as that text, or translates to that translation, depends on what the
+// plain check and the translation read of each value: it is found once for every kind of values
+// and remembered. A statement whose written text runs otherwise runs as that text.
 #include "SqliteEngine.h"
 #include "SqliteShape.h"
 #include "platform/db/tsql/Meanings.h"
+#include "platform/db/tsql/PlainCheck.h"
 #include "platform/db/tsql/SqlLexer.h"
+#include "platform/db/tsql/Translator.h"
 #include "platform/rtl/Format.h"
 #include <QVarLengthArray>
 #include <algorithm>
@@ -21,6 +25,15 @@ namespace {
 // The statement texts remembered at most, and the kinds of values remembered for each.
 constexpr qsizetype kBoundTexts = 256;
 constexpr qsizetype kFormsPerText = 32;
+
+// The smallest whole number of more digits than a double keeps exactly.
+constexpr qint64 pastDouble()
+{
+    qint64 n = 1;
+    for (int d = 0; d < tsql::kDoubleWholeDigits; ++d) n *= 10;
+    return n;
+}
+constexpr qint64 kPastDouble = pastDouble();
 
 // tsql with a blank after each "?" outside its strings that a word follows at once ("cost=?where").
 // The value written there ends before the word all the same (a number or a string glued to a
@@ -44,10 +57,16 @@ QString unglued(const QString& tsql)
     return out.isEmpty() ? tsql : out;
 }
 
-// A number's kind for the plain check: its sign (a minus the shape lifts with the number).
+// A number's kind for the plain check and the translation: its sign (a minus the shape lifts
+// with the number), whether it is written with a point, and whether it is past the whole digits
+// a double keeps (which the translation keeps an exact decimal).
 char numberKind(const ShapeValue& v)
 {
-    return (v.kind == ShapeValue::Integer ? v.i < 0 : std::signbit(v.d)) ? '-' : '+';
+    const bool negative = v.kind == ShapeValue::Integer ? v.i < 0 : std::signbit(v.d);
+    const bool real = v.kind == ShapeValue::Real;
+    const bool past = v.kind == ShapeValue::Integer ? (v.i >= kPastDouble || v.i <= -kPastDouble)
+                                                    : std::fabs(v.d) >= double(kPastDouble);
+    return char('0' | (negative ? 1 : 0) | (real ? 2 : 0) | (past ? 4 : 0));
 }
 
 // Whether UTF-8 bytes hold a "[" or a NUL (neither is part of another character's bytes).
@@ -80,41 +99,68 @@ bool sameValue(const ShapeValue& a, const ShapeValue& b)
 // The bytes of texts ExecuteBound's shape keeps room for between calls, at most.
 constexpr qsizetype kKeptRoom = qsizetype(1) << 20;
 
-// The texts remembered by where their characters are, at most.
-constexpr qsizetype kBoundPlaces = 1024;
+// The marks ("?") of SQLite text outside its strings and comments; -1 where it holds a
+// parameter of another form or an unclosed string.
+qsizetype markCount(const QString& sql)
+{
+    tsql::SqlLexer lex(sql);
+    qsizetype marks = 0;
+    for (tsql::SqlToken t = lex.next(); t.kind != tsql::SqlKind::End; t = lex.next()) {
+        if (t.kind == tsql::SqlKind::Unclosed) return -1;
+        if (t.kind != tsql::SqlKind::Parameter) continue;
+        if (lex.text(t) != u"?") return -1;
+        ++marks;
+    }
+    return marks;
+}
+
+// The one SQLite statement of a translation that reads or writes rows of the current database
+// (another than master); empty for any other.
+QString oneStatement(const tsql::Batch& batch)
+{
+    if (batch.size() != 1) return QString();
+    const tsql::Statement& s = batch.first();
+    if (s.kind != tsql::StmtKind::Sql || s.mentionsMaster || s.sql.size() != 1 || ChangesSchema(s.sql.first()))
+        return QString();
+    return s.sql.first();
+}
 
 } // namespace
 
 SqliteEngine::BoundText& SqliteEngine::boundText(const QString& tsql)
 {
-    const QChar* const place = tsql.constData();
-    if (BoundText* e = m_boundByPlace.value(place)) {
-        // The same place may since hold other characters (a text let go, another made there).
-        if (e->tsql.size() == tsql.size()
-            && std::memcmp(e->tsql.constData(), place, size_t(tsql.size()) * sizeof(QChar)) == 0)
-            return *e;
+    if (BoundText* e = m_boundByText.value(tsql)) return *e;
+    if (qsizetype(m_boundTexts.size()) >= kBoundTexts) {
+        m_boundByText.clear();
+        m_boundTexts.clear();
     }
-    BoundText* e = m_boundByText.value(tsql);
-    if (!e) {
-        if (qsizetype(m_boundTexts.size()) >= kBoundTexts) {
-            m_boundByPlace.clear();
-            m_boundByText.clear();
-            m_boundTexts.clear();
-        }
-        m_boundTexts.push_back(std::make_unique<BoundText>());
-        e = m_boundTexts.back().get();
-        // A copy of its own: the caller's characters may be changed where they stand (a text
-        // over characters it does not own).
-        e->tsql = QString(tsql.constData(), tsql.size());
-        e->text = unglued(e->tsql);
-        m_boundByText.insert(e->tsql, e);
-    }
-    if (m_boundByPlace.size() >= kBoundPlaces) m_boundByPlace.clear();
-    m_boundByPlace.insert(place, e);
+    m_boundTexts.push_back(std::make_unique<BoundText>());
+    BoundText* e = m_boundTexts.back().get();
+    // A copy of its own: the caller's characters may be changed where they stand (a text over
+    // characters it does not own).
+    e->tsql = QString(tsql.constData(), tsql.size());
+    e->text = unglued(e->tsql);
+    m_boundByText.insert(e->tsql, e);
     return *e;
 }
 
-bool SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, StatementShape& shape)
+const QString& SqliteEngine::boundTranslation(BoundText& entry)
+{
+    if (entry.translatedKnown) return entry.translated;
+    entry.translatedKnown = true;
+    QString sql;
+    try {
+        const int cached = m_cache.Size();
+        sql = oneStatement(*m_cache.Get(entry.text, false));
+        if (m_cache.Size() != cached) ++m_translations;
+    } catch (const Exception&) {
+        return entry.translated;   // refused: the written text runs, and is refused as it is
+    }
+    if (!sql.isEmpty() && markCount(sql) == markCount(entry.text)) entry.translated = sql;
+    return entry.translated;
+}
+
+SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, StatementShape& shape)
 {
     const qsizetype count = values.size();
     QVarLengthArray<char, 32> kinds(count);
@@ -140,7 +186,7 @@ bool SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, 
             break;
         case VarType::Double:
             // The number the text would give: the value as written, read again.
-            if (!ShapeDouble(v.AsDoubleRaw(), s)) return false;
+            if (!ShapeDouble(v.AsDoubleRaw(), s)) return BoundRoute::Written;
             kinds[k] = numberKind(s);
             break;
         case VarType::String: {
@@ -167,16 +213,16 @@ bool SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, 
                 odd = textHasClassOrNul(s.text);
             }
             // A class of LIKE or a NUL: the translation reads the text, or the shape keeps it.
-            if (odd) return false;
+            if (odd) return BoundRoute::Written;
             kinds[k] = textKind(value);
             break;
         }
-        default: return false;
+        default: return BoundRoute::Written;
         }
     }
     const QByteArrayView kind(kinds.constData(), kinds.size());
     for (const BoundForm& f : std::as_const(entry.forms))
-        if (QByteArrayView(f.kinds) == kind) return f.plain;
+        if (QByteArrayView(f.kinds) == kind) return f.route;
     // First met with values of these kinds: the written text must run as it stands and lift
     // exactly these values back into this text; where a blank was put after a value, the
     // statement as the caller wrote it must be the same tokens.
@@ -188,9 +234,21 @@ bool SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, 
     for (qsizetype k = 0; plain && k < shape.values.size(); ++k)
         plain = sameValue(written.values[k], shape.values[k]);
     if (plain && text != entry.tsql) plain = tsql::SameTokens(BoundStatementText(entry.tsql, values), writtenText);
+    BoundRoute route = plain ? BoundRoute::Plain : BoundRoute::Written;
+    // Else the written text must translate to the translation of the text with the values
+    // written into its marks.
+    if (!plain && !boundTranslation(entry).isEmpty() && markCount(text) == values.size()) {
+        try {
+            // The statement as the caller wrote it (without the blanks put after its marks).
+            const QString translated = oneStatement(tsql::TranslateBatch(BoundStatementText(entry.tsql, values), false));
+            if (!translated.isEmpty() && tsql::SameTokens(translated, BoundStatementText(entry.translated, values)))
+                route = BoundRoute::Translated;
+        } catch (const Exception&) {
+        }
+    }
     if (entry.forms.size() >= kFormsPerText) entry.forms.clear();
-    entry.forms.push_back(BoundForm{kind.toByteArray(), plain});
-    return plain;
+    entry.forms.push_back(BoundForm{kind.toByteArray(), route});
+    return route;
 }
 
 void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result, int maxRows)
@@ -198,7 +256,9 @@ void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& val
     BoundText& entry = boundText(tsql);
     ShapeRoom::Taken taken(m_boundShape);
     StatementShape& shape = taken.shape();
-    if (!boundShape(entry, values, shape)) {
+    const BoundRoute route = boundShape(entry, values, shape);
+    // A translation for another database than master: in master the written text runs.
+    if (route == BoundRoute::Written || (route == BoundRoute::Translated && isMaster(m_current))) {
         Execute(BoundStatementText(tsql, values), result, maxRows);
         return;
     }
@@ -207,16 +267,20 @@ void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& val
     if (result.hasResultSet || result.rowsAffected != -1 || !result.columns.isEmpty() || !result.rows.isEmpty()
         || result.values.Columns() != 0 || result.values.Rows() != 0)
         result.Clear();
-    if (entry.stmt && entry.stmtGeneration == m_stmtsGeneration && runTaken(entry.stmt, shape, result, maxRows)) return;
+    const bool translated = route == BoundRoute::Translated;
+    if (translated) shape.text = entry.translated;
+    Cached*& stmt = translated ? entry.translatedStmt : entry.stmt;
+    quint64& stmtGeneration = translated ? entry.translatedGeneration : entry.stmtGeneration;
+    if (stmt && stmtGeneration == m_stmtsGeneration && runTaken(stmt, shape, result, maxRows)) return;
     // The text the values go into (runShaped writes them into it when SQLite does not take the shape).
-    const QString text = entry.text;
-    entry.stmt = nullptr;
+    const QString text = shape.text;
+    stmt = nullptr;
     const quint64 generation = m_stmtsGeneration;
     runShaped(text, shape, result, maxRows, false, &values);
     // The statement it prepared stands for the text until one is let go or a shape refused.
     if (generation == m_stmtsGeneration && !m_refusedShapes.contains(text)) {
-        entry.stmt = m_stmts.value(text);
-        entry.stmtGeneration = generation;
+        stmt = m_stmts.value(text);
+        stmtGeneration = generation;
     }
 }
 

@@ -107,27 +107,40 @@ private:
     // known for its skeleton while that stands, which this keeps up to date); false, nothing
     // run, where SQLite does not take it.
     bool runTranslatedShape(const StatementShape& shape, TranslatedShapes::Prepared& known, DbResult& result);
+    // How ExecuteBound runs a statement with values of given kinds.
+    enum class BoundRoute : unsigned char {
+        Written,      // as the text with the values written in
+        Plain,        // the text as it stands, the values bound to its marks
+        Translated    // the text's translation (another database than master), the values bound to its marks
+    };
     struct BoundForm {
         QByteArray kinds;   // of the values: sign of a number, what the plain check reads of a text
-        bool plain = false;
+        BoundRoute route = BoundRoute::Written;
     };
     // What ExecuteBound remembers of a statement text, whatever its values.
     struct BoundText {
-        QString tsql;   // the caller's text (a copy with characters of its own)
+        QString tsql;   // the caller's text
         QString text;   // what the values go into: the text, a blank after each "?" glued to a word
         QVector<BoundForm> forms;
         Cached* stmt = nullptr;   // the prepared statement of text, while m_stmtsGeneration is stmtGeneration
         quint64 stmtGeneration = 0;
+        // The translation of text with its marks, for another database than master: one SQLite
+        // statement with as many marks; empty where the translation is no such statement.
+        QString translated;
+        bool translatedKnown = false;
+        Cached* translatedStmt = nullptr;   // its prepared statement, as stmt
+        quint64 translatedGeneration = 0;
     };
-    // The remembered entry of tsql: found by where its characters are (a text the caller keeps
-    // gives the same place each time), else by the characters.
     BoundText& boundText(const QString& tsql);
-    // ExecuteBound's shape: tsql with values, when the text with the values written in runs as
-    // it stands and lifts exactly those values (remembered per text and kind of the values).
-    bool boundShape(BoundText& entry, const QVector<Variant>& values, StatementShape& shape);
+    // ExecuteBound's shape: tsql's values, and how the statement runs with them (found once for
+    // every kind of values and remembered per text): as it stands where the text with the values
+    // written in runs as it stands and lifts exactly those values; by its translation where the
+    // text with the values written in translates to it with those values written in.
+    BoundRoute boundShape(BoundText& entry, const QVector<Variant>& values, StatementShape& shape);
+    // entry's translation (BoundText::translated), found the first time it is asked for.
+    const QString& boundTranslation(BoundText& entry);
     std::vector<std::unique_ptr<BoundText>> m_boundTexts;
     QHash<QString, BoundText*> m_boundByText;
-    QHash<const QChar*, BoundText*> m_boundByPlace;
     ShapeRoom m_boundShape;   // reused by ExecuteBound
     ShapeRoom m_plainShape;   // reused by Execute for a statement that runs as it stands
     // Counts the prepared statements let go and the shapes refused, so that a prepared statement

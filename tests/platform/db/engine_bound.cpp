@@ -3,6 +3,8 @@
 // refusal, whether it binds the values as they come or takes the text.
 #include "engine_support.h"
 #include "platform/db/EngineBound.h"
+#include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/db/sqlite/testfs/Probes.h"
 #include <cmath>
 
 namespace {
@@ -226,6 +228,38 @@ TEST_F(EngineBound, RunsTheTextAndValuesOfEachCall)
         bound->ExecuteBound(select.arg(QLatin1String("bound")), {Variant(1)}, r);
     EXPECT_EQ(firstLine(Outcome(select.arg(QLatin1String("bound"))).replace(QLatin1String("bound"), QLatin1String("written"))),
               firstLine(Outcome(select.arg(QLatin1String("written")))));
+}
+
+// A statement that needs the translation (arithmetic, a text against a text column) is
+// translated once, whatever its values: each call binds its values to that translation, with the
+// rows and answers of the text with its values written in.
+TEST_F(EngineBound, TranslatesATextWithItsMarksOnce)
+{
+    for (const char* table : {"bound", "written"})
+        for (int k = 1; k <= 3; ++k)
+            RunWritten(QStringLiteral("insert into %1 (k,n,i) values (%2,0,0)").arg(QLatin1String(table)).arg(k));
+    auto* const embedded = dynamic_cast<sqlitedb::SqliteEngine*>(engine.get());
+    const auto translations = [&] { return embedded ? sqlitedb::testfs::EngineProbe::Translations(*embedded) : 0; };
+    const QString update = QStringLiteral("update %1 set n=n+?,i=i-?,s=? where k=?");
+    const QString read = QStringLiteral("select k from %1 where n*2>? and s=? order by k");
+    quint64 boundTranslations = 0;   // those of the bound statements, after their first line
+    for (int line = 0; line < 12; ++line) {
+        SCOPED_TRACE(line);
+        const QVector<Variant> values{Variant(0.25 * line - 1), Variant(line), Variant(QStringLiteral("文%1").arg(line % 4)),
+                                      Variant(1 + line % 3)};
+        const QVector<Variant> asked{Variant(line % 5 - 2), Variant(QStringLiteral("文%1").arg(line % 4))};
+        const quint64 before = translations();
+        const QString wrote = RunBound(update.arg(QLatin1String("bound")), values);
+        DbResult bound, written;
+        if (auto* b = dynamic_cast<DbBoundStatements*>(engine.get())) b->ExecuteBound(read.arg(QLatin1String("bound")), asked, bound);
+        if (line > 0) boundTranslations += translations() - before;
+        EXPECT_EQ(wrote.toStdString(), RunWritten(BoundStatementText(update.arg(QLatin1String("written")), values)).toStdString());
+        engine->Execute(BoundStatementText(read.arg(QLatin1String("written")), asked), written);
+        EXPECT_EQ(bound.rows, written.rows);
+    }
+    EXPECT_EQ(Contents("bound"), Contents("written"));
+    // After the first values of each kind, the texts with their marks need no more translations.
+    EXPECT_EQ(boundTranslations, 0u);
 }
 
 } // namespace
