@@ -21,8 +21,6 @@ QString vartosqlvalue(const Variant& value);
 Variant sqlvalue(const Variant& value);
 // Text between single quotes with every single quote doubled.
 QString quotedsqltext(const QString& text);
-// Integer keys as the list of an IN (...): "3,5,8".
-QString keylist(const QList<int>& keys);
 // The rest of a "like '" prefix condition for a code: the code with its quotes doubled and
 // LIKE's own characters ('%', '_', the bracket) escaped, then "%'"; the escape clause follows
 // only when something was escaped, so plain codes keep their usual statement text.

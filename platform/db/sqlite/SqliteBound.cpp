@@ -6,6 +6,7 @@
 // written text the translation would read runs as that text.
 #include "SqliteEngine.h"
 #include "SqliteShape.h"
+#include "platform/db/KeyLists.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/SqlLexer.h"
 #include "platform/rtl/Format.h"
@@ -195,6 +196,10 @@ bool SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, 
 
 void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result, int maxRows)
 {
+    if (HasKeyList(values)) {
+        if (!executeKeyLists(tsql, values, result, maxRows)) Execute(BoundStatementText(tsql, values), result, maxRows);
+        return;
+    }
     BoundText& entry = boundText(tsql);
     ShapeRoom::Taken taken(m_boundShape);
     StatementShape& shape = taken.shape();
