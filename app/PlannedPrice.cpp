@@ -3,6 +3,7 @@
 
 #include "data/DM.h"
 #include "data/DataProcess.h"
+#include "data/KeyConditions.h"
 #include "grid/control/DBGridGxColumns.h"
 #include "platform/db/Field.h"
 #include "platform/gui/Dialogs.h"
@@ -57,9 +58,9 @@ void Tfrmplanlist_m::setbcode(const QString& v)
 {
     Fbcode = v;
     DbStatement where(QStringLiteral("code=? and not(fid in (select mid  from mpplist ))"), {sqlvalue(Variant(v))});
-    // The materials added here: keys of the program's own, written as the integers they are.
+    // The materials added here (without any, every material is offered).
     if (!Fadded.isEmpty())
-        where.text += QStringLiteral(" and not(fid in (") + keylist(Fadded) + QStringLiteral("))");
+        where += DbStatement(QStringLiteral(" and not(")) + keysin(QStringLiteral("fid"), Fadded) + DbStatement(QStringLiteral(")"));
     cdsmtrlist.SetData(rmtDM->getsqldata(QStringLiteral("select * from mtrlist"), QStringLiteral("fid"), QStringLiteral("fid"), where, 20));
 }
 

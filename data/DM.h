@@ -799,9 +799,9 @@ private:
     int countrowswheretwo(const QString& table, const QString& firstfield, const QString& secondfield,
                           int firstvalue, int secondvalue);
 
-    // Per key of keyset (a list of keys, or a subquery that gives them), where a master row of
-    // table with that key is named: the names of the places, in a fixed order.
-    QMap<int, QStringList> masteruses(const QString& table, const QString& keyset);
+    // Per key of keyset (a key list's "?", or a subquery that gives the keys), where a master row
+    // of table with that key is named: the names of the places, in a fixed order.
+    QMap<int, QStringList> masteruses(const QString& table, const DbStatement& keyset);
     bool writeopeningrow(const OpeningStockCategory& category, const OpeningStockRow& row, int pid, TDateTime today);
 
     // ----- stock engine: bill posting internals -----

@@ -9,6 +9,7 @@
 #include "BillRefusal.h"
 #include "DM.h"
 #include "DataProcess.h"
+#include "KeyConditions.h"
 #include "PostingLookups.h"
 #include "frmconst.h"
 #include "platform/db/ADOConnection.h"
@@ -148,36 +149,36 @@ Verdict TrmtDM::batchesunused(const QList<int>& batches)
     const QList<int> keys = distinctsorted(batches);
     if (keys.isEmpty())
         return true;
-    const QString list = keylist(keys);
+    const Variant list = keysvalue(keys);
     // The batches are locked, where they still exist, until the deletion ends: a bill's save
     // that would draw on one waits for it, and then finds it gone.
     const DbResult stored =
-        fetch(QStringLiteral("select a.fid,a.bnum,(select t.mname from mtrlist t where t.fid=a.mid) from mrplist a "
-                             "with(xlock) where a.fid in (")
-                  + list + QStringLiteral(") order by a.fid"),
+        fetch(DbStatement(QStringLiteral("select a.fid,a.bnum,(select t.mname from mtrlist t where t.fid=a.mid) from mrplist a "
+                                         "with(xlock) where a.fid in (?) order by a.fid"),
+                          {list}),
               0, false);
     // The lines that name a batch, by the batch: the stock-out lines that draw on it (a bill not
     // yet posted first: its audit draws on the batch; a posted one gives back to it when it is
     // reversed or returned), the stock-in line and the stock-out line that made it (their
     // reversal and returns take back from it).
     const struct {
-        const char* sql;   // batch key and the bill's number, for the batches of %1
+        const char* sql;   // batch key and the bill's number, for the batches of the key list bound to its "?"
         const char* told;
     } namers[] = {
-        {"select d.rpid,m.billnum from ebdetail d inner join ebmaster m on d.eid=m.fid where d.rpid in (%1) "
+        {"select d.rpid,m.billnum from ebdetail d inner join ebmaster m on d.eid=m.fid where d.rpid in (?) "
          "order by d.rpid,coalesce(m.brecorded,0),m.billnum",
          "已用于出库单"},
         {"select a.fid,m.billnum from mrplist a inner join ibdetail d on a.iid=d.fid inner join ibmaster m on "
-         "d.iid=m.fid where a.fid in (%1) order by a.fid",
+         "d.iid=m.fid where a.fid in (?) order by a.fid",
          "来自入库单"},
         {"select a.fid,m.billnum from mrplist a inner join ebdetail d on a.eid=d.fid inner join ebmaster m on "
-         "d.eid=m.fid where a.fid in (%1) order by a.fid",
+         "d.eid=m.fid where a.fid in (?) order by a.fid",
          "来自出库单"},
     };
     std::vector<QMap<int, QString>> named;
     for (const auto& n : namers) {
         QMap<int, QString> bills;
-        for (const DbRow& row : fetch(QString::fromLatin1(n.sql).arg(list), 0, false).rows)
+        for (const DbRow& row : fetch(DbStatement(QString::fromLatin1(n.sql), {list}), 0, false).rows)
             if (!bills.contains(intvalue(row[0])))
                 bills.insert(intvalue(row[0]), VarToStr(row[1]).trimmed());
         named.push_back(bills);
@@ -250,9 +251,9 @@ Verdict TrmtDM::batchesfollowbills(const TDataPacket& delta)
     QMap<int, DbRow> stored;
     if (!distinctsorted(keys).isEmpty())
         for (const DbRow& row :
-             fetch(QStringLiteral("select a.fid,a.bnum,(select t.mname from mtrlist t where t.fid=a.mid)") + columns
-                       + QStringLiteral(" from mrplist a with(xlock) where a.fid in (") + keylist(distinctsorted(keys))
-                       + QStringLiteral(") order by a.fid"),
+             fetch(DbStatement(QStringLiteral("select a.fid,a.bnum,(select t.mname from mtrlist t where t.fid=a.mid)") + columns
+                               + QStringLiteral(" from mrplist a with(xlock) where "))
+                       + keysin(QStringLiteral("a.fid"), distinctsorted(keys)) + DbStatement(QStringLiteral(" order by a.fid")),
                    0, false)
                  .rows)
             stored.insert(intvalue(row[0]), row);

@@ -42,6 +42,7 @@
 // reason.
 #include "DM.h"
 #include "DataProcess.h"
+#include "KeyConditions.h"
 #include "platform/rtl/MessageSink.h"
 
 #include <QHash>
@@ -282,17 +283,17 @@ TDataPacket TrmtDM::issuesnapshots(const TDataPacket& lines, int eid)
         const DbResult r = fetch(DbStatement(QStringLiteral("select a.fid,a.qty-isnull((select sum(d.qty)") + others
                                                  + QStringLiteral("),0),a.dprice-isnull((select sum(d.dprice)") + others
                                                  + QStringLiteral("),0),a.rdprice-isnull((select sum(d.rdprice)") + others
-                                                 + QStringLiteral("),0) from mrplist a where a.fid in (") + keylist(batches)
-                                                 + QLatin1Char(')'),
-                                             {bill, bill, bill}),
+                                                 + QStringLiteral("),0) from mrplist a where "),
+                                             {bill, bill, bill})
+                                     + keysin(QStringLiteral("a.fid"), batches),
                                  0, false);
         for (const DbRow& row : r.rows)
             batchleft.insert(intvalue(row.value(0)), row);
     }
     if (!materials.isEmpty()) {
-        const DbResult r = fetch(QStringLiteral("select s.mid,s.qty,s.cost from msrglist s inner join mtrlist t on s.mid=t.fid "
-                                                "inner join breedlist b on t.bid=b.fid where b.pricemodal=1 and s.mid in (")
-                                     + keylist(materials) + QLatin1Char(')'),
+        const DbResult r = fetch(DbStatement(QStringLiteral("select s.mid,s.qty,s.cost from msrglist s inner join mtrlist t on s.mid=t.fid "
+                                                            "inner join breedlist b on t.bid=b.fid where b.pricemodal=1 and "))
+                                     + keysin(QStringLiteral("s.mid"), materials),
                                  0, false);
         for (const DbRow& row : r.rows)
             stock.insert(intvalue(row.value(0)), row);

@@ -7,6 +7,7 @@
 // that touches other materials is not held up by them.
 #include "DM.h"
 #include "DataProcess.h"
+#include "KeyConditions.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Format.h"
@@ -38,9 +39,9 @@ Verdict TrmtDM::plannedpricesunique(const TDataPacket& delta)
             added << m;
     if (added.isEmpty())
         return true;
-    const DbResult twice = fetch(QStringLiteral("select p.mid,m.mname from mpplist p left join mtrlist m on m.fid=p.mid "
-                                                "where p.mid in (")
-                                     + keylist(added) + QStringLiteral(") group by p.mid,m.mname having count(*)>1 order by p.mid"),
+    const DbResult twice = fetch(DbStatement(QStringLiteral("select p.mid,m.mname from mpplist p left join mtrlist m on m.fid=p.mid where "))
+                                     + keysin(QStringLiteral("p.mid"), added)
+                                     + DbStatement(QStringLiteral(" group by p.mid,m.mname having count(*)>1 order by p.mid")),
                                  1, false);
     if (twice.rows.isEmpty())
         return true;

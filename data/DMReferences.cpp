@@ -12,6 +12,7 @@
 // to name the row between the check and the write.
 #include "DM.h"
 #include "DataProcess.h"
+#include "KeyConditions.h"
 #include "ReferenceSql.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
@@ -104,7 +105,7 @@ bool isbill(const QString& table)
 
 } // namespace masterrefs
 
-QMap<int, QStringList> TrmtDM::masteruses(const QString& table, const QString& keyset)
+QMap<int, QStringList> TrmtDM::masteruses(const QString& table, const DbStatement& keyset)
 {
     QMap<int, QStringList> uses;
     const masterrefs::Kind* kind = masterrefs::kindof(table);
@@ -112,9 +113,10 @@ QMap<int, QStringList> TrmtDM::masteruses(const QString& table, const QString& k
         return uses;
     for (const masterrefs::Referrer& r : kind->referrers) {
         const QString column = QString::fromLatin1(r.column);
-        const DbResult found = fetch(QStringLiteral("select ") + column + QStringLiteral(" from ")
-                                         + QString::fromLatin1(r.table) + QStringLiteral(" where ") + column
-                                         + QStringLiteral(" in (") + keyset + QStringLiteral(") group by ") + column,
+        const DbResult found = fetch(DbStatement(QStringLiteral("select ") + column + QStringLiteral(" from ")
+                                                 + QString::fromLatin1(r.table) + QStringLiteral(" where ") + column
+                                                 + QStringLiteral(" in ("))
+                                         + keyset + DbStatement(QStringLiteral(") group by ") + column),
                                      0, false);
         for (const DbRow& row : found.rows)
             uses[intvalue(row.value(0))] << QString::fromUtf8(r.what);
@@ -130,12 +132,13 @@ Verdict TrmtDM::mastersunused(const QString& table, const QList<int>& keys, cons
     const Kind* kind = kindof(table);
     if (!kind || keys.isEmpty())
         return true;
-    const QString list = keylist(keys);
+    const DbStatement list(QStringLiteral("?"), {keysvalue(keys)});
     // The rows are locked, where they still exist, until the deletion ends; their names are
     // those the caller knows, else the stored ones.
     QMap<int, QString> called = names;
-    const DbResult stored = fetch(QStringLiteral("select fid,") + QString::fromLatin1(kind->name) + QStringLiteral(" from ")
-                                      + table + QStringLiteral(" with(xlock) where fid in (") + list + QLatin1Char(')'),
+    const DbResult stored = fetch(DbStatement(QStringLiteral("select fid,") + QString::fromLatin1(kind->name) + QStringLiteral(" from ")
+                                              + table + QStringLiteral(" with(xlock) where fid in ("))
+                                      + list + DbStatement(QStringLiteral(")")),
                                   0, false);
     for (const DbRow& row : stored.rows)
         if (called.value(intvalue(row.value(0))).isEmpty())
@@ -156,10 +159,10 @@ Verdict TrmtDM::mastersunused(const QString& table, const QList<int>& keys, cons
     const bool categories = table.compare(QLatin1String("breedlist"), Qt::CaseInsensitive) == 0;
     if (categories) {
         // A category goes only without materials: first those the books hold, then the others.
-        const QString materials = QStringLiteral("select fid from mtrlist where bid in (") + list + QLatin1Char(')');
+        const DbStatement materials = DbStatement(QStringLiteral("select fid from mtrlist where ")) + keysin(QStringLiteral("bid"), keys);
         const QMap<int, QStringList> used = masteruses(QStringLiteral("mtrlist"), materials);
-        const DbResult held = fetch(QStringLiteral("select fid,mname from mtrlist where bid in (") + list
-                                        + QStringLiteral(") order by fid"),
+        const DbResult held = fetch(DbStatement(QStringLiteral("select fid,mname from mtrlist where "))
+                                        + keysin(QStringLiteral("bid"), keys) + DbStatement(QStringLiteral(" order by fid")),
                                     0, false);
         for (const DbRow& row : held.rows) {
             const int mid = intvalue(row.value(0));

@@ -3,6 +3,7 @@
 // refuse it with. The audit checks again (other workstations move the stock in between).
 #include "DM.h"
 #include "DataProcess.h"
+#include "KeyConditions.h"
 #include "platform/rtl/Format.h"
 
 Verdict TrmtDM::receiptreturnsinstock(int billid)
@@ -31,7 +32,7 @@ Verdict TrmtDM::receiptreturnsinstock(int billid)
     if (lowered.isEmpty())
         return true;
     QHash<int, double> stock;
-    const DbResult s = fetch(QStringLiteral("select mid,qty from msrglist where mid in (") + keylist(lowered) + QLatin1Char(')'),
+    const DbResult s = fetch(DbStatement(QStringLiteral("select mid,qty from msrglist where ")) + keysin(QStringLiteral("mid"), lowered),
                              0, false);
     for (const DbRow& row : s.rows)
         stock[intvalue(row[0])] += doublevalue(row[1]);

@@ -8,6 +8,7 @@
 //   stored bill names, not the one a form may still show.
 #include "DM.h"
 #include "DataProcess.h"
+#include "KeyConditions.h"
 
 #include <QHash>
 #include <QSet>
@@ -152,9 +153,9 @@ Verdict TrmtDM::logsofbill(const LoadedBill& bill, const QString& lines, const Q
     walk(bill.changes, billcolumn, true);
     // The lines it changes or deletes are this bill's as they are stored.
     if (!others && !linekeys.isEmpty())
-        others = !fetch(DbStatement(QStringLiteral("select top 1 fid from ") + lines + QStringLiteral(" where fid in (")
-                                        + keylist(linekeys) + QStringLiteral(") and ") + billcolumn + QStringLiteral("<>?"),
-                                    {Variant(bill.id)}),
+        others = !fetch(DbStatement(QStringLiteral("select top 1 fid from ") + lines + QStringLiteral(" where "))
+                            + keysin(QStringLiteral("fid"), linekeys)
+                            + DbStatement(QStringLiteral(" and ") + billcolumn + QStringLiteral("<>?"), {Variant(bill.id)}),
                         1, false)
                       .rows.isEmpty();
     if (others)
@@ -188,8 +189,8 @@ Verdict TrmtDM::linematerialsexist(const TDataPacket& changes)
     }
     if (materials.isEmpty())
         return true;
-    const DbResult there = fetch(QStringLiteral("select fid from mtrlist with (updlock) where fid in (")
-                                     + keylist(materials) + QLatin1Char(')'),
+    const DbResult there = fetch(DbStatement(QStringLiteral("select fid from mtrlist with (updlock) where "))
+                                     + keysin(QStringLiteral("fid"), materials),
                                  0, false);
     QSet<int> found;
     for (const DbRow& row : there.rows)

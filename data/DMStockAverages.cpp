@@ -9,6 +9,7 @@
 #include "BillRefusal.h"
 #include "DM.h"
 #include "DataProcess.h"
+#include "KeyConditions.h"
 #include "PostingLine.h"
 #include "frmconst.h"
 #include "platform/rtl/Format.h"
@@ -69,7 +70,7 @@ Verdict TrmtDM::averagesleftpriced(bool stockin, int billid)
     if (averaged.isEmpty())
         return true;
     const DbResult stock =
-        fetch(QStringLiteral("select mid,qty,cost from msrglist where mid in (") + keylist(averaged) + QLatin1Char(')'), 0, false);
+        fetch(DbStatement(QStringLiteral("select mid,qty,cost from msrglist where ")) + keysin(QStringLiteral("mid"), averaged), 0, false);
     return averagesleftpriced(lines, stock, stockin, true, false);
 }
 

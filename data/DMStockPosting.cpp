@@ -5,6 +5,7 @@
 #include "PostingLine.h"
 #include "PostingLookups.h"
 #include "StockSql.h"
+#include "KeyConditions.h"
 #include "frmconst.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
@@ -13,7 +14,6 @@
 #include "platform/db/EngineKeyLocks.h"
 #include "platform/rtl/Exceptions.h"
 #include <algorithm>
-#include <charconv>
 #include <exception>
 #include <optional>
 
@@ -412,8 +412,8 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
     const bool stockread = m_linestock.has_value();
     QList<DbStatement> sqls;
     if (!stockread)
-        sqls << QStringLiteral("select mid,qty,cost from msrglist where ") + stocksql::inlist(u"mid", mids)
-                    + QStringLiteral(" order by mid");
+        sqls << DbStatement(QStringLiteral("select mid,qty,cost from msrglist where ")) + keysin(QStringLiteral("mid"), distinctkeys(mids))
+                    + DbStatement(QStringLiteral(" order by mid"));
     // The batches by the keys the checks name them by and, for the lookups, by every key the
     // writes name them by: the lines' own key (iid, eid) and the batches they draw on (fid).
     const QString linekey = stockin ? QStringLiteral("iid") : QStringLiteral("eid");
@@ -424,23 +424,24 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
         byfid += drawn;
     }
     const QList<int>& byother = stockin ? cover.byeid : cover.byiid;
-    QString where;
-    const auto either = [&where](QStringView column, const QList<int>& keys) {
+    DbStatement where;
+    const auto either = [&where](const QString& column, const QList<int>& keys) {
         if (!keys.isEmpty())
-            where += (where.isEmpty() ? QString() : QStringLiteral(" or ")) + stocksql::inlist(column, keys);
+            where += DbStatement(where.text.isEmpty() ? QString() : QStringLiteral(" or ")) + keysin(column, distinctkeys(keys));
     };
-    either(u"a.fid", byfid);
-    either(stockin ? u"a.iid" : u"a.eid", byline);
-    either(stockin ? u"a.eid" : u"a.iid", byother);
+    either(QStringLiteral("a.fid"), byfid);
+    either(stockin ? QStringLiteral("a.iid") : QStringLiteral("a.eid"), byline);
+    either(stockin ? QStringLiteral("a.eid") : QStringLiteral("a.iid"), byother);
     // In the batches' order, put in order here: a read by keys other than fid would have the
     // engine sort the rows first.
-    const bool batches = !where.isEmpty();
+    const bool batches = !where.text.isEmpty();
     // A stock-in posting writing a batch again also learns what names, dates and prices it.
     if (batches)
-        sqls << (stockin ? QStringLiteral("select a.iid,a.fid,a.eid") : QStringLiteral("select a.eid,a.fid,a.iid"))
-                    + QStringLiteral(",a.qty,a.dprice,a.rdprice,a.rsprice,a.orgqty")
-                    + (stockin && keep ? QStringLiteral(",a.bnum,a.bdate,a.sprice,a.cid,a.cfid,a.supid,a.remark") : QString())
-                    + QStringLiteral(" from mrplist a where ") + where;
+        sqls << DbStatement((stockin ? QStringLiteral("select a.iid,a.fid,a.eid") : QStringLiteral("select a.eid,a.fid,a.iid"))
+                            + QStringLiteral(",a.qty,a.dprice,a.rdprice,a.rsprice,a.orgqty")
+                            + (stockin && keep ? QStringLiteral(",a.bnum,a.bdate,a.sprice,a.cid,a.cfid,a.supid,a.remark") : QString())
+                            + QStringLiteral(" from mrplist a where "))
+                    + where;
     // The other tables the lines look up; every read goes to the engine in one exchange.
     struct Read {
         QString table;
@@ -454,21 +455,24 @@ void TrmtDM::prereadlines(const PostingLines& lines, bool stockin, bool audit, i
         sqls << sql;
     };
     const QString mid = QStringLiteral("mid");
+    const auto bykeys = [&mid](const QString& select, const QList<int>& keys) {
+        return DbStatement(select + QStringLiteral(" where ")) + keysin(mid, distinctkeys(keys));
+    };
     if (keep && !averaged.isEmpty())
-        read(QStringLiteral("maplist"), mid, averaged, QStringLiteral("select mid,fid from maplist where ") + stocksql::inlist(mid, averaged));
+        read(QStringLiteral("maplist"), mid, averaged, bykeys(QStringLiteral("select mid,fid from maplist"), averaged));
     if (keep && stockin && audit && !planned.isEmpty())
-        read(QStringLiteral("mpplist"), mid, planned, QStringLiteral("select mid from mpplist where ") + stocksql::inlist(mid, planned));
+        read(QStringLiteral("mpplist"), mid, planned, bykeys(QStringLiteral("select mid from mpplist"), planned));
     if (keep && !turnover.isEmpty())
         read(QStringLiteral("cyldb"), mid, turnover,
-             QStringLiteral("select mid,qty,cost,srgqty,srgcost,eqty,ecost,fid from cyldb where ") + stocksql::inlist(mid, turnover));
+             bykeys(QStringLiteral("select mid,qty,cost,srgqty,srgcost,eqty,ecost,fid from cyldb"), turnover));
     if (keep && !stockin && dptid != 0 && !turnover.isEmpty()) {
         QList<int> pairs;   // (dptid, mid) one after the other
         pairs.reserve(turnover.size() * 2);
         for (int m : std::as_const(turnover))
             pairs << dptid << m;
         read(QStringLiteral("cyldptlist"), QStringLiteral("dptid"), pairs,
-             QStringLiteral("select dptid,mid,qty,cost,fid from cyldptlist where dptid=") + QString(stocksql::num(dptid))
-                 + QStringLiteral(" and ") + stocksql::inlist(mid, turnover),
+             DbStatement(QStringLiteral("select dptid,mid,qty,cost,fid from cyldptlist where dptid=? and "), {Variant(dptid)})
+                 + keysin(mid, distinctkeys(turnover)),
              mid);
     }
     QList<DbResult> results = fetchtogether(*this, sqls, true);
@@ -540,24 +544,6 @@ UnitOutcome TrmtDM::exbillreverse(TClientDataSet* master, TClientDataSet* detail
 }
 
 namespace stocksql {
-
-// "a in (k1,k2,...)" of the distinct keys, in ascending order.
-QString inlist(QStringView column, QList<int> keys)
-{
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    QString s;
-    s.reserve(column.size() + 6 + keys.size() * 12);
-    s.append(column).append(QLatin1String(" in ("));
-    char digits[16];
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        if (i > 0)
-            s += u',';
-        const auto end = std::to_chars(digits, digits + sizeof digits, keys[i]).ptr;
-        s.append(QLatin1String(digits, end - digits));
-    }
-    return s + u')';
-}
 
 // rows in the order of their key in column at (rows of one key as they came).
 void inorder(QList<DbRow>& rows, qsizetype at)

@@ -22,14 +22,6 @@ QString trimtext(const QString& text)
     return t.size() == text.size() ? text : t.toString();
 }
 
-QString keylist(const QList<int>& keys)
-{
-    QStringList out;
-    for (int k : keys)
-        out << QString::number(k);
-    return out.join(QLatin1Char(','));
-}
-
 QString quotedsqltext(const QString& text)
 {
     if (!text.contains(QLatin1Char('\'')))

@@ -21,8 +21,6 @@ QString vartosqlvalue(const Variant& value);
 Variant sqlvalue(const Variant& value);
 // Text between single quotes with every single quote doubled.
 QString quotedsqltext(const QString& text);
-// Integer keys as the list of an IN (...): "3,5,8".
-QString keylist(const QList<int>& keys);
 // The quantity of a bill line (aliased c) not yet given back, as a SQL expression: its own
 // quantity and the (negative) quantities of the saved return lines that name it (stock-in:
 // ibdetail.idid, stock-out: ebdetail.edid). What both return pickers offer.

@@ -11,8 +11,6 @@
 
 namespace stocksql {
 
-// "a in (k1,k2,...)" of the distinct keys, in ascending order.
-QString inlist(QStringView column, QList<int> keys);
 // rows in the order of their key in column at (rows of one key as they came): the order a read
 // by other keys would have the engine sort its rows into.
 void inorder(QList<DbRow>& rows, qsizetype at);

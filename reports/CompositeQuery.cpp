@@ -4,6 +4,7 @@
 #include "app/DropDownPicker.h"
 #include "data/DM.h"
 #include "data/DataProcess.h"
+#include "data/KeyConditions.h"
 #include "data/frmconst.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/FontScale.h"
@@ -308,7 +309,7 @@ void Tfrmquerydetail::datebutton(QLineEdit* edit)
         edit->setText(DateToStr(dialog.date()));
 }
 
-QString Tfrmquerydetail::periodcondition(const QString& prefix) const
+DbStatement Tfrmquerydetail::periodcondition(const QString& prefix) const
 {
     if (!CheckBox1->Checked() || !ClientDataSet1.Active())
         return {};
@@ -317,13 +318,13 @@ QString Tfrmquerydetail::periodcondition(const QString& prefix) const
         return {};
     auto& ds = const_cast<TClientDataSet&>(ClientDataSet1);
     const TBookmark here = ds.GetBookmark();
-    QStringList pids;
+    QList<int> pids;
     for (int i = 0; i < sel->Count(); ++i) {
         ds.GotoBookmark((*sel)[i]);
-        pids << QString::number(ds.FieldByName(QStringLiteral("pid"))->AsInteger());
+        pids << ds.FieldByName(QStringLiteral("pid"))->AsInteger();
     }
     ds.GotoBookmark(here);
-    return QStringLiteral(" and ") + prefix + QStringLiteral("pid in (") + pids.join(u',') + u')';
+    return DbStatement(QStringLiteral(" and ")) + keysin(prefix + QStringLiteral("pid"), pids);
 }
 
 DbStatement Tfrmquerydetail::commonconditions(const QString& master, const QString& detail, bool trim) const
@@ -336,8 +337,8 @@ DbStatement Tfrmquerydetail::commonconditions(const QString& master, const QStri
         s += likecontains(detail + QStringLiteral("mtype"), text(Edit2));
     if (!Edit3->text().isEmpty())
         s += likecontains(master + QStringLiteral("billnum"), text(Edit3));
-    // The periods chosen: keys of the period list read here, written as the integers they are.
-    s.text += periodcondition(master);
+    // The periods chosen.
+    s += periodcondition(master);
     if (CheckBox4->Checked())
         s += datecondition(master + QStringLiteral("bdate"), Edit6->text(), Edit7->text());
     s += QStringLiteral(" and ") + master + (RadioGroup1->ItemIndex() == 1 ? QStringLiteral("brecorded=1") : QStringLiteral("brecorded=0"));

@@ -130,8 +130,8 @@ protected:
     // The shared conditions (name, type, bill number, periods, dates, posted) with or without
     // the column prefixes; the posted flag is written as " and <p>brecorded=1/0".
     DbStatement commonconditions(const QString& master, const QString& detail, bool trim) const;
-    // " and <p>pid in (...)" for the selected period rows; empty when none is selected.
-    QString periodcondition(const QString& prefix) const;
+    // " and <p>pid in (?)", the key list of the selected period rows; empty when none is selected.
+    DbStatement periodcondition(const QString& prefix) const;
 };
 
 class Tfrmqueryexdetail : public Tfrmquerydetail {

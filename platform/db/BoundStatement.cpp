@@ -12,6 +12,16 @@ void appendValue(QString& out, const Variant& v)
     case VarType::Null: out += QLatin1String("NULL"); return;
     case VarType::Boolean: out += v.AsBoolRaw() ? u'1' : u'0'; return;
     case VarType::Integer: out += QString::number(v.AsIntRaw()); return;
+    case VarType::Array: {
+        // A key list (KeyLists.h): its items, comma separated; none as NULL.
+        const int first = v.ArrayLowBound(), last = v.ArrayHighBound();
+        if (last < first) out += QLatin1String("NULL");
+        for (int i = first; i <= last; ++i) {
+            if (i > first) out += u',';
+            appendValue(out, v.ArrayItem(i));
+        }
+        return;
+    }
     case VarType::Double: {
         char16_t text[kFloatChars];
         out.append(reinterpret_cast<const QChar*>(text), FloatToChars(v.AsDoubleRaw(), text));

@@ -22,5 +22,6 @@ public:
 
 // tsql with each "?" outside its strings replaced by the next of values: a number as written
 // (an integer in decimal, a floating-point value as FloatToChars writes it), a text as a quoted
-// string of exactly its characters (its quotes doubled), Null as NULL.
+// string of exactly its characters (its quotes doubled), Null as NULL, an array (a key list,
+// KeyLists.h) as its items separated by commas, NULL when it has none.
 QString BoundStatementText(const QString& tsql, const QVector<Variant>& values);

@@ -8,8 +8,11 @@
 // of the marked text with the values written in (the translation reads some values: a date, a
 // text added to a number, LIKE's classes) is found once for every kind of values and remembered;
 // where it is not, or the statement is not one the marks can stand in, the written text runs.
+// A key list (KeyLists.h) is one parameter, an array of integers: its "in ($n)" reads
+// "= any($n)", one prepared statement for every length of list.
 #include "PgEngine.h"
 #include "PgDialect.h"
+#include "platform/db/KeyLists.h"
 #include "platform/db/sqlite/SqliteShape.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/RowLimit.h"
@@ -22,7 +25,7 @@ namespace pgdb {
 
 namespace {
 
-constexpr unsigned kInt4 = 23, kInt8 = 20, kNumeric = 1700;
+constexpr unsigned kInt4 = 23, kInt8 = 20, kNumeric = 1700, kInt4Array = 1007, kInt8Array = 1016;
 
 // A value as the server reads it, its type and what the translation may read of it (its kind);
 // false for a value that is bound never (its written text runs).
@@ -60,6 +63,11 @@ bool boundValue(const Variant& v, BoundValue& out)
     case VarType::Unassigned:
     case VarType::Null:
         out = {QByteArray(""), 0, true, 'n'};
+        return true;
+    case VarType::Array:
+        // A key list: one array of integers, its kind what the translation may read of it.
+        if (!IsKeyList(v)) return false;
+        out = {KeyListText(v, '{', '}', "{NULL}"), KeyListFits32(v) ? kInt4Array : kInt8Array, false, KeyListKind(v)};
         return true;
     case VarType::Boolean:
         out = {v.AsBoolRaw() ? QByteArray("1") : QByteArray("0"), kInt4, false, 'b'};
@@ -177,22 +185,33 @@ bool PgEngine::boundShape(const QString& tsql, const QVector<Variant>& values, i
     BoundText& entry = m_bound[tsql];
     bool same = false;
     bool known = false;
+    QString listed;
     for (const BoundForm& f : std::as_const(entry.forms))
         if (f.kinds == kinds) {
             same = f.same;
+            listed = f.listed;
             known = true;
             break;
         }
     if (!known) {
         // First met with values of these kinds: the text with them written in translates to the
-        // server's text with them written in, the marks in their places.
-        const QString translated = serverText(BoundStatementText(tsql, values), false);
-        same = !translated.isEmpty() && tsql::SameTokens(translated, written);
+        // server's text with them written in, the marks in their places. Key lists are tried
+        // short, and each stands as "in (?)": their mark reads the array bound to it.
+        const bool lists = HasKeyList(values);
+        const QVector<Variant> tried = lists ? WithShortKeyLists(values) : QVector<Variant>();
+        const QString translated = serverText(BoundStatementText(tsql, lists ? tried : values), false);
+        same = !translated.isEmpty() && tsql::SameTokens(translated, lists ? BoundStatementText(e.server, tried) : written);
+        if (same && lists) {
+            listed = WithKeyListsIn(entry.shaped, values, [](QStringView mark, bool negated) {
+                return (negated ? QStringLiteral("<> all(") : QStringLiteral("= any(")) + mark.toString() + u')';
+            });
+            same = !listed.isEmpty();
+        }
         if (entry.forms.size() >= 32) entry.forms.clear();
-        entry.forms.push_back({kinds, same});
+        entry.forms.push_back({kinds, same, listed});
     }
     if (!same) return false;
-    shape.text = entry.shaped;
+    shape.text = listed.isEmpty() ? entry.shaped : listed;
     // A query for a few rows asks the server for those only; a read with the lock hint locks them.
     if (maxRows > 0) {
         shape.text = tsql::WithRowLimit(shape.text, maxRows);

@@ -239,7 +239,7 @@ void PgEngine::UseDatabase(const QString& name)
     }
     m_conn = c;
     keepCancel();
-    m_prepared.clear();
+    forgetPrepared();
     m_refused.clear();   // another database: its tables may take the shapes refused here
     m_bound.clear();     // ... and translate the bound statements for its own tables
     m_columnTypes.clear();

@@ -154,6 +154,7 @@ private:
     struct BoundForm {
         QByteArray kinds;   // of the values, as boundKinds gives them
         bool same = false;  // the translation of the text with such values written in is the text's with them
+        QString listed;     // with key lists: the shaped text, each list's "in ($n)" as "= any($n)"
     };
     struct BoundText {
         bool bindable = false;   // one statement that reads or writes rows, its marks kept by the translation
@@ -283,6 +284,17 @@ private:
     // The shapes of held writes prepared on m_conn (shape text and value types -> statement name).
     static constexpr int kMaxPrepared = 500;
     QHash<QString, QByteArray> m_prepared;
+    // Statements prepared on m_conn that no shape stands for any more (one whose run failed):
+    // freed on the server with the next pipeline.
+    QList<QByteArray> m_unprepared;
+    // The session's prepared statements are gone, or all go with the next pipeline.
+    void forgetPrepared()
+    {
+        m_prepared.clear();
+        m_unprepared.clear();
+    }
+    // A shape no longer stands for its prepared statement, which is freed on the server.
+    void unprepare(const QString& shape);
     QSet<QString> m_preparing;     // shapes whose preparation is in the pipeline
     // Shapes the server refused to prepare though their statements may run as written (a
     // lifted literal can change what an expression matches): such statements go as written.

@@ -48,8 +48,23 @@ void PgEngine::pipeOpen(pg_conn* c, qsizetype statements)
     // Shapes are kept up to a bound; past it, the session's prepared statements are dropped and
     // kept anew.
     if (m_prepared.size() > kMaxPrepared || std::exchange(m_deallocate, false)) {
-        m_prepared.clear();
+        forgetPrepared();
         pipeSend(c, QStringLiteral("deallocate all"), false, -1, -1);
+    }
+    // Not in a transaction that failed (a statement run again after its savepoint is given back):
+    // the server would refuse them there, and with them the statements after.
+    const PGTransactionStatusType state = PQtransactionStatus(c);
+    if (state == PQTRANS_IDLE || state == PQTRANS_INTRANS)
+        for (const QByteArray& name : std::exchange(m_unprepared, {}))
+            pipeSend(c, QStringLiteral("deallocate ") + QString::fromLatin1(name), false, -1, -1);
+}
+
+void PgEngine::unprepare(const QString& shape)
+{
+    // Its name is never given again: the next statement of the shape is prepared under a new one.
+    if (const auto it = m_prepared.constFind(shape); it != m_prepared.constEnd()) {
+        m_unprepared << *it;
+        m_prepared.erase(it);
     }
 }
 
@@ -166,7 +181,8 @@ void PgEngine::pipeAnswer(pg_conn* c, PGresult* r)
         // pipeline no more, it runs as it would now.
         if (!end.failed && !m_preparing.contains(s.shape) && QByteArrayView(PQresultErrorField(r, PG_DIAG_SQLSTATE)) == "0A000")
             end.refused = true;
-        m_prepared.remove(s.shape);
+        // Prepared on the server (a failed preparation has the pipeline skip its run): freed there.
+        unprepare(s.shape);
     }
     if (!answered && st != PGRES_PIPELINE_ABORTED && !end.failed) {
         end.failed = r;
@@ -217,7 +233,7 @@ void PgEngine::pipeLeave(pg_conn* c, qsizetype unread)
     }
     m_piping = false;
     m_preparing.clear();
-    if (PQstatus(c) != CONNECTION_OK) m_prepared.clear();
+    if (PQstatus(c) != CONNECTION_OK) forgetPrepared();
 }
 
 void PgEngine::pipeAbandon(pg_conn* c)

@@ -205,7 +205,7 @@ void PgEngine::runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results,
     if (!m_inTrans && PQstatus(m_conn) == CONNECTION_BAD) {
         if (lostUnseen) EngineFailure::Of(EngineCondition::ConnectionLost).Raise();
         PQreset(m_conn);
-        m_prepared.clear();
+        forgetPrepared();
         if (PQstatus(m_conn) != CONNECTION_OK) ServerFailure(m_conn, nullptr).Raise();
     }
     if (!m_inTrans) {
@@ -428,7 +428,7 @@ void PgEngine::schemaMayChange()
     m_notNull.reset();
     m_bound.clear();
     m_deallocate = true;
-    m_prepared.clear();
+    forgetPrepared();
 }
 
 void PgEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows)

@@ -8,6 +8,7 @@
 // and remembered. A statement whose written text runs otherwise runs as that text.
 #include "SqliteEngine.h"
 #include "SqliteShape.h"
+#include "platform/db/KeyLists.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/PlainCheck.h"
 #include "platform/db/tsql/SqlLexer.h"
@@ -253,6 +254,10 @@ SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVecto
 
 void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result, int maxRows)
 {
+    if (HasKeyList(values)) {
+        if (!executeKeyLists(tsql, values, result, maxRows)) Execute(BoundStatementText(tsql, values), result, maxRows);
+        return;
+    }
     BoundText& entry = boundText(tsql);
     ShapeRoom::Taken taken(m_boundShape);
     StatementShape& shape = taken.shape();

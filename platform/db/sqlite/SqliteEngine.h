@@ -142,6 +142,20 @@ private:
     std::vector<std::unique_ptr<BoundText>> m_boundTexts;
     QHash<QString, BoundText*> m_boundByText;
     ShapeRoom m_boundShape;   // reused by ExecuteBound
+    // ----- statements with key lists (SqliteKeyLists.cpp) -----
+    struct KeyListForm {
+        QByteArray kinds;   // of the values (a number's sign, a text, a key list's kind)
+        QString sql;        // what they go into, each key list read from its JSON array; empty: the written text runs
+    };
+    struct KeyListEntry {
+        bool master = false;   // translated for master
+        QString sql;           // the translation, its marks kept; empty: no statement the marks stand in
+        QVector<KeyListForm> forms;
+    };
+    QHash<QString, KeyListEntry> m_keyListTexts;
+    // ExecuteBound of values of which one or more are key lists: false, nothing run, where the
+    // statement runs as its text with the values written in.
+    bool executeKeyLists(const QString& tsql, const QVector<Variant>& values, DbResult& result, int maxRows);
     ShapeRoom m_plainShape;   // reused by Execute for a statement that runs as it stands
     // Counts the prepared statements let go and the shapes refused, so that a prepared statement
     // remembered elsewhere is known to still stand for its text.

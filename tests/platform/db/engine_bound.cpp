@@ -3,6 +3,7 @@
 // refusal, whether it binds the values as they come or takes the text.
 #include "engine_support.h"
 #include "platform/db/EngineBound.h"
+#include "platform/db/KeyLists.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/sqlite/testfs/Probes.h"
 #include <cmath>
@@ -87,9 +88,34 @@ TEST(BoundStatementText, WritesEachValueWhereItsMarkStands)
          "update t set s='?',b='it''s ?' where a=3"},
         // a whole number as its digits, a tiny one as FloatToChars writes it, Null as NULL
         {"update t set b=?,c=?,d=?", {Variant(10.0), Variant(1e-20), Variant::Null()}, "update t set b=10,c=1E-20,d=NULL"},
+        // a key list as its keys, in their order; none as NULL
+        {"select a from t where a in (?) and b=?", {KeyListValue({3, -1, 3}), Variant(2)}, "select a from t where a in (3,-1,3) and b=2"},
+        {"select a from t where a not in (?)", {KeyListValue({})}, "select a from t where a not in (NULL)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BoundStatementText(QString::fromUtf8(c.sql), c.values).toStdString(), c.text);
+}
+
+// A key list is one value whatever its length: on the embedded engine one prepared statement
+// serves every length of list (and none), each answering as its text with the keys written in.
+TEST_F(EngineBound, OneStatementForEveryLengthOfKeyList)
+{
+    auto* const embedded = dynamic_cast<sqlitedb::SqliteEngine*>(engine.get());
+    if (!embedded) GTEST_SKIP() << "the server's statements are counted by PgBound";
+    for (int k : {1, 5, 9}) ASSERT_EQ(RunWritten(QStringLiteral("insert into bound (k, i) values (%1, %1)").arg(k)), QStringLiteral("1"));
+    const QString select = QStringLiteral("select k from bound with(xlock) where i in (?) and k not in (?) order by k");
+    QList<int> many;
+    for (int k = -10000; k < 10000; ++k) many << k;
+    const QList<QList<int>> lists = {{1}, {5, 9, 5}, many, {}, {-1}, {9}};
+    const quint64 before = sqlitedb::testfs::EngineProbe::Prepares(*embedded);
+    QStringList bound;
+    for (const QList<int>& keys : lists) bound << BoundOutcome(DbStatement(select, {KeyListValue(keys), KeyListValue({5})}));
+    EXPECT_EQ(sqlitedb::testfs::EngineProbe::Prepares(*embedded) - before, 1u);
+    for (qsizetype i = 0; i < lists.size(); ++i) {
+        const DbStatement s(select, {KeyListValue(lists[i]), KeyListValue({5})});
+        EXPECT_EQ(bound[i], Outcome(s.display())) << s.display().left(100).toStdString();
+    }
+    EXPECT_EQ(bound.value(2), QStringLiteral("1;9"));
 }
 
 TEST_F(EngineBound, WritesWhatTheTextWithItsValuesWrites)

@@ -5,6 +5,7 @@
 // statement fails alone.
 #include "engine_support.h"
 #include "platform/db/EngineExchanges.h"
+#include "platform/db/KeyLists.h"
 
 namespace {
 
@@ -119,6 +120,17 @@ protected:
         }
         if (inTransaction) engine->CommitTransaction();
         return out;
+    }
+    // The rows of a result as Answer writes them.
+    static QString RowsOf(const DbResult& r)
+    {
+        QStringList rows;
+        for (const DbRow& row : r.rows) {
+            QStringList cells;
+            for (const Variant& v : row) cells << (v.IsNull() ? QStringLiteral("NULL") : v.ToString());
+            rows << cells.join(u'|');
+        }
+        return rows.join(u';');
     }
     QString Tables(const QString& db)
     {
@@ -238,13 +250,7 @@ TEST_F(EngineBoundDifferential, GatheredReadsAnswerAsTheirDisplayTexts)
         if (inTransaction) engine->CommitTransaction();
         ASSERT_EQ(results.size(), reads.size());
         for (qsizetype i = 0; i < reads.size(); ++i) {
-            QStringList rows;
-            for (const DbRow& row : results[i].rows) {
-                QStringList cells;
-                for (const Variant& v : row) cells << (v.IsNull() ? QStringLiteral("NULL") : v.ToString());
-                rows << cells.join(u'|');
-            }
-            EXPECT_EQ(rows.join(u';').toStdString(), want[i].toStdString()) << reads[i].display().toStdString();
+            EXPECT_EQ(RowsOf(results[i]).toStdString(), want[i].toStdString()) << reads[i].display().toStdString();
         }
     }
 }
@@ -264,6 +270,101 @@ TEST_F(EngineBoundDifferential, EachRunOfOneTextAnswersAsItsOwnValues)
         const DbStatement s(text, values);
         SCOPED_TRACE(s.display().toStdString());
         EXPECT_EQ(BoundOutcome(s).toStdString(), Outcome(s.display()).toStdString());
+    }
+}
+
+// Statements with key lists as the program writes them: "in (?)" and "not in (?)" with one value
+// for all the keys, in a plain statement and in one the translation rewrites, beside other
+// values, in a subquery, in reads and writes.
+struct KeyListStatement {
+    const char* text;   // each "?" after "in (" a key list, the others the values below in order
+    QVector<Variant> others;
+};
+const KeyListStatement kKeyListStatements[] = {
+    {"select fid, mid, bnum from lots where mid in (?) order by fid", {}},
+    {"select mid, qty from stock where mid in (?) order by mid", {}},
+    {"select isnull(price, 0), bnum from lots with(xlock) where mid in (?) order by bnum", {}},
+    {"select bnum from lots where not (mid in (?)) order by bnum", {}},
+    {"select bnum from lots where mid not in (?) order by bnum", {}},
+    {"select bnum from lots where qty >= ? and mid in (?) and bnum <> ? order by bnum", {Variant(0.25), Variant(QStringLiteral("Z"))}},
+    {"select s.mid from stock s where s.mid in (select l.mid from lots l where l.fid in (?)) order by s.mid", {}},
+    {"select count(*) from lots where mid in (?) or fid in (?)", {}},
+    {"select top 2 bnum from lots where mid in (?) order by bnum desc", {}},
+    {"update lots set qty = qty + 1 where mid in (?)", {}},
+    {"update stock set cost = ? where mid not in (?)", {Variant(2.5)}},
+    {"delete from lots where fid in (?) and mid in (?)", {}},
+};
+
+QList<int> KeyRange(int from, int to)
+{
+    QList<int> keys;
+    for (int k = from; k <= to; ++k) keys << k;
+    return keys;
+}
+
+// The key lists each statement runs with: none, one key, several, the same key twice, negative
+// keys; and, for a plain read and a read the translation rewrites, 20,000 keys (more than an
+// engine takes marks in one statement).
+const QList<QList<int>> kKeyLists = {
+    {}, {1}, {2, 2, 1, 3}, {-5, 1}, KeyRange(-10000, 9999),
+};
+bool Runs(const QList<int>& keys, const KeyListStatement& k)
+{
+    return keys.size() < 100 || &k == kKeyListStatements || QByteArray(k.text).contains("with(xlock)");
+}
+
+DbStatement KeyListStatementOf(const KeyListStatement& k, const QList<int>& keys)
+{
+    DbStatement s(QString::fromUtf8(k.text));
+    qsizetype other = 0;
+    for (qsizetype at = s.text.indexOf(u'?'); at >= 0; at = s.text.indexOf(u'?', at + 1))
+        s.values << (s.text.left(at).trimmed().endsWith(QLatin1String("in (")) ? KeyListValue(keys) : k.others.value(other++));
+    return s;
+}
+
+TEST_F(EngineBoundDifferential, KeyListsAnswerAsTheirDisplayTexts)
+{
+    for (const QString& db : {QStringLiteral("bdiffw"), QStringLiteral("bdiffb")}) {
+        Run(QStringLiteral("Use ") + db);
+        Run(QStringLiteral("insert into lots (mid, bnum, qty) values (-5, 'N5', 3)"));
+        Run(QStringLiteral("insert into stock (mid, qty) values (-7, 1)"));
+    }
+    // The writes inside a transaction too.
+    for (const bool inTransaction : {false, true})
+        for (const QList<int>& keys : kKeyLists)
+            for (const KeyListStatement& k : kKeyListStatements) {
+                const bool write = !QByteArray(k.text).startsWith("select");
+                if (!Runs(keys, k) || (inTransaction && !write)) continue;
+                const DbStatement s = KeyListStatementOf(k, keys);
+                SCOPED_TRACE(s.display().left(200).toStdString());
+                const QString written = Answer(QStringLiteral("bdiffw"), s, false, inTransaction);
+                const QString bound = Answer(QStringLiteral("bdiffb"), s, true, inTransaction);
+                EXPECT_EQ(bound.toStdString(), written.toStdString());
+                EXPECT_FALSE(bound.startsWith(u'!')) << bound.toStdString();
+                if (write) EXPECT_EQ(Tables(QStringLiteral("bdiffb")).toStdString(), Tables(QStringLiteral("bdiffw")).toStdString());
+            }
+}
+
+// A posting's reads by key lists, gathered into one exchange with a server.
+TEST_F(EngineBoundDifferential, GatheredKeyListReadsAnswerAsTheirDisplayTexts)
+{
+    auto* const exchanges = dynamic_cast<DbExchanges*>(engine.get());
+    if (!exchanges) GTEST_SKIP() << "an engine in the process has no exchanges to spare";
+    QList<DbStatement> reads;
+    QStringList want;
+    for (const QList<int>& keys : kKeyLists)
+        for (const KeyListStatement& k : kKeyListStatements) {
+            const DbStatement s = KeyListStatementOf(k, keys);
+            if (!s.text.startsWith(QLatin1String("select")) || !Runs(keys, k)) continue;
+            reads << s;
+            want << Answer(QStringLiteral("bdiffw"), s, false, false);
+        }
+    Run(QStringLiteral("Use bdiffb"));
+    QList<DbResult> results;
+    exchanges->ExecuteEach(reads, results);
+    ASSERT_EQ(results.size(), reads.size());
+    for (qsizetype i = 0; i < reads.size(); ++i) {
+        EXPECT_EQ(RowsOf(results[i]).toStdString(), want[i].toStdString()) << reads[i].display().left(200).toStdString();
     }
 }
 

@@ -3,12 +3,22 @@
 // transaction, a lost session, a change of database and a change of the schema, and always
 // answers as the text with the values written in.
 #include "pg_engine_test.h"
+#include "platform/db/KeyLists.h"
 
 namespace {
 
 class PgBound : public PgEngineTest {
 protected:
     pgdb::PgEngine& Pg() { return static_cast<pgdb::PgEngine&>(*engine); }
+    // The statements prepared on the engine's own session, by their names.
+    QStringList OnSession()
+    {
+        DbResult r;
+        Pg().ExecuteNative(QStringLiteral("select name from pg_prepared_statements order by name"), r);
+        QStringList names;
+        for (const DbRow& row : r.rows) names << row.value(0).ToString();
+        return names;
+    }
     QString Bound(const QString& sql, const QVector<Variant>& values)
     {
         return BoundOutcome(DbStatement(sql, values));
@@ -115,6 +125,55 @@ TEST_F(PgBound, AnswersForTheSchemaAsItIsNow)
     EXPECT_EQ(Bound(QStringLiteral("insert into msrglist (mid, b) values (?, ?)"), {Variant(2), Variant(QStringLiteral("x"))}), QString());
     engine->CommitTransaction();
     EXPECT_EQ(Rows(QStringLiteral("select mid, b from msrglist order by mid")), (QStringList{QStringLiteral("1|NULL"), QStringLiteral("2|x")}));
+}
+
+// A prepared statement whose run failed is not run again: its shape is prepared anew, and the
+// statement is freed on the server, which keeps only those the engine still uses.
+TEST_F(PgBound, FreesTheStatementOfAFailedRun)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    Run(QStringLiteral("create unique index ix_mid on msrglist (mid)"));
+    ASSERT_EQ(Insert(1, 1.5), QString());
+    // Looking at the session drops its statements with the next exchange: what is there after
+    // is what the runs below left.
+    OnSession();
+    const qint64 before = Pg().PreparedShapes();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Insert(1, 2.5).startsWith(u'!'));
+        EXPECT_EQ(Insert(10 + i, 2.5), QString());
+    }
+    EXPECT_EQ(Pg().PreparedShapes() - before, 4);
+    EXPECT_EQ(OnSession().size(), 1) << OnSession().join(u' ').toStdString();
+    // Inside a transaction, where the failure is undone to the statement's savepoint, alike.
+    engine->BeginTransaction();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Insert(1, 2.5).startsWith(u'!'));
+        EXPECT_EQ(Insert(20 + i, 2.5), QString());
+    }
+    engine->CommitTransaction();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from msrglist")), QStringList{QStringLiteral("7")});
+    EXPECT_EQ(OnSession().size(), 1) << OnSession().join(u' ').toStdString();
+}
+
+// A key list is one value, an array, whatever its length: one statement prepared on the server
+// for every length of list, and for none.
+TEST_F(PgBound, OneStatementForEveryLengthOfKeyList)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    for (int mid : {1, 5, 9}) ASSERT_EQ(Insert(mid, mid * 1.5), QString());
+    const QString select = QStringLiteral("select mid from msrglist where mid in (?) order by mid");
+    const auto keys = [](int from, int to) {
+        QList<int> k;
+        for (int i = from; i <= to; ++i) k << i;
+        return k;
+    };
+    const qint64 before = Pg().PreparedShapes();
+    ASSERT_EQ(Bound(select, {KeyListValue({1})}), QStringLiteral("1"));
+    EXPECT_EQ(Bound(select, {KeyListValue({5, 9, 5})}), QStringLiteral("5;9"));
+    EXPECT_EQ(Bound(select, {KeyListValue(keys(-10000, 10000))}), QStringLiteral("1;5;9"));
+    EXPECT_EQ(Bound(select, {KeyListValue({})}), QString());
+    EXPECT_EQ(Bound(select, {KeyListValue({-1})}), QString());
+    EXPECT_EQ(Pg().PreparedShapes() - before, 1);
 }
 
 } // namespace
