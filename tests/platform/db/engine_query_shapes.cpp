@@ -289,7 +289,8 @@ TEST_F(EngineQueryShapes, ToolCtrlCStopsTheStatementOnTheServer)
     EXPECT_TRUE(started) << "the statement never showed on the server";
     ::kill(pid_t(tool.processId()), SIGINT);
     EXPECT_TRUE(waitFor(false)) << "the statement runs on after Ctrl-C";
-    EXPECT_TRUE(tool.waitForFinished(120000));
+    // (the wait above may already have seen the tool end, when waitForFinished answers false)
+    EXPECT_TRUE(tool.state() == QProcess::NotRunning || tool.waitForFinished(120000));
     EXPECT_EQ(tool.exitCode(), 130) << tool.readAllStandardError().toStdString();
     PQfinish(admin);
 }

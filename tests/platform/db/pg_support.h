@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QHash>
 #include <atomic>
 #include <mutex>
 #include <libpq-fe.h>
@@ -80,12 +81,29 @@ inline QString NewPrefix()
     return QStringLiteral("t%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
 }
 
+// The process's sessions on the registries of the prefixes its tests hand on to each other, by
+// registry: the check that a test left its registry as made runs there, and a session of its
+// own for every test would cost the server more than the rest of a short test's cleanup. Kept
+// while the registry is (an idle session there stands in the way of nothing the tests do to a
+// registry, which the engine never drops, renames or copies); never closed at the process's end.
+inline QHash<QString, PGconn*>& RegistrySessions()
+{
+    static auto* sessions = new QHash<QString, PGconn*>;
+    return *sessions;
+}
+inline void CloseRegistrySession(const QString& registry)
+{
+    if (PGconn* c = RegistrySessions().take(registry)) PQfinish(c);
+}
+
 // Drops every database whose name starts with prefix but kept (none when empty); whether kept
 // was among them.
 inline bool DropPrefixed(const QString& prefix, const QString& kept = QString())
 {
     bool found = false;
     const std::lock_guard<std::recursive_mutex> hold(MaintenanceLock());
+    for (const QString& registry : RegistrySessions().keys())
+        if (registry.startsWith(prefix) && registry != kept) CloseRegistrySession(registry);
     if (PGconn* c = MaintenanceSession()) {
         PGresult* r = PQexec(c, QStringLiteral("select datname from pg_database where left(datname, %1) = '%2'")
                                     .arg(prefix.size()).arg(prefix).toUtf8().constData());
@@ -108,18 +126,26 @@ inline bool DropPrefixed(const QString& prefix, const QString& kept = QString())
 inline bool DropPrefixedButRegistry(const QString& prefix)
 {
     const QString registry = prefix + QStringLiteral("master");
-    if (!DropPrefixed(prefix, registry))
+    const std::lock_guard<std::recursive_mutex> hold(MaintenanceLock());
+    if (!DropPrefixed(prefix, registry)) {
+        CloseRegistrySession(registry);
         return false;
-    PGconn* c = PQconnectdb(MaintenanceInfo(registry).constData());
-    bool asMade = false;
-    if (PQstatus(c) == CONNECTION_OK) {
-        PGresult* r = PQexec(c, "select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-                                "where n.nspname not in ('pg_catalog', 'information_schema', 'pg_toast') "
-                                "and c.relname <> 'dpx_objects'");
-        asMade = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) == "0";
-        PQclear(r);
     }
-    PQfinish(c);
+    static const char* const count = "select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                                     "where n.nspname not in ('pg_catalog', 'information_schema', 'pg_toast') "
+                                     "and c.relname <> 'dpx_objects'";
+    PGconn*& c = RegistrySessions()[registry];
+    if (!c) c = PQconnectdb(MaintenanceInfo(registry).constData());
+    PGresult* r = PQexec(c, count);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK && PQstatus(c) != CONNECTION_OK) {
+        // the server ended the kept session meanwhile: asked once more in a new one
+        PQclear(r);
+        PQreset(c);
+        r = PQexec(c, count);
+    }
+    const bool asMade = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) == "0";
+    PQclear(r);
+    if (!asMade) CloseRegistrySession(registry);
     return asMade;
 }
 
