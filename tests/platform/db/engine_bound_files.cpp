@@ -205,15 +205,16 @@ TEST_F(EngineBoundFiles, TheEmbeddedEngineTranslatesNoTextPerFile)
     EXPECT_TRUE(QFile::exists(Backdata(QStringLiteral("次 4 '"))));
 }
 
-// A long path, deep in folders named in Chinese, round-trips bound; one longer than the engine
-// can open is refused the same way bound and written in.
+// A long path, deep in folders named in Chinese, round-trips bound; one longer than the engine's
+// file layer opens is refused as too long, bound and written in alike, and the set stays.
 TEST_F(EngineBoundFiles, AVeryLongPath)
 {
     const QString level = QStringLiteral("很长的文件夹名称 it's; -- N'") + QString(40, u'x');
+    const QString name = QStringLiteral("/帐套备份 '一月'");
     QString folder = Folder() + QStringLiteral("/backdata");
-    while (QFile::encodeName(folder + u'/' + level + QStringLiteral("/帐套备份 '一月'")).size() < 470) folder += u'/' + level;
+    while (QFile::encodeName(folder + u'/' + level + name).size() < 470) folder += u'/' + level;
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("/帐套备份 '一月'");
+    const QString file = folder + name;
     SetMark(61);
     Bound(DbStatement(kBackupText, {Variant(file)}));
     SetMark(0);
@@ -222,6 +223,16 @@ TEST_F(EngineBoundFiles, AVeryLongPath)
     Run(QStringLiteral("Use Master"));
     const QString deeper = folder + u'/' + level + u'/' + level;
     ASSERT_TRUE(QDir().mkpath(deeper));
-    const DbStatement tooLong(kBackupText, {Variant(deeper + QStringLiteral("/帐套备份"))});
-    EXPECT_EQ(BoundOutcome(tooLong).toStdString(), Outcome(tooLong.display()).toStdString());
+    ASSERT_TRUE(QFile::copy(file, deeper + name));
+    for (const DbStatement& tooLong : {DbStatement(kBackupText, {Variant(deeper + QStringLiteral("/帐套备份"))}),
+                                       DbStatement(kRestoreText, {Variant(deeper + name)})}) {
+        SCOPED_TRACE(tooLong.text.toStdString());
+        SetMark(62);
+        const QString bound = BoundOutcome(tooLong);
+        EXPECT_TRUE(bound.contains(QStringLiteral("的路径太长"))) << bound.toStdString();
+        Run(QStringLiteral("Use Master"));
+        EXPECT_EQ(bound.toStdString(), Outcome(tooLong.display()).toStdString());
+        EXPECT_EQ(Mark(), QStringLiteral("62"));
+    }
+    EXPECT_FALSE(QFile::exists(deeper + QStringLiteral("/帐套备份")));
 }
