@@ -201,6 +201,7 @@ void DbEngineBase::BackupDatabase(const QString& name, const QString& backupFile
                                            "请确认备份文件夹存在、备份文件名无误，然后再备份一次。")
                                 .arg(QDir::toNativeSeparators(backupFile)));
     if (const QString reserved = sqlitedb::ReservedBackupNameText(backupFile); !reserved.isEmpty()) throw EOleException(reserved);
+    if (const QString longer = sqlitedb::LongBackupPathText(backupFile, true); !longer.isEmpty()) throw EOleException(longer);
     // While it is written the backup is a file of a longer name (and that file's journal): a
     // name the folder cannot take with those endings is refused as too long, before anything
     // is written.

@@ -56,6 +56,14 @@ protected:
     void requireNoWork(const char* what) const;
     // Runs one translated statement: SQL through the engine, the others by their kind.
     void runStatement(const tsql::Statement& s, DbResult& result, int maxRows);
+    // ExecuteBound (EngineBound.h) of a batch that backs a database up or restores one (BACKUP
+    // or RESTORE DATABASE, with the USE and ALTER DATABASE statements around it), each of its
+    // files and logical file names a text value: each value taken where its mark stands, as the
+    // literal written there would be taken, never written into a text. False, nothing run, for
+    // any other statement or values: the caller runs the text with the values written in, which
+    // runs or is refused the same.
+    bool executeBoundAdministration(const QString& tsql, const QVector<Variant>& values, DbResult& result,
+                                    int maxRows, tsql::Target target);
 
     // The engine's own parts.
     virtual void runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows) = 0;

@@ -427,3 +427,45 @@ TEST_F(AccountSets, AnEnginesErrorInADeletionIsToldInTheClerksWords)
                                   + ClerkErrorText(QStringLiteral("disk I/O error")));
     EXPECT_TRUE(Texts().last().endsWith(QStringLiteral("（disk I/O error）"))) << Texts().last().toStdString();
 }
+
+// The backup and restore dialogs with file names a clerk may type that hold quotes, blanks,
+// Chinese, separators, comment marks and a national-literal look: the file is written and read
+// under exactly the name typed.
+class AccountSetsFileNames : public AppTest {};
+
+TEST_F(AccountSetsFileNames, RoundTripThroughTheDialogs)
+{
+    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
+    ASSERT_TRUE(Login(QStringLiteral("site1"), QStringLiteral("admin"), QStringLiteral("tulip")));
+    const QString names[] = {
+        QStringLiteral("周五 it's 'x'"),
+        QStringLiteral("a; drop database site1 -- y"),
+        QStringLiteral("N'z"),
+    };
+    int mark = 30;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        Exec(QStringLiteral("site1"), QStringLiteral("update IDlist set ID=%1 where IDname='MID'").arg(++mark));
+        {
+            TfrmDBBackup f;
+            f.show();
+            DialogScript::ClearLog();
+            f.Edit4->setText(name);
+            f.Button1->Click();
+            EXPECT_EQ(Texts(), QStringList{QStringLiteral("备份成功，心里踏实了\n备份文件：")
+                                           + QDir::toNativeSeparators(Path(QStringLiteral("backdata/")) + name)});
+        }
+        ASSERT_TRUE(QFileInfo(Path(QStringLiteral("backdata/")) + name).isFile());
+        Exec(QStringLiteral("site1"), QStringLiteral("update IDlist set ID=0 where IDname='MID'"));
+        {
+            TfrmDBRestore f;
+            f.show();
+            DialogScript::ClearLog();
+            f.Edit4->setText(name);
+            f.Button1->Click();
+            EXPECT_EQ(Texts(), QStringList{QStringLiteral("帐套还原成功！")});
+        }
+        EXPECT_EQ(Rows(QStringLiteral("site1"), QStringLiteral("select ID from IDlist where IDname='MID'")),
+                  QStringList{QString::number(mark)});
+    }
+}

@@ -1,9 +1,15 @@
 // The data module on a real account set restored from the build's template: the login's
 // parameter reads, a stock-in bill saved and edited through the bill views, the picker
-// texts against the schema, and the pool of a new account set.
+// texts against the schema, the pool of a new account set, and backups and restores of files
+// whatever their names.
 #include "DataProcess.h"
+#include "Executesql.h"
 #include "dmfixture.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/Statement.h"
+#include "testmain/awkwardfiles.h"
+#include <QDir>
+#include <QFile>
 #include <QSet>
 
 namespace {
@@ -244,4 +250,102 @@ TEST_F(DMAccountSet, ABillNumberInUseIsRefusedAtSave)
                           + QStringLiteral("使用，不能保存！请检查“系统参数”中的本期票据月份和编号分类的起始编号。"));
         }
     }
+}
+
+// The module's account-set administration with files whose names hold quotes, blanks, Chinese,
+// separators, comment marks and a national-literal look, in a program folder named so too: an
+// account set created from the template, backed up and restored through the module's own
+// functions comes back, and each statement does what its display text does.
+class DMBackupPaths : public DMTest {
+protected:
+    void SetUp() override
+    {
+        DMTest::SetUp();
+        Connect();
+        if (HasFatalFailure()) return;
+        // A program folder whose own name needs quoting, holding the template of the run's engine.
+        m_program = Folder() + QStringLiteral("/程序 it's; -- N'x");
+        ASSERT_TRUE(QDir().mkpath(m_program + QStringLiteral("/dpxdata")));
+        ASSERT_TRUE(QFile::copy(dpxtest::templateFile(), m_program + QStringLiteral("/dpxdata/materialdb")));
+        SetProgramDir(m_program);
+        ASSERT_TRUE(dm->restoretemplate(QStringLiteral("acct"))) << lastexecsqlerror().toStdString();
+        dbname = QStringLiteral("acct");
+        sqls.clear();
+    }
+    void SetMark(int n)
+    {
+        ASSERT_TRUE(dm->execsql(DbStatement(QStringLiteral("update IDlist set ID=? where IDname='MID'"), {Variant(n)})));
+    }
+    int Mark() { return dm->GetID(QStringLiteral("mid")); }
+    // The display text of the last statement the module sent.
+    QString LastSent() const { return Statements().value(Statements().size() - 1); }
+
+    QString m_program;
+};
+
+// Each file is backed up to and restored from exactly the file named; the display text the
+// trace shows restores the same backup, and a backup made from a display text restores through
+// the module.
+TEST_F(DMBackupPaths, AwkwardFilesRoundTripThroughTheModule)
+{
+    if (!dpxtest::onServer()) {
+        EXPECT_TRUE(QFile::exists(m_program + QStringLiteral("/Database/acct_data.mdf")));
+    }
+    int mark = 20;
+    for (const QString& name : dpxtest::awkwardFileNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = getappsubdir(QStringLiteral("backdata")) + name;
+        SetMark(++mark);
+        ASSERT_TRUE(dm->backupaccountset(QStringLiteral("acct"), file)) << lastexecsqlerror().toStdString();
+        const QString backup = LastSent();
+        EXPECT_EQ(backup, QStringLiteral("BACKUP DATABASE acct TO DISK =") + quotedsqltext(file) + QStringLiteral(" with init"));
+        ASSERT_TRUE(QFileInfo(file).isFile());
+        SetMark(0);
+        ASSERT_TRUE(dm->restoreaccountset(QStringLiteral("acct"), file)) << lastexecsqlerror().toStdString();
+        const QString restore = LastSent();
+        EXPECT_EQ(Mark(), mark);
+        // The texts the trace showed do the same.
+        SetMark(0);
+        ASSERT_TRUE(dm->execsql(restore)) << lastexecsqlerror().toStdString();
+        EXPECT_EQ(Mark(), mark);
+        SetMark(++mark);
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(dm->execsql(backup)) << lastexecsqlerror().toStdString();
+        SetMark(0);
+        ASSERT_TRUE(dm->restoreaccountset(QStringLiteral("acct"), file)) << lastexecsqlerror().toStdString();
+        EXPECT_EQ(Mark(), mark);
+    }
+    EXPECT_EQ(QDir(getappsubdir(QStringLiteral("backdata"))).entryList(QDir::Files | QDir::Hidden).size(), dpxtest::awkwardFileNames().size());
+}
+
+// A refused restore or backup answers False with the reason its display text is refused with,
+// and leaves the set as it was.
+TEST_F(DMBackupPaths, ARefusalIsTheDisplayTextsAndKeepsTheSet)
+{
+    SetMark(7);
+    const QString notes = getappsubdir(QStringLiteral("backdata")) + QStringLiteral("notes; it's");
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no backup at all");
+    }
+    const std::pair<bool, QString> cases[] = {
+        {false, notes},
+        {false, getappsubdir(QStringLiteral("backdata")) + QStringLiteral("nosuch 'one'")},
+        {true, m_program + QStringLiteral("/no such folder/it's")},
+    };
+    for (const auto& [backup, file] : cases) {
+        SCOPED_TRACE(file.toStdString());
+        messages.clear();
+        const bool ok = backup ? dm->backupaccountset(QStringLiteral("acct"), file) : dm->restoreaccountset(QStringLiteral("acct"), file);
+        EXPECT_FALSE(ok);
+        const QString why = lastexecsqlerror();
+        const QString sent = LastSent();
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(Mark(), 7);
+        EXPECT_FALSE(dm->execsql(sent));
+        EXPECT_EQ(lastexecsqlerror(), why);
+        EXPECT_EQ(Mark(), 7);
+    }
+    EXPECT_FALSE(QFile::exists(m_program + QStringLiteral("/no such folder")));
 }

@@ -230,7 +230,8 @@ void PgEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& values,
     PgShape shape;
     QString written;
     if (!boundShape(tsql, values, maxRows, shape, written)) {
-        Execute(BoundStatementText(tsql, values), result, maxRows);
+        if (!executeBoundAdministration(tsql, values, result, maxRows, tsql::Target::Server))
+            Execute(BoundStatementText(tsql, values), result, maxRows);
         return;
     }
     result.Clear();

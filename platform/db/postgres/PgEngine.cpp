@@ -528,6 +528,7 @@ void PgEngine::RestoreDatabase(const QString& name, const QString& backupFile, c
     const QString target = newServerName(name);
     if (!QFileInfo(backupFile).isFile())
         throw EOleException(sqlitedb::NoBackupFileText(QDir::toNativeSeparators(backupFile)));
+    if (const QString longer = sqlitedb::LongBackupPathText(backupFile, false); !longer.isEmpty()) throw EOleException(longer);
     if (!IsEmbeddedBackup(backupFile)) {
         // The server's own dump format carries statements that its restore tool runs; it is not
         // read. Backups are written in the portable format, which holds rows only.

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <functional>
@@ -801,6 +802,26 @@ QString NoBackupFileText(const QString& backupFile)
 {
     return QStringLiteral("找不到备份文件 '%1'（它不存在，或者不是一个文件），还原已取消，帐套未作改动。请选择一个存在的备份文件再还原。")
         .arg(backupFile);
+}
+
+QString LongBackupPathText(const QString& backupFile, bool writing)
+{
+    // The file layer takes a full path of fewer than mxPathname bytes, its last separator and
+    // ending zero counted.
+    const sqlite3_vfs* const vfs = sqlite3_vfs_find(nullptr);
+    const qsizetype most = vfs ? vfs->mxPathname : 512;
+    qsizetype added = writing ? UnfinishedBackupSuffix().size() : 0;
+    qsizetype side = 0;
+    for (const QString& s : SideFileSuffixes()) side = std::max(side, s.size());
+    added += side;
+    const qsizetype allowed = most - 2 - added;
+    if (QFile::encodeName(QFileInfo(backupFile).absoluteFilePath()).size() <= allowed) return QString();
+    return QStringLiteral("备份文件“%1”的路径太长：连同文件夹最多 %2 个字节（一个汉字占 3 个字节），%3。"
+                          "请把备份文件放在路径短一些的文件夹里再%4。")
+        .arg(QDir::toNativeSeparators(backupFile))
+        .arg(allowed)
+        .arg(writing ? QStringLiteral("备份没有完成，数据未作改动") : QStringLiteral("还原已取消，帐套未作改动"),
+             writing ? QStringLiteral("备份") : QStringLiteral("还原"));
 }
 
 bool IsPoolTable(const QString& table)

@@ -74,6 +74,11 @@ void BackupStep(const QString& partFile);
 QString NotABackupText(const QString& backupFile);
 // The refusal of a backup file that is not there: both engines say so.
 QString NoBackupFileText(const QString& backupFile);
+// The refusal of a backup file to write (writing) or to read whose path, with its folders, is
+// longer than the embedded engine's file layer opens, counting the endings of the files the
+// engine keeps beside it for a while; empty for any other. Both engines write and read backups
+// through that layer.
+QString LongBackupPathText(const QString& backupFile, bool writing);
 
 // The bill-number pool's flag columns are the account set's own: a backup carries the set's.
 bool IsPoolTable(const QString& table);

@@ -264,6 +264,8 @@ void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& val
     const BoundRoute route = boundShape(entry, values, shape);
     // A translation for another database than master: in master the written text runs.
     if (route == BoundRoute::Written || (route == BoundRoute::Translated && isMaster(m_current))) {
+        if (route == BoundRoute::Written && executeBoundAdministration(tsql, values, result, maxRows, tsql::Target::Embedded))
+            return;
         Execute(BoundStatementText(tsql, values), result, maxRows);
         return;
     }

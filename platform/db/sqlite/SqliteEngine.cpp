@@ -1260,6 +1260,7 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
     checkDatabaseName(name);
     if (!QFileInfo(backupFile).isFile())
         throw EOleException(NoBackupFileText(QDir::toNativeSeparators(backupFile)));
+    if (const QString longer = LongBackupPathText(backupFile, false); !longer.isEmpty()) throw EOleException(longer);
     if (!looksLikeDatabaseFile(backupFile))
         throw EOleException(NotABackupText(backupFile));
     DbDatabaseInfo info;

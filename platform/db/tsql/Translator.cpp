@@ -47,14 +47,41 @@ int statementEnd(const Toks& t, int i)
 
 // ----- administration -----
 
-QString expectString(const Toks& t, int& i)
+// The texts a batch's marks stand for, where the batch's values come apart from its text; before:
+// the marks of the batch ahead of the statement read.
+struct MarkTexts {
+    const QStringList* texts = nullptr;
+    int before = 0;
+};
+
+bool isMark(const Token& t)
+{
+    return t.kind == TokKind::Word && t.text == u'?';
+}
+
+int marksIn(const Toks& t, int from, int to)
+{
+    int n = 0;
+    for (int j = from; j < to; ++j) n += isMark(t[j]) ? 1 : 0;
+    return n;
+}
+
+// A literal text (a file, a logical file name), or a mark standing for one; s counts the marks.
+QString expectString(const Toks& t, int& i, const MarkTexts& marks, Statement& s)
 {
     if (i < t.size() && t[i].isOp("=")) ++i;
+    if (i < t.size() && marks.texts && isMark(t[i])) {
+        const int k = marks.before + marksIn(t, 0, i);
+        if (k >= marks.texts->size()) syntaxError(t, i);
+        ++s.marks;
+        ++i;
+        return marks.texts->at(k);
+    }
     if (i >= t.size() || t[i].kind != TokKind::String) syntaxError(t, i);
     return t[i++].text;
 }
 
-Statement parseAdmin(const Toks& t)
+Statement parseAdmin(const Toks& t, const MarkTexts& marks)
 {
     Statement s;
     const Token& first = t[0];
@@ -72,24 +99,24 @@ Statement parseAdmin(const Toks& t)
         s.kind = StmtKind::Backup;
         if (i + 1 >= t.size() || !t[i].isWord("to") || !t[i + 1].isWord("disk")) syntaxError(t, i);
         i += 2;
-        s.path = LocalPath(expectString(t, i));
+        s.path = LocalPath(expectString(t, i, marks, s));
         i = t.size();   // WITH INIT, FORMAT, ...: nothing to do for a one-file backup
     } else if (first.isWord("restore")) {
         s.kind = StmtKind::Restore;
         if (i + 1 >= t.size() || !t[i].isWord("from") || !t[i + 1].isWord("disk")) syntaxError(t, i);
         i += 2;
-        s.path = LocalPath(expectString(t, i));
+        s.path = LocalPath(expectString(t, i, marks, s));
         if (i < t.size() && t[i].isWord("with")) {
             ++i;
             while (i < t.size()) {
                 if (t[i].isWord("replace")) { s.replace = true; ++i; }
                 else if (t[i].isWord("move")) {
                     ++i;
-                    if (i >= t.size() || t[i].kind != TokKind::String) syntaxError(t, i);
-                    ++i;
+                    if (i >= t.size() || t[i].isOp("=")) syntaxError(t, i);
+                    expectString(t, i, marks, s);   // the logical file's name
                     if (i >= t.size() || !t[i].isWord("to")) syntaxError(t, i);
                     ++i;
-                    const QString target = LocalPath(expectString(t, i));
+                    const QString target = LocalPath(expectString(t, i, marks, s));
                     // The first MOVE names the data file; the log file has no counterpart here.
                     if (s.dataFile.isEmpty()) s.dataFile = target;
                 } else if (t[i].isWord("file")) { ++i; if (i < t.size() && t[i].isOp("=")) i += 2; }
@@ -143,7 +170,7 @@ void refuseTransactions(const Toks& t)
     }
 }
 
-Statement translateOne(const Toks& t, bool currentIsMaster, Target target);
+Statement translateOne(const Toks& t, bool currentIsMaster, Target target, const MarkTexts& marks = {});
 
 Statement translateIf(const Toks& t, bool currentIsMaster, Target target)
 {
@@ -161,7 +188,7 @@ Statement translateIf(const Toks& t, bool currentIsMaster, Target target)
     return s;
 }
 
-Statement translateOne(const Toks& t, bool currentIsMaster, Target target)
+Statement translateOne(const Toks& t, bool currentIsMaster, Target target, const MarkTexts& marks)
 {
     const Token& first = t[0];
     Statement s;
@@ -176,7 +203,7 @@ Statement translateOne(const Toks& t, bool currentIsMaster, Target target)
     if (t.size() == 1 && oneOf(first, {"select", "insert", "update", "delete"})) syntaxError(t, 1);
     if (first.isWord("set") || first.isWord("go")) { s.kind = StmtKind::Nothing; return s; }
     if (t.size() > 1 && t[1].isWord("database") && oneOf(first, {"create", "drop", "backup", "restore", "alter"}))
-        return parseAdmin(t);
+        return parseAdmin(t, marks);
     if (first.isWord("create")) { s.sql = translateCreate(t, currentIsMaster, target); return s; }
     if (first.isWord("alter") && t.size() > 1 && t[1].isWord("table")) { s.sql = translateAlterTable(t, currentIsMaster); return s; }
     if (first.isWord("drop") && t.size() > 1 && oneOf(t[1], {"table", "view", "index"})) {
@@ -191,21 +218,8 @@ Statement translateOne(const Toks& t, bool currentIsMaster, Target target)
     return s;
 }
 
-} // namespace
-
-} // namespace translation
-
-QString LocalPath(const QString& path)
+Batch translateBatch(const QString& tsqlText, bool currentIsMaster, Target target, const QStringList* markTexts)
 {
-    QString p = path;
-    p.replace(u'\\', u'/');
-    while (p.contains(QLatin1String("//"))) p.replace(QLatin1String("//"), QLatin1String("/"));
-    return p;
-}
-
-Batch TranslateBatch(const QString& tsqlText, bool currentIsMaster, Target target)
-{
-    using namespace translation;
     if (isPlainStatement(tsqlText, target)) {
         Statement st;
         st.sql << tsqlText;
@@ -237,7 +251,7 @@ Batch TranslateBatch(const QString& tsqlText, bool currentIsMaster, Target targe
         } else
             end = statementEnd(toks, i);
         const Toks part = toks.mid(i, end - i);
-        Statement st = translateOne(part, currentIsMaster, target);
+        Statement st = translateOne(part, currentIsMaster, target, MarkTexts{markTexts, markTexts ? marksIn(toks, 0, i) : 0});
         for (int k = 0; k + 1 < part.size(); ++k)
             if (part[k].isName("master") && part[k + 1].isOp(".")) st.mentionsMaster = true;
         if (st.mentionsMaster) st.source = Render(part);
@@ -245,6 +259,28 @@ Batch TranslateBatch(const QString& tsqlText, bool currentIsMaster, Target targe
         i = end;
     }
     return batch;
+}
+
+} // namespace
+
+} // namespace translation
+
+QString LocalPath(const QString& path)
+{
+    QString p = path;
+    p.replace(u'\\', u'/');
+    while (p.contains(QLatin1String("//"))) p.replace(QLatin1String("//"), QLatin1String("/"));
+    return p;
+}
+
+Batch TranslateBatch(const QString& tsql, bool currentIsMaster, Target target)
+{
+    return translation::translateBatch(tsql, currentIsMaster, target, nullptr);
+}
+
+Batch TranslateBatch(const QString& tsql, const QStringList& markTexts, bool currentIsMaster, Target target)
+{
+    return translation::translateBatch(tsql, currentIsMaster, target, &markTexts);
 }
 
 std::shared_ptr<const Batch> TranslationCache::Get(const QString& text, bool currentIsMaster)

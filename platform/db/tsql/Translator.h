@@ -35,6 +35,7 @@ struct Statement {
     QString path;
     QString dataFile;
     bool replace = false;
+    int marks = 0;               // the marks ("?") whose texts it took as its files (TranslateBatch with mark texts)
     QString condition;
     bool negate = false;
     std::shared_ptr<Statement> body;
@@ -78,6 +79,11 @@ QString TruncationMessage(const QString& engineMessage);
 // T-SQL the layer cannot give the same meaning (LEFT(), YEAR(), CONVERT() with a style, text
 // added to a number, ...) raises EOleException with a Chinese message naming the construct.
 Batch TranslateBatch(const QString& tsql, bool currentIsMaster, Target target = Target::Embedded);
+// The same for a batch whose values come apart from its text, each mark ("?") standing for the
+// next of markTexts: a mark where BACKUP or RESTORE takes a file or a logical file's name takes
+// its text as the literal there would (Statement::marks counts them); a mark anywhere else stays
+// a mark. Not cached.
+Batch TranslateBatch(const QString& tsql, const QStringList& markTexts, bool currentIsMaster, Target target);
 
 // A bounded cache of translations.
 class TranslationCache {
