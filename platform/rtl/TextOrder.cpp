@@ -89,6 +89,14 @@ public:
         return Q_LIKELY(w != kUnknown) ? w : learnDeciding(c);
     }
 
+    // The weight of c where c follows a character that begins no contraction: its weight where
+    // it takes part in contractions only as their last character; else kSlow.
+    quint32 followingWeight(char16_t c)
+    {
+        const quint32 w = weight(c);
+        return m_joins[c] == kFollows && w > kSlow ? w : kSlow;
+    }
+
     Q_NEVER_INLINE quint32 learnDeciding(char16_t c)
     {
         const quint32 w = weight(c);
@@ -356,6 +364,21 @@ Q_ALWAYS_INLINE quint32 decidingWeight(Order& o, const char* text, qsizetype n, 
     return o.decidingWeight(c);
 }
 
+// Whether the character of a UTF-8 text that ends before its byte `at` begins no contraction
+// with the one at `at`: there is none (at 0), or it is one of ASCII or of three bytes with a
+// weight of its own that leads none. False where that is not told so simply (an ignorable
+// character passes the one before it on).
+bool beginsNone(Order& o, const char* text, qsizetype at)
+{
+    if (at == 0) return true;
+    char16_t c;
+    if (static_cast<unsigned char>(text[at - 1]) < 0x80)
+        c = char16_t(text[at - 1]);
+    else if (at < 3 || !chineseAt(text, at, at - 3, c))
+        return false;
+    return !(o.joins(c) & kLeads) && o.weight(c) > kSlow;
+}
+
 // UTF-8 texts compared by their characters' weights, or by the collator where those do not tell.
 Q_NEVER_INLINE int compareUtf8ByWeights(const char* a, qsizetype na, const char* b, qsizetype nb)
 {
@@ -446,7 +469,13 @@ Q_NEVER_INLINE int compareUtf8(const char* a, qsizetype na, const char* b, qsize
             char16_t ca, cb;
             if (chineseAt(a, na, at, ca) && chineseAt(b, nb, at, cb)) {
                 Order& o = order();
-                const quint32 wa = o.decidingWeight(ca), wb = o.decidingWeight(cb);
+                quint32 wa = o.decidingWeight(ca), wb = o.decidingWeight(cb);
+                // A character that only ends contractions (阳 of 沈阳, 庆 of 重庆) weighs alone
+                // after one that begins none.
+                if ((wa == kSlow || wb == kSlow) && beginsNone(o, a, at)) {
+                    if (wa == kSlow) wa = o.followingWeight(ca);
+                    if (wb == kSlow) wb = o.followingWeight(cb);
+                }
                 if (wa != kSlow && wb != kSlow && wa != wb) return wa < wb ? -1 : 1;
             }
         }
