@@ -29,6 +29,11 @@ constexpr quint32 kSlow = 2;        // several weights, or one that depends on i
 constexpr quint8 kLeads = 1;     // stands before the last character of one
 constexpr quint8 kFollows = 2;   // stands after the first character of one
 
+// Order::decidingWeight's answers, kUnknown until asked: a table of the program's image rather
+// than of the order's object, so that the comparisons' hottest look-up needs neither the
+// object's first-use check nor its address.
+constinit std::atomic<quint32> g_deciding[0x10000] = {};
+
 // The collator and the first-level weight of every character of the Basic Multilingual Plane,
 // looked up at its first use. Comparing two texts by these weights, character after
 // character, gives the collator's answer wherever their letters differ, at a fraction of its
@@ -80,18 +85,27 @@ public:
     // part in no contraction; else kSlow. One look-up for what weight and joins tell together.
     quint32 decidingWeight(char16_t c)
     {
-        const quint32 w = m_deciding[c].load(std::memory_order_relaxed);
+        const quint32 w = g_deciding[c].load(std::memory_order_relaxed);
         return Q_LIKELY(w != kUnknown) ? w : learnDeciding(c);
     }
 
-private:
+    // The weight of c where c follows a character that begins no contraction: its weight where
+    // it takes part in contractions only as their last character; else kSlow.
+    quint32 followingWeight(char16_t c)
+    {
+        const quint32 w = weight(c);
+        return m_joins[c] == kFollows && w > kSlow ? w : kSlow;
+    }
+
     Q_NEVER_INLINE quint32 learnDeciding(char16_t c)
     {
         const quint32 w = weight(c);
         const quint32 d = w == kIgnorable || m_joins[c] ? kSlow : w;
-        m_deciding[c].store(d, std::memory_order_relaxed);
+        g_deciding[c].store(d, std::memory_order_relaxed);
         return d;
     }
+
+private:
 
     // A character's weight at its first use, kept (the comparisons stay small without it).
     Q_NEVER_INLINE quint32 learn(char16_t c)
@@ -137,7 +151,6 @@ private:
 
     UCollator* m_collator = nullptr;
     std::atomic<quint32> m_weight[0x10000] = {};
-    std::atomic<quint32> m_deciding[0x10000] = {};   // decidingWeight's answers, kUnknown until asked
     quint8 m_joins[0x10000] = {};   // set before the first use
 };
 
@@ -351,6 +364,21 @@ Q_ALWAYS_INLINE quint32 decidingWeight(Order& o, const char* text, qsizetype n, 
     return o.decidingWeight(c);
 }
 
+// Whether the character of a UTF-8 text that ends before its byte `at` begins no contraction
+// with the one at `at`: there is none (at 0), or it is one of ASCII or of three bytes with a
+// weight of its own that leads none. False where that is not told so simply (an ignorable
+// character passes the one before it on).
+bool beginsNone(Order& o, const char* text, qsizetype at)
+{
+    if (at == 0) return true;
+    char16_t c;
+    if (static_cast<unsigned char>(text[at - 1]) < 0x80)
+        c = char16_t(text[at - 1]);
+    else if (at < 3 || !chineseAt(text, at, at - 3, c))
+        return false;
+    return !(o.joins(c) & kLeads) && o.weight(c) > kSlow;
+}
+
 // UTF-8 texts compared by their characters' weights, or by the collator where those do not tell.
 Q_NEVER_INLINE int compareUtf8ByWeights(const char* a, qsizetype na, const char* b, qsizetype nb)
 {
@@ -425,7 +453,10 @@ char32_t LikeFolded(char32_t c)
     return QChar::toCaseFolded(WidthFolded(c));
 }
 
-int CompareTextsUtf8(const char* a, qsizetype na, const char* b, qsizetype nb)
+namespace {
+
+// CompareTextsUtf8 where its shortcut below does not decide.
+Q_NEVER_INLINE int compareUtf8(const char* a, qsizetype na, const char* b, qsizetype nb)
 {
     // Texts that first differ inside a Chinese character of each (three bytes), the commonest
     // case of a sort of names: those two characters decide where they decide by themselves.
@@ -438,7 +469,13 @@ int CompareTextsUtf8(const char* a, qsizetype na, const char* b, qsizetype nb)
             char16_t ca, cb;
             if (chineseAt(a, na, at, ca) && chineseAt(b, nb, at, cb)) {
                 Order& o = order();
-                const quint32 wa = o.decidingWeight(ca), wb = o.decidingWeight(cb);
+                quint32 wa = o.decidingWeight(ca), wb = o.decidingWeight(cb);
+                // A character that only ends contractions (阳 of 沈阳, 庆 of 重庆) weighs alone
+                // after one that begins none.
+                if ((wa == kSlow || wb == kSlow) && beginsNone(o, a, at)) {
+                    if (wa == kSlow) wa = o.followingWeight(ca);
+                    if (wb == kSlow) wb = o.followingWeight(cb);
+                }
                 if (wa != kSlow && wb != kSlow && wa != wb) return wa < wb ? -1 : 1;
             }
         }
@@ -458,6 +495,54 @@ int CompareTextsUtf8(const char* a, qsizetype na, const char* b, qsizetype nb)
         if (wa != kSlow && wb != kSlow && wa != wb) return wa < wb ? -1 : 1;
     }
     return compareUtf8ByWeights(a, na, b, nb);
+}
+
+
+// The character of three bytes (a Chinese one) that begins at p, of three bytes or more: its
+// code in c; false where none begins there. The three bytes checked at once.
+Q_ALWAYS_INLINE bool threeByteChar(const unsigned char* p, char16_t& c)
+{
+    const quint32 w = quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16;
+    if ((w & 0xC0C0F0u) != 0x8080E0u) return false;
+    c = char16_t(((w & 0x0Fu) << 12) | ((w >> 2) & 0xFC0u) | ((w >> 16) & 0x3Fu));
+    return true;
+}
+
+} // namespace
+
+int CompareTextsUtf8(const char* a, qsizetype na, const char* b, qsizetype nb)
+{
+    // A sort of names compares most often texts that first differ inside a Chinese character of
+    // each, where those two characters' weights decide, as compareUtf8 finds too; next most
+    // often the same name twice, or a name and a longer one that begins with it. Here only what
+    // those take: no branch on how far back the character begins, its bytes checked at once,
+    // the weights read straight from their table; anything else (a weight not looked up yet
+    // among it) goes the whole way.
+    const qsizetype n = std::min(na, nb);
+    qsizetype at = samePrefix(a, b, n);
+    if (at < n) {
+        at -= qsizetype(at > 0 && continuationByte(a[at]));
+        at -= qsizetype(at > 0 && continuationByte(a[at]));
+        char16_t ca, cb;
+        if (na - at >= 3 && nb - at >= 3 && threeByteChar(reinterpret_cast<const unsigned char*>(a) + at, ca)
+            && threeByteChar(reinterpret_cast<const unsigned char*>(b) + at, cb)) {
+            const quint32 wa = g_deciding[ca].load(std::memory_order_relaxed);
+            const quint32 wb = g_deciding[cb].load(std::memory_order_relaxed);
+            if (wa != wb && std::min(wa, wb) > kSlow) return wa < wb ? -1 : 1;
+        }
+    } else if (na == nb) {
+        return 0;   // the same bytes
+    } else {
+        // One text begins with the whole other: where the longer one goes on with a Chinese
+        // character that decides by itself, the shorter comes first (with or without blanks at
+        // its end: the longer has that character's weight beyond all of the shorter's).
+        const char* longer = na > nb ? a : b;
+        char16_t c;
+        if (std::max(na, nb) - n >= 3 && threeByteChar(reinterpret_cast<const unsigned char*>(longer) + n, c)
+            && g_deciding[c].load(std::memory_order_relaxed) > kSlow)
+            return na < nb ? -1 : 1;
+    }
+    return compareUtf8(a, na, b, nb);
 }
 
 } // namespace rtl

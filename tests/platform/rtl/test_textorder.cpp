@@ -110,6 +110,25 @@ TEST(TextOrder, TextsApartInAChineseCharacter)
                 << x.toHex().constData() << " / " << y.toHex().constData();
 }
 
+// A name against itself and against longer names that begin with it, the way a sort of names
+// meets them most: the UTF-8 form answers as the collator does, also where the shorter one ends
+// in blanks, the longer goes on with blanks, a character that weighs with the one before it
+// (重庆, 沈阳) or one of no Chinese.
+TEST(TextOrder, NamesAgainstLongerNamesBeginningWithThem)
+{
+    const QStringList names = {QStringLiteral("张"), QStringLiteral("张 "), QStringLiteral("重"), QStringLiteral("沈"),
+                               QStringLiteral("钢筋"), QString()};
+    const QStringList more = {QString(), QStringLiteral("三"), QStringLiteral("庆"), QStringLiteral("阳"), QStringLiteral(" "),
+                              QStringLiteral(" 三"), QStringLiteral("a"), QStringLiteral("​"), QStringLiteral("́"),
+                              QStringLiteral("　")};
+    for (const QString& a : names)
+        for (const QString& m : more) {
+            const QString b = a + m;
+            for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}})
+                EXPECT_EQ(utf8(x, y), rtl::CompareTextsSlowly(x, y)) << x.toStdString() << " / " << y.toStdString();
+        }
+}
+
 // Every text that begins with a prefix sorts within the prefix's range, on both forms; codes of
 // digits, letters, '-', '_' and Chinese have the range from the code itself, one that ends in a
 // character that may join the next (沈 before 阳, ü before a tone mark) from the code cut back.
