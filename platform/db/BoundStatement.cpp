@@ -2,6 +2,7 @@
 #include "EngineBound.h"
 #include "Statement.h"
 #include "KeyLists.h"
+#include "platform/db/tsql/SqlLexer.h"
 #include "platform/rtl/Format.h"
 
 namespace {
@@ -56,6 +57,20 @@ QString BoundStatementText(const QString& tsql, const QVector<Variant>& values)
         out += c;
     }
     return out;
+}
+
+qsizetype StatementMarks(const QString& sql, const std::function<void(qsizetype from, qsizetype to)>& each)
+{
+    tsql::SqlLexer lex(sql);
+    qsizetype marks = 0;
+    for (tsql::SqlToken t = lex.next(); t.kind != tsql::SqlKind::End; t = lex.next()) {
+        if (t.kind == tsql::SqlKind::Unclosed) return -1;
+        if (t.kind != tsql::SqlKind::Parameter) continue;
+        if (lex.text(t) != u"?") return -1;
+        ++marks;
+        if (each) each(t.from, t.to);
+    }
+    return marks;
 }
 
 void ExecuteStatement(DbEngine& engine, const DbStatement& s, DbResult& result, int maxRows)
