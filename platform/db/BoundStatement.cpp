@@ -1,7 +1,6 @@
 // The text a statement with its values apart stands for.
 #include "EngineBound.h"
 #include "Statement.h"
-#include "KeyLists.h"
 #include "platform/db/tsql/SqlLexer.h"
 #include "platform/rtl/Format.h"
 
@@ -84,8 +83,6 @@ void ExecuteStatement(DbEngine& engine, const DbStatement& s, DbResult& result, 
 
 std::unique_ptr<DbCursor> OpenStatementCursor(DbEngine& engine, const DbStatement& s, int firstRows)
 {
-    // A cursor's bound form does not read key lists yet: a statement holding one opens on its
-    // display text, the keys written as integers.
-    DbBoundStatements* const bound = s.values.isEmpty() || HasKeyList(s.values) ? nullptr : engine.BoundStatements();
+    DbBoundStatements* const bound = s.values.isEmpty() ? nullptr : engine.BoundStatements();
     return bound ? bound->OpenBoundCursor(s.text, s.values, firstRows) : engine.OpenCursor(s.display(), firstRows);
 }
