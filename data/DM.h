@@ -611,8 +611,8 @@ protected:
                      double& cost);
     // The condition that narrows "code like 'c%'" on a tree table to the real subtree of the
     // node(s) coded c: empty when the prefix selects nothing else; otherwise " and <idcolumn>
-    // in (...)" with the keys of the subtree.
-    QString subtreecondition(const QString& tablename, const QString& code, const QString& idcolumn);
+    // in (?)" with the keys of the subtree as one key list.
+    DbStatement subtreecondition(const QString& tablename, const QString& code, const QString& idcolumn);
     // The bill-master terms of an item of kind 2 to 5 (getnumcostbycode): the masters' column of
     // its code (which its code pattern is matched against), its tree table and the masters' key
     // column of it.

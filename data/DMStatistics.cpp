@@ -3,6 +3,7 @@
 // of tree nodes the reports use as rows and columns.
 #include "DM.h"
 #include "DataProcess.h"
+#include "KeyConditions.h"
 #include "frmconst.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
@@ -15,8 +16,6 @@
 #include <functional>
 
 namespace {
-
-QString num(int v) { return QString::number(v); }
 
 TClientDataSetPtr opened(const TDataPacket& packet)
 {
@@ -71,7 +70,7 @@ void TrmtDM::readnumcost(const DbStatement& sql, const QString& numfield, const 
     tempqry->Close();
 }
 
-QString TrmtDM::subtreecondition(const QString& tablename, const QString& code, const QString& idcolumn)
+DbStatement TrmtDM::subtreecondition(const QString& tablename, const QString& code, const QString& idcolumn)
 {
     OpenindicatinnDB(dbname);
     TQueryPtr query(NewQuery());
@@ -85,11 +84,8 @@ QString TrmtDM::subtreecondition(const QString& tablename, const QString& code, 
                       query->FieldByName(QStringLiteral("code"))->AsString()});
     const QList<int> keys = subtreekeys(nodes, code);
     if (keys.isEmpty())
-        return QString();
-    QStringList texts;
-    for (int k : keys)
-        texts << num(k);
-    return QStringLiteral(" and ") + idcolumn + QStringLiteral(" in (") + texts.join(QLatin1Char(',')) + QStringLiteral(")");
+        return DbStatement();
+    return DbStatement(QStringLiteral(" and ")) + keysin(idcolumn, keys);
 }
 
 QList<int> TrmtDM::subtreekeys(const QList<TPeriodFigures::Node>& nodes, const QString& code)

@@ -670,8 +670,6 @@ bool TrmtDM::reverseexcycledetaillist(int exdetailid)
 bool TrmtDM::setbillaudited(const QString& table, int fid, bool audited, const QString& assessor)
 {
     return execwrite(PostingVerb::Update, table,
-                     DbStatement(QStringLiteral("update ") + table + QStringLiteral(" set assessor=?")
-                                     + (audited ? QStringLiteral(",brecorded=1") : QStringLiteral(",brecorded=0"))
-                                     + QStringLiteral(" where fid=?"),
-                                 {quotedvalue(assessor), value(fid)}));
+                     DbStatement(QStringLiteral("update ") + table + QStringLiteral(" set assessor=?,brecorded=? where fid=?"),
+                                 {quotedvalue(assessor), Variant(audited ? 1 : 0), value(fid)}));
 }

@@ -3,6 +3,7 @@
 
 #include "DM.h"
 #include "DataProcess.h"
+#include "KeyConditions.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-QString literal(int v) { return vartosqlvalue(Variant(v)); }
 Variant value(int v) { return sqlvalue(Variant(v)); }
 Variant value(bool v) { return sqlvalue(Variant(v)); }
 Variant value(const QString& v) { return sqlvalue(Variant(v)); }
@@ -57,13 +57,9 @@ DbStatement Trsnode::updatesql() const
     return DbStatement(sql + QStringLiteral(" where fid=?"), values);
 }
 
-QString Trsnode::deletesql(const QList<int>& fids) const
+DbStatement Trsnode::deletesql(const QList<int>& fids) const
 {
-    QStringList keys;
-    for (int f : fids)
-        keys << literal(f);
-    return QStringLiteral("delete ") + tablename + QStringLiteral(" where fid in (") + keys.join(QLatin1Char(','))
-           + QLatin1Char(')');
+    return DbStatement(QStringLiteral("delete ") + tablename + QStringLiteral(" where ")) + keysin(QStringLiteral("fid"), fids);
 }
 
 QList<int> Trsnode::storedsubtree() const
@@ -75,12 +71,7 @@ QList<int> Trsnode::storedsubtree() const
     QList<int> level{fid};
     TClientDataSetPtr rows(NewClientDataSet());
     while (!level.isEmpty()) {
-        QStringList keys;
-        for (int f : level)
-            keys << literal(f);
-        rows->SetData(rmtDM->gettabledata(tablename, QStringLiteral("fid"),
-                                          QStringLiteral("pfid in (") + keys.join(QLatin1Char(',')) + QLatin1Char(')'),
-                                          20));
+        rows->SetData(rmtDM->gettabledata(tablename, QStringLiteral("fid"), keysin(QStringLiteral("pfid"), level), 20));
         level.clear();
         if (!rows->Active())
             break;
@@ -186,8 +177,11 @@ TTreeNode* TRSNodes::loadboot(const DbStatement& condition)
     return node;
 }
 
-TTreeNode* TRSNodes::showboot() { return loadboot(QStringLiteral("pfid=0")); }
-TTreeNode* TRSNodes::showbootvisibled() { return loadboot(QStringLiteral("pfid=0 and visibled=1")); }
+TTreeNode* TRSNodes::showboot() { return loadboot(DbStatement(QStringLiteral("pfid=?"), {Variant(0)})); }
+TTreeNode* TRSNodes::showbootvisibled()
+{
+    return loadboot(DbStatement(QStringLiteral("pfid=? and visibled=?"), {Variant(0), Variant(true)}));
+}
 
 void TRSNodes::loadchildren(TTreeNode* treenode, bool visibleonly)
 {
@@ -196,7 +190,7 @@ void TRSNodes::loadchildren(TTreeNode* treenode, bool visibleonly)
         return;
     DbStatement condition(QStringLiteral("Pfid=?"), {value(r->fid)});
     if (visibleonly)
-        condition.text += QStringLiteral(" and visibled=1");
+        condition += DbStatement(QStringLiteral(" and visibled=?"), {Variant(true)});
     auto rows = readrows(condition);
     for (auto& row : rows) {
         Trsnode* child = row.get();

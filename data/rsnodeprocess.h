@@ -53,7 +53,7 @@ public:
     // expanded, ischecked here.
     virtual QList<std::pair<QString, Variant>> extracolumns() const;
     // The delete of the given rows (the record's row and its stored descendants).
-    QString deletesql(const QList<int>& fids) const;
+    DbStatement deletesql(const QList<int>& fids) const;
     // The keys of the record's row and every stored row below it, by their parent keys.
     QList<int> storedsubtree() const;
 };

@@ -341,7 +341,7 @@ DbStatement Tfrmquerydetail::commonconditions(const QString& master, const QStri
     s += periodcondition(master);
     if (CheckBox4->Checked())
         s += datecondition(master + QStringLiteral("bdate"), Edit6->text(), Edit7->text());
-    s += QStringLiteral(" and ") + master + (RadioGroup1->ItemIndex() == 1 ? QStringLiteral("brecorded=1") : QStringLiteral("brecorded=0"));
+    s += DbStatement(QStringLiteral(" and ") + master + QStringLiteral("brecorded=?"), {Variant(RadioGroup1->ItemIndex() == 1 ? 1 : 0)});
     return s;
 }
 

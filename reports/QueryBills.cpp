@@ -60,18 +60,18 @@ void Tfrmquerybill::FormShow(QObject* Sender)
 DbStatement Tfrmquerybill::samplequery1()
 {
     const QString name = Edit1->text().trimmed();
-    const QString posted = CheckBox1->Checked() ? QStringLiteral("=1") : QStringLiteral("=0");
+    const Variant posted(CheckBox1->Checked() ? 1 : 0);
     if (m_stockin) {
         querysql = imdetailselect();
         querycondition = QStringLiteral("a.fid=b.iid");
         if (!Edit1->text().isEmpty())
             querycondition += likecontains(QStringLiteral("b.mname"), name);
-        querycondition += DbStatement(QStringLiteral(" and a.pid=? and a.brecorded") + posted, {Variant(curpid)});
+        querycondition += DbStatement(QStringLiteral(" and a.pid=? and a.brecorded=?"), {Variant(curpid), posted});
     } else {
         querysql = exdetailselect();
         // The name pattern is always there, so lines of materials without a name never show.
         querycondition = QStringLiteral("b.eid=a.fid") + likecontains(QStringLiteral("mname"), name)
-                         + DbStatement(QStringLiteral(" and pid=? and brecorded") + posted, {Variant(curpid)});
+                         + DbStatement(QStringLiteral(" and pid=? and brecorded=?"), {Variant(curpid), posted});
     }
     return querysql + QStringLiteral(" where ") + querycondition;
 }
@@ -79,21 +79,20 @@ DbStatement Tfrmquerybill::samplequery1()
 DbStatement Tfrmquerybill::samplequery2() const
 {
     const QString name = Edit1->text().trimmed();
-    const QString posted = CheckBox1->Checked() ? QStringLiteral(" and a.brecorded=1") : QStringLiteral(" and a.brecorded=0");
+    const DbStatement posted(QStringLiteral(" and a.brecorded=?"), {Variant(CheckBox1->Checked() ? 1 : 0)});
     DbStatement inner;
     if (m_stockin) {
         inner = DbStatement(QStringLiteral("select b.mid,sum(b.qty) as qty ,sum(b.dprice) as dprice  from ibmaster a,ibdetail b,mtrlist c"
-                                           " where  a.fid=b.iid and b.mid=c.fid and a.pid=?")
-                                + posted,
-                            {Variant(curpid)});
+                                           " where  a.fid=b.iid and b.mid=c.fid and a.pid=?"),
+                            {Variant(curpid)})
+                + posted;
         if (!Edit1->text().isEmpty())
             inner += likecontains(QStringLiteral("C.mname"), name);
     } else {
         inner = DbStatement(QStringLiteral("select b.mid as mid ,sum(b.qty) as qty,sum(b.dprice) as dprice  from ebmaster a,ebdetail b,"
-                                           "mtrlist c where a.fid=b.eid and b.mid=c.fid and a.pid=?")
-                                + posted,
+                                           "mtrlist c where a.fid=b.eid and b.mid=c.fid and a.pid=?"),
                             {Variant(curpid)})
-                + likecontains(QStringLiteral("c.mname"), name);
+                + posted + likecontains(QStringLiteral("c.mname"), name);
     }
     inner.text += QStringLiteral(" group by b.mid");
     return QStringLiteral("select b.mname,b.mtype,b.munit,a.qty,a.dprice,b.remark,b.fid as mid from (") + inner

@@ -1,7 +1,7 @@
 // The text a statement with its values apart stands for.
 #include "EngineBound.h"
 #include "Statement.h"
-#include "KeyLists.h"
+#include "platform/db/tsql/SqlLexer.h"
 #include "platform/rtl/Format.h"
 
 namespace {
@@ -58,6 +58,20 @@ QString BoundStatementText(const QString& tsql, const QVector<Variant>& values)
     return out;
 }
 
+qsizetype StatementMarks(const QString& sql, const std::function<void(qsizetype from, qsizetype to)>& each)
+{
+    tsql::SqlLexer lex(sql);
+    qsizetype marks = 0;
+    for (tsql::SqlToken t = lex.next(); t.kind != tsql::SqlKind::End; t = lex.next()) {
+        if (t.kind == tsql::SqlKind::Unclosed) return -1;
+        if (t.kind != tsql::SqlKind::Parameter) continue;
+        if (lex.text(t) != u"?") return -1;
+        ++marks;
+        if (each) each(t.from, t.to);
+    }
+    return marks;
+}
+
 void ExecuteStatement(DbEngine& engine, const DbStatement& s, DbResult& result, int maxRows)
 {
     DbBoundStatements* const bound = s.values.isEmpty() ? nullptr : engine.BoundStatements();
@@ -69,8 +83,6 @@ void ExecuteStatement(DbEngine& engine, const DbStatement& s, DbResult& result, 
 
 std::unique_ptr<DbCursor> OpenStatementCursor(DbEngine& engine, const DbStatement& s, int firstRows)
 {
-    // A cursor's bound form does not read key lists yet: a statement holding one opens on its
-    // display text, the keys written as integers.
-    DbBoundStatements* const bound = s.values.isEmpty() || HasKeyList(s.values) ? nullptr : engine.BoundStatements();
+    DbBoundStatements* const bound = s.values.isEmpty() ? nullptr : engine.BoundStatements();
     return bound ? bound->OpenBoundCursor(s.text, s.values, firstRows) : engine.OpenCursor(s.display(), firstRows);
 }

@@ -3,6 +3,7 @@
 // statement the text with the values written in stands for, without writing them into a text
 // and reading them out of it again. An engine without it takes the text (BoundStatementText).
 #include "platform/db/Engine.h"
+#include <functional>
 
 class DbBoundStatements {
 public:
@@ -25,3 +26,8 @@ public:
 // string of exactly its characters (its quotes doubled), Null as NULL, an array (a key list,
 // KeyLists.h) as its items separated by commas, NULL when it has none.
 QString BoundStatementText(const QString& tsql, const QVector<Variant>& values);
+
+// The "?" marks of sql (an engine's own SQL text) outside its strings and comments: their number,
+// each mark's place (from, to) handed to each in order; -1 where sql holds a parameter of another
+// form or an unclosed string.
+qsizetype StatementMarks(const QString& sql, const std::function<void(qsizetype from, qsizetype to)>& each = {});

@@ -195,7 +195,7 @@ TEST_F(RSNodesTest, AddRenameDeleteSaveInOneTransaction)
     EXPECT_TRUE(Statements().contains(
         QStringLiteral("update dptlist set code='000002003',tlevel='2',bparent=0,prtname='改名',prtcode='B1',"
                        "remark='',visibled=1,expanded=0,ischecked=0 where fid='3'")));
-    EXPECT_TRUE(Statements().contains(QStringLiteral("delete dptlist where fid in ('100','101')")));
+    EXPECT_TRUE(Statements().contains(QStringLiteral("delete dptlist where fid in (100,101)")));
     for (int i = 0; i < nodes->count(); ++i)
         EXPECT_EQ(nodes->item(i)->rnstate, rnsaved);
     EXPECT_FALSE(nodes->setselectnode(100));   // the deleted record is gone
@@ -222,7 +222,7 @@ TEST_F(RSNodesTest, FailingStatementRollsBackEverythingAndKeepsStates)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("数据数据出错：")));
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("insert into  dptlist")));
-    EXPECT_TRUE(Statements().contains(QStringLiteral("delete dptlist where fid in ('1000','1001')")));
+    EXPECT_TRUE(Statements().contains(QStringLiteral("delete dptlist where fid in (1000,1001)")));
 
     // Saving again re-sends the same statements; with the key mended it succeeds.
     for (int i = 0; i < nodes->count(); ++i)
@@ -266,7 +266,7 @@ TEST_F(RSNodesTest, DeletingANodeTakesItsLoadedSubtree)
     for (const QString& s : Statements())
         if (!s.startsWith(QStringLiteral("select")))
             writes << s;
-    EXPECT_EQ(writes, QStringList{QStringLiteral("delete dptlist where fid in ('100','101')")});
+    EXPECT_EQ(writes, QStringList{QStringLiteral("delete dptlist where fid in (100,101)")});
 }
 
 TEST_F(RSNodesTest, DeletingTheOnlyChildMakesTheParentALeaf)

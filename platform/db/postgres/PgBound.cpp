@@ -138,22 +138,15 @@ const PgEngine::BoundText& PgEngine::boundText(const QString& tsql)
     e.bindable = !e.server.isEmpty() && readsOrWrites(e.server, e.write)
               && !e.server.contains(QLatin1String("getdate"), Qt::CaseInsensitive);
     if (e.bindable) {
-        tsql::SqlLexer lex(e.server);
+        // Parameters of any other form than the marks are not the caller's values.
         qsizetype copied = 0, marks = 0;
-        for (tsql::SqlToken t = lex.next(); e.bindable && t.kind != tsql::SqlKind::End; t = lex.next()) {
-            if (t.kind == tsql::SqlKind::Unclosed) e.bindable = false;
-            if (t.kind != tsql::SqlKind::Parameter) continue;
-            // Parameters of any other form than the marks are not the caller's values.
-            if (lex.text(t) != u"?") {
-                e.bindable = false;
-                break;
-            }
-            e.shaped += QStringView(e.server).mid(copied, t.from - copied);
+        const qsizetype counted = StatementMarks(e.server, [&](qsizetype from, qsizetype to) {
+            e.shaped += QStringView(e.server).mid(copied, from - copied);
             e.shaped += u'$' + QString::number(++marks);
-            copied = t.to;
-        }
+            copied = to;
+        });
         e.shaped += QStringView(e.server).mid(copied);
-        e.bindable = e.bindable && marks > 0;
+        e.bindable = counted > 0;
         e.marks = marks;
     }
     return *m_bound.insert(tsql, e);

@@ -100,21 +100,6 @@ bool sameValue(const ShapeValue& a, const ShapeValue& b)
 // The bytes of texts ExecuteBound's shape keeps room for between calls, at most.
 constexpr qsizetype kKeptRoom = qsizetype(1) << 20;
 
-// The marks ("?") of SQLite text outside its strings and comments; -1 where it holds a
-// parameter of another form or an unclosed string.
-qsizetype markCount(const QString& sql)
-{
-    tsql::SqlLexer lex(sql);
-    qsizetype marks = 0;
-    for (tsql::SqlToken t = lex.next(); t.kind != tsql::SqlKind::End; t = lex.next()) {
-        if (t.kind == tsql::SqlKind::Unclosed) return -1;
-        if (t.kind != tsql::SqlKind::Parameter) continue;
-        if (lex.text(t) != u"?") return -1;
-        ++marks;
-    }
-    return marks;
-}
-
 // The one SQLite statement of a translation that reads or writes rows of the current database
 // (another than master); empty for any other.
 QString oneStatement(const tsql::Batch& batch)
@@ -157,7 +142,7 @@ const QString& SqliteEngine::boundTranslation(BoundText& entry)
     } catch (const Exception&) {
         return entry.translated;   // refused: the written text runs, and is refused as it is
     }
-    if (!sql.isEmpty() && markCount(sql) == markCount(entry.text)) entry.translated = sql;
+    if (!sql.isEmpty() && StatementMarks(sql) == StatementMarks(entry.text)) entry.translated = sql;
     return entry.translated;
 }
 
@@ -238,7 +223,7 @@ SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVecto
     BoundRoute route = plain ? BoundRoute::Plain : BoundRoute::Written;
     // Else the written text must translate to the translation of the text with the values
     // written into its marks.
-    if (!plain && !boundTranslation(entry).isEmpty() && markCount(text) == values.size()) {
+    if (!plain && !boundTranslation(entry).isEmpty() && StatementMarks(text) == values.size()) {
         try {
             // The statement as the caller wrote it (without the blanks put after its marks).
             const QString translated = oneStatement(tsql::TranslateBatch(BoundStatementText(entry.tsql, values), false));

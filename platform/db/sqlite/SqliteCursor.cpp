@@ -4,6 +4,7 @@
 #include "SqliteEngine.h"
 #include "SqliteShape.h"
 #include "TextComparisons.h"
+#include "platform/db/KeyLists.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/SqlLexer.h"
 #include "platform/db/tsql/Translator.h"
@@ -29,7 +30,8 @@ bool translationKeepsValues(const QString& tsql, const QString& sql, const QVect
 }
 
 // Binds values to st's "?" marks, each as the value its text written into the statement gives
-// (a number as written and read again, a text as a string, NULL), and puts the texts in shape for
+// (a number as written and read again, a text as a string, NULL, a key list as the JSON array of
+// its keys, which its "in" reads: SqliteEngine::keyListsFromJson), and puts the texts in shape for
 // the check of texts against number and date columns; false where st's marks are not the values'
 // or a value's text is no number SQLite reads back the same.
 bool bindValues(sqlite3* db, sqlite3_stmt* st, const QVector<Variant>& values, StatementShape& shape)
@@ -54,7 +56,8 @@ bool bindValues(sqlite3* db, sqlite3_stmt* st, const QVector<Variant>& values, S
             break;
         default: {
             s.kind = ShapeValue::Text;
-            s.text = (v.Type() == VarType::String ? v.AsStringRaw() : v.ToString()).toUtf8();
+            s.text = IsKeyList(v) ? KeyListText(v, '[', ']', "[null]")
+                                  : (v.Type() == VarType::String ? v.AsStringRaw() : v.ToString()).toUtf8();
             if (s.text.size() > longest) return false;
             rc = sqlite3_bind_text(st, at, s.text.constData(), int(s.text.size()), SQLITE_TRANSIENT);
             break;
@@ -100,8 +103,16 @@ std::unique_ptr<DbCursor> SqliteEngine::openCursor(const QString& text, const QV
     }
     if (batch->size() != 1 || batch->first().kind != tsql::StmtKind::Sql || batch->first().sql.size() != 1)
         return whole();
-    const QString& sql = batch->first().sql.first();
-    if (values && !translationKeepsValues(text, sql, *values, master)) return written();
+    QString sql = batch->first().sql.first();
+    if (values && HasKeyList(*values)) {
+        // Whether the translation reads a key list's keys is found on the list cut short (as a
+        // statement finds it); each list's "in (?)" then reads the list's JSON array.
+        if (!translationKeepsValues(text, sql, WithShortKeyLists(*values), master)) return written();
+        sql = keyListsFromJson(sql, *values);
+        if (sql.isEmpty()) return written();
+    } else if (values && !translationKeepsValues(text, sql, *values, master)) {
+        return written();
+    }
     if (const QString bare = BareColumnBesideAggregate(sql); !bare.isEmpty())
         throw EOleException(tsql::GroupByError(bare));   // as a statement is refused (prepared)
     const QByteArray utf8 = KeepTextLiterals(m_db, sql).toUtf8();

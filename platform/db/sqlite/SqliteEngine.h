@@ -156,6 +156,9 @@ private:
     // ExecuteBound of values of which one or more are key lists: false, nothing run, where the
     // statement runs as its text with the values written in.
     bool executeKeyLists(const QString& tsql, const QVector<Variant>& values, DbResult& result, int maxRows);
+    // sql (a translation, its marks kept) with each key list's "in (?)" reading the JSON array
+    // bound to its mark, the keys between "[" and "]"; empty where a key list's mark does not stand so.
+    static QString keyListsFromJson(const QString& sql, const QVector<Variant>& values);
     ShapeRoom m_plainShape;   // reused by Execute for a statement that runs as it stands
     // Counts the prepared statements let go and the shapes refused, so that a prepared statement
     // remembered elsewhere is known to still stand for its text.

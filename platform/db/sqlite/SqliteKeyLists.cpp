@@ -53,6 +53,14 @@ QString translated(const tsql::Batch& batch)
 
 } // namespace
 
+QString SqliteEngine::keyListsFromJson(const QString& sql, const QVector<Variant>& values)
+{
+    return WithKeyListsIn(sql, values, [](QStringView mark, bool negated) {
+        return (negated ? QStringLiteral("not in (select value from json_each(") : QStringLiteral("in (select value from json_each("))
+             + mark.toString() + QStringLiteral("))");
+    });
+}
+
 bool SqliteEngine::executeKeyLists(const QString& tsql, const QVector<Variant>& values, DbResult& result, int maxRows)
 {
     QByteArray kinds;
@@ -87,10 +95,7 @@ bool SqliteEngine::executeKeyLists(const QString& tsql, const QVector<Variant>& 
             written.clear();
         }
         if (!written.isEmpty() && tsql::SameTokens(written, BoundStatementText(entry.sql, tried)))
-            f.sql = WithKeyListsIn(entry.sql, values, [](QStringView mark, bool negated) {
-                return (negated ? QStringLiteral("not in (select value from json_each(") : QStringLiteral("in (select value from json_each("))
-                     + mark.toString() + QStringLiteral("))");
-            });
+            f.sql = keyListsFromJson(entry.sql, values);
         if (entry.forms.size() >= kKeyListForms) entry.forms.clear();
         entry.forms.push_back(f);
         form = &entry.forms.back();

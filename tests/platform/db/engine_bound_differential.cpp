@@ -75,6 +75,55 @@ const char* const kStatements[] = {
     "update lots set qty = 1e20 where fid = 1",
 };
 
+// Statements with key lists as the program writes them: "in (?)" and "not in (?)" with one value
+// for all the keys, in a plain statement and in one the translation rewrites, beside other
+// values, in a subquery, in reads and writes.
+struct KeyListStatement {
+    const char* text;   // each "?" after "in (" a key list, the others the values below in order
+    QVector<Variant> others;
+};
+const KeyListStatement kKeyListStatements[] = {
+    {"select fid, mid, bnum from lots where mid in (?) order by fid", {}},
+    {"select mid, qty from stock where mid in (?) order by mid", {}},
+    {"select isnull(price, 0), bnum from lots with(xlock) where mid in (?) order by bnum", {}},
+    {"select bnum from lots where not (mid in (?)) order by bnum", {}},
+    {"select bnum from lots where mid not in (?) order by bnum", {}},
+    {"select bnum from lots where qty >= ? and mid in (?) and bnum <> ? order by bnum", {Variant(0.25), Variant(QStringLiteral("Z"))}},
+    {"select s.mid from stock s where s.mid in (select l.mid from lots l where l.fid in (?)) order by s.mid", {}},
+    {"select count(*) from lots where mid in (?) or fid in (?)", {}},
+    {"select top 2 bnum from lots where mid in (?) order by bnum desc", {}},
+    {"update lots set qty = qty + 1 where mid in (?)", {}},
+    {"update stock set cost = ? where mid not in (?)", {Variant(2.5)}},
+    {"delete from lots where fid in (?) and mid in (?)", {}},
+};
+
+QList<int> KeyRange(int from, int to)
+{
+    QList<int> keys;
+    for (int k = from; k <= to; ++k) keys << k;
+    return keys;
+}
+
+// The key lists each statement runs with: none, one key, several, the same key twice, negative
+// keys; and, for a plain read and a read the translation rewrites, 20,000 keys (more than an
+// engine takes marks in one statement).
+const QList<QList<int>> kKeyLists = {
+    {}, {1}, {2, 2, 1, 3}, {-5, 1}, KeyRange(-10000, 9999),
+};
+bool Runs(const QList<int>& keys, const KeyListStatement& k)
+{
+    return keys.size() < 100 || &k == kKeyListStatements || QByteArray(k.text).contains("with(xlock)");
+}
+
+DbStatement KeyListStatementOf(const KeyListStatement& k, const QList<int>& keys)
+{
+    DbStatement s(QString::fromUtf8(k.text));
+    qsizetype other = 0;
+    for (qsizetype at = s.text.indexOf(u'?'); at >= 0; at = s.text.indexOf(u'?', at + 1))
+        s.values << (s.text.left(at).trimmed().endsWith(QLatin1String("in (")) ? KeyListValue(keys) : k.others.value(other++));
+    return s;
+}
+
 class EngineBoundDifferential : public EngineTest {
 protected:
     void SetUp() override
@@ -120,6 +169,28 @@ protected:
         }
         if (inTransaction) engine->CommitTransaction();
         return out;
+    }
+    // The rows of a cursor over s on database db, read a row a page, then the refusal that ended
+    // it, if any; over s with its values apart (OpenStatementCursor) when bound, else over its
+    // display text.
+    QString Pages(const QString& db, const DbStatement& s, bool bound, bool inTransaction)
+    {
+        Run(QStringLiteral("Use ") + db);
+        if (inTransaction) engine->BeginTransaction();
+        QStringList out;
+        try {
+            auto cursor = bound ? OpenStatementCursor(*engine, s, 1) : engine->OpenCursor(s.display(), 1);
+            for (bool more = true; more;) {
+                DbResult page;
+                cursor->Fetch(1, page);
+                out << RowsOf(page);
+                more = page.rows.size() == 1;
+            }
+        } catch (const EOleException& e) {
+            out << u'!' + e.Message();
+        }
+        if (inTransaction) engine->CommitTransaction();
+        return out.join(u'/');
     }
     // The rows of a result as Answer writes them.
     static QString RowsOf(const DbResult& r)
@@ -184,44 +255,39 @@ TEST_F(EngineBoundDifferential, FillsTheRowStoreAsItsDisplayText)
 // cursor over its display text gives, outside a transaction and inside one.
 TEST_F(EngineBoundDifferential, CursorPagesAsItsDisplayText)
 {
-    // The rows of a cursor read a row a page, then the refusal that ended it, if any.
-    const auto pages = [this](const QString& db, const DbStatement& s, bool bound, bool inTransaction) {
-        Run(QStringLiteral("Use ") + db);
-        if (inTransaction) engine->BeginTransaction();
-        QStringList out;
-        try {
-            auto cursor = bound ? OpenStatementCursor(*engine, s, 1) : engine->OpenCursor(s.display(), 1);
-            for (bool more = true; more;) {
-                DbResult page;
-                cursor->Fetch(1, page);
-                QStringList rows;
-                for (const DbRow& row : page.rows) {
-                    QStringList cells;
-                    for (const Variant& v : row) cells << (v.IsNull() ? QStringLiteral("NULL") : v.ToString());
-                    rows << cells.join(u'|');
-                }
-                out << rows.join(u';');
-                more = page.rows.size() == 1;
-            }
-        } catch (const EOleException& e) {
-            out << u'!' + e.Message();
-        }
-        if (inTransaction) engine->CommitTransaction();
-        return out.join(u'/');
-    };
     int reads = 0;
     for (const char* text : kStatements) {
         const DbStatement s = boundtest::LiftValues(QString::fromUtf8(text));
         if (!s.text.startsWith(QLatin1String("select"))) continue;
         SCOPED_TRACE(s.display().toStdString());
         for (const bool inTransaction : {false, true}) {
-            const QString written = pages(QStringLiteral("bdiffw"), s, false, inTransaction);
-            EXPECT_EQ(pages(QStringLiteral("bdiffb"), s, true, inTransaction).toStdString(), written.toStdString())
+            const QString written = Pages(QStringLiteral("bdiffw"), s, false, inTransaction);
+            EXPECT_EQ(Pages(QStringLiteral("bdiffb"), s, true, inTransaction).toStdString(), written.toStdString())
                 << (inTransaction ? "in a transaction" : "alone");
         }
         ++reads;
     }
     EXPECT_GT(reads, 20);
+    // Reads by key lists, each list one value of the cursor's statement; none is refused.
+    for (const QString& db : {QStringLiteral("bdiffw"), QStringLiteral("bdiffb")}) {
+        Run(QStringLiteral("Use ") + db);
+        Run(QStringLiteral("insert into lots (mid, bnum, qty) values (-5, 'N5', 3)"));
+    }
+    int lists = 0;
+    for (const QList<int>& keys : kKeyLists)
+        for (const KeyListStatement& k : kKeyListStatements) {
+            if (!QByteArray(k.text).startsWith("select") || !Runs(keys, k)) continue;
+            const DbStatement s = KeyListStatementOf(k, keys);
+            SCOPED_TRACE(s.display().left(200).toStdString());
+            for (const bool inTransaction : {false, true}) {
+                const QString written = Pages(QStringLiteral("bdiffw"), s, false, inTransaction);
+                const QString bound = Pages(QStringLiteral("bdiffb"), s, true, inTransaction);
+                EXPECT_EQ(bound.toStdString(), written.toStdString()) << (inTransaction ? "in a transaction" : "alone");
+                EXPECT_FALSE(bound.contains(u'!')) << bound.toStdString();
+            }
+            ++lists;
+        }
+    EXPECT_GT(lists, 30);
 }
 
 // Reads gathered into one exchange with a server (as a posting gathers its lookups), their values
@@ -271,55 +337,6 @@ TEST_F(EngineBoundDifferential, EachRunOfOneTextAnswersAsItsOwnValues)
         SCOPED_TRACE(s.display().toStdString());
         EXPECT_EQ(BoundOutcome(s).toStdString(), Outcome(s.display()).toStdString());
     }
-}
-
-// Statements with key lists as the program writes them: "in (?)" and "not in (?)" with one value
-// for all the keys, in a plain statement and in one the translation rewrites, beside other
-// values, in a subquery, in reads and writes.
-struct KeyListStatement {
-    const char* text;   // each "?" after "in (" a key list, the others the values below in order
-    QVector<Variant> others;
-};
-const KeyListStatement kKeyListStatements[] = {
-    {"select fid, mid, bnum from lots where mid in (?) order by fid", {}},
-    {"select mid, qty from stock where mid in (?) order by mid", {}},
-    {"select isnull(price, 0), bnum from lots with(xlock) where mid in (?) order by bnum", {}},
-    {"select bnum from lots where not (mid in (?)) order by bnum", {}},
-    {"select bnum from lots where mid not in (?) order by bnum", {}},
-    {"select bnum from lots where qty >= ? and mid in (?) and bnum <> ? order by bnum", {Variant(0.25), Variant(QStringLiteral("Z"))}},
-    {"select s.mid from stock s where s.mid in (select l.mid from lots l where l.fid in (?)) order by s.mid", {}},
-    {"select count(*) from lots where mid in (?) or fid in (?)", {}},
-    {"select top 2 bnum from lots where mid in (?) order by bnum desc", {}},
-    {"update lots set qty = qty + 1 where mid in (?)", {}},
-    {"update stock set cost = ? where mid not in (?)", {Variant(2.5)}},
-    {"delete from lots where fid in (?) and mid in (?)", {}},
-};
-
-QList<int> KeyRange(int from, int to)
-{
-    QList<int> keys;
-    for (int k = from; k <= to; ++k) keys << k;
-    return keys;
-}
-
-// The key lists each statement runs with: none, one key, several, the same key twice, negative
-// keys; and, for a plain read and a read the translation rewrites, 20,000 keys (more than an
-// engine takes marks in one statement).
-const QList<QList<int>> kKeyLists = {
-    {}, {1}, {2, 2, 1, 3}, {-5, 1}, KeyRange(-10000, 9999),
-};
-bool Runs(const QList<int>& keys, const KeyListStatement& k)
-{
-    return keys.size() < 100 || &k == kKeyListStatements || QByteArray(k.text).contains("with(xlock)");
-}
-
-DbStatement KeyListStatementOf(const KeyListStatement& k, const QList<int>& keys)
-{
-    DbStatement s(QString::fromUtf8(k.text));
-    qsizetype other = 0;
-    for (qsizetype at = s.text.indexOf(u'?'); at >= 0; at = s.text.indexOf(u'?', at + 1))
-        s.values << (s.text.left(at).trimmed().endsWith(QLatin1String("in (")) ? KeyListValue(keys) : k.others.value(other++));
-    return s;
 }
 
 TEST_F(EngineBoundDifferential, KeyListsAnswerAsTheirDisplayTexts)
