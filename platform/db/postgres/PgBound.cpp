@@ -158,7 +158,7 @@ const PgEngine::BoundText& PgEngine::boundText(const QString& tsql)
         e.marks = marks;
         if (e.bindable && e.write)
             e.intMarks = BoundWriteTargets(e.server, [this](const QString& table, const QString& column) {
-                return serverColumnType(table, column);
+                return writtenType(table, column);
             });
     }
     return *m_bound.insert(tsql, e);

@@ -333,6 +333,14 @@ private:
     // pg with the values it writes converted to their columns' types as T-SQL converts them
     // (TsqlWriteTypes, PgWriteTypes.cpp), by serverColumnType; and a bound statement's values.
     QString withWriteTypes(const QString& pg);
+    // Reads m_notNull and m_writtenTypes where not read yet; false when the server did not answer.
+    bool readColumns();
+    // The server's type of each integer and timestamp column (table -> column -> type), read with m_notNull.
+    QHash<QString, QHash<QString, QString>> m_writtenTypes;
+    QString writtenType(const QString& table, const QString& column)
+    {
+        return readColumns() ? m_writtenTypes.value(table).value(column) : QString();
+    }
     static QVector<Variant> boundWriteValues(const QByteArray& targets, const QVector<Variant>& values);
     QSet<QString> m_lengthsChecked;   // server databases addLengthChecks has looked at
     QHash<pg_conn*, QHash<unsigned, QVector<ColumnDecl>>> m_decls;   // per session: table -> columns

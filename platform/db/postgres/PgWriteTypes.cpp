@@ -68,7 +68,7 @@ QString PgEngine::withWriteTypes(const QString& pg)
 {
     // Most statements are reads: only a text beginning with INSERT or UPDATE is looked into.
     if (!tsql::BeginsWithWrite(pg)) return pg;
-    return TsqlWriteTypes(pg, [this](const QString& table, const QString& column) { return serverColumnType(table, column); });
+    return TsqlWriteTypes(pg, [this](const QString& table, const QString& column) { return writtenType(table, column); });
 }
 
 QVector<Variant> PgEngine::boundWriteValues(const QByteArray& targets, const QVector<Variant>& values)
