@@ -12,6 +12,7 @@
 // "= any($n)", one prepared statement for every length of list.
 #include "PgEngine.h"
 #include "PgDialect.h"
+#include "PgWriteTypes.h"
 #include "platform/db/KeyLists.h"
 #include "platform/db/sqlite/SqliteShape.h"
 #include "platform/db/tsql/Meanings.h"
@@ -124,7 +125,7 @@ QString PgEngine::serverText(const QString& tsql, bool cached)
     if (batch->size() != 1) return QString();
     const tsql::Statement& s = batch->first();
     if (s.kind != tsql::StmtKind::Sql || s.mentionsMaster || s.sql.size() != 1) return QString();
-    return withNullOrder(PgDialect(s.sql.first()));
+    return withWriteTypes(withNullOrder(PgDialect(s.sql.first())));
 }
 
 const PgEngine::BoundText& PgEngine::boundText(const QString& tsql)
@@ -148,16 +149,23 @@ const PgEngine::BoundText& PgEngine::boundText(const QString& tsql)
         e.shaped += QStringView(e.server).mid(copied);
         e.bindable = counted > 0;
         e.marks = marks;
+        if (e.bindable && e.write)
+            e.intMarks = BoundWriteTargets(e.server, [this](const QString& table, const QString& column) {
+                return writtenType(table, column);
+            });
     }
     return *m_bound.insert(tsql, e);
 }
 
-bool PgEngine::boundShape(const QString& tsql, const QVector<Variant>& values, int maxRows, PgShape& shape,
+bool PgEngine::boundShape(const QString& tsql, const QVector<Variant>& given, int maxRows, PgShape& shape,
                           QString& written)
 {
     const BoundText& e = boundText(tsql);
     // A mark without a value stays a mark in the written text, which runs (and is refused) as it is.
-    if (!e.bindable || e.marks != values.size()) return false;
+    if (!e.bindable || e.marks != given.size()) return false;
+    // A number with decimals written into an integer column is cut there, as T-SQL cuts it.
+    const QVector<Variant> cut = boundWriteValues(e.intMarks, given);
+    const QVector<Variant>& values = cut.isEmpty() ? given : cut;
     const qsizetype n = values.size();
     QByteArray kinds(n, Qt::Uninitialized);
     shape.values.resize(n);

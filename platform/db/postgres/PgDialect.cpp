@@ -1018,8 +1018,21 @@ QString RunTimeFunctions()
     // it: a blank text 0 or 1900-01-01, a decimal to the scale of the hint's decimal column.
     // dpx_recursion(level, limit): the level after level of a recursive common table expression,
     // or its end at T-SQL's limit of levels (0: none), by its own state (the engine's message).
+    // dpx_cut(v): a computed value written into an integer column as T-SQL converts it there
+    // (PgWriteTypes.h): a number cut toward zero (the server's conversion rounds it), a text
+    // that is a whole number that number, a blank text 0, any other text the conversion error.
     return QStringLiteral(
         "do $dpxrun$ begin "
+        "if to_regprocedure('dpx_cut(text)') is null then "
+        "create function dpx_cut(smallint) returns smallint language sql immutable parallel safe as 'select $1'; "
+        "create function dpx_cut(integer) returns integer language sql immutable parallel safe as 'select $1'; "
+        "create function dpx_cut(bigint) returns bigint language sql immutable parallel safe as 'select $1'; "
+        "create function dpx_cut(numeric) returns numeric language sql immutable parallel safe as 'select trunc($1)'; "
+        "create function dpx_cut(double precision) returns double precision language sql immutable parallel safe "
+        "as 'select trunc($1)'; "
+        "create function dpx_cut(text) returns bigint language sql immutable parallel safe "
+        "as $c$ select case when btrim($1) = '' then 0::bigint else $1::bigint end $c$; "
+        "end if; "
         "if to_regprocedure('dpx_tonumber(text,text)') is null then "
         "create function dpx_tonumber(v text, ty text) returns numeric language plpgsql stable as $n$ "
         "declare r numeric; begin execute format('select cast(cast(%L as %s) as numeric)', v, ty) into r; return r; end $n$; "
@@ -1101,7 +1114,8 @@ QString OpeningWork()
     // RunTimeFunctions: where any of its functions is missing.
     QStringList runTime;
     for (const char* f : {"dpx_tonumber(text,text)", "dpx_sumint(bigint)", "dpx_sumint(anyelement)", "dpx_columntype(text)",
-                          "dpx_keeptype(anyelement,text)", "dpx_recursion(integer,integer)", "dpx_astype(anyelement,text,text)"})
+                          "dpx_keeptype(anyelement,text)", "dpx_recursion(integer,integer)", "dpx_astype(anyelement,text,text)",
+                          "dpx_cut(text)"})
         runTime << QStringLiteral("to_regprocedure('%1') is null").arg(QLatin1String(f));
     return QStringLiteral("select exists (%1), exists (%2), to_regprocedure('dpx_isnull(anyelement,text,text)') is null, "
                           "to_regprocedure('dpx_fold(text)') is null, %3, %4")

@@ -163,6 +163,7 @@ private:
         QString server;          // the server's text, the marks as they are
         QString shaped;          // ... with $1, $2, ... in their place
         qsizetype marks = 0;     // how many
+        QByteArray intMarks;     // of each mark, 'i' where it is the value of an integer column written (BoundWriteTargets)
         QVector<BoundForm> forms;
     };
     // The remembered entry of tsql (translated on first use; forgotten with the database or the schema).
@@ -329,6 +330,18 @@ private:
     std::optional<QHash<QString, QHash<QString, bool>>> m_notNull;
     // pg with T-SQL's place of NULLs in its ORDER BY (TsqlNullOrder), by m_notNull.
     QString withNullOrder(const QString& pg);
+    // pg with the values it writes converted to their columns' types as T-SQL converts them
+    // (TsqlWriteTypes, PgWriteTypes.cpp), by serverColumnType; and a bound statement's values.
+    QString withWriteTypes(const QString& pg);
+    // Reads m_notNull and m_writtenTypes where not read yet; false when the server did not answer.
+    bool readColumns();
+    // The server's type of each integer and timestamp column (table -> column -> type), read with m_notNull.
+    QHash<QString, QHash<QString, QString>> m_writtenTypes;
+    QString writtenType(const QString& table, const QString& column)
+    {
+        return readColumns() ? m_writtenTypes.value(table).value(column) : QString();
+    }
+    static QVector<Variant> boundWriteValues(const QByteArray& targets, const QVector<Variant>& values);
     QSet<QString> m_lengthsChecked;   // server databases addLengthChecks has looked at
     QHash<pg_conn*, QHash<unsigned, QVector<ColumnDecl>>> m_decls;   // per session: table -> columns
 };

@@ -224,6 +224,16 @@ EngineFailure ServerClassedFailure(const char* state, const QString& message, co
     return {};
 }
 
+// The end of the literal of blanks only ('', '  ') that begins at at in sql; 0 where none does.
+static qsizetype blankLiteralEnd(const QString& sql, qsizetype at)
+{
+    if (at < 0 || at >= sql.size() || sql[at] != u'\'') return 0;
+    qsizetype k = at + 1;
+    while (k < sql.size() && sql[k] == u' ') ++k;
+    if (k >= sql.size() || sql[k] != u'\'' || (k + 1 < sql.size() && sql[k + 1] == u'\'')) return 0;
+    return k + 1;
+}
+
 bool EmptyDateRefused(const PGresult* r)
 {
     // By the state alone: the words are the server's language's. Which text it refused, the
@@ -237,8 +247,13 @@ qsizetype EmptyDateAt(const PGresult* r, const QString& sql, qsizetype start)
     const char* pos = PQresultErrorField(r, PG_DIAG_STATEMENT_POSITION);
     if (!pos || !EmptyDateRefused(r)) return -1;
     const qsizetype at = QByteArray(pos).toInt() - 1 - start;
-    const bool empty = at >= 0 && sql.mid(at, 2) == QLatin1String("''") && (at + 2 >= sql.size() || sql[at + 2] != u'\'');
-    return empty ? at : -1;
+    return blankLiteralEnd(sql, at) > 0 ? at : -1;
+}
+
+QString WithBlankDate(const QString& sql, qsizetype at)
+{
+    const qsizetype end = blankLiteralEnd(sql, at);
+    return end > 0 ? QString(sql).replace(at, end - at, QStringLiteral("'1900-01-01'")) : sql;
 }
 
 QString ConnectFailureText(const PgAddress& address, const QString& reason)

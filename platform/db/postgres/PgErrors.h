@@ -12,9 +12,11 @@ namespace pgdb {
 // SQLSTATE whatever language it speaks. Which text, only the statement tells (EmptyDateAt).
 bool EmptyDateRefused(const pg_result* r);
 
-// Where in sql, which begins at start in the text the server read, stands the empty text the
-// server refused as a date; -1 when the server names no such place.
+// Where in sql, which begins at start in the text the server read, stands the empty (or blank)
+// text the server refused as a date; -1 when the server names no such place.
 qsizetype EmptyDateAt(const pg_result* r, const QString& sql, qsizetype start);
+// sql with the blank text that stands at at (EmptyDateAt) written as 1900-01-01.
+QString WithBlankDate(const QString& sql, qsizetype at);
 
 // The clerk's text of an error the server reported with SQLSTATE state, classed by the state: a
 // lost session, a full disk, memory short, a read-only database, a second row under a key or a

@@ -80,26 +80,35 @@ QString TsqlNullOrder(const QString& pg, const ColumnNotNull& notNull)
     return out;
 }
 
+bool PgEngine::readColumns()
+{
+    if (m_notNull) return true;
+    // Every column of the database at once: one exchange for the session, however many tables
+    // its statements order or write.
+    PGresult* r = ask(m_conn, "select c.relname, a.attname, a.attnotnull, format_type(a.atttypid, -1) from pg_catalog.pg_attribute a "
+                              "join pg_catalog.pg_class c on c.oid = a.attrelid "
+                              "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+                              "where n.nspname = 'public' and c.relkind in ('r', 'p', 'v') and a.attnum > 0 "
+                              "and not a.attisdropped");
+    if (PQresultStatus(r) == PGRES_TUPLES_OK) {   // else asked again next time (a transaction that failed)
+        m_notNull.emplace();
+        m_writtenTypes.clear();
+        for (int i = 0; i < PQntuples(r); ++i) {
+            const QString table = QString::fromUtf8(PQgetvalue(r, i, 0)), column = QString::fromUtf8(PQgetvalue(r, i, 1));
+            (*m_notNull)[table].insert(column, qstrcmp(PQgetvalue(r, i, 2), "t") == 0);
+            const char* type = PQgetvalue(r, i, 3);
+            if (!qstrcmp(type, "integer") || !qstrcmp(type, "smallint") || !qstrcmp(type, "bigint") || !qstrncmp(type, "timestamp", 9))
+                m_writtenTypes[table].insert(column, QString::fromUtf8(type));
+        }
+    }
+    PQclear(r);
+    return bool(m_notNull);
+}
+
 QString PgEngine::withNullOrder(const QString& pg)
 {
     return TsqlNullOrder(pg, [this](const tsql::NamedTable& table, QStringView column) {
-        if (!m_notNull) {
-            // Every column of the database at once: one exchange for the session, however many
-            // tables its statements order.
-            PGresult* r = ask(m_conn, "select c.relname, a.attname, a.attnotnull from pg_catalog.pg_attribute a "
-                                      "join pg_catalog.pg_class c on c.oid = a.attrelid "
-                                      "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
-                                      "where n.nspname = 'public' and c.relkind in ('r', 'p', 'v') and a.attnum > 0 "
-                                      "and not a.attisdropped");
-            if (PQresultStatus(r) == PGRES_TUPLES_OK) {   // else asked again next time (a transaction that failed)
-                m_notNull.emplace();
-                for (int i = 0; i < PQntuples(r); ++i)
-                    (*m_notNull)[QString::fromUtf8(PQgetvalue(r, i, 0))].insert(QString::fromUtf8(PQgetvalue(r, i, 1)),
-                                                                              qstrcmp(PQgetvalue(r, i, 2), "t") == 0);
-            }
-            PQclear(r);
-            if (!m_notNull) return -1;
-        }
+        if (!readColumns()) return -1;
         const auto t = m_notNull->constFind(table.table.toLower());
         if (t == m_notNull->constEnd()) return -1;
         const auto c = t->constFind(column.toString().toLower());

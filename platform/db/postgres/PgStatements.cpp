@@ -155,8 +155,7 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     // reads it; the server names the literal's place, and the statement runs again.
     if (sqls.size() == 1 && failedAt == ahead && dateAt >= 0) {
         PQclear(failed);
-        QString again = sqls[0];
-        again.replace(dateAt, 2, QStringLiteral("'1900-01-01'"));
+        const QString again = WithBlankDate(sqls[0], dateAt);
         // Inside a transaction the failure is undone to the statement's savepoint first.
         runSqls(c, {again}, results, maxRows,
                 before.isEmpty() ? QStringList() : QStringList{QStringLiteral("rollback to savepoint dpx_stmt")});
@@ -178,10 +177,12 @@ QString PgEngine::serverColumnType(const QString& table, const QString& column)
         PGresult* r = ask(m_conn, QStringLiteral("select a.attname, format_type(a.atttypid, -1) from pg_catalog.pg_attribute a "
                                                  "where a.attrelid = to_regclass('%1') and a.attnum > 0 and not a.attisdropped")
                                       .arg(name).toUtf8().constData());
-        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+        const bool read = PQresultStatus(r) == PGRES_TUPLES_OK;
+        if (read)
             for (int i = 0; i < PQntuples(r); ++i)
                 types.insert(QString::fromUtf8(PQgetvalue(r, i, 0)), QString::fromUtf8(PQgetvalue(r, i, 1)));
         PQclear(r);
+        if (!read) return QString();   // asked again next time (a transaction that failed)
         it = m_columnTypes.insert(table, types);
     }
     return it->value(column);
@@ -257,7 +258,7 @@ void PgEngine::runHeld(const QStringList& sqls, QList<DbResult>& results, int ma
             PQclear(ask(m_conn, "rollback to savepoint dpx_held"));
             before = before.mid(heldFrom);
             heldFrom = 0;
-            if (m_oneByOne) before[e.index].replace(e.dateAt, 2, QStringLiteral("'1900-01-01'"));
+            if (m_oneByOne) before[e.index] = WithBlankDate(before[e.index], e.dateAt);
             m_oneByOne = true;
         }
     }
@@ -277,7 +278,7 @@ void PgEngine::ExecuteHeld(const QString& text)
     for (const tsql::Statement& s : *batch) {
         const bool plain = s.kind == tsql::StmtKind::Sql && !s.mentionsMaster;
         for (const QString& q : plain ? s.sql : QStringList()) {
-            QString pg = PgDialect(q);
+            QString pg = withWriteTypes(PgDialect(q));
             if (!pg.isEmpty() && !isWrite(pg)) {
                 writes.clear();
                 break;
@@ -343,7 +344,7 @@ void PgEngine::ExecuteEach(const QList<DbStatement>& statements, QList<DbResult>
             }
             return;
         }
-        QString pg = withNullOrder(PgDialect(batch->first().sql.first()));
+        QString pg = withWriteTypes(withNullOrder(PgDialect(batch->first().sql.first())));
         if (WantsRowLock(text) && pg.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) pg += QStringLiteral(" for update");
         withClientClock(pg);
         sqls << pg;
@@ -434,7 +435,7 @@ void PgEngine::schemaMayChange()
 void PgEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows)
 {
     for (const QString& q : s.sql) {
-        QString pg = withNullOrder(PgDialect(q));
+        QString pg = withWriteTypes(withNullOrder(PgDialect(q)));
         if (pg.isEmpty()) continue;
         // A query for a few rows (a page) asks the server for those only: without the limit the
         // server would produce and send every row, the client keeping the first few.

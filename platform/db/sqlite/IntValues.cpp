@@ -4,12 +4,17 @@
 //    is a whole number that number (' 12 ' is 12, a blank text 0), any other text T-SQL's
 //    conversion error. Every write of such a column asks (the columns' triggers,
 //    tsql/CreateStatements.cpp); the column's range is its own check's;
+//    A text written as a value is converted by the column's type before its trigger sees it (a
+//    text of a number with decimals arrives as that number): a written text, a bound value and
+//    a computed value go through dpx_int where they are written (WithIntWrites), so that it
+//    sees the text;
 //  - dpx_sumint(sum, hint): T-SQL's SUM of int values is an int (tsql/IntSums.h). The engine sums
 //    integers in 64 bits; a sum past int's range fails as T-SQL's overflow where every column the
 //    summed value reads (the hint, tsql/Arithmetic.h) is an int, smallint or tinyint column, and
 //    a sum of any other values (a bigint or decimal column, a decimal literal or CAST) is as it is.
 #include "SqliteFunctions.h"
 #include "platform/db/tsql/Meanings.h"
+#include "platform/db/tsql/WrittenValues.h"
 #include <sqlite3.h>
 #include <QStringList>
 #include <cmath>
@@ -112,6 +117,25 @@ void fnInt(sqlite3_context* ctx, int, sqlite3_value** argv)
 } // namespace
 
 namespace sqlitedb {
+
+QString WithIntWrites(sqlite3* db, const QString& sql)
+{
+    if (!tsql::BeginsWithWrite(sql)) return sql;
+    const std::vector<tsql::WrittenValue> values = tsql::WrittenValues(sql, [db](const QString& table, const QString& column) {
+        QByteArray type;
+        if (!ColumnDeclaredType(db, QString(), table, column, type)) return '\0';
+        const QByteArray t = type.trimmed().toLower();
+        return intDeclared(t) || t == "bigint" ? 'i' : '\0';
+    });
+    QString out = sql;
+    for (auto it = values.crbegin(); it != values.crend(); ++it) {
+        using F = tsql::WrittenValue;
+        if (it->form != F::Text && it->form != F::Mark && it->form != F::Expression) continue;
+        out.insert(it->to, u')');
+        out.insert(it->from, QLatin1String("dpx_int("));
+    }
+    return out;
+}
 
 void RegisterIntValues(sqlite3* db)
 {

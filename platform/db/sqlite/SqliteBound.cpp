@@ -78,12 +78,13 @@ bool textHasClassOrNul(const QByteArray& utf8)
 }
 
 // What the plain check reads of a text value: whether it is shaped as a date, reads as a
-// number, ends with "%".
+// number, ends with "%", is blank (a date against a datetime column): a bit each above '`'
+// (no bit of its own, so that a date-shaped text is told from another).
 char textKind(QStringView value)
 {
     const qsizetype n = value.size();
-    return char('a' | (n >= 8 && tsql::IsDateShaped(value) ? 1 : 0) | (ReadsAsNumber(value) ? 0 : 2)
-                | (n > 0 && value[n - 1] == u'%' ? 4 : 0));
+    return char('`' | (n >= 8 && tsql::IsDateShaped(value) ? 1 : 0) | (ReadsAsNumber(value) ? 0 : 2)
+                | (n > 0 && value[n - 1] == u'%' ? 4 : 0) | (value.trimmed().isEmpty() ? 8 : 0));
 }
 
 bool sameValue(const ShapeValue& a, const ShapeValue& b)

@@ -1016,7 +1016,7 @@ SqliteEngine::Cached* SqliteEngine::prepared(const QString& text)
     if (const QString bare = BareColumnBesideAggregate(text); !bare.isEmpty()) throw EOleException(tsql::GroupByError(bare));
     if (const QString type = SummedTextColumn(m_db, text); !type.isEmpty()) throw EOleException(tsql::SumOfTextError());
     bool kept = false;
-    const QByteArray utf8 = KeepTextLiterals(m_db, text, &kept).toUtf8();
+    const QByteArray utf8 = KeepTextLiterals(m_db, WithIntWrites(m_db, text), &kept).toUtf8();
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     ++m_prepares;
@@ -1147,7 +1147,7 @@ void SqliteEngine::runPrepared(Cached* c, const StatementShape& shape, DbResult&
     }
     if (!c->readOnly && ncol == 0 && !c->rowidLookedAt) {
         c->rowidLookedAt = true;
-        c->byRowid = RowidUpdate::For(m_db, shape.text);
+        c->byRowid = RowidUpdate::For(m_db, WithIntWrites(m_db, shape.text));   // as prepared (prepared())
     }
     const RowidUpdate::Outcome byRowid = c->byRowid ? c->byRowid->Run(shape, result.rowsAffected) : RowidUpdate::Outcome::AsWritten;
     int rc = byRowid == RowidUpdate::Outcome::Failed ? SQLITE_ERROR : SQLITE_DONE;

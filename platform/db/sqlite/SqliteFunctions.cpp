@@ -397,12 +397,19 @@ void fnDt(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 
 // dpx_date(column, literal): a date literal compared with a column. Where the column holds a
-// date, the literal as the date it names (its canonical text, so that text order is time order),
-// an error when it names none; elsewhere the literal as written.
+// date, the literal as the date it names (its canonical text, so that text order is time order;
+// a blank text 1900-01-01, as T-SQL reads it), an error when it names none; elsewhere the
+// literal as written.
 void fnDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (!isCanonicalDate(valOf(argv[0]))) { sqlite3_result_value(ctx, argv[1]); return; }
     qint64 ms;
+    if (sqlite3_value_type(argv[1]) == SQLITE_TEXT
+        && QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1])).trimmed().isEmpty()
+        && textToMsecs("1900-01-01", 10, ms)) {
+        resultDate(ctx, ms);
+        return;
+    }
     if (sqlite3_value_type(argv[1]) != SQLITE_TEXT || !valueToMsecs(argv[1], ms)) { dateError(ctx, argv[1]); return; }
     resultDate(ctx, ms);
 }

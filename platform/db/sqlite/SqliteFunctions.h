@@ -41,6 +41,10 @@ void RegisterCaseFunctions(sqlite3* db);
 // dpx_int(x): the value an integer column keeps of x; dpx_sumint(sum, hint): a SUM of int
 // columns past int's range as T-SQL's overflow (IntValues.cpp); RegisterFunctions calls it.
 void RegisterIntValues(sqlite3* db);
+// sql (SQLite text of one statement) with each text, bound value and computed value it writes
+// into an integer column as dpx_int of it: the column's type would turn a text of a number with
+// decimals into that number before dpx_int sees it (T-SQL: the conversion error).
+QString WithIntWrites(sqlite3* db, const QString& sql);
 // dpx_keeptype(value, hint): ROUND of a column past the column's type as T-SQL's overflow
 // (KeptTypes.cpp); RegisterFunctions calls it.
 void RegisterKeptTypes(sqlite3* db);

@@ -337,6 +337,9 @@ bool skeleton(QStringView s, QString& key, Slots& literals, bool& low)
                 mark |= 2;
             if (j > i + 1 && p[j - 1] == u'%') mark |= 4;
             if (bracket) mark |= 8;
+            // A blank text is a date to T-SQL (compared with a column the translation reads it):
+            // a mark of its own, that of a date-shaped text with a bracket, which none is.
+            if (inner.trimmed().isEmpty()) mark = kStringMark | 8 | 1;
             *k++ = mark;
             literals.push_back(Slot{i, j + 1, true, doubled, false});
             i = j + 1;

@@ -161,7 +161,7 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         // A text compared with a value computed: the translation gives it the columns' comparison.
         if (m_arithmetic && prevCompares && closeCompared) return false;
         // A date against a column, LIKE's classes, + with a text: the translation reads them.
-        m_prevDate = IsDateShaped(v);
+        m_prevDate = IsDateShaped(v) || v.trimmed().isEmpty();   // a blank text is a date to T-SQL
         m_prevText = !LooksNumeric(v);
         return !(m_prevDate && ((prevCompares && !prevAssigns) || m_inList || SaysHour24(v)))
                && !(prevPlus && (m_prevText || stringPlus)) && !v.contains(u'[');

@@ -445,8 +445,10 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target)
             s.national = false;
             // A date literal against a column: the embedded engine keeps datetime columns as
             // ISO text, so the literal is read as the server reads it where the column holds
-            // dates (dpx_date), and stays as written where it holds anything else.
-            if (target == Target::Embedded && IsDateShaped(t.text)) {
+            // dates (dpx_date), and stays as written where it holds anything else. So is a
+            // blank text, a date to T-SQL (1900-01-01).
+            const bool blank = t.text.trimmed().isEmpty();
+            if (target == Target::Embedded && (blank || IsDateShaped(t.text))) {
                 Toks column;
                 const int last = int(out.size()) - 1;
                 if (last >= 0 && isComparison(out[last])) {
@@ -468,7 +470,8 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target)
                 if (!out.isEmpty() && !out.last().isWord("between")) betweenColumn.clear();
                 // Against a date the statement computes (GETDATE(), DATEADD()), the literal is
                 // read as a date whether or not a row is compared.
-                if (column.isEmpty() && !IsDayOfCalendar(t.text) && comparedWithDateCall(out, in, i)) throw EOleException(DateError(t.text));
+                if (column.isEmpty() && !blank && !IsDayOfCalendar(t.text) && comparedWithDateCall(out, in, i))
+                    throw EOleException(DateError(t.text));
                 if (!column.isEmpty()) {
                     column[0].spaceBefore = false;
                     out.push_back(word(QStringLiteral("dpx_date"), t.spaceBefore));

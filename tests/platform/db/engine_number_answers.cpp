@@ -2,6 +2,7 @@
 // of int values is an int (past int's range T-SQL's overflow), and an integer column takes a
 // value as T-SQL converts it (a text that is no number is T-SQL's conversion error).
 #include "engine_case_table.h"
+#include "platform/db/EngineExchanges.h"
 
 class EngineNumberAnswers : public EngineCaseTable {
 protected:
@@ -95,30 +96,110 @@ TEST_F(EngineNumberAnswers, IntColumnsTakeValuesAsTsqlConvertsThem)
         {QStringLiteral("update lines set n = '-4' where fid = 2"), QString()},
         {QStringLiteral("select fid, n, s, n + 1 from lines where fid > 1 order by fid"), QStringLiteral("2|-4|20000|-3;3|12|7|13")},
     });
-    // A blank text is 0 in T-SQL; the server refuses it as no number.
+    // A blank text is 0 in T-SQL.
     ExpectAll({
-        {QStringLiteral("update lines set n = '' where fid = 3"),
-         pgtest::OnServer() ? Raised(tsql::ConversionError(QString())) : QString()},
-        {QStringLiteral("select n from lines where fid = 3"), pgtest::OnServer() ? QStringLiteral("12") : QStringLiteral("0")},
+        {QStringLiteral("update lines set n = '' where fid = 3"), QString()},
+        {QStringLiteral("select n from lines where fid = 3"), QStringLiteral("0")},
+        {QStringLiteral("insert into lines (fid, n, s) values (4, '  ', 5), (5, 6, '')"), QString()},
+        {QStringLiteral("select fid, n, s from lines where fid > 3 order by fid"), QStringLiteral("4|0|5;5|6|0")},
     });
 }
 
-// A blank text is a date to T-SQL: written into a datetime column it is 1900-01-01 (the
-// embedded engine's answer); the server's conversion has none for it, and the statement is
-// refused with that reason, nothing written.
+// A number with decimals written into an int or smallint column is cut toward zero, as T-SQL
+// converts it (the server's own conversion rounds it): written in the statement, bound, and
+// held in a transaction alike; a computed value too, and a text computed there converts as a
+// text written would.
+TEST_F(EngineNumberAnswers, DecimalsWrittenIntoIntColumnsAreCut)
+{
+    struct Case {
+        const char* sql;
+        QVector<Variant> values;
+        const char* want;   // n and s of row 9 after the write, or "!" and the message
+    };
+    const Case cases[] = {
+        {"insert into lines (fid, n, s) values (9, ?, ?)", {12.7, -12.7}, "12|-12"},
+        {"insert into lines (fid, n, s) values (9, ?, ?)", {0.5, 99.99}, "0|99"},
+        {"insert into lines (fid, n, s) values (9, 13.5, -0.5)", {}, "13|0"},
+        {"insert into lines (fid, amount, n, s) values (9, 1, 1.5e1, 2)", {}, "15|2"},
+        {"update lines set n = ?, s = ? where fid = 9", {7.9, -3.99}, "7|-3"},
+        {"update lines set n = 7.9, s = -3.99 where fid = 9", {}, "7|-3"},
+        {"update lines set n = amount * ? where fid = 9", {1.5}, "53|1"},
+        {"update lines set n = amount where fid = 9", {}, "35|1"},
+        {"update lines set n = amount / 2, s = s + 0.9 where fid = 9", {}, "17|1"},
+        {"update lines set s = -amount where fid = 9", {}, "1|-35"},
+        {"update lines set n = ?, s = ? where fid = 9", {QString(), QStringLiteral(" 12 ")}, "0|12"},
+        {"update lines set n = case when fid = 9 then ' 4 ' else '5' end where fid = 9", {}, "4|1"},
+        {"update lines set n = case when fid = 9 then 'x' else '5' end where fid = 9", {},
+         "!在将“varchar”值“x”转换成数字时失败，语句已终止。"},
+        {"update lines set n = ?, s = ? where fid = 9", {12, 3}, "12|3"},
+        // a text of a number with decimals is no int to T-SQL
+        {"insert into lines (fid, n, s) values (9, '12.5', 1)", {}, "!在将“varchar”值“12.5”转换成数字时失败，语句已终止。"},
+        {"insert into lines (fid, n, s) values (9, ?, ?)", {QStringLiteral("12.5"), 1}, "!在将“varchar”值“12.5”转换成数字时失败，语句已终止。"},
+        {"update lines set s = '1e2' where fid = 9", {}, "!在将“varchar”值“1e2”转换成数字时失败，语句已终止。"},
+        {"update lines set n = ? where fid = 9", {QStringLiteral("-7.0")}, "!在将“varchar”值“-7.0”转换成数字时失败，语句已终止。"},
+    };
+    auto* exchanges = dynamic_cast<DbExchanges*>(engine.get());
+    const auto row9 = [this] { return Rows(QStringLiteral("select n, s from lines where fid = 9")).join(u';'); };
+    for (const Case& c : cases) {
+        const DbStatement s(QString::fromUtf8(c.sql), c.values);
+        // written with its values, bound, held in a transaction
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(std::string(c.sql) + " way " + std::to_string(way));
+            Run(QStringLiteral("delete from lines where fid = 9"));
+            if (s.text.startsWith(QLatin1String("update"))) Run(QStringLiteral("insert into lines (fid, amount, n, s) values (9, 35.5, 1, 1)"));
+            QString got;
+            if (way == 0) {
+                got = Outcome(s.display());
+            } else if (way == 1) {
+                got = BoundOutcome(s);
+            } else {
+                if (!exchanges) continue;
+                engine->BeginTransaction();
+                try {
+                    exchanges->ExecuteHeldBound(s.text, s.values);
+                    exchanges->SendHeld();
+                } catch (const EOleException& e) {
+                    got = u'!' + e.Message();
+                }
+                engine->CommitTransaction();
+            }
+            if (got.isEmpty()) got = row9();
+            EXPECT_EQ(got.toStdString(), c.want);
+        }
+    }
+}
+
+// A blank text is a date to T-SQL: written into a datetime or smalldatetime column it is
+// 1900-01-01, on both engines.
 TEST_F(EngineNumberAnswers, BlankTextAsADate)
 {
     Run(QStringLiteral("CREATE TABLE [dbo].[days] ([k] [int] NOT NULL, [d] [datetime] NULL, [sd] [smalldatetime] NULL)"));
     Run(QStringLiteral("insert into days (k, d, sd) values (1, '2024-03-15', '2024-03-15')"));
-    const bool server = pgtest::OnServer();
-    const QString refused = Raised(tsql::BlankDateRefusal());
     ExpectAll({
-        {QStringLiteral("insert into days (k, d, sd) values (2, '', '  ')"), server ? refused : QString()},
-        {QStringLiteral("update days set d = '   ' where k = 1"), server ? refused : QString()},
-        {QStringLiteral("select k, d, sd from days order by k"),
-         server ? QStringLiteral("1|2024-03-15|2024-03-15") : QStringLiteral("1|1900-01-01|2024-03-15;2|1900-01-01|1900-01-01")},
-        {QStringLiteral("select count(*) from days where d = cast('19000101' as datetime)"), server ? QStringLiteral("0") : QStringLiteral("2")},
+        {QStringLiteral("insert into days (k, d, sd) values (2, '', '  ')"), QString()},
+        {QStringLiteral("update days set d = '   ' where k = 1"), QString()},
+        {QStringLiteral("select k, d, sd from days order by k"), QStringLiteral("1|1900-01-01|2024-03-15;2|1900-01-01|1900-01-01")},
+        {QStringLiteral("select count(*) from days where d = cast('19000101' as datetime)"), QStringLiteral("2")},
+        // compared with a datetime column, a blank text is 1900-01-01 too
+        {QStringLiteral("select count(*) from days where d = ''"), QStringLiteral("2")},
+        {QStringLiteral("select k from days where sd = '' order by k"), QStringLiteral("2")},
+        {QStringLiteral("select k from days where sd > '' order by k"), QStringLiteral("1")},
+        {QStringLiteral("select k from days where '' < sd and d >= '' order by k"), QStringLiteral("1")},
+        {QStringLiteral("select k from days where sd between '' and '2024-01-01' order by k"), QStringLiteral("2")},
+        {QStringLiteral("select k from days where sd > '   ' and d = ' ' order by k"), QStringLiteral("1")},
+        {QStringLiteral("select count(*) from days where d = '' and sd <> '  '"), QStringLiteral("1")},
     });
+    // bound, and held in a transaction
+    DbResult r;
+    ExecuteStatement(*engine, DbStatement(QStringLiteral("insert into days (k, d, sd) values (?, ?, ?)"),
+                                          {3, QString(), QStringLiteral(" ")}), r);
+    if (auto* exchanges = dynamic_cast<DbExchanges*>(engine.get())) {
+        engine->BeginTransaction();
+        exchanges->ExecuteHeldBound(QStringLiteral("update days set sd = ? where k = ?"), {QStringLiteral(""), 1});
+        engine->CommitTransaction();
+    }
+    EXPECT_EQ(Outcome(QStringLiteral("select k, d, sd from days where k <> 2 order by k")).toStdString(),
+              (pgtest::OnServer() ? "1|1900-01-01|1900-01-01;3|1900-01-01|1900-01-01" : "1|1900-01-01|2024-03-15;3|1900-01-01|1900-01-01"));
 }
 
 // A CASE or COALESCE of text literals and columns has the type of its columns (a number type

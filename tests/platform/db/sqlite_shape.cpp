@@ -190,7 +190,7 @@ TEST(SqliteShape, RemembersAShapeByItsSkeletonWithTheScansOwnResult)
         return int((seed >> 16) % unsigned(below));
     };
     int remembered = 0;
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < 60; ++round) {
         for (const char* t : templates) {
             QString sql = QString::fromUtf8(t);
             for (int k = 9; k >= 1; --k)
