@@ -1,9 +1,9 @@
 // The engine layer against SQLite itself: one stock-in line posted as the stock engine posts
 // it (counter, lookups, ledger row, price batch, stock update in one transaction), once through
 // TADOConnection and TADOQuery as the data module runs it (a query per statement: the T-SQL
-// text with its values, lookups opened into fields, writes executed) and once straight on
-// SQLite as a program written for it would: the same translated statements, prepared once
-// with parameters where the values go, the line's values bound, every column of a row read by
+// text with a "?" for each value and the values beside it, lookups opened into fields, writes
+// executed) and once straight on SQLite as a program written for it would: the same statements
+// translated once, prepared once, the line's values bound, every column of a row read by
 // its type, in one BEGIN IMMEDIATE ... COMMIT, on a connection of its own in write-ahead
 // logging with every commit flushed to disk (synchronous=FULL), as the engine's commits are. It is the same work: the same statements with
 // the same values on a copy of the same database (same schema, triggers and rows), each line
@@ -15,7 +15,7 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
 #include "platform/db/sqlite/SqliteEngine.h"
-#include "platform/db/sqlite/SqliteShape.h"
+#include "platform/db/Statement.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/Program.h"
 #include "cpuclock.h"
@@ -51,28 +51,32 @@ const char* const kSchema[] = {
 
 constexpr int kMaterials = 100;
 
-// The statements of posting line n (texts composed with the values, as the stock engine does).
-QStringList postingLine(int n, qint64 counter)
+// The statements of posting line n, as the stock engine composes them: the text with a "?" for
+// each value, the values beside it.
+QList<DbStatement> postingLine(int n, qint64 counter)
 {
     const int mid = 1 + n % kMaterials;
-    const QString m = QString::number(mid);
-    const QString q = QStringLiteral("'%1'").arg(m);
     const double qty = 1 + n % 7 * 0.25, price = 3.5 + n % 11 * 0.1;
-    const QString qt = QStringLiteral("'%1'").arg(qty), pr = QStringLiteral("'%1'").arg(price),
-                  am = QStringLiteral("'%1'").arg(qty * price);
+    const Variant iid(QStringLiteral("IID")), number(QStringLiteral("入库 11-%1").arg(counter)), date(QStringLiteral("2024-01-05"));
+    const Variant one(QStringLiteral("1")), none{QString()};
+    const QString ledger = QStringLiteral("insert into imexsrglist (mid,pid,iid,bdate,bnum,comment,dptprj,iqty,isprice,idprice,"
+                                          "srgqty,srgcost,remark) values (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const QString batch = QStringLiteral("insert into mrplist (pid,mid,bdate,bnum,iid,eid,orgqty,orgrdprice,orgdprice,qty,sprice,"
+                                         "dprice,rsprice,rdprice,cid,cfid,supid,remark) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     return {
-        QStringLiteral("select id from IDlist  with(Xlock) where IDname='IID'"),
-        QStringLiteral("update idlist set id=%1 where idname='IID'").arg(counter),
-        QStringLiteral("select b.pricemodal from mtrlist a,breedlist b where a.fid=%1 and a.bid =b.fid").arg(q),
-        QStringLiteral("select qty from msrglist where mid=") + m,
-        QStringLiteral("select cost from msrglist where mid=") + m,
-        QStringLiteral("insert into imexsrglist (mid,pid,iid,bdate,bnum,comment,dptprj,iqty,isprice,idprice,srgqty,srgcost,remark)"
-                       " values (%1,'1','%2','2024-01-05','入库 11-%2','入库','甲供→供应厂商',%3,%4,%5,%3,%5,'')")
-            .arg(q).arg(counter).arg(qt, pr, am),
-        QStringLiteral("insert into mrplist (pid,mid,bdate,bnum,iid,eid,orgqty,orgrdprice,orgdprice,qty,sprice,dprice,rsprice,rdprice,cid,cfid,supid,remark)"
-                       " values ('1',%1,'2024-01-05','入库 11-%2','%2','0',%3,%5,%5,%3,%4,%5,%4,%5,'1','2','1','')")
-            .arg(q).arg(counter).arg(qt, pr, am),
-        QStringLiteral("update msrglist set qty=qty+%1,cost=cost+%2 where mid=%3").arg(qty).arg(qty * price).arg(m),
+        DbStatement(QStringLiteral("select id from IDlist  with(Xlock) where IDname=?"), {iid}),
+        DbStatement(QStringLiteral("update idlist set id=? where idname=?"), {Variant(counter), iid}),
+        DbStatement(QStringLiteral("select b.pricemodal from mtrlist a,breedlist b where a.fid=? and a.bid =b.fid"), {Variant(mid)}),
+        DbStatement(QStringLiteral("select qty from msrglist where mid=?"), {Variant(mid)}),
+        DbStatement(QStringLiteral("select cost from msrglist where mid=?"), {Variant(mid)}),
+        DbStatement(ledger, {Variant(mid), one, Variant(counter), date, number, Variant(QStringLiteral("入库")),
+                             Variant(QStringLiteral("甲供→供应厂商")), Variant(qty), Variant(price), Variant(qty * price),
+                             Variant(qty), Variant(qty * price), none}),
+        DbStatement(batch, {one, Variant(mid), date, number, Variant(counter), Variant(0), Variant(qty), Variant(qty * price),
+                            Variant(qty * price), Variant(qty), Variant(price), Variant(qty * price), Variant(price),
+                            Variant(qty * price), one, Variant(2), one, none}),
+        DbStatement(QStringLiteral("update msrglist set qty=qty+?,cost=cost+? where mid=?"),
+                    {Variant(qty), Variant(qty * price), Variant(mid)}),
     };
 }
 
@@ -86,6 +90,27 @@ void prepareDatabase(DbEngine& e)
         e.Execute(QStringLiteral("insert into mtrlist (FID, bID, code, mname) values (%1, 1, '000', 'm%1')").arg(i), r);
         e.Execute(QStringLiteral("insert into msrglist (mid, qty, cost) values (%1, 0, 0)").arg(i), r);
     }
+}
+
+// A value as the raw side binds it: its texts in UTF-8 before the run.
+struct RawValue {
+    enum Kind { Integer, Real, Text } kind = Integer;
+    qint64 i = 0;
+    double d = 0;
+    QByteArray text;
+};
+
+std::vector<RawValue> rawValues(const QVector<Variant>& values)
+{
+    std::vector<RawValue> out;
+    for (const Variant& v : values) {
+        RawValue r;
+        if (v.Type() == VarType::Integer) r.i = v.AsIntRaw();
+        else if (v.Type() == VarType::Double) r = RawValue{RawValue::Real, 0, v.AsDoubleRaw(), {}};
+        else r = RawValue{RawValue::Text, 0, 0, v.AsStringView().toUtf8()};
+        out.push_back(std::move(r));
+    }
+    return out;
 }
 
 // A statement of the raw side: prepared once, its values bound for each line, reset after use.
@@ -102,14 +127,15 @@ public:
     RawStatement& operator=(const RawStatement&) = delete;
 
     // Binds values, steps through the rows reading every column by its type, resets.
-    void run(const QVector<sqlitedb::ShapeValue>& values)
+    void run(const std::vector<RawValue>& values)
     {
-        for (int i = 0; i < values.size(); ++i) {
-            const sqlitedb::ShapeValue& v = values[i];
+        if (sqlite3_bind_parameter_count(m_st) != int(values.size())) std::abort();
+        for (int i = 0; i < int(values.size()); ++i) {
+            const RawValue& v = values[size_t(i)];
             switch (v.kind) {
-            case sqlitedb::ShapeValue::Integer: sqlite3_bind_int64(m_st, i + 1, v.i); break;
-            case sqlitedb::ShapeValue::Real: sqlite3_bind_double(m_st, i + 1, v.d); break;
-            case sqlitedb::ShapeValue::Text: sqlite3_bind_text(m_st, i + 1, v.text.constData(), int(v.text.size()), SQLITE_STATIC); break;
+            case RawValue::Integer: sqlite3_bind_int64(m_st, i + 1, v.i); break;
+            case RawValue::Real: sqlite3_bind_double(m_st, i + 1, v.d); break;
+            case RawValue::Text: sqlite3_bind_text(m_st, i + 1, v.text.constData(), int(v.text.size()), SQLITE_STATIC); break;
             }
         }
         int rc;
@@ -133,12 +159,12 @@ private:
 };
 
 // One statement on a fresh query, as the data module's runners do it.
-void runQuery(TADOConnection& con, const QString& sql)
+void runQuery(TADOConnection& con, const DbStatement& statement)
 {
     TADOQuery q(&con);
     q.SetCacheSize(1000);
-    q.SQL() << sql;
-    if (sql.startsWith(QLatin1String("select"))) {
+    q.SetStatement(statement);
+    if (statement.text.startsWith(QLatin1String("select"))) {
         q.Open();
         benchmark::DoNotOptimize(q.Fields().Fields(0)->AsFloat());
         q.Close();
@@ -165,50 +191,42 @@ void BM_PostingMix(benchmark::State& state)
                                         "MOVE 'materialdb_data' TO '%1/Database/raw_data.mdf'").arg(dir.path()), r);
     sqlite3* raw = rawengines::openSqlite(dir.path() + QStringLiteral("/Database/raw_data.mdf"));
 
-    // The raw side's statements: the translated texts of line 0 with their values as
-    // parameters (the texts of every line differ by those values only).
+    // The raw side's statements: the translations of the statements' texts, their marks where
+    // the values go (the texts of every line are the same, their values differ).
     std::vector<std::unique_ptr<RawStatement>> rawStatements;
-    QStringList rawTexts;
-    for (const QString& t : postingLine(0, 1)) {
-        rawTexts << sqlitedb::ShapeOf(tsql::TranslateBatch(t, false).first().sql.first()).text;
-        rawStatements.push_back(std::make_unique<RawStatement>(raw, rawTexts.back()));
-    }
+    for (const DbStatement& s : postingLine(0, 1))
+        rawStatements.push_back(std::make_unique<RawStatement>(raw, tsql::TranslateBatch(s.text, false).first().sql.first()));
     RawStatement begin(raw, QStringLiteral("BEGIN IMMEDIATE")), commit(raw, QStringLiteral("COMMIT"));
 
     using clock = CpuClock;
     clock::duration layerTime{}, rawTime{};
     int n = 0;
-    const auto runRaw = [&](const QVector<sqlitedb::StatementShape>& shapes) {
+    const auto runRaw = [&](const std::vector<std::vector<RawValue>>& values) {
         begin.run({});
-        for (size_t i = 0; i < rawStatements.size(); ++i) rawStatements[i]->run(shapes[int(i)].values);
+        for (size_t i = 0; i < rawStatements.size(); ++i) rawStatements[i]->run(values[i]);
         commit.run({});
     };
-    const auto runLayer = [&](const QStringList& texts) {
-        runQuery(con, QStringLiteral("Use acc"));
+    const auto runLayer = [&](const QList<DbStatement>& statements) {
+        runQuery(con, DbStatement(QStringLiteral("Use acc")));
         con.BeginTrans();
-        for (const QString& t : texts) runQuery(con, t);
+        for (const DbStatement& s : statements) runQuery(con, s);
         con.CommitTrans();
     };
     for (auto _ : state) {
         state.PauseTiming();
-        const QStringList texts = postingLine(n, n + 1);
-        QVector<sqlitedb::StatementShape> values;   // the shapes hold their values' texts
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            sqlitedb::StatementShape shape = sqlitedb::ShapeOf(tsql::TranslateBatch(texts[i], false).first().sql.first());
-            // Every value of the line is a parameter of the raw side's statement: the two
-            // sides run the same statements with the same values.
-            if (shape.text != rawTexts[i]) std::abort();
-            values << std::move(shape);
-        }
+        const QList<DbStatement> statements = postingLine(n, n + 1);
+        // The two sides bind the same values.
+        std::vector<std::vector<RawValue>> values;
+        for (const DbStatement& s : statements) values.push_back(rawValues(s.values));
         const bool rawFirst = n % 2 == 0;
         ++n;
         state.ResumeTiming();
 
         // The two sides in alternating order.
         auto t0 = clock::now();
-        if (rawFirst) runRaw(values); else runLayer(texts);
+        if (rawFirst) runRaw(values); else runLayer(statements);
         auto t1 = clock::now();
-        if (rawFirst) runLayer(texts); else runRaw(values);
+        if (rawFirst) runLayer(statements); else runRaw(values);
         auto t2 = clock::now();
         rawTime += rawFirst ? t1 - t0 : t2 - t1;
         layerTime += rawFirst ? t2 - t1 : t1 - t0;

@@ -9,7 +9,7 @@ namespace pgdb {
 namespace {
 
 // Type identifiers of the server's built-in types a literal can have.
-constexpr unsigned kInt4 = 23, kInt8 = 20, kNumeric = 1700, kInt4Array = 1007, kInt8Array = 1016;
+constexpr unsigned kInt4 = 23, kInt8 = 20, kNumeric = 1700;
 
 using tsql::IsDigit;
 using tsql::SqlKind;
@@ -44,38 +44,6 @@ void appendParameter(QString& text, qsizetype number)
     text += QLatin1String(digits, end - digits);
 }
 
-// The list "(1, -2, 3)" of whole numbers that begins at from: its end (or -1 when there is no
-// such list), the server's array text of its numbers ("{1,-2,3}", read from the tokens, so that
-// a comment inside stays out of it) and whether one of them needs 64 bits.
-qsizetype inList(QStringView text, qsizetype from, QByteArray& array, bool& wide)
-{
-    tsql::SqlLexer lex(text);
-    lex.seek(from);
-    SqlToken t = lex.next();
-    if (t.kind != SqlKind::Op || lex.text(t) != u"(") return -1;
-    array = "{";
-    wide = false;
-    for (;;) {
-        t = lex.next();
-        const qsizetype item = array.size();
-        if (t.kind == SqlKind::Op && lex.text(t) == u"-") {
-            array += '-';
-            t = lex.next();
-        }
-        if (t.kind != SqlKind::Number || t.real || t.size() > 18 || lex.glued(t)) return -1;
-        for (const QChar d : lex.text(t)) array += char(d.unicode());
-        wide = wide || numberType(QByteArrayView(array).sliced(item), false) != kInt4;
-        t = lex.next();
-        if (t.kind != SqlKind::Op) return -1;
-        if (lex.text(t) == u")") {
-            array += '}';
-            return t.to;
-        }
-        if (lex.text(t) != u",") return -1;
-        array += ',';
-    }
-}
-
 // Whether a literal that ends at `at` stands alone: the next token ends the value (a comma, a
 // closing parenthesis, a word such as AND or WHERE, the end); an operator or a cast would make
 // it part of an expression whose type the literal decides.
@@ -98,7 +66,6 @@ PgShape scan(const QString& sql, tsql::LiteralPlaces& places)
     const qsizetype n = text.size();
     qsizetype copied = 0;       // text before this is in out.text
     bool first = true;
-    bool afterNot = false;      // the last word was NOT
     const auto whole = [] { return PgShape(); };
 
     auto begin = [&] {
@@ -159,32 +126,6 @@ PgShape scan(const QString& sql, tsql::LiteralPlaces& places)
         case SqlKind::Word: {
             const QChar after = lex.after(t);
             if (after == u'\'' || after == u'&') return whole();   // E'..', B'..', U&'..'
-            // "column in (1, 2, ...)" of whole numbers: "column = any($n)" with the numbers as one
-            // array, so that one statement serves lists of any length.
-            if (places.prev() == Prev::Word && !afterNot && places.prev2() != Prev::Comparison && places.prev2() != Prev::Minus
-                && tsql::SameWord(raw, "in")) {
-                QByteArray array;
-                bool wide = false;
-                const qsizetype end = inList(text, t.to, array, wide);
-                // The list as written: one that a GROUP BY, ORDER BY or PARTITION BY repeats
-                // stays in the text (LiteralPlaces).
-                const QStringView list = end > 0 ? text.mid(t.to, end - t.to).trimmed() : QStringView();
-                if (end > 0 && !places.keeps(list)) {
-                    begin();
-                    out.text += text.mid(copied, t.from - copied);
-                    out.text += QLatin1String("= any(");
-                    appendParameter(out.text, out.values.size() + 1);
-                    out.text += u')';
-                    copied = end;
-                    out.values.push_back(std::move(array));
-                    out.types.push_back(wide ? kInt8Array : kInt4Array);
-                    places.literal(list, true);
-                    afterNot = false;
-                    lex.seek(end);
-                    continue;
-                }
-            }
-            afterNot = tsql::SameWord(raw, "not");
             places.word(raw);
             break;
         }

@@ -7,10 +7,8 @@
 // Each value goes with the type the server gives the literal it replaces (a quoted text is of
 // no type until its place decides it, a whole number an integer, any other number numeric),
 // so that the statement means what its text meant. A literal elsewhere (a LIMIT, a function's
-// argument, an operand of arithmetic, a literal with a cast) stays in the text. A list of whole
-// numbers after IN becomes "= any($n)" with one array of them (int4[] or, past 32 bits, int8[]),
-// so that reads of key lists of any length share one shape; a list that a GROUP BY, ORDER BY or
-// PARTITION BY repeats stays in the text, as a literal there does (LiteralPlaces).
+// argument, an operand of arithmetic, an item of an IN list, a literal with a cast) stays in the
+// text, and so does a literal that a GROUP BY, ORDER BY or PARTITION BY repeats (LiteralPlaces).
 #include <QByteArray>
 #include <QString>
 #include <QVector>

@@ -17,7 +17,6 @@
 #include "platform/db/tsql/QueryRefusals.h"
 #include "KeptTextLiterals.h"
 #include "SyncNotice.h"
-#include "TranslatedShapes.h"
 #include "SqliteValues.h"
 #include "TextComparisons.h"
 #include "platform/db/EngineMessages.h"
@@ -915,16 +914,9 @@ void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
         runShaped(sql, taken.own() ? StatementShape(shape) : std::move(shape), result, maxRows, false, nullptr, known);
         return;
     }
-    // A statement of a skeleton whose translated shape is known runs without a translation.
-    TranslatedShapes::Numbers numbers;
-    StatementShape known;
-    if (maxRows <= 0 && m_translated.Find(text, isMaster(m_current), numbers, known, &seen) == TranslatedShapes::Found::Shape &&
-        runTranslatedShape(known, *numbers.prepared, result))
-        return;
     const int cached = m_cache.Size();
     auto batch = m_cache.Get(text, isMaster(m_current));
     if (m_cache.Size() != cached) ++m_translations;
-    if (maxRows <= 0) m_translated.Learn(numbers, isMaster(m_current), *batch);
     const BatchScope scope(*this, *batch);
     const bool translatedForMaster = isMaster(m_current);
     for (const tsql::Statement& s : *batch) {
@@ -1073,31 +1065,6 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
     if (!c) c = prepared(shape.text);
     if (!c) return;
     runPrepared(c, shape, result, maxRows, catalogOnly);
-}
-
-bool SqliteEngine::runTranslatedShape(const StatementShape& shape, TranslatedShapes::Prepared& known, DbResult& result)
-{
-    // The statement prepared for the skeleton before, while none has been let go or refused since.
-    if (known.stmt && known.generation == m_stmtsGeneration
-        && runTaken(known.stmt, shape, result))
-        return true;
-    known.stmt = nullptr;
-    // As runShaped: a shape SQLite does not take is remembered, and the statement takes the way
-    // through the translation, which runs it as written.
-    if (m_refusedShapes.contains(shape.text)) return false;
-    Cached* c = nullptr;
-    try {
-        c = prepared(shape.text);
-    } catch (const EOleException&) {
-        c = nullptr;
-    }
-    if (c) known = {c, m_stmtsGeneration};
-    if (c && runTaken(c, shape, result)) return true;
-    known.stmt = nullptr;
-    if (m_refusedShapes.size() >= kCachedStatements) m_refusedShapes.clear();
-    m_refusedShapes.insert(shape.text);
-    ++m_stmtsGeneration;
-    return false;
 }
 
 bool SqliteEngine::runTaken(Cached* c, const StatementShape& shape, DbResult& result, int maxRows)

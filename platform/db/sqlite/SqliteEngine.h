@@ -3,7 +3,8 @@
 // database "master" (master_data.mdf) also holds the catalogue of databases. The connection's
 // current database is SQLite's main database; master is attached as "master" beside it.
 #include "LogFiles.h"
-#include "TranslatedShapes.h"
+#include "SqliteShape.h"
+#include "platform/db/tsql/Translator.h"
 #include "WriteQueue.h"
 #include "platform/db/EngineBase.h"
 #include "platform/db/EngineBound.h"
@@ -103,10 +104,6 @@ private:
     void runPrepared(Cached* c, const StatementShape& shape, DbResult& result, int maxRows, bool catalogOnly);
     // runPrepared of ExecuteBound where c takes shape's values (ShapeBinds); false, nothing run, where not.
     bool runTaken(Cached* c, const StatementShape& shape, DbResult& result, int maxRows = 0);
-    // Runs the translated shape TranslatedShapes found for a statement (by the prepared statement
-    // known for its skeleton while that stands, which this keeps up to date); false, nothing
-    // run, where SQLite does not take it.
-    bool runTranslatedShape(const StatementShape& shape, TranslatedShapes::Prepared& known, DbResult& result);
     // How ExecuteBound runs a statement with values of given kinds.
     enum class BoundRoute : unsigned char {
         Written,      // as the text with the values written in
@@ -247,7 +244,6 @@ private:
     int m_timeoutMs;
     sqlite3* m_db = nullptr;   // m_physical: BEGIN IMMEDIATE issued
     tsql::TranslationCache m_cache;
-    TranslatedShapes m_translated;
     quint64 m_translations = 0;   // statements translated (not found in m_cache)
     QHash<QString, Cached*> m_stmts;
     QSet<QString> m_refusedShapes;   // shapes SQLite did not take: their statements run as written

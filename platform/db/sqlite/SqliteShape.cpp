@@ -284,11 +284,9 @@ constexpr KeptAsIs kKeptAsIs;
 // skeleton does not stand for, where the lexer's tokens could depend on more than it keeps: a
 // character outside ASCII or a control character outside a string, a comment, a quoted name, a
 // parameter, an @ or # name, a string glued to a word (N'..', x'..'), a number with an exponent,
-// glued to a word or too long for its value to come out whole, a NUL in a string. low tells
-// whether a string holds a character below a tab.
-bool skeleton(QStringView s, QString& key, Slots& literals, bool& low)
+// glued to a word or too long for its value to come out whole, a NUL in a string.
+bool skeleton(QStringView s, QString& key, Slots& literals)
 {
-    low = false;
     const qsizetype n = s.size();
     const char16_t* p = reinterpret_cast<const char16_t*>(s.data());
     key.resize(n);
@@ -310,10 +308,7 @@ bool skeleton(QStringView s, QString& key, Slots& literals, bool& low)
             bool doubled = false, bracket = false;
             for (;;) {
                 for (; j < n && p[j] != u'\''; ++j) {
-                    if (p[j] < u'\t') {
-                        if (p[j] == 0) return false;
-                        low = true;
-                    }
+                    if (p[j] == 0) return false;
                     bracket |= p[j] == u'[';
                 }
                 if (j >= n) return false;
@@ -527,7 +522,6 @@ StatementShape ShapeOfPlainRemembered(const QString& tsql, bool& plain)
 
 void ShapeOfPlainRemembered(const QString& tsql, bool& plain, SkeletonSeen& seen, StatementShape& out)
 {
-    seen.found = false;
     seen.literals.clear();
     seen.statement.reset();
     if (t_memoGone) {
@@ -538,12 +532,11 @@ void ShapeOfPlainRemembered(const QString& tsql, bool& plain, SkeletonSeen& seen
     QHash<QString, Remembered>& memo = remembered.shapes;
     QString& key = remembered.key;
     Slots& literals = seen.literals;
-    if (!skeleton(tsql, key, literals, seen.controlInString)) {
+    if (!skeleton(tsql, key, literals)) {
         literals.clear();
         out = ShapeOfPlain(tsql, plain);
         return;
     }
-    seen.found = true;
     if (const auto it = memo.constFind(key); it != memo.cend()) {
         plain = it->plain;
         seen.statement = it->statement;

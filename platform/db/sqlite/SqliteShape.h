@@ -97,9 +97,7 @@ struct SkeletonStatement {
 
 // What ShapeOfPlainRemembered read of a statement besides its shape.
 struct SkeletonSeen {
-    bool found = false;          // the text has a skeleton: literals are its strings and numbers
-    bool controlInString = false;   // a character below a tab inside a string
-    QVarLengthArray<SkeletonLiteral, 64> literals;
+    QVarLengthArray<SkeletonLiteral, 64> literals;   // the skeleton's strings and numbers (its room kept)
     // The skeleton's place for the prepared statement of its shape, where its shape's text is the
     // same for every statement of the skeleton; null otherwise.
     std::shared_ptr<SkeletonStatement> statement;

@@ -44,10 +44,6 @@ public:
         return m_prev == Prev::Minus && m_minusAt >= copied && liftsAfter(m_prev2) && !kept(raw);
     }
     qsizetype minusAt() const { return m_minusAt; }
-    // Whether a literal of this text (a whole IN-list included) stays in the text everywhere.
-    bool keeps(QStringView raw) const { return kept(raw); }
-    Prev prev() const { return m_prev; }
-    Prev prev2() const { return m_prev2; }
 
     // A literal the shape lifted also stands in a clause matched by text: make the shape again,
     // keeping matched().

@@ -28,22 +28,14 @@ const ShapeCase kCases[] = {
     {"update msrglist set qty=qty+1,cost=2*cost where mid=3",
      "update msrglist set qty=qty+1,cost=2*cost where mid=$1", {"3"}, {23}},
     {"update t set d='2024-01-01 10:00:00.000'::timestamp, e = 1 || 'x' where g in (1.5,2)", "", {}, {}},
-    // a list of whole numbers after IN: one array (int8[] past 32 bits); not after NOT or a comparison
-    {"select a from t where f in (1, -2,3) and g in (4,3000000000)", "select a from t where f = any($1) and g = any($2)",
-     {"{1,-2,3}", "{4,3000000000}"}, {1007, 1016}},
-    {"select a from t where g in (-3000000000, 4)", "select a from t where g = any($1)", {"{-3000000000,4}"}, {1016}},
+    // the items of an IN list stay in the text (a key list comes bound, as one array), and so does
+    // a literal that a GROUP BY, ORDER BY or PARTITION BY repeats, there and everywhere
+    {"select a from t where f in (1, -2,3) and g in (4,3000000000)", "", {}, {}},
     {"select a from t where f not in (1,2) and g in (select h from u) and k = b in (3)", "", {}, {}},
-    // the array is made of the list's numbers, whatever comments stand between them
-    {"select a from t where f in (1 /* 2 */, 3) and g in (-- 4\n 5, - 6)", "select a from t where f = any($1) and g = any($2)",
-     {"{1,3}", "{5,-6}"}, {1007, 1007}},
-    // a list that a GROUP BY, ORDER BY or PARTITION BY repeats stays, there and everywhere
     {"select case when f in (1,2) then 1 else 0 end, count(*) from t group by case when f in (1,2) then 1 else 0 end", "", {}, {}},
     {"select f, rank() over (partition by f in (7,8) order by g) from t where h = 3",
      "select f, rank() over (partition by f in (7,8) order by g) from t where h = $1", {"3"}, {23}},
-    {"select f, count(*) from t where f in (1,2) group by f", "select f, count(*) from t where f = any($1) group by f",
-     {"{1,2}"}, {1007}},
-    {"select a.x from t a where a.f in (7) and x = 'y'", "select a.x from t a where a.f = any($1) and x = $2",
-     {"{7}", "y"}, {1007, 0}},
+    {"select a.x from t a where a.f in (7) and x = 'y'", "select a.x from t a where a.f in (7) and x = $1", {"y"}, {0}},
     {"insert into t (a) values (1), (2)", "insert into t (a) values ($1), (2)", {"1"}, {23}},
     {"select a from t where b = 'x' limit 5", "select a from t where b = $1 limit 5", {"x"}, {0}},
     {"update t set a = - 5 where b >= -2", "update t set a = $1 where b >= $2", {"-5", "-2"}, {23, 23}},

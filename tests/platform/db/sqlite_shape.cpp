@@ -1,7 +1,6 @@
 // The shapes of composed statements: which literals become parameters of a shared prepared
 // statement, and which stay in the text.
 #include "platform/db/sqlite/SqliteShape.h"
-#include "platform/db/sqlite/TranslatedShapes.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/rtl/Format.h"
 #include <gtest/gtest.h>
@@ -212,49 +211,6 @@ TEST(SqliteShape, RemembersAShapeByItsSkeletonWithTheScansOwnResult)
         }
     }
     EXPECT_GT(remembered, 200);
-}
-
-// The numbers a learnt translated shape takes are found from the skeleton's literals where the
-// text has a skeleton: the same key and numbers as reading the text again.
-TEST(SqliteShape, FindsTheNumbersOfATranslatedShapeFromTheSkeleton)
-{
-    // and whether the text has a skeleton
-    const struct {
-        const char* sql;
-        bool skeleton;
-    } texts[] = {
-        {"update msrglist set qty=qty+1.25,cost=cost+4.5 where mid=2", true},
-        {"update msrglist set qty=qty-0.001,cost=cost+1234567890 where mid=12345678901", true},
-        {"select a1+2., 'x''3' from t2 where b=-7 and c='4' order by 1", true},
-        {"select 123456789012345 + 0.12345678901 from t", true},
-        {"select 12345678901234567 + 1 from t", false},
-        {"select a from t where b='x\\x01' and c=3", true},
-        {"select a from t where b=3 and c=N'5'", false},
-        {"select a from t where b=1e5", false},
-        {"select a from t where b=.5", false},
-        {"update t set a=a+1 where b like 'x[1]%' -- 2", false},
-        {"select qty from msrglist", true},
-    };
-    for (const auto& c : texts) {
-        const char* const t = c.sql;
-        const QString sql = QString::fromUtf8(t).replace(QStringLiteral("\\x01"), QString(QChar(1)));
-        bool plain = false;
-        sqlitedb::SkeletonSeen seen;
-        sqlitedb::StatementShape shape;
-        sqlitedb::ShapeOfPlainRemembered(sql, plain, seen, shape);
-        QString key, keyRead;
-        QVector<sqlitedb::ShapeValue> values, valuesRead;
-        const bool found = sqlitedb::TranslatedShapes::Skeleton(sql, &seen, key, values);
-        EXPECT_EQ(found, sqlitedb::TranslatedShapes::Skeleton(sql, nullptr, keyRead, valuesRead)) << t;
-        EXPECT_EQ(key, keyRead) << t;
-        ASSERT_EQ(values.size(), valuesRead.size()) << t;
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            EXPECT_EQ(values[i].kind, valuesRead[i].kind) << t;
-            EXPECT_EQ(values[i].i, valuesRead[i].i) << t;
-            EXPECT_EQ(values[i].d, valuesRead[i].d) << t;
-        }
-        EXPECT_EQ(seen.found, c.skeleton) << t;
-    }
 }
 
 // A floating-point value of a statement's values is bound as the number its written text would

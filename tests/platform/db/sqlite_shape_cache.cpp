@@ -33,11 +33,12 @@ TEST_F(SqliteShapeCache, RefusedShapesAreTriedAgainAfterDdlAndDatabaseSwitch)
     EXPECT_EQ(PreparesOfTwoReads(), 1u);
 }
 
-// Statements that need the translation and differ only by their numbers (a posting's stock
-// update) share one translated shape: a few translations for many lines, the same figures as
-// translating each. A number the translation keeps in its text (TOP's) or that stands twice with
-// one value is not taken from a shape learnt from another.
-TEST_F(SqliteShapeCache, NumbersInArithmeticShareOneTranslation)
+// A statement that needs the translation (numbers in arithmetic) and differs from one line to
+// the next by its values only (a posting's stock update), its values bound: its text is
+// translated once for all the lines, each line's figures those of the line. A number the
+// translation keeps in its text (TOP's) or that stands twice with one value is read in each
+// statement that has it.
+TEST_F(SqliteShapeCache, BoundNumbersInArithmeticShareOneTranslation)
 {
     if (pgtest::OnServer()) GTEST_SKIP() << "the embedded engine's own";
     CreateDatabase(QStringLiteral("one"), {QStringLiteral("create table stock (mid int primary key, qty numeric(18, 4), cost numeric(18, 4))"),
@@ -51,8 +52,10 @@ TEST_F(SqliteShapeCache, NumbersInArithmeticShareOneTranslation)
         const int mid = 1 + k % 3, q = 110 + k * 7 % 890, c = 105 + k * 3;
         qty[mid] += q;
         cost[mid] += c;
-        Run(QStringLiteral("update stock set qty=qty+%1.%2,cost=cost+%3.%4 where mid=%5")
-                .arg(q / 100).arg(q % 100, 2, 10, QChar(u'0')).arg(c / 10).arg(c % 10).arg(mid));
+        DbResult r;
+        ExecuteStatement(*engine, DbStatement(QStringLiteral("update stock set qty=qty+?,cost=cost+? where mid=?"),
+                                              {Variant(q / 100.0), Variant(c / 10.0), Variant(mid)}), r);
+        EXPECT_EQ(r.rowsAffected, 1) << k;
     }
     EXPECT_LE(translations() - before, 2u);
     for (int mid = 1; mid <= 3; ++mid)
@@ -70,9 +73,10 @@ TEST_F(SqliteShapeCache, NumbersInArithmeticShareOneTranslation)
         EXPECT_EQ(Rows(QStringLiteral("select top %1 mid*2 from stock order by mid").arg(n)).size(), n) << n;
 }
 
-// A statement without numbers that needs the translation keeps its translated shape and the
-// statement prepared for it: run again it reads the rows of the database it runs in, in another
-// database or after its table was made anew, and a text against a number column is refused there.
+// A statement without numbers that needs the translation is translated once (the translation
+// is kept by its text) and its statement kept prepared: run again it reads the rows of the
+// database it runs in, in another database or after its table was made anew, and a text against
+// a number column is refused there.
 TEST_F(SqliteShapeCache, TranslatedStatementsWithoutNumbersRunAgainWhereverTheyRun)
 {
     if (pgtest::OnServer()) GTEST_SKIP() << "the embedded engine's own";
