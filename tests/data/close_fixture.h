@@ -16,7 +16,7 @@ namespace closetest {
 
 // Master data: categories of all three price models (one of turnover materials), units, a
 // project, a supplier and four materials.
-inline const char* const kMasterData[] = {
+inline const char* const kCloseMasterData[] = {
     "insert into breedlist (fid,pfid,code,tlevel,bparent,prtname,pricemodal,breedtype) values (2,1,'000002',1,0,'钢材',0,0)",
     "insert into breedlist (fid,pfid,code,tlevel,bparent,prtname,pricemodal,breedtype) values (3,1,'000003',1,0,'水泥',1,0)",
     "insert into breedlist (fid,pfid,code,tlevel,bparent,prtname,pricemodal,breedtype) values (4,1,'000004',1,0,'模板',2,1)",
@@ -104,7 +104,7 @@ protected:
             if (onsql)
                 onsql(sql);
         };
-        exec(kMasterData);
+        exec(kCloseMasterData);
     }
 
     void TearDown() override

@@ -14,7 +14,7 @@ using dpxtest::StatementTable;
 // Key counters, parameters, single-value lookups and existence tests.
 TEST_F(StatementTable, KeysParametersAndLookups)
 {
-    seed(dpxtest::kMasterData);
+    seed(dpxtest::kStatementMasterData);
     const Step steps[] = {
         {'q', "select id from IDlist  with(Xlock) where IDname='MID'", nullptr, "0"},
         {'x', "update idlist set id=1 where idname='MID'", "select ID from IDlist where IDname='MID'", "1"},
@@ -94,7 +94,7 @@ TEST_F(StatementTable, BillNumberPool)
 // The one-statement operations of the stock ledger, in the order a posting runs them.
 TEST_F(StatementTable, StockLedgerPrimitives)
 {
-    seed(dpxtest::kMasterData);
+    seed(dpxtest::kStatementMasterData);
     const Step steps[] = {
         {'x', " Insert into ibmaster(fid,pid,cid,billnum,bdate,cfid,supid,lister,remark,brecorded,cfcode,supcode) "
               "values('1','0','1','入库 11-1','2024-01-05','2','2','admin','',0,'000002','000002')",
@@ -182,7 +182,7 @@ TEST_F(StatementTable, StockLedgerPrimitives)
 // The period close: new period, carry-over rows, snapshots, regrouped turnover issues.
 TEST_F(StatementTable, PeriodClose)
 {
-    seed(dpxtest::kMasterData);
+    seed(dpxtest::kStatementMasterData);
     const char* const stock[] = {
         "insert into msrglist (mid,qty,cost) values (1,10,125)",
         "update msrglist set preqty='0',precost='0' where mid='1'",
@@ -250,7 +250,7 @@ TEST_F(StatementTable, PeriodClose)
 // Keyset-paged reading, the delta writer's statements and the tree models' statements.
 TEST_F(StatementTable, PagedReadingDeltasAndTrees)
 {
-    seed(dpxtest::kMasterData);
+    seed(dpxtest::kStatementMasterData);
     for (int fid = 4; fid <= 12; ++fid)
         ASSERT_EQ(run(QStringLiteral("insert into mtrlist (fid, bid,code, mname, mtype, munit,remark) values "
                                      "('%1','2','000002','材料%1','','吨','')")

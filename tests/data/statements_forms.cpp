@@ -47,7 +47,7 @@ const char* const kBills[] = {
 // unit, project and currency, and the turnover materials in use.
 TEST_F(StatementTable, CostStatistics)
 {
-    seed(dpxtest::kMasterData);
+    seed(dpxtest::kStatementMasterData);
     seed(kBills);
     const Step steps[] = {
         {'q', "select sum(preqty) as preqty,sum(precost) as preprice from msrglist where mid=1", nullptr, "0|0"},
@@ -115,7 +115,7 @@ TEST_F(StatementTable, CostStatistics)
 // The bill forms and their pickers.
 TEST_F(StatementTable, BillFormsAndPickers)
 {
-    seed(dpxtest::kMasterData);
+    seed(dpxtest::kStatementMasterData);
     seed(kBills);
     const Step steps[] = {
         {'q', "select * from vibmaster where 1=0 order by fid", nullptr, ""},
@@ -191,7 +191,7 @@ TEST_F(StatementTable, BillFormsAndPickers)
 // stock queries, the ledger header and the turnover report with days in use.
 TEST_F(StatementTable, QueriesAndReports)
 {
-    seed(dpxtest::kMasterData);
+    seed(dpxtest::kStatementMasterData);
     seed(kBills);
     const Step steps[] = {
         {'q', "select a.bdate,a.billnum,b.mname,b.mtype,b.munit,b.qty,b.sprice,b.dprice,b.remark,a.fid,b.mid from vebmaster a,vebdetail b "

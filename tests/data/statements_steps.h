@@ -9,7 +9,7 @@ namespace dpxtest {
 
 // Master data most groups start from, written with the statements the forms and the tree
 // models send.
-inline const char* const kMasterData[] = {
+inline const char* const kStatementMasterData[] = {
     "insert into  breedlist (fid,pfid,code,tlevel,bparent,prtname,prtcode,remark,pricemodal,breedtype,adminrate) "
     "values ('2','1','000002','1',0,'钢材','','','0','0','5')",
     "insert into  breedlist (fid,pfid,code,tlevel,bparent,prtname,prtcode,remark,pricemodal,breedtype,adminrate) "
