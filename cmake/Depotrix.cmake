@@ -9,10 +9,13 @@
 # -fPIC or -fPIE, the same macros where the headers read them), hence the run-time library's
 # (Qt Core), the GUI library's (Qt Widgets) that every library above it shares, and the first
 # test program's that the other test programs share.
-set(DPX_UNITY_BATCH 8 CACHE STRING "Source files of a target compiled together in one batch (0: one by one)")
+# A batch's headers and the code of the inline functions its files use are compiled once for
+# the batch: batches of sixteen library files took about a third less processor time than
+# batches of eight (the libraries at -O1, without debugging information).
+set(DPX_UNITY_BATCH 16 CACHE STRING "Source files of a target compiled together in one batch (0: one by one)")
 # The test programs, compiled without optimisation, spend most of a batch's time on the headers
 # and the code of the inline functions they use, the same in every batch: they take larger ones.
-set(DPX_UNITY_BATCH_TESTS 16 CACHE STRING "Source files of a test program compiled together in one batch")
+set(DPX_UNITY_BATCH_TESTS 32 CACHE STRING "Source files of a test program compiled together in one batch")
 option(DPX_PCH "Precompile the headers the targets share" OFF)
 
 set(DPX_PCH_STD <algorithm> <functional> <map> <memory> <optional> <set> <string> <unordered_map> <vector>)
