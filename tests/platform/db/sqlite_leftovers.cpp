@@ -38,12 +38,10 @@ QStringList Files(const QString& folder)
 
 } // namespace leftovers
 
-using namespace leftovers;
-
 // Runs only as the child process of the tests below.
 TEST(LeftoverWriter, Run)
 {
-    const QStringList held = qEnvironmentVariable(kHeldEnv).split(u'|');
+    const QStringList held = qEnvironmentVariable(leftovers::kHeldEnv).split(u'|');
     if (held.size() != 2) GTEST_SKIP() << "runs as a child of the Leftovers tests";
     std::unique_ptr<sqlitedb::WriterHold> hold;
     char line[64];
@@ -62,23 +60,23 @@ TEST(Leftovers, OnlyWhatNoRunningWriterHoldsIsRemoved)
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.path();
     const QString part = QStringLiteral(".part");
-    auto running = Writer(folder + QStringLiteral("/tuesday.part"), part);
-    auto killed = Writer(folder + QStringLiteral("/monday.part"), part);
+    auto running = leftovers::Writer(folder + QStringLiteral("/tuesday.part"), part);
+    auto killed = leftovers::Writer(folder + QStringLiteral("/monday.part"), part);
     killed->kill();
     ASSERT_TRUE(killed->waitForFinished(120000));
     for (const char* name : {"monday.part-wal", "monday.part-shm", "monday.part-journal", "monday.part-logid", "tuesday.part-wal", "tuesday.part-shm",
                              "sunday.part-wal", "sunday.part-shm", "monday", "monday.bak-wal", "partial"})
-        Make(folder + u'/' + QLatin1String(name));
+        leftovers::Make(folder + u'/' + QLatin1String(name));
     // A writer in this program is one like any other.
     const sqlitedb::WriterHold here(folder + QStringLiteral("/friday.part"), part);
     ASSERT_FALSE(here.Busy());
     EXPECT_TRUE(sqlitedb::WriterHold(folder + QStringLiteral("/friday.part"), part).Busy());
 
     const QStringList removed = sqlitedb::RemoveLeftovers(folder, part);
-    EXPECT_EQ(Files(folder), (QStringList{"friday.part", "monday", "monday.bak-wal", "partial", "tuesday.part", "tuesday.part-shm",
+    EXPECT_EQ(leftovers::Files(folder), (QStringList{"friday.part", "monday", "monday.bak-wal", "partial", "tuesday.part", "tuesday.part-shm",
                                           "tuesday.part-wal"}))
         << removed.join(u' ').toStdString();
-    auto second = childprogram::Start(QStringLiteral("LeftoverWriter.Run"), kHeldEnv, folder + QStringLiteral("/tuesday.part|.part"));
+    auto second = childprogram::Start(QStringLiteral("LeftoverWriter.Run"), leftovers::kHeldEnv, folder + QStringLiteral("/tuesday.part|.part"));
     EXPECT_EQ(childprogram::Ask(*second, "hold"), QByteArray("busy"));
     second->closeWriteChannel();
     ASSERT_TRUE(second->waitForFinished(120000));
@@ -86,7 +84,7 @@ TEST(Leftovers, OnlyWhatNoRunningWriterHoldsIsRemoved)
     running->closeWriteChannel();
     ASSERT_TRUE(running->waitForFinished(120000));
     sqlitedb::RemoveLeftovers(folder, part);
-    EXPECT_EQ(Files(folder), (QStringList{"friday.part", "monday", "monday.bak-wal", "partial"}));
+    EXPECT_EQ(leftovers::Files(folder), (QStringList{"friday.part", "monday", "monday.bak-wal", "partial"}));
 }
 
 // The work file of a restore whose program was killed is removed when an engine starts on the
@@ -104,13 +102,13 @@ TEST(Leftovers, ARestoresWorkFileGoesAtTheNextStartUnlessItIsStillWritten)
         e.Execute(QStringLiteral("create database other"), r);
     }
     const QString restore = QStringLiteral(".restore");
-    auto killed = Writer(folder + QStringLiteral("/other_data.mdf.restore"), restore);
+    auto killed = leftovers::Writer(folder + QStringLiteral("/other_data.mdf.restore"), restore);
     killed->kill();
     ASSERT_TRUE(killed->waitForFinished(120000));
-    for (const char* side : {"-wal", "-shm"}) Make(folder + QStringLiteral("/other_data.mdf.restore") + QLatin1String(side));
-    auto running = Writer(folder + QStringLiteral("/acct_data.mdf.restore"), restore);
+    for (const char* side : {"-wal", "-shm"}) leftovers::Make(folder + QStringLiteral("/other_data.mdf.restore") + QLatin1String(side));
+    auto running = leftovers::Writer(folder + QStringLiteral("/acct_data.mdf.restore"), restore);
     sqlitedb::SqliteEngine e(folder, 5);
-    const QStringList left = Files(folder).filter(restore);
+    const QStringList left = leftovers::Files(folder).filter(restore);
     EXPECT_EQ(left, QStringList{QStringLiteral("acct_data.mdf.restore")});
     QString refusal;
     try {
