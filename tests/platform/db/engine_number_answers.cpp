@@ -291,3 +291,23 @@ TEST_F(EngineNumberAnswers, TextsAmongColumnsTakeTheColumnsType)
         {QStringLiteral("select coalesce(d, 'x') from opt where k = 1"), Raised(tsql::DateError(QStringLiteral("x")))},
     });
 }
+
+// ISNULL takes the type of its first value: where the statement shows it (a number literal, a
+// CAST to a number type), the second value converts to it where it is taken.
+TEST_F(EngineNumberAnswers, IsNullTakesItsFirstValuesShownType)
+{
+    const auto conversion = [](const char* text) { return Raised(tsql::ConversionError(QString::fromUtf8(text))); };
+    ExpectAll({
+        {QStringLiteral("select isnull(cast(null as int), 2.7), isnull(cast(null as int), ' 12 '), isnull(cast(null as smallint), -3.9)"),
+         QStringLiteral("2|12|-3")},
+        {QStringLiteral("select isnull(cast(null as int), amount / 2), isnull(cast(null as int), code) from lines where fid = 2 and 1 = 0"),
+         QString()},
+        {QStringLiteral("select isnull(cast(null as int), amount / 2) from lines where fid = 2"), QStringLiteral("12")},
+        {QStringLiteral("select isnull(cast(n as int), 'x'), isnull(cast(n as int), amount * 1.5) from lines where fid = 1"),
+         QStringLiteral("10|10")},
+        {QStringLiteral("select isnull(cast(null as decimal(5,1)), 2.25), isnull(cast(null as float), '2.5') * 2"), QStringLiteral("2.3|5")},
+        {QStringLiteral("select isnull(cast(null as int), 'x')"), conversion("x")},
+        {QStringLiteral("select isnull(cast(null as int), '12.5')"), conversion("12.5")},
+        {QStringLiteral("select isnull(cast(null as int), code) from lines where fid = 1"), conversion("abc")},
+    });
+}
