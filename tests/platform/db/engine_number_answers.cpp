@@ -264,6 +264,20 @@ TEST_F(EngineNumberAnswers, BlankTextAsADate)
               (pgtest::OnServer() ? "1|1900-01-01|1900-01-01;3|1900-01-01|1900-01-01" : "1|1900-01-01|2024-03-15;3|1900-01-01|1900-01-01"));
 }
 
+// A blank text that an INSERT ... SELECT or an INSERT without its list of columns writes into a
+// datetime or smalldatetime column is 1900-01-01 too.
+TEST_F(EngineNumberAnswers, BlankTextSelectedIntoADateColumn)
+{
+    Run(QStringLiteral("CREATE TABLE [dbo].[days2] ([k] [int] NOT NULL, [d] [datetime] NULL, [sd] [smalldatetime] NULL)"));
+    ExpectAll({
+        {QStringLiteral("insert into days2 (k, d, sd) select 1, '', '  '"), QString()},
+        {QStringLiteral("insert into days2 values (2, ' ', '')"), QString()},
+        {QStringLiteral("insert into days2 select k + 2, '2024-03-15', '' from days2 where k = 1"), QString()},
+        {QStringLiteral("select k, d, sd from days2 order by k"),
+         QStringLiteral("1|1900-01-01|1900-01-01;2|1900-01-01|1900-01-01;3|2024-03-15|1900-01-01")},
+    });
+}
+
 // A CASE or COALESCE of text literals and columns has the type of its columns (a number type
 // before a text): a text converts to it only where it is the value taken, a text that is no
 // number then T-SQL's conversion error, a blank one 0 (a decimal's: the error) or 1900-01-01.
