@@ -150,9 +150,7 @@ const PgEngine::BoundText& PgEngine::boundText(const QString& tsql)
         e.bindable = counted > 0;
         e.marks = marks;
         if (e.bindable && e.write)
-            e.intMarks = BoundWriteTargets(e.server, [this](const QString& table, const QString& column) {
-                return writtenType(table, column);
-            });
+            e.intMarks = boundIntMarks(e.server);
     }
     return *m_bound.insert(tsql, e);
 }
@@ -232,7 +230,7 @@ void PgEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& values,
     QString written;
     if (!boundShape(tsql, values, maxRows, shape, written)) {
         if (!executeBoundAdministration(tsql, values, result, maxRows, tsql::Target::Server))
-            Execute(BoundStatementText(tsql, values), result, maxRows);
+            Execute(BoundStatementText(tsql, writtenIntValues(tsql, values)), result, maxRows);
         return;
     }
     result.Clear();
@@ -252,7 +250,7 @@ void PgEngine::ExecuteHeldBound(const QString& tsql, const QVector<Variant>& val
     QString written;
     if (!m_inTrans || !boundText(tsql).write || !boundShape(tsql, values, 0, shape, written)) {
         if (m_inTrans)
-            ExecuteHeld(BoundStatementText(tsql, values));
+            ExecuteHeld(BoundStatementText(tsql, writtenIntValues(tsql, values)));
         else {
             DbResult r;
             ExecuteBound(tsql, values, r);

@@ -341,7 +341,15 @@ private:
     {
         return readColumns() ? m_writtenTypes.value(table).value(column) : QString();
     }
+    // The columns of each table in their order (table -> columns), read with m_notNull: the
+    // columns an INSERT without its column list writes.
+    QHash<QString, QStringList> m_tableColumns;
+    // For each "?" of a bound write: whether it is the whole value of an integer column (BoundWriteTargets).
+    QByteArray boundIntMarks(const QString& pg);
     static QVector<Variant> boundWriteValues(const QByteArray& targets, const QVector<Variant>& values);
+    // values as a bound statement that runs as its text writes them: cut where they are whole
+    // values of integer columns (a money value's text would be no whole number there).
+    QVector<Variant> writtenIntValues(const QString& tsql, const QVector<Variant>& values);
     QSet<QString> m_lengthsChecked;   // server databases addLengthChecks has looked at
     QHash<pg_conn*, QHash<unsigned, QVector<ColumnDecl>>> m_decls;   // per session: table -> columns
 };

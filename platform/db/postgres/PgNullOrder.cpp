@@ -89,13 +89,15 @@ bool PgEngine::readColumns()
                               "join pg_catalog.pg_class c on c.oid = a.attrelid "
                               "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
                               "where n.nspname = 'public' and c.relkind in ('r', 'p', 'v') and a.attnum > 0 "
-                              "and not a.attisdropped");
+                              "and not a.attisdropped order by c.oid, a.attnum");
     if (PQresultStatus(r) == PGRES_TUPLES_OK) {   // else asked again next time (a transaction that failed)
         m_notNull.emplace();
         m_writtenTypes.clear();
+        m_tableColumns.clear();
         for (int i = 0; i < PQntuples(r); ++i) {
             const QString table = QString::fromUtf8(PQgetvalue(r, i, 0)), column = QString::fromUtf8(PQgetvalue(r, i, 1));
             (*m_notNull)[table].insert(column, qstrcmp(PQgetvalue(r, i, 2), "t") == 0);
+            m_tableColumns[table] << column;
             const char* type = PQgetvalue(r, i, 3);
             if (!qstrcmp(type, "integer") || !qstrcmp(type, "smallint") || !qstrcmp(type, "bigint") || !qstrncmp(type, "timestamp", 9))
                 m_writtenTypes[table].insert(column, QString::fromUtf8(type));

@@ -1,8 +1,6 @@
 #include "PgWriteTypes.h"
 #include "PgEngine.h"
-#include "platform/db/tsql/SqlLexer.h"
 #include "platform/db/tsql/WrittenValues.h"
-#include <cmath>
 
 namespace pgdb {
 
@@ -20,9 +18,9 @@ tsql::WriteTarget serverTargets(const ColumnType& typeOf)
 
 } // namespace
 
-QString TsqlWriteTypes(const QString& pg, const ColumnType& typeOf)
+QString TsqlWriteTypes(const QString& pg, const ColumnType& typeOf, const tsql::TableColumns& columnsOf)
 {
-    const std::vector<tsql::WrittenValue> values = tsql::WrittenValues(pg, serverTargets(typeOf));
+    const std::vector<tsql::WrittenValue> values = tsql::WrittenValues(pg, serverTargets(typeOf), columnsOf);
     if (values.empty()) return pg;
     QString out = pg;
     // last first, so that the places before each hold
@@ -31,7 +29,7 @@ QString TsqlWriteTypes(const QString& pg, const ColumnType& typeOf)
         using F = tsql::WrittenValue;
         if (v.form == F::Blank) {
             out.replace(v.from, v.to - v.from, v.target == 'i' ? QStringLiteral("0") : QStringLiteral("'1900-01-01'"));
-        } else if (v.target != 'i' || v.form == F::Whole || v.form == F::Null || v.form == F::Mark || v.form == F::Text) {
+        } else if (v.target != 'i' || v.form == F::Whole || v.form == F::Null || v.form == F::Mark || (v.form == F::Text && !v.selected)) {
             // a text the server converts as T-SQL does, or refuses as T-SQL does; a bound value
             // is converted before it is bound
         } else if (v.form == F::Decimal) {
@@ -46,43 +44,34 @@ QString TsqlWriteTypes(const QString& pg, const ColumnType& typeOf)
     return out;
 }
 
-QByteArray BoundWriteTargets(const QString& pg, const ColumnType& typeOf)
+QByteArray BoundWriteTargets(const QString& pg, const ColumnType& typeOf, const tsql::TableColumns& columnsOf)
 {
-    const std::vector<tsql::WrittenValue> values = tsql::WrittenValues(pg, serverTargets(typeOf));
-    QByteArray targets;
-    bool any = false;
-    size_t next = 0;
-    tsql::SqlLexer lex(pg);
-    for (tsql::SqlToken t = lex.next(); t.kind != tsql::SqlKind::End && t.kind != tsql::SqlKind::Unclosed; t = lex.next()) {
-        if (t.kind != tsql::SqlKind::Parameter) continue;
-        while (next < values.size() && values[next].to <= t.from) ++next;
-        const bool whole = next < values.size() && values[next].from == t.from && values[next].form == tsql::WrittenValue::Mark
-                        && values[next].target == 'i';
-        targets += whole ? 'i' : '\0';
-        any = any || whole;
-    }
-    return any ? targets : QByteArray();
+    return tsql::WrittenMarks(pg, tsql::WrittenValues(pg, serverTargets(typeOf), columnsOf), 'i');
 }
 
 QString PgEngine::withWriteTypes(const QString& pg)
 {
     // Most statements are reads: only a text beginning with INSERT or UPDATE is looked into.
     if (!tsql::BeginsWithWrite(pg)) return pg;
-    return TsqlWriteTypes(pg, [this](const QString& table, const QString& column) { return writtenType(table, column); });
+    return TsqlWriteTypes(pg, [this](const QString& table, const QString& column) { return writtenType(table, column); },
+                          [this](const QString& table) { return readColumns() ? m_tableColumns.value(table) : QStringList(); });
+}
+
+QByteArray PgEngine::boundIntMarks(const QString& pg)
+{
+    return BoundWriteTargets(pg, [this](const QString& table, const QString& column) { return writtenType(table, column); },
+                             [this](const QString& table) { return readColumns() ? m_tableColumns.value(table) : QStringList(); });
+}
+
+QVector<Variant> PgEngine::writtenIntValues(const QString& tsql, const QVector<Variant>& values)
+{
+    const QVector<Variant> cut = boundWriteValues(boundText(tsql).intMarks, values);
+    return cut.isEmpty() ? values : cut;
 }
 
 QVector<Variant> PgEngine::boundWriteValues(const QByteArray& targets, const QVector<Variant>& values)
 {
-    QVector<Variant> cut;
-    for (qsizetype i = 0; i < targets.size() && i < values.size(); ++i) {
-        if (targets[i] != 'i' || values[i].Type() != VarType::Double) continue;
-        const double d = values[i].AsDoubleRaw();
-        // past 64 bits the column's range speaks for it
-        if (!std::isfinite(d) || d == std::trunc(d) || std::fabs(d) >= 9.2e18) continue;
-        if (cut.isEmpty()) cut = values;
-        cut[i] = Variant(qint64(std::trunc(d)));
-    }
-    return cut;
+    return tsql::CutForIntMarks(targets, values);
 }
 
 } // namespace pgdb

@@ -6,8 +6,8 @@
 //    tsql/CreateStatements.cpp); the column's range is its own check's;
 //    A text written as a value is converted by the column's type before its trigger sees it (a
 //    text of a number with decimals arrives as that number): a written text, a bound value and
-//    a computed value go through dpx_int where they are written (WithIntWrites), so that it
-//    sees the text;
+//    a computed value go through dpx_int where they are written (WithIntWrites: of INSERT ...
+//    VALUES, INSERT ... SELECT and UPDATE ... SET), so that it sees the text;
 //  - dpx_sumint(sum, hint): T-SQL's SUM of int values is an int (tsql/IntSums.h). The engine sums
 //    integers in 64 bits; a sum past int's range fails as T-SQL's overflow where every column the
 //    summed value reads (the hint, tsql/Arithmetic.h) is an int, smallint or tinyint column, and
@@ -114,19 +114,44 @@ void fnInt(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
 }
 
+// The columns of table in their order, in lower case (an INSERT without its column list writes them).
+QStringList tableColumns(sqlite3* db, const QString& table)
+{
+    QStringList columns;
+    const QByteArray sql = (QStringLiteral("select lower(name) from pragma_table_info(?)")).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK && st) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+    }
+    sqlite3_finalize(st);
+    return columns;
+}
+
 } // namespace
 
 namespace sqlitedb {
 
-QString WithIntWrites(sqlite3* db, const QString& sql)
+namespace {
+
+std::vector<tsql::WrittenValue> intWrites(sqlite3* db, const QString& sql)
 {
-    if (!tsql::BeginsWithWrite(sql)) return sql;
-    const std::vector<tsql::WrittenValue> values = tsql::WrittenValues(sql, [db](const QString& table, const QString& column) {
+    return tsql::WrittenValues(sql, [db](const QString& table, const QString& column) {
         QByteArray type;
         if (!ColumnDeclaredType(db, QString(), table, column, type)) return '\0';
         const QByteArray t = type.trimmed().toLower();
         return intDeclared(t) || t == "bigint" ? 'i' : '\0';
-    });
+    }, [db](const QString& table) { return tableColumns(db, table); });
+}
+
+} // namespace
+
+QString WithIntWrites(sqlite3* db, const QString& sql)
+{
+    if (!tsql::BeginsWithWrite(sql)) return sql;
+    const std::vector<tsql::WrittenValue> values = intWrites(db, sql);
     QString out = sql;
     for (auto it = values.crbegin(); it != values.crend(); ++it) {
         using F = tsql::WrittenValue;
@@ -135,6 +160,12 @@ QString WithIntWrites(sqlite3* db, const QString& sql)
         out.insert(it->from, QLatin1String("dpx_int("));
     }
     return out;
+}
+
+QByteArray IntWriteMarks(sqlite3* db, const QString& sql)
+{
+    if (!tsql::BeginsWithWrite(sql)) return QByteArray();
+    return tsql::WrittenMarks(sql, intWrites(db, sql), 'i');
 }
 
 void RegisterIntValues(sqlite3* db)

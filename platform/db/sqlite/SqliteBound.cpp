@@ -7,12 +7,14 @@
 // plain check and the translation read of each value: it is found once for every kind of values
 // and remembered. A statement whose written text runs otherwise runs as that text.
 #include "SqliteEngine.h"
+#include "SqliteFunctions.h"
 #include "SqliteShape.h"
 #include "platform/db/KeyLists.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/PlainCheck.h"
 #include "platform/db/tsql/SqlLexer.h"
 #include "platform/db/tsql/Translator.h"
+#include "platform/db/tsql/WrittenValues.h"
 #include "platform/rtl/Format.h"
 #include <QVarLengthArray>
 #include <algorithm>
@@ -250,9 +252,19 @@ void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& val
     const BoundRoute route = boundShape(entry, values, shape);
     // A translation for another database than master: in master the written text runs.
     if (route == BoundRoute::Written || (route == BoundRoute::Translated && isMaster(m_current))) {
-        if (route == BoundRoute::Written && executeBoundAdministration(tsql, values, result, maxRows, tsql::Target::Embedded))
+        // A money value with decimals written into an integer column is cut there, as T-SQL cuts it.
+        QVector<Variant> cut;
+        for (const Variant& v : values) {
+            if (v.Type() != VarType::Currency || v.AsCurrencyRaw().Raw() % Currency::Scale == 0) continue;
+            if (!entry.intMarksKnown) entry.intMarks = IntWriteMarks(m_db, entry.text);
+            entry.intMarksKnown = true;
+            cut = tsql::CutForIntMarks(entry.intMarks, values);
+            break;
+        }
+        const QVector<Variant>& given = cut.isEmpty() ? values : cut;
+        if (route == BoundRoute::Written && executeBoundAdministration(tsql, given, result, maxRows, tsql::Target::Embedded))
             return;
-        Execute(BoundStatementText(tsql, values), result, maxRows);
+        Execute(BoundStatementText(tsql, given), result, maxRows);
         return;
     }
     settleCursor();

@@ -127,6 +127,10 @@ private:
         bool translatedKnown = false;
         Cached* translatedStmt = nullptr;   // its prepared statement, as stmt
         quint64 translatedGeneration = 0;
+        // The marks of text that are whole values of integer columns (IntWriteMarks), once a
+        // money value with decimals is met: it goes as its text, which such a column would refuse.
+        QByteArray intMarks;
+        bool intMarksKnown = false;
     };
     BoundText& boundText(const QString& tsql);
     // ExecuteBound's shape: tsql's values, and how the statement runs with them (found once for

@@ -224,6 +224,23 @@ void typedLikeColumns(const Toks& t, int i, const QVector<int>& at, QHash<int, T
     }
 }
 
+// The first ',' between the brackets at open and close, outside inner brackets (-1: none), and
+// how many there are.
+int firstComma(const Toks& t, int open, int close, int& commas)
+{
+    int comma = -1;
+    commas = 0;
+    for (int k = open + 1, depth = 0; k < close; ++k) {
+        if (t[k].isOp("(")) ++depth;
+        else if (t[k].isOp(")")) --depth;
+        else if (depth == 0 && t[k].isOp(",")) {
+            if (comma < 0) comma = k;
+            ++commas;
+        }
+    }
+    return comma;
+}
+
 } // namespace
 
 QVector<Token> WithRoundTypes(const QVector<Token>& t)
@@ -235,15 +252,8 @@ QVector<Token> WithRoundTypes(const QVector<Token>& t)
             continue;
         }
         const int close = matchParen(t, i + 1);
-        int comma = -1, commas = 0;
-        for (int k = i + 2, depth = 0; k < close; ++k) {
-            if (t[k].isOp("(")) ++depth;
-            else if (t[k].isOp(")")) --depth;
-            else if (depth == 0 && t[k].isOp(",")) {
-                if (comma < 0) comma = k;
-                ++commas;
-            }
-        }
+        int commas = 0;
+        const int comma = firstComma(t, i + 1, close, commas);
         const NumType type = commas == 1 ? valueOf(t, i + 2, comma).number : NumType();
         const QString column = commas == 1 && type.kind != NumType::Decimal ? columnAlone(t, i + 2, comma) : QString();
         if (!column.isEmpty()) {
@@ -418,6 +428,40 @@ QVector<Token> WithDecimalDivisions(const QVector<Token>& in, Target target)
         }
         typed.insert(int(out.size()) - 1, divisionType(a, b));
         i = end - 1;
+    }
+    return out;
+}
+
+QVector<Token> WithIsNullTypes(const QVector<Token>& t, Target target)
+{
+    Toks out;
+    for (int i = 0; i < t.size(); ++i) {
+        out << t[i];
+        if (!(t[i].isWord("isnull") && i + 1 < t.size() && t[i + 1].isOp("(") && !(i > 0 && t[i - 1].isOp(".")))) continue;
+        const int close = matchParen(t, i + 1);
+        int commas = 0;
+        const int comma = firstComma(t, i + 1, close, commas);
+        if (commas != 1) continue;
+        const NumType type = valueOf(t, i + 2, comma).number;
+        const Value second = valueOf(t, comma + 1, close);
+        if (type.kind == NumType::None || (second.at < 0 && !second.other && second.number.kind == NumType::None)) continue;
+        // ISNULL(value of a shown number type, b): b converted to that type where it is taken
+        out += t.mid(i + 1, comma - i);
+        if (second.at >= 0) {
+            out += converted(t[second.at], type, target);
+        } else {
+            out << translation::word(QStringLiteral("cast"), t[comma + 1].spaceBefore) << translation::op(QStringLiteral("("));
+            Toks value = t.mid(comma + 1, close - comma - 1);
+            value[0].spaceBefore = false;
+            out += value;
+            out << translation::word(QStringLiteral("as"));
+            Toks name = Tokenize(typeName(type));
+            name[0].spaceBefore = true;
+            out += name;
+            out << translation::op(QStringLiteral(")"));
+        }
+        out << t[close];
+        i = close;
     }
     return out;
 }

@@ -24,6 +24,12 @@ namespace tsql {
 // type the server gives them; hint: the columns, whose declared types the embedded engine reads).
 QVector<Token> WithCaseValueTypes(const QVector<Token>& t, Target target);
 
+// t with the second value of each ISNULL whose first value's type the statement shows (a number
+// literal, a CAST to a number type) converted to that type, as T-SQL gives ISNULL the type of
+// its first value: a text literal where it is the value taken (converted, as a CASE's), any
+// other value by a CAST to the type. ISNULL of a column is the engines' (typedIsNull).
+QVector<Token> WithIsNullTypes(const QVector<Token>& t, Target target);
+
 // t with each division of two operands whose types the statement shows (number literals, CASTs
 // to a number type, such a division), one of them a decimal, as the quotient at T-SQL's scale:
 // on the embedded engine dpx_decdiv(a, (b), scale), the engine's exact division; on the server

@@ -1,6 +1,7 @@
 #include "WrittenValues.h"
 #include "SqlLexer.h"
 #include <QStringList>
+#include <cmath>
 
 namespace tsql {
 
@@ -59,6 +60,68 @@ struct WriteTokens {
         else if (word(at, "null") || word(at, "default")) v.form = WrittenValue::Null;
         return v;
     }
+    // Whether the token at i ends a SELECT's list where it stands outside brackets.
+    bool endsList(int i) const
+    {
+        static const char* const words[] = {"from", "where", "group", "having", "order", "limit", "offset", "union", "except",
+                                            "intersect", "window", "into", "for", "fetch", "returning", "on"};
+        for (const char* w : words)
+            if (word(i, w)) return true;
+        return op(i, u';');
+    }
+
+    // The last token of the value of the SELECT item first..last: before its alias, if it has one
+    // ("v as a", "v a", "v [a]").
+    int beforeAlias(int first, int last) const
+    {
+        if (last - first >= 2 && word(last - 1, "as")) return last - 2;
+        if (last == first || !t[size_t(last)].isName()) return last;
+        for (const char* w : {"end", "null", "true", "false", "unknown"})
+            if (word(last, w)) return last;
+        const bool afterOp = t[size_t(last - 1)].kind == SqlKind::Op && !op(last - 1, u')');
+        return afterOp || word(last - 1, "collate") || word(last - 1, "is") || word(last - 1, "not") ? last : last - 1;
+    }
+
+    // The values of the SELECT lists from i on (one SELECT after another), into out by targets;
+    // false where a list is not one value a target (or holds a "*").
+    bool selectValues(int i, const QVector<char>& targets, std::vector<WrittenValue>& out) const
+    {
+        while (word(i, "select")) {
+            ++i;
+            if (word(i, "distinct") || word(i, "all")) ++i;
+            for (int k = 0;; ++k) {
+                int end = i, depth = 0;
+                for (; end < size(); ++end) {
+                    if (op(end, u'(')) ++depth;
+                    else if (op(end, u')') && depth-- == 0) break;
+                    else if (depth == 0 && (op(end, u',') || endsList(end))) break;
+                }
+                if (end == i || k >= targets.size()) return false;
+                const int last = beforeAlias(i, end - 1);
+                if (op(last, u'*')) return false;
+                if (targets[k]) {
+                    WrittenValue v = value(i, last, targets[k]);
+                    v.selected = true;
+                    out.push_back(v);
+                }
+                i = end + 1;
+                if (op(end, u',')) continue;
+                if (k + 1 != targets.size()) return false;
+                i = end;
+                break;
+            }
+            // on to the next SELECT of a UNION, EXCEPT or INTERSECT
+            for (int depth = 0; i < size(); ++i) {
+                if (op(i, u'(')) ++depth;
+                else if (op(i, u')')) --depth;
+                else if (depth == 0 && (word(i, "union") || word(i, "except") || word(i, "intersect"))) break;
+            }
+            if (i >= size()) return true;
+            ++i;
+            if (word(i, "all") || word(i, "distinct")) ++i;
+        }
+        return false;
+    }
 };
 
 } // namespace
@@ -69,7 +132,7 @@ bool BeginsWithWrite(QStringView sql)
     return head.startsWith(QLatin1String("insert"), Qt::CaseInsensitive) || head.startsWith(QLatin1String("update"), Qt::CaseInsensitive);
 }
 
-std::vector<WrittenValue> WrittenValues(QStringView sql, const WriteTarget& targetOf)
+std::vector<WrittenValue> WrittenValues(QStringView sql, const WriteTarget& targetOf, const TableColumns& columnsOf)
 {
     std::vector<WrittenValue> out;
     if (!BeginsWithWrite(sql)) return out;
@@ -80,18 +143,33 @@ std::vector<WrittenValue> WrittenValues(QStringView sql, const WriteTarget& targ
         w.t.push_back(t);
     }
     const int n = w.size();
-    if (w.word(0, "insert") && w.word(1, "into") && w.name(2) && w.op(3, u'(')) {
+    if (w.word(0, "insert") && w.word(1, "into") && w.name(2)) {
         const QString table = w.lower(2);
         QVector<char> targets;
         bool any = false;
-        int i = 4;
-        while (w.name(i) && (w.op(i + 1, u',') || w.op(i + 1, u')'))) {
-            targets << targetOf(table, w.lower(i));
-            any = any || targets.back() != 0;
-            i += 2;
-            if (w.op(i - 1, u')')) break;
+        int i = 3;
+        const bool listed = w.op(3, u'(') && !w.word(4, "select");
+        if (listed) {
+            ++i;
+            while (w.name(i) && (w.op(i + 1, u',') || w.op(i + 1, u')'))) {
+                targets << targetOf(table, w.lower(i));
+                any = any || targets.back() != 0;
+                i += 2;
+                if (w.op(i - 1, u')')) break;
+            }
+            if (!w.op(i - 1, u')')) return out;
+        } else if (columnsOf) {
+            for (const QString& column : columnsOf(table)) {
+                targets << targetOf(table, column);
+                any = any || targets.back() != 0;
+            }
         }
-        if (!any || !w.op(i - 1, u')') || !w.word(i, "values")) return out;
+        if (!any) return out;
+        if (w.word(i, "select")) {
+            if (!w.selectValues(i, targets, out)) out.clear();
+            return out;
+        }
+        if (!w.word(i, "values")) return out;
         ++i;
         // one row of values after another: ( v, v, ... ) [, ( ... )]
         while (w.op(i, u'(')) {
@@ -101,7 +179,11 @@ std::vector<WrittenValue> WrittenValues(QStringView sql, const WriteTarget& targ
                 if (end == i || end >= n) return {};
                 if (k < targets.size() && targets[k]) out.push_back(w.value(i, end - 1, targets[k]));
                 i = end + 1;
-                if (w.op(end, u')')) break;
+                if (w.op(end, u')')) {
+                    // without its column list: a value a column of the table, or not read
+                    if (!listed && k + 1 != targets.size()) return {};
+                    break;
+                }
                 if (!w.op(end, u',')) return {};
             }
             if (!w.op(i, u',')) break;
@@ -126,6 +208,47 @@ std::vector<WrittenValue> WrittenValues(QStringView sql, const WriteTarget& targ
         }
     }
     return out;
+}
+
+QByteArray WrittenMarks(QStringView sql, const std::vector<WrittenValue>& values, char target)
+{
+    QByteArray marks;
+    bool any = false;
+    size_t next = 0;
+    SqlLexer lex(sql);
+    for (SqlToken t = lex.next(); t.kind != SqlKind::End && t.kind != SqlKind::Unclosed; t = lex.next()) {
+        if (t.kind != SqlKind::Parameter) continue;
+        while (next < values.size() && values[next].to <= t.from) ++next;
+        const bool whole = next < values.size() && values[next].from == t.from && values[next].form == WrittenValue::Mark
+                        && values[next].target == target;
+        marks += whole ? target : '\0';
+        any = any || whole;
+    }
+    return any ? marks : QByteArray();
+}
+
+QVector<Variant> CutForIntMarks(const QByteArray& marks, const QVector<Variant>& values)
+{
+    QVector<Variant> cut;
+    for (qsizetype i = 0; i < marks.size() && i < values.size(); ++i) {
+        if (marks[i] != 'i') continue;
+        qint64 whole = 0;
+        if (values[i].Type() == VarType::Currency) {
+            const qint64 raw = values[i].AsCurrencyRaw().Raw();
+            if (raw % Currency::Scale == 0) continue;
+            whole = raw / Currency::Scale;
+        } else if (values[i].Type() == VarType::Double) {
+            const double d = values[i].AsDoubleRaw();
+            // past 64 bits the column's range speaks for it
+            if (!std::isfinite(d) || d == std::trunc(d) || std::fabs(d) >= 9.2e18) continue;
+            whole = qint64(std::trunc(d));
+        } else {
+            continue;
+        }
+        if (cut.isEmpty()) cut = values;
+        cut[i] = Variant(whole);
+    }
+    return cut;
 }
 
 } // namespace tsql

@@ -1,10 +1,15 @@
 #pragma once
-// The values a write gives its columns, read from the text of an INSERT ... VALUES with its
-// column list (every row of values) or of an UPDATE ... SET: where each stands in the text and
-// what it is as written. Both engines convert what is written into an integer or a datetime
+// The values a write gives its columns, read from the text of an INSERT ... VALUES (every row
+// of values) or INSERT ... SELECT (every SELECT of a UNION, EXCEPT or INTERSECT), with its
+// column list or without it, or of an UPDATE ... SET: where each stands in the text and what it
+// is as written. Both engines convert what is written into an integer or a datetime
 // column as T-SQL converts it there, where their own conversion would give another value.
+#include "platform/rtl/Variant.h"
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <QVector>
 #include <functional>
 #include <vector>
 
@@ -25,16 +30,30 @@ struct WrittenValue {
     qsizetype numberFrom = 0;     // Whole, Decimal, Exponent: where its digits begin (after a sign)
     char target = 0;              // of the column: as the caller's targetOf gives it
     Form form = Expression;
+    bool selected = false;        // a value of a SELECT's list (its alias not included)
 };
 
 // What the caller converts into a column of the table: a character of its own, 0 for none.
 using WriteTarget = std::function<char(const QString& table, const QString& column)>;
+// The columns of a table in their order (names in lower case); none for a table it does not know.
+using TableColumns = std::function<QStringList(const QString& table)>;
 
 // The values sql (one statement, names as plain words) writes into columns targetOf gives a
-// target, in the order they stand; none for any other statement, an INSERT without its column
-// list or from a SELECT, or a column named otherwise than by a plain word. Tables and columns
-// go to targetOf in lower case.
-std::vector<WrittenValue> WrittenValues(QStringView sql, const WriteTarget& targetOf);
+// target, in the order they stand; none for any other statement, a column named otherwise than
+// by a plain word, an INSERT without its column list where columnsOf is not given or the
+// values are not one a column, and a SELECT's list from a "*" on. Tables and columns go to
+// targetOf and columnsOf in lower case.
+std::vector<WrittenValue> WrittenValues(QStringView sql, const WriteTarget& targetOf, const TableColumns& columnsOf = {});
+
+// For each "?" mark of sql in its order: target where the mark is the whole value written into a
+// column of that target (values: WrittenValues of sql), 0 where it is anything else. Empty when
+// no mark is one.
+QByteArray WrittenMarks(QStringView sql, const std::vector<WrittenValue>& values, char target);
+
+// values with each one at a mark marks holds 'i' for (a whole value written into an integer
+// column) that is a number with decimals cut toward zero, as T-SQL converts it there: a double,
+// and a money value, which the engines take as its text; empty where none is.
+QVector<Variant> CutForIntMarks(const QByteArray& marks, const QVector<Variant>& values);
 
 // Whether sql begins with INSERT or UPDATE (the only statements WrittenValues reads).
 bool BeginsWithWrite(QStringView sql);

@@ -23,6 +23,47 @@ protected:
             QStringLiteral("insert into rounds (k, a, p, i) values (2, 12.5, 12.34, 45)"),
         };
     }
+
+    struct WriteCase {
+        const char* sql;
+        QVector<Variant> values;
+        const char* want;   // n and s of the rows from fid 9 on after the write, or "!" and the message
+    };
+    // Runs each write (an update on a row 9 written first) written with its values, bound, and
+    // held in a transaction (from the way firstWay on), and compares the rows it leaves or its message.
+    template <size_t N>
+    void ExpectWrites(const WriteCase (&cases)[N], int firstWay = 0)
+    {
+        auto* exchanges = dynamic_cast<DbExchanges*>(engine.get());
+        const auto row9 = [this] { return Rows(QStringLiteral("select n, s from lines where fid >= 9 order by fid, n")).join(u';'); };
+        for (const WriteCase& c : cases) {
+            const DbStatement s(QString::fromUtf8(c.sql), c.values);
+            // written with its values, bound, held in a transaction
+            for (int way = firstWay; way < 3; ++way) {
+                SCOPED_TRACE(std::string(c.sql) + " way " + std::to_string(way));
+                Run(QStringLiteral("delete from lines where fid >= 9"));
+                if (s.text.startsWith(QLatin1String("update"))) Run(QStringLiteral("insert into lines (fid, amount, n, s) values (9, 35.5, 1, 1)"));
+                QString got;
+                if (way == 0) {
+                    got = Outcome(s.display());
+                } else if (way == 1) {
+                    got = BoundOutcome(s);
+                } else {
+                    if (!exchanges) continue;
+                    engine->BeginTransaction();
+                    try {
+                        exchanges->ExecuteHeldBound(s.text, s.values);
+                        exchanges->SendHeld();
+                    } catch (const EOleException& e) {
+                        got = u'!' + e.Message();
+                    }
+                    engine->CommitTransaction();
+                }
+                if (got.isEmpty()) got = row9();
+                EXPECT_EQ(got.toStdString(), c.want);
+            }
+        }
+    }
 };
 
 // ROUND of a column keeps the column's type: a rounded value the type cannot hold (past an int's
@@ -111,12 +152,7 @@ TEST_F(EngineNumberAnswers, IntColumnsTakeValuesAsTsqlConvertsThem)
 // text written would.
 TEST_F(EngineNumberAnswers, DecimalsWrittenIntoIntColumnsAreCut)
 {
-    struct Case {
-        const char* sql;
-        QVector<Variant> values;
-        const char* want;   // n and s of row 9 after the write, or "!" and the message
-    };
-    const Case cases[] = {
+    const WriteCase cases[] = {
         {"insert into lines (fid, n, s) values (9, ?, ?)", {12.7, -12.7}, "12|-12"},
         {"insert into lines (fid, n, s) values (9, ?, ?)", {0.5, 99.99}, "0|99"},
         {"insert into lines (fid, n, s) values (9, 13.5, -0.5)", {}, "13|0"},
@@ -138,35 +174,61 @@ TEST_F(EngineNumberAnswers, DecimalsWrittenIntoIntColumnsAreCut)
         {"update lines set s = '1e2' where fid = 9", {}, "!在将“varchar”值“1e2”转换成数字时失败，语句已终止。"},
         {"update lines set n = ? where fid = 9", {QStringLiteral("-7.0")}, "!在将“varchar”值“-7.0”转换成数字时失败，语句已终止。"},
     };
-    auto* exchanges = dynamic_cast<DbExchanges*>(engine.get());
-    const auto row9 = [this] { return Rows(QStringLiteral("select n, s from lines where fid = 9")).join(u';'); };
-    for (const Case& c : cases) {
-        const DbStatement s(QString::fromUtf8(c.sql), c.values);
-        // written with its values, bound, held in a transaction
-        for (int way = 0; way < 3; ++way) {
-            SCOPED_TRACE(std::string(c.sql) + " way " + std::to_string(way));
-            Run(QStringLiteral("delete from lines where fid = 9"));
-            if (s.text.startsWith(QLatin1String("update"))) Run(QStringLiteral("insert into lines (fid, amount, n, s) values (9, 35.5, 1, 1)"));
-            QString got;
-            if (way == 0) {
-                got = Outcome(s.display());
-            } else if (way == 1) {
-                got = BoundOutcome(s);
-            } else {
-                if (!exchanges) continue;
-                engine->BeginTransaction();
-                try {
-                    exchanges->ExecuteHeldBound(s.text, s.values);
-                    exchanges->SendHeld();
-                } catch (const EOleException& e) {
-                    got = u'!' + e.Message();
-                }
-                engine->CommitTransaction();
-            }
-            if (got.isEmpty()) got = row9();
-            EXPECT_EQ(got.toStdString(), c.want);
-        }
-    }
+    ExpectWrites(cases);
+}
+
+// A money value bound into an int or smallint column is a number to T-SQL: cut toward zero as
+// one, on both engines, though it goes to them as its text (its text in the statement would be
+// a text to T-SQL: the conversion error where it has decimals).
+TEST_F(EngineNumberAnswers, MoneyBoundIntoIntColumnsIsCut)
+{
+    const WriteCase cases[] = {
+        {"insert into lines (fid, n, s) values (9, ?, ?)", {Currency::FromRaw(127000), Currency::FromRaw(-5000)}, "12|0"},
+        {"update lines set n = ?, s = ? where fid = 9", {Currency::FromRaw(-79999), Currency::FromRaw(39900)}, "-7|3"},
+        {"insert into lines (fid, n, s) select 9, ?, ?", {Currency::FromRaw(9999), Currency::FromRaw(120000)}, "0|12"},
+        {"insert into lines values (9, ?, ?, 'c', 1)", {Currency::FromRaw(355000), Currency::FromRaw(-25000)}, "-2|1"},
+    };
+    ExpectWrites(cases, 1);
+    // into a decimal or text column it keeps its digits
+    Run(QStringLiteral("delete from lines where fid >= 9"));
+    Run(QStringLiteral("insert into lines (fid, n) values (9, 1)"));
+    EXPECT_EQ(BoundOutcome(DbStatement(QStringLiteral("update lines set amount = ?, code = ?, n = ? where fid = 9"),
+                                       {Currency::FromRaw(123456789), Currency::FromRaw(127000), Currency::FromRaw(-5)}))
+                  .toStdString(),
+              "");
+    EXPECT_EQ(Outcome(QStringLiteral("select amount, code, n from lines where fid = 9")).toStdString(), "12345.6789|12.7|0");
+}
+
+// What an INSERT ... SELECT or an INSERT without its list of columns writes into an int or
+// smallint column is converted as a value of INSERT ... VALUES is: a number with decimals cut
+// toward zero, a blank text 0, a text of a whole number that number, any other text (one of
+// a number with decimals too) T-SQL's conversion error, and nothing written.
+TEST_F(EngineNumberAnswers, SelectedAndUnlistedValuesIntoIntColumnsAreConverted)
+{
+    const char* const decimals = "!在将“varchar”值“12.5”转换成数字时失败，语句已终止。";
+    const WriteCase cases[] = {
+        {"insert into lines (fid, n, s) select 9, 12.7, -12.7", {}, "12|-12"},
+        {"insert into lines (fid, n, s) select 9, amount / 2, amount * 1.5 from lines where fid = 2", {}, "12|37"},
+        {"insert into lines (fid, n, s) select 9 as fid, amount / 3 as n, -amount / 4 s from lines where fid = 1", {}, "11|-8"},
+        {"insert into lines (fid, n, s) select distinct 9, ' 12 ', '' from lines", {}, "12|0"},
+        {"insert into lines (fid, n, s) select 9, '5', 1.5 union all select 10, '-6', ' 2 '", {}, "5|1;-6|2"},
+        {"insert into lines (fid, n, s) select fid + 8, case when fid = 1 then 2.9 else '3' end, 1 from lines where fid < 3", {},
+         "2|1;3|1"},
+        {"insert into lines (fid, n, s) select 9, ?, ?", {12.7, QStringLiteral(" 4 ")}, "12|4"},
+        {"insert into lines (fid, n, s) select 9, '12.5', 1", {}, decimals},
+        {"insert into lines (fid, n, s) select 9, 'x', 1", {}, "!在将“varchar”值“x”转换成数字时失败，语句已终止。"},
+        {"insert into lines (fid, n, s) select 9, code, 1 from lines where fid = 1", {}, "!在将“varchar”值“abc”转换成数字时失败，语句已终止。"},
+        {"insert into lines (fid, n, s) select 9, 1, ? union all select 10, 2, 3", {QStringLiteral("12.5")}, decimals},
+        // without the list of columns: the table's columns in their order
+        {"insert into lines values (9, 35.5, 12.7, 'c', -3.99)", {}, "12|-3"},
+        {"insert into lines values (9, 1, '', 'c', ' 4 '), (10, 2, 2.5, 'd', '-1')", {}, "0|4;2|-1"},
+        {"insert into lines values (9, 1, ?, 'c', ?)", {7.9, QString()}, "7|0"},
+        {"insert into lines select 9, amount, amount / 2, code, 1.9 from lines where fid = 2", {}, "12|1"},
+        {"insert into lines select fid + 8, amount, n * 1.5, code, s / 1000.0 from lines where fid = 1", {}, "15|30"},
+        {"insert into lines values (9, 1, '12.5', 'c', 1)", {}, decimals},
+        {"insert into lines select 9, 1, 2, 'c', '12.5'", {}, decimals},
+    };
+    ExpectWrites(cases);
 }
 
 // A blank text is a date to T-SQL: written into a datetime or smalldatetime column it is
@@ -202,6 +264,20 @@ TEST_F(EngineNumberAnswers, BlankTextAsADate)
               (pgtest::OnServer() ? "1|1900-01-01|1900-01-01;3|1900-01-01|1900-01-01" : "1|1900-01-01|2024-03-15;3|1900-01-01|1900-01-01"));
 }
 
+// A blank text that an INSERT ... SELECT or an INSERT without its list of columns writes into a
+// datetime or smalldatetime column is 1900-01-01 too.
+TEST_F(EngineNumberAnswers, BlankTextSelectedIntoADateColumn)
+{
+    Run(QStringLiteral("CREATE TABLE [dbo].[days2] ([k] [int] NOT NULL, [d] [datetime] NULL, [sd] [smalldatetime] NULL)"));
+    ExpectAll({
+        {QStringLiteral("insert into days2 (k, d, sd) select 1, '', '  '"), QString()},
+        {QStringLiteral("insert into days2 values (2, ' ', '')"), QString()},
+        {QStringLiteral("insert into days2 select k + 2, '2024-03-15', '' from days2 where k = 1"), QString()},
+        {QStringLiteral("select k, d, sd from days2 order by k"),
+         QStringLiteral("1|1900-01-01|1900-01-01;2|1900-01-01|1900-01-01;3|2024-03-15|1900-01-01")},
+    });
+}
+
 // A CASE or COALESCE of text literals and columns has the type of its columns (a number type
 // before a text): a text converts to it only where it is the value taken, a text that is no
 // number then T-SQL's conversion error, a blank one 0 (a decimal's: the error) or 1900-01-01.
@@ -227,5 +303,25 @@ TEST_F(EngineNumberAnswers, TextsAmongColumnsTakeTheColumnsType)
         {QStringLiteral("select coalesce(n, 'none') from opt where k = 1"), conversion("none")},
         {QStringLiteral("select k from opt where coalesce(d, '') = cast('19000101' as datetime)"), QStringLiteral("1")},
         {QStringLiteral("select coalesce(d, 'x') from opt where k = 1"), Raised(tsql::DateError(QStringLiteral("x")))},
+    });
+}
+
+// ISNULL takes the type of its first value: where the statement shows it (a number literal, a
+// CAST to a number type), the second value converts to it where it is taken.
+TEST_F(EngineNumberAnswers, IsNullTakesItsFirstValuesShownType)
+{
+    const auto conversion = [](const char* text) { return Raised(tsql::ConversionError(QString::fromUtf8(text))); };
+    ExpectAll({
+        {QStringLiteral("select isnull(cast(null as int), 2.7), isnull(cast(null as int), ' 12 '), isnull(cast(null as smallint), -3.9)"),
+         QStringLiteral("2|12|-3")},
+        {QStringLiteral("select isnull(cast(null as int), amount / 2), isnull(cast(null as int), code) from lines where fid = 2 and 1 = 0"),
+         QString()},
+        {QStringLiteral("select isnull(cast(null as int), amount / 2) from lines where fid = 2"), QStringLiteral("12")},
+        {QStringLiteral("select isnull(cast(n as int), 'x'), isnull(cast(n as int), amount * 1.5) from lines where fid = 1"),
+         QStringLiteral("10|10")},
+        {QStringLiteral("select isnull(cast(null as decimal(5,1)), 2.25), isnull(cast(null as float), '2.5') * 2"), QStringLiteral("2.3|5")},
+        {QStringLiteral("select isnull(cast(null as int), 'x')"), conversion("x")},
+        {QStringLiteral("select isnull(cast(null as int), '12.5')"), conversion("12.5")},
+        {QStringLiteral("select isnull(cast(null as int), code) from lines where fid = 1"), conversion("abc")},
     });
 }

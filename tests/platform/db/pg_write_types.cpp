@@ -17,14 +17,26 @@ QString typeOfT(const QString& table, const QString& column)
     return QString();
 }
 
+struct WriteCase {
+    const char* in;
+    const char* out;   // nullptr: as it is
+};
+
+template <size_t N>
+void expectConverted(const WriteCase (&cases)[N], const tsql::TableColumns& columnsOf = {})
+{
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.in);
+        const QString in = QString::fromUtf8(c.in);
+        EXPECT_EQ(pgdb::TsqlWriteTypes(in, typeOfT, columnsOf).toStdString(), c.out ? c.out : c.in);
+    }
+}
+
 } // namespace
 
 TEST(PgWriteTypes, ValuesWrittenIntoIntAndDatetimeColumnsTakeTsqlsConversion)
 {
-    const struct {
-        const char* in;
-        const char* out;   // nullptr: as it is
-    } cases[] = {
+    const WriteCase cases[] = {
         {"insert into t (n, c, d) values (12.7, '12.7', '')", "insert into t (n, c, d) values (12, '12.7', '1900-01-01')"},
         {"insert into t (c, n, a) values ('', -0.5, 1.5), ('x', '  ', .5)", "insert into t (c, n, a) values ('', -0, 1.5), ('x', 0, .5)"},
         {"insert into t (b, s) values (.5, 99.)", "insert into t (b, s) values (0, 99)"},
@@ -37,18 +49,49 @@ TEST(PgWriteTypes, ValuesWrittenIntoIntAndDatetimeColumnsTakeTsqlsConversion)
         {"insert into t (n, s, b, d) values (12, '7', null, ?)", nullptr},
         {"update t set n = null, s = default, c = '' where d = ''", nullptr},
         {"update t set d = '2024-03-15', n = -3 where n = 2.5", nullptr},
-        // what is not read: a SELECT's values, a list of values without its columns, another table
-        {"insert into t (n) select 12.7", nullptr},
+        // a SELECT's values, by their places in each SELECT's list (an alias is none of the value)
+        {"insert into t (n) select 12.7", "insert into t (n) select 12"},
+        {"insert into t (c, n, s) select c, a * 2 as x, '' from u where k = 1.5",
+         "insert into t (c, n, s) select c, dpx_cut(a * 2) as x, 0 from u where k = 1.5"},
+        {"insert into t (n, s) select distinct a n, f(a, 1) \"s\" from u union all select '7', b from v order by 1",
+         "insert into t (n, s) select distinct dpx_cut(a) n, dpx_cut(f(a, 1)) \"s\" from u union all select dpx_cut('7'), dpx_cut(b) from v order by 1"},
+        {"insert into t (n, c) select case when k = 1 then 2.5 else a end, 'x' from u",
+         "insert into t (n, c) select dpx_cut(case when k = 1 then 2.5 else a end), 'x' from u"},
+        {"insert into t (n, d) select ?, '' except select (select max(a) from u), d from w",
+         "insert into t (n, d) select ?, '1900-01-01' except select dpx_cut((select max(a) from u)), d from w"},
+        // what is not read: a "*" in a SELECT's list, a list of other length, values without the
+        // table's columns, another table
+        {"insert into t (n, c) select * from u", nullptr},
+        {"insert into t (c, n) select c, 1.5 from u union select u.* from u", nullptr},
+        {"insert into t (n, c) select 1.5", nullptr},
         {"insert into t values (12.7)", nullptr},
+        {"insert into t select 12.7", nullptr},
         {"insert into u (n) values (12.7)", nullptr},
         {"select 12.7 from t where n = ''", nullptr},
         {"delete from t where n = 12.7", nullptr},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.in);
-        const QString in = QString::fromUtf8(c.in);
-        EXPECT_EQ(pgdb::TsqlWriteTypes(in, typeOfT).toStdString(), c.out ? c.out : c.in);
-    }
+    expectConverted(cases);
+}
+
+// Without its list of columns an INSERT writes the table's columns in their order.
+TEST(PgWriteTypes, ValuesWithoutTheirColumnsTakeTheTablesOrder)
+{
+    const auto columnsOf = [](const QString& table) {
+        return table == u"t" ? QStringList{"c", "n", "d", "s"} : QStringList();
+    };
+    const WriteCase cases[] = {
+        {"insert into t values ('a', 12.7, '', -1.5)", "insert into t values ('a', 12, '1900-01-01', -1)"},
+        {"insert into t values ('a', 1, null, 2), ('b', '', ?, a + 1)", "insert into t values ('a', 1, null, 2), ('b', 0, ?, dpx_cut(a + 1))"},
+        {"insert into t select c, 2.5, d, s * 1.5 from u", "insert into t select c, 2, d, dpx_cut(s * 1.5) from u"},
+        // as many values as the table's columns, or none converted
+        {"insert into t values ('a', 12.7, '')", nullptr},
+        {"insert into t values ('a', 12.7, '', 1, 2)", nullptr},
+        {"insert into t select 'a', 12.7", nullptr},
+        {"insert into u values (12.7)", nullptr},
+    };
+    expectConverted(cases, columnsOf);
+    EXPECT_EQ(pgdb::BoundWriteTargets(QStringLiteral("insert into t values (?, ?, ?, ?)"), typeOfT, columnsOf).toHex().toStdString(),
+              QByteArray("\0i\0i", 4).toHex().toStdString());
 }
 
 TEST(PgWriteTypes, BoundValuesOfIntColumnsAreKnownByTheirMarks)
