@@ -56,10 +56,10 @@ QByteArray BoundWriteTargets(const QString& pg, const ColumnType& typeOf)
     for (tsql::SqlToken t = lex.next(); t.kind != tsql::SqlKind::End && t.kind != tsql::SqlKind::Unclosed; t = lex.next()) {
         if (t.kind != tsql::SqlKind::Parameter) continue;
         while (next < values.size() && values[next].to <= t.from) ++next;
-        const bool whole = next < values.size() && values[next].from == t.from && values[next].form == tsql::WrittenValue::Mark
-                        && values[next].target == 'i';
-        targets += whole ? 'i' : '\0';
-        any = any || whole;
+        const bool whole = next < values.size() && values[next].from == t.from && values[next].form == tsql::WrittenValue::Mark;
+        const char target = whole ? values[next].target : '\0';
+        targets += target;
+        any = any || target != '\0';
     }
     return any ? targets : QByteArray();
 }
@@ -74,13 +74,22 @@ QString PgEngine::withWriteTypes(const QString& pg)
 QVector<Variant> PgEngine::boundWriteValues(const QByteArray& targets, const QVector<Variant>& values)
 {
     QVector<Variant> cut;
+    const auto replace = [&](qsizetype i, Variant v) {
+        if (cut.isEmpty()) cut = values;
+        cut[i] = std::move(v);
+    };
     for (qsizetype i = 0; i < targets.size() && i < values.size(); ++i) {
-        if (targets[i] != 'i' || values[i].Type() != VarType::Double) continue;
-        const double d = values[i].AsDoubleRaw();
+        const Variant& v = values[i];
+        // A blank text is 0 to an integer column, 1900-01-01 to a datetime column.
+        if (targets[i] != 0 && v.Type() == VarType::String && v.AsStringView().trimmed().isEmpty()) {
+            replace(i, targets[i] == 'i' ? Variant(qint64(0)) : Variant(QStringLiteral("1900-01-01")));
+            continue;
+        }
+        if (targets[i] != 'i' || v.Type() != VarType::Double) continue;
+        const double d = v.AsDoubleRaw();
         // past 64 bits the column's range speaks for it
         if (!std::isfinite(d) || d == std::trunc(d) || std::fabs(d) >= 9.2e18) continue;
-        if (cut.isEmpty()) cut = values;
-        cut[i] = Variant(qint64(std::trunc(d)));
+        replace(i, Variant(qint64(std::trunc(d))));
     }
     return cut;
 }

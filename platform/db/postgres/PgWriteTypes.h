@@ -9,7 +9,8 @@
 //   into a datetime or smalldatetime column  a blank text is 1900-01-01 (the server has no date
 //                                            for it)
 // It looks at the values of INSERT ... VALUES with its column list and of UPDATE ... SET, in
-// the server's text; a bound value ("?") is converted before it is bound (BoundWriteTargets).
+// the server's text; a bound value ("?") is converted before it is bound (BoundWriteTargets), a
+// blank text into an integer column as 0, into a datetime column as 1900-01-01.
 #include "PgBatch.h"
 #include <QByteArray>
 #include <QString>
@@ -21,7 +22,8 @@ namespace pgdb {
 QString TsqlWriteTypes(const QString& pg, const ColumnType& typeOf);
 
 // For each "?" mark of pg in its order: 'i' where the mark is the whole value written into an
-// integer column, 0 where it is anything else. Empty when no mark is one.
+// integer column, 'd' into a datetime column, 0 where it is anything else. Empty when no mark is
+// one.
 QByteArray BoundWriteTargets(const QString& pg, const ColumnType& typeOf);
 
 } // namespace pgdb
