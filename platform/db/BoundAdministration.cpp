@@ -1,37 +1,22 @@
 // A backup or a restore whose files come as values apart from the statement's text.
 #include "EngineBase.h"
+#include "EngineBound.h"
 #include "platform/rtl/Exceptions.h"
-
-namespace {
-
-// The marks of tsql where BoundStatementText writes values: each "?" outside its strings.
-qsizetype writtenMarks(const QString& tsql)
-{
-    qsizetype marks = 0;
-    bool quoted = false;
-    for (const QChar c : tsql) {
-        if (c == u'\'') quoted = !quoted;
-        if (c == u'?' && !quoted) ++marks;
-    }
-    return marks;
-}
-
-} // namespace
 
 bool DbEngineBase::executeBoundAdministration(const QString& tsql, const QVector<Variant>& values, DbResult& result,
                                               int maxRows, tsql::Target target)
 {
     using tsql::StmtKind;
-    // BACKUP names its file after TO DISK, RESTORE after FROM DISK: a text without the word is
-    // neither, and is not read twice.
-    if (values.isEmpty() || !tsql.contains(QLatin1String("disk"), Qt::CaseInsensitive)) return false;
+    // What a batch is does not depend on the files its marks stand for: a text found to be no
+    // backup or restore once is not translated again for it.
+    if (values.isEmpty() || m_notAdministration.contains(tsql)) return false;
     QStringList texts;
     texts.reserve(values.size());
     for (const Variant& v : values) {
         if (v.Type() != VarType::String) return false;
         texts << v.AsStringRaw();
     }
-    if (writtenMarks(tsql) != values.size()) return false;
+    if (StatementMarks(tsql) != values.size()) return false;
     tsql::Batch batch;
     try {
         batch = tsql::TranslateBatch(tsql, texts, isMaster(m_current), target);
@@ -42,6 +27,7 @@ bool DbEngineBase::executeBoundAdministration(const QString& tsql, const QVector
     // but those and the switches of database and of online state around them.
     qsizetype taken = 0;
     bool files = false;
+    bool other = false;
     for (const tsql::Statement& s : batch) {
         switch (s.kind) {
         case StmtKind::Backup:
@@ -55,10 +41,16 @@ bool DbEngineBase::executeBoundAdministration(const QString& tsql, const QVector
         case StmtKind::SetOffline:
             break;
         default:
-            return false;
+            other = true;
+            break;
         }
     }
-    if (!files || taken != values.size()) return false;
+    if (other || !files) {
+        if (m_notAdministration.size() >= kNotAdministrationTexts) m_notAdministration.clear();
+        m_notAdministration.insert(tsql);
+        return false;
+    }
+    if (taken != values.size()) return false;
     settleCursor();
     result.Clear();
     const BatchScope scope(*this, batch);

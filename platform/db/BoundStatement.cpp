@@ -1,5 +1,6 @@
 // The text a statement with its values apart stands for.
 #include "EngineBound.h"
+#include "BoundMarks.h"
 #include "Statement.h"
 #include "platform/db/tsql/SqlLexer.h"
 #include "platform/rtl/Format.h"
@@ -56,6 +57,24 @@ QString BoundStatementText(const QString& tsql, const QVector<Variant>& values)
         out += c;
     }
     return out;
+}
+
+QString UngluedMarks(const QString& tsql)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < tsql.size(); ++i) {
+        const QChar c = tsql[i];
+        if (c == u'\'') quoted = !quoted;
+        if (c == u'?' && !quoted && i + 1 < tsql.size() && tsql::IsWordChar(tsql[i + 1])) {
+            if (out.isEmpty()) out = tsql.left(i);
+            out += c;
+            out += u' ';
+            continue;
+        }
+        if (!out.isEmpty()) out += c;
+    }
+    return out.isEmpty() ? tsql : out;
 }
 
 qsizetype StatementMarks(const QString& sql, const std::function<void(qsizetype from, qsizetype to)>& each)

@@ -22,9 +22,11 @@
 //     collations (SqliteFunctions.cpp) give dates, exact numerics and case-insensitive text the
 //     server's meaning. The server engine (postgres/PgEngine.cpp) turns each translated statement
 //     into its own dialect (PgDialect.cpp) first.
-//  5. Shaping. Before a statement is prepared, its literal values are lifted into parameters
-//     (sqlite/SqliteShape.cpp, postgres/PgShape.cpp, both placed by tsql::LiteralPlaces), so
-//     that statements that differ only by their values share one prepared statement.
+//  5. Shaping. A statement whose values come apart from its text (EngineBound.h) binds them to
+//     the prepared statement of its text on both engines. The embedded engine lifts the literal
+//     values of a text it is given whole into parameters (sqlite/SqliteShape.cpp, placed by
+//     tsql::LiteralPlaces), so that such texts that differ only by their values share one
+//     prepared statement; the server runs such a text as it is.
 //  6. Fallback. A shape the engine refuses to prepare runs as the text it came from, and is
 //     remembered so that it is not tried again, until the connection changes database or runs
 //     DDL; a failing statement raises EOleException, and inside a transaction fails alone.

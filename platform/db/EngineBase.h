@@ -5,6 +5,7 @@
 #include "platform/db/CursorSide.h"
 #include "platform/db/Engine.h"
 #include "platform/db/tsql/Translator.h"
+#include <QSet>
 #include <functional>
 #include <utility>
 
@@ -109,4 +110,9 @@ protected:
     bool m_inTrans = false;    // BeginTransaction called
     bool m_physical = false;   // the engine's own transaction started
     QStringList m_restoring;   // see BatchScope
+private:
+    // Texts with marks whose translation holds a statement that is neither a backup, a restore
+    // nor one of the switches around them (executeBoundAdministration), at most so many.
+    static constexpr qsizetype kNotAdministrationTexts = 256;
+    QSet<QString> m_notAdministration;
 };

@@ -277,9 +277,9 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const std::vect
     };
     std::vector<PgBatchWrite> out;
     for (qsizetype w = 0; w < writes.size(); ++w) {
-        // A bound write is its shape already; another one's is found in its text.
+        // A bound write is its shape; another one goes alone, as its text.
         const bool bound = size_t(w) < given.size() && !given[size_t(w)].text.isEmpty();
-        shapes.push_back(bound ? given[size_t(w)] : ShapeOf(writes[w]));
+        shapes.push_back(bound ? given[size_t(w)] : PgShape());
         const PgShape& s = shapes.back();
         // One flush holds many writes of one shape: each shape is looked at once.
         const QString exact = ShapeKey(s);

@@ -46,14 +46,10 @@ using ColumnType = std::function<QString(const QString& table, const QString& co
 // The held writes (server text) in groups, in the order they go to the server. A write that
 // joins no group goes alone, as its shape. shapes: of each write, the statement it came as with
 // its values apart (a bound statement), taken as its shape; a write without one (beyond the list,
-// or its text empty) has its shape found in its text. A write with a NULL among its values goes
-// alone. typeOf is asked for the columns an update gives a text (a quoted literal takes its
-// column's type).
+// or its text empty) goes alone as its text. A write with a NULL among its values goes alone.
+// typeOf is asked for the columns an update gives a text (a value of no type takes its column's
+// type).
 std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const std::vector<PgShape>& shapes,
                                       const ColumnType& typeOf);
-inline std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const ColumnType& typeOf)
-{
-    return BatchWrites(writes, {}, typeOf);
-}
 
 } // namespace pgdb

@@ -13,6 +13,7 @@
 #include "PgEngine.h"
 #include "PgDialect.h"
 #include "PgWriteTypes.h"
+#include "platform/db/BoundMarks.h"
 #include "platform/db/KeyLists.h"
 #include "platform/db/sqlite/SqliteShape.h"
 #include "platform/db/tsql/Meanings.h"
@@ -48,14 +49,15 @@ unsigned numberType(const QByteArray& digits)
 }
 
 // What the translation may read of a text: whether it is shaped as a date, reads as a number,
-// ends with "%". A text that is blank (which the server's written form turns into a date of its
-// own), or holds a class of LIKE or a NUL, is never bound.
+// ends with "%", is blank (a date to T-SQL): a bit each above '0' (no bit of its own, so that a
+// date-shaped text is told from another). A text that holds a class of LIKE or a NUL is never
+// bound.
 char textKind(const QString& text)
 {
-    if (text.trimmed().isEmpty() || text.contains(u'[') || text.contains(QChar(0))) return 0;
+    if (text.contains(u'[') || text.contains(QChar(0))) return 0;
     const qsizetype n = text.size();
-    return char('a' | (n >= 8 && tsql::IsDateShaped(text) ? 1 : 0) | (sqlitedb::ReadsAsNumber(text) ? 0 : 2)
-                | (text.endsWith(u'%') ? 4 : 0));
+    return char('0' | (n >= 8 && tsql::IsDateShaped(text) ? 1 : 0) | (sqlitedb::ReadsAsNumber(text) ? 0 : 2)
+                | (text.endsWith(u'%') ? 4 : 0) | (text.trimmed().isEmpty() ? 8 : 0));
 }
 
 bool boundValue(const Variant& v, BoundValue& out)
@@ -133,7 +135,8 @@ const PgEngine::BoundText& PgEngine::boundText(const QString& tsql)
     if (auto it = m_bound.constFind(tsql); it != m_bound.constEnd()) return *it;
     if (m_bound.size() >= kBoundTexts) m_bound.clear();
     BoundText e;
-    e.server = serverText(tsql, true);
+    // A mark glued to the word after it ("cost=?where") is a mark all the same.
+    e.server = serverText(UngluedMarks(tsql), true);
     e.lockRows = WantsRowLock(tsql);
     // The client's clock is written into the text each time (withClientClock): such a statement runs as text.
     e.bindable = !e.server.isEmpty() && readsOrWrites(e.server, e.write)
@@ -150,7 +153,7 @@ const PgEngine::BoundText& PgEngine::boundText(const QString& tsql)
         e.bindable = counted > 0;
         e.marks = marks;
         if (e.bindable && e.write)
-            e.intMarks = boundIntMarks(e.server);
+            e.writeMarks = boundWriteMarks(e.server);
     }
     return *m_bound.insert(tsql, e);
 }
@@ -161,8 +164,8 @@ bool PgEngine::boundShape(const QString& tsql, const QVector<Variant>& given, in
     const BoundText& e = boundText(tsql);
     // A mark without a value stays a mark in the written text, which runs (and is refused) as it is.
     if (!e.bindable || e.marks != given.size()) return false;
-    // A number with decimals written into an integer column is cut there, as T-SQL cuts it.
-    const QVector<Variant> cut = boundWriteValues(e.intMarks, given);
+    // A value written into an integer or a datetime column is converted there as T-SQL converts it.
+    const QVector<Variant> cut = boundWriteValues(e.writeMarks, given);
     const QVector<Variant>& values = cut.isEmpty() ? given : cut;
     const qsizetype n = values.size();
     QByteArray kinds(n, Qt::Uninitialized);

@@ -97,13 +97,16 @@ std::unique_ptr<DbCursor> PgCursor::Open(PgEngine& engine, const QString& pg, in
             else
                 engine.runSqlsInTrans({declare}, results, 0);
         };
+        engine.m_blankDateBound = false;
         try {
             declareBound();
         } catch (...) {
             if (!cursor->m_own) throw;
             cursor->undo();
-            // A shape the server would not prepare: the declaration as it is written.
-            if (engine.m_refused.contains(ShapeKey(shape))) return Open(engine, pg, firstRows);
+            // A shape the server would not prepare, or a blank text bound where the server needs
+            // a date: the declaration as it is written.
+            if (engine.m_refused.contains(ShapeKey(shape)) || std::exchange(engine.m_blankDateBound, false))
+                return Open(engine, pg, firstRows);
             throw;
         }
         error = cursor->exchange(fetches, first, first >= 0);

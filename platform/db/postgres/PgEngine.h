@@ -100,6 +100,8 @@ public:
     qint64 BytesReceived() const { return m_bytesReceived; }
     // How many shapes the engine has prepared on the server so far.
     qint64 PreparedShapes() const { return m_preparedCount; }
+    // How many statement texts the engine keeps translated now.
+    int Translations() const { return m_cache.Size(); }
 
 private:
     friend class PgCursor;
@@ -163,7 +165,7 @@ private:
         QString server;          // the server's text, the marks as they are
         QString shaped;          // ... with $1, $2, ... in their place
         qsizetype marks = 0;     // how many
-        QByteArray intMarks;     // of each mark, 'i' where it is the value of an integer column written (BoundWriteTargets)
+        QByteArray writeMarks;   // of each mark, 'i' or 'd' where it is the value of an integer or a datetime column written (BoundWriteTargets)
         QVector<BoundForm> forms;
     };
     // The remembered entry of tsql (translated on first use; forgotten with the database or the schema).
@@ -176,8 +178,9 @@ private:
     static constexpr int kBoundTexts = 512;
     QHash<QString, BoundText> m_bound;
     const PgShape* m_boundNext = nullptr;    // the shape the next statement sent goes as
+    bool m_blankDateBound = false;           // a statement sent bound failed on a blank text as a date
     // The shapes the statements being run go as, one a statement (ExecuteEach; text empty: the
-    // shape found in the statement's text).
+    // statement goes as its text).
     const std::vector<PgShape>* m_boundReads = nullptr;
     std::vector<PgShape> m_heldShapes;       // of m_held: a bound write's statement (text empty: none)
     std::vector<PgShape> m_sendingShapes;    // of the held writes being sent
@@ -187,7 +190,7 @@ private:
     // The pipeline of m_conn (see pipeOpen). statement: the index of sql among those whose
     // answers pipeClose gives; held: its index among the held statements (-1: neither).
     void pipeOpen(pg_conn* c, qsizetype statements);
-    void pipeSend(pg_conn* c, const QString& sql, bool shaped, qsizetype statement, int held);
+    void pipeSend(pg_conn* c, const QString& sql, qsizetype statement, int held);
     // shape: what goes to the server (text empty: sql as it stands); held -2 for a group.
     void pipeSendShape(pg_conn* c, const PgShape& shape, const QString& sql, qsizetype statement, int held);
     struct PipeEnd {
@@ -317,7 +320,6 @@ private:
     static constexpr qint64 kPumpBytes = 64 * 1024;   // queued between two hand-overs at most (about)
     qint64 m_queued = 0;
     bool m_piping = false;
-    bool m_shapeReads = false;     // the statements being run go as their shapes (ExecuteEach)
     bool m_oneByOne = false;       // held writes go one by one as their texts, not in groups (runHeld)
     // The server's type of each column of the tables whose updates grouped held writes cast
     // texts for (table -> column -> type without its length or precision), per session; a
@@ -344,8 +346,8 @@ private:
     // The columns of each table in their order (table -> columns), read with m_notNull: the
     // columns an INSERT without its column list writes.
     QHash<QString, QStringList> m_tableColumns;
-    // For each "?" of a bound write: whether it is the whole value of an integer column (BoundWriteTargets).
-    QByteArray boundIntMarks(const QString& pg);
+    // For each "?" of a bound write: 'i' or 'd' where it is the whole value of an integer or a datetime column (BoundWriteTargets).
+    QByteArray boundWriteMarks(const QString& pg);
     static QVector<Variant> boundWriteValues(const QByteArray& targets, const QVector<Variant>& values);
     // values as a bound statement that runs as its text writes them: cut where they are whole
     // values of integer columns (a money value's text would be no whole number there).

@@ -49,14 +49,14 @@ void PgEngine::pipeOpen(pg_conn* c, qsizetype statements)
     // kept anew.
     if (m_prepared.size() > kMaxPrepared || std::exchange(m_deallocate, false)) {
         forgetPrepared();
-        pipeSend(c, QStringLiteral("deallocate all"), false, -1, -1);
+        pipeSend(c, QStringLiteral("deallocate all"), -1, -1);
     }
     // Not in a transaction that failed (a statement run again after its savepoint is given back):
     // the server would refuse them there, and with them the statements after.
     const PGTransactionStatusType state = PQtransactionStatus(c);
     if (state == PQTRANS_IDLE || state == PQTRANS_INTRANS)
         for (const QByteArray& name : std::exchange(m_unprepared, {}))
-            pipeSend(c, QStringLiteral("deallocate ") + QString::fromLatin1(name), false, -1, -1);
+            pipeSend(c, QStringLiteral("deallocate ") + QString::fromLatin1(name), -1, -1);
 }
 
 void PgEngine::unprepare(const QString& shape)
@@ -68,9 +68,9 @@ void PgEngine::unprepare(const QString& shape)
     }
 }
 
-void PgEngine::pipeSend(pg_conn* c, const QString& sql, bool shaped, qsizetype statement, int held)
+void PgEngine::pipeSend(pg_conn* c, const QString& sql, qsizetype statement, int held)
 {
-    pipeSendShape(c, shaped ? ShapeOf(sql) : PgShape(), sql, statement, held);
+    pipeSendShape(c, PgShape(), sql, statement, held);
 }
 
 void PgEngine::pipeSendShape(pg_conn* c, const PgShape& shape, const QString& sql, qsizetype statement, int held)

@@ -1,5 +1,6 @@
 // Statements on the server: a batch of T-SQL translated and run, statements in one round trip,
 // held writes sent with the next statement, each statement of a transaction under its savepoint.
+#include "PgShape.h"
 #include "PgEngine.h"
 #include "PgDialect.h"
 #include "PgNullOrder.h"
@@ -63,9 +64,11 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     bool refused = false;      // the server refused to prepare the shape of what failed
     // A bound statement (ExecuteBound) is the one statement of sqls.
     const PgShape* const bound = m_boundNext && sqls.size() == 1 ? m_boundNext : nullptr;
-    if (c == m_conn && (heldCount > 0 || m_shapeReads || bound) && pipelines(before, sqls)) {
+    std::vector<const PgShape*> sentBound(size_t(sqls.size()), nullptr);   // the shape each of sqls went as
+    if (c == m_conn && (heldCount > 0 || m_boundReads || bound) && pipelines(before, sqls)) {
         // The held writes go as their shapes, prepared once per session; those of one shape
-        // in groups. One by one (runHeld), each goes as its text, as it would alone.
+        // in groups. One by one (runHeld), each goes as its text, as it would alone. A
+        // statement with its values bound goes as its shape; any other as its text.
         std::vector<PgBatchWrite> batches;
         if (heldCount > 0 && !m_oneByOne)
             batches = BatchWrites(before.mid(heldFrom, heldCount), m_sendingShapes,
@@ -81,13 +84,15 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
                 continue;
             }
             const qsizetype read = k - ahead;   // its place among sqls
-            if (bound && k == ahead)
+            if (bound && k == ahead) {
                 pipeSendShape(c, *bound, all[k], k, -1);
-            else if (!held && m_boundReads && read >= 0 && read < qsizetype(m_boundReads->size())
-                     && !(*m_boundReads)[size_t(read)].text.isEmpty())
+                sentBound[0] = bound;
+            } else if (!held && m_boundReads && read >= 0 && read < qsizetype(m_boundReads->size())
+                       && !(*m_boundReads)[size_t(read)].text.isEmpty()) {
                 pipeSendShape(c, (*m_boundReads)[size_t(read)], all[k], k, -1);
-            else
-                pipeSend(c, all[k], !held && m_shapeReads && k >= ahead, k, held ? int(k - heldFrom) : -1);
+                sentBound[size_t(read)] = &(*m_boundReads)[size_t(read)];
+            } else
+                pipeSend(c, all[k], k, held ? int(k - heldFrom) : -1);
         }
         ++m_exchanges;
         PipeEnd end;
@@ -144,20 +149,38 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     // The server refused the shape of one of sqls: nothing of them ran (the pipeline stopped
     // there, the caller's statements undone to their savepoint), and they go again, the refused
     // shape as its statement is written.
-    const bool fromStatementSavepoint = !before.isEmpty() && before.last() == QLatin1String("savepoint dpx_stmt");
-    if (refused && failedAt >= ahead && (before.isEmpty() || fromStatementSavepoint)) {
+    // ... from the statement's savepoint, set or given back just before them
+    const bool fromStatementSavepoint = !before.isEmpty()
+                                     && (before.last() == QLatin1String("savepoint dpx_stmt")
+                                         || before.last() == QLatin1String("rollback to savepoint dpx_stmt"));
+    // A blank text bound where the server needs a date (1900-01-01 to T-SQL, no date to the
+    // server): the server does not say which value it refused. The statements go again as their
+    // texts, where it names the blank's place (below).
+    const bool blankDate = failedAt >= ahead && failedAt < all.size() && sentBound[size_t(failedAt - ahead)]
+                        && EmptyDateRefused(failed) && HasBlankText(*sentBound[size_t(failedAt - ahead)]);
+    m_blankDateBound = m_blankDateBound || blankDate;
+    if ((refused || blankDate) && failedAt >= ahead && (before.isEmpty() || fromStatementSavepoint)) {
         PQclear(failed);
+        const PgShape* const boundWas = blankDate ? std::exchange(m_boundNext, nullptr) : m_boundNext;
+        const std::vector<PgShape>* const readsWere = blankDate ? std::exchange(m_boundReads, nullptr) : m_boundReads;
+        struct Reset {
+            PgEngine& e;
+            const PgShape* bound;
+            const std::vector<PgShape>* reads;
+            ~Reset() { e.m_boundNext = bound; e.m_boundReads = reads; }
+        } reset{*this, boundWas, readsWere};
         runSqls(c, sqls, results, maxRows,
                 before.isEmpty() ? QStringList() : QStringList{QStringLiteral("rollback to savepoint dpx_stmt")});
         return;
     }
     // An empty text written into a datetime column is 1900-01-01, as the program's server
-    // reads it; the server names the literal's place, and the statement runs again.
-    if (sqls.size() == 1 && failedAt == ahead && dateAt >= 0) {
+    // reads it; the server names the literal's place, and the statements run again (nothing of
+    // them stays: they are one transaction, or undone to the statement's savepoint first).
+    if (failedAt >= ahead && failedAt < all.size() && dateAt >= 0 && (before.isEmpty() || fromStatementSavepoint)) {
         PQclear(failed);
-        const QString again = WithBlankDate(sqls[0], dateAt);
-        // Inside a transaction the failure is undone to the statement's savepoint first.
-        runSqls(c, {again}, results, maxRows,
+        QStringList again = sqls;
+        again[failedAt - ahead] = WithBlankDate(sqls[failedAt - ahead], dateAt);
+        runSqls(c, again, results, maxRows,
                 before.isEmpty() ? QStringList() : QStringList{QStringLiteral("rollback to savepoint dpx_stmt")});
         return;
     }
@@ -350,15 +373,13 @@ void PgEngine::ExecuteEach(const QList<DbStatement>& statements, QList<DbResult>
         sqls << pg;
         shapes.emplace_back();
     }
-    // The reads a posting gathers differ by their keys only: each goes as its shape, prepared
-    // once per session.
-    m_shapeReads = true;
+    // The reads a posting gathers differ by their keys only: each goes with its values bound
+    // as its shape, prepared once per session.
     m_boundReads = &shapes;
     struct Reset {
-        bool& b;
         const std::vector<PgShape>*& p;
-        ~Reset() { b = false; p = nullptr; }
-    } reset{m_shapeReads, m_boundReads};
+        ~Reset() { p = nullptr; }
+    } reset{m_boundReads};
     runSqlsInTrans(sqls, results, 0);
 }
 

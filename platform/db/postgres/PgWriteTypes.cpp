@@ -46,7 +46,7 @@ QString TsqlWriteTypes(const QString& pg, const ColumnType& typeOf, const tsql::
 
 QByteArray BoundWriteTargets(const QString& pg, const ColumnType& typeOf, const tsql::TableColumns& columnsOf)
 {
-    return tsql::WrittenMarks(pg, tsql::WrittenValues(pg, serverTargets(typeOf), columnsOf), 'i');
+    return tsql::WrittenMarks(pg, tsql::WrittenValues(pg, serverTargets(typeOf), columnsOf), '\0');
 }
 
 QString PgEngine::withWriteTypes(const QString& pg)
@@ -57,7 +57,7 @@ QString PgEngine::withWriteTypes(const QString& pg)
                           [this](const QString& table) { return readColumns() ? m_tableColumns.value(table) : QStringList(); });
 }
 
-QByteArray PgEngine::boundIntMarks(const QString& pg)
+QByteArray PgEngine::boundWriteMarks(const QString& pg)
 {
     return BoundWriteTargets(pg, [this](const QString& table, const QString& column) { return writtenType(table, column); },
                              [this](const QString& table) { return readColumns() ? m_tableColumns.value(table) : QStringList(); });
@@ -65,13 +65,24 @@ QByteArray PgEngine::boundIntMarks(const QString& pg)
 
 QVector<Variant> PgEngine::writtenIntValues(const QString& tsql, const QVector<Variant>& values)
 {
-    const QVector<Variant> cut = boundWriteValues(boundText(tsql).intMarks, values);
+    const QVector<Variant> cut = boundWriteValues(boundText(tsql).writeMarks, values);
     return cut.isEmpty() ? values : cut;
 }
 
 QVector<Variant> PgEngine::boundWriteValues(const QByteArray& targets, const QVector<Variant>& values)
 {
-    return tsql::CutForIntMarks(targets, values);
+    QVector<Variant> blanks;
+    for (qsizetype i = 0; i < targets.size() && i < values.size(); ++i) {
+        const Variant& v = values[i];
+        // A blank text is 0 to an integer column, 1900-01-01 to a datetime column.
+        if (targets[i] != 0 && v.Type() == VarType::String && v.AsStringView().trimmed().isEmpty()) {
+            if (blanks.isEmpty()) blanks = values;
+            blanks[i] = targets[i] == 'i' ? Variant(qint64(0)) : Variant(QStringLiteral("1900-01-01"));
+        }
+    }
+    // and a double or a money value with decimals is cut toward zero in an integer column
+    QVector<Variant> cut = tsql::CutForIntMarks(targets, blanks.isEmpty() ? values : blanks);
+    return cut.isEmpty() ? blanks : cut;
 }
 
 } // namespace pgdb

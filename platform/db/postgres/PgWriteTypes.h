@@ -11,8 +11,9 @@
 // It looks at the values of INSERT ... VALUES and INSERT ... SELECT (with their column list or
 // without it) and of UPDATE ... SET, in the server's text; a text a SELECT writes into an
 // integer column goes through dpx_cut too (the server's SELECT gives it no column's type); a
-// bound value ("?"), a double or a money value, is cut before it is bound or written into the
-// text (BoundWriteTargets, tsql::CutForIntMarks).
+// bound value ("?") is converted before it is bound or written into the text
+// (BoundWriteTargets, boundWriteValues): a double or a money value into an integer column is
+// cut, a blank text is 0 there and 1900-01-01 in a datetime column.
 #include "PgBatch.h"
 #include "platform/db/tsql/WrittenValues.h"
 #include <QByteArray>
@@ -26,7 +27,8 @@ namespace pgdb {
 QString TsqlWriteTypes(const QString& pg, const ColumnType& typeOf, const tsql::TableColumns& columnsOf = {});
 
 // For each "?" mark of pg in its order: 'i' where the mark is the whole value written into an
-// integer column, 0 where it is anything else. Empty when no mark is one.
+// integer column, 'd' into a datetime column, 0 where it is anything else. Empty when no mark is
+// one.
 QByteArray BoundWriteTargets(const QString& pg, const ColumnType& typeOf, const tsql::TableColumns& columnsOf = {});
 
 } // namespace pgdb

@@ -9,6 +9,7 @@
 #include "SqliteEngine.h"
 #include "SqliteFunctions.h"
 #include "SqliteShape.h"
+#include "platform/db/BoundMarks.h"
 #include "platform/db/KeyLists.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/PlainCheck.h"
@@ -37,28 +38,6 @@ constexpr qint64 pastDouble()
     return n;
 }
 constexpr qint64 kPastDouble = pastDouble();
-
-// tsql with a blank after each "?" outside its strings that a word follows at once ("cost=?where").
-// The value written there ends before the word all the same (a number or a string glued to a
-// word ends before it, SqlLexer), so the statement is the same; written without the blank it is
-// no plain statement and would take the translation every time.
-QString unglued(const QString& tsql)
-{
-    QString out;
-    bool quoted = false;
-    for (qsizetype i = 0; i < tsql.size(); ++i) {
-        const QChar c = tsql[i];
-        if (c == u'\'') quoted = !quoted;
-        if (c == u'?' && !quoted && i + 1 < tsql.size() && tsql::IsWordChar(tsql[i + 1])) {
-            if (out.isEmpty()) out = tsql.left(i);
-            out += c;
-            out += u' ';
-            continue;
-        }
-        if (!out.isEmpty()) out += c;
-    }
-    return out.isEmpty() ? tsql : out;
-}
 
 // A number's kind for the plain check and the translation: its sign (a minus the shape lifts
 // with the number), whether it is written with a point, and whether it is past the whole digits
@@ -128,7 +107,7 @@ SqliteEngine::BoundText& SqliteEngine::boundText(const QString& tsql)
     // A copy of its own: the caller's characters may be changed where they stand (a text over
     // characters it does not own).
     e->tsql = QString(tsql.constData(), tsql.size());
-    e->text = unglued(e->tsql);
+    e->text = UngluedMarks(e->tsql);
     m_boundByText.insert(e->tsql, e);
     return *e;
 }

@@ -220,8 +220,8 @@ QByteArray WrittenMarks(QStringView sql, const std::vector<WrittenValue>& values
         if (t.kind != SqlKind::Parameter) continue;
         while (next < values.size() && values[next].to <= t.from) ++next;
         const bool whole = next < values.size() && values[next].from == t.from && values[next].form == WrittenValue::Mark
-                        && values[next].target == target;
-        marks += whole ? target : '\0';
+                        && (target == '\0' ? values[next].target != '\0' : values[next].target == target);
+        marks += whole ? values[next].target : '\0';
         any = any || whole;
     }
     return any ? marks : QByteArray();

@@ -46,8 +46,8 @@ using TableColumns = std::function<QStringList(const QString& table)>;
 std::vector<WrittenValue> WrittenValues(QStringView sql, const WriteTarget& targetOf, const TableColumns& columnsOf = {});
 
 // For each "?" mark of sql in its order: target where the mark is the whole value written into a
-// column of that target (values: WrittenValues of sql), 0 where it is anything else. Empty when
-// no mark is one.
+// column of that target (values: WrittenValues of sql; a target of 0: a column of any target,
+// marked with its own), 0 where it is anything else. Empty when no mark is one.
 QByteArray WrittenMarks(QStringView sql, const std::vector<WrittenValue>& values, char target);
 
 // values with each one at a mark marks holds 'i' for (a whole value written into an integer

@@ -45,6 +45,9 @@ const char* const kStatements[] = {
     "select bnum from lots where code like '00%' and code >= '00' and code < '00\xEF\xBF\xBF' order by bnum",
     "select bnum from lots where bnum like 'b%' and bnum >= 'b' and bnum < 'b\xEF\xBF\xBF'",
     "select bnum from lots where bnum like 'a1%' and bnum >= 'A1' and bnum < 'A1\xEF\xBF\xBF'",
+    // a blank text is 1900-01-01 against a datetime column
+    "select bnum from lots where bdate > '' order by bnum",
+    "select count(*) from lots where bdate = '  ' or small = 3",
     // refused reads
     "select bnum from lots where mid = 'x1'",
     "select bnum from lots where bdate = '2024-02-30'",
@@ -59,6 +62,9 @@ const char* const kStatements[] = {
     "update stock set qty = qty - 0.5, cost = cost - 1.25 where mid = 2",
     "update stock set qty = 7, cost = NULL where mid = 1",
     "update lots set small = 12, flag = 0 where mid = 1",
+    // a blank text is 1900-01-01 written into a datetime column, 0 into an integer column
+    "insert into lots (mid, bnum, bdate, small, remark) values (12, 'J12', '', ' ', '')",
+    "update lots set bdate = '   ', small = '' where fid = 1",
     "delete from lots where mid = 2",
     "delete from stock where mid in (1, 9)",
     // refused writes: each as its text is refused
@@ -334,6 +340,21 @@ TEST_F(EngineBoundDifferential, EachRunOfOneTextAnswersAsItsOwnValues)
     Run(QStringLiteral("Use bdiffb"));
     for (const QVector<Variant>& values : runs) {
         const DbStatement s(text, values);
+        SCOPED_TRACE(s.display().toStdString());
+        EXPECT_EQ(BoundOutcome(s).toStdString(), Outcome(s.display()).toStdString());
+    }
+}
+
+// A text compared with a datetime column may be a date, a date the translation refuses (the
+// hour 24), a blank (1900-01-01) or no date at all, from run to run of one text: each run answers
+// as its own display text.
+TEST_F(EngineBoundDifferential, EachRunOfADateAnswersAsItsOwnValue)
+{
+    const QString text = QStringLiteral("select bnum from lots where bdate >= ? order by bnum");
+    Run(QStringLiteral("Use bdiffb"));
+    for (const char* value : {"abcdefghij", "2024-03-05 24:00:00", "", "  ", "2024-03-06", "2024-03-05 24:00", "20240305",
+                              "2024-02-30", "2024-03-06 10:20:30"}) {
+        const DbStatement s(text, {Variant(QString::fromUtf8(value))});
         SCOPED_TRACE(s.display().toStdString());
         EXPECT_EQ(BoundOutcome(s).toStdString(), Outcome(s.display()).toStdString());
     }

@@ -151,6 +151,42 @@ TEST_F(EngineBoundFiles, TheTranslationTakesAMarkWhereItTakesAFile)
     EXPECT_EQ(named[0].path, tsql::LocalPath(file));
 }
 
+// Statements that name a disk in a text or a name, their values all texts, back nothing up: each
+// answers with its values bound as its text with them written in does, rows and refusal, and
+// leaves the same rows, the first time and again with other texts.
+TEST_F(EngineBoundFiles, AStatementThatNamesADiskIsNoBackup)
+{
+    Run(QStringLiteral("Use acc"));
+    Run(QStringLiteral("CREATE TABLE [dbo].[disks] ([disk] [varchar] (40) NULL, [label] [varchar] (40) NULL, [d] [datetime] NULL)"));
+    Run(QStringLiteral("insert into disks (disk, label) values ('to disk', 'a')"));
+    const auto text = [](const char* s) { return Variant(QString::fromUtf8(s)); };
+    const QVector<DbStatement> cases = {
+        DbStatement(QStringLiteral("insert into disks (disk, label) values (?, ?)"), {text("TO DISK ="), text("backup database acc to disk = 'x'")}),
+        DbStatement(QStringLiteral("insert into disks (disk, label) values ('to disk', ?)"), {text("it's")}),
+        DbStatement(QStringLiteral("update disks set label = ? where disk = 'to disk' and label <> 'disk?'"), {text("DISK?")}),
+        DbStatement(QStringLiteral("select label from disks where disk = ? or label = 'disk?' order by label"), {text("TO DISK =")}),
+        DbStatement(QStringLiteral("select count(*) from disks where disk like ? and [disk] <> ?"), {text("%disk%"), text("x")}),
+        DbStatement(QStringLiteral("select label from disks where d = ? and disk = ?"), {text("2024-02-30"), text("to disk")}),
+        DbStatement(QStringLiteral("update disks set d = ? where disk = ?"), {text("1 disk"), text("to disk")}),
+        DbStatement(QStringLiteral("delete from disks where label = ? or disk = 'RESTORE DATABASE acc FROM DISK = ?'"), {text("it's")}),
+    };
+    const auto table = [this] { return Rows(QStringLiteral("select disk, label, d from disks order by disk, label")).join(u'\n'); };
+    for (int round = 0; round < 2; ++round)
+        for (const DbStatement& s : cases) {
+            SCOPED_TRACE(s.display().toStdString());
+            engine->BeginTransaction();
+            const QString bound = BoundOutcome(s), boundRows = table();
+            engine->RollbackTransaction();
+            engine->BeginTransaction();
+            const QString written = Outcome(s.display()), writtenRows = table();
+            engine->RollbackTransaction();
+            EXPECT_EQ(bound.toStdString(), written.toStdString());
+            EXPECT_EQ(boundRows.toStdString(), writtenRows.toStdString());
+            EXPECT_EQ(engine->CurrentDatabase(), QStringLiteral("acc"));
+            Outcome(s.display());
+        }
+}
+
 // What the written-in statement is refused with, the bound one is refused with, and neither
 // changes anything: values that are no text, a mark for a name, a value short, a missing file,
 // a missing folder, a file that is no backup.

@@ -1,9 +1,56 @@
 // Held writes in groups: which writes go together, as which statement with which values, and
 // which stay alone or keep their places.
 #include "platform/db/postgres/PgBatch.h"
+#include "platform/db/tsql/SqlLexer.h"
 #include <gtest/gtest.h>
 
 namespace {
+
+// A held write as the server engine holds a bound one: its text with each value written in, and
+// its shape, each string and number that stands as a value (with a minus before it) a parameter
+// of the type the engine binds it as (a whole number int4, or int8 past 32 bits; another number
+// numeric; a text of no type, its place deciding).
+pgdb::PgShape BoundShape(const QString& write)
+{
+    using tsql::SqlKind;
+    pgdb::PgShape s;
+    tsql::SqlLexer lex(write);
+    qsizetype copied = 0, minusAt = -1;
+    QString prev, beforePrev;
+    for (tsql::SqlToken t = lex.next(); t.kind != SqlKind::End; t = lex.next()) {
+        const QString raw = lex.text(t).toString();
+        if (t.kind == SqlKind::String || t.kind == SqlKind::Number) {
+            const bool negated = t.kind == SqlKind::Number && prev == u"-"
+                              && (beforePrev == u"=" || beforePrev == u"," || beforePrev == u"(");
+            const qsizetype from = negated ? minusAt : t.from;
+            s.text += write.mid(copied, from - copied) + u'$' + QString::number(s.values.size() + 1);
+            copied = t.to;
+            if (t.kind == SqlKind::String) {
+                s.values << tsql::StringValue(lex, t).toUtf8();
+                s.types << 0;
+            } else {
+                const QByteArray value = (negated ? QByteArray("-") : QByteArray()) + raw.toLatin1();
+                bool whole = false;
+                const qlonglong v = value.toLongLong(&whole);
+                s.values << value;
+                s.types << (!whole ? 1700u : v >= INT32_MIN && v <= INT32_MAX ? 23u : 20u);
+            }
+        }
+        beforePrev = prev;
+        prev = raw;
+        if (raw == u"-") minusAt = t.from;
+    }
+    s.text += QStringView(write).mid(copied);
+    return s;
+}
+
+// The held writes in groups, each held as it is bound (BoundShape).
+std::vector<pgdb::PgBatchWrite> BatchWrites(const QStringList& writes, const pgdb::ColumnType& typeOf)
+{
+    std::vector<pgdb::PgShape> shapes;
+    for (const QString& w : writes) shapes.push_back(BoundShape(w));
+    return pgdb::BatchWrites(writes, shapes, typeOf);
+}
 
 // The column types the server would give, without length or precision: only s.bnum, s.code
 // and s.iid are known.
@@ -97,7 +144,7 @@ TEST(PgBatch, GroupsHeldWritesOfOneShape)
         SCOPED_TRACE(c.name);
         QStringList writes;
         for (const char* w : c.writes) writes << QString::fromUtf8(w);
-        const std::vector<pgdb::PgBatchWrite> sent = pgdb::BatchWrites(writes, typeOf);
+        const std::vector<pgdb::PgBatchWrite> sent = BatchWrites(writes, typeOf);
         ASSERT_EQ(sent.size(), c.sent.size());
         for (size_t i = 0; i < sent.size(); ++i) {
             SCOPED_TRACE(i);
@@ -115,7 +162,7 @@ TEST(PgBatch, CarriesEveryRowsValues)
     // Per column one array, of the type of the column's literals: numeric (1231) for numbers of
     // several types, a key of int4 and int8 as int8 (1016), texts (1009) quoted.
     std::vector<pgdb::PgBatchWrite> sent =
-        pgdb::BatchWrites({QStringLiteral("update s set qty=1.5,cost=2,bnum='a\"b' where mid=7"),
+        BatchWrites({QStringLiteral("update s set qty=1.5,cost=2,bnum='a\"b' where mid=7"),
                            QStringLiteral("update s set qty=-3,cost=4,bnum='c\\d' where mid=3000000000")},
                           typeOf);
     ASSERT_EQ(sent.size(), 1u);
@@ -124,7 +171,7 @@ TEST(PgBatch, CarriesEveryRowsValues)
     // 100 inserts: 64 + 32 rows, and 4 more
     QStringList inserts;
     for (int i = 0; i < 100; ++i) inserts << QStringLiteral("insert into l (m,c) values (%1,'x')").arg(i);
-    sent = pgdb::BatchWrites(inserts, typeOf);
+    sent = BatchWrites(inserts, typeOf);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0].members.size(), 64);
     EXPECT_EQ(sent[1].members.size(), 32);
@@ -133,7 +180,7 @@ TEST(PgBatch, CarriesEveryRowsValues)
     EXPECT_EQ(sent[2].shape.types, (QVector<unsigned>{23, 0, 23, 0, 23, 0, 23, 0}));
     EXPECT_TRUE(sent[0].shape.text.endsWith(QLatin1String(",($127,$128)")));
     // A row written again carries its last values only, in the place of its first write.
-    sent = pgdb::BatchWrites({QStringLiteral("update s set qty=1.5,cost=2 where mid=7"),
+    sent = BatchWrites({QStringLiteral("update s set qty=1.5,cost=2 where mid=7"),
                               QStringLiteral("update s set qty=-3,cost=4 where mid=8"),
                               QStringLiteral("update s set qty=2.25,cost=5 where mid=7")},
                              typeOf);

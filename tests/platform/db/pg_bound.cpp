@@ -3,6 +3,7 @@
 // transaction, a lost session, a change of database and a change of the schema, and always
 // answers as the text with the values written in.
 #include "pg_engine_test.h"
+#include "platform/db/EngineExchanges.h"
 #include "platform/db/KeyLists.h"
 
 namespace {
@@ -40,6 +41,75 @@ TEST_F(PgBound, OneTextIsPreparedOncePerSession)
     // A value of another type is another statement for the server, prepared once too.
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Bound(select, {Variant(1.0 + i)}), i == 0 ? QStringLiteral("2.5") : QString());
     EXPECT_LE(Pg().PreparedShapes() - before, 3);
+}
+
+// Blank texts bind as other texts do: into a text column a blank, into an integer column 0, into
+// a datetime column 1900-01-01, alone and held in a transaction, and no text with a blank written
+// in is translated; compared with a datetime column a blank is 1900-01-01 too, as written in.
+TEST_F(PgBound, BlankTextsAreBound)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    Run(QStringLiteral("CREATE TABLE [dbo].[blanks] ([k] [int] NOT NULL, [t] [varchar] (10) NULL, [n] [int] NULL, [d] [datetime] NULL)"));
+    const QString insert = QStringLiteral("insert into blanks (k, t, n, d) values (?, ?, ?, ?)");
+    const QString update = QStringLiteral("update blanks set t = ?, n = ?, d = ? where k = ?");
+    auto* const exchanges = dynamic_cast<DbExchanges*>(engine.get());
+    ASSERT_TRUE(exchanges);
+    const auto text = [](const QString& s) { return Variant(s); };
+    // Each text once with values that are no blanks.
+    EXPECT_EQ(Bound(insert, {Variant(0), text(QStringLiteral("x")), Variant(1), text(QStringLiteral("2024-01-01"))}), QString());
+    EXPECT_EQ(Bound(update, {text(QStringLiteral("y")), Variant(2), text(QStringLiteral("2024-01-02")), Variant(0)}), QString());
+    engine->BeginTransaction();
+    exchanges->ExecuteHeldBound(insert, {Variant(100), text(QStringLiteral("x")), Variant(1), text(QStringLiteral("2024-01-01"))});
+    exchanges->ExecuteHeldBound(update, {text(QStringLiteral("y")), Variant(2), text(QStringLiteral("2024-01-02")), Variant(100)});
+    engine->CommitTransaction();
+    const int translations = Pg().Translations();
+    QStringList want;
+    for (int i = 1; i <= 4; ++i) {
+        const QString blank(i - 1, u' ');
+        EXPECT_EQ(Bound(insert, {Variant(i), text(blank), text(blank), text(blank)}), QString());
+        want << QStringLiteral("%1|%2|0|1900-01-01").arg(i).arg(blank);
+    }
+    engine->BeginTransaction();
+    for (int i = 1; i <= 4; ++i) {
+        const QString blank(i - 1, u' ');
+        exchanges->ExecuteHeldBound(insert, {Variant(10 + i), text(QStringLiteral("z")), Variant(5), text(QStringLiteral("2024-01-03"))});
+        exchanges->ExecuteHeldBound(update, {text(blank), text(blank), text(blank), Variant(10 + i)});
+        want << QStringLiteral("%1|%2|0|1900-01-01").arg(10 + i).arg(blank);
+    }
+    engine->CommitTransaction();
+    EXPECT_EQ(Pg().Translations(), translations);
+    EXPECT_EQ(Rows(QStringLiteral("select k, t, n, d from blanks where k between 1 and 99 order by k")), want);
+    const QString compared = QStringLiteral("select count(*) from blanks where d = ? and k < ?");
+    for (const bool inTransaction : {false, true}) {
+        if (inTransaction) engine->BeginTransaction();
+        for (const QString& blank : {QString(), QStringLiteral("  ")}) {
+            const DbStatement s(compared, {text(blank), Variant(99)});
+            EXPECT_EQ(BoundOutcome(s), QStringLiteral("8"));
+            EXPECT_EQ(BoundOutcome(s), Outcome(s.display()));
+        }
+        if (inTransaction) engine->CommitTransaction();
+    }
+}
+
+// A mark glued to the word after it ("qty=?where") is bound as any other: the text is translated
+// once, not once for every value written in.
+TEST_F(PgBound, AMarkGluedToAWordIsBound)
+{
+    CreateAccountSet(QStringLiteral("acc"));
+    ASSERT_EQ(Insert(1, 1.5), QString());
+    const QString update = QStringLiteral("update msrglist set qty=?where mid=?");
+    EXPECT_EQ(Bound(update, {Variant(2.5), Variant(1)}), QString());
+    const int translations = Pg().Translations();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Bound(update, {Variant(3.25 + i), Variant(1)}), QString());
+        engine->BeginTransaction();
+        auto* const exchanges = dynamic_cast<DbExchanges*>(engine.get());
+        ASSERT_TRUE(exchanges);
+        exchanges->ExecuteHeldBound(update, {Variant(10.5 + i), Variant(1)});
+        engine->CommitTransaction();
+    }
+    EXPECT_EQ(Pg().Translations(), translations);
+    EXPECT_EQ(Rows(QStringLiteral("select qty from msrglist where mid = 1")), QStringList{QStringLiteral("14.5")});
 }
 
 TEST_F(PgBound, ServesAgainAfterAFailedTransaction)

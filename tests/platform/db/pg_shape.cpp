@@ -1,78 +1,7 @@
-// The shapes of server statements: which literals become parameters, with which values and
-// types, and which statements stay whole.
+// The server's dialect of translated statements, and the place of NULLs in their ORDER BY.
 #include "platform/db/postgres/PgDialect.h"
 #include "platform/db/postgres/PgNullOrder.h"
-#include "platform/db/postgres/PgShape.h"
 #include <gtest/gtest.h>
-
-namespace {
-
-struct ShapeCase {
-    const char* sql;
-    const char* shape;                  // "" : kept whole
-    std::vector<const char*> values;
-    std::vector<unsigned> types;        // 0 text (its place decides), 23 int4, 20 int8, 1700 numeric
-};
-
-const ShapeCase kCases[] = {
-    {"insert into imexsrglist (mid,pid,comment,iqty,srgcost) values (7,0,'入库',10,-12.5)",
-     "insert into imexsrglist (mid,pid,comment,iqty,srgcost) values ($1,$2,$3,$4,$5)",
-     {"7", "0", "入库", "10", "-12.5"}, {23, 23, 0, 23, 1700}},
-    {"update msrglist set qty=-5,cost=3e2 where mid=12",
-     "update msrglist set qty=$1,cost=$2 where mid=$3", {"-5", "3e2", "12"}, {23, 1700, 23}},
-    {"update mrplist set bnum='it''s',qty=4 where iid=3000000000",
-     "update mrplist set bnum=$1,qty=$2 where iid=$3", {"it's", "4", "3000000000"}, {0, 23, 20}},
-    {"delete from cyldetaillist where eid = 5 and mid <> '7'",
-     "delete from cyldetaillist where eid = $1 and mid <> $2", {"5", "7"}, {23, 0}},
-    // operands of arithmetic, casts, IN lists, a second VALUES row and LIMIT stay
-    {"update msrglist set qty=qty+1,cost=2*cost where mid=3",
-     "update msrglist set qty=qty+1,cost=2*cost where mid=$1", {"3"}, {23}},
-    {"update t set d='2024-01-01 10:00:00.000'::timestamp, e = 1 || 'x' where g in (1.5,2)", "", {}, {}},
-    // the items of an IN list stay in the text (a key list comes bound, as one array), and so does
-    // a literal that a GROUP BY, ORDER BY or PARTITION BY repeats, there and everywhere
-    {"select a from t where f in (1, -2,3) and g in (4,3000000000)", "", {}, {}},
-    {"select a from t where f not in (1,2) and g in (select h from u) and k = b in (3)", "", {}, {}},
-    {"select case when f in (1,2) then 1 else 0 end, count(*) from t group by case when f in (1,2) then 1 else 0 end", "", {}, {}},
-    {"select f, rank() over (partition by f in (7,8) order by g) from t where h = 3",
-     "select f, rank() over (partition by f in (7,8) order by g) from t where h = $1", {"3"}, {23}},
-    {"select a.x from t a where a.f in (7) and x = 'y'", "select a.x from t a where a.f in (7) and x = $1", {"y"}, {0}},
-    {"insert into t (a) values (1), (2)", "insert into t (a) values ($1), (2)", {"1"}, {23}},
-    {"select a from t where b = 'x' limit 5", "select a from t where b = $1 limit 5", {"x"}, {0}},
-    {"update t set a = - 5 where b >= -2", "update t set a = $1 where b >= $2", {"-5", "-2"}, {23, 23}},
-    // kept whole: the schema, parameters, several statements, escaped strings, odd numbers
-    {"create table t (a int default 1)", "", {}, {}},
-    {"update t set a = $1 where b = 2", "", {}, {}},
-    {"update t set a = 1; update t set b = 2", "", {}, {}},
-    {"update t set a = E'x\\n' where b = 2", "", {}, {}},
-    {"update t set a = 0x1f where b = 2", "", {}, {}},
-    {"update t set a = 1", "update t set a = $1", {"1"}, {23}},
-    {"update t set a = b", "", {}, {}},
-    // a literal whose text also stands where the server matches expressions by text stays
-    {"select case when qty > 0 then 1 else 0 end, count(*) from t group by case when qty > 0 then 1 else 0 end", "", {}, {}},
-    {"select distinct a, b = 'x' from t where c = 'x' order by b = 'x'", "", {}, {}},
-    {"select a from t where b = 'y' group by a having count(*) > 2", "select a from t where b = $1 group by a having count(*) > $2",
-     {"y", "2"}, {0, 23}},
-    // quoted names of every kind are names; a number glued to a word is no plain number
-    {"update t set \"a\" = 1 where \"b\" = 2", "update t set \"a\" = $1 where \"b\" = $2", {"1", "2"}, {23, 23}},
-    {"update t set a = 1 where b = 2where", "", {}, {}},
-};
-
-TEST(PgShape, LiftsTheLiteralsOfComparisonsAssignmentsAndValues)
-{
-    for (const ShapeCase& c : kCases) {
-        SCOPED_TRACE(c.sql);
-        const pgdb::PgShape s = pgdb::ShapeOf(QString::fromUtf8(c.sql));
-        EXPECT_EQ(s.text.toStdString(), std::string(c.shape));
-        ASSERT_EQ(size_t(s.values.size()), c.values.size());
-        ASSERT_EQ(size_t(s.types.size()), c.types.size());
-        for (size_t i = 0; i < c.values.size(); ++i) {
-            EXPECT_EQ(s.values[qsizetype(i)].toStdString(), std::string(c.values[i]));
-            EXPECT_EQ(s.types[qsizetype(i)], c.types[i]);
-        }
-    }
-}
-
-} // namespace
 
 namespace {
 

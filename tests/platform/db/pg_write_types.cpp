@@ -94,16 +94,19 @@ TEST(PgWriteTypes, ValuesWithoutTheirColumnsTakeTheTablesOrder)
               QByteArray("\0i\0i", 4).toHex().toStdString());
 }
 
-TEST(PgWriteTypes, BoundValuesOfIntColumnsAreKnownByTheirMarks)
+// A mark that is the whole value of an integer column written is 'i', of a datetime column 'd':
+// a blank text bound there is 0 or 1900-01-01, a number with decimals into an integer cut.
+TEST(PgWriteTypes, BoundValuesOfIntAndDateColumnsAreKnownByTheirMarks)
 {
     const struct {
         const char* sql;
         QByteArray targets;
     } cases[] = {
         {"insert into t (c, n, s) values (?, ?, ? + 1)", QByteArray("\0i\0", 3)},
-        {"insert into t (n, d) values (?, ?), (?, 1)", QByteArray("i\0i", 3)},
+        {"insert into t (n, d) values (?, ?), (?, 1)", QByteArray("idi", 3)},
         {"update t set c = ?, b = ? where n = ?", QByteArray("\0i\0", 3)},
-        {"update t set c = ?, d = ? where n = ?", QByteArray()},
+        {"update t set c = ?, d = ? where n = ?", QByteArray("\0d\0", 3)},
+        {"update t set c = ? where d = ?", QByteArray()},
         {"select n from t where n = ?", QByteArray()},
     };
     for (const auto& c : cases) {
