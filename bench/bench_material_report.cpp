@@ -15,7 +15,6 @@
 // database server (the one at DPX_PG_ADDRESS, or a private one started for the run), where the
 // processor time is this process's and the server session's together (the server's share of
 // the work runs there), beside the elapsed time.
-#include "brief.h"
 #include "benchbooks.h"
 #include "benchserver.h"
 #include "sessioncpu.h"
@@ -175,11 +174,25 @@ void measure(Books& books, TrmtDM& dm, const QStringList& sqls, bool reportFirst
 void reportGrowth(benchmark::State& state, const QString& serverName)
 {
     Folder folder(serverName);
-    // A brief run too has the full sizes (one iteration): with fewer materials the fixed costs
-    // hide what a statement per material costs, and a brief run is there to catch it.
+    // A brief run too has the full sizes and the three iterations: with fewer materials the
+    // fixed costs hide what a statement per material costs, and a brief run is there to catch
+    // it; its figure is a ratio of processor times taken seconds apart on a machine whose other
+    // work slows this process's by a third from one second to the next, which one iteration of
+    // each size would give as it came (the sets are made once; each iteration costs a few
+    // seconds of the minutes they take).
     Books small(folder, QStringLiteral("small"), 1000, 20);
     Books large(folder, QStringLiteral("large"), 10000, 200);
     auto dm = std::make_unique<TrmtDM>();
+    // On the server, each set's statistics counted once its rows are in, as the server's
+    // background work counts them some time after such a load: the plans of both sizes are made
+    // from their rows, not from whatever that work had reached when each one runs.
+    for (Books* books : {&small, &large}) {
+        books->use(*dm);
+        if (auto* pg = dynamic_cast<pgdb::PgEngine*>(&dm->ADOCon->Engine())) {
+            DbResult r;
+            pg->ExecuteNative(QStringLiteral("ANALYZE"), r);
+        }
+    }
     // Each report once before the timing (which also gives its statements): warm on both sides.
     const QStringList smallsqls = reportstatements(small, *dm);
     const QStringList largesqls = reportstatements(large, *dm);
@@ -217,8 +230,8 @@ void BM_MaterialReportServer(benchmark::State& state)
     reportGrowth(state, benchserver::server().address() + QStringLiteral("/dpxbenchrep%1_").arg(QCoreApplication::applicationPid()));
 }
 
-BENCHMARK(BM_MaterialReportGrowth)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_MaterialReportServer)->Iterations(brief::iterations(3))->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_MaterialReportGrowth)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_MaterialReportServer)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -7,11 +7,21 @@
 
 namespace sessioncpu {
 
-// The session's processor time so far, in seconds (0 when it cannot be read).
+// The session's processor time so far, in seconds (0 when it cannot be read): the scheduler's
+// count of the time it ran, in nanoseconds (/proc/PID/schedstat), where the system keeps one;
+// else its user and system time in clock ticks (/proc/PID/stat), whose step of 10 ms is a large
+// part of a short statement's time.
 inline double seconds(qint64 pid)
 {
     if (pid <= 0)
         return 0;
+    QFile sched(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    if (sched.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const qint64 ns = sched.readLine().split(' ').value(0).trimmed().toLongLong(&ok);
+        if (ok)
+            return double(ns) / 1e9;
+    }
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
         return 0;

@@ -196,11 +196,17 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
     };
     // On a server the rows come over the network: there each material's rows are summed where
     // they are, and come back one row a material, which the sums here take as they take a line.
+    // The groups are asked for in the material's order: the server then sums each material's
+    // rows one after another, sorted, rather than keeping a sum of every material at once in a
+    // table of groups, which it prefers once it knows how many materials there are and which
+    // takes several times as long for ten thousand materials as for one thousand, ten times as
+    // many (the decimal sums of every group held together outgrow the processor's caches).
     const bool server = dynamic_cast<DbExchanges*>(&ADOCon->Engine()) != nullptr;
     const Variant p(periodno);
     const auto statement = [server, &p](const QString& values, const QString& sums, const QString& from) {
+        const QString key = sums.left(sums.indexOf(u','));
         return DbStatement(server ? QStringLiteral("select ") + sums + QStringLiteral(" from ") + from + QStringLiteral(" group by ")
-                                        + sums.left(sums.indexOf(u','))
+                                        + key + QStringLiteral(" order by ") + key
                                   : QStringLiteral("select ") + values + QStringLiteral(" from ") + from,
                            {p});
     };
