@@ -1,6 +1,7 @@
 // Key lists as statement values.
 #include "KeyLists.h"
 #include "platform/db/tsql/SqlLexer.h"
+#include <charconv>
 #include <limits>
 
 Variant KeyListValue(const QList<int>& keys)
@@ -69,9 +70,12 @@ QByteArray KeyListText(const Variant& list, char open, char close, const char* n
     QByteArray out;
     out.reserve(2 + (last - first + 1) * 8);
     out += open;
+    // Each key's digits straight into the text: no text of its own for each key.
+    char digits[24];
     for (int i = first; i <= last; ++i) {
         if (i > first) out += ',';
-        out += QByteArray::number(list.ArrayItem(i).AsIntRaw());
+        const auto written = std::to_chars(digits, digits + sizeof digits, list.ArrayItem(i).AsIntRaw());
+        out.append(digits, written.ptr - digits);
     }
     out += close;
     return out;

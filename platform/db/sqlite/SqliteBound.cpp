@@ -64,8 +64,10 @@ bool textHasClassOrNul(const QByteArray& utf8)
 char textKind(QStringView value)
 {
     const qsizetype n = value.size();
+    // Blank: no character but spaces (most texts end the look at their first character).
+    const bool blank = std::all_of(value.begin(), value.end(), [](QChar c) { return c.isSpace(); });
     return char('`' | (n >= 8 && tsql::IsDateShaped(value) ? 1 : 0) | (ReadsAsNumber(value) ? 0 : 2)
-                | (n > 0 && value[n - 1] == u'%' ? 4 : 0) | (value.trimmed().isEmpty() ? 8 : 0));
+                | (n > 0 && value[n - 1] == u'%' ? 4 : 0) | (blank ? 8 : 0));
 }
 
 bool sameValue(const ShapeValue& a, const ShapeValue& b)

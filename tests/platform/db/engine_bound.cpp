@@ -6,7 +6,9 @@
 #include "platform/db/KeyLists.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/sqlite/testfs/Probes.h"
+#include <climits>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -91,9 +93,28 @@ TEST(BoundStatementText, WritesEachValueWhereItsMarkStands)
         // a key list as its keys, in their order; none as NULL
         {"select a from t where a in (?) and b=?", {KeyListValue({3, -1, 3}), Variant(2)}, "select a from t where a in (3,-1,3) and b=2"},
         {"select a from t where a not in (?)", {KeyListValue({})}, "select a from t where a not in (NULL)"},
+        {"select a from t where a in (?)", {KeyListValue({INT_MIN, 0, INT_MAX, 10, -7})},
+         "select a from t where a in (-2147483648,0,2147483647,10,-7)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BoundStatementText(QString::fromUtf8(c.sql), c.values).toStdString(), c.text);
+}
+
+// A key list's text, as the engines bind it: every key's digits with its sign, the widest ones
+// whole, in the list's order; the given text for no key.
+TEST(KeyListText, WritesEveryKeyWhole)
+{
+    const struct {
+        std::vector<Variant> keys;
+        const char* text;
+    } cases[] = {
+        {{}, "[]"},
+        {{Variant(0)}, "[0]"},
+        {{Variant(std::numeric_limits<qint64>::min()), Variant(std::numeric_limits<qint64>::max()), Variant(-1), Variant(100)},
+         "[-9223372036854775808,9223372036854775807,-1,100]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyListText(Variant::Array(c.keys), '[', ']', "[]").toStdString(), c.text);
 }
 
 // A key list is one value whatever its length: on the embedded engine one prepared statement
