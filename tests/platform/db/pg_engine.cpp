@@ -152,13 +152,13 @@ TEST_F(PgEngineTest, RefusedShapesAreTriedAgainAfterDdlAndDatabaseSwitch)
     const auto refusedThen = [&](const char* table, const std::function<void()>& change) {
         SCOPED_TRACE(table);
         engine->BeginTransaction();
-        held.ExecuteHeld(QStringLiteral("update %1 set a=1 where b=1").arg(QLatin1String(table)));
+        held.ExecuteHeldBound(QStringLiteral("update %1 set a=? where b=?").arg(QLatin1String(table)), {Variant(1), Variant(1)});
         EXPECT_ANY_THROW(held.SendHeld());
         engine->RollbackTransaction();
         change();
         const qint64 before = pg.PreparedShapes();
         engine->BeginTransaction();
-        held.ExecuteHeld(QStringLiteral("update %1 set a=2 where b=2").arg(QLatin1String(table)));
+        held.ExecuteHeldBound(QStringLiteral("update %1 set a=? where b=?").arg(QLatin1String(table)), {Variant(2), Variant(2)});
         held.SendHeld();
         engine->CommitTransaction();
         EXPECT_EQ(pg.PreparedShapes(), before + 1);   // prepared, not sent as written
@@ -322,8 +322,10 @@ TEST_F(PgEngineTest, ALargeBillPostsThroughTheWritesOneByOne)
     engine->CommitTransaction();
     engine->BeginTransaction();
     for (int line = 1; line <= kLines; ++line) {
-        held.ExecuteHeld(QStringLiteral("insert into IDlist (IDname, ID) values ('line %1 of the bill', %1)").arg(line));
-        held.ExecuteHeld(QStringLiteral("update msrglist set qty=%1.5,cost=%1 where mid=%1").arg(line));
+        held.ExecuteHeldBound(QStringLiteral("insert into IDlist (IDname, ID) values (?, ?)"),
+                              {Variant(QStringLiteral("line %1 of the bill").arg(line)), Variant(line)});
+        held.ExecuteHeldBound(QStringLiteral("update msrglist set qty=?,cost=? where mid=?"),
+                              {Variant(line + 0.5), Variant(line), Variant(line)});
     }
     const qint64 before = held.Exchanges();
     engine->CommitTransaction();

@@ -91,7 +91,7 @@ TEST(PgWriteTypes, ValuesWithoutTheirColumnsTakeTheTablesOrder)
     };
     expectConverted(cases, columnsOf);
     EXPECT_EQ(pgdb::BoundWriteTargets(QStringLiteral("insert into t values (?, ?, ?, ?)"), typeOfT, columnsOf).toHex().toStdString(),
-              QByteArray("\0i\0i", 4).toHex().toStdString());
+              QByteArray("\0idi", 4).toHex().toStdString());
 }
 
 // A mark that is the whole value of an integer column written is 'i', of a datetime column 'd':
