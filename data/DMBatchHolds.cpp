@@ -37,7 +37,7 @@ QList<int> distinctsorted(QList<int> batches)
 // statement): from and where of a subquery.
 QString otheropenlines(const QString& rpid)
 {
-    return QStringLiteral(" from ebdetail d inner join ebmaster m on d.eid=m.fid where d.rpid=") + rpid
+    return QStringLiteral(" from ebdetail d inner join ebmaster m on d.eid=m.fid where d.rpid=") + rpid   // sql-values: mark or column
            + QStringLiteral(" and d.qty>=0 and isnull(m.brecorded,0)=0 and d.eid<>?");
 }
 

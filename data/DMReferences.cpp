@@ -312,7 +312,7 @@ Verdict TrmtDM::categorychangeable(int bid, int pricemodal, int breedtype)
     QString turnover;
     for (const char* table : {"cyldb", "cyldptlist", "cyldetaillist", "preCylDB", "precyldptlist", "precyldetaillist"})
         turnover += (turnover.isEmpty() ? QString() : QStringLiteral(" or "))
-                    + QStringLiteral("exists (select 1 from %1 x where x.mid=m.fid)").arg(QLatin1String(table));
+                    + QStringLiteral("exists (select 1 from %1 x where x.mid=m.fid)").arg(QLatin1String(table));   // sql-values: name
     const QString postedthisperiod =
         QStringLiteral("coalesce(h.brecorded,0)<>0 and h.pid=(select id from IDlist where IDname='pid')");
     if (kindkept)

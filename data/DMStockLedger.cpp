@@ -14,14 +14,14 @@
 #include <QRegularExpression>
 #include <cmath>
 
-using stocksql::num;
+using stocksql::numbertext;
 using stocksql::quotedvalue;
 using stocksql::value;
 
 namespace {
 
 // What a read of a stock column (numeric, four decimals) on the embedded engine gives back
-// after a write of the value's text: the same four decimals, when the text has at most four
+// after a write of the value: the same four decimals, when the value's text has at most four
 // and the value is well inside the exact range of a double scaled by 10,000 (the engine keeps
 // the nearest double of the text, and a read rounds it to four decimals). False when that is
 // not certain: the caller then reads the row.
@@ -29,7 +29,7 @@ bool storedvalue(double value, double& out)
 {
     if (!(std::abs(value) < 1e11))
         return false;
-    const stocksql::ValueText t = num(value);
+    const stocksql::NumberText t = numbertext(value);
     int i = t.size > 0 && t.text[0] == u'-' ? 1 : 0;
     const int first = i;
     while (i < t.size && t.text[i] >= u'0' && t.text[i] <= u'9')
@@ -95,7 +95,7 @@ void keepstock(PostingLookups* lookups, TADOConnection& con, const DbExchanges* 
     r.columns << key;
     row << Variant(materialid);
     for (const auto& [name, value] : {std::pair{QStringLiteral("qty"), qty}, std::pair{QStringLiteral("cost"), cost}}) {
-        const QString text = num(value);
+        const QString text = numbertext(value);
         Currency c;
         if (!exact.match(text).hasMatch() || !TryStrToCurr(text, c))
             return;
@@ -160,7 +160,7 @@ void keeprow(PostingLookups* lookups, TADOConnection& con, const DbExchanges* se
         if (k.written && i >= qsizetype(keyfields.size())) {
             QString text;
             if (k.value.Type() == VarType::Double)
-                text = num(k.value.AsDoubleRaw());
+                text = numbertext(k.value.AsDoubleRaw());
             else if (k.value.Type() == VarType::String)
                 text = k.value.AsStringView().toString();
             Currency c;

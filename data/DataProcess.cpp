@@ -157,7 +157,7 @@ QString receiptreturnableqty()
     const QString left = returnableqty(true);
     const QString batch = QStringLiteral("coalesce((select sum(p.qty) from mrplist p where p.iid=c.fid),0)");
     const QString stock = QStringLiteral("coalesce((select sum(k.qty) from msrglist k where k.mid=c.mid),0)");
-    return QStringLiteral("(case when %1<=%2 and %1<=%3 then %1 when %2<=%3 then %2 else %3 end)").arg(left, batch, stock);
+    return QStringLiteral("(case when %1<=%2 and %1<=%3 then %1 when %2<=%3 then %2 else %3 end)").arg(left, batch, stock);   // sql-values: expressions
 }
 
 QString returnableamount(bool stockin, const QString& column)

@@ -102,7 +102,7 @@ DbStatement TDeltaSqlBuilder::rowStatement(TUpdateStatus status, const QStringLi
         if (cols.isEmpty())
             return DbStatement();
         out.text = (single ? QStringLiteral(" Insert into ") : QStringLiteral("Insert into ")) + m_table + QLatin1Char('(')
-                 + cols.join(QLatin1Char(',')) + QStringLiteral(") values(") + vals.join(QLatin1Char(',')) + QLatin1Char(')');
+                 + cols.join(QLatin1Char(',')) + QStringLiteral(") values(") + vals.join(QLatin1Char(',')) + QLatin1Char(')');   // sql-values: marks
         return out;
     }
     case usDeleted:

@@ -86,11 +86,11 @@ public:
     // A statement about to run that says nothing of what it does: nothing kept stays.
     void forgetall();
     // Everything kept of rows is dropped, for the next posting; the names interned (tables,
-    // key fields, spellings, statements' starts) stay, as they say nothing of any row.
+    // key fields, spellings) stay, as they say nothing of any row.
     void restart();
 
     // The two values the statement just run set in the existing rows of table whose key field
-    // holds key, as its text gives them (the engine may keep them otherwise: the caller knows
+    // holds key, as its values give them (the engine may keep them otherwise: the caller knows
     // what a read would give back). Forgotten as the next statement runs.
     struct Written {
         QString table;
@@ -213,7 +213,7 @@ private:
         friend size_t qHash(const Spelling& s, size_t seed = 0) { return qHashMulti(seed, s.table, s.first, s.second, s.two); }
     };
     int tableid(QStringView name);
-    // The id of a table named in a statement; -1 when no posting call named it.
+    // The id of the table a write names; -1 when no posting call named it.
     int knowntable(QStringView name) const;
     Resolved resolve(const QString& table, const QString* fields, qsizetype n);
     Resolved resolvespelling(const QString& table, const QString* fields, qsizetype n);

@@ -1,11 +1,10 @@
 #pragma once
-// Value texts of the stock engine's statements, and the ledger's counterpart text.
+// The values of the stock engine's statements, and the ledger's counterpart text.
 #include "DM.h"
 #include "DataProcess.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Variant.h"
 #include <QString>
-#include <QStringBuilder>
 #include <algorithm>
 #include <charconv>
 
@@ -15,87 +14,38 @@ namespace stocksql {
 // by other keys would have the engine sort its rows into.
 void inorder(QList<DbRow>& rows, qsizetype at);
 
-// A value's text in a buffer of its own, so that a statement text built in one piece takes
-// it without a string of its own for every value.
-struct ValueText {
-    char16_t text[kFloatChars + 2];
+// A number's text in a buffer of its own (no string made for it): integers in decimal,
+// floating-point values in the general form with up to 15 significant digits. A number the
+// statements bind as a text value holds this text.
+struct NumberText {
+    char16_t text[kFloatChars];
     int size = 0;
     operator QString() const { return QString(reinterpret_cast<const QChar*>(text), size); }
 };
 
-// A text's quoted SQL literal, as vartosqlvalue writes it: trimmed, quotes doubled.
-struct QuotedText {
-    QStringView text;
-    qsizetype quotes = 0;
-    qsizetype size() const { return text.size() + quotes + 2; }
-    void writeto(QChar*& out) const
-    {
-        *out++ = u'\'';
-        for (const QChar c : text) {
-            *out++ = c;
-            if (c == u'\'')
-                *out++ = c;
-        }
-        *out++ = u'\'';
-    }
-    operator QString() const
-    {
-        QString s(size(), Qt::Uninitialized);
-        QChar* out = s.data();
-        writeto(out);
-        return s;
-    }
-};
-
-// A number as plain text: integers in decimal, floating-point values in the general form
-// with up to 15 significant digits.
-inline ValueText num(int v)
+inline NumberText numbertext(int v)
 {
-    ValueText t;
+    NumberText t;
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
     for (const char* p = digits; p < end; ++p)
         t.text[t.size++] = char16_t(*p);
     return t;
 }
-inline ValueText num(double v)
+inline NumberText numbertext(double v)
 {
-    ValueText t;
+    NumberText t;
     t.size = FloatToChars(v, t.text);
     return t;
 }
 
-// A date's quoted SQL literal, as vartosqlvalue writes it, holding the date's text (the text
-// DateTimeToStr keeps for the last date: shared, not copied).
-struct QuotedDate {
-    QString text;
-    QuotedText quoted() const { return QuotedText{text, text.count(u'\'')}; }
-    operator QString() const { return quoted(); }
-};
-
-// The quoted SQL literal of a value, as vartosqlvalue writes it.
-inline QuotedDate lit(TDateTime d) { return QuotedDate{DateTimeToStr(d)}; }
-inline ValueText quoted(ValueText t)
-{
-    std::copy_backward(t.text, t.text + t.size, t.text + t.size + 1);
-    t.text[0] = t.text[t.size + 1] = u'\'';
-    t.size += 2;
-    return t;
-}
-inline ValueText lit(int v) { return quoted(num(v)); }
-inline ValueText lit(double v) { return quoted(num(v)); }
-inline QuotedText lit(const QString& v)
-{
-    const QStringView text = trimmedtext(v);
-    return QuotedText{text, text.count(u'\'')};
-}
-
-// The values of a statement whose values go apart from its text (TrmtDM::execbound), each as
-// the literal above writes it: value as num does (a number), quotedvalue as lit does (a text).
+// The values of the stock engine's statements (TrmtDM::execbound): value, a number as such;
+// quotedvalue, a value as a text (a number as its numbertext, a text trimmed, a date as
+// DateTimeToStr writes it), where the statement compares or stores the value as a text would be.
 inline Variant value(int v) { return Variant(v); }
 inline Variant value(double v) { return Variant(v); }
 // A number's text as a value; a short one is kept in the value itself, without a string.
-inline Variant textvalue(const ValueText& t)
+inline Variant textvalue(const NumberText& t)
 {
     char ascii[sizeof t.text / sizeof t.text[0]];
     for (int i = 0; i < t.size; ++i) {
@@ -105,8 +55,8 @@ inline Variant textvalue(const ValueText& t)
     }
     return Variant::FromUtf8(ascii, t.size);
 }
-inline Variant quotedvalue(int v) { return textvalue(num(v)); }
-inline Variant quotedvalue(double v) { return textvalue(num(v)); }
+inline Variant quotedvalue(int v) { return textvalue(numbertext(v)); }
+inline Variant quotedvalue(double v) { return textvalue(numbertext(v)); }
 // A text that needs no trimming is the caller's string, shared.
 inline Variant quotedvalue(const QString& v)
 {
@@ -180,31 +130,3 @@ inline Batch readbatch(TrmtDM& dm, const QString& keyfield, int key, bool* found
 DbStatement originalsquery(bool stockin, int billid, bool deleting);
 
 } // namespace stocksql
-
-template <> struct QConcatenable<stocksql::ValueText> {
-    using type = stocksql::ValueText;
-    using ConvertTo = QString;
-    enum { ExactSize = true };
-    static qsizetype size(const type& t) { return t.size; }
-    static void appendTo(const type& t, QChar*& out)
-    {
-        std::copy_n(t.text, t.size, reinterpret_cast<char16_t*>(out));
-        out += t.size;
-    }
-};
-
-template <> struct QConcatenable<stocksql::QuotedText> {
-    using type = stocksql::QuotedText;
-    using ConvertTo = QString;
-    enum { ExactSize = true };
-    static qsizetype size(const type& t) { return t.size(); }
-    static void appendTo(const type& t, QChar*& out) { t.writeto(out); }
-};
-
-template <> struct QConcatenable<stocksql::QuotedDate> {
-    using type = stocksql::QuotedDate;
-    using ConvertTo = QString;
-    enum { ExactSize = true };
-    static qsizetype size(const type& t) { return t.quoted().size(); }
-    static void appendTo(const type& t, QChar*& out) { t.quoted().writeto(out); }
-};

@@ -40,7 +40,7 @@ DbStatement Trsnode::insertsql() const
         values << v;
     }
     return DbStatement(QStringLiteral("insert into  ") + tablename + QStringLiteral(" (") + names.join(QLatin1Char(','))
-                           + QStringLiteral(") values (") + QStringList(values.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                           + QStringLiteral(") values (") + QStringList(values.size(), QStringLiteral("?")).join(QLatin1Char(','))   // sql-values: marks
                            + QLatin1Char(')'),
                        values);
 }

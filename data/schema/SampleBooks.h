@@ -25,7 +25,7 @@ inline DbStatement row(const char* table, const char* columns, QVector<Variant> 
     for (qsizetype i = 0; i < values.size(); ++i)
         marks += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
     return DbStatement(QStringLiteral("insert into ") + QLatin1String(table) + QStringLiteral(" (") + QLatin1String(columns)
-                           + QStringLiteral(") values (") + marks + u')',
+                           + QStringLiteral(") values (") + marks + u')',   // sql-values: marks
                        std::move(values));
 }
 
