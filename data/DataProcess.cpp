@@ -22,6 +22,9 @@ QString trimtext(const QString& text)
     return t.size() == text.size() ? text : t.toString();
 }
 
+namespace {
+
+// Text between single quotes with every single quote doubled.
 QString quotedsqltext(const QString& text)
 {
     if (!text.contains(QLatin1Char('\'')))
@@ -30,6 +33,8 @@ QString quotedsqltext(const QString& text)
     s.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
+
+} // namespace
 
 QString vartosqlvalue(const Variant& value)
 {

@@ -19,8 +19,6 @@ QString vartosqlvalue(const Variant& value);
 // statement (BoundStatementText writes that literal for it). Null stays Null, a Boolean stays a
 // Boolean (1 / 0), every other value becomes the text the literal quotes.
 Variant sqlvalue(const Variant& value);
-// Text between single quotes with every single quote doubled.
-QString quotedsqltext(const QString& text);
 // The quantity of a bill line (aliased c) not yet given back, as a SQL expression: its own
 // quantity and the (negative) quantities of the saved return lines that name it (stock-in:
 // ibdetail.idid, stock-out: ebdetail.edid). What both return pickers offer.

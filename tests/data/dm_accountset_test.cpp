@@ -298,7 +298,9 @@ TEST_F(DMBackupPaths, AwkwardFilesRoundTripThroughTheModule)
         SetMark(++mark);
         ASSERT_TRUE(dm->backupaccountset(QStringLiteral("acct"), file)) << lastexecsqlerror().toStdString();
         const QString backup = LastSent();
-        EXPECT_EQ(backup, QStringLiteral("BACKUP DATABASE acct TO DISK =") + quotedsqltext(file) + QStringLiteral(" with init"));
+        QString quoted = file;
+        quoted.replace(u'\'', QStringLiteral("''"));
+        EXPECT_EQ(backup, QStringLiteral("BACKUP DATABASE acct TO DISK ='") + quoted + QStringLiteral("' with init"));
         ASSERT_TRUE(QFileInfo(file).isFile());
         SetMark(0);
         ASSERT_TRUE(dm->restoreaccountset(QStringLiteral("acct"), file)) << lastexecsqlerror().toStdString();
