@@ -97,6 +97,19 @@ QString oneStatement(const tsql::Batch& batch)
 
 } // namespace
 
+QString SqliteEngine::markTranslation(const QString& text, const QVector<Variant>& values, bool master)
+{
+    tsql::MarkValues read;
+    read.reserve(values.size());
+    for (const Variant& v : values)
+        read.push_back(v.Type() == VarType::String ? std::optional<QString>(v.AsStringRaw()) : std::nullopt);
+    try {
+        return oneStatement(tsql::TranslateReadingMarks(text, read, master, tsql::Target::Embedded));
+    } catch (const Exception&) {
+        return QString();
+    }
+}
+
 SqliteEngine::BoundText& SqliteEngine::boundText(const QString& tsql)
 {
     if (BoundText* e = m_boundByText.value(tsql)) return *e;
@@ -130,8 +143,10 @@ const QString& SqliteEngine::boundTranslation(BoundText& entry)
     return entry.translated;
 }
 
-SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, StatementShape& shape)
+SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, StatementShape& shape,
+                                                  const BoundForm** form)
 {
+    *form = nullptr;
     const qsizetype count = values.size();
     QVarLengthArray<char, 32> kinds(count);
     qsizetype chars = 0;
@@ -192,7 +207,10 @@ SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVecto
     }
     const QByteArrayView kind(kinds.constData(), kinds.size());
     for (const BoundForm& f : std::as_const(entry.forms))
-        if (QByteArrayView(f.kinds) == kind) return f.route;
+        if (QByteArrayView(f.kinds) == kind) {
+            *form = &f;
+            return f.route;
+        }
     // First met with values of these kinds: the written text must run as it stands and lift
     // exactly these values back into this text; where a blank was put after a value, the
     // statement as the caller wrote it must be the same tokens.
@@ -205,32 +223,50 @@ SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVecto
         plain = sameValue(written.values[k], shape.values[k]);
     if (plain && text != entry.tsql) plain = tsql::SameTokens(BoundStatementText(entry.tsql, values), writtenText);
     BoundRoute route = plain ? BoundRoute::Plain : BoundRoute::Written;
+    QString formTranslation;
     // Else the written text must translate to the translation of the text with the values
-    // written into its marks.
+    // written into its marks: the text's own translation, or, where a value is a text the
+    // translation reads (a date against a column), the one that reads its mark so.
     if (!plain && !boundTranslation(entry).isEmpty() && StatementMarks(text) == values.size()) {
         try {
             // The statement as the caller wrote it (without the blanks put after its marks).
             const QString translated = oneStatement(tsql::TranslateBatch(BoundStatementText(entry.tsql, values), false));
             if (!translated.isEmpty() && tsql::SameTokens(translated, BoundStatementText(entry.translated, values)))
                 route = BoundRoute::Translated;
+            bool reads = false;   // a date-shaped or blank text
+            for (qsizetype k = 0; k < values.size(); ++k)
+                reads = reads || (values[k].Type() == VarType::String && (kind[k] & (1 | 8)));
+            if (route != BoundRoute::Translated && reads && !translated.isEmpty()) {
+                formTranslation = markTranslation(text, values, false);
+                if (!formTranslation.isEmpty() && StatementMarks(formTranslation) == values.size()
+                    && tsql::SameTokens(translated, BoundStatementText(formTranslation, values)))
+                    route = BoundRoute::Translated;
+                else
+                    formTranslation.clear();
+            }
         } catch (const Exception&) {
         }
     }
     if (entry.forms.size() >= kFormsPerText) entry.forms.clear();
-    entry.forms.push_back(BoundForm{kind.toByteArray(), route});
+    entry.forms.push_back(BoundForm{kind.toByteArray(), route, formTranslation});
+    *form = &entry.forms.back();
     return route;
 }
 
 void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result, int maxRows)
 {
     if (HasKeyList(values)) {
-        if (!executeKeyLists(tsql, values, result, maxRows)) Execute(BoundStatementText(tsql, values), result, maxRows);
+        if (!executeKeyLists(tsql, values, result, maxRows)) {
+            ++m_boundAsWritten;
+            Execute(BoundStatementText(tsql, values), result, maxRows);
+        }
         return;
     }
     BoundText& entry = boundText(tsql);
     ShapeRoom::Taken taken(m_boundShape);
     StatementShape& shape = taken.shape();
-    const BoundRoute route = boundShape(entry, values, shape);
+    const BoundForm* form = nullptr;
+    const BoundRoute route = boundShape(entry, values, shape, &form);
     // A translation for another database than master: in master the written text runs.
     if (route == BoundRoute::Written || (route == BoundRoute::Translated && isMaster(m_current))) {
         // A money value with decimals written into an integer column is cut there, as T-SQL cuts it.
@@ -243,6 +279,7 @@ void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& val
             break;
         }
         const QVector<Variant>& given = cut.isEmpty() ? values : cut;
+        ++m_boundAsWritten;
         if (route == BoundRoute::Written && executeBoundAdministration(tsql, given, result, maxRows, tsql::Target::Embedded))
             return;
         Execute(BoundStatementText(tsql, given), result, maxRows);
@@ -254,6 +291,13 @@ void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& val
         || result.values.Columns() != 0 || result.values.Rows() != 0)
         result.Clear();
     const bool translated = route == BoundRoute::Translated;
+    if (translated && form && !form->translated.isEmpty()) {
+        // A translation of the values' form: its prepared statement by its text.
+        shape.text = form->translated;
+        const QString text = shape.text;
+        runShaped(text, shape, result, maxRows, false, &values);
+        return;
+    }
     if (translated) shape.text = entry.translated;
     Cached*& stmt = translated ? entry.translatedStmt : entry.stmt;
     quint64& stmtGeneration = translated ? entry.translatedGeneration : entry.stmtGeneration;
