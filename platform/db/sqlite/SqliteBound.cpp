@@ -97,6 +97,29 @@ QString oneStatement(const tsql::Batch& batch)
 
 } // namespace
 
+std::optional<QChar> SqliteEngine::likeEscape(BoundText& entry)
+{
+    if (!entry.escapeKnown) {
+        entry.escapeKnown = true;
+        entry.escape = QChar();
+        tsql::SqlLexer lex(entry.text);
+        bool afterEscape = false;
+        for (tsql::SqlToken t = lex.next(); t.kind != tsql::SqlKind::End && t.kind != tsql::SqlKind::Unclosed; t = lex.next()) {
+            if (afterEscape) {
+                const QString c = t.kind == tsql::SqlKind::String ? tsql::StringValue(lex, t) : QString();
+                // Another than a literal character, or a second one: the values with "[" go as written.
+                if (c.size() != 1 || (!entry.escape->isNull() && *entry.escape != c[0])) {
+                    entry.escape.reset();
+                    break;
+                }
+                entry.escape = c[0];
+            }
+            afterEscape = t.kind == tsql::SqlKind::Word && tsql::SameWord(lex.text(t), "escape");
+        }
+    }
+    return entry.escape;
+}
+
 QString SqliteEngine::markTranslation(const QString& text, const QVector<Variant>& values, bool master)
 {
     tsql::MarkValues read;
@@ -150,8 +173,10 @@ SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVecto
     const qsizetype count = values.size();
     QVarLengthArray<char, 32> kinds(count);
     qsizetype chars = 0;
+    // A money value goes as the text it is written as (at most 20 digits, a sign and a point).
     for (const Variant& v : values)
         if (v.Type() == VarType::String) chars += v.AsStringView().size();
+        else if (v.Type() == VarType::Currency) chars += 24;
     if (!shape.text.isSharedWith(entry.text)) shape.text = entry.text;   // the same text as the last time, mostly
     shape.values.resize(count);
     // Room for three bytes a character; a large text's room is not kept for the small ones after it.
@@ -169,11 +194,31 @@ SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVecto
             s.i = v.AsIntRaw();
             kinds[k] = numberKind(s);
             break;
+        case VarType::Boolean:
+            // Written as 1 or 0.
+            s.kind = ShapeValue::Integer;
+            s.i = v.AsBoolRaw() ? 1 : 0;
+            kinds[k] = numberKind(s);
+            break;
         case VarType::Double:
             // The number the text would give: the value as written, read again.
             if (!ShapeDouble(v.AsDoubleRaw(), s)) return BoundRoute::Written;
             kinds[k] = numberKind(s);
             break;
+        case VarType::Currency: {
+            // Written as its text, which an integer column would refuse where it has decimals:
+            // such a value is cut there, as T-SQL converts it (ExecuteBound).
+            if (v.AsCurrencyRaw().Raw() % Currency::Scale != 0) {
+                if (!entry.intMarksKnown) entry.intMarks = IntWriteMarks(m_db, entry.text);
+                entry.intMarksKnown = true;
+                if (k < entry.intMarks.size() && entry.intMarks[k] == 'i') return BoundRoute::Written;
+            }
+            const QString text = v.ToString();
+            s.kind = ShapeValue::Text;
+            s.text = ShapeText(shape, stored, text);
+            kinds[k] = textKind(text);
+            break;
+        }
         case VarType::String: {
             const QStringView value = v.AsStringView();
             s.kind = ShapeValue::Text;
@@ -197,9 +242,16 @@ SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVecto
                 s.text = ShapeText(shape, stored, value);
                 odd = textHasClassOrNul(s.text);
             }
-            // A class of LIKE or a NUL: the translation reads the text, or the shape keeps it.
-            if (odd) return BoundRoute::Written;
             kinds[k] = textKind(value);
+            if (odd) {
+                // A NUL the shape keeps in the text. A "[" may open a class of LIKE, which the
+                // translation reads: whether it does, under no escape and under the text's own
+                // escape character, is part of the value's kind.
+                const std::optional<QChar> escape = likeEscape(entry);
+                if (!escape || value.contains(QChar(0))) return BoundRoute::Written;
+                kinds[k] = char(kinds[k] | (tsql::HasLikeClass(value) ? 0x10 : 0)
+                                | (!escape->isNull() && tsql::HasLikeClass(value, *escape) ? 0x80 : 0));
+            }
             break;
         }
         default: return BoundRoute::Written;
@@ -279,9 +331,9 @@ void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& val
             break;
         }
         const QVector<Variant>& given = cut.isEmpty() ? values : cut;
-        ++m_boundAsWritten;
         if (route == BoundRoute::Written && executeBoundAdministration(tsql, given, result, maxRows, tsql::Target::Embedded))
             return;
+        ++m_boundAsWritten;
         Execute(BoundStatementText(tsql, given), result, maxRows);
         return;
     }

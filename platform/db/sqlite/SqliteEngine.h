@@ -134,7 +134,13 @@ private:
         // money value with decimals is met: it goes as its text, which such a column would refuse.
         QByteArray intMarks;
         bool intMarksKnown = false;
+        // The character the text's LIKEs escape with (none: a null one); nothing where they
+        // escape with a mark or with more than one character.
+        std::optional<QChar> escape;
+        bool escapeKnown = false;
     };
+    // entry's BoundText::escape, found the first time it is asked for.
+    static std::optional<QChar> likeEscape(BoundText& entry);
     BoundText& boundText(const QString& tsql);
     // ExecuteBound's shape: tsql's values, and how the statement runs with them (found once for
     // every kind of values and remembered per text): as it stands where the text with the values

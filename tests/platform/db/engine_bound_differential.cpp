@@ -465,6 +465,47 @@ TEST_F(EngineBoundDifferential, DatesBesideOtherValuesRunBound)
     }
 }
 
+// Values the program hands over as they are (a bit, a money value, a pattern with "[" escaped or
+// a class), run after run of one text: each answers as its display text, and (the embedded
+// engine) runs bound. (A money value with decimals for an integer column is cut there, as T-SQL
+// converts money; its display text, a quoted number, is refused there instead.)
+TEST_F(EngineBoundDifferential, ValuesOfEveryKindAnswerAsTheirDisplayTexts)
+{
+    const auto money = [](qint64 raw) { return Variant(Currency::FromRaw(raw)); };
+    struct Run {
+        const char* text;
+        QVector<Variant> values;
+        bool bound;   // goes to the prepared statement (the embedded engine)
+    };
+    const QString str1 = QStringLiteral("A1"), cls = QStringLiteral("[AB]%"), esc = QStringLiteral("!["), star = QStringLiteral("%![%");
+    const Run runs[] = {
+        {"update lots set flag = ?, qty = ?, remark = ? where bnum = ?", {Variant(true), money(125000), Variant("x"), Variant(str1)}, true},
+        {"update lots set flag = ?, qty = ?, remark = ? where bnum = ?", {Variant(false), money(-30000), Variant("y"), Variant(str1)}, true},
+        {"update lots set flag = ?, qty = ?, remark = ? where bnum = ?", {Variant(true), money(12345), Variant("z"), Variant("B2")}, true},
+        {"update lots set small = ? where bnum = ?", {money(70000), Variant(str1)}, true},
+        {"insert into lots (mid, bnum, flag, qty) values (?, ?, ?, ?)", {Variant(20), Variant("[K]"), Variant(true), money(5)}, true},
+        {"select bnum from lots where flag = ? order by bnum", {Variant(true)}, true},
+        {"select bnum from lots where qty > ? order by bnum", {money(10000)}, true},
+        {"select bnum from lots where bnum like ? escape '!' order by bnum", {Variant(esc + QStringLiteral("K]%"))}, true},
+        {"select bnum from lots where bnum like ? escape '!' order by bnum", {Variant(cls)}, false},
+        {"select bnum from lots where bnum like ? escape '!' order by bnum", {Variant(star)}, true},
+        {"select bnum from lots where bnum like ? escape '!' order by bnum", {Variant(QStringLiteral("[^A]%"))}, false},
+        {"select bnum from lots where bnum like ? order by bnum", {Variant(cls)}, false},
+        {"select bnum from lots where bnum = ? or remark = ?", {Variant("[K]"), Variant("[")}, true},
+    };
+    auto* const sqlite = dynamic_cast<sqlitedb::SqliteEngine*>(engine.get());
+    for (const bool inTransaction : {false, true})
+        for (const Run& r : runs) {
+            const DbStatement s(QString::fromUtf8(r.text), r.values);
+            SCOPED_TRACE(s.display().toStdString());
+            const QString written = Answer(QStringLiteral("bdiffw"), s, false, inTransaction);
+            const quint64 before = sqlite ? sqlitedb::testfs::EngineProbe::BoundAsWritten(*sqlite) : 0;
+            EXPECT_EQ(Answer(QStringLiteral("bdiffb"), s, true, inTransaction).toStdString(), written.toStdString());
+            if (sqlite) EXPECT_EQ(sqlitedb::testfs::EngineProbe::BoundAsWritten(*sqlite) == before, r.bound);
+            EXPECT_EQ(Tables(QStringLiteral("bdiffb")).toStdString(), Tables(QStringLiteral("bdiffw")).toStdString());
+        }
+}
+
 TEST_F(EngineBoundDifferential, KeyListsAnswerAsTheirDisplayTexts)
 {
     for (const QString& db : {QStringLiteral("bdiffw"), QStringLiteral("bdiffb")}) {
