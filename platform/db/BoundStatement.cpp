@@ -50,6 +50,18 @@ namespace {
 template <class F>
 void eachMark(const QString& tsql, F&& each)
 {
+    // Most texts have no comment and no quoted name: only their strings hide a "?", and one pass
+    // over the characters finds the marks.
+    if (!tsql.contains(u'"') && !tsql.contains(u'[') && !tsql.contains(u'`') && !tsql.contains(QLatin1String("--"))
+        && !tsql.contains(QLatin1String("/*"))) {
+        bool quoted = false;
+        for (qsizetype i = 0; i < tsql.size(); ++i) {
+            const QChar c = tsql[i];
+            if (c == u'\'') quoted = !quoted;
+            else if (c == u'?' && !quoted) each(i);
+        }
+        return;
+    }
     tsql::SqlLexer lex(tsql);
     for (tsql::SqlToken t = lex.next(); t.kind != tsql::SqlKind::End && t.kind != tsql::SqlKind::Unclosed; t = lex.next())
         if (t.kind == tsql::SqlKind::Parameter && tsql[t.from] == u'?') each(t.from);
