@@ -42,39 +42,61 @@ void appendValue(QString& out, const Variant& v)
 
 } // namespace
 
+namespace {
+
+// Calls each(at) for the "?" of every mark of tsql, in order: a "?" the scanner reads as a
+// parameter, never one in a string, a quoted name or a comment ("?word", a mark glued to a word,
+// counts by its "?"). Stops at an unclosed string or name.
+template <class F>
+void eachMark(const QString& tsql, F&& each)
+{
+    // Most texts have no comment and no quoted name: only their strings hide a "?", and one pass
+    // over the characters finds the marks.
+    if (!tsql.contains(u'"') && !tsql.contains(u'[') && !tsql.contains(u'`') && !tsql.contains(QLatin1String("--"))
+        && !tsql.contains(QLatin1String("/*"))) {
+        bool quoted = false;
+        for (qsizetype i = 0; i < tsql.size(); ++i) {
+            const QChar c = tsql[i];
+            if (c == u'\'') quoted = !quoted;
+            else if (c == u'?' && !quoted) each(i);
+        }
+        return;
+    }
+    tsql::SqlLexer lex(tsql);
+    for (tsql::SqlToken t = lex.next(); t.kind != tsql::SqlKind::End && t.kind != tsql::SqlKind::Unclosed; t = lex.next())
+        if (t.kind == tsql::SqlKind::Parameter && tsql[t.from] == u'?') each(t.from);
+}
+
+} // namespace
+
 QString BoundStatementText(const QString& tsql, const QVector<Variant>& values)
 {
     QString out;
     out.reserve(tsql.size() + values.size() * 12);
-    qsizetype next = 0;
-    bool quoted = false;
-    for (const QChar c : tsql) {
-        if (c == u'\'') quoted = !quoted;
-        if (c == u'?' && !quoted && next < values.size()) {
-            appendValue(out, values[next++]);
-            continue;
-        }
-        out += c;
-    }
+    qsizetype next = 0, copied = 0;
+    eachMark(tsql, [&](qsizetype at) {
+        if (next >= values.size()) return;
+        out += QStringView(tsql).mid(copied, at - copied);
+        appendValue(out, values[next++]);
+        copied = at + 1;
+    });
+    out += QStringView(tsql).mid(copied);
     return out;
 }
 
 QString UngluedMarks(const QString& tsql)
 {
     QString out;
-    bool quoted = false;
-    for (qsizetype i = 0; i < tsql.size(); ++i) {
-        const QChar c = tsql[i];
-        if (c == u'\'') quoted = !quoted;
-        if (c == u'?' && !quoted && i + 1 < tsql.size() && tsql::IsWordChar(tsql[i + 1])) {
-            if (out.isEmpty()) out = tsql.left(i);
-            out += c;
-            out += u' ';
-            continue;
-        }
-        if (!out.isEmpty()) out += c;
-    }
-    return out.isEmpty() ? tsql : out;
+    qsizetype copied = 0;
+    eachMark(tsql, [&](qsizetype at) {
+        if (at + 1 >= tsql.size() || !tsql::IsWordChar(tsql[at + 1])) return;
+        out += QStringView(tsql).mid(copied, at + 1 - copied);
+        out += u' ';
+        copied = at + 1;
+    });
+    if (copied == 0) return tsql;
+    out += QStringView(tsql).mid(copied);
+    return out;
 }
 
 qsizetype StatementMarks(const QString& sql, const std::function<void(qsizetype from, qsizetype to)>& each)

@@ -23,7 +23,9 @@
 //     server's meaning. The server engine (postgres/PgEngine.cpp) turns each translated statement
 //     into its own dialect (PgDialect.cpp) first.
 //  5. Shaping. A statement whose values come apart from its text (EngineBound.h) binds them to
-//     the prepared statement of its text on both engines. The embedded engine lifts the literal
+//     the prepared statement of its text on both engines; where the embedded engine's translation
+//     reads a value (a date-shaped text against a column), the text is translated once for that
+//     kind of value, its mark kept (tsql::TranslateReadingMarks). The embedded engine lifts the literal
 //     values of a text it is given whole into parameters (sqlite/SqliteShape.cpp, placed by
 //     tsql::LiteralPlaces), so that such texts that differ only by their values share one
 //     prepared statement; the server runs such a text as it is.

@@ -97,6 +97,42 @@ QString oneStatement(const tsql::Batch& batch)
 
 } // namespace
 
+std::optional<QChar> SqliteEngine::likeEscape(BoundText& entry)
+{
+    if (!entry.escapeKnown) {
+        entry.escapeKnown = true;
+        entry.escape = QChar();
+        tsql::SqlLexer lex(entry.text);
+        bool afterEscape = false;
+        for (tsql::SqlToken t = lex.next(); t.kind != tsql::SqlKind::End && t.kind != tsql::SqlKind::Unclosed; t = lex.next()) {
+            if (afterEscape) {
+                const QString c = t.kind == tsql::SqlKind::String ? tsql::StringValue(lex, t) : QString();
+                // Another than a literal character, or a second one: the values with "[" go as written.
+                if (c.size() != 1 || (!entry.escape->isNull() && *entry.escape != c[0])) {
+                    entry.escape.reset();
+                    break;
+                }
+                entry.escape = c[0];
+            }
+            afterEscape = t.kind == tsql::SqlKind::Word && tsql::SameWord(lex.text(t), "escape");
+        }
+    }
+    return entry.escape;
+}
+
+QString SqliteEngine::markTranslation(const QString& text, const QVector<Variant>& values, bool master)
+{
+    tsql::MarkValues read;
+    read.reserve(values.size());
+    for (const Variant& v : values)
+        read.push_back(v.Type() == VarType::String ? std::optional<QString>(v.AsStringRaw()) : std::nullopt);
+    try {
+        return oneStatement(tsql::TranslateReadingMarks(text, read, master, tsql::Target::Embedded));
+    } catch (const Exception&) {
+        return QString();
+    }
+}
+
 SqliteEngine::BoundText& SqliteEngine::boundText(const QString& tsql)
 {
     if (BoundText* e = m_boundByText.value(tsql)) return *e;
@@ -130,13 +166,17 @@ const QString& SqliteEngine::boundTranslation(BoundText& entry)
     return entry.translated;
 }
 
-SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, StatementShape& shape)
+SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, StatementShape& shape,
+                                                  const BoundForm** form)
 {
+    *form = nullptr;
     const qsizetype count = values.size();
     QVarLengthArray<char, 32> kinds(count);
     qsizetype chars = 0;
+    // A money value goes as the text it is written as (at most 20 digits, a sign and a point).
     for (const Variant& v : values)
         if (v.Type() == VarType::String) chars += v.AsStringView().size();
+        else if (v.Type() == VarType::Currency) chars += 24;
     if (!shape.text.isSharedWith(entry.text)) shape.text = entry.text;   // the same text as the last time, mostly
     shape.values.resize(count);
     // Room for three bytes a character; a large text's room is not kept for the small ones after it.
@@ -154,11 +194,31 @@ SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVecto
             s.i = v.AsIntRaw();
             kinds[k] = numberKind(s);
             break;
+        case VarType::Boolean:
+            // Written as 1 or 0.
+            s.kind = ShapeValue::Integer;
+            s.i = v.AsBoolRaw() ? 1 : 0;
+            kinds[k] = numberKind(s);
+            break;
         case VarType::Double:
             // The number the text would give: the value as written, read again.
             if (!ShapeDouble(v.AsDoubleRaw(), s)) return BoundRoute::Written;
             kinds[k] = numberKind(s);
             break;
+        case VarType::Currency: {
+            // Written as its text, which an integer column would refuse where it has decimals:
+            // such a value is cut there, as T-SQL converts it (ExecuteBound).
+            if (v.AsCurrencyRaw().Raw() % Currency::Scale != 0) {
+                if (!entry.intMarksKnown) entry.intMarks = IntWriteMarks(m_db, entry.text);
+                entry.intMarksKnown = true;
+                if (k < entry.intMarks.size() && entry.intMarks[k] == 'i') return BoundRoute::Written;
+            }
+            const QString text = v.ToString();
+            s.kind = ShapeValue::Text;
+            s.text = ShapeText(shape, stored, text);
+            kinds[k] = textKind(text);
+            break;
+        }
         case VarType::String: {
             const QStringView value = v.AsStringView();
             s.kind = ShapeValue::Text;
@@ -182,9 +242,16 @@ SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVecto
                 s.text = ShapeText(shape, stored, value);
                 odd = textHasClassOrNul(s.text);
             }
-            // A class of LIKE or a NUL: the translation reads the text, or the shape keeps it.
-            if (odd) return BoundRoute::Written;
             kinds[k] = textKind(value);
+            if (odd) {
+                // A NUL the shape keeps in the text. A "[" may open a class of LIKE, which the
+                // translation reads: whether it does, under no escape and under the text's own
+                // escape character, is part of the value's kind.
+                const std::optional<QChar> escape = likeEscape(entry);
+                if (!escape || value.contains(QChar(0))) return BoundRoute::Written;
+                kinds[k] = char(kinds[k] | (tsql::HasLikeClass(value) ? 0x10 : 0)
+                                | (!escape->isNull() && tsql::HasLikeClass(value, *escape) ? 0x80 : 0));
+            }
             break;
         }
         default: return BoundRoute::Written;
@@ -192,7 +259,10 @@ SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVecto
     }
     const QByteArrayView kind(kinds.constData(), kinds.size());
     for (const BoundForm& f : std::as_const(entry.forms))
-        if (QByteArrayView(f.kinds) == kind) return f.route;
+        if (QByteArrayView(f.kinds) == kind) {
+            *form = &f;
+            return f.route;
+        }
     // First met with values of these kinds: the written text must run as it stands and lift
     // exactly these values back into this text; where a blank was put after a value, the
     // statement as the caller wrote it must be the same tokens.
@@ -205,32 +275,50 @@ SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVecto
         plain = sameValue(written.values[k], shape.values[k]);
     if (plain && text != entry.tsql) plain = tsql::SameTokens(BoundStatementText(entry.tsql, values), writtenText);
     BoundRoute route = plain ? BoundRoute::Plain : BoundRoute::Written;
+    QString formTranslation;
     // Else the written text must translate to the translation of the text with the values
-    // written into its marks.
+    // written into its marks: the text's own translation, or, where a value is a text the
+    // translation reads (a date against a column), the one that reads its mark so.
     if (!plain && !boundTranslation(entry).isEmpty() && StatementMarks(text) == values.size()) {
         try {
             // The statement as the caller wrote it (without the blanks put after its marks).
             const QString translated = oneStatement(tsql::TranslateBatch(BoundStatementText(entry.tsql, values), false));
             if (!translated.isEmpty() && tsql::SameTokens(translated, BoundStatementText(entry.translated, values)))
                 route = BoundRoute::Translated;
+            bool reads = false;   // a date-shaped or blank text
+            for (qsizetype k = 0; k < values.size(); ++k)
+                reads = reads || (values[k].Type() == VarType::String && (kind[k] & (1 | 8)));
+            if (route != BoundRoute::Translated && reads && !translated.isEmpty()) {
+                formTranslation = markTranslation(text, values, false);
+                if (!formTranslation.isEmpty() && StatementMarks(formTranslation) == values.size()
+                    && tsql::SameTokens(translated, BoundStatementText(formTranslation, values)))
+                    route = BoundRoute::Translated;
+                else
+                    formTranslation.clear();
+            }
         } catch (const Exception&) {
         }
     }
     if (entry.forms.size() >= kFormsPerText) entry.forms.clear();
-    entry.forms.push_back(BoundForm{kind.toByteArray(), route});
+    entry.forms.push_back(BoundForm{kind.toByteArray(), route, formTranslation});
+    *form = &entry.forms.back();
     return route;
 }
 
 void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result, int maxRows)
 {
     if (HasKeyList(values)) {
-        if (!executeKeyLists(tsql, values, result, maxRows)) Execute(BoundStatementText(tsql, values), result, maxRows);
+        if (!executeKeyLists(tsql, values, result, maxRows)) {
+            ++m_boundAsWritten;
+            Execute(BoundStatementText(tsql, values), result, maxRows);
+        }
         return;
     }
     BoundText& entry = boundText(tsql);
     ShapeRoom::Taken taken(m_boundShape);
     StatementShape& shape = taken.shape();
-    const BoundRoute route = boundShape(entry, values, shape);
+    const BoundForm* form = nullptr;
+    const BoundRoute route = boundShape(entry, values, shape, &form);
     // A translation for another database than master: in master the written text runs.
     if (route == BoundRoute::Written || (route == BoundRoute::Translated && isMaster(m_current))) {
         // A money value with decimals written into an integer column is cut there, as T-SQL cuts it.
@@ -245,6 +333,7 @@ void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& val
         const QVector<Variant>& given = cut.isEmpty() ? values : cut;
         if (route == BoundRoute::Written && executeBoundAdministration(tsql, given, result, maxRows, tsql::Target::Embedded))
             return;
+        ++m_boundAsWritten;
         Execute(BoundStatementText(tsql, given), result, maxRows);
         return;
     }
@@ -254,6 +343,13 @@ void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& val
         || result.values.Columns() != 0 || result.values.Rows() != 0)
         result.Clear();
     const bool translated = route == BoundRoute::Translated;
+    if (translated && form && !form->translated.isEmpty()) {
+        // A translation of the values' form: its prepared statement by its text.
+        shape.text = form->translated;
+        const QString text = shape.text;
+        runShaped(text, shape, result, maxRows, false, &values);
+        return;
+    }
     if (translated) shape.text = entry.translated;
     Cached*& stmt = translated ? entry.translatedStmt : entry.stmt;
     quint64& stmtGeneration = translated ? entry.translatedGeneration : entry.stmtGeneration;

@@ -4,6 +4,7 @@
 #include "SqliteEngine.h"
 #include "SqliteShape.h"
 #include "TextComparisons.h"
+#include "platform/db/BoundMarks.h"
 #include "platform/db/KeyLists.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/SqlLexer.h"
@@ -111,7 +112,9 @@ std::unique_ptr<DbCursor> SqliteEngine::openCursor(const QString& text, const QV
         sql = keyListsFromJson(sql, *values);
         if (sql.isEmpty()) return written();
     } else if (values && !translationKeepsValues(text, sql, *values, master)) {
-        return written();
+        // A text the translation reads (a date against a column): the translation reading its mark so.
+        sql = markTranslation(UngluedMarks(text), *values, master);
+        if (sql.isEmpty() || !translationKeepsValues(text, sql, *values, master)) return written();
     }
     if (const QString bare = BareColumnBesideAggregate(sql); !bare.isEmpty())
         throw EOleException(tsql::GroupByError(bare));   // as a statement is refused (prepared)

@@ -1061,6 +1061,7 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
         }
     }
     if (c && known) *known = {m_serial, m_stmtsGeneration, c};
+    if (!c && bound) ++m_boundAsWritten;
     if (!c) shape = StatementShape{bound ? BoundStatementText(sql, *bound) : sql, {}, {}};
     if (!c) c = prepared(shape.text);
     if (!c) return;

@@ -113,6 +113,9 @@ private:
     struct BoundForm {
         QByteArray kinds;   // of the values: sign of a number, what the plain check reads of a text
         BoundRoute route = BoundRoute::Written;
+        // Translated: the translation the values go into where it is not the text's own (a mark
+        // read as a date, as its value would be: tsql::MarkValues); empty: BoundText::translated.
+        QString translated;
     };
     // What ExecuteBound remembers of a statement text, whatever its values.
     struct BoundText {
@@ -131,13 +134,25 @@ private:
         // money value with decimals is met: it goes as its text, which such a column would refuse.
         QByteArray intMarks;
         bool intMarksKnown = false;
+        // The character the text's LIKEs escape with (none: a null one); nothing where they
+        // escape with a mark or with more than one character.
+        std::optional<QChar> escape;
+        bool escapeKnown = false;
     };
+    // entry's BoundText::escape, found the first time it is asked for.
+    static std::optional<QChar> likeEscape(BoundText& entry);
     BoundText& boundText(const QString& tsql);
     // ExecuteBound's shape: tsql's values, and how the statement runs with them (found once for
     // every kind of values and remembered per text): as it stands where the text with the values
     // written in runs as it stands and lifts exactly those values; by its translation where the
     // text with the values written in translates to it with those values written in.
-    BoundRoute boundShape(BoundText& entry, const QVector<Variant>& values, StatementShape& shape);
+    // form: the form of the values found.
+    BoundRoute boundShape(BoundText& entry, const QVector<Variant>& values, StatementShape& shape,
+                          const BoundForm** form);
+    // The one SQLite statement text translates to with each mark read as the value of values it
+    // stands for where the translation reads a literal (a date against a column); empty where it
+    // is no such statement or is refused.
+    static QString markTranslation(const QString& text, const QVector<Variant>& values, bool master);
     // entry's translation (BoundText::translated), found the first time it is asked for.
     const QString& boundTranslation(BoundText& entry);
     std::vector<std::unique_ptr<BoundText>> m_boundTexts;
@@ -249,6 +264,7 @@ private:
     sqlite3* m_db = nullptr;   // m_physical: BEGIN IMMEDIATE issued
     tsql::TranslationCache m_cache;
     quint64 m_translations = 0;   // statements translated (not found in m_cache)
+    quint64 m_boundAsWritten = 0;   // statements of ExecuteBound run as their written texts
     QHash<QString, Cached*> m_stmts;
     QSet<QString> m_refusedShapes;   // shapes SQLite did not take: their statements run as written
     quint64 m_prepares = 0;   // statements prepared (a statement's shape or its text)

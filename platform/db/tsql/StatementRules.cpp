@@ -320,7 +320,7 @@ int typedIsNull(const Toks& in, int i, Target target, Toks& out)
 
 } // namespace
 
-Toks translateTokens(const Toks& input, bool currentIsMaster, Target target)
+Toks translateTokens(const Toks& input, bool currentIsMaster, Target target, MarksRead marks)
 {
     refuseUnspoken(input);
     RefuseQueryShapes(input);
@@ -438,17 +438,28 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target)
             out << like;
             continue;
         }
-        if (t.kind == TokKind::String) {
+        // A mark standing for a date-shaped or blank text is read as that literal would be.
+        const QString* markText = nullptr;
+        if (marks.values && target == Target::Embedded && t.kind == TokKind::Word && t.text == u'?') {
+            int k = marks.before;
+            for (int j = 0; j < i; ++j) k += in[j].kind == TokKind::Word && in[j].text == u'?' ? 1 : 0;
+            if (k < marks.values->size() && marks.values->at(k)) {
+                const QString& v = *marks.values->at(k);
+                if (v.trimmed().isEmpty() || IsDateShaped(v)) markText = &v;
+            }
+        }
+        if (t.kind == TokKind::String || markText) {
+            const QString& text = markText ? *markText : t.text;
             // The hour 24 is no time: the server would read it as the next day's midnight.
-            if (target == Target::Server && IsDateShaped(t.text) && SaysHour24(t.text)) throw EOleException(DateError(t.text));
+            if (target == Target::Server && IsDateShaped(text) && SaysHour24(text)) throw EOleException(DateError(text));
             Token s = t;
             s.national = false;
             // A date literal against a column: the embedded engine keeps datetime columns as
             // ISO text, so the literal is read as the server reads it where the column holds
             // dates (dpx_date), and stays as written where it holds anything else. So is a
             // blank text, a date to T-SQL (1900-01-01).
-            const bool blank = t.text.trimmed().isEmpty();
-            if (target == Target::Embedded && (blank || IsDateShaped(t.text))) {
+            const bool blank = text.trimmed().isEmpty();
+            if (target == Target::Embedded && (blank || IsDateShaped(text))) {
                 Toks column;
                 const int last = int(out.size()) - 1;
                 if (last >= 0 && isComparison(out[last])) {
@@ -470,8 +481,8 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target)
                 if (!out.isEmpty() && !out.last().isWord("between")) betweenColumn.clear();
                 // Against a date the statement computes (GETDATE(), DATEADD()), the literal is
                 // read as a date whether or not a row is compared.
-                if (column.isEmpty() && !blank && !IsDayOfCalendar(t.text) && comparedWithDateCall(out, in, i))
-                    throw EOleException(DateError(t.text));
+                if (column.isEmpty() && !blank && !IsDayOfCalendar(text) && comparedWithDateCall(out, in, i))
+                    throw EOleException(DateError(text));
                 if (!column.isEmpty()) {
                     column[0].spaceBefore = false;
                     out.push_back(word(QStringLiteral("dpx_date"), t.spaceBefore));

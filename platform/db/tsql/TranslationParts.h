@@ -71,7 +71,13 @@ QString renderName(const QualName& n, bool currentIsMaster);
 
 // Translates an ordinary statement (SELECT, INSERT, UPDATE, DELETE, DROP TABLE, ...)
 // (StatementRules.cpp).
-Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Target::Embedded);
+// marks: what the statement's marks stand for (values: null where the marks are read as marks alone;
+// before: the marks of the batch ahead of the statement).
+struct MarksRead {
+    const MarkValues* values = nullptr;
+    int before = 0;
+};
+Toks translateTokens(const Toks& input, bool currentIsMaster, Target target = Target::Embedded, MarksRead marks = {});
 
 // CREATE TABLE, INDEX or VIEW; ALTER TABLE ... ADD CONSTRAINT (CreateStatements.cpp).
 QStringList translateCreate(const Toks& t, bool currentIsMaster, Target target);

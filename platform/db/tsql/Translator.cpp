@@ -52,6 +52,7 @@ int statementEnd(const Toks& t, int i)
 struct MarkTexts {
     const QStringList* texts = nullptr;
     int before = 0;
+    const MarkValues* values = nullptr;   // what the marks stand for, where the translation reads them
 };
 
 bool isMark(const Token& t)
@@ -213,14 +214,19 @@ Statement translateOne(const Toks& t, bool currentIsMaster, Target target, const
             return s;
         }
     }
-    const Toks translated = translateTokens(t, currentIsMaster, target);
+    const Toks translated = translateTokens(t, currentIsMaster, target, marks.values ? MarksRead{marks.values, marks.before} : MarksRead{});
     s.sql << Render(target == Target::Embedded ? WithTextCollation(translated) : translated);
     return s;
 }
 
-Batch translateBatch(const QString& tsqlText, bool currentIsMaster, Target target, const QStringList* markTexts)
+Batch translateBatch(const QString& tsqlText, bool currentIsMaster, Target target, const QStringList* markTexts,
+                     const MarkValues* markValues = nullptr)
 {
-    if (isPlainStatement(tsqlText, target)) {
+    // A mark for a date-shaped or blank text may be read as a date where a literal would be.
+    const bool readsMarks = markValues && std::any_of(markValues->begin(), markValues->end(), [](const auto& v) {
+        return v && (v->trimmed().isEmpty() || IsDateShaped(*v));
+    });
+    if (!readsMarks && isPlainStatement(tsqlText, target)) {
         Statement st;
         st.sql << tsqlText;
         st.source = tsqlText;
@@ -251,7 +257,7 @@ Batch translateBatch(const QString& tsqlText, bool currentIsMaster, Target targe
         } else
             end = statementEnd(toks, i);
         const Toks part = toks.mid(i, end - i);
-        Statement st = translateOne(part, currentIsMaster, target, MarkTexts{markTexts, markTexts ? marksIn(toks, 0, i) : 0});
+        Statement st = translateOne(part, currentIsMaster, target, MarkTexts{markTexts, markTexts || readsMarks ? marksIn(toks, 0, i) : 0, readsMarks ? markValues : nullptr});
         for (int k = 0; k + 1 < part.size(); ++k)
             if (part[k].isName("master") && part[k + 1].isOp(".")) st.mentionsMaster = true;
         if (st.mentionsMaster) st.source = Render(part);
@@ -281,6 +287,11 @@ Batch TranslateBatch(const QString& tsql, bool currentIsMaster, Target target)
 Batch TranslateBatch(const QString& tsql, const QStringList& markTexts, bool currentIsMaster, Target target)
 {
     return translation::translateBatch(tsql, currentIsMaster, target, &markTexts);
+}
+
+Batch TranslateReadingMarks(const QString& tsql, const MarkValues& markValues, bool currentIsMaster, Target target)
+{
+    return translation::translateBatch(tsql, currentIsMaster, target, nullptr, &markValues);
 }
 
 std::shared_ptr<const Batch> TranslationCache::Get(const QString& text, bool currentIsMaster)

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 namespace tsql {
 
@@ -84,6 +85,16 @@ Batch TranslateBatch(const QString& tsql, bool currentIsMaster, Target target = 
 // its text as the literal there would (Statement::marks counts them); a mark anywhere else stays
 // a mark. Not cached.
 Batch TranslateBatch(const QString& tsql, const QStringList& markTexts, bool currentIsMaster, Target target);
+
+// The values a statement's marks stand for, as far as the translation reads a value: the text of a
+// mark that stands for a text, nothing for any other value. One for each mark, in order.
+using MarkValues = QVector<std::optional<QString>>;
+// The translation of a statement whose values come apart from its text, each mark ("?") read as
+// the value of markValues it stands for where the translation reads a literal by what it holds:
+// a date-shaped or blank text compared with a column is a date where the column holds dates
+// (dpx_date(column, ?), the mark kept), as the literal there would be. A mark anywhere else stays
+// a mark. Not cached.
+Batch TranslateReadingMarks(const QString& tsql, const MarkValues& markValues, bool currentIsMaster, Target target);
 
 // A bounded cache of translations.
 class TranslationCache {

@@ -6,6 +6,8 @@
 #include "engine_support.h"
 #include "platform/db/EngineExchanges.h"
 #include "platform/db/KeyLists.h"
+#include "platform/db/sqlite/testfs/Probes.h"
+#include "data/schema/SchemaScript.h"
 
 namespace {
 
@@ -48,6 +50,16 @@ const char* const kStatements[] = {
     // a blank text is 1900-01-01 against a datetime column
     "select bnum from lots where bdate > '' order by bnum",
     "select count(*) from lots where bdate = '  ' or small = 3",
+    // a date beside other values, as a period's reads by material and day
+    "select bnum from lots where mid = 1 and bdate >= '2024-03-01'",
+    "select count(*) from lots where mid > 0 and bdate < '2024-03-06 12:00:00' and bdate >= '2024-03-05'",
+    "select bnum from lots where bdate between '2024-03-05' and '2024-03-06 23:59:59' and qty > 0.1 order by bnum",
+    "select bnum from lots where bnum >= '20240306' or mid = 2",
+    // a class of LIKE
+    "select bnum from lots where bnum like '[AB]%' order by bnum",
+    "select bnum from lots where mid > 0 and bnum not like '[^A]%'",
+    // a mark in a comment is no mark
+    "select bnum /* which? */ from lots where mid = 1 -- and why?\n and fid > 0",
     // refused reads
     "select bnum from lots where mid = 'x1'",
     "select bnum from lots where bdate = '2024-02-30'",
@@ -62,6 +74,7 @@ const char* const kStatements[] = {
     "update stock set qty = qty - 0.5, cost = cost - 1.25 where mid = 2",
     "update stock set qty = 7, cost = NULL where mid = 1",
     "update lots set small = 12, flag = 0 where mid = 1",
+    "update lots set price = 1.5 where mid = 1 and bdate < '2024-03-06'",
     // a blank text is 1900-01-01 written into a datetime column, 0 into an integer column
     "insert into lots (mid, bnum, bdate, small, remark) values (12, 'J12', '', ' ', '')",
     "update lots set bdate = '   ', small = '' where fid = 1",
@@ -209,16 +222,18 @@ protected:
         }
         return rows.join(u';');
     }
-    QString Tables(const QString& db)
+    // The tables of the databases the statements change, row by row.
+    virtual QString Tables(const QString& db)
     {
         Run(QStringLiteral("Use ") + db);
         return Rows(QStringLiteral("select fid, mid, bnum, code, bdate, qty, price, flag, small, remark from lots order by fid"))
                    .join(u'\n')
              + u'\n' + Rows(QStringLiteral("select mid, qty, cost from stock order by mid")).join(u'\n');
     }
-    void ExpectEachAsWritten(bool inTransaction)
+    template <size_t N>
+    void ExpectEachAsWritten(const char* const (&statements)[N], bool inTransaction)
     {
-        for (const char* text : kStatements) {
+        for (const char* text : statements) {
             const DbStatement s = boundtest::LiftValues(QString::fromUtf8(text));
             SCOPED_TRACE(s.display().toStdString());
             ASSERT_FALSE(s.values.isEmpty());
@@ -232,12 +247,80 @@ protected:
 
 TEST_F(EngineBoundDifferential, AnswersAsItsDisplayTextOutsideATransaction)
 {
-    ExpectEachAsWritten(false);
+    ExpectEachAsWritten(kStatements, false);
 }
 
 TEST_F(EngineBoundDifferential, AnswersAsItsDisplayTextInsideTransactions)
 {
-    ExpectEachAsWritten(true);
+    ExpectEachAsWritten(kStatements, true);
+}
+
+// Statements of the kinds the program writes, on the tables of its books: bills and their heads,
+// the ledger of stock by period and day, the material tree by its codes.
+const char* const kBooksStatements[] = {
+    "insert into ibmaster (fid, pid, cid, billnum, bdate, cfid, supid, ckid, lister, remark, brecorded, bcode) "
+    "values (1, 3, 1, 'RK0001', '2024-03-05', 2, 4, 1, N'张三', '', 0, '01')",
+    "insert into ibmaster (fid, pid, billnum, bdate, lister) values (2, 3, 'RK0002', '2024-03-06 10:00:00', '李四')",
+    "insert into imexsrglist (pid, Mid, iid, bdate, bnum, iqty, isprice, srgqty, srgcost, remark) "
+    "values (3, 10, 1, '2024-03-05', 'RK0001', 5, 2.5, 5, 12.5, '入库')",
+    "insert into imexsrglist (pid, Mid, eid, bdate, bnum, eqty, esprice, srgqty, srgcost) "
+    "values (3, 10, 2, '2024-03-06', 'CK0001', 2, 2.5, 3, 7.5)",
+    "insert into imexsrglist (pid, Mid, iid, bdate, bnum, iqty, srgqty) values (4, 11, 3, '2024-04-01', 'RK0003', 1, 1)",
+    "insert into breedlist (FID, Pfid, code, tlevel, bparent, prtname, pricemodal, breedtype) values (1, 0, '01', 1, 1, '钢材', 0, 0)",
+    "insert into breedlist (FID, Pfid, code, tlevel, bparent, prtname, pricemodal, breedtype) values (2, 1, '0102', 2, 0, '[角]钢', 0, 0)",
+    "insert into breedlist (FID, Pfid, code, tlevel, bparent, prtname, pricemodal, breedtype) "
+    "values (3, 1, '00010203', 4, 0, '螺纹钢', 0, 0)",
+    // reads by period and day, by code, by pattern
+    "select Mid, sum(iqty), sum(eqty) from imexsrglist where pid = 3 and bdate >= '2024-03-01' and bdate < '2024-04-01' group by Mid",
+    "select bnum, srgqty from imexsrglist where pid = 3 and Mid = 10 and bdate <= '2024-03-05 23:59:59' order by fid",
+    "select count(*) from imexsrglist where bdate between '2024-03-05' and '2024-03-31' and Mid in (10, 11)",
+    "select FID, prtname from breedlist where code like '01%' and tlevel > 1 order by code",
+    "select FID from breedlist where code >= '00010203' and code < '00010204'",
+    "select FID from breedlist where code = '20240306' or Pfid = 1 order by FID",
+    "select prtname from breedlist where prtname like '[角]%'",
+    "select billnum from ibmaster where pid = 3 and bdate between '2024-03-05' and '2024-03-05 23:59:59' and lister = N'张三'",
+    "select count(*) from ibmaster where bdate > '' and remark = ''",
+    // writes
+    "update imexsrglist set srgqty = srgqty - 1, srgcost = srgcost - 2.5 where pid = 3 and Mid = 10 and bdate >= '2024-03-06'",
+    "update breedlist set prtname = '角钢', code = '0103' where FID = 2",
+    "update ibmaster set brecorded = 1, assessor = '王五' where fid = 1 and pid = 3",
+    "delete from imexsrglist where pid = 3 and bdate < '2024-03-06'",
+    // refused
+    "insert into ibmaster (fid, pid, billnum) values (1, 3, 'RK0003')",
+    "update ibmaster set bdate = '2024-02-30' where fid = 2",
+    "select fid from imexsrglist where pid = 'x'",
+    "insert into breedlist (FID, Pfid, code, tlevel, bparent, prtname, pricemodal, breedtype) values (4, 1, NULL, 2, 0, 'x', 0, 0)",
+};
+
+class EngineBoundBooksDifferential : public EngineBoundDifferential {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (HasFatalFailure()) return;
+        const QStringList ddl = dpxschema::splitBatches(dpxschema::readScript(QStringLiteral(DPX_SCHEMA_DIR "/materialdb.sql")));
+        CreateDatabase(QStringLiteral("bdiffw"), ddl);
+        CreateDatabase(QStringLiteral("bdiffb"), ddl);
+    }
+    QString Tables(const QString& db) override
+    {
+        Run(QStringLiteral("Use ") + db);
+        QStringList out;
+        for (const char* q : {"select * from ibmaster order by fid", "select * from imexsrglist order by fid",
+                              "select * from breedlist order by FID"})
+            out << Rows(QString::fromUtf8(q)).join(u'\n');
+        return out.join(u'\n');
+    }
+};
+
+TEST_F(EngineBoundBooksDifferential, AnswersAsItsDisplayText)
+{
+    ExpectEachAsWritten(kBooksStatements, false);
+}
+
+TEST_F(EngineBoundBooksDifferential, AnswersAsItsDisplayTextInsideTransactions)
+{
+    ExpectEachAsWritten(kBooksStatements, true);
 }
 
 // A read into the result's store of values (as the period figures read their many rows) holds
@@ -358,6 +441,69 @@ TEST_F(EngineBoundDifferential, EachRunOfADateAnswersAsItsOwnValue)
         SCOPED_TRACE(s.display().toStdString());
         EXPECT_EQ(BoundOutcome(s).toStdString(), Outcome(s.display()).toStdString());
     }
+}
+
+// A date compared with a column beside other values goes bound to the prepared statement of the
+// translation that reads its mark as a date, not as its written text.
+TEST_F(EngineBoundDifferential, DatesBesideOtherValuesRunBound)
+{
+    auto* const sqlite = dynamic_cast<sqlitedb::SqliteEngine*>(engine.get());
+    if (!sqlite) GTEST_SKIP() << "the server binds every statement";
+    const auto asWritten = [&] { return sqlitedb::testfs::EngineProbe::BoundAsWritten(*sqlite); };
+    for (const char* text : {"select bnum from lots where mid = 1 and bdate >= '2024-03-01'",
+                             "select count(*) from lots where mid > 0 and bdate < '2024-03-06 12:00:00' and bdate >= ''",
+                             "update lots set price = 1.5 where mid = 1 and bdate < '2024-03-06'",
+                             "select bnum from lots where bnum >= '20240306' or mid = 2"}) {
+        const DbStatement s = boundtest::LiftValues(QString::fromUtf8(text));
+        SCOPED_TRACE(text);
+        // The first run of a form finds its way; the next runs of it take that way.
+        Answer(QStringLiteral("bdiffb"), s, true, false);
+        const quint64 before = asWritten();
+        const QString bound = Answer(QStringLiteral("bdiffb"), s, true, true);
+        EXPECT_EQ(asWritten(), before);
+        EXPECT_EQ(bound.toStdString(), Answer(QStringLiteral("bdiffw"), s, false, true).toStdString());
+    }
+}
+
+// Values the program hands over as they are (a bit, a money value, a pattern with "[" escaped or
+// a class), run after run of one text: each answers as its display text, and (the embedded
+// engine) runs bound. (A money value with decimals for an integer column is cut there, as T-SQL
+// converts money; its display text, a quoted number, is refused there instead.)
+TEST_F(EngineBoundDifferential, ValuesOfEveryKindAnswerAsTheirDisplayTexts)
+{
+    const auto money = [](qint64 raw) { return Variant(Currency::FromRaw(raw)); };
+    struct Run {
+        const char* text;
+        QVector<Variant> values;
+        bool bound;   // goes to the prepared statement (the embedded engine)
+    };
+    const QString str1 = QStringLiteral("A1"), cls = QStringLiteral("[AB]%"), esc = QStringLiteral("!["), star = QStringLiteral("%![%");
+    const Run runs[] = {
+        {"update lots set flag = ?, qty = ?, remark = ? where bnum = ?", {Variant(true), money(125000), Variant("x"), Variant(str1)}, true},
+        {"update lots set flag = ?, qty = ?, remark = ? where bnum = ?", {Variant(false), money(-30000), Variant("y"), Variant(str1)}, true},
+        {"update lots set flag = ?, qty = ?, remark = ? where bnum = ?", {Variant(true), money(12345), Variant("z"), Variant("B2")}, true},
+        {"update lots set small = ? where bnum = ?", {money(70000), Variant(str1)}, true},
+        {"insert into lots (mid, bnum, flag, qty) values (?, ?, ?, ?)", {Variant(20), Variant("[K]"), Variant(true), money(5)}, true},
+        {"select bnum from lots where flag = ? order by bnum", {Variant(true)}, true},
+        {"select bnum from lots where qty > ? order by bnum", {money(10000)}, true},
+        {"select bnum from lots where bnum like ? escape '!' order by bnum", {Variant(esc + QStringLiteral("K]%"))}, true},
+        {"select bnum from lots where bnum like ? escape '!' order by bnum", {Variant(cls)}, false},
+        {"select bnum from lots where bnum like ? escape '!' order by bnum", {Variant(star)}, true},
+        {"select bnum from lots where bnum like ? escape '!' order by bnum", {Variant(QStringLiteral("[^A]%"))}, false},
+        {"select bnum from lots where bnum like ? order by bnum", {Variant(cls)}, false},
+        {"select bnum from lots where bnum = ? or remark = ?", {Variant("[K]"), Variant("[")}, true},
+    };
+    auto* const sqlite = dynamic_cast<sqlitedb::SqliteEngine*>(engine.get());
+    for (const bool inTransaction : {false, true})
+        for (const Run& r : runs) {
+            const DbStatement s(QString::fromUtf8(r.text), r.values);
+            SCOPED_TRACE(s.display().toStdString());
+            const QString written = Answer(QStringLiteral("bdiffw"), s, false, inTransaction);
+            const quint64 before = sqlite ? sqlitedb::testfs::EngineProbe::BoundAsWritten(*sqlite) : 0;
+            EXPECT_EQ(Answer(QStringLiteral("bdiffb"), s, true, inTransaction).toStdString(), written.toStdString());
+            if (sqlite) EXPECT_EQ(sqlitedb::testfs::EngineProbe::BoundAsWritten(*sqlite) == before, r.bound);
+            EXPECT_EQ(Tables(QStringLiteral("bdiffb")).toStdString(), Tables(QStringLiteral("bdiffw")).toStdString());
+        }
 }
 
 TEST_F(EngineBoundDifferential, KeyListsAnswerAsTheirDisplayTexts)

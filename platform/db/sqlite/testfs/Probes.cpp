@@ -15,4 +15,6 @@ quint64 EngineProbe::Prepares(const SqliteEngine& engine) { return engine.m_prep
 
 quint64 EngineProbe::Translations(const SqliteEngine& engine) { return engine.m_translations; }
 
+quint64 EngineProbe::BoundAsWritten(const SqliteEngine& engine) { return engine.m_boundAsWritten; }
+
 } // namespace sqlitedb::testfs

@@ -23,6 +23,9 @@ struct EngineProbe {
     static quint64 Prepares(const SqliteEngine& engine);
     // How many statements engine has translated (texts not found among its translations).
     static quint64 Translations(const SqliteEngine& engine);
+    // How many statements with their values apart engine has run as their texts with the values
+    // written in (no prepared statement of theirs took the values).
+    static quint64 BoundAsWritten(const SqliteEngine& engine);
 };
 
 } // namespace sqlitedb::testfs
