@@ -121,9 +121,12 @@ function(dpx_library target)
   endif()
 endfunction()
 
-# dpx_test(<target> DIR <folder under tests/> DEPS <targets...> [NOT_UNITY <files...>] [APART <batches...>]
-#          [SHARDS <n>])
-# One GoogleTest executable per test folder, run by CTest from the program folder; with SHARDS, as
+# dpx_test(<target> DIR <folder under tests/> [DIRS <more folders>] DEPS <targets...> [NOT_UNITY <files...>]
+#          [APART <batches...>] [SHARDS <n>])
+# One GoogleTest executable per test folder, run by CTest from the program folder; the tests of a
+# folder too small for a program of its own (DIRS) go into the program of a folder whose
+# libraries link theirs, sharing its batches, rather than paying for a batch and a program of
+# their own (most of a batch's compile time is the headers every test file includes). With SHARDS, as
 # n CTest tests <target>_0 ... that run side by side, each a share of the program's tests
 # (dpx_test_shards). The tests' environment is kept in the variable <target>_env.
 # Code that checks the program (tests, benchmarks run as a check) is compiled without
@@ -143,15 +146,21 @@ function(dpx_checking_code target)
 endfunction()
 
 function(dpx_test target)
-  cmake_parse_arguments(A "GUI" "DIR;SHARDS" "DEPS;NOT_UNITY;APART" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.h)
+  cmake_parse_arguments(A "GUI" "DIR;SHARDS" "DIRS;DEPS;NOT_UNITY;APART" ${ARGN})
+  set(globs "")
+  set(dirs "")
+  foreach(d ${A_DIR} ${A_DIRS})
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.h)
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${d})
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${globs})
   if(NOT srcs)
     return()
   endif()
   add_executable(${target} ${srcs})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${A_DEPS} dpx_testmain GTest::gtest GTest::gmock Qt6::Test)
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${dirs})
   target_compile_definitions(${target} PRIVATE DPX_TEST_ARTIFACTS="${CMAKE_BINARY_DIR}/artifacts"
                                                DPX_PROGRAM_DIR="${DPX_PROGRAM_DIR}"
                                                DPX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")

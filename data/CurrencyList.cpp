@@ -10,7 +10,7 @@ bool rated(const CurrencyRow& row)
     return !row.rate.IsEmptyOrNull() && doublevalue(row.rate) > 0;
 }
 
-QString quoted(const QString& name)
+QString shownCurrency(const QString& name)
 {
     return QStringLiteral("“") + name.trimmed() + QStringLiteral("”");
 }
@@ -23,7 +23,7 @@ QString currencylistfault(const QList<CurrencyRow>& rows)
     const CurrencyRow* chosen = nullptr;
     for (const CurrencyRow& row : rows)
         if (row.settlement) {
-            settlement << quoted(row.name);
+            settlement << shownCurrency(row.name);
             chosen = &row;
         }
     if (settlement.isEmpty())
@@ -33,10 +33,10 @@ QString currencylistfault(const QList<CurrencyRow>& rows)
             .arg(settlement.size())
             .arg(settlement.join(QStringLiteral("、")));
     if (!chosen->shown)
-        return QStringLiteral("结算币种%1没有显示：请在它一行的“是否显示”一栏打勾。").arg(quoted(chosen->name));
+        return QStringLiteral("结算币种%1没有显示：请在它一行的“是否显示”一栏打勾。").arg(shownCurrency(chosen->name));
     for (const CurrencyRow& row : rows)
         if ((row.shown || row.settlement) && !rated(row))
             return QStringLiteral("币种%1的“1美元折本币种数”是%2：汇率要大于0，请填入它的汇率。")
-                .arg(quoted(row.name), row.rate.IsEmptyOrNull() ? QStringLiteral("空的") : VarToStr(row.rate));
+                .arg(shownCurrency(row.name), row.rate.IsEmptyOrNull() ? QStringLiteral("空的") : VarToStr(row.rate));
     return QString();
 }

@@ -519,7 +519,7 @@ public:
             int fid, bid;
             QString code, mname, mtype, munit;   // code: empty where codekeys holds the codes
             TNumCosts x{};                  // its figures
-            std::array<ExactSum, 8> sums;   // the same, as the sums its categories' add up
+            std::array<ExactSum, 8> sums{}; // the same, as the sums its categories' add up
         };
         QHash<int, TNumCosts> materials;    // by fid, where the materials are not kept in memory
         bool inmemory = false;

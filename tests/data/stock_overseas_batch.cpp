@@ -11,7 +11,7 @@ using namespace stocktest;
 
 namespace {
 
-#define BATCH "select mid,qty,rsprice,rdprice,sprice,dprice from mrplist where iid=11"
+#define OVERSEAS_BATCH "select mid,qty,rsprice,rdprice,sprice,dprice from mrplist where iid=11"
 
 // A stock-out line on batch rpid with its own amounts in the two currencies: the purchase
 // currency's unit price is twice the settlement one's, as the stock-in lines have it.
@@ -36,7 +36,7 @@ TEST_F(StockTest, OverseasBatchMovesByEachCurrencysOwnAmount)
     inhead(1);
     inline_(11, 1, Rebar, 10, 5);   // 10 at 5 settled, 10 in the purchase currency: 50 and 100
     ASSERT_TRUE(apply(PostIn, 1));
-    ASSERT_EQ(table(BATCH), QStringLiteral("1|10|10|100|5|50"));
+    ASSERT_EQ(table(OVERSEAS_BATCH), QStringLiteral("1|10|10|100|5|50"));
     const int batch = table("select fid from mrplist where iid=11").toInt();
 
     outhead(2);
@@ -61,7 +61,7 @@ TEST_F(StockTest, OverseasBatchMovesByEachCurrencysOwnAmount)
         const std::string where = "step " + std::to_string(++n);
         messages.clear();
         EXPECT_TRUE(apply(st.op, st.fid)) << where << " " << messages.join(u'\n').toStdString();
-        EXPECT_EQ(table(BATCH), QString::fromUtf8(st.batch)) << where;
+        EXPECT_EQ(table(OVERSEAS_BATCH), QString::fromUtf8(st.batch)) << where;
     }
 }
 
@@ -76,7 +76,7 @@ TEST_F(StockTest, OverseasReceiptReturnedInPartsGivesBackBothCurrencies)
     exec("insert into ibdetail (Fid,iid,pfid,idid,mid,qty,rprice,expense,amount,rsprice,rdprice,sprice,dprice,remark) "
          "values (11,1,0,0,1,3,90,10,100,33.33,100,45.83,137.49,'进')");
     ASSERT_TRUE(apply(PostIn, 1)) << messages.join(u'\n').toStdString();
-    ASSERT_EQ(table(BATCH), QStringLiteral("1|3|33.33|100|45.83|137.49"));
+    ASSERT_EQ(table(OVERSEAS_BATCH), QStringLiteral("1|3|33.33|100|45.83|137.49"));
 
     struct Part {
         int fid;
@@ -111,7 +111,7 @@ TEST_F(StockTest, OverseasReceiptReturnedInPartsGivesBackBothCurrencies)
         EXPECT_EQ(messages, p.fault ? QStringList{QString::fromUtf8(p.fault)} : QStringList());
         if (saved)
             EXPECT_TRUE(apply(PostIn, p.fid)) << messages.join(u'\n').toStdString();
-        EXPECT_EQ(table(BATCH), QString::fromUtf8(p.batch));
+        EXPECT_EQ(table(OVERSEAS_BATCH), QString::fromUtf8(p.batch));
     }
     // Stock and ledger balance back at nothing, both currencies' batch money given back whole.
     EXPECT_EQ(table("select qty,cost from msrglist where mid=1"), QStringLiteral("0|0"));

@@ -28,15 +28,22 @@ const char* const kCharCollation = "dpx_char";
 // collation, under a name of its own so that LIKE can tell a varchar value from an nvarchar one.
 const char* const kVaryingText = "dpx_varchar";
 
+// The collations are made only where they are missing: the server opens the locale's rules to make
+// one even when it is there already (tens of milliseconds a time, which every table with an
+// nchar column would pay).
 QString collationText()
 {
-    return QStringLiteral("create collation if not exists %1 (provider = icu, locale = '%2', deterministic = false)")
+    return QStringLiteral("do $dpxcoll$ begin if to_regcollation('%1') is null then "
+                          "create collation if not exists %1 (provider = icu, locale = '%2', deterministic = false); "
+                          "end if; end $dpxcoll$")
         .arg(QLatin1String(kNcharCollation), QLatin1String(rtl::kTextOrderLocale));
 }
 
 QString charCollationText()
 {
-    return QStringLiteral("create collation if not exists %1 from %2").arg(QLatin1String(kCharCollation), QLatin1String(kNcharCollation));
+    return QStringLiteral("do $dpxcoll$ begin if to_regcollation('%1') is null then "
+                          "create collation if not exists %1 from %2; end if; end $dpxcoll$")
+        .arg(QLatin1String(kCharCollation), QLatin1String(kNcharCollation));
 }
 
 QString varyingTextType()
@@ -872,18 +879,20 @@ QString columnsWhere(const QString& which)
         + which;
 }
 
-// The char and varchar columns of the database's tables without the collation.
-QString ncharUnmended()
+// The char and varchar columns of the database's tables without the collation (a condition on
+// the attribute a). The types are looked up once a statement (a subquery), not once a column.
+QString ncharUnmendedColumn()
 {
-    return columnsWhere(QStringLiteral(
-        "a.atttypid in ('bpchar'::regtype, coalesce(to_regtype('%3'), 'bpchar'::regtype)) "
-        "and a.attcollation not in (select oid from pg_collation where collname in ('%1', '%2'))")
-                            .arg(QLatin1String(kNcharCollation), QLatin1String(kCharCollation), QLatin1String(kVaryingText)));
+    return QStringLiteral("a.atttypid in ('bpchar'::regtype, (select coalesce(to_regtype('%3'), 'bpchar'::regtype))) "
+                          "and a.attcollation not in (select oid from pg_collation where collname in ('%1', '%2'))")
+        .arg(QLatin1String(kNcharCollation), QLatin1String(kCharCollation), QLatin1String(kVaryingText));
 }
+QString ncharUnmended() { return columnsWhere(ncharUnmendedColumn()); }
 
 // The case-insensitive text columns of the database's tables: the type varchar and nvarchar
 // columns had before.
-QString varyingUnmended() { return columnsWhere(QStringLiteral("a.atttypid = to_regtype('citext')")); }
+QString varyingUnmendedColumn() { return QStringLiteral("a.atttypid = (select to_regtype('citext'))"); }
+QString varyingUnmended() { return columnsWhere(varyingUnmendedColumn()); }
 
 } // namespace
 
@@ -1117,9 +1126,14 @@ QString OpeningWork()
                           "dpx_keeptype(anyelement,text)", "dpx_recursion(integer,integer)", "dpx_astype(anyelement,text,text)",
                           "dpx_cut(text)"})
         runTime << QStringLiteral("to_regprocedure('%1') is null").arg(QLatin1String(f));
-    return QStringLiteral("select exists (%1), exists (%2), to_regprocedure('dpx_isnull(anyelement,text,text)') is null, "
-                          "to_regprocedure('dpx_fold(text)') is null, %3, %4")
-        .arg(ncharUnmended(), varyingUnmended(), joins.join(QStringLiteral(" or ")), runTime.join(QStringLiteral(" or ")));
+    // The columns are looked at in one pass over the tables' columns: at the start of every
+    // session this is most of what the session's server process does first.
+    return QStringLiteral("select coalesce(bool_or(%1), false), coalesce(bool_or(%2), false), "
+                          "to_regprocedure('dpx_isnull(anyelement,text,text)') is null, "
+                          "to_regprocedure('dpx_fold(text)') is null, %3, %4 "
+                          "from pg_class t join pg_attribute a on a.attrelid = t.oid and a.attnum > 0 and not a.attisdropped "
+                          "where t.relnamespace = 'public'::regnamespace and t.relkind = 'r'")
+        .arg(ncharUnmendedColumn(), varyingUnmendedColumn(), joins.join(QStringLiteral(" or ")), runTime.join(QStringLiteral(" or ")));
 }
 
 QStringList DatabaseSetup()

@@ -70,7 +70,7 @@ PgEngine::PgEngine(const PgAddress& address, int timeoutSeconds)
     m_conn = open(master, &failure);
     if (!m_conn) {
         // A server that did not answer in the connection's time is not asked again.
-        if (waited.elapsed() >= qint64(std::max(m_timeoutSeconds - 1, 1)) * 1000) throw EOleException(ConnectFailureText(m_addr, failure));
+        if (waited.elapsed() >= qint64(std::max(connectSeconds() - 1, 1)) * 1000) throw EOleException(ConnectFailureText(m_addr, failure));
         makeRegistry(master);
         m_conn = connect(master);
     }
@@ -144,11 +144,18 @@ pg_conn* PgEngine::connect(const QString& serverDb) const
     return c;
 }
 
+int PgEngine::connectSeconds() const
+{
+    // The wait for a lock may be short, as a clerk's work wants it; the start of a session is the
+    // server's own work, which a busy server takes seconds over: it gets the usual wait at least.
+    return std::max(m_timeoutSeconds, 15);
+}
+
 pg_conn* PgEngine::open(const QString& serverDb, QString* failure) const
 {
     const QByteArray host = m_addr.host.toUtf8(), port = QByteArray::number(m_addr.port), db = serverDb.toUtf8(),
                      user = m_addr.user.toUtf8(), pw = m_addr.password.toUtf8(),
-                     timeout = QByteArray::number(m_timeoutSeconds),
+                     timeout = QByteArray::number(connectSeconds()),
                      options = "-c DateStyle=ISO,YMD -c lock_timeout=" + QByteArray::number(m_timeoutSeconds * 1000) +
                                " -c client_min_messages=warning -c standard_conforming_strings=on"
                                // A clerk's statements are short: compiling one costs more than it saves.

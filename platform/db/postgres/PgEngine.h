@@ -260,7 +260,8 @@ private:
     static QString quoteIdent(const QString& name);
 
     PgAddress m_addr;
-    int m_timeoutSeconds;
+    int m_timeoutSeconds;          // the wait for a lock, and for a new session at the least
+    int connectSeconds() const;    // the wait for a new session
     pg_conn* m_conn = nullptr;     // m_physical: BEGIN sent
     // The cancel request of m_conn's session, replaced with it (keepCancel), read by
     // CancelRunning from another thread under m_cancelLock.

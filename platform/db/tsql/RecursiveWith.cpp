@@ -42,7 +42,7 @@ bool isAlias(const Toks& t, int k, int to)
 }
 
 // The end of the select list of the member that begins at from (its SELECT).
-int selectListEnd(const Toks& t, int from, int to)
+int memberListEnd(const Toks& t, int from, int to)
 {
     for (int k = from + 1, depth = 0; k < to; ++k) {
         if (t[k].isOp("(")) ++depth;
@@ -59,7 +59,7 @@ Toks columnNames(const Toks& t, int from, int to, const Token& cte)
     int a = from + 1;
     while (a < to && oneOf(t[a], {"distinct", "all"})) ++a;
     if (a < to && t[a].isWord("top")) a = a + 1 < to && t[a + 1].isOp("(") ? matchParen(t, a + 1) + 1 : a + 2;
-    const int end = selectListEnd(t, from, to);
+    const int end = memberListEnd(t, from, to);
     Toks names;
     while (a < end) {
         int b = a;
@@ -142,7 +142,7 @@ Toks counted(const Toks& t, const Token& name, int columns, int open, int close,
         if (m && mb.unionAll) out << word(QStringLiteral("union")) << word(QStringLiteral("all"));
         else if (m) out << t[mb.from - 1];
         const bool recursive = m >= first;
-        const int listEnd = selectListEnd(t, mb.from, mb.to);
+        const int listEnd = memberListEnd(t, mb.from, mb.to);
         for (int k = mb.from; k < mb.to; ++k) {
             if (k == listEnd) {
                 out << op(QStringLiteral(","));

@@ -278,7 +278,7 @@ bool pastDoubleLiteral(const QString& number)
     while (lead < whole.size() && whole[lead] == u'0') ++lead;
     if (whole.size() - lead <= kDoubleWholeDigits) return false;
     bool fits = false;
-    whole.toLongLong(&fits);
+    (void)whole.toLongLong(&fits);
     return point >= 0 || !fits;
 }
 

@@ -29,13 +29,13 @@ inline bool OnServer() { return qEnvironmentVariable("DPX_TEST_ENGINE") == QLati
 inline QByteArray MaintenanceInfo(const QString& database = QStringLiteral("postgres"))
 {
     const pgdb::PgAddress a = pgdb::ParseAddress(ServerAddress());
-    return QStringLiteral("host=%1 port=%2 dbname='%3' connect_timeout=5%4")
+    return QStringLiteral("host=%1 port=%2 dbname='%3' connect_timeout=30%4")
         .arg(a.host).arg(a.port).arg(database)
         .arg(a.user.isEmpty() ? QString() : QStringLiteral(" user=") + a.user).toUtf8();
 }
 
 // Why the test server cannot be used, or an empty text: the address is not set, or the server
-// there does not answer (asked once per process, waiting at most a few seconds).
+// there does not answer (asked once per process, waiting at most half a minute for a busy server).
 inline QString ServerProblem()
 {
     if (ServerAddress().isEmpty())
