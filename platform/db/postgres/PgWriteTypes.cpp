@@ -12,6 +12,7 @@ tsql::WriteTarget serverTargets(const ColumnType& typeOf)
         const QString type = typeOf(table, column);
         if (type == u"integer" || type == u"smallint" || type == u"bigint") return 'i';
         if (type.startsWith(u"timestamp")) return 'd';
+        if (type == u"bit") return 'b';
         return '\0';
     };
 }
@@ -28,7 +29,16 @@ QString TsqlWriteTypes(const QString& pg, const ColumnType& typeOf, const tsql::
         const tsql::WrittenValue& v = *it;
         using F = tsql::WrittenValue;
         if (v.form == F::Blank) {
-            out.replace(v.from, v.to - v.from, v.target == 'i' ? QStringLiteral("0") : QStringLiteral("'1900-01-01'"));
+            out.replace(v.from, v.to - v.from, v.target == 'd' ? QStringLiteral("'1900-01-01'") : QStringLiteral("0"));
+        } else if (v.target == 'b') {
+            // a bit: 1 for any number but 0, as T-SQL stores it; a text converted to a number first
+            if (v.form == F::Whole || v.form == F::Decimal || v.form == F::Exponent) {
+                const bool zero = QStringView(out).sliced(v.numberFrom, v.to - v.numberFrom).toDouble() == 0;
+                out.replace(v.from, v.to - v.from, zero ? QStringLiteral("0") : QStringLiteral("1"));
+            } else if (v.form != F::Null && v.form != F::Mark) {
+                out.insert(v.to, QLatin1String("))"));
+                out.insert(v.from, QLatin1String("sign(abs("));
+            }
         } else if (v.target != 'i' || v.form == F::Whole || v.form == F::Null || v.form == F::Mark || (v.form == F::Text && !v.selected)) {
             // a text the server converts as T-SQL does, or refuses as T-SQL does; a bound value
             // is converted before it is bound
@@ -74,10 +84,17 @@ QVector<Variant> PgEngine::boundWriteValues(const QByteArray& targets, const QVe
     QVector<Variant> blanks;
     for (qsizetype i = 0; i < targets.size() && i < values.size(); ++i) {
         const Variant& v = values[i];
-        // A blank text is 0 to an integer column, 1900-01-01 to a datetime column.
+        // A blank text is 0 to an integer or bit column, 1900-01-01 to a datetime column; a
+        // number other than 0 is 1 to a bit column.
         if (targets[i] != 0 && v.Type() == VarType::String && v.AsStringView().trimmed().isEmpty()) {
             if (blanks.isEmpty()) blanks = values;
-            blanks[i] = targets[i] == 'i' ? Variant(qint64(0)) : Variant(QStringLiteral("1900-01-01"));
+            blanks[i] = targets[i] == 'd' ? Variant(QStringLiteral("1900-01-01")) : Variant(qint64(0));
+        } else if (targets[i] == 'b' && (v.Type() == VarType::Double || v.Type() == VarType::Currency || v.Type() == VarType::Integer)) {
+            if (blanks.isEmpty()) blanks = values;
+            const bool zero = v.Type() == VarType::Double     ? v.AsDoubleRaw() == 0
+                              : v.Type() == VarType::Currency ? v.AsCurrencyRaw().Raw() == 0
+                                                              : v.AsIntRaw() == 0;
+            blanks[i] = Variant(qint64(!zero));
         }
     }
     // and a double or a money value with decimals is cut toward zero in an integer column

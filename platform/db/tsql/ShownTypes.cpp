@@ -432,6 +432,42 @@ QVector<Token> WithDecimalDivisions(const QVector<Token>& in, Target target)
     return out;
 }
 
+namespace {
+
+// Whether t[a, b) is a value T-SQL gives a number type whatever it reads: SUM, COUNT or AVG of
+// something, or - * / or % at its own depth (+ may join texts).
+bool surelyNumber(const Toks& t, int a, int b)
+{
+    if (b - a >= 3 && oneOf(t[a], {"sum", "count", "count_big", "avg"}) && t[a + 1].isOp("(") && matchParen(t, a + 1) == b - 1)
+        return true;
+    for (int k = a, depth = 0; k < b; ++k) {
+        if (t[k].isOp("(")) ++depth;
+        else if (t[k].isOp(")")) --depth;
+        else if (depth == 0 && k > a && (t[k].isOp("-") || t[k].isOp("*") || t[k].isOp("/") || t[k].isOp("%"))) return true;
+    }
+    return false;
+}
+
+// Whether t[a, b) is a number literal of a whole value ("0.0", "-12.00"), which every number
+// type takes as it is.
+bool wholeLiteral(const Toks& t, int a, int b)
+{
+    const Token& x = t[b - 1];
+    if (x.kind != TokKind::Number || b - a > 2 || x.text.contains(u'e', Qt::CaseInsensitive)) return false;
+    const qsizetype point = x.text.indexOf(u'.');
+    for (qsizetype k = point + 1; point >= 0 && k < x.text.size(); ++k)
+        if (x.text[k] != u'0') return false;
+    return true;
+}
+
+// Whether t[a, b) is one column ("n", "l.n").
+bool loneColumn(const Toks& t, int a, int b)
+{
+    return (b - a == 1 && t[a].kind == TokKind::Word) || (b - a == 3 && t[a].kind == TokKind::Word && t[a + 1].isOp(".") && t[a + 2].kind == TokKind::Word);
+}
+
+} // namespace
+
 QVector<Token> WithIsNullTypes(const QVector<Token>& t, Target target)
 {
     Toks out;
@@ -444,6 +480,17 @@ QVector<Token> WithIsNullTypes(const QVector<Token>& t, Target target)
         if (commas != 1) continue;
         const NumType type = valueOf(t, i + 2, comma).number;
         const Value second = valueOf(t, comma + 1, close);
+        // ISNULL gives its first value's type: where the statement does not show it (a computed
+        // value), a number with decimals, or a text where the first is a number, would be taken
+        // as it is where T-SQL converts it (isnull(sum(n), 2.5) is 2 of an int column n)
+        const bool mark = close == comma + 2 && t[comma + 1].kind == TokKind::Word && t[comma + 1].text == u'?';
+        if (type.kind == NumType::None && !loneColumn(t, i + 2, comma) && !(comma == i + 3 && t[i + 2].isWord("null"))
+            && ((second.number.kind == NumType::Decimal && !wholeLiteral(t, comma + 1, close)) || second.number.kind == NumType::Float
+                || ((second.at >= 0 || mark) && surelyNumber(t, i + 2, comma))))
+            Refuse(QStringLiteral("ISNULL 的第一个值是类型不明的计算值，第二个值是%1（T-SQL 把第二个值转换为第一个值的类型）")
+                       .arg(second.at >= 0                                   ? QStringLiteral("文字")
+                            : mark               ? QStringLiteral("单独传入的值")
+                                                                             : QStringLiteral("带小数的数字")));
         if (type.kind == NumType::None || (second.at < 0 && !second.other && second.number.kind == NumType::None)) continue;
         // ISNULL(value of a shown number type, b): b converted to that type where it is taken
         out += t.mid(i + 1, comma - i);

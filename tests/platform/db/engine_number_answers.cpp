@@ -231,6 +231,41 @@ TEST_F(EngineNumberAnswers, SelectedAndUnlistedValuesIntoIntColumnsAreConverted)
     ExpectWrites(cases);
 }
 
+// A bit column stores 1 for any number but 0, as T-SQL does: written in the statement, bound,
+// selected or computed alike; a blank text is 0 and a text is converted to a number first.
+TEST_F(EngineNumberAnswers, BitColumnsStoreOneForAnyNumberButZero)
+{
+    Run(QStringLiteral("create table flags (k int, f bit)"));
+    const struct {
+        const char* sql;
+        QVector<Variant> values;
+        const char* want;   // the flags' f in k's order, as 0 and 1, or "!" and the message
+    } cases[] = {
+        {"insert into flags (k, f) values (1, 2), (2, 12.7), (3, -1), (4, 0), (5, 0.0), (6, ''), (7, '2'), (8, null)", {},
+         "1;1;1;0;0;0;1;NULL"},
+        {"insert into flags (k, f) values (1, ?), (2, ?), (3, ?), (4, ?)", {2.5, 0, Currency::FromRaw(-5000), QString()}, "1;0;1;0"},
+        {"insert into flags (k, f) select fid, amount / 7 from lines", {}, "1;1"},
+        {"insert into flags values (1, 3), (2, 0)", {}, "1;0"},
+        {"insert into flags (k, f) select 1, n - 10 from lines where fid = 1 union all select 2, s from lines where fid = 2", {}, "0;1"},
+        {"insert into flags (k, f) values (1, 'x')", {}, "!在将“varchar”值“x”转换成数字时失败，语句已终止。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Run(QStringLiteral("delete from flags"));
+        const DbStatement s(QString::fromUtf8(c.sql), c.values);
+        QString got = c.values.isEmpty() ? Outcome(s.text) : BoundOutcome(s);
+        if (got.isEmpty()) got = Outcome(QStringLiteral("select cast(f as int) from flags order by k"));
+        EXPECT_EQ(got.toStdString(), c.want);
+    }
+    Run(QStringLiteral("delete from flags"));
+    Run(QStringLiteral("insert into flags (k, f) values (1, 0)"));
+    Run(QStringLiteral("update flags set f = 5 where k = 1"));
+    EXPECT_EQ(Outcome(QStringLiteral("select count(*) from flags where f = 1")).toStdString(), "1");
+    Run(QStringLiteral("update flags set f = 0 where k = 1"));
+    Run(QStringLiteral("update flags set f = k * 0.5 where k = 1"));
+    EXPECT_EQ(Outcome(QStringLiteral("select count(*) from flags where f = 1")).toStdString(), "1");
+}
+
 // A blank text is a date to T-SQL: written into a datetime or smalldatetime column it is
 // 1900-01-01, on both engines.
 TEST_F(EngineNumberAnswers, BlankTextAsADate)
@@ -324,4 +359,25 @@ TEST_F(EngineNumberAnswers, IsNullTakesItsFirstValuesShownType)
         {QStringLiteral("select isnull(cast(null as int), '12.5')"), conversion("12.5")},
         {QStringLiteral("select isnull(cast(null as int), code) from lines where fid = 1"), conversion("abc")},
     });
+    // of a computed value the statement does not show the type of: a whole value and a text
+    // beside a value that may be one are taken as they are; a number with decimals, or a text
+    // beside a sure number, refused (T-SQL converts them to the computed value's type)
+    const auto refused = [](const char* second) {
+        return Refused(QStringLiteral("ISNULL 的第一个值是类型不明的计算值，第二个值是%1（T-SQL 把第二个值转换为第一个值的类型）").arg(QString::fromUtf8(second)));
+    };
+    const struct {
+        const char* sql;
+        QString want;
+    } computed[] = {
+        {"select isnull(sum(n), 0.00), isnull(max(code), 'none') from lines where fid > 5", QStringLiteral("0|none")},
+        {"select isnull(code + code, '') from lines where fid = 2", QStringLiteral("XX")},
+        {"select isnull(sum(n), 2.5) from lines where fid > 5", refused("带小数的数字")},
+        {"select isnull(n * 2, 'x') from lines", refused("文字")},
+        {"select isnull(count(*), '0') from lines", refused("文字")},
+        {"select isnull(sum(n), ?) from lines", refused("单独传入的值")},
+    };
+    for (const auto& c : computed) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(Outcome(QString::fromUtf8(c.sql)).toStdString(), c.want.toStdString());
+    }
 }

@@ -14,6 +14,7 @@ QString typeOfT(const QString& table, const QString& column)
     if (column == u"d") return QStringLiteral("timestamp without time zone");
     if (column == u"c") return QStringLiteral("text");
     if (column == u"a") return QStringLiteral("numeric");
+    if (column == u"f") return QStringLiteral("bit");
     return QString();
 }
 
@@ -69,6 +70,11 @@ TEST(PgWriteTypes, ValuesWrittenIntoIntAndDatetimeColumnsTakeTsqlsConversion)
         {"insert into u (n) values (12.7)", nullptr},
         {"select 12.7 from t where n = ''", nullptr},
         {"delete from t where n = 12.7", nullptr},
+        // a bit: 1 for any number but 0, a text or a computed value through the number's sign
+        {"insert into t (f, n) values (12.7, 1), (-0.0, 2), ('', 3), ('2', 4), (null, ?)",
+         "insert into t (f, n) values (1, 1), (0, 2), (0, 3), (sign(abs('2')), 4), (null, ?)"},
+        {"update t set f = a * 2 where f = 2", "update t set f = sign(abs(a * 2)) where f = 2"},
+        {"insert into t (f) select -1e2 union all select a from u", "insert into t (f) select 1 union all select sign(abs(a)) from u"},
     };
     expectConverted(cases);
 }
@@ -108,6 +114,7 @@ TEST(PgWriteTypes, BoundValuesOfIntAndDateColumnsAreKnownByTheirMarks)
         {"update t set c = ?, d = ? where n = ?", QByteArray("\0d\0", 3)},
         {"update t set c = ? where d = ?", QByteArray()},
         {"select n from t where n = ?", QByteArray()},
+        {"update t set f = ?, c = ? where n = ?", QByteArray("b\0\0", 3)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
