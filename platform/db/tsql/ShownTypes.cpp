@@ -3,6 +3,7 @@
 #include "Meanings.h"
 #include "TranslationParts.h"
 #include "platform/rtl/Exceptions.h"
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace tsql {
@@ -533,6 +534,23 @@ QVector<Token> WithCaseValueTypes(const QVector<Token>& t, Target target)
         }
         if (at.isEmpty()) continue;
         if (number.kind == NumType::None) {
+            bool sure = false;
+            for (const auto& [a, b] : valueSpans(t, i)) sure = sure || surelyNumber(t, a, b);
+            if (sure) {
+                // beside a value that is surely a number (n * 2, SUM(n)): a text converts to its
+                // type where it is the value, a text that is no number T-SQL's conversion error
+                // there, a whole number's text that number, whatever number type it is; a blank
+                // text or one of a number with decimals would follow the type
+                for (const int k : at) {
+                    const QString text = t[k].text.trimmed();
+                    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+                    if (text.isEmpty() || (LooksNumeric(text) && !whole.match(text).hasMatch()))
+                        Refuse(QStringLiteral("%1 的值中有文字“%2”和类型不明的数字（T-SQL 把文字转换为数字的类型）")
+                                   .arg(t[i].text.toUpper(), t[k].text));
+                    texts.insert(k, intType(QStringLiteral("int")));
+                }
+                continue;
+            }
             if (other) typedLikeColumns(t, i, at, typed);
             continue;
         }

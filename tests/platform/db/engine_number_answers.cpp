@@ -338,7 +338,21 @@ TEST_F(EngineNumberAnswers, TextsAmongColumnsTakeTheColumnsType)
         {QStringLiteral("select coalesce(n, 'none') from opt where k = 1"), conversion("none")},
         {QStringLiteral("select k from opt where coalesce(d, '') = cast('19000101' as datetime)"), QStringLiteral("1")},
         {QStringLiteral("select coalesce(d, 'x') from opt where k = 1"), Raised(tsql::DateError(QStringLiteral("x")))},
+        // beside a value computed as a number: a text converts to a number where it is taken
+        {QStringLiteral("select case when fid = 1 then 'x' else n * 2 end from lines where fid = 2"), QStringLiteral("14")},
+        {QStringLiteral("select case when fid = 1 then 'x' else n * 2 end from lines"), conversion("x")},
+        {QStringLiteral("select coalesce(sum(n), 'none') from lines where fid > 5"), conversion("none")},
+        {QStringLiteral("select case when fid = 1 then ' 12 ' else amount / 2 end + 1 from lines order by fid"), QStringLiteral("13;13.5")},
+        {QStringLiteral("select case when fid = 1 then 'x' else code + 'y' end from lines order by fid"), QStringLiteral("x;Xy")},
     });
+    // a blank text, or a text of a number with decimals, would take the computed number's type
+    for (const char* text : {"''", "'12.5'"}) {
+        const QString sql = QStringLiteral("select case when fid = 1 then %1 else n * 2 end from lines").arg(QLatin1String(text));
+        EXPECT_EQ(Outcome(sql).toStdString(),
+                  Refused(QStringLiteral("CASE 的值中有文字“%1”和类型不明的数字（T-SQL 把文字转换为数字的类型）")
+                              .arg(QString::fromLatin1(text).mid(1).chopped(1)))
+                      .toStdString());
+    }
 }
 
 // ISNULL takes the type of its first value: where the statement shows it (a number literal, a
