@@ -1,6 +1,7 @@
 #include "PgWriteTypes.h"
 #include "PgEngine.h"
 #include "platform/db/tsql/WrittenValues.h"
+#include <QRegularExpression>
 
 namespace pgdb {
 
@@ -21,9 +22,9 @@ tsql::WriteTarget serverTargets(const ColumnType& typeOf)
 
 QString TsqlWriteTypes(const QString& pg, const ColumnType& typeOf, const tsql::TableColumns& columnsOf)
 {
-    const std::vector<tsql::WrittenValue> values = tsql::WrittenValues(pg, serverTargets(typeOf), columnsOf);
+    QString out = tsql::WithStarsListed(pg, columnsOf);
+    const std::vector<tsql::WrittenValue> values = tsql::WrittenValues(out, serverTargets(typeOf), columnsOf);
     if (values.empty()) return pg;
-    QString out = pg;
     // last first, so that the places before each hold
     for (auto it = values.crbegin(); it != values.crend(); ++it) {
         const tsql::WrittenValue& v = *it;
@@ -38,6 +39,17 @@ QString TsqlWriteTypes(const QString& pg, const ColumnType& typeOf, const tsql::
             } else if (v.form != F::Null && v.form != F::Mark) {
                 out.insert(v.to, QLatin1String("))"));
                 out.insert(v.from, QLatin1String("sign(abs("));
+            }
+        } else if (v.target == 'd' && v.selected && (v.form == F::Text || v.form == F::Expression)) {
+            // a SELECT's value read as a date, as T-SQL converts it into the column (the texts of
+            // a UNION are texts to the server, which has no conversion of them in a write); a
+            // blank text literal there is 1900-01-01
+            static const QRegularExpression blankText(QStringLiteral("^cast\\('\\s*' as dpx_varchar\\)$"), QRegularExpression::CaseInsensitiveOption);
+            if (blankText.match(QStringView(out).sliced(v.from, v.to - v.from)).hasMatch()) {
+                out.replace(v.from, v.to - v.from, QStringLiteral("'1900-01-01'"));
+            } else {
+                out.insert(v.to, QLatin1String(" as timestamp)"));
+                out.insert(v.from, QLatin1String("cast("));
             }
         } else if (v.target != 'i' || v.form == F::Whole || v.form == F::Null || v.form == F::Mark || (v.form == F::Text && !v.selected)) {
             // a text the server converts as T-SQL does, or refuses as T-SQL does; a bound value
@@ -56,7 +68,8 @@ QString TsqlWriteTypes(const QString& pg, const ColumnType& typeOf, const tsql::
 
 QByteArray BoundWriteTargets(const QString& pg, const ColumnType& typeOf, const tsql::TableColumns& columnsOf)
 {
-    return tsql::WrittenMarks(pg, tsql::WrittenValues(pg, serverTargets(typeOf), columnsOf), '\0');
+    const QString listed = tsql::WithStarsListed(pg, columnsOf);
+    return tsql::WrittenMarks(listed, tsql::WrittenValues(listed, serverTargets(typeOf), columnsOf), '\0');
 }
 
 QString PgEngine::withWriteTypes(const QString& pg)

@@ -178,8 +178,9 @@ std::vector<tsql::WrittenValue> intWrites(sqlite3* db, const QString& sql)
 QString WithIntWrites(sqlite3* db, const QString& sql)
 {
     if (!tsql::BeginsWithWrite(sql)) return sql;
-    const std::vector<tsql::WrittenValue> values = intWrites(db, sql);
-    QString out = sql;
+    QString out = tsql::WithStarsListed(sql, [db](const QString& table) { return tableColumns(db, table); });
+    const std::vector<tsql::WrittenValue> values = intWrites(db, out);
+    if (values.empty()) return sql;
     for (auto it = values.crbegin(); it != values.crend(); ++it) {
         using F = tsql::WrittenValue;
         if (it->target == 'b') {
@@ -199,7 +200,8 @@ QString WithIntWrites(sqlite3* db, const QString& sql)
 QByteArray IntWriteMarks(sqlite3* db, const QString& sql)
 {
     if (!tsql::BeginsWithWrite(sql)) return QByteArray();
-    return tsql::WrittenMarks(sql, intWrites(db, sql), 'i');
+    const QString listed = tsql::WithStarsListed(sql, [db](const QString& table) { return tableColumns(db, table); });
+    return tsql::WrittenMarks(listed, intWrites(db, listed), 'i');
 }
 
 void RegisterIntValues(sqlite3* db)

@@ -266,6 +266,18 @@ TEST_F(EngineNumberAnswers, BitColumnsStoreOneForAnyNumberButZero)
     EXPECT_EQ(Outcome(QStringLiteral("select count(*) from flags where f = 1")).toStdString(), "1");
 }
 
+// A SELECT * of one table writes each of its columns as the SELECT listing them would.
+TEST_F(EngineNumberAnswers, SelectStarIntoIntColumnsConvertsEachColumn)
+{
+    Run(QStringLiteral("create table src (fid int, amount numeric(18, 4), n numeric(18, 4), code varchar(10), s varchar(10))"));
+    Run(QStringLiteral("insert into src values (9, 1, 12.7, 'c', ' 4 '), (10, 1, -0.5, 'd', ''), (11, 1, 1, 'e', '12.5')"));
+    const WriteCase cases[] = {
+        {"insert into lines select * from src where fid < 11", {}, "12|4;0|0"},
+        {"insert into lines select x.* from src x where fid = 11", {}, "!在将“varchar”值“12.5”转换成数字时失败，语句已终止。"},
+    };
+    ExpectWrites(cases);
+}
+
 // A blank text is a date to T-SQL: written into a datetime or smalldatetime column it is
 // 1900-01-01, on both engines.
 TEST_F(EngineNumberAnswers, BlankTextAsADate)
@@ -308,8 +320,10 @@ TEST_F(EngineNumberAnswers, BlankTextSelectedIntoADateColumn)
         {QStringLiteral("insert into days2 (k, d, sd) select 1, '', '  '"), QString()},
         {QStringLiteral("insert into days2 values (2, ' ', '')"), QString()},
         {QStringLiteral("insert into days2 select k + 2, '2024-03-15', '' from days2 where k = 1"), QString()},
+        {QStringLiteral("insert into days2 select 4, '2024-01-02', '2024-01-03' union all select 5, '20240104', ''"), QString()},
         {QStringLiteral("select k, d, sd from days2 order by k"),
-         QStringLiteral("1|1900-01-01|1900-01-01;2|1900-01-01|1900-01-01;3|2024-03-15|1900-01-01")},
+         QStringLiteral("1|1900-01-01|1900-01-01;2|1900-01-01|1900-01-01;3|2024-03-15|1900-01-01;4|2024-01-02|2024-01-03;"
+                        "5|2024-01-04|1900-01-01")},
     });
 }
 
