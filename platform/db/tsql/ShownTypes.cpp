@@ -436,7 +436,7 @@ QVector<Token> WithDecimalDivisions(const QVector<Token>& in, Target target)
 namespace {
 
 // Whether t[a, b) is a value T-SQL gives a number type whatever it reads: SUM, COUNT or AVG of
-// something, or - * / or % at its own depth (+ may join texts).
+// something, or * / or % at its own depth (+ may join texts, - subtract days from a date).
 bool surelyNumber(const Toks& t, int a, int b)
 {
     if (b - a >= 3 && oneOf(t[a], {"sum", "count", "count_big", "avg"}) && t[a + 1].isOp("(") && matchParen(t, a + 1) == b - 1)
@@ -444,7 +444,7 @@ bool surelyNumber(const Toks& t, int a, int b)
     for (int k = a, depth = 0; k < b; ++k) {
         if (t[k].isOp("(")) ++depth;
         else if (t[k].isOp(")")) --depth;
-        else if (depth == 0 && k > a && (t[k].isOp("-") || t[k].isOp("*") || t[k].isOp("/") || t[k].isOp("%"))) return true;
+        else if (depth == 0 && k > a && (t[k].isOp("*") || t[k].isOp("/") || t[k].isOp("%"))) return true;
     }
     return false;
 }
@@ -461,6 +461,17 @@ bool wholeLiteral(const Toks& t, int a, int b)
     return true;
 }
 
+// Whether a text converted to a number beside a value of a number type T-SQL does not show is
+// the same number whatever that type: a text that is no number (the conversion error) or a whole
+// number's; else the construct (its values) is refused.
+void refuseTypedText(const Token& text, const QString& construct)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString v = text.text.trimmed();
+    if (v.isEmpty() || (LooksNumeric(v) && !whole.match(v).hasMatch()))
+        Refuse(QStringLiteral("%1中的文字“%2”和类型不明的数字（T-SQL 把文字转换为数字的类型）").arg(construct, text.text));
+}
+
 // Whether t[a, b) is one column ("n", "l.n").
 bool loneColumn(const Toks& t, int a, int b)
 {
@@ -468,6 +479,43 @@ bool loneColumn(const Toks& t, int a, int b)
 }
 
 } // namespace
+
+QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
+{
+    if (target != Target::Embedded) return t;
+    QVector<int> texts;
+    for (int o = 1; o + 1 < t.size(); ++o) {
+        if (!translation::isComparison(t[o]) || t[o + 1].kind != TokKind::String) continue;
+        // the literal is the whole right operand
+        if (o + 2 < t.size()
+            && (t[o + 2].isOp("+") || t[o + 2].isOp("-") || t[o + 2].isOp("*") || t[o + 2].isOp("/") || t[o + 2].isOp("%")
+                || t[o + 2].isWord("collate")))
+            continue;
+        // the left operand: back to the word or bracket that begins it
+        int k = o - 1;
+        for (int depth = 0; k >= 0; --k) {
+            if (t[k].isOp(")")) {
+                ++depth;
+            } else if (t[k].isOp("(")) {
+                if (depth-- == 0) break;
+            } else if (depth == 0 && (t[k].isOp(",") || oneOf(t[k], {"and", "or", "not", "where", "on", "when", "having", "then",
+                                                                      "else", "select", "case", "between", "if", "set"}))) {
+                break;
+            }
+        }
+        if (!surelyNumber(t, k + 1, o)) continue;
+        refuseTypedText(t[o + 1], QStringLiteral("比较"));
+        texts << o + 1;
+    }
+    if (texts.isEmpty()) return t;
+    Toks out;
+    out.reserve(t.size() + 8 * texts.size());
+    for (int i = 0; i < t.size(); ++i) {
+        if (texts.contains(i)) out += converted(t[i], intType(QStringLiteral("int")), target);
+        else out << t[i];
+    }
+    return out;
+}
 
 QVector<Token> WithIsNullTypes(const QVector<Token>& t, Target target)
 {
@@ -542,11 +590,7 @@ QVector<Token> WithCaseValueTypes(const QVector<Token>& t, Target target)
                 // there, a whole number's text that number, whatever number type it is; a blank
                 // text or one of a number with decimals would follow the type
                 for (const int k : at) {
-                    const QString text = t[k].text.trimmed();
-                    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-                    if (text.isEmpty() || (LooksNumeric(text) && !whole.match(text).hasMatch()))
-                        Refuse(QStringLiteral("%1 的值中有文字“%2”和类型不明的数字（T-SQL 把文字转换为数字的类型）")
-                                   .arg(t[i].text.toUpper(), t[k].text));
+                    refuseTypedText(t[k], t[i].text.toUpper() + QStringLiteral(" 的值"));
                     texts.insert(k, intType(QStringLiteral("int")));
                 }
                 continue;

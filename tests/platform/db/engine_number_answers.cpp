@@ -359,14 +359,26 @@ TEST_F(EngineNumberAnswers, TextsAmongColumnsTakeTheColumnsType)
         {QStringLiteral("select case when fid = 1 then ' 12 ' else amount / 2 end + 1 from lines order by fid"), QStringLiteral("13;13.5")},
         {QStringLiteral("select case when fid = 1 then 'x' else code + 'y' end from lines order by fid"), QStringLiteral("x;Xy")},
     });
+    // compared with a value computed as a number, a text is that number (T-SQL converts it)
+    ExpectAll({
+        {QStringLiteral("select fid from lines where n * 2 = '20' or amount / 5 > ' 6 ' order by fid"), QStringLiteral("1")},
+        {QStringLiteral("select fid from lines where n * 2 > 'x'"), conversion("x")},
+        {QStringLiteral("select count(*) from lines having sum(n) >= '17'"), QStringLiteral("2")},
+    });
     // a blank text, or a text of a number with decimals, would take the computed number's type
     for (const char* text : {"''", "'12.5'"}) {
         const QString sql = QStringLiteral("select case when fid = 1 then %1 else n * 2 end from lines").arg(QLatin1String(text));
         EXPECT_EQ(Outcome(sql).toStdString(),
-                  Refused(QStringLiteral("CASE 的值中有文字“%1”和类型不明的数字（T-SQL 把文字转换为数字的类型）")
+                  Refused(QStringLiteral("CASE 的值中的文字“%1”和类型不明的数字（T-SQL 把文字转换为数字的类型）")
                               .arg(QString::fromLatin1(text).mid(1).chopped(1)))
                       .toStdString());
     }
+    // the server converts the text to the other value's type, as T-SQL does (12.5 is no int);
+    // the embedded engine, which does not know that type, refuses it
+    EXPECT_EQ(Outcome(QStringLiteral("select fid from lines where n * 2 > '12.5'")).toStdString(),
+              (pgtest::OnServer() ? conversion("12.5")
+                                  : Refused(QStringLiteral("比较中的文字“12.5”和类型不明的数字（T-SQL 把文字转换为数字的类型）")))
+                  .toStdString());
 }
 
 // ISNULL takes the type of its first value: where the statement shows it (a number literal, a
