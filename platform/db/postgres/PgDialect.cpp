@@ -943,12 +943,14 @@ QString TsqlTypes()
 {
     return QStringLiteral(
                "do $dpxtypes$ begin "
-               "if to_regprocedure('dpx_isnull(anyelement,text,text)') is not null then return; end if; "
+               "if to_regprocedure('dpx_isnull(anyelement,text,text,integer)') is not null then return; end if; "
                // ISNULL(column, b): the column's type named by the hint's tables (each "name
                // [alias]") and column ("[qualifier.]column"); a text column's size from its comment.
                // The texts read in collation "C", whatever the column's (its collation would be
-               // the function's).
-               "create function dpx_isnull(a anyelement, b text, hint text) returns anyelement language plpgsql stable as $i$ "
+               // the function's). b is the text of a number literal where number is 1: into an
+               // integer type it is cut toward zero; a text is converted as T-SQL converts a text
+               // there, a blank one 0, one of a number with decimals T-SQL's conversion error.
+               "create function dpx_isnull(a anyelement, b text, hint text, number integer) returns anyelement language plpgsql stable as $i$ "
                "declare r alias for $0; h text collate \"C\" := hint; ref text collate \"C\" := split_part(h, '|', 2); "
                "q text collate \"C\" := ''; col text collate \"C\"; t text collate \"C\"; rel text collate \"C\"; "
                "ty text collate \"C\"; size text collate \"C\"; "
@@ -964,7 +966,9 @@ QString TsqlTypes()
                "where x.attrelid = to_regclass(quote_ident(rel)) and x.attname = col and x.attnum > 0 and not x.attisdropped; "
                "exit when ty is not null; "
                "end loop; "
-               "if ty ~ '^(integer|smallint|bigint)' then execute format('select trunc(%L::numeric)', b) into r; "
+               "if ty ~ '^(integer|smallint|bigint)' and number = 0 and b ~ '^\\s*$' then r := 0; "
+               "elsif ty ~ '^(integer|smallint|bigint)' and number = 0 then execute format('select cast(%L as %s)', b, ty) into r; "
+               "elsif ty ~ '^(integer|smallint|bigint)' then execute format('select trunc(%L::numeric)', b) into r; "
                "elsif ty ~ '^(numeric|character[(])' then execute format('select cast(%L as %s)', b, ty) into r; "
                "elsif size is not null then r := left(b, size::int); "
                "else r := b; "
@@ -1129,7 +1133,7 @@ QString OpeningWork()
     // The columns are looked at in one pass over the tables' columns: at the start of every
     // session this is most of what the session's server process does first.
     return QStringLiteral("select coalesce(bool_or(%1), false), coalesce(bool_or(%2), false), "
-                          "to_regprocedure('dpx_isnull(anyelement,text,text)') is null, "
+                          "to_regprocedure('dpx_isnull(anyelement,text,text,integer)') is null, "
                           "to_regprocedure('dpx_fold(text)') is null, %3, %4 "
                           "from pg_class t join pg_attribute a on a.attrelid = t.oid and a.attnum > 0 and not a.attisdropped "
                           "where t.relnamespace = 'public'::regnamespace and t.relkind = 'r'")

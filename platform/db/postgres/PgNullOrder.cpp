@@ -1,4 +1,5 @@
 #include "PgNullOrder.h"
+#include "PgDialect.h"
 #include "PgEngine.h"
 #include <algorithm>
 #include <libpq-fe.h>
@@ -85,7 +86,8 @@ bool PgEngine::readColumns()
     if (m_notNull) return true;
     // Every column of the database at once: one exchange for the session, however many tables
     // its statements order or write.
-    PGresult* r = ask(m_conn, "select c.relname, a.attname, a.attnotnull, format_type(a.atttypid, -1) from pg_catalog.pg_attribute a "
+    PGresult* r = ask(m_conn, "select c.relname, a.attname, a.attnotnull, format_type(a.atttypid, -1), "
+                              "col_description(a.attrelid, a.attnum) from pg_catalog.pg_attribute a "
                               "join pg_catalog.pg_class c on c.oid = a.attrelid "
                               "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
                               "where n.nspname = 'public' and c.relkind in ('r', 'p', 'v') and a.attnum > 0 "
@@ -99,7 +101,10 @@ bool PgEngine::readColumns()
             (*m_notNull)[table].insert(column, qstrcmp(PQgetvalue(r, i, 2), "t") == 0);
             m_tableColumns[table] << column;
             const char* type = PQgetvalue(r, i, 3);
-            if (!qstrcmp(type, "integer") || !qstrcmp(type, "smallint") || !qstrcmp(type, "bigint") || !qstrncmp(type, "timestamp", 9))
+            // a bit column is a smallint whose comment says bit
+            if (!qstrcmp(type, "smallint") && ParseColumnComment(QString::fromUtf8(PQgetvalue(r, i, 4))).bit)
+                m_writtenTypes[table].insert(column, QStringLiteral("bit"));
+            else if (!qstrcmp(type, "integer") || !qstrcmp(type, "smallint") || !qstrcmp(type, "bigint") || !qstrncmp(type, "timestamp", 9))
                 m_writtenTypes[table].insert(column, QString::fromUtf8(type));
         }
     }

@@ -1,6 +1,7 @@
 #include "PgWriteTypes.h"
 #include "PgEngine.h"
 #include "platform/db/tsql/WrittenValues.h"
+#include <QRegularExpression>
 
 namespace pgdb {
 
@@ -12,6 +13,7 @@ tsql::WriteTarget serverTargets(const ColumnType& typeOf)
         const QString type = typeOf(table, column);
         if (type == u"integer" || type == u"smallint" || type == u"bigint") return 'i';
         if (type.startsWith(u"timestamp")) return 'd';
+        if (type == u"bit") return 'b';
         return '\0';
     };
 }
@@ -20,15 +22,35 @@ tsql::WriteTarget serverTargets(const ColumnType& typeOf)
 
 QString TsqlWriteTypes(const QString& pg, const ColumnType& typeOf, const tsql::TableColumns& columnsOf)
 {
-    const std::vector<tsql::WrittenValue> values = tsql::WrittenValues(pg, serverTargets(typeOf), columnsOf);
+    QString out = tsql::WithStarsListed(pg, columnsOf);
+    const std::vector<tsql::WrittenValue> values = tsql::WrittenValues(out, serverTargets(typeOf), columnsOf);
     if (values.empty()) return pg;
-    QString out = pg;
     // last first, so that the places before each hold
     for (auto it = values.crbegin(); it != values.crend(); ++it) {
         const tsql::WrittenValue& v = *it;
         using F = tsql::WrittenValue;
         if (v.form == F::Blank) {
-            out.replace(v.from, v.to - v.from, v.target == 'i' ? QStringLiteral("0") : QStringLiteral("'1900-01-01'"));
+            out.replace(v.from, v.to - v.from, v.target == 'd' ? QStringLiteral("'1900-01-01'") : QStringLiteral("0"));
+        } else if (v.target == 'b') {
+            // a bit: 1 for any number but 0, as T-SQL stores it; a text converted to a number first
+            if (v.form == F::Whole || v.form == F::Decimal || v.form == F::Exponent) {
+                const bool zero = QStringView(out).sliced(v.numberFrom, v.to - v.numberFrom).toDouble() == 0;
+                out.replace(v.from, v.to - v.from, zero ? QStringLiteral("0") : QStringLiteral("1"));
+            } else if (v.form != F::Null && v.form != F::Mark) {
+                out.insert(v.to, QLatin1String("))"));
+                out.insert(v.from, QLatin1String("sign(abs("));
+            }
+        } else if (v.target == 'd' && v.selected && (v.form == F::Text || v.form == F::Expression)) {
+            // a SELECT's value read as a date, as T-SQL converts it into the column (the texts of
+            // a UNION are texts to the server, which has no conversion of them in a write); a
+            // blank text literal there is 1900-01-01
+            static const QRegularExpression blankText(QStringLiteral("^cast\\('\\s*' as dpx_varchar\\)$"), QRegularExpression::CaseInsensitiveOption);
+            if (blankText.match(QStringView(out).sliced(v.from, v.to - v.from)).hasMatch()) {
+                out.replace(v.from, v.to - v.from, QStringLiteral("'1900-01-01'"));
+            } else {
+                out.insert(v.to, QLatin1String(" as timestamp)"));
+                out.insert(v.from, QLatin1String("cast("));
+            }
         } else if (v.target != 'i' || v.form == F::Whole || v.form == F::Null || v.form == F::Mark || (v.form == F::Text && !v.selected)) {
             // a text the server converts as T-SQL does, or refuses as T-SQL does; a bound value
             // is converted before it is bound
@@ -46,7 +68,8 @@ QString TsqlWriteTypes(const QString& pg, const ColumnType& typeOf, const tsql::
 
 QByteArray BoundWriteTargets(const QString& pg, const ColumnType& typeOf, const tsql::TableColumns& columnsOf)
 {
-    return tsql::WrittenMarks(pg, tsql::WrittenValues(pg, serverTargets(typeOf), columnsOf), '\0');
+    const QString listed = tsql::WithStarsListed(pg, columnsOf);
+    return tsql::WrittenMarks(listed, tsql::WrittenValues(listed, serverTargets(typeOf), columnsOf), '\0');
 }
 
 QString PgEngine::withWriteTypes(const QString& pg)
@@ -74,10 +97,17 @@ QVector<Variant> PgEngine::boundWriteValues(const QByteArray& targets, const QVe
     QVector<Variant> blanks;
     for (qsizetype i = 0; i < targets.size() && i < values.size(); ++i) {
         const Variant& v = values[i];
-        // A blank text is 0 to an integer column, 1900-01-01 to a datetime column.
+        // A blank text is 0 to an integer or bit column, 1900-01-01 to a datetime column; a
+        // number other than 0 is 1 to a bit column.
         if (targets[i] != 0 && v.Type() == VarType::String && v.AsStringView().trimmed().isEmpty()) {
             if (blanks.isEmpty()) blanks = values;
-            blanks[i] = targets[i] == 'i' ? Variant(qint64(0)) : Variant(QStringLiteral("1900-01-01"));
+            blanks[i] = targets[i] == 'd' ? Variant(QStringLiteral("1900-01-01")) : Variant(qint64(0));
+        } else if (targets[i] == 'b' && (v.Type() == VarType::Double || v.Type() == VarType::Currency || v.Type() == VarType::Integer)) {
+            if (blanks.isEmpty()) blanks = values;
+            const bool zero = v.Type() == VarType::Double     ? v.AsDoubleRaw() == 0
+                              : v.Type() == VarType::Currency ? v.AsCurrencyRaw().Raw() == 0
+                                                              : v.AsIntRaw() == 0;
+            blanks[i] = Variant(qint64(!zero));
         }
     }
     // and a double or a money value with decimals is cut toward zero in an integer column

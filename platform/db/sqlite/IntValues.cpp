@@ -8,6 +8,8 @@
 //    text of a number with decimals arrives as that number): a written text, a bound value and
 //    a computed value go through dpx_int where they are written (WithIntWrites: of INSERT ...
 //    VALUES, INSERT ... SELECT and UPDATE ... SET), so that it sees the text;
+//  - dpx_bit(x): the value a bit column keeps of x (1 for any number but 0), around every value
+//    but NULL written into a bit column, which has no conversion of its own;
 //  - dpx_sumint(sum, hint): T-SQL's SUM of int values is an int (tsql/IntSums.h). The engine sums
 //    integers in 64 bits; a sum past int's range fails as T-SQL's overflow where every column the
 //    summed value reads (the hint, tsql/Arithmetic.h) is an int, smallint or tinyint column, and
@@ -114,6 +116,31 @@ void fnInt(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
 }
 
+// dpx_bit(x): the value a bit column keeps of x, as T-SQL converts it: 1 for any number but 0,
+// a text read as a number first (a blank one 0, TRUE and FALSE their values, one that is no
+// number T-SQL's conversion error).
+void fnBit(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_INTEGER: sqlite3_result_int(ctx, sqlite3_value_int64(argv[0]) != 0); return;
+    case SQLITE_FLOAT: sqlite3_result_int(ctx, sqlite3_value_double(argv[0]) != 0); return;
+    default: break;
+    }
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) { sqlite3_result_int(ctx, 0); return; }
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) { sqlite3_result_int(ctx, 1); return; }
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    // a blob is an exact number of many digits; a text must be a number of T-SQL's spelling
+    if (!ok || (sqlite3_value_type(argv[0]) == SQLITE_TEXT && t.contains(u'e', Qt::CaseInsensitive))) {
+        failWith(ctx, tsql::ConversionError(text));
+        return;
+    }
+    sqlite3_result_int(ctx, d != 0);
+}
+
 // The columns of table in their order, in lower case (an INSERT without its column list writes them).
 QStringList tableColumns(sqlite3* db, const QString& table)
 {
@@ -142,7 +169,7 @@ std::vector<tsql::WrittenValue> intWrites(sqlite3* db, const QString& sql)
         QByteArray type;
         if (!ColumnDeclaredType(db, QString(), table, column, type)) return '\0';
         const QByteArray t = type.trimmed().toLower();
-        return intDeclared(t) || t == "bigint" ? 'i' : '\0';
+        return intDeclared(t) || t == "bigint" ? 'i' : t == "bit" ? 'b' : '\0';
     }, [db](const QString& table) { return tableColumns(db, table); });
 }
 
@@ -151,10 +178,18 @@ std::vector<tsql::WrittenValue> intWrites(sqlite3* db, const QString& sql)
 QString WithIntWrites(sqlite3* db, const QString& sql)
 {
     if (!tsql::BeginsWithWrite(sql)) return sql;
-    const std::vector<tsql::WrittenValue> values = intWrites(db, sql);
-    QString out = sql;
+    QString out = tsql::WithStarsListed(sql, [db](const QString& table) { return tableColumns(db, table); });
+    const std::vector<tsql::WrittenValue> values = intWrites(db, out);
+    if (values.empty()) return sql;
     for (auto it = values.crbegin(); it != values.crend(); ++it) {
         using F = tsql::WrittenValue;
+        if (it->target == 'b') {
+            // a bit column has no conversion of its own: every value but NULL goes through dpx_bit
+            if (it->form == F::Null) continue;
+            out.insert(it->to, u')');
+            out.insert(it->from, QLatin1String("dpx_bit("));
+            continue;
+        }
         if (it->form != F::Text && it->form != F::Mark && it->form != F::Expression) continue;
         out.insert(it->to, u')');
         out.insert(it->from, QLatin1String("dpx_int("));
@@ -165,13 +200,15 @@ QString WithIntWrites(sqlite3* db, const QString& sql)
 QByteArray IntWriteMarks(sqlite3* db, const QString& sql)
 {
     if (!tsql::BeginsWithWrite(sql)) return QByteArray();
-    return tsql::WrittenMarks(sql, intWrites(db, sql), 'i');
+    const QString listed = tsql::WithStarsListed(sql, [db](const QString& table) { return tableColumns(db, table); });
+    return tsql::WrittenMarks(listed, intWrites(db, listed), 'i');
 }
 
 void RegisterIntValues(sqlite3* db)
 {
     const int f = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(db, "dpx_int", 1, f, nullptr, fnInt, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_bit", 1, f, nullptr, fnBit, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_sumint", 2, f, nullptr, fnSumInt, nullptr, nullptr);
 }
 

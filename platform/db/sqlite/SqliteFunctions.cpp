@@ -1173,6 +1173,12 @@ void fnCast(sqlite3_context* ctx, int, sqlite3_value** argv)
     convertTo(ctx, argv[0], type, false);
 }
 
+bool isIntegerType(const QString& type)
+{
+    const QString base = type.section(u'(', 0, 0).trimmed();
+    return base == u"int" || base == u"integer" || base == u"smallint" || base == u"tinyint" || base == u"bigint";
+}
+
 // dpx_isnull(a, b, hint): ISNULL(a, b) of a column a (the hint names it, ColumnHint): b, where a
 // is null, converted to a's declared type, as T-SQL gives ISNULL the type of its first value.
 void fnIsNull(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1189,8 +1195,14 @@ void fnIsNull(sqlite3_context* ctx, int, sqlite3_value** argv)
         type = static_cast<QString*>(sqlite3_get_auxdata(ctx, 2));
         if (!type) { fail(ctx, QStringLiteral("out of memory")); return; }
     }
-    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) sqlite3_result_value(ctx, argv[0]);
-    else convertTo(ctx, argv[1], *type, true);
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+        sqlite3_result_value(ctx, argv[0]);
+    } else if (sqlite3_value_type(argv[1]) == SQLITE_TEXT && isIntegerType(*type)
+               && QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1])).trimmed().isEmpty()) {
+        sqlite3_result_int(ctx, 0);   // a blank text is 0 to T-SQL's integer types
+    } else {
+        convertTo(ctx, argv[1], *type, true);
+    }
 }
 
 // dpx_dec(text): the number text names, kept exact where a double would lose its whole digits

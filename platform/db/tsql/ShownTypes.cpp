@@ -3,6 +3,7 @@
 #include "Meanings.h"
 #include "TranslationParts.h"
 #include "platform/rtl/Exceptions.h"
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace tsql {
@@ -432,6 +433,90 @@ QVector<Token> WithDecimalDivisions(const QVector<Token>& in, Target target)
     return out;
 }
 
+namespace {
+
+// Whether t[a, b) is a value T-SQL gives a number type whatever it reads: SUM, COUNT or AVG of
+// something, or * / or % at its own depth (+ may join texts, - subtract days from a date).
+bool surelyNumber(const Toks& t, int a, int b)
+{
+    if (b - a >= 3 && oneOf(t[a], {"sum", "count", "count_big", "avg"}) && t[a + 1].isOp("(") && matchParen(t, a + 1) == b - 1)
+        return true;
+    for (int k = a, depth = 0; k < b; ++k) {
+        if (t[k].isOp("(")) ++depth;
+        else if (t[k].isOp(")")) --depth;
+        else if (depth == 0 && k > a && (t[k].isOp("*") || t[k].isOp("/") || t[k].isOp("%"))) return true;
+    }
+    return false;
+}
+
+// Whether t[a, b) is a number literal of a whole value ("0.0", "-12.00"), which every number
+// type takes as it is.
+bool wholeLiteral(const Toks& t, int a, int b)
+{
+    const Token& x = t[b - 1];
+    if (x.kind != TokKind::Number || b - a > 2 || x.text.contains(u'e', Qt::CaseInsensitive)) return false;
+    const qsizetype point = x.text.indexOf(u'.');
+    for (qsizetype k = point + 1; point >= 0 && k < x.text.size(); ++k)
+        if (x.text[k] != u'0') return false;
+    return true;
+}
+
+// Whether a text converted to a number beside a value of a number type T-SQL does not show is
+// the same number whatever that type: a text that is no number (the conversion error) or a whole
+// number's; else the construct (its values) is refused.
+void refuseTypedText(const Token& text, const QString& construct)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString v = text.text.trimmed();
+    if (v.isEmpty() || (LooksNumeric(v) && !whole.match(v).hasMatch()))
+        Refuse(QStringLiteral("%1中的文字“%2”和类型不明的数字（T-SQL 把文字转换为数字的类型）").arg(construct, text.text));
+}
+
+// Whether t[a, b) is one column ("n", "l.n").
+bool loneColumn(const Toks& t, int a, int b)
+{
+    return (b - a == 1 && t[a].kind == TokKind::Word) || (b - a == 3 && t[a].kind == TokKind::Word && t[a + 1].isOp(".") && t[a + 2].kind == TokKind::Word);
+}
+
+} // namespace
+
+QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
+{
+    if (target != Target::Embedded) return t;
+    QVector<int> texts;
+    for (int o = 1; o + 1 < t.size(); ++o) {
+        if (!translation::isComparison(t[o]) || t[o + 1].kind != TokKind::String) continue;
+        // the literal is the whole right operand
+        if (o + 2 < t.size()
+            && (t[o + 2].isOp("+") || t[o + 2].isOp("-") || t[o + 2].isOp("*") || t[o + 2].isOp("/") || t[o + 2].isOp("%")
+                || t[o + 2].isWord("collate")))
+            continue;
+        // the left operand: back to the word or bracket that begins it
+        int k = o - 1;
+        for (int depth = 0; k >= 0; --k) {
+            if (t[k].isOp(")")) {
+                ++depth;
+            } else if (t[k].isOp("(")) {
+                if (depth-- == 0) break;
+            } else if (depth == 0 && (t[k].isOp(",") || oneOf(t[k], {"and", "or", "not", "where", "on", "when", "having", "then",
+                                                                      "else", "select", "case", "between", "if", "set"}))) {
+                break;
+            }
+        }
+        if (!surelyNumber(t, k + 1, o)) continue;
+        refuseTypedText(t[o + 1], QStringLiteral("比较"));
+        texts << o + 1;
+    }
+    if (texts.isEmpty()) return t;
+    Toks out;
+    out.reserve(t.size() + 8 * texts.size());
+    for (int i = 0; i < t.size(); ++i) {
+        if (texts.contains(i)) out += converted(t[i], intType(QStringLiteral("int")), target);
+        else out << t[i];
+    }
+    return out;
+}
+
 QVector<Token> WithIsNullTypes(const QVector<Token>& t, Target target)
 {
     Toks out;
@@ -444,6 +529,17 @@ QVector<Token> WithIsNullTypes(const QVector<Token>& t, Target target)
         if (commas != 1) continue;
         const NumType type = valueOf(t, i + 2, comma).number;
         const Value second = valueOf(t, comma + 1, close);
+        // ISNULL gives its first value's type: where the statement does not show it (a computed
+        // value), a number with decimals, or a text where the first is a number, would be taken
+        // as it is where T-SQL converts it (isnull(sum(n), 2.5) is 2 of an int column n)
+        const bool mark = close == comma + 2 && t[comma + 1].kind == TokKind::Word && t[comma + 1].text == u'?';
+        if (type.kind == NumType::None && !loneColumn(t, i + 2, comma) && !(comma == i + 3 && t[i + 2].isWord("null"))
+            && ((second.number.kind == NumType::Decimal && !wholeLiteral(t, comma + 1, close)) || second.number.kind == NumType::Float
+                || ((second.at >= 0 || mark) && surelyNumber(t, i + 2, comma))))
+            Refuse(QStringLiteral("ISNULL 的第一个值是类型不明的计算值，第二个值是%1（T-SQL 把第二个值转换为第一个值的类型）")
+                       .arg(second.at >= 0                                   ? QStringLiteral("文字")
+                            : mark               ? QStringLiteral("单独传入的值")
+                                                                             : QStringLiteral("带小数的数字")));
         if (type.kind == NumType::None || (second.at < 0 && !second.other && second.number.kind == NumType::None)) continue;
         // ISNULL(value of a shown number type, b): b converted to that type where it is taken
         out += t.mid(i + 1, comma - i);
@@ -486,6 +582,19 @@ QVector<Token> WithCaseValueTypes(const QVector<Token>& t, Target target)
         }
         if (at.isEmpty()) continue;
         if (number.kind == NumType::None) {
+            bool sure = false;
+            for (const auto& [a, b] : valueSpans(t, i)) sure = sure || surelyNumber(t, a, b);
+            if (sure) {
+                // beside a value that is surely a number (n * 2, SUM(n)): a text converts to its
+                // type where it is the value, a text that is no number T-SQL's conversion error
+                // there, a whole number's text that number, whatever number type it is; a blank
+                // text or one of a number with decimals would follow the type
+                for (const int k : at) {
+                    refuseTypedText(t[k], t[i].text.toUpper() + QStringLiteral(" 的值"));
+                    texts.insert(k, intType(QStringLiteral("int")));
+                }
+                continue;
+            }
             if (other) typedLikeColumns(t, i, at, typed);
             continue;
         }

@@ -24,6 +24,14 @@ namespace tsql {
 // type the server gives them; hint: the columns, whose declared types the embedded engine reads).
 QVector<Token> WithCaseValueTypes(const QVector<Token>& t, Target target);
 
+// For the embedded engine, t with each text literal compared with a value surely computed as a
+// number (SUM, COUNT, AVG, * / or %: `n * 2 > 'x'`) written as a conversion to a number, as
+// T-SQL converts it there (a text that is no number its conversion error, a whole number's text
+// that number); a blank text or one of a number with decimals, whose value would follow the
+// number's type, is refused. The engine itself would compare a number with a text as unequal.
+// The server converts such a text by the other operand's type: t as it is.
+QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target);
+
 // t with the second value of each ISNULL whose first value's type the statement shows (a number
 // literal, a CAST to a number type) converted to that type, as T-SQL gives ISNULL the type of
 // its first value: a text literal where it is the value taken (converted, as a CASE's), any

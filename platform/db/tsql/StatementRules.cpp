@@ -314,7 +314,12 @@ int typedIsNull(const Toks& in, int i, Target target, Toks& out)
     } else if (sign) {
         out << in[comma + 1];
     }
-    out << v << op(QStringLiteral(",")) << ColumnHint({ref}) << op(QStringLiteral(")"));
+    out << v << op(QStringLiteral(",")) << ColumnHint({ref});
+    // the server's function is told a number's text from a text's (into an integer column the one
+    // is cut, the other converted as a text)
+    if (target == Target::Server)
+        out << op(QStringLiteral(",")) << MakeToken(TokKind::Number, value.kind == TokKind::Number ? QStringLiteral("1") : QStringLiteral("0"), true);
+    out << op(QStringLiteral(")"));
     return close;
 }
 
@@ -327,7 +332,7 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target, Mar
     // What T-SQL's types and clauses mean where the engines' own SQL means otherwise (ShownTypes.h,
     // RecursiveWith.h, QueryRefusals.h).
     Toks in = WithRecursionLimit(WithSubtotals(input, target == Target::Embedded));
-    in = WithCaseValueTypes(WithIsNullTypes(WithRoundTypes(in), target), target);
+    in = WithComparedTexts(WithCaseValueTypes(WithIsNullTypes(WithRoundTypes(in), target), target), target);
     in = unqualifiedSetColumns(WithDecimalDivisions(in, target));
     Toks out;
     out.reserve(in.size() + 8);

@@ -1,5 +1,6 @@
 #include "WrittenValues.h"
 #include "SqlLexer.h"
+#include "Tokenizer.h"
 #include <QStringList>
 #include <cmath>
 
@@ -206,6 +207,49 @@ std::vector<WrittenValue> WrittenValues(QStringView sql, const WriteTarget& targ
             if (!w.op(end, u',')) break;
             i = end + 1;
         }
+    }
+    return out;
+}
+
+QString WithStarsListed(const QString& sql, const TableColumns& columnsOf)
+{
+    if (!columnsOf || !sql.contains(u'*') || !BeginsWithWrite(sql)) return sql;
+    SqlLexer lex(sql);
+    WriteTokens w(lex);
+    for (SqlToken t = lex.next(); t.kind != SqlKind::End; t = lex.next()) {
+        if (t.kind == SqlKind::Unclosed) return sql;
+        w.t.push_back(t);
+    }
+    if (!(w.word(0, "insert") && w.word(1, "into"))) return sql;
+    QString out = sql;
+    // last first, so that the places before each hold
+    for (int i = w.size() - 1; i > 2; --i) {
+        if (!w.op(i, u'*') || !w.word(i + 1, "from")) continue;
+        const bool qualified = w.op(i - 1, u'.') && w.name(i - 2);
+        const int before = qualified ? i - 3 : i - 1;
+        if (!(w.word(before, "select") || ((w.word(before, "distinct") || w.word(before, "all")) && w.word(before - 1, "select"))))
+            continue;
+        // FROM one table [alias], then the end of the SELECT
+        int k = i + 2;
+        if (!w.name(k)) continue;
+        const int table = w.op(k + 1, u'.') && w.name(k + 2) ? k + 2 : k;
+        k = table + 1;
+        if (w.word(k, "as")) ++k;
+        static const char* const ends[] = {"where", "group", "having", "order", "union", "except", "intersect", "option"};
+        bool aliased = w.name(k);
+        for (const char* e : ends) aliased = aliased && !w.word(k, e);
+        if (aliased) ++k;
+        bool ended = k >= w.size() || w.op(k, u';') || w.op(k, u')');
+        for (const char* e : ends) ended = ended || w.word(k, e);
+        if (!ended) continue;
+        const SqlToken& named = w.t[size_t(table)];
+        const QStringList columns = columnsOf((named.kind == SqlKind::Word ? w.lex.text(named) : w.lex.inner(named)).toString().toLower());
+        if (columns.isEmpty()) continue;
+        const QString prefix = qualified ? w.lex.text(w.t[size_t(i - 2)]).toString() + u'.' : QString();
+        QStringList listed;
+        for (const QString& c : columns) listed << prefix + QuoteAlways(c);
+        const qsizetype from = w.t[size_t(qualified ? i - 2 : i)].from;
+        out.replace(from, w.t[size_t(i)].to - from, listed.join(QStringLiteral(", ")));
     }
     return out;
 }

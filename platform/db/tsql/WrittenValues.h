@@ -45,6 +45,13 @@ using TableColumns = std::function<QStringList(const QString& table)>;
 // targetOf and columnsOf in lower case.
 std::vector<WrittenValue> WrittenValues(QStringView sql, const WriteTarget& targetOf, const TableColumns& columnsOf = {});
 
+// sql with each "*" (or "alias.*") that is the whole list of a SELECT of an INSERT ... SELECT
+// written as the columns of the one table the SELECT reads (columnsOf; "select * from u where
+// ..." is "select k, n, c from u where ..."), so that WrittenValues reads its values one by
+// one; sql as it is where it has none, or where the SELECT reads a join, a subquery or a table
+// columnsOf does not know.
+QString WithStarsListed(const QString& sql, const TableColumns& columnsOf);
+
 // For each "?" mark of sql in its order: target where the mark is the whole value written into a
 // column of that target (values: WrittenValues of sql; a target of 0: a column of any target,
 // marked with its own), 0 where it is anything else. Empty when no mark is one.

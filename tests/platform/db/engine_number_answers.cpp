@@ -231,6 +231,53 @@ TEST_F(EngineNumberAnswers, SelectedAndUnlistedValuesIntoIntColumnsAreConverted)
     ExpectWrites(cases);
 }
 
+// A bit column stores 1 for any number but 0, as T-SQL does: written in the statement, bound,
+// selected or computed alike; a blank text is 0 and a text is converted to a number first.
+TEST_F(EngineNumberAnswers, BitColumnsStoreOneForAnyNumberButZero)
+{
+    Run(QStringLiteral("create table flags (k int, f bit)"));
+    const struct {
+        const char* sql;
+        QVector<Variant> values;
+        const char* want;   // the flags' f in k's order, as 0 and 1, or "!" and the message
+    } cases[] = {
+        {"insert into flags (k, f) values (1, 2), (2, 12.7), (3, -1), (4, 0), (5, 0.0), (6, ''), (7, '2'), (8, null)", {},
+         "1;1;1;0;0;0;1;NULL"},
+        {"insert into flags (k, f) values (1, ?), (2, ?), (3, ?), (4, ?)", {2.5, 0, Currency::FromRaw(-5000), QString()}, "1;0;1;0"},
+        {"insert into flags (k, f) select fid, amount / 7 from lines", {}, "1;1"},
+        {"insert into flags values (1, 3), (2, 0)", {}, "1;0"},
+        {"insert into flags (k, f) select 1, n - 10 from lines where fid = 1 union all select 2, s from lines where fid = 2", {}, "0;1"},
+        {"insert into flags (k, f) values (1, 'x')", {}, "!在将“varchar”值“x”转换成数字时失败，语句已终止。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Run(QStringLiteral("delete from flags"));
+        const DbStatement s(QString::fromUtf8(c.sql), c.values);
+        QString got = c.values.isEmpty() ? Outcome(s.text) : BoundOutcome(s);
+        if (got.isEmpty()) got = Outcome(QStringLiteral("select cast(f as int) from flags order by k"));
+        EXPECT_EQ(got.toStdString(), c.want);
+    }
+    Run(QStringLiteral("delete from flags"));
+    Run(QStringLiteral("insert into flags (k, f) values (1, 0)"));
+    Run(QStringLiteral("update flags set f = 5 where k = 1"));
+    EXPECT_EQ(Outcome(QStringLiteral("select count(*) from flags where f = 1")).toStdString(), "1");
+    Run(QStringLiteral("update flags set f = 0 where k = 1"));
+    Run(QStringLiteral("update flags set f = k * 0.5 where k = 1"));
+    EXPECT_EQ(Outcome(QStringLiteral("select count(*) from flags where f = 1")).toStdString(), "1");
+}
+
+// A SELECT * of one table writes each of its columns as the SELECT listing them would.
+TEST_F(EngineNumberAnswers, SelectStarIntoIntColumnsConvertsEachColumn)
+{
+    Run(QStringLiteral("create table src (fid int, amount numeric(18, 4), n numeric(18, 4), code varchar(10), s varchar(10))"));
+    Run(QStringLiteral("insert into src values (9, 1, 12.7, 'c', ' 4 '), (10, 1, -0.5, 'd', ''), (11, 1, 1, 'e', '12.5')"));
+    const WriteCase cases[] = {
+        {"insert into lines select * from src where fid < 11", {}, "12|4;0|0"},
+        {"insert into lines select x.* from src x where fid = 11", {}, "!在将“varchar”值“12.5”转换成数字时失败，语句已终止。"},
+    };
+    ExpectWrites(cases);
+}
+
 // A blank text is a date to T-SQL: written into a datetime or smalldatetime column it is
 // 1900-01-01, on both engines.
 TEST_F(EngineNumberAnswers, BlankTextAsADate)
@@ -273,8 +320,10 @@ TEST_F(EngineNumberAnswers, BlankTextSelectedIntoADateColumn)
         {QStringLiteral("insert into days2 (k, d, sd) select 1, '', '  '"), QString()},
         {QStringLiteral("insert into days2 values (2, ' ', '')"), QString()},
         {QStringLiteral("insert into days2 select k + 2, '2024-03-15', '' from days2 where k = 1"), QString()},
+        {QStringLiteral("insert into days2 select 4, '2024-01-02', '2024-01-03' union all select 5, '20240104', ''"), QString()},
         {QStringLiteral("select k, d, sd from days2 order by k"),
-         QStringLiteral("1|1900-01-01|1900-01-01;2|1900-01-01|1900-01-01;3|2024-03-15|1900-01-01")},
+         QStringLiteral("1|1900-01-01|1900-01-01;2|1900-01-01|1900-01-01;3|2024-03-15|1900-01-01;4|2024-01-02|2024-01-03;"
+                        "5|2024-01-04|1900-01-01")},
     });
 }
 
@@ -303,7 +352,33 @@ TEST_F(EngineNumberAnswers, TextsAmongColumnsTakeTheColumnsType)
         {QStringLiteral("select coalesce(n, 'none') from opt where k = 1"), conversion("none")},
         {QStringLiteral("select k from opt where coalesce(d, '') = cast('19000101' as datetime)"), QStringLiteral("1")},
         {QStringLiteral("select coalesce(d, 'x') from opt where k = 1"), Raised(tsql::DateError(QStringLiteral("x")))},
+        // beside a value computed as a number: a text converts to a number where it is taken
+        {QStringLiteral("select case when fid = 1 then 'x' else n * 2 end from lines where fid = 2"), QStringLiteral("14")},
+        {QStringLiteral("select case when fid = 1 then 'x' else n * 2 end from lines"), conversion("x")},
+        {QStringLiteral("select coalesce(sum(n), 'none') from lines where fid > 5"), conversion("none")},
+        {QStringLiteral("select case when fid = 1 then ' 12 ' else amount / 2 end + 1 from lines order by fid"), QStringLiteral("13;13.5")},
+        {QStringLiteral("select case when fid = 1 then 'x' else code + 'y' end from lines order by fid"), QStringLiteral("x;Xy")},
     });
+    // compared with a value computed as a number, a text is that number (T-SQL converts it)
+    ExpectAll({
+        {QStringLiteral("select fid from lines where n * 2 = '20' or amount / 5 > ' 6 ' order by fid"), QStringLiteral("1")},
+        {QStringLiteral("select fid from lines where n * 2 > 'x'"), conversion("x")},
+        {QStringLiteral("select count(*) from lines having sum(n) >= '17'"), QStringLiteral("2")},
+    });
+    // a blank text, or a text of a number with decimals, would take the computed number's type
+    for (const char* text : {"''", "'12.5'"}) {
+        const QString sql = QStringLiteral("select case when fid = 1 then %1 else n * 2 end from lines").arg(QLatin1String(text));
+        EXPECT_EQ(Outcome(sql).toStdString(),
+                  Refused(QStringLiteral("CASE 的值中的文字“%1”和类型不明的数字（T-SQL 把文字转换为数字的类型）")
+                              .arg(QString::fromLatin1(text).mid(1).chopped(1)))
+                      .toStdString());
+    }
+    // the server converts the text to the other value's type, as T-SQL does (12.5 is no int);
+    // the embedded engine, which does not know that type, refuses it
+    EXPECT_EQ(Outcome(QStringLiteral("select fid from lines where n * 2 > '12.5'")).toStdString(),
+              (pgtest::OnServer() ? conversion("12.5")
+                                  : Refused(QStringLiteral("比较中的文字“12.5”和类型不明的数字（T-SQL 把文字转换为数字的类型）")))
+                  .toStdString());
 }
 
 // ISNULL takes the type of its first value: where the statement shows it (a number literal, a
@@ -324,4 +399,25 @@ TEST_F(EngineNumberAnswers, IsNullTakesItsFirstValuesShownType)
         {QStringLiteral("select isnull(cast(null as int), '12.5')"), conversion("12.5")},
         {QStringLiteral("select isnull(cast(null as int), code) from lines where fid = 1"), conversion("abc")},
     });
+    // of a computed value the statement does not show the type of: a whole value and a text
+    // beside a value that may be one are taken as they are; a number with decimals, or a text
+    // beside a sure number, refused (T-SQL converts them to the computed value's type)
+    const auto refused = [](const char* second) {
+        return Refused(QStringLiteral("ISNULL 的第一个值是类型不明的计算值，第二个值是%1（T-SQL 把第二个值转换为第一个值的类型）").arg(QString::fromUtf8(second)));
+    };
+    const struct {
+        const char* sql;
+        QString want;
+    } computed[] = {
+        {"select isnull(sum(n), 0.00), isnull(max(code), 'none') from lines where fid > 5", QStringLiteral("0|none")},
+        {"select isnull(code + code, '') from lines where fid = 2", QStringLiteral("XX")},
+        {"select isnull(sum(n), 2.5) from lines where fid > 5", refused("带小数的数字")},
+        {"select isnull(n * 2, 'x') from lines", refused("文字")},
+        {"select isnull(count(*), '0') from lines", refused("文字")},
+        {"select isnull(sum(n), ?) from lines", refused("单独传入的值")},
+    };
+    for (const auto& c : computed) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(Outcome(QString::fromUtf8(c.sql)).toStdString(), c.want.toStdString());
+    }
 }

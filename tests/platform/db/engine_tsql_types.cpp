@@ -135,6 +135,13 @@ TEST_F(EngineTsqlTypes, IsNullTakesTheTypeOfItsFirstValue)
         {QStringLiteral("select fid from blanks where isnull(n, 0.5) = 0"), QStringLiteral("1")},
         {QStringLiteral("select isnull(n, 'x') from blanks where fid = 1"), Raised(tsql::ConversionError(QStringLiteral("x")))},
         {QStringLiteral("select isnull(n, 0), isnull(null, 2.5) from blanks where fid = 1"), QStringLiteral("0|2.5")},
+        // a text into the int: a whole number's text is that number, a blank one 0, one with
+        // decimals T-SQL's conversion error (the number 12.5 is cut)
+        {QStringLiteral("select isnull(n, ' 12 '), isnull(n, ''), isnull(n, '  ') + 1, isnull(n, 12.5) from blanks where fid = 1"),
+         QStringLiteral("12|0|1|12")},
+        {QStringLiteral("select isnull(n, '12.5') from blanks where fid = 1"), Raised(tsql::ConversionError(QStringLiteral("12.5")))},
+        {QStringLiteral("select isnull(n, '12.5'), isnull(v, '2.125') from blanks where fid = 2"), QStringLiteral("7|1.5")},
+        {QStringLiteral("select isnull(v, '2.125') from blanks where fid = 1"), QStringLiteral("2.13")},
     });
 }
 

@@ -14,6 +14,7 @@ QString typeOfT(const QString& table, const QString& column)
     if (column == u"d") return QStringLiteral("timestamp without time zone");
     if (column == u"c") return QStringLiteral("text");
     if (column == u"a") return QStringLiteral("numeric");
+    if (column == u"f") return QStringLiteral("bit");
     return QString();
 }
 
@@ -57,8 +58,11 @@ TEST(PgWriteTypes, ValuesWrittenIntoIntAndDatetimeColumnsTakeTsqlsConversion)
          "insert into t (n, s) select distinct dpx_cut(a) n, dpx_cut(f(a, 1)) \"s\" from u union all select dpx_cut('7'), dpx_cut(b) from v order by 1"},
         {"insert into t (n, c) select case when k = 1 then 2.5 else a end, 'x' from u",
          "insert into t (n, c) select dpx_cut(case when k = 1 then 2.5 else a end), 'x' from u"},
+        {"insert into t (d, c) select '2024-03-15', 'x' union select cast('20240316' as dpx_varchar), c from u",
+         "insert into t (d, c) select cast('2024-03-15' as timestamp), 'x' union select cast(cast('20240316' as dpx_varchar) as timestamp), c from u"},
+        {"insert into t (d) select cast(' ' as dpx_varchar) union all select d from u", "insert into t (d) select '1900-01-01' union all select cast(d as timestamp) from u"},
         {"insert into t (n, d) select ?, '' except select (select max(a) from u), d from w",
-         "insert into t (n, d) select ?, '1900-01-01' except select dpx_cut((select max(a) from u)), d from w"},
+         "insert into t (n, d) select ?, '1900-01-01' except select dpx_cut((select max(a) from u)), cast(d as timestamp) from w"},
         // what is not read: a "*" in a SELECT's list, a list of other length, values without the
         // table's columns, another table
         {"insert into t (n, c) select * from u", nullptr},
@@ -69,6 +73,11 @@ TEST(PgWriteTypes, ValuesWrittenIntoIntAndDatetimeColumnsTakeTsqlsConversion)
         {"insert into u (n) values (12.7)", nullptr},
         {"select 12.7 from t where n = ''", nullptr},
         {"delete from t where n = 12.7", nullptr},
+        // a bit: 1 for any number but 0, a text or a computed value through the number's sign
+        {"insert into t (f, n) values (12.7, 1), (-0.0, 2), ('', 3), ('2', 4), (null, ?)",
+         "insert into t (f, n) values (1, 1), (0, 2), (0, 3), (sign(abs('2')), 4), (null, ?)"},
+        {"update t set f = a * 2 where f = 2", "update t set f = sign(abs(a * 2)) where f = 2"},
+        {"insert into t (f) select -1e2 union all select a from u", "insert into t (f) select 1 union all select sign(abs(a)) from u"},
     };
     expectConverted(cases);
 }
@@ -82,7 +91,7 @@ TEST(PgWriteTypes, ValuesWithoutTheirColumnsTakeTheTablesOrder)
     const WriteCase cases[] = {
         {"insert into t values ('a', 12.7, '', -1.5)", "insert into t values ('a', 12, '1900-01-01', -1)"},
         {"insert into t values ('a', 1, null, 2), ('b', '', ?, a + 1)", "insert into t values ('a', 1, null, 2), ('b', 0, ?, dpx_cut(a + 1))"},
-        {"insert into t select c, 2.5, d, s * 1.5 from u", "insert into t select c, 2, d, dpx_cut(s * 1.5) from u"},
+        {"insert into t select c, 2.5, d, s * 1.5 from u", "insert into t select c, 2, cast(d as timestamp), dpx_cut(s * 1.5) from u"},
         // as many values as the table's columns, or none converted
         {"insert into t values ('a', 12.7, '')", nullptr},
         {"insert into t values ('a', 12.7, '', 1, 2)", nullptr},
@@ -90,6 +99,18 @@ TEST(PgWriteTypes, ValuesWithoutTheirColumnsTakeTheTablesOrder)
         {"insert into u values (12.7)", nullptr},
     };
     expectConverted(cases, columnsOf);
+    // a SELECT's "*" of one table is that table's columns
+    const auto withU = [&columnsOf](const QString& table) { return table == u"u" ? QStringList{"x", "y", "z", "w"} : columnsOf(table); };
+    const WriteCase stars[] = {
+        {"insert into t select * from u where y > 1", "insert into t select \"x\", dpx_cut(\"y\"), cast(\"z\" as timestamp), dpx_cut(\"w\") from u where y > 1"},
+        {"insert into t (c, n, d, s) select distinct v.* from public.u as v order by 1",
+         "insert into t (c, n, d, s) select distinct v.\"x\", dpx_cut(v.\"y\"), cast(v.\"z\" as timestamp), dpx_cut(v.\"w\") from public.u as v order by 1"},
+        {"insert into t select * from u join v on u.x = v.x", nullptr},
+        {"insert into t select * from (select 1) q", nullptr},
+        {"insert into t select * from nosuch", nullptr},
+        {"insert into t (n) select * from u", nullptr},
+    };
+    expectConverted(stars, withU);
     EXPECT_EQ(pgdb::BoundWriteTargets(QStringLiteral("insert into t values (?, ?, ?, ?)"), typeOfT, columnsOf).toHex().toStdString(),
               QByteArray("\0idi", 4).toHex().toStdString());
 }
@@ -108,6 +129,7 @@ TEST(PgWriteTypes, BoundValuesOfIntAndDateColumnsAreKnownByTheirMarks)
         {"update t set c = ?, d = ? where n = ?", QByteArray("\0d\0", 3)},
         {"update t set c = ? where d = ?", QByteArray()},
         {"select n from t where n = ?", QByteArray()},
+        {"update t set f = ?, c = ? where n = ?", QByteArray("b\0\0", 3)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
