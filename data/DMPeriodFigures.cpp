@@ -10,6 +10,8 @@
 #include "DM.h"
 #include "DataProcess.h"
 #include "ExactSum.h"
+#include "frmconst.h"
+#include "platform/db/ADOConnection.h"
 #include "platform/db/EngineExchanges.h"
 
 #include <algorithm>
