@@ -10,7 +10,7 @@
 #include "app/MainForm.h"
 #include "data/DM.h"
 #include "data/frmconst.h"
-#include "data/qstringprint.h"
+#include "testmain/qstringprint.h"
 #include "data/schema_accountset.h"
 #include "grid/control/DBGridGxUnit.h"
 #include "platform/db/ADOConnection.h"

@@ -8,7 +8,7 @@
 
 #include <QToolBar>
 
-namespace {
+namespace bill_cell_typing_test {
 
 class CellTyping : public ExBillTest {
 protected:
@@ -66,7 +66,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace bill_cell_typing_test
+using namespace bill_cell_typing_test;
 
 // 放弃 clicked while the remark's editor holds typing: no message, the bill back as it was
 // (a new bill has no line), the editor not holding the typing.
@@ -76,8 +77,9 @@ TEST_F(CellTyping, CancelWithACellEditorOpenDropsTheTypingSilently)
         QTest::keyClicks(editor, QStringLiteral("half typed"));
         ASSERT_EQ(editor->text(), QStringLiteral("half typed"));
         const bool pictured = std::string(k.name) == "stock-out";
-        if (pictured)
+        if (pictured) {
             EXPECT_TRUE(bill.grab().save(apptest::artifact(QStringLiteral("bill_cancel_cell_editor_open.png"))));
+        }
         DialogScript::ClearLog();
         QTest::mouseClick(bill.ToolBar1->widgetForAction(bill.acCancel), Qt::LeftButton);
         for (int i = 0; i < 3; ++i)
@@ -87,8 +89,9 @@ TEST_F(CellTyping, CancelWithACellEditorOpenDropsTheTypingSilently)
         EXPECT_EQ(bill.CDSdetail.RecordCount(), 0);
         TDBGridGx* grid = bill.DBGridGx1;
         EXPECT_FALSE(grid->InplaceEditorVisible() && grid->InplaceEditorText() == QStringLiteral("half typed"));
-        if (pictured)
+        if (pictured) {
             EXPECT_TRUE(bill.grab().save(apptest::artifact(QStringLiteral("bill_cancel_cell_editor_dropped.png"))));
+        }
     });
 }
 

@@ -70,8 +70,9 @@ TEST_F(BillCells, TheFooterShowsTheSumsAfterEachCommittedCell)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.cell + std::string(" ") + s.typed);
-        if (s.state == dsEdit && bill->CDSdetail.State() == dsInsert)
+        if (s.state == dsEdit && bill->CDSdetail.State() == dsInsert) {
             ASSERT_NO_THROW(bill->CDSdetail.Post());
+        }
         ASSERT_NO_THROW(GoTo(s.cell));
         ASSERT_NO_THROW(Type(QString::fromLatin1(s.typed)));
         EXPECT_EQ(bill->CDSdetail.State(), s.state);   // the line is not posted yet

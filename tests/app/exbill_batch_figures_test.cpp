@@ -17,7 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
+namespace exbill_batch_figures_test {
 
 // While it lives, the message boxes shown are real: each is recorded, pictured over the window
 // under it (the first one only, into png) and answered with its first button.
@@ -194,7 +194,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace exbill_batch_figures_test
+using namespace exbill_batch_figures_test;
 
 TEST_F(SampleBatches, TheBatchDialogRefusesWhatFollowsFromBillsAndTheBatchesStillAddUp)
 {

@@ -8,7 +8,7 @@
 #include "app/ExReturnPicker.h"
 #include "testmain/gridfit.h"
 
-namespace {
+namespace exbill_picker_test {
 
 class ExPickerTest : public ExBillTest {
 protected:
@@ -102,7 +102,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace exbill_picker_test
+using namespace exbill_picker_test;
 
 TEST_F(ExPickerTest, MaterialListsByPriceModelWithSubCategoriesAndStockOnly)
 {
@@ -547,7 +548,7 @@ TEST_F(ExPickerTest, ReturnPickerShowsWhatIsLeftOfAPartlyReturnedLinesAmount)
     EXPECT_EQ(Lines(*bill), QStringList{QStringLiteral("7|1|-7|3.5|-24.67|7|||")});
 }
 
-namespace {
+namespace exbill_picker_test {
 
 class BatchDialogTest : public ExBillTest {
 protected:
@@ -579,7 +580,7 @@ protected:
     }
 };
 
-} // namespace
+} // namespace exbill_picker_test
 
 TEST_F(BatchDialogTest, PicksAreTakenOnOkOnlyAndSaveKeepsTheBatchFree)
 {

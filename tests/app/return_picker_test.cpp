@@ -7,7 +7,7 @@
 #include "app/ReturnPicker.h"
 #include "data/DataProcess.h"
 
-namespace {
+namespace return_picker_test {
 
 class ReturnPickerTest : public ExBillTest {
 protected:
@@ -93,7 +93,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace return_picker_test
+using namespace return_picker_test;
 
 // 17 t of the 20 issued, 3 t worth 9 left: the picker offers 3 of the receipt's 8; 5 typed over it are
 // refused at the save in the audit's words, the 3 save and post. With the stock at 0 the picker

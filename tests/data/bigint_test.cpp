@@ -2,7 +2,7 @@
 #include "FGInt.h"
 #include "FGIntPrimeGeneration.h"
 #include "platform/rtl/Exceptions.h"
-#include "qstringprint.h"
+#include "testmain/qstringprint.h"
 #include <gtest/gtest.h>
 
 namespace {

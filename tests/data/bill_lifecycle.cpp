@@ -4,7 +4,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace bill_lifecycle_test {
 
 // 10 t of rebar at 5 (receipt 1, line 11) and 20 formwork panels at 30 (receipt 2, line 21, a
 // turnover material) received and posted; issue 3 of 2 t rebar from its batch posted.
@@ -26,7 +26,8 @@ public:
     int formworkbatch = 0;
 };
 
-} // namespace
+} // namespace bill_lifecycle_test
+using namespace bill_lifecycle_test;
 
 TEST_F(BillLifecycle, EveryBillAuditedReversedAndDeletedWithLinesOrWithout)
 {

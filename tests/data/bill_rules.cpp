@@ -8,7 +8,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace bill_rules_test {
 
 // 10 t of rebar in one batch, for issues and returns to draw on.
 class BillRules : public ReceivedStockTest {
@@ -145,7 +145,8 @@ QString notqtytimesprice(const char* which, const char* amount, const char* qty,
              settlement ? QStringLiteral("单价") : QStringLiteral("采购币种单价"), QString::fromLatin1(price));
 }
 
-} // namespace
+} // namespace bill_rules_test
+using namespace bill_rules_test;
 
 // No bill of any kind has a unit price below 0 or an amount against its quantity's sign: a
 // return gives back with a negative quantity at a price of 0 or more.

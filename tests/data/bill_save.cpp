@@ -14,7 +14,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace bill_save_test {
 
 // A bill as a form holds it on session m: loaded from the bill views, then changed.
 struct HeldBill {
@@ -114,7 +114,8 @@ public:
     std::unique_ptr<TrmtDM> second;
 };
 
-} // namespace
+} // namespace bill_save_test
+using namespace bill_save_test;
 
 // Each change is handed to the save as a form would hand it, with nothing else: the refusal is the
 // rule's own, carried as the outcome's reason, and the bill as stored stays as it was.

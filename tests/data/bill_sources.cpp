@@ -6,7 +6,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace bill_sources_test {
 
 // 10 t of rebar at 5 (receipt 1, line 11), 8 m³ of timber at 8 (receipt 2, line 21) and 4 t of
 // rebar at 6 (receipt 3, line 31) received and posted, one batch each; issue 5 of 1 m³ timber and issue 6 of 1 t rebar from their batches,
@@ -40,7 +40,8 @@ protected:
     int timberbatch = 0, laterbatch = 0;
 };
 
-} // namespace
+} // namespace bill_sources_test
+using namespace bill_sources_test;
 
 TEST_F(LineSources, ALineDrawsOnlyOnWhatBelongsToItsMaterial)
 {

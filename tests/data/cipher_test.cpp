@@ -2,7 +2,7 @@
 #include "FGIntRSA.h"
 #include "PasswordCipher.h"
 #include "platform/rtl/Exceptions.h"
-#include "qstringprint.h"
+#include "testmain/qstringprint.h"
 #include <gtest/gtest.h>
 
 namespace {

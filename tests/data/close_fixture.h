@@ -7,7 +7,7 @@
 #include "frmconst.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/MessageSink.h"
-#include "qstringprint.h"
+#include "testmain/qstringprint.h"
 #include "schema_accountset.h"
 
 #include <functional>

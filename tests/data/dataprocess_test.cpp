@@ -3,7 +3,7 @@
 #include "platform/db/EngineBound.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Program.h"
-#include "qstringprint.h"
+#include "testmain/qstringprint.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <QWidget>

@@ -99,7 +99,7 @@ TEST_F(DMPaging, ABadFilterSaysWhatIsWrongWithIt)
         EXPECT_TRUE(told[0].contains(QStringLiteral("无效")) || told[0].contains(QStringLiteral("语法错误"))
                     || told[0].contains(QStringLiteral("没有写完")))
             << told[0].toStdString();
-        if (c.names) EXPECT_TRUE(told[0].contains(QString::fromUtf8(c.names))) << told[0].toStdString();
+        if (c.names) { EXPECT_TRUE(told[0].contains(QString::fromUtf8(c.names))) << told[0].toStdString(); }
     }
 }
 

@@ -119,7 +119,7 @@ TEST_F(DMPagingValues, BoundConditionsFindTheirRowsOverSeveralPages)
             dm->OnPage = nullptr;
             EXPECT_EQ(Keys(cds), expected);
             // More than one page for the longer results, each read from the one bound statement.
-            if (expected.size() > 3) EXPECT_GT(pages.size(), 1);
+            if (expected.size() > 3) { EXPECT_GT(pages.size(), 1); }
             EXPECT_EQ(Statements().size(), 1);
         }
     }

@@ -9,7 +9,7 @@
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/MessageSink.h"
 #include "platform/rtl/Program.h"
-#include "qstringprint.h"
+#include "testmain/qstringprint.h"
 #include "server_support.h"
 #include <QMap>
 #include <QTemporaryDir>

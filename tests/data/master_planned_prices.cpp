@@ -9,7 +9,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace master_planned_prices_test {
 
 class PlannedPrices : public StockTest {
 protected:
@@ -40,7 +40,8 @@ void add(TClientDataSet& rows, const std::vector<Price>& added)
     }
 }
 
-} // namespace
+} // namespace master_planned_prices_test
+using namespace master_planned_prices_test;
 
 TEST_F(PlannedPrices, ASaveRefusesASecondPriceForAMaterial)
 {
@@ -88,8 +89,9 @@ TEST_F(PlannedPrices, ASaveRefusesASecondPriceForAMaterial)
             exec(QStringLiteral("insert into mpplist (mid,pprice) values (%1,%2)").arg(p.mid).arg(p.price));
         const UnitOutcome saved = save(c.edit);
         EXPECT_EQ(saved.done(), c.told == nullptr);
-        if (c.told)
+        if (c.told) {
             EXPECT_EQ(saved.reason, QString::fromUtf8(c.told));
+        }
         EXPECT_EQ(prices(), QString::fromUtf8(c.after));
     }
 }

@@ -14,7 +14,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace master_references_test {
 
 class MasterReferences : public StockTest {
 protected:
@@ -61,7 +61,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace master_references_test
+using namespace master_references_test;
 
 TEST_F(MasterReferences, EveryPlaceThatNamesAMasterRowKeepsIt)
 {

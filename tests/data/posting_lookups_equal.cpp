@@ -8,7 +8,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace posting_lookups_equal_test {
 
 class PostingLookupsEqual : public StockSequence {
 protected:
@@ -61,7 +61,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace posting_lookups_equal_test
+using namespace posting_lookups_equal_test;
 
 class PostingLookupsScenario : public PostingLookupsEqual, public ::testing::WithParamInterface<Scenario> {};
 

@@ -3,7 +3,7 @@
 #include "ExcelExport.h"
 #include "frmconst.h"
 #include "platform/office/xlsxreader.h"
-#include "qstringprint.h"
+#include "testmain/qstringprint.h"
 
 #include "platform/db/ClientDataSet.h"
 #include "platform/gui/StringGrid.h"
@@ -17,7 +17,7 @@
 
 using namespace dpxtest;
 
-namespace {
+namespace report_excel_test {
 
 // Writes the first workbook of the application and reads it back.
 XlsxBook Written(const ExcelApp& app, const QTemporaryDir& dir)
@@ -50,7 +50,8 @@ struct ExcelExportTest : ::testing::Test {
     QTemporaryDir dir;
 };
 
-} // namespace
+} // namespace report_excel_test
+using namespace report_excel_test;
 
 TEST(ExcelNames, ColumnLettersAndRanges)
 {

@@ -1,7 +1,7 @@
 // Filling report string grids: Chinese numbering, cross-tabs with blank zeros, the turnover
 // fill, dataset copies and emptying.
 #include "ReportGrid.h"
-#include "qstringprint.h"
+#include "testmain/qstringprint.h"
 
 #include "platform/db/ClientDataSet.h"
 #include "platform/gui/StringGrid.h"

@@ -1,7 +1,7 @@
 // Merged header blocks of report grids: block rectangles for one, two and three header rows,
 // with scrolling, and the painters' frames and column counts.
 #include "ReportGrid.h"
-#include "qstringprint.h"
+#include "testmain/qstringprint.h"
 
 #include "platform/gui/Graphics.h"
 #include "platform/gui/StringGrid.h"
@@ -9,7 +9,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-namespace {
+namespace report_header_test {
 
 class HeaderTest : public ::testing::TestWithParam<int> {
 protected:
@@ -32,7 +32,8 @@ protected:
     std::unique_ptr<TStringGrid> grid;
 };
 
-} // namespace
+} // namespace report_header_test
+using namespace report_header_test;
 
 TEST_P(HeaderTest, BlockRectanglesFollowTheVisibleColumns)
 {

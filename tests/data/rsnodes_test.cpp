@@ -6,7 +6,7 @@
 
 #include <QTreeWidget>
 
-namespace {
+namespace rsnodes_test {
 
 class RSNodesTest : public DMTest {
 protected:
@@ -85,7 +85,8 @@ protected:
     std::unique_ptr<TRSNodes> nodes;
 };
 
-} // namespace
+} // namespace rsnodes_test
+using namespace rsnodes_test;
 
 TEST_F(RSNodesTest, EmptyTableShowsNothing)
 {

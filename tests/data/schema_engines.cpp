@@ -6,7 +6,7 @@
 
 using dpxtest::AccountSetTest;
 
-namespace {
+namespace schema_engines_test {
 
 class BuildBackups : public AccountSetTest {
 protected:
@@ -70,7 +70,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace schema_engines_test
+using namespace schema_engines_test;
 
 TEST_F(BuildBackups, TemplateHoldsWhatTheSchemaScriptMakes)
 {

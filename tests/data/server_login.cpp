@@ -6,7 +6,7 @@
 
 using dpxtest::AccountSetTest;
 
-namespace {
+namespace server_login_test {
 
 class ServerLogin : public AccountSetTest {
 protected:
@@ -48,7 +48,8 @@ protected:
     std::unique_ptr<TADOConnection> m_clerk;
 };
 
-} // namespace
+} // namespace server_login_test
+using namespace server_login_test;
 
 TEST_F(ServerLogin, ALoginThatMayCreateDatabasesKeepsTheBooks)
 {

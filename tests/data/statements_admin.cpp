@@ -8,7 +8,7 @@
 using dpxtest::Step;
 using dpxtest::StatementTable;
 
-namespace {
+namespace statements_admin_test {
 
 class AdministrationTable : public StatementTable {
 protected:
@@ -29,7 +29,8 @@ QString registryStatement()
     return text.trimmed();
 }
 
-} // namespace
+} // namespace statements_admin_test
+using namespace statements_admin_test;
 
 TEST_F(AdministrationTable, RegistryInMaster)
 {

@@ -11,7 +11,7 @@
 
 using namespace closetest;
 
-namespace {
+namespace stats_code_ends_test {
 
 // The last characters of the nodes' codes, one node under a common parent for each.
 const QStringList& codeEndings()
@@ -37,7 +37,7 @@ protected:
         CloseTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (const QString table : {QStringLiteral("breedlist"), QStringLiteral("suplist"), QStringLiteral("dptlist"),
+        for (const QString& table : {QStringLiteral("breedlist"), QStringLiteral("suplist"), QStringLiteral("dptlist"),
                                     QStringLiteral("pjtlist"), QStringLiteral("cflist")}) {
             const QString extra = table == u"breedlist" ? QStringLiteral(",pricemodal,breedtype") : QString();
             const QString extraValues = table == u"breedlist" ? QStringLiteral(",1,0") : QString();
@@ -123,7 +123,8 @@ QString statisticFigures(const std::function<void(double&, double&)>& f)
     return QString::number(n, 'g', 15) + u'|' + QString::number(c, 'g', 15);
 }
 
-} // namespace
+} // namespace stats_code_ends_test
+using namespace stats_code_ends_test;
 
 TEST_F(CodeEndsTest, EveryStatisticOfEveryTreeTableReadsThePlainSum)
 {

@@ -9,7 +9,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace stock_average_figures_test {
 
 // A stock-out line of cement: its quantity and amount, as text (as the bill stores it).
 struct Issued {
@@ -71,7 +71,8 @@ QString leftover(int line, const char* left, const char* refused)
 
 const char* const kIssueAdvice = "请按出库数量填写本行的复价，或将余下的数量一并出库，";
 
-} // namespace
+} // namespace stock_average_figures_test
+using namespace stock_average_figures_test;
 
 // Each bill is saved and audited (then reversed, so that each case starts from the 30 t), or refused
 // at both with the line named and nothing kept.
@@ -109,8 +110,9 @@ TEST_F(AverageStock, AnIssueThatLeavesQuantityWithoutMoneyIsRefusedAtSaveAndAudi
         const QStringList written = state();
         EXPECT_EQ(resave(false, fid), c.told == nullptr);
         EXPECT_EQ(messages, c.told ? QStringList{c.told("票据不能保存！")} : QStringList());
-        if (c.told)
+        if (c.told) {
             EXPECT_EQ(state(), written);
+        }
         // The audit asks the same of the bill as stored, however it came there.
         messages.clear();
         EXPECT_EQ(apply(PostOut, fid), c.told == nullptr) << messages.join(u'\n').toStdString();
@@ -123,8 +125,9 @@ TEST_F(AverageStock, AnIssueThatLeavesQuantityWithoutMoneyIsRefusedAtSaveAndAudi
             EXPECT_EQ(stock(), QStringLiteral("30|13122.3|437.41"));
         }
         dropissue(fid);
-        if (c.told)
+        if (c.told) {
             EXPECT_EQ(state(), before);
+        }
     }
 }
 

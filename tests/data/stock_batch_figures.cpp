@@ -13,7 +13,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace stock_batch_figures_test {
 
 const char* const kBatchRows = "select fid,mid,iid,bnum,orgqty,qty,sprice,dprice,rsprice,rdprice,remark,supid "
                                "from mrplist order by fid";
@@ -74,7 +74,8 @@ QString changed(const char* what)
            + QStringLiteral("由生成和领用它的票据决定，不能在这里修改：") + kCorrect;
 }
 
-} // namespace
+} // namespace stock_batch_figures_test
+using namespace stock_batch_figures_test;
 
 TEST_F(BatchFigures, ABatchsQuantityPricesAndAmountsAreNotChangedButItsOtherFieldsAre)
 {
@@ -113,8 +114,9 @@ TEST_F(BatchFigures, ABatchsQuantityPricesAndAmountsAreNotChangedButItsOtherFiel
         });
         EXPECT_EQ(saved, c.refused == nullptr);
         EXPECT_EQ(messages, c.refused ? QStringList{changed(c.refused)} : QStringList());
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(state(), before);
+        }
     }
     systype = TSystype::local;
     // What was saved is the fields that do not follow from bills; the figures are the receipt's.
@@ -258,7 +260,7 @@ TEST_F(BatchFigures, ABatchAnotherWorkstationsBillDrawsOnIsNotCut)
     rmtDM = dm.get();
 }
 
-namespace {
+namespace stock_batch_figures_test {
 
 // A stock-out line of the rebar with its own quantity and amounts (settlement, purchase currency).
 struct Drawn {
@@ -326,7 +328,7 @@ QString stranded(int line, const char* qty, const char* amount, const char* left
            + (posting ? QStringLiteral("票据不能记帐！") : QStringLiteral("票据不能保存！"));
 }
 
-} // namespace
+} // namespace stock_batch_figures_test
 
 // The batch: 10 t, 50 in either currency. Each bill is saved (the batch held)
 // and audited, or refused at both with the line and the batch named and nothing kept.

@@ -14,7 +14,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace stock_batch_shares_test {
 
 // Rebar received: 10 t at 4120 (batch RK001, 41,200).
 class BatchShares : public ReceivedStockTest {
@@ -102,7 +102,8 @@ QString batchpricerefusal(const QString& fault, const char* step)
            + QString::fromUtf8(step);
 }
 
-} // namespace
+} // namespace stock_batch_shares_test
+using namespace stock_batch_shares_test;
 
 TEST_F(BatchShares, AnIssueOnABatchTakesTheBatchsPriceAtSaveAndAtAudit)
 {
@@ -126,8 +127,9 @@ TEST_F(BatchShares, AnIssueOnABatchTakesTheBatchsPriceAtSaveAndAtAudit)
         const QStringList before = state();
         EXPECT_EQ(save(false, fid), c.fault == nullptr);
         EXPECT_EQ(messages, c.fault ? QStringList{batchpricerefusal(QString::fromUtf8(c.fault), "票据不能保存！")} : QStringList());
-        if (c.fault)
+        if (c.fault) {
             EXPECT_EQ(state(), before);
+        }
         messages.clear();
         EXPECT_EQ(apply(PostOut, fid), c.fault == nullptr);
         if (c.fault) {

@@ -54,15 +54,17 @@ TEST_F(BoundWrites, AnswerAsTheirTextsDo)
             dpxtest::shown(unit);
             outcome[way].told = messages;
             // the statement named as the clerk's message names it, with the values written in
-            if (!outcome[way].done)
+            if (!outcome[way].done) {
                 EXPECT_EQ(messages.value(0), QStringLiteral("数据数据出错：") + BoundStatementText(keyed, c.values));
+            }
         }
         EXPECT_EQ(outcome[0].done, c.done);
         EXPECT_EQ(outcome[0].done, outcome[1].done);
         EXPECT_EQ(outcome[0].told.size(), outcome[1].told.size());
         EXPECT_EQ(outcome[0].reason, outcome[1].reason);
-        if (QString::fromUtf8(c.sql).contains(QLatin1String("remark=?")) && !c.done)
+        if (QString::fromUtf8(c.sql).contains(QLatin1String("remark=?")) && !c.done) {
             EXPECT_TRUE(outcome[0].reason.contains(QStringLiteral("“remark”一栏"))) << outcome[0].reason.toStdString();
+        }
         EXPECT_EQ(table("select pid,mid,bdate,bnum,qty,dprice,remark from mrplist where iid=900"),
                   table("select pid,mid,bdate,bnum,qty,dprice,remark from mrplist where iid=901"));
     }

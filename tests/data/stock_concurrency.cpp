@@ -17,7 +17,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace stock_concurrency_test {
 
 const char* const kClientVariable = "DPX_STOCK_CLIENT";
 constexpr int kClients = 8;
@@ -229,7 +229,8 @@ QStringList repeated(const QStringList& values)
     return twice;
 }
 
-} // namespace
+} // namespace stock_concurrency_test
+using namespace stock_concurrency_test;
 
 // One client's process: started by the test below with its number.
 TEST(StockClient, Work)

@@ -6,7 +6,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace stock_cover_test {
 
 const char* const kCoverClientVariable = "DPX_COVER_CLIENT";
 
@@ -85,7 +85,8 @@ void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 class StockRefusal : public StockTest, public ::testing::WithParamInterface<Refusal> {};
 
-} // namespace
+} // namespace stock_cover_test
+using namespace stock_cover_test;
 
 TEST_P(StockRefusal, IsRefusedBeforeAnythingIsWritten)
 {

@@ -8,7 +8,7 @@
 #include "dm_inside.h"
 #include "frmconst.h"
 #include "platform/rtl/MessageSink.h"
-#include "qstringprint.h"
+#include "testmain/qstringprint.h"
 #include "schema_accountset.h"
 
 #include <QCoreApplication>
@@ -384,8 +384,9 @@ public:
         const bool done = operation();
         EXPECT_EQ(done, refusal.isEmpty()) << messages.join(u'\n').toStdString();
         EXPECT_EQ(messages, refusal.isEmpty() ? QStringList() : QStringList{refusal});
-        if (!done)
+        if (!done) {
             EXPECT_EQ(books(), before);
+        }
     }
 
     std::unique_ptr<TrmtDM> dm;

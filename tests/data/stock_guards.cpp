@@ -12,7 +12,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace stock_guards_test {
 
 class StockGuards : public StockTest {
 protected:
@@ -89,7 +89,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace stock_guards_test
+using namespace stock_guards_test;
 
 // 12 t of rebar received (bill 1); 5 t of it issued (bill 3) and 3 t of that returned by the
 // unit (return bill 4); 2 t returned to the supplier (return bill 2). A bill whose lines a
@@ -163,8 +164,9 @@ TEST_F(StockGuards, ReturnsKeepTheirOriginals)
         EXPECT_EQ(ok, s.message.isEmpty());
         EXPECT_EQ(messages, s.message.isEmpty() ? QStringList() : QStringList{s.message});
         EXPECT_FALSE(dm->IntransAction());
-        if (!ok)
+        if (!ok) {
             EXPECT_EQ(everything(), before);
+        }
         // No batch holds more than it received.
         EXPECT_EQ(table(QStringLiteral("select s.qty,b.qty from msrglist s,mrplist b where s.mid=1 and b.fid=%1").arg(batch)),
                   QString::fromLatin1(s.rebar));

@@ -109,8 +109,9 @@ TEST_F(StockTest, OverseasReceiptReturnedInPartsGivesBackBothCurrencies)
                            })).done();
         EXPECT_EQ(saved, p.fault == nullptr);
         EXPECT_EQ(messages, p.fault ? QStringList{QString::fromUtf8(p.fault)} : QStringList());
-        if (saved)
+        if (saved) {
             EXPECT_TRUE(apply(PostIn, p.fid)) << messages.join(u'\n').toStdString();
+        }
         EXPECT_EQ(table(OVERSEAS_BATCH), QString::fromUtf8(p.batch));
     }
     // Stock and ledger balance back at nothing, both currencies' batch money given back whole.

@@ -11,7 +11,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace stock_rollback_test {
 
 class StockRollback : public StockTest {
 protected:
@@ -114,7 +114,8 @@ private:
     QString m_refused;
 };
 
-} // namespace
+} // namespace stock_rollback_test
+using namespace stock_rollback_test;
 
 TEST_F(StockRollback, FailureAtEveryStepLeavesEveryTable)
 {

@@ -8,7 +8,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace stock_roundtrips_test {
 
 class StockRoundTrips : public StockTest {
 protected:
@@ -30,7 +30,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace stock_roundtrips_test
+using namespace stock_roundtrips_test;
 
 TEST_F(StockRoundTrips, APostingTakesAHandfulOfRoundTripsOnTheServer)
 {

@@ -8,7 +8,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace stock_save_guards_test {
 
 // What a bill form holds of bill id on session m (a stock-out bill unless stockin): the head and
 // lines as it loaded them from the bill views (none for a bill not stored yet), and the head and
@@ -72,7 +72,7 @@ struct BillForm {
     {
         rmtDM = &m;
         const TDataPacket changes = edited.ChangeCount() > 0 ? edited.Delta() : TDataPacket();
-        const TrmtDM::LoadedBill loaded{stockin, id, head, lines, changes};
+        const TrmtDM::LoadedBill loaded{stockin, id, head, lines, changes, TDataPacket()};
         const auto first = [&] { return dpxtest::inside(m).billasloaded(loaded); };
         const QString detail = stockin ? QStringLiteral("ibdetail") : QStringLiteral("ebdetail");
         if (editedhead.ChangeCount() > 0)
@@ -137,7 +137,8 @@ public:
     std::unique_ptr<TrmtDM> second;   // the other workstation's session, on its own connection
 };
 
-} // namespace
+} // namespace stock_save_guards_test
+using namespace stock_save_guards_test;
 
 TEST_F(SaveGuards, ASaveOverABillChangedSinceItWasLoadedIsRefused)
 {

@@ -5,11 +5,12 @@
 
 using namespace stocktest;
 
-namespace {
+namespace stock_scenarios_test {
 
 class StockScenario : public StockTest, public ::testing::WithParamInterface<Scenario> {};
 
-} // namespace
+} // namespace stock_scenarios_test
+using namespace stock_scenarios_test;
 
 TEST_P(StockScenario, TablesAfterEachStep)
 {

@@ -279,8 +279,9 @@ protected:
             // A receipt that a posted return gives back is not reversed before the return.
             const bool kept = (op == ReverseIn || op == ReverseOut) && givenback(*bill);
             const bool ok = posted(op, bill->fid, where);
-            if (kept)
+            if (kept) {
                 EXPECT_FALSE(ok) << where;
+            }
             if (ok)
                 bill->audited = op == PostIn || op == PostOut;
             if (HasFatalFailure())

@@ -7,7 +7,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace stock_server_embedded_test {
 
 // Every table posting writes, its rows in their fixed order, one text per table.
 QStringList Tables(StockTest& t)
@@ -49,7 +49,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace stock_server_embedded_test
+using namespace stock_server_embedded_test;
 
 TEST_F(ServerAndEmbedded, ABillPostedOnTheServerLeavesTheRowsItLeavesEmbedded)
 {

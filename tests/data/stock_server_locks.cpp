@@ -12,7 +12,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace stock_server_locks_test {
 
 const char* const kClientVariable = "DPX_CLOSE_CLIENT";
 
@@ -149,7 +149,8 @@ private:
     std::unique_ptr<DbEngine> m_native;
 };
 
-} // namespace
+} // namespace stock_server_locks_test
+using namespace stock_server_locks_test;
 
 // One client's process: "post" audits the stock-in bill named, stopping once it holds its locks;
 // "close" closes the period, stopping once it has taken the new period's id.

@@ -2,7 +2,7 @@
 // general conversions give.
 #include "DataProcess.h"
 #include "StockSql.h"
-#include "qstringprint.h"
+#include "testmain/qstringprint.h"
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>

@@ -17,7 +17,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace unit_reasons_readonly_test {
 
 const char* const kReadOnlyClientVariable = "DPX_READONLY_FILE_CLIENT";
 
@@ -66,7 +66,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace unit_reasons_readonly_test
+using namespace unit_reasons_readonly_test;
 
 // The other workstation's process (spec: the program folder): it opens files as a user does,
 // runs each unit, tells its outcome as the forms do, and prints, for each unit, the outcome and

@@ -541,8 +541,9 @@ TEST_F(UnitReasons, TheEnginesCodeNotItsWordsClassesAFailure)
         EXPECT_EQ(IsMachineError(outcome.error), c.machine);
         EXPECT_EQ(messages, QStringList());
         EXPECT_EQ(outcome.statement, c.machine ? QString() : sql);
-        if (c.machine)
+        if (c.machine) {
             EXPECT_EQ(outcome.reason, EngineConditionText(EngineCondition::DiskFull));
+        }
         EXPECT_FALSE(dm->IntransAction());
         EXPECT_EQ(written(), before);
     }

@@ -12,7 +12,7 @@
 
 using namespace stocktest;
 
-namespace {
+namespace units_of_work_test {
 
 class UnitsOfWork : public StockTest {
 protected:
@@ -156,7 +156,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace units_of_work_test
+using namespace units_of_work_test;
 
 TEST_F(UnitsOfWork, ABillDeleteIsWholeOrNothing)
 {

@@ -13,7 +13,7 @@
 
 using namespace querytest;
 
-namespace {
+namespace query_periods_test {
 
 const QStringList kDetail{QStringLiteral("billnum"), QStringLiteral("mname"), QStringLiteral("qty")};
 
@@ -46,7 +46,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace query_periods_test
+using namespace query_periods_test;
 
 TEST_F(PeriodsTest, ChosenPeriodsGiveExactlyTheirBills)
 {

@@ -8,13 +8,14 @@
 
 using namespace querytest;
 
-namespace {
+namespace query_typed_values_test {
 
 const QStringList kTypedRows{QStringLiteral("billnum"), QStringLiteral("mname"), QStringLiteral("qty")};
 
 class QueryTypedValues : public QueryTest {};
 
-} // namespace
+} // namespace query_typed_values_test
+using namespace query_typed_values_test;
 
 TEST_F(QueryTypedValues, TypedTextsFindExactlyTheirRows)
 {

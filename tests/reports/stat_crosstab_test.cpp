@@ -15,7 +15,7 @@
 
 using namespace stattest;
 
-namespace {
+namespace stat_crosstab_test {
 
 struct Report {
     const char* name;
@@ -195,7 +195,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace stat_crosstab_test
+using namespace stat_crosstab_test;
 
 TEST_F(CrossTabTest, OfAGeneratedTreeEqualsItsStatementsOneByOne)
 {

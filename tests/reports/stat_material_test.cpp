@@ -14,7 +14,7 @@
 
 using namespace stattest;
 
-namespace {
+namespace stat_material_test {
 
 struct Expected {
     const char* name;
@@ -22,7 +22,8 @@ struct Expected {
     QStringList summary, detail, stock;
 };
 
-} // namespace
+} // namespace stat_material_test
+using namespace stat_material_test;
 
 TEST_F(StatTest, MaterialReportByPeriod)
 {
@@ -99,7 +100,7 @@ TEST_F(StatTest, MaterialReportOfALaterClosedPeriod)
     EXPECT_EQ(gridrows(form.StringGrid3), stock);
 }
 
-namespace {
+namespace stat_material_test {
 
 // The three sheets of the report for the period as they were computed one statement per category
 // and per material (GetType…numcost, Getmtr…numcost), the rows in gridrows' form.
@@ -192,7 +193,7 @@ protected:
     }
 };
 
-} // namespace
+} // namespace stat_material_test
 
 TEST_F(MaterialReportTest, EqualsItsStatementsOneByOne)
 {
@@ -260,7 +261,7 @@ TEST_F(MaterialReportTest, EqualsItsStatementsOneByOne)
     expectonebyone(1, 60);
 }
 
-namespace {
+namespace stat_material_test {
 
 // A tree at the edges of the code prefix: a category whose code begins another's that is not
 // under it, codes ending in 9, a category without materials, a leaf below the listed levels
@@ -309,7 +310,7 @@ void edgetree(const std::function<void(const QString&)>& exec, bool letters)
     }
 }
 
-} // namespace
+} // namespace stat_material_test
 
 TEST_F(MaterialReportTest, CodesAtThePrefixEdgesEqualTheirStatementsOneByOne)
 {

@@ -9,6 +9,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/shell/ProgramGroups.h"
+#include "testmain/qstringprint.h"
 
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
@@ -24,8 +25,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace setuptest {
 

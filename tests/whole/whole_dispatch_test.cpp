@@ -23,7 +23,7 @@
 #include <QPointer>
 #include <typeindex>
 
-namespace {
+namespace whole_dispatch_test {
 
 struct Leaf {
     int code;
@@ -51,7 +51,8 @@ const Leaf kLeaves[] = {
     {54, typeid(Tfrmsystemset), kBoss},         {55, typeid(Tfrmuserset), kBoss},
 };
 
-} // namespace
+} // namespace whole_dispatch_test
+using namespace whole_dispatch_test;
 
 class WholeDispatch : public WholeTest {
 protected:

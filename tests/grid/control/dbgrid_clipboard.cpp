@@ -13,7 +13,7 @@
 
 using namespace gxinput;
 
-namespace {
+namespace dbgrid_clipboard_test {
 
 const QString BinaryMime = QStringLiteral("application/x-dpx-clipboard;format=\"vcldbif\"");
 
@@ -65,7 +65,8 @@ struct GridClipboard : GridTest {
     }
 };
 
-} // namespace
+} // namespace dbgrid_clipboard_test
+using namespace dbgrid_clipboard_test;
 
 TEST_F(GridClipboard, CopyPutsEveryFormat)
 {

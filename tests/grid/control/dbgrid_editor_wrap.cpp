@@ -8,7 +8,7 @@
 
 using namespace gxinput;
 
-namespace {
+namespace dbgrid_editor_wrap_test {
 
 class GridEditWrap : public GridTest {
 protected:
@@ -38,7 +38,8 @@ protected:
     int Caret() { return Editor()->cursorPosition(); }
 };
 
-} // namespace
+} // namespace dbgrid_editor_wrap_test
+using namespace dbgrid_editor_wrap_test;
 
 TEST_F(GridEditWrap, CtrlEnterBreaksTheLineAndUpDownMoveBetweenLines)
 {

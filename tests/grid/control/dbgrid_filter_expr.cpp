@@ -18,7 +18,7 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
-namespace {
+namespace dbgrid_filter_expr_test {
 
 Variant S(const char* s) { return QString::fromUtf8(s); }
 Variant Arr(std::initializer_list<Variant> v) { return Variant::Array(std::vector<Variant>(v)); }
@@ -101,7 +101,8 @@ std::vector<ParseCase> ParseCases()
     };
 }
 
-} // namespace
+} // namespace dbgrid_filter_expr_test
+using namespace dbgrid_filter_expr_test;
 
 TEST(DBGridFilterExpr, ParserTable)
 {
@@ -187,7 +188,7 @@ TEST(DBGridFilterExpr, ConditionTexts)
 
 // ---------------------------------------------------------------- the column's model
 
-namespace {
+namespace dbgrid_filter_expr_test {
 
 class FilterModelTest : public ::testing::Test {
 protected:
@@ -220,7 +221,7 @@ protected:
     std::unique_ptr<TDBGridGx> grid;
 };
 
-} // namespace
+} // namespace dbgrid_filter_expr_test
 
 TEST_F(FilterModelTest, ExpressionsRenderedBack)
 {

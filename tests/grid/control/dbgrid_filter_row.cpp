@@ -12,7 +12,7 @@
 
 using namespace gxinput;
 
-namespace {
+namespace dbgrid_filter_row_test {
 
 class FilterRowTest : public GridTest {
 protected:
@@ -39,7 +39,8 @@ protected:
     int applied = 0;
 };
 
-} // namespace
+} // namespace dbgrid_filter_row_test
+using namespace dbgrid_filter_row_test;
 
 TEST_F(FilterRowTest, TypedConditionFiltersTheDatasetAndKeepsTheScrollPosition)
 {

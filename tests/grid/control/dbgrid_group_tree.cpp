@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-namespace {
+namespace dbgrid_group_tree_test {
 
 // A level keyed by a field of the table (the columns here belong to no grid).
 class FieldLevel : public TGridDataGroupLevelGx {
@@ -96,7 +96,8 @@ protected:
     TColumnGx kindColumn{nullptr};
 };
 
-} // namespace
+} // namespace dbgrid_group_tree_test
+using namespace dbgrid_group_tree_test;
 
 TEST_F(GroupTree, KeysGroupInOrderAndRecordsRenumber)
 {

@@ -13,7 +13,7 @@
 
 using namespace gxinput;
 
-namespace {
+namespace dbgrid_groups_test {
 
 class GridMemTable : public GridTest {
 protected:
@@ -91,7 +91,8 @@ protected:
     TMemTableTestDataSet table;
 };
 
-} // namespace
+} // namespace dbgrid_groups_test
+using namespace dbgrid_groups_test;
 
 TEST_F(GridMemTable, GroupRowsShowColumnKeyAndCount)
 {

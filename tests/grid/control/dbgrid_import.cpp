@@ -10,7 +10,7 @@
 using namespace gxpaint;
 using namespace std::literals;
 
-namespace {
+namespace dbgrid_import_test {
 
 struct ImportFixture : ImpExpFixture {
     TDialogScriptScope dialogs;
@@ -41,7 +41,8 @@ struct ImportFixture : ImpExpFixture {
 const QStringList Original = {QStringLiteral("钢筋|1.5|A\"1"), QStringLiteral("cement|2.25|~"),
                               QStringLiteral("~|5|C3")};
 
-} // namespace
+} // namespace dbgrid_import_test
+using namespace dbgrid_import_test;
 
 TEST_F(ImportFixture, TextReaders)
 {

@@ -9,7 +9,7 @@
 
 using namespace gxpaint;
 
-namespace {
+namespace dbgrid_import_errors_test {
 
 QByteArray Header(int columns)
 {
@@ -31,7 +31,8 @@ struct ImportErrors : ImpExpFixture {
 
 const QString FormatError = QStringLiteral("TDBGridGxImportAsVCLDBIF.ReadPrefix: 错误的 VCLDBIF 格式");
 
-} // namespace
+} // namespace dbgrid_import_errors_test
+using namespace dbgrid_import_errors_test;
 
 TEST_F(ImportErrors, YesNoAllQuestion)
 {

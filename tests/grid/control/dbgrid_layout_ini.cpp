@@ -11,7 +11,7 @@
 
 using namespace gxpaint;
 
-namespace {
+namespace dbgrid_layout_ini_test {
 
 struct LayoutFixture : ::testing::Test {
     PaintHost host{600, 200};
@@ -63,7 +63,8 @@ const TColumnGxRestoreParams AllColumnValues{crpColIndexGx,     crpColWidthsGx, 
                                              crpColVisibleGx,   crpDropDownRowsGx,  crpDropDownWidthGx,
                                              crpRowPanelColPlacementGx};
 
-} // namespace
+} // namespace dbgrid_layout_ini_test
+using namespace dbgrid_layout_ini_test;
 
 TEST_F(LayoutFixture, StoredStrings)
 {

@@ -7,7 +7,7 @@
 
 using namespace gxpaint;
 
-namespace {
+namespace dbgrid_optimal_width_test {
 
 struct OptimalWidthFixture : ::testing::Test {
     PaintHost host{600, 200};
@@ -37,7 +37,8 @@ struct OptimalWidthFixture : ::testing::Test {
     }
 };
 
-} // namespace
+} // namespace dbgrid_optimal_width_test
+using namespace dbgrid_optimal_width_test;
 
 TEST_F(OptimalWidthFixture, TitleDataAndFooterWidths)
 {

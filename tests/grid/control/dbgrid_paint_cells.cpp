@@ -8,7 +8,7 @@
 
 using namespace gxpaint;
 
-namespace {
+namespace dbgrid_paint_cells_test {
 
 struct CellsFixture : ::testing::Test {
     PaintHost host;
@@ -22,7 +22,8 @@ struct CellsFixture : ::testing::Test {
     int DataRow(int recordIndex) { return grid()->TopDataOffset() + recordIndex; }
 };
 
-} // namespace
+} // namespace dbgrid_paint_cells_test
+using namespace dbgrid_paint_cells_test;
 
 TEST_F(CellsFixture, EventOrderAndTakingOver)
 {

@@ -8,7 +8,7 @@
 
 using namespace gxpaint;
 
-namespace {
+namespace dbgrid_paint_titles_test {
 
 struct TitlesFixture : ::testing::Test {
     PaintHost host{700, 240};
@@ -40,7 +40,8 @@ struct TitlesFixture : ::testing::Test {
     }
 };
 
-} // namespace
+} // namespace dbgrid_paint_titles_test
+using namespace dbgrid_paint_titles_test;
 
 TEST_F(TitlesFixture, PressedTitleShifts)
 {

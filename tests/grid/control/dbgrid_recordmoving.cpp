@@ -7,7 +7,7 @@
 
 using namespace gxpanels;
 
-namespace {
+namespace dbgrid_recordmoving_test {
 
 // The indicator cell's centre of a record shown at a grid row.
 QPoint IndicatorAt(TDBGridGx* grid, int row)
@@ -49,7 +49,8 @@ protected:
     void DragRecordTwoToFive(bool timerBetweenEvents);
 };
 
-} // namespace
+} // namespace dbgrid_recordmoving_test
+using namespace dbgrid_recordmoving_test;
 
 // Press on record 2, the line follows the mouse down to record 5, released there. Between every
 // two mouse events the event loop runs, and with `timerBetweenEvents` the grid's auto-scroll
@@ -162,7 +163,7 @@ TEST_F(RecordMoving, SelectedRecordsMoveTogether)
     EXPECT_EQ(moves[0].toRecNo, 7);
 }
 
-namespace {
+namespace dbgrid_recordmoving_test {
 
 class TreeData : public PanelGridTest {
 protected:
@@ -170,7 +171,7 @@ protected:
     TMemTableTestDataSet* Tree() { return static_cast<TMemTableTestDataSet*>(table.get()); }
 };
 
-} // namespace
+} // namespace dbgrid_recordmoving_test
 
 TEST_F(TreeData, AreaPerLevelAndTheExpandSign)
 {

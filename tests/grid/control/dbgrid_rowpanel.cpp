@@ -8,13 +8,14 @@ using namespace gxpanels;
 
 using RowPanel = PanelGridTest;
 
-namespace {
+namespace dbgrid_rowpanel_test {
 
 struct Place {
     int left, top, width;
 };
 
-} // namespace
+} // namespace dbgrid_rowpanel_test
+using namespace dbgrid_rowpanel_test;
 
 TEST_F(RowPanel, PlacementTable)
 {
@@ -155,7 +156,7 @@ TEST_F(RowPanel, ActiveModeOrderHitTestsAndEditor)
 
 // ---------------------------------------------------------------- clicks, keys and the mouse in the panel
 
-namespace {
+namespace dbgrid_rowpanel_test {
 
 // "code" and "mname" side by side on line 0, "munit" under "code" on line 1, 80 pixels each.
 class RowPanelInput : public PanelGridTest {
@@ -201,7 +202,7 @@ protected:
     int h = 0;
 };
 
-} // namespace
+} // namespace dbgrid_rowpanel_test
 
 // A click inside a record's panel makes the column under the mouse current on that record,
 // and a second click there opens the editor on that column's value.

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include "testmain/testclock.h"
 
-namespace {
+namespace editors_calendar_test {
 struct FakeOwner : QObject, IPopupOwnerGx {
     std::vector<bool> closes;
     void CloseUp(bool Accept) override { closes.push_back(Accept); }
@@ -35,7 +35,8 @@ protected:
     }
     void Click(const QPoint& p) { QTest::mouseClick(&cal, Qt::LeftButton, Qt::NoModifier, p); }
 };
-} // namespace
+} // namespace editors_calendar_test
+using namespace editors_calendar_test;
 
 // Every kind of click in the month view, and what it does to the date, the view and the owner.
 TEST_F(PopupCalendar, ClicksTable)

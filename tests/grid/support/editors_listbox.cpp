@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include "support_sources.h"
 
-namespace {
+namespace editors_listbox_test {
 
 // A clock the search's time window is read from.
 struct FakeClock {
@@ -37,7 +37,8 @@ struct ListFixture : ::testing::Test {
     QColor PixelAt(int x, int y) { return list->grab().toImage().pixelColor(x, y); }
 };
 
-} // namespace
+} // namespace editors_listbox_test
+using namespace editors_listbox_test;
 
 TEST_F(ListFixture, IsATopLevelWindowThatNeverTakesTheFocus)
 {
@@ -212,7 +213,7 @@ TEST_F(ListFixture, ExternalItemsMakeTheListVirtual)
     EXPECT_EQ(list->ItemText(0), QStringLiteral("own"));
 }
 
-namespace {
+namespace editors_listbox_test {
 struct StayOpenItem : TPopupListboxItemGx {
     bool focusable = true;
     bool stayOpen = false;
@@ -230,7 +231,7 @@ struct StayOpenItem : TPopupListboxItemGx {
     void MouseMove(TPopupListboxGx*, int, TShiftState, const TPoint&) override { ++moves; }
     void KeyPress(TPopupListboxGx*, int, QChar& key, TShiftState) override { keys << key; }
 };
-} // namespace
+} // namespace editors_listbox_test
 
 TEST_F(ListFixture, ItemObjectsDrawAndDecideAboutClosing)
 {

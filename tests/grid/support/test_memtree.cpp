@@ -4,7 +4,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-namespace {
+namespace memtree_test {
 
 QStringList Texts(const TTreeListGx& tree, bool visibleOnly, bool considerCollapsed = false)
 {
@@ -44,7 +44,8 @@ struct SampleTree : ::testing::Test {
     }
 };
 
-} // namespace
+} // namespace memtree_test
+using namespace memtree_test;
 
 TEST_F(SampleTree, PreOrderWalks)
 {

@@ -121,7 +121,7 @@ TEST(MRUList, AssignAndEvents)
 #include <QScrollBar>
 #include <QTest>
 
-namespace {
+namespace mrulist_test {
 struct MRUBoxFixture : ::testing::Test {
     QWidget owner;
     TMRUListboxGx* box = new TMRUListboxGx(&owner);
@@ -137,7 +137,8 @@ struct MRUBoxFixture : ::testing::Test {
         box->show();
     }
 };
-} // namespace
+} // namespace mrulist_test
+using namespace mrulist_test;
 
 TEST_F(MRUBoxFixture, ScrollBarOnlyWhenTheEntriesDoNotFit)
 {

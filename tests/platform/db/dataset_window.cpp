@@ -4,8 +4,7 @@
 
 using namespace dstest;
 
-namespace {
-
+// Outside an anonymous namespace: the tests derive from it at namespace scope.
 struct WindowFixture : ::testing::Test {
     std::unique_ptr<TClientDataSet> ds = Numbers(100);
     TDataSource src{ds.get()};
@@ -63,8 +62,6 @@ struct WindowFixture : ::testing::Test {
         top = newTop;
     }
 };
-
-} // namespace
 
 TEST_F(WindowFixture, ScrollingForwardAndBackwardShowsTheRightRecordOnEveryRow)
 {

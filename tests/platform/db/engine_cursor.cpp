@@ -306,7 +306,7 @@ TEST_F(EngineCursor, AFailingReadRaisesAndTheConnectionGoesOn)
         exchanges[i] = server ? server->Exchanges() - before : 0;
         EXPECT_TRUE(Idle()) << unreadable[i];
     }
-    if (server) EXPECT_EQ(exchanges[1], exchanges[0] - 1);
+    if (server) { EXPECT_EQ(exchanges[1], exchanges[0] - 1); }
     Fill(45);
     Run(QStringLiteral("update pg set name='2024-01-01' where fid<>30"));
     Run(QStringLiteral("update pg set name='bad' where fid=30"));

@@ -124,7 +124,7 @@ TEST_F(EngineRefusalTextsOfReasons, EachSituationIsToldWithItsOwnReasonInChinese
         const Raised raised = c.refusal();
         EXPECT_TRUE(IsOneChineseRefusal(raised.message, QString::fromUtf8(c.says)));
         EXPECT_TRUE(IsChineseThroughout(raised.message));
-        if (c.condition) EXPECT_EQ(raised.condition, c.condition);
+        if (c.condition) { EXPECT_EQ(raised.condition, c.condition); }
         Run(QStringLiteral("alter database acc set online"));
         Run(QStringLiteral("Use Master"));
         EXPECT_EQ(AccState(), before);

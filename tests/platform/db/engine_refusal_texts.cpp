@@ -230,7 +230,7 @@ TEST_F(EngineRefusalTexts, AStatementsFailureIsToldByTheEnginesCode)
         const QString says = c.condition == EngineCondition::UniqueViolation ? QStringLiteral("与已有的数据重复")
                                                                              : QStringLiteral("数据库中没有");
         EXPECT_TRUE(IsOneChineseRefusal(message, says));
-        if (c.names) EXPECT_TRUE(message.contains(QString::fromUtf8(c.names))) << message.toStdString();
+        if (c.names) { EXPECT_TRUE(message.contains(QString::fromUtf8(c.names))) << message.toStdString(); }
         EXPECT_EQ(raised, c.condition);
     }
     EXPECT_EQ(Rows(QStringLiteral("select mid, qty from msrglist")), QStringList{QStringLiteral("1|1")});

@@ -132,7 +132,7 @@ TEST_F(EngineStatements, ALiteralMatchedByItsTextGivesTheRowsOfTheTextAsWritten)
             const quint64 prepares = embedded ? sqlitedb::testfs::EngineProbe::Prepares(*embedded) : 0;
             EXPECT_EQ(Rows(sql), c.rows);
             // The second run prepares nothing: the statement's shape or its text is kept.
-            if (embedded && run == 1) EXPECT_EQ(sqlitedb::testfs::EngineProbe::Prepares(*embedded), prepares);
+            if (embedded && run == 1) { EXPECT_EQ(sqlitedb::testfs::EngineProbe::Prepares(*embedded), prepares); }
             if (exchanges) {   // the server's reads as their shapes
                 QList<DbResult> results;
                 exchanges->ExecuteEach(QStringList{sql}, results);

@@ -62,7 +62,7 @@ TEST_F(EngineTextEquality, PairsAreOneTextWhereTheCollationSaysSo)
         const QString both = QStringLiteral("%1;%2").arg(10 * i + 1).arg(10 * i + 2);
         const QString first = QString::number(10 * i + 1), second = QString::number(10 * i + 2);
         const QString where = QStringLiteral(" from pairs where pair = %1").arg(i);
-        for (const QString column : {QStringLiteral("mname"), QStringLiteral("wide")}) {
+        for (const QString& column : {QStringLiteral("mname"), QStringLiteral("wide")}) {
             cases += {
                 {QStringLiteral("select fid") + where + QStringLiteral(" and %1 = '%2' order by fid").arg(column, a), p.equal ? both : first},
                 {QStringLiteral("select fid") + where + QStringLiteral(" and %1 <> '%2' order by fid").arg(column, b), p.equal ? QString() : first},
@@ -93,8 +93,8 @@ TEST_F(EngineTextEquality, PairsAreOneTextWhereTheCollationSaysSo)
         };
         // LIKE matches by the collation too (a pattern's trailing blanks count: not here)
         if (!b.endsWith(u' ')) {
-            for (const QString column : {QStringLiteral("mname"), QStringLiteral("wide")})
-                for (const QString pattern : {b, u'%' + b + u'%'})
+            for (const QString& column : {QStringLiteral("mname"), QStringLiteral("wide")})
+                for (const QString& pattern : {b, u'%' + b + u'%'})
                     cases += {{QStringLiteral("select fid") + where + QStringLiteral(" and %1 like '%2' order by fid").arg(column, pattern),
                                p.equal ? both : second}};
         }

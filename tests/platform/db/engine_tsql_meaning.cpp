@@ -14,7 +14,7 @@ QString refusal(const char* construct)
 struct MeaningCase {
     const char* sql;
     QString want;       // rows as Outcome writes them, or "!" and the message
-    QString onServer;   // the server's, where it refuses what the embedded engine answers
+    QString onServer = {};   // the server's, where it refuses what the embedded engine answers
 };
 
 } // namespace

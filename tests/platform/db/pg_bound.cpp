@@ -143,7 +143,7 @@ TEST_F(PgBound, ServesAgainAfterTheSessionIsLost)
     // The statement on the lost session fails as any would; the next one opens the session again
     // and prepares the statement anew.
     const QString lost = Bound(select, {Variant(1)});
-    if (lost != QStringLiteral("2.5")) EXPECT_TRUE(lost.startsWith(u'!')) << lost.toStdString();
+    if (lost != QStringLiteral("2.5")) { EXPECT_TRUE(lost.startsWith(u'!')) << lost.toStdString(); }
     EXPECT_EQ(Bound(select, {Variant(1)}), QStringLiteral("2.5"));
 }
 

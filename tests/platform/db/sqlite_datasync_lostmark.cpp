@@ -19,7 +19,7 @@ using datasync::SqliteDataSync;
 using logcopy::Loss;
 using sqlitedb::SqliteEngine;
 
-namespace {
+namespace sqlite_datasync_lostmark_test {
 
 // The refusal of a write before the log has been copied in whole, and its reason here: not a
 // failure the program saw, but the lost record of the failures.
@@ -46,9 +46,10 @@ protected:
             const bool lost = GetParam().loss != Loss::None;
             EXPECT_TRUE(outcome.contains(kMustCopyFirst)) << "row " << k << ": " << outcome.toStdString();
             EXPECT_TRUE(outcome.contains(lost ? kRecordLost : kFailureCounted)) << "row " << k << ": " << outcome.toStdString();
-            if (lost) EXPECT_FALSE(outcome.contains(QStringLiteral("日志曾经未能写入磁盘"))) << "row " << k;
+            if (lost) { EXPECT_FALSE(outcome.contains(QStringLiteral("日志曾经未能写入磁盘"))) << "row " << k; }
+        } else {
+            EXPECT_EQ(outcome, QStringLiteral("saved")) << "row " << k;
         }
-        else EXPECT_EQ(outcome, QStringLiteral("saved")) << "row " << k;
         if (outcome == QLatin1String("saved")) m_saved.insert(k);
         ExpectEverySavedRowSurvivesAPowerCut("after a write of the other program");
     }
@@ -60,7 +61,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace sqlite_datasync_lostmark_test
+using namespace sqlite_datasync_lostmark_test;
 
 // Runs only as the other program of the tests below: a row of about a kilobyte for each number
 // it reads (the outcome, as logcopy::Insert gives it), a passive copy of the log for "copy".

@@ -62,7 +62,7 @@ TEST(SqliteDateTimeText, TheEnginesOwnSpellingsReadAsTheScanReadsThem)
         const Read scanned = readText(' ' + text + ' ');
         EXPECT_EQ(placed.ok, c.ok);
         EXPECT_EQ(scanned.ok, c.ok);
-        if (placed.ok && scanned.ok) EXPECT_EQ(placed.msecs, scanned.msecs);
+        if (placed.ok && scanned.ok) { EXPECT_EQ(placed.msecs, scanned.msecs); }
     }
 }
 

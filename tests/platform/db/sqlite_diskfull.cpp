@@ -19,7 +19,7 @@ using logcopy::Native;
 using logcopy::SqliteLogCopy;
 using sqlitedb::SqliteEngine;
 
-namespace {
+namespace sqlite_diskfull_test {
 
 class SqliteDiskFull : public SqliteLogCopy {
 protected:
@@ -78,7 +78,8 @@ protected:
     std::shared_ptr<std::atomic<int>> m_refused = std::make_shared<std::atomic<int>>(0);
 };
 
-} // namespace
+} // namespace sqlite_diskfull_test
+using namespace sqlite_diskfull_test;
 
 TEST_F(SqliteDiskFull, AWriteTheFullDiskRefusesIsToldKeepsNothingAndTheNextOneIsSavedWithoutARestart)
 {

@@ -23,7 +23,7 @@
 
 using sqlitedb::SqliteEngine;
 
-namespace {
+namespace sqlite_durable_test {
 
 class SqliteDurable : public ::testing::Test {
 protected:
@@ -61,7 +61,8 @@ protected:
     std::unique_ptr<SqliteEngine> engine;
 };
 
-} // namespace
+} // namespace sqlite_durable_test
+using namespace sqlite_durable_test;
 
 TEST_F(SqliteDurable, FreshlyOpenedDatabasesSyncEveryCommit)
 {

@@ -114,7 +114,7 @@ TEST(ForeignLog, ALogIsReadOnlyIntoTheFileItWasWrittenFor)
         const QString asLeft = dir.path() + QStringLiteral("/asleft_data.mdf");
         ASSERT_TRUE(QFile::copy(file, asLeft));
         const bool copied = c.then == Then::CopyWrittenOver || c.then == Then::CopyRenamedOnto || lives;
-        if (copied) ASSERT_TRUE(foreignlog::PutCopy(otherFile, file, c.then != Then::CopyRenamedOnto));
+        if (copied) { ASSERT_TRUE(foreignlog::PutCopy(otherFile, file, c.then != Then::CopyRenamedOnto)); }
         if (c.then == Then::RecordOfEarlierRelease) QFile::remove(file + sqlitedb::LogRecordSuffix());
 
         // What the clerk is told of this set (notices of earlier work delivered first).

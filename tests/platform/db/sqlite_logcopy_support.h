@@ -183,7 +183,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(cut));
         for (const char* suffix : {"", "-wal"}) {
             const QString image = Images() + QStringLiteral("/acct_data.mdf") + QLatin1String(suffix);
-            if (QFile::exists(image)) ASSERT_TRUE(QFile::copy(image, cut + QStringLiteral("/acct.db") + QLatin1String(suffix)));
+            if (QFile::exists(image)) { ASSERT_TRUE(QFile::copy(image, cut + QStringLiteral("/acct.db") + QLatin1String(suffix))); }
         }
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(cut + QStringLiteral("/acct.db")).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),

@@ -8,7 +8,7 @@
 #include <sqlite3.h>
 #include <utility>
 
-namespace {
+namespace sqlite_logfiles_test {
 
 struct Db {
     sqlite3* db = nullptr;
@@ -73,7 +73,8 @@ protected:
     Db writer;
 };
 
-} // namespace
+} // namespace sqlite_logfiles_test
+using namespace sqlite_logfiles_test;
 
 TEST_F(SqliteLogFiles, ACommitIsInTheFileWhenItReturns)
 {

@@ -140,7 +140,7 @@ void WritesNothingIntoTheMovedFile(bool watched)
             EXPECT_TRUE(told.contains(QStringLiteral("这次的更改没有保存"))) << told.toStdString();
         }
         ASSERT_EQ(Ask(*b, "save 10101 100"), QByteArray("saved"));
-        if (c.secondClosesFirst) ASSERT_EQ(Ask(*b, "close"), QByteArray("closed"));
+        if (c.secondClosesFirst) { ASSERT_EQ(Ask(*b, "close"), QByteArray("closed")); }
         a.reset();
         ASSERT_EQ(Ask(*b, "save 10201 100"), QByteArray("saved"));
         ASSERT_EQ(Ask(*b, "close"), QByteArray("closed"));

@@ -26,7 +26,7 @@
 
 using sqlitedb::SqliteEngine;
 
-namespace {
+namespace sqlite_readonly_test {
 
 class SqliteReadOnly : public ::testing::Test {
 protected:
@@ -101,7 +101,8 @@ protected:
     long m_failedSyncs = 0;
 };
 
-} // namespace
+} // namespace sqlite_readonly_test
+using namespace sqlite_readonly_test;
 
 // The file made read-only after another program ended without copying its log into it (its
 // log holding a commit): this program's first write finds that log, cannot copy it in, and is

@@ -102,7 +102,7 @@ void TheNextWriteIsRefused(bool watched)
         EXPECT_TRUE(outcome.contains(QStringLiteral("已被移走或被另一个文件替换"))) << outcome.toStdString();
         EXPECT_TRUE(outcome.contains(QStringLiteral("重新启动"))) << outcome.toStdString();
         EXPECT_FALSE(engine->InTransaction());
-        if (c.folderAbove) ASSERT_TRUE(QDir().rename(above, top));
+        if (c.folderAbove) { ASSERT_TRUE(QDir().rename(above, top)); }
         if (!c.renamedOver) continue;
         // Started again: the file under the name, as it was copied (without what the program
         // wrote into the file it had open), takes writes.

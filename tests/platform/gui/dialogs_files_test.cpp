@@ -24,7 +24,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
+namespace dialogs_files_test {
 
 // Turns the event loop until done() holds; false when it does not within a minute (the bound
 // only keeps a broken run from hanging). The dialog's file list fills from a thread of its own.
@@ -121,7 +121,8 @@ protected:
 const QString kTemplates = QStringLiteral("票据打印样式(*.prt)");
 const QString kAllFiles = QStringLiteral("All files(*.*)");
 
-} // namespace
+} // namespace dialogs_files_test
+using namespace dialogs_files_test;
 
 TEST_F(DialogsFiles, AllFilesListsNamesWithoutADot)
 {

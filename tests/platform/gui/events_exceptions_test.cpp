@@ -101,7 +101,7 @@ TEST(EventsExceptions, WhatEscapesAHandlerIsShownInChinese)
         EXPECT_EQ(log[0].Kind, QStringLiteral("Error")) << c.name;
         const QString text = log[0].Text;
         EXPECT_EQ(text, c.shown + u'.') << c.name << ": " << text.toStdString();
-        if (c.inParentheses) EXPECT_TRUE(text.contains(QString::fromUtf8(c.inParentheses))) << c.name << ": " << text.toStdString();
+        if (c.inParentheses) { EXPECT_TRUE(text.contains(QString::fromUtf8(c.inParentheses))) << c.name << ": " << text.toStdString(); }
         QString outside = text;
         outside.remove(QRegularExpression(QStringLiteral("（[^）]*）")));
         EXPECT_FALSE(english.match(outside).hasMatch()) << c.name << ": " << text.toStdString();

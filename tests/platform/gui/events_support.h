@@ -5,6 +5,7 @@
 #include "ControlBase.h"
 #include "Dialogs.h"
 #include "Form.h"
+#include "testmain/qstringprint.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -86,7 +87,6 @@ public:
     void Resize() override { log << QStringLiteral("resize %1x%2").arg(ClientWidth()).arg(ClientHeight()); }
 };
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // Sends a mouse event the way the window system does: to the window, which
 // picks the receiving widget (implicit grab of a pressed button, capture).

@@ -92,8 +92,9 @@ TEST(Format, FloatToStrOfFourDecimalFigures)
                 decimal.prepend(QLatin1Char('-'));
             const QString general = FloatToStrF(v, ffGeneral, 15, 0);
             ASSERT_EQ(FloatToStr(v), general) << signedk;
-            if (k < 1000000000000000)   // below 10^11: its decimal; from there on, E notation may come
+            if (k < 1000000000000000) { // below 10^11: its decimal; from there on, E notation may come
                 ASSERT_EQ(FloatToStr(v), decimal) << signedk;
+            }
             ASSERT_EQ(QString(reinterpret_cast<const QChar*>(text), FloatToChars(v, text)), general) << signedk;
         }
     }
