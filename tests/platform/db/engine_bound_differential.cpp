@@ -9,6 +9,8 @@
 #include "platform/db/sqlite/testfs/Probes.h"
 #include "data/schema/SchemaScript.h"
 
+#include <map>
+
 namespace {
 
 const char* const kSchema[] = {
@@ -154,12 +156,32 @@ protected:
         CreateDatabase(QStringLiteral("bdiffw"), ddl);
         CreateDatabase(QStringLiteral("bdiffb"), ddl);
     }
+    void TearDown() override
+    {
+        m_parked.clear();
+        EngineTest::TearDown();
+    }
+    // Makes engine the client that works in database db: a client of its own for each database,
+    // kept there, as a workstation keeps its account set (a switch of the server engine's
+    // database opens a new session there and reads its columns again, which for a statement at a
+    // time cost the server most of these tests' time). The client SetUp opened stays in bdiffb,
+    // the last database it made.
+    void Use(const QString& db)
+    {
+        if (db == m_at) return;
+        auto parked = m_parked.extract(db);
+        std::unique_ptr<DbEngine> next = parked ? std::move(parked.mapped()) : OpenClient();
+        m_parked[m_at] = std::move(engine);
+        engine = std::move(next);
+        m_at = db;
+        Run(QStringLiteral("Use ") + db);
+    }
     // What s answers on database db: rows (or rows affected) or the refusal; in a transaction of
     // its own when inTransaction (committed whatever the statement did). store: the rows are read
     // into the result's store of values.
     QString Answer(const QString& db, const DbStatement& s, bool bound, bool inTransaction, bool store = false)
     {
-        Run(QStringLiteral("Use ") + db);
+        Use(db);
         if (inTransaction) engine->BeginTransaction();
         QString out;
         try {
@@ -194,7 +216,7 @@ protected:
     // display text.
     QString Pages(const QString& db, const DbStatement& s, bool bound, bool inTransaction)
     {
-        Run(QStringLiteral("Use ") + db);
+        Use(db);
         if (inTransaction) engine->BeginTransaction();
         QStringList out;
         try {
@@ -225,7 +247,7 @@ protected:
     // The tables of the databases the statements change, row by row.
     virtual QString Tables(const QString& db)
     {
-        Run(QStringLiteral("Use ") + db);
+        Use(db);
         return Rows(QStringLiteral("select fid, mid, bnum, code, bdate, qty, price, flag, small, remark from lots order by fid"))
                    .join(u'\n')
              + u'\n' + Rows(QStringLiteral("select mid, qty, cost from stock order by mid")).join(u'\n');
@@ -243,6 +265,10 @@ protected:
             EXPECT_EQ(Tables(QStringLiteral("bdiffb")).toStdString(), Tables(QStringLiteral("bdiffw")).toStdString());
         }
     }
+
+private:
+    QString m_at = QStringLiteral("bdiffb");   // the database engine works in
+    std::map<QString, std::unique_ptr<DbEngine>> m_parked;   // the other databases' clients
 };
 
 TEST_F(EngineBoundDifferential, AnswersAsItsDisplayTextOutsideATransaction)
@@ -304,7 +330,7 @@ protected:
     }
     QString Tables(const QString& db) override
     {
-        Run(QStringLiteral("Use ") + db);
+        Use(db);
         QStringList out;
         for (const char* q : {"select * from ibmaster order by fid", "select * from imexsrglist order by fid",
                               "select * from breedlist order by FID"})
@@ -359,7 +385,7 @@ TEST_F(EngineBoundDifferential, CursorPagesAsItsDisplayText)
     EXPECT_GT(reads, 20);
     // Reads by key lists, each list one value of the cursor's statement; none is refused.
     for (const QString& db : {QStringLiteral("bdiffw"), QStringLiteral("bdiffb")}) {
-        Run(QStringLiteral("Use ") + db);
+        Use(db);
         Run(QStringLiteral("insert into lots (mid, bnum, qty) values (-5, 'N5', 3)"));
     }
     int lists = 0;
@@ -396,7 +422,7 @@ TEST_F(EngineBoundDifferential, GatheredReadsAnswerAsTheirDisplayTexts)
         want << written;
     }
     ASSERT_GT(reads.size(), 15);
-    Run(QStringLiteral("Use bdiffb"));
+    Use(QStringLiteral("bdiffb"));
     for (const bool inTransaction : {false, true}) {
         SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
         if (inTransaction) engine->BeginTransaction();
@@ -420,7 +446,7 @@ TEST_F(EngineBoundDifferential, EachRunOfOneTextAnswersAsItsOwnValues)
         {Variant(-1), Variant(-1)},    {Variant::Null(), Variant(1)},     {Variant(QStringLiteral("x")), Variant(1)},
         {Variant(1e300), Variant(0)},  {Variant(qint64(1) << 40), Variant(qint64(-1) << 40)},
     };
-    Run(QStringLiteral("Use bdiffb"));
+    Use(QStringLiteral("bdiffb"));
     for (const QVector<Variant>& values : runs) {
         const DbStatement s(text, values);
         SCOPED_TRACE(s.display().toStdString());
@@ -434,7 +460,7 @@ TEST_F(EngineBoundDifferential, EachRunOfOneTextAnswersAsItsOwnValues)
 TEST_F(EngineBoundDifferential, EachRunOfADateAnswersAsItsOwnValue)
 {
     const QString text = QStringLiteral("select bnum from lots where bdate >= ? order by bnum");
-    Run(QStringLiteral("Use bdiffb"));
+    Use(QStringLiteral("bdiffb"));
     for (const char* value : {"abcdefghij", "2024-03-05 24:00:00", "", "  ", "2024-03-06", "2024-03-05 24:00", "20240305",
                               "2024-02-30", "2024-03-06 10:20:30"}) {
         const DbStatement s(text, {Variant(QString::fromUtf8(value))});
@@ -501,7 +527,7 @@ TEST_F(EngineBoundDifferential, ValuesOfEveryKindAnswerAsTheirDisplayTexts)
             const QString written = Answer(QStringLiteral("bdiffw"), s, false, inTransaction);
             const quint64 before = sqlite ? sqlitedb::testfs::EngineProbe::BoundAsWritten(*sqlite) : 0;
             EXPECT_EQ(Answer(QStringLiteral("bdiffb"), s, true, inTransaction).toStdString(), written.toStdString());
-            if (sqlite) EXPECT_EQ(sqlitedb::testfs::EngineProbe::BoundAsWritten(*sqlite) == before, r.bound);
+            if (sqlite) { EXPECT_EQ(sqlitedb::testfs::EngineProbe::BoundAsWritten(*sqlite) == before, r.bound); }
             EXPECT_EQ(Tables(QStringLiteral("bdiffb")).toStdString(), Tables(QStringLiteral("bdiffw")).toStdString());
         }
 }
@@ -509,7 +535,7 @@ TEST_F(EngineBoundDifferential, ValuesOfEveryKindAnswerAsTheirDisplayTexts)
 TEST_F(EngineBoundDifferential, KeyListsAnswerAsTheirDisplayTexts)
 {
     for (const QString& db : {QStringLiteral("bdiffw"), QStringLiteral("bdiffb")}) {
-        Run(QStringLiteral("Use ") + db);
+        Use(db);
         Run(QStringLiteral("insert into lots (mid, bnum, qty) values (-5, 'N5', 3)"));
         Run(QStringLiteral("insert into stock (mid, qty) values (-7, 1)"));
     }
@@ -525,7 +551,7 @@ TEST_F(EngineBoundDifferential, KeyListsAnswerAsTheirDisplayTexts)
                 const QString bound = Answer(QStringLiteral("bdiffb"), s, true, inTransaction);
                 EXPECT_EQ(bound.toStdString(), written.toStdString());
                 EXPECT_FALSE(bound.startsWith(u'!')) << bound.toStdString();
-                if (write) EXPECT_EQ(Tables(QStringLiteral("bdiffb")).toStdString(), Tables(QStringLiteral("bdiffw")).toStdString());
+                if (write) { EXPECT_EQ(Tables(QStringLiteral("bdiffb")).toStdString(), Tables(QStringLiteral("bdiffw")).toStdString()); }
             }
 }
 
@@ -543,7 +569,7 @@ TEST_F(EngineBoundDifferential, GatheredKeyListReadsAnswerAsTheirDisplayTexts)
             reads << s;
             want << Answer(QStringLiteral("bdiffw"), s, false, false);
         }
-    Run(QStringLiteral("Use bdiffb"));
+    Use(QStringLiteral("bdiffb"));
     QList<DbResult> results;
     exchanges->ExecuteEach(reads, results);
     ASSERT_EQ(results.size(), reads.size());
