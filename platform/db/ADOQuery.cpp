@@ -263,6 +263,9 @@ const TFieldDefs& TADOQuery::resultFields(DbResult& r, qsizetype from)
 int TADOQuery::addRows(DbResult& r, qsizetype from, int count, TPacketContent& content, bool lent)
 {
     const TFieldDefs& fields = resultFields(r, from);
+    // Whether the rows the content holds already are converted for its fields (it lent them as
+    // the rows before `from`).
+    const bool before = content.converted || (lent ? from == 0 : content.RowCount() == 0);
     if (content.Columns() == 0 && content.RowCount() == 0)
         content = TPacketContent(fields);
     const qsizetype n = count < 0 ? r.values.Rows() - from : std::min<qsizetype>(count, r.values.Rows() - from);
@@ -279,6 +282,15 @@ int TADOQuery::addRows(DbResult& r, qsizetype from, int count, TPacketContent& c
         for (size_t c = 0; inOrder && c < source.size(); ++c)
             inOrder = source[c] == int(c);
     }
+    // The rows added here are converted for the page's fields: the content's rows stay all
+    // converted where each of its fields has the type of the page's field it takes.
+    const auto keepconverted = [&] {
+        bool same = before && source.size() == size_t(content.Columns());
+        for (size_t c = 0; same && c < source.size(); ++c)
+            same = source[c] < 0
+                   || (source[c] < fields.Count() && content.fieldDefs[int(c)].DataType() == fields[source[c]].DataType());
+        content.converted = same;
+    };
     const auto convert = [this](Variant& v, int column) {
         if (v.IsUnassigned())
             v = Variant::Null();   // as a field reads it
@@ -300,6 +312,7 @@ int TADOQuery::addRows(DbResult& r, qsizetype from, int count, TPacketContent& c
         }
         r.values.Truncate(from + n);
         content.values = std::move(r.values);
+        keepconverted();
         return int(n);
     }
     TRowStore page(r.values.Columns());
@@ -322,5 +335,6 @@ int TADOQuery::addRows(DbResult& r, qsizetype from, int count, TPacketContent& c
         }
         to.Done();
     }
+    keepconverted();
     return int(n);
 }

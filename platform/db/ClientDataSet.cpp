@@ -27,6 +27,7 @@ void TPacketContent::AddRow(std::vector<Variant>&& rowValues, TUpdateStatus stat
     if (status != usUnmodified)
         log[RowCount()].status = status;
     values.AddRow(std::move(rowValues));
+    converted = false;
 }
 
 std::vector<int> TPacketContent::MatchColumns(const TFieldDefs& source)
@@ -97,7 +98,7 @@ void TClientDataSet::LoadPacket(const TPacketContent& c, bool take)
     // The content was made as a modifiable value; a packet that nothing else holds gives its
     // store over, any other is copied.
     auto& own = const_cast<TPacketContent&>(c);
-    AddLoadedValues(take ? std::move(own.values) : TRowStore(c.values));
+    AddLoadedValues(take ? std::move(own.values) : TRowStore(c.values), c.converted);
     if (c.isDelta) {
         for (int row = 0; row < rows; ++row)
             Meta(first + row).flags = FlagDeltaRow;

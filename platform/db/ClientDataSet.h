@@ -45,6 +45,10 @@ struct TPacketContent {
     TRowStore values;                 // current values (old values for a deleted record)
     std::map<int, TPacketRowLog> log; // by row: changed records, and the rows of a delta
     bool isDelta = false;             // rows are change-log rows to show as they are
+    // Every value is already what its field's conversion makes of it (a query converts the rows
+    // it reads as it adds them), so that a dataset loading the content need not look at each
+    // value again. Adding a row any other way clears it.
+    bool converted = false;
     std::vector<int> logOrder;        // rows with pending changes, in the order first changed
 
     int Columns() const { return fieldDefs.Count(); }

@@ -25,10 +25,8 @@
 //  5. Shaping. A statement whose values come apart from its text (EngineBound.h) binds them to
 //     the prepared statement of its text on both engines; where the embedded engine's translation
 //     reads a value (a date-shaped text against a column), the text is translated once for that
-//     kind of value, its mark kept (tsql::TranslateReadingMarks). The embedded engine lifts the literal
-//     values of a text it is given whole into parameters (sqlite/SqliteShape.cpp, placed by
-//     tsql::LiteralPlaces), so that such texts that differ only by their values share one
-//     prepared statement; the server runs such a text as it is.
+//     kind of value, its mark kept (tsql::TranslateReadingMarks). A text given whole, its values
+//     written in, runs as it is written on both engines (prepared by its text).
 //  6. Fallback. A shape the engine refuses to prepare runs as the text it came from, and is
 //     remembered so that it is not tried again, until the connection changes database or runs
 //     DDL; a failing statement raises EOleException, and inside a transaction fails alone.

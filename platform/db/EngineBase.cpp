@@ -176,8 +176,8 @@ bool DbEngineBase::IndexExists(const QString& table, const QString& name)
 {
     settleCursor();
     // Index names are per database on both engines: the table's name goes before the index's.
-    return queryExists(QStringLiteral("select * from sqlite_master where type='index' and lower(name)=lower(%1)")
-                           .arg(tsql::QuoteString(table + u'$' + name)));
+    return queryExists(QStringLiteral("select * from sqlite_master where type='index' and lower(name)=lower(?)"),
+                       {Variant(table + u'$' + name)});
 }
 
 bool DbEngineBase::DatabaseExists(const QString& name)

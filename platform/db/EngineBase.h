@@ -68,7 +68,8 @@ protected:
 
     // The engine's own parts.
     virtual void runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows) = 0;
-    virtual bool queryExists(const QString& condition) = 0;
+    // Whether the query condition, values bound to its "?" marks, gives a row.
+    virtual bool queryExists(const QString& condition, const QVector<Variant>& values = {}) = 0;
     virtual bool lookup(const QString& name, DbDatabaseInfo& info) = 0;
     virtual DbDatabaseInfo masterInfo() const = 0;
     // The checked operations: the database exists (and for a backup, is online), is not master

@@ -127,7 +127,7 @@ void TMemDataSet::ConvertLoaded(Variant& v, const TFieldDef& d, int col)
     ConvertValue(*m_converters[size_t(col)], v);
 }
 
-void TMemDataSet::AddLoadedValues(TRowStore&& values)
+void TMemDataSet::AddLoadedValues(TRowStore&& values, bool asConverted)
 {
     m_columns = FieldDefs().Count();
     if (values.Columns() != m_columns)
@@ -138,7 +138,7 @@ void TMemDataSet::AddLoadedValues(TRowStore&& values)
     else
         m_values.Append(std::move(values));
     const TFieldDefs& defs = FieldDefs();
-    for (qsizetype id = first; id < m_values.Rows(); ++id) {
+    for (qsizetype id = asConverted ? m_values.Rows() : first; id < m_values.Rows(); ++id) {
         Variant* row = m_values.Row(id);
         for (int c = 0; c < m_columns; ++c) {
             if (!row[c].IsEmptyOrNull() && !converted(defs[c].DataType(), row[c]))
@@ -359,9 +359,20 @@ void TMemDataSet::RebuildView()
     ParseIndex();
     m_view.clear();
     m_view.reserve(orderSize());
+    bool filtering = FilterActive();
+    if (m_orderById && m_sortKeys.empty() && !filtering) {
+        // The view is the live records by id (a load's view): each record's place is set as it
+        // is listed, in one pass over the records.
+        for (qsizetype id = 0, n = StoreSize(); id < n; ++id) {
+            const bool live = IsLive(TRecordId(id));
+            m_meta[id].viewPos = live ? int(m_view.size()) : -1;
+            if (live)
+                m_view.push_back(TRecordId(id));
+        }
+        return;
+    }
     for (RecordMeta& m : m_meta)
         m.viewPos = -1;
-    bool filtering = FilterActive();
     for (qsizetype i = 0, n = orderSize(); i < n; ++i) {
         const TRecordId id = orderAt(i);
         if (IsLive(id) && (!filtering || RecordPassesFilter(id)))

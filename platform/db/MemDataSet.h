@@ -65,8 +65,9 @@ public:
 protected:
     virtual void LoadData() = 0;
     // Adds the rows of a store as wide as FieldDefs as unmodified records: an empty dataset
-    // takes the store over whole; the values are converted in place.
-    void AddLoadedValues(TRowStore&& values);
+    // takes the store over whole; the values are converted in place, unless the caller knows
+    // them converted already (for FieldDefs' own types).
+    void AddLoadedValues(TRowStore&& values, bool asConverted = false);
     // The same for the open dataset; the current record stays.
     void AppendLoadedRecords(TRowStore&& values);
 

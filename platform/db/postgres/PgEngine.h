@@ -106,7 +106,7 @@ public:
 private:
     friend class PgCursor;
     void runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows) override;
-    bool queryExists(const QString& condition) override;
+    bool queryExists(const QString& condition, const QVector<Variant>& values) override;
     bool lookup(const QString& name, DbDatabaseInfo& info) override;
     DbDatabaseInfo masterInfo() const override;
     void createDatabase(const QString& name) override;

@@ -471,10 +471,11 @@ void PgEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int m
     }
 }
 
-bool PgEngine::queryExists(const QString& condition)
+bool PgEngine::queryExists(const QString& condition, const QVector<Variant>& values)
 {
     DbResult r;
-    runSqlInTrans(QStringLiteral("select exists (") + PgDialect(condition) + u')', r, 1);
+    const QString text = values.isEmpty() ? condition : BoundStatementText(condition, values);
+    runSqlInTrans(QStringLiteral("select exists (") + PgDialect(text) + u')', r, 1);
     return !r.rows.isEmpty() && r.rows.first().value(0).AsBoolRaw();
 }
 

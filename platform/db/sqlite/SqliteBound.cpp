@@ -51,6 +51,12 @@ char numberKind(const ShapeValue& v)
     return char('0' | (negative ? 1 : 0) | (real ? 2 : 0) | (past ? 4 : 0));
 }
 
+// numberKind of a floating-point value, written with an exponent or without.
+char doubleKind(const ShapeValue& v, bool exponent)
+{
+    return char(numberKind(v) | (exponent ? 8 : 0));
+}
+
 // Whether UTF-8 bytes hold a "[" or a NUL (neither is part of another character's bytes).
 bool textHasClassOrNul(const QByteArray& utf8)
 {
@@ -70,15 +76,67 @@ char textKind(QStringView value)
                 | (n > 0 && value[n - 1] == u'%' ? 4 : 0) | (blank ? 8 : 0));
 }
 
-bool sameValue(const ShapeValue& a, const ShapeValue& b)
+// Whether a number token of written (its minus read before it, where it has one) gives v.
+bool writtenNumber(const tsql::SqlLexer& lex, const tsql::SqlToken& t, bool negative, const ShapeValue& v)
 {
-    if (a.kind != b.kind) return false;
-    switch (a.kind) {
-    case ShapeValue::Integer: return a.i == b.i;
-    case ShapeValue::Real: return a.d == b.d || (a.d != a.d && b.d != b.d);
-    case ShapeValue::Text: return a.text == b.text;
+    if (t.kind != tsql::SqlKind::Number || lex.glued(t) || t.real != (v.kind == ShapeValue::Real)) return false;
+    const QStringView digits = lex.text(t);
+    bool ok = false;
+    if (v.kind == ShapeValue::Real) {
+        const double d = digits.toDouble(&ok);
+        return ok && (negative ? -d : d) == v.d;
     }
-    return false;
+    const quint64 n = digits.toULongLong(&ok);
+    if (!ok || (v.i < 0) != negative) return false;
+    return n == (v.i < 0 ? quint64(0) - quint64(v.i) : quint64(v.i));
+}
+
+// Whether written, the statement marks stands for with shape's values written in, runs as it
+// stands, and is marks with those values in place of its marks: every other token the same,
+// each mark one value as shape binds it (a negative number with its minus before it, a null as
+// NULL).
+bool writtenAsMarks(const QString& marks, const QString& written, const StatementShape& shape)
+{
+    using tsql::SqlKind;
+    tsql::SqlLexer a(marks), b(written);
+    tsql::PlainCheck check;
+    tsql::SqlToken y;
+    const auto nextWritten = [&] {
+        y = b.next();
+        return check.take(b, y);
+    };
+    qsizetype k = 0;
+    for (tsql::SqlToken x = a.next();; x = a.next()) {
+        if (!nextWritten()) return false;
+        if (x.kind != SqlKind::Parameter) {
+            if (x.kind != y.kind || x.national != y.national || a.text(x) != b.text(y)) return false;
+            if (x.kind == SqlKind::End) break;
+            if (x.kind == SqlKind::Unclosed) return false;
+            if (x.kind == SqlKind::Word && (b.text(y)[0] == u'@' || b.text(y)[0] == u'#' || b.after(y) == u'\''))
+                return false;   // a variable, a temporary table, a blob
+            if (x.kind == SqlKind::Number && b.glued(y)) return false;
+            if (x.kind == SqlKind::Op && (b.text(y) == u"$" || b.text(y) == u":")) return false;
+            continue;
+        }
+        if (a.text(x) != u"?" || k >= shape.values.size()) return false;
+        const ShapeValue& v = shape.values[k++];
+        switch (v.kind) {
+        case ShapeValue::Null:
+            if (y.kind != SqlKind::Word || !tsql::SameWord(b.text(y), "null")) return false;
+            break;
+        case ShapeValue::Text:
+            if (y.kind != SqlKind::String || y.national || tsql::StringValue(b, y).toUtf8() != v.text) return false;
+            break;
+        case ShapeValue::Integer:
+        case ShapeValue::Real: {
+            const bool negative = y.kind == SqlKind::Op && b.text(y) == u"-";
+            if (negative && !nextWritten()) return false;
+            if (!writtenNumber(b, y, negative, v)) return false;
+            break;
+        }
+        }
+    }
+    return check.plain() && k == shape.values.size();
 }
 
 // The bytes of texts ExecuteBound's shape keeps room for between calls, at most.
@@ -200,10 +258,17 @@ SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVecto
             s.i = v.AsBoolRaw() ? 1 : 0;
             kinds[k] = numberKind(s);
             break;
-        case VarType::Double:
+        case VarType::Double: {
             // The number the text would give: the value as written, read again.
-            if (!ShapeDouble(v.AsDoubleRaw(), s)) return BoundRoute::Written;
-            kinds[k] = numberKind(s);
+            bool exponent = false;
+            if (!ShapeDouble(v.AsDoubleRaw(), s, &exponent)) return BoundRoute::Written;
+            kinds[k] = doubleKind(s, exponent);
+            break;
+        }
+        case VarType::Unassigned:
+        case VarType::Null:
+            s.kind = ShapeValue::Null;
+            kinds[k] = 'n';
             break;
         case VarType::Currency: {
             // Written as its text, which an integer column would refuse where it has decimals:
@@ -263,16 +328,12 @@ SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVecto
             *form = &f;
             return f.route;
         }
-    // First met with values of these kinds: the written text must run as it stands and lift
-    // exactly these values back into this text; where a blank was put after a value, the
-    // statement as the caller wrote it must be the same tokens.
+    // First met with values of these kinds: the written text must run as it stands, and be this
+    // text with exactly these values in place of its marks; where a blank was put after a value,
+    // the statement as the caller wrote it must be the same tokens.
     const QString& text = entry.text;
-    bool plain = false;
     const QString writtenText = BoundStatementText(text, values);
-    const StatementShape written = ShapeOfPlain(writtenText, plain);
-    plain = plain && written.text == text && written.values.size() == shape.values.size();
-    for (qsizetype k = 0; plain && k < shape.values.size(); ++k)
-        plain = sameValue(written.values[k], shape.values[k]);
+    bool plain = writtenAsMarks(text, writtenText, shape);
     if (plain && text != entry.tsql) plain = tsql::SameTokens(BoundStatementText(entry.tsql, values), writtenText);
     BoundRoute route = plain ? BoundRoute::Plain : BoundRoute::Written;
     QString formTranslation;

@@ -196,11 +196,6 @@ QByteArray lockMainSql(sqlite3* db)
 
 } // namespace
 
-namespace {
-// The engines made so far (SqliteEngine::m_serial).
-std::atomic<quint64> s_engines{0};
-} // namespace
-
 struct CachedStatement {
     sqlite3_stmt* stmt = nullptr;
     ColumnReader reader;
@@ -288,7 +283,6 @@ SqliteEngine::SqliteEngine(const QString& dataFolder, int timeoutSeconds)
     : m_dataFolder(QDir::cleanPath(dataFolder)),
       m_timeoutMs(std::max(1, timeoutSeconds > 0 ? timeoutSeconds : 15) * 1000)
 {
-    m_serial = ++s_engines;
     if (!QDir().mkpath(m_dataFolder))
         throw EOleException(QStringLiteral("不能建立数据库文件夹“%1”，不能打开数据库。请让系统管理员给程序所在的文件夹加上写入权限，"
                                            "然后重新启动程序。").arg(QDir::toNativeSeparators(m_dataFolder)));
@@ -888,30 +882,10 @@ void SqliteEngine::Execute(const QString& text, DbResult& result, int maxRows)
 {
     settleCursor();
     result.Clear();
-    // Most statements run as they are written: the one scan that finds so also lifts their
-    // values, and the statement runs without a translation or a second look at its text.
-    bool plain = false;
-    SkeletonSeen seen;
-    ShapeRoom::Taken taken(m_plainShape);
-    StatementShape& shape = taken.shape();
-    ShapeOfPlainRemembered(text, plain, seen, shape);
-    if (plain) {
-        // The statement prepared for the skeleton's shape the last time, while it stands.
-        SkeletonStatement* const known = maxRows <= 0 ? seen.statement.get() : nullptr;
-        if (known && known->owner == m_serial && known->generation == m_stmtsGeneration
-            && runTaken(known->stmt, shape, result))
-            return;
-        QString sql = text;
-        if (maxRows > 0) {
-            // A page of a query: as runSqlStatement limits it, the limit staying in the text.
-            sql = tsql::WithRowLimit(text, maxRows);
-            if (sql.size() != text.size()) {
-                if (shape.values.isEmpty()) shape.text = sql;
-                else shape.text += QStringView(sql).mid(text.size());
-            }
-        }
-        // The engine's own shape is lent (its room stays), a fresh one given.
-        runShaped(sql, taken.own() ? StatementShape(shape) : std::move(shape), result, maxRows, false, nullptr, known);
+    // Most statements run as they are written, without the translation: prepared by their text.
+    if (PlainText(text)) {
+        // A page of a query: as runSqlStatement limits it.
+        runSql(maxRows > 0 ? tsql::WithRowLimit(text, maxRows) : text, result, maxRows);
         return;
     }
     const int cached = m_cache.Size();
@@ -989,14 +963,14 @@ void SqliteEngine::createDatabase(const QString& name)
     PutFileIdentity(db, NewFileIdentity());
     sqlite3_close(db);
     DbResult r;
-    runSql(QStringLiteral("insert into %1.dpx_databases (name, file, online) values (%2, %3, 1)")
-               .arg(catalog(), tsql::QuoteString(name), tsql::QuoteString(RegistryPath(m_dataFolder, file))), r, 0, true);
+    runSql(QStringLiteral("insert into %1.dpx_databases (name, file, online) values (?, ?, 1)").arg(catalog()), r, 0, true,
+           {Variant(name), Variant(RegistryPath(m_dataFolder, file))});
 }
 
-bool SqliteEngine::queryExists(const QString& sql)
+bool SqliteEngine::queryExists(const QString& sql, const QVector<Variant>& values)
 {
     DbResult r;
-    runSql(QStringLiteral("select exists (") + sql + u')', r, 1);
+    runSql(QStringLiteral("select exists (") + sql + u')', r, 1, false, values);
     return !r.rows.isEmpty() && r.rows.first().value(0).Type() == VarType::Integer &&
            r.rows.first().value(0).AsIntRaw() != 0;
 }
@@ -1036,13 +1010,18 @@ SqliteEngine::Cached* SqliteEngine::prepared(const QString& text)
     return c;
 }
 
-void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, bool catalogOnly)
+void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, bool catalogOnly, const QVector<Variant>& values)
 {
-    runShaped(sql, catalogOnly ? StatementShape{sql, {}, {}} : ShapeOf(sql), result, maxRows, catalogOnly);
+    if (values.isEmpty()) {
+        runShaped(sql, StatementShape{sql, {}, {}}, result, maxRows, catalogOnly);
+        return;
+    }
+    StatementShape shape = ShapeOfValues(sql, values);
+    runShaped(sql, std::move(shape), result, maxRows, catalogOnly, &values);
 }
 
 void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult& result, int maxRows, bool catalogOnly,
-                             const QVector<Variant>* bound, SkeletonStatement* known)
+                             const QVector<Variant>* bound)
 {
     Cached* c = nullptr;
     if (!shape.values.isEmpty() && !m_refusedShapes.contains(shape.text)) {
@@ -1060,7 +1039,6 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
             ++m_stmtsGeneration;
         }
     }
-    if (c && known) *known = {m_serial, m_stmtsGeneration, c};
     if (!c && bound) ++m_boundAsWritten;
     if (!c) shape = StatementShape{bound ? BoundStatementText(sql, *bound) : sql, {}, {}};
     if (!c) c = prepared(shape.text);
@@ -1194,8 +1172,8 @@ void SqliteEngine::UseDatabase(const QString& name)
 bool SqliteEngine::lookup(const QString& name, DbDatabaseInfo& info)
 {
     DbResult r;
-    runSql(QStringLiteral("select name, file, online from %1.dpx_databases where name = %2")
-               .arg(catalog(), tsql::QuoteString(name)), r, 1, true);
+    runSql(QStringLiteral("select name, file, online from %1.dpx_databases where name = ?").arg(catalog()), r, 1, true,
+           {Variant(name)});
     if (r.rows.isEmpty()) return false;
     info.name = r.rows[0][0].AsStringRaw();
     info.file = RegistryFile(m_dataFolder, r.rows[0][1].AsStringRaw());
@@ -1293,8 +1271,8 @@ void SqliteEngine::RestoreDatabase(const QString& name, const QString& backupFil
     if (intoCurrent) addLengthChecks(info.file);
     if (!exists) {
         DbResult r;
-        runSql(QStringLiteral("insert into %1.dpx_databases (name, file, online) values (%2, %3, 1)")
-                   .arg(catalog(), tsql::QuoteString(name), tsql::QuoteString(RegistryPath(m_dataFolder, target))), r, 0, true);
+        runSql(QStringLiteral("insert into %1.dpx_databases (name, file, online) values (?, ?, 1)").arg(catalog()), r, 0, true,
+               {Variant(name), Variant(RegistryPath(m_dataFolder, target))});
     } else if (!info.online) {
         setOnline(info, true);   // a restored database is online
     }
@@ -1336,8 +1314,8 @@ void SqliteEngine::backup(const DbDatabaseInfo& info, const QString& backupFile)
 void SqliteEngine::setOnline(const DbDatabaseInfo& info, bool online)
 {
     DbResult r;
-    runSql(QStringLiteral("update %1.dpx_databases set online = %2 where name = %3")
-               .arg(catalog()).arg(online ? 1 : 0).arg(tsql::QuoteString(info.name)), r, 0, true);
+    runSql(QStringLiteral("update %1.dpx_databases set online = ? where name = ?").arg(catalog()), r, 0, true,
+           {Variant(qint64(online ? 1 : 0)), Variant(info.name)});
 }
 
 void SqliteEngine::drop(const DbDatabaseInfo& info)
@@ -1357,7 +1335,7 @@ void SqliteEngine::drop(const DbDatabaseInfo& info)
         if (rc != SQLITE_OK) refuseInUse(info.name);
     }
     DbResult r;
-    runSql(QStringLiteral("delete from %1.dpx_databases where name = %2").arg(catalog(), tsql::QuoteString(info.name)), r, 0, true);
+    runSql(QStringLiteral("delete from %1.dpx_databases where name = ?").arg(catalog()), r, 0, true, {Variant(info.name)});
     removeDbFiles(info.file);
 }
 

@@ -22,6 +22,7 @@ struct sqlite3_stmt;
 namespace sqlitedb {
 
 struct StatementShape;
+struct CachedStatement;   // a prepared statement as the engine keeps it (SqliteEngine.cpp)
 namespace testfs {
 struct EngineProbe;
 }
@@ -83,7 +84,7 @@ private:
     void closeDb();
     int lockMain();
     void runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows) override;
-    bool queryExists(const QString& sql) override;
+    bool queryExists(const QString& sql, const QVector<Variant>& values) override;
     bool lookup(const QString& name, DbDatabaseInfo& info) override;
     DbDatabaseInfo masterInfo() const override;
     void createDatabase(const QString& name) override;
@@ -91,14 +92,13 @@ private:
     void setOnline(const DbDatabaseInfo& db, bool online) override;
     void drop(const DbDatabaseInfo& db) override;
     int othersOpen(const DbDatabaseInfo& db) override;   // OpenElsewhere.cpp
-    void runSql(const QString& sql, DbResult& result, int maxRows, bool catalogOnly = false);
-    // runSql with the statement's shape found already (sql is the text it was found in, run as
-    // it stands when SQLite does not take the shape).
-    // With bound, sql is the text of an ExecuteBound and the text it stands for has those values.
-    // known, when given, gets the prepared statement of shape's text that ran (left as it is where
-    // the statement ran as written).
+    // sql as it stands, or with values bound to its "?" marks (the catalogue's own statements).
+    void runSql(const QString& sql, DbResult& result, int maxRows, bool catalogOnly = false, const QVector<Variant>& values = {});
+    // runSql of shape's text with its values bound (sql: the text it stands for, run as it stands
+    // when SQLite does not take the shape). With bound, sql is the text of an ExecuteBound and the
+    // text it stands for has those values.
     void runShaped(const QString& sql, StatementShape shape, DbResult& result, int maxRows, bool catalogOnly,
-                   const QVector<Variant>* bound = nullptr, SkeletonStatement* known = nullptr);
+                   const QVector<Variant>* bound = nullptr);
     // runShaped's run of the prepared statement c of shape's text (bound to shape's values as
     // it needs them).
     void runPrepared(Cached* c, const StatementShape& shape, DbResult& result, int maxRows, bool catalogOnly);
@@ -175,11 +175,9 @@ private:
     // sql (a translation, its marks kept) with each key list's "in (?)" reading the JSON array
     // bound to its mark, the keys between "[" and "]"; empty where a key list's mark does not stand so.
     static QString keyListsFromJson(const QString& sql, const QVector<Variant>& values);
-    ShapeRoom m_plainShape;   // reused by Execute for a statement that runs as it stands
     // Counts the prepared statements let go and the shapes refused, so that a prepared statement
     // remembered elsewhere is known to still stand for its text.
     quint64 m_stmtsGeneration = 0;
-    quint64 m_serial = 0;   // this engine among those of the process (SkeletonStatement::owner)
     // The prepared statement of text from the cache, prepared now when missing; null for a
     // text of blanks only.
     Cached* prepared(const QString& text);

@@ -65,6 +65,7 @@ int bind(sqlite3_stmt* st, int at, const ShapeValue& v)
     case ShapeValue::Integer: return sqlite3_bind_int64(st, at, v.i);
     case ShapeValue::Real: return sqlite3_bind_double(st, at, v.d);
     case ShapeValue::Text: return sqlite3_bind_text(st, at, v.text.constData(), int(v.text.size()), SQLITE_STATIC);
+    case ShapeValue::Null: return sqlite3_bind_null(st, at);
     }
     return SQLITE_MISUSE;
 }

@@ -10,7 +10,7 @@ namespace tsql {
 
 // The whole digits of a number a double keeps exactly. A number literal of more whole digits
 // does not run as written on the embedded engine (the translation keeps it an exact decimal
-// there, and a statement's skeleton, SqliteShape, stands for no such number); a value computed
+// there); a value computed
 // past it is read as an exact decimal from either engine (SqliteFunctions, PgResults).
 inline constexpr int kDoubleWholeDigits = 15;
 

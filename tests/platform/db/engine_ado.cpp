@@ -3,6 +3,7 @@
 #include "engine_support.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/db/ClientDataSet.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Program.h"
 #include <QDir>
@@ -33,6 +34,18 @@ protected:
         con.SetLoginPrompt(false);
         con.SetConnectionString(QLatin1String(kWindowsAuth) + ClientSource());
         con.Open();
+    }
+    // In database acc, five stock rows of materials 1 to 5, insert being the statement of
+    // material %1.
+    static void FiveStockRows(TADOQuery& q, const char* insert)
+    {
+        q.SQL() << QStringLiteral("Use acc");
+        q.ExecSQL();
+        for (int i = 1; i <= 5; ++i) {
+            q.SQL().clear();
+            q.SQL() << QString::fromUtf8(insert).arg(i);
+            q.ExecSQL();
+        }
     }
 };
 
@@ -115,13 +128,7 @@ TEST_F(AdoTest, CursorPagesAddToContentByColumnName)
     TADOConnection con;
     Connect(con);
     TADOQuery q(&con);
-    q.SQL() << QStringLiteral("Use acc");
-    q.ExecSQL();
-    for (int i = 1; i <= 5; ++i) {
-        q.SQL().clear();
-        q.SQL() << QStringLiteral("insert into msrglist (mid, qty) values (%1, %1)").arg(i);
-        q.ExecSQL();
-    }
+    FiveStockRows(q, "insert into msrglist (mid, qty) values (%1, %1)");
     const QString select = QStringLiteral("select mid, 'abc' as t, qty from msrglist order by mid");
     TFieldDefs defs;
     defs.Add(QStringLiteral("QTY"), ftBCD);
@@ -153,6 +160,61 @@ TEST_F(AdoTest, CursorPagesAddToContentByColumnName)
     EXPECT_EQ(fresh.fieldDefs.Names(), (QStringList{QStringLiteral("mid"), QStringLiteral("t"), QStringLiteral("qty")}));
     ASSERT_EQ(fresh.RowCount(), 5);
     EXPECT_EQ(fresh.Row(4)[0], Variant(5));
+}
+
+// A dataset loading the pages a cursor read holds the values it would hold had it converted each
+// value itself: the pages say their rows are converted only where every field has the type the
+// rows were converted for (not where a page's expression column changed its type, or a field
+// of the content's own has another type than the column it takes).
+TEST_F(AdoTest, LoadedPagesHoldTheValuesOfTheirFields)
+{
+    TADOConnection con;
+    Connect(con);
+    TADOQuery q(&con);
+    FiveStockRows(q, "insert into msrglist (mid, qty, cost) values (%1, %1.25, %1)");
+    TFieldDefs floats;
+    floats.Add(QStringLiteral("mid"), ftFloat);
+    floats.Add(QStringLiteral("qty"), ftInteger);
+    const struct {
+        const char* select;
+        TFieldDefs defs;   // the content's own fields, or none
+        int converted;     // whether the content may be loaded as it is: 1, 0, or -1 where only the server types the column once
+    } cases[] = {
+        {"select mid, qty, cost, qty*2 as f, 'abc' as t from msrglist order by mid", {}, 1},
+        // An expression typed by each page's rows on the embedded engine, once on the server.
+        {"select mid, case when mid <= 2 then mid else mid + 0.5 end as x from msrglist order by mid", {}, -1},
+        {"select mid, qty from msrglist order by mid", floats, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.select);
+        TPacketContent content(c.defs);
+        q.SQL().clear();
+        q.SQL() << QString::fromUtf8(c.select);
+        q.OpenCursor(2);
+        while (q.ReadNext(2, content) == 2) {
+        }
+        q.CloseCursor();
+        ASSERT_EQ(content.RowCount(), 5);
+        EXPECT_EQ(content.converted, c.converted < 0 ? pgtest::OnServer() : c.converted == 1);
+        TPacketContent unconverted = content;
+        unconverted.converted = false;
+        TClientDataSet loaded, converting;
+        loaded.SetData(TDataPacket(std::make_shared<TPacketContent>(content)));
+        converting.SetData(TDataPacket(std::make_shared<TPacketContent>(unconverted)));
+        ASSERT_EQ(loaded.RecordCount(), 5);
+        for (loaded.First(), converting.First(); !loaded.Eof(); loaded.Next(), converting.Next())
+            for (int f = 0; f < loaded.FieldCount(); ++f) {
+                const Variant a = loaded.Fields().Fields(f)->Value(), b = converting.Fields().Fields(f)->Value();
+                EXPECT_TRUE(a.Type() == b.Type() && a == b) << f << " " << a.ToString().toStdString() << " " << b.ToString().toStdString();
+            }
+    }
+    // A row added another way is not taken as converted.
+    TFieldDefs one;
+    one.Add(QStringLiteral("n"), ftInteger);
+    TPacketContent added(one);
+    added.converted = true;
+    added.AddRow({Variant(1.0)});
+    EXPECT_FALSE(added.converted);
 }
 
 TEST_F(AdoTest, ErrorsAndTransactions)

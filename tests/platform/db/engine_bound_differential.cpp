@@ -492,7 +492,7 @@ TEST_F(EngineBoundDifferential, DatesBesideOtherValuesRunBound)
 }
 
 // Values the program hands over as they are (a bit, a money value, a pattern with "[" escaped or
-// a class), run after run of one text: each answers as its display text, and (the embedded
+// a class, a null, a floating-point value written with an exponent), run after run of one text: each answers as its display text, and (the embedded
 // engine) runs bound. (A money value with decimals for an integer column is cut there, as T-SQL
 // converts money; its display text, a quoted number, is refused there instead.)
 TEST_F(EngineBoundDifferential, ValuesOfEveryKindAnswerAsTheirDisplayTexts)
@@ -518,6 +518,12 @@ TEST_F(EngineBoundDifferential, ValuesOfEveryKindAnswerAsTheirDisplayTexts)
         {"select bnum from lots where bnum like ? escape '!' order by bnum", {Variant(QStringLiteral("[^A]%"))}, false},
         {"select bnum from lots where bnum like ? order by bnum", {Variant(cls)}, false},
         {"select bnum from lots where bnum = ? or remark = ?", {Variant("[K]"), Variant("[")}, true},
+        {"update lots set remark = ?, price = ?, small = ? where bnum = ?", {Variant::Null(), Variant(1.5e-7), Variant::Null(), Variant(str1)}, true},
+        {"update lots set remark = ?, price = ? where bnum = ?", {Variant("w"), Variant(-2.5e20), Variant("B2")}, true},
+        {"insert into lots (mid, bnum, remark, price, qty) values (?, ?, ?, ?, ?)", {Variant(21), Variant("E1"), Variant::Null(), Variant(3e-9), Variant::Null()}, true},
+        {"select bnum from lots where remark = ? or price > ? or price < ? order by bnum", {Variant::Null(), Variant(1e20), Variant(-1e20)}, true},
+        {"select bnum from lots where price = ? or remark is null order by bnum", {Variant(1.5e-7)}, true},
+        {"select bnum, isnull(?, remark) from lots where bnum = ?", {Variant::Null(), Variant(str1)}, true},
     };
     auto* const sqlite = dynamic_cast<sqlitedb::SqliteEngine*>(engine.get());
     for (const bool inTransaction : {false, true})
