@@ -13,6 +13,10 @@ using Toks = QVector<Token>;
 constexpr const char* kTextFunctions[] = {"upper", "lower", "ltrim", "rtrim", "trim", "substr"};
 // Functions whose value is one of their arguments: a text unless a number is among them.
 constexpr const char* kChoosingFunctions[] = {"ifnull", "coalesce", "nullif", "dpx_isnull"};
+// Functions whose value may be a text or a number, which the statement does not show: MIN and
+// MAX, + (the engine's function), a CAST. The collation leaves a number as it is: it is named
+// after them where no window (OVER) follows.
+constexpr const char* kMaybeTextFunctions[] = {"min", "max", "dpx_add", "dpx_cast"};
 
 template <size_t N>
 bool isOneOf(QStringView w, const char* const (&words)[N])
@@ -87,6 +91,7 @@ struct Frame {
     enum Kind : unsigned char { Group, Call, Case } kind = Group;
     bool textValue = false;   // a text function: its value takes the collation
     bool choosing = false;    // IFNULL and the like: unless a number argument
+    bool maybeText = false;   // MIN, MAX, + and CAST: unless a window follows
     bool numberArg = false;   // a whole argument is a number literal
     bool values = false;      // the list of VALUES
     bool list = false;        // the list of IN
@@ -115,7 +120,10 @@ bool mayNeed(const Toks& toks)
     return false;
 }
 
-bool isCollated(QStringView word) { return isOneOf(word, kTextFunctions) || isOneOf(word, kChoosingFunctions); }
+bool isCollated(QStringView word)
+{
+    return isOneOf(word, kTextFunctions) || isOneOf(word, kChoosingFunctions) || isOneOf(word, kMaybeTextFunctions);
+}
 
 Toks withTextCollation(const Toks& in)
 {
@@ -147,6 +155,7 @@ Toks withTextCollation(const Toks& in)
                 f.kind = Frame::Call;
                 f.textValue = isOneOf(prev->text, kTextFunctions);
                 f.choosing = isOneOf(prev->text, kChoosingFunctions);
+                f.maybeText = isOneOf(prev->text, kMaybeTextFunctions);
             }
             frames << f;
             continue;
@@ -155,7 +164,8 @@ Toks withTextCollation(const Toks& in)
             if (frames.isEmpty()) continue;
             const Frame f = frames.takeLast();
             if (f.values) --valuesLists;
-            if (!alreadyCollated && (f.textValue || (f.choosing && !f.numberArg))) collate(out);
+            const bool window = next && (next->isWord("over") || next->isWord("filter"));
+            if (!alreadyCollated && (f.textValue || (f.choosing && !f.numberArg) || (f.maybeText && !window))) collate(out);
             continue;
         }
         if (t.isWord("case")) {
