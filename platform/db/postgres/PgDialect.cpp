@@ -1029,6 +1029,9 @@ QString RunTimeFunctions()
     // dpx_astype(columns, text, hint): a text among columns in a CASE or COALESCE, converted to
     // the type the server gives the columns (of the first argument, never read) as T-SQL converts
     // it: a blank text 0 or 1900-01-01, a decimal to the scale of the hint's decimal column.
+    // dpx_isnull(a, b, hint): ISNULL(column, value) of any value b, converted to the column's
+    // type as dpx_isnull(a, text, hint, number) converts a literal (a number into an integer
+    // column cut toward zero).
     // dpx_recursion(level, limit): the level after level of a recursive common table expression,
     // or its end at T-SQL's limit of levels (0: none), by its own state (the engine's message).
     // dpx_cut(v): a computed value written into an integer column as T-SQL converts it there
@@ -1106,6 +1109,18 @@ QString RunTimeFunctions()
         "return r; "
         "end $a$; "
         "end if; "
+        "if to_regprocedure('dpx_isnull(anyelement,anycompatible,text)') is null then "
+        "create function dpx_isnull(a anyelement, b anycompatible, hint text) returns anyelement language plpgsql stable as $v$ "
+        "declare r alias for $0; "
+        "number boolean := pg_typeof(b) in ('smallint'::regtype, 'integer'::regtype, 'bigint'::regtype, 'numeric'::regtype, "
+        "'real'::regtype, 'double precision'::regtype); "
+        "begin "
+        "if a is not null or b is null then return a; end if; "
+        "if number and pg_typeof(a) in ('smallint'::regtype, 'integer'::regtype, 'bigint'::regtype) then "
+        "r := trunc(b::numeric); return r; end if; "
+        "return dpx_isnull(a, b::text collate \"C\", hint, number::integer); "
+        "end $v$; "
+        "end if; "
         "if to_regprocedure('dpx_recursion(integer,integer)') is null then "
         "create function dpx_recursion(level integer, lim integer) returns integer language plpgsql stable as $r$ "
         "begin if lim > 0 and level >= lim then "
@@ -1128,7 +1143,7 @@ QString OpeningWork()
     QStringList runTime;
     for (const char* f : {"dpx_tonumber(text,text)", "dpx_sumint(bigint)", "dpx_sumint(anyelement)", "dpx_columntype(text)",
                           "dpx_keeptype(anyelement,text)", "dpx_recursion(integer,integer)", "dpx_astype(anyelement,text,text)",
-                          "dpx_cut(text)"})
+                          "dpx_cut(text)", "dpx_isnull(anyelement,anycompatible,text)"})
         runTime << QStringLiteral("to_regprocedure('%1') is null").arg(QLatin1String(f));
     // The columns are looked at in one pass over the tables' columns: at the start of every
     // session this is most of what the session's server process does first.

@@ -181,7 +181,7 @@ void fnAsType(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     if (type->startsWith(u'?')) {
         const QByteArray message =
-            tsql::RefusalText(QStringLiteral("CASE 或 COALESCE 中与文字并列的类型不明的列 %1（T-SQL 把文字转换为列的类型）").arg(type->mid(1))).toUtf8();
+            tsql::RefusalText(QStringLiteral("与文字一起的类型不明的列 %1（T-SQL 把文字转换为列的类型）").arg(type->mid(1))).toUtf8();
         sqlite3_result_error(ctx, message.constData(), int(message.size()));
         return;
     }

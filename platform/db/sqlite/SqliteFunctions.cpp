@@ -1102,9 +1102,10 @@ void convertTo(sqlite3_context* ctx, sqlite3_value* v, const QString& type, bool
         } else {
             const QByteArray t = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)).trimmed();
             const char* from = t.constData() + (t.startsWith('+') ? 1 : 0);
-            const std::from_chars_result r = std::from_chars(from, t.constData() + t.size(), n);
+            // a blank text is 0 to T-SQL's integer types
+            const std::from_chars_result r = t.isEmpty() ? std::from_chars_result{from, std::errc()} : std::from_chars(from, t.constData() + t.size(), n);
             if (r.ec == std::errc::result_out_of_range) { fail(ctx, tsql::OverflowError()); return; }
-            if (t.isEmpty() || r.ec != std::errc() || r.ptr != t.constData() + t.size()) {
+            if (r.ec != std::errc() || r.ptr != t.constData() + t.size()) {
                 fail(ctx, tsql::ConversionError(valueText(v)));
                 return;
             }
@@ -1140,6 +1141,7 @@ void convertTo(sqlite3_context* ctx, sqlite3_value* v, const QString& type, bool
     }
     if (base == u"float" || base == u"real") {
         Dec d;
+        if (vt == SQLITE_TEXT && valueText(v).trimmed().isEmpty()) { sqlite3_result_double(ctx, 0); return; }   // as T-SQL reads it
         if (vt == SQLITE_TEXT && !decOf(valOf(v), d)) { fail(ctx, tsql::ConversionError(valueText(v))); return; }
         sqlite3_result_double(ctx, sqlite3_value_double(v));
         return;
@@ -1173,12 +1175,6 @@ void fnCast(sqlite3_context* ctx, int, sqlite3_value** argv)
     convertTo(ctx, argv[0], type, false);
 }
 
-bool isIntegerType(const QString& type)
-{
-    const QString base = type.section(u'(', 0, 0).trimmed();
-    return base == u"int" || base == u"integer" || base == u"smallint" || base == u"tinyint" || base == u"bigint";
-}
-
 // dpx_isnull(a, b, hint): ISNULL(a, b) of a column a (the hint names it, ColumnHint): b, where a
 // is null, converted to a's declared type, as T-SQL gives ISNULL the type of its first value.
 void fnIsNull(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1197,9 +1193,6 @@ void fnIsNull(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     if (sqlite3_value_type(argv[0]) != SQLITE_NULL) {
         sqlite3_result_value(ctx, argv[0]);
-    } else if (sqlite3_value_type(argv[1]) == SQLITE_TEXT && isIntegerType(*type)
-               && QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1])).trimmed().isEmpty()) {
-        sqlite3_result_int(ctx, 0);   // a blank text is 0 to T-SQL's integer types
     } else {
         convertTo(ctx, argv[1], *type, true);
     }

@@ -105,6 +105,14 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     m_prevNumber = m_prevSlash = false;
     if (prevSlash && (t.kind == SqlKind::Number || (t.kind == SqlKind::Word && SameWord(lex.text(t), "cast")))) return false;
     if (t.kind == SqlKind::Word && SameWord(lex.text(t), "cast")) m_cast = true;
+    // A blank text CAST: T-SQL reads it as 0 of a number type (ShownTypes.h).
+    const bool castParen = m_castParen;
+    m_castParen = t.kind == SqlKind::Op && lex.text(t) == u"(" && SameWord(prevWord, "cast");
+    if (castParen && t.kind == SqlKind::String) {
+        QStringView text = lex.text(t);
+        if (text.startsWith(u'N') || text.startsWith(u'n')) text = text.mid(1);
+        if (text.size() >= 2 && text.mid(1, text.size() - 2).trimmed().isEmpty()) return false;
+    }
     // The value ROUND rounds (a literal, a CAST, a column): the translation gives the rounded
     // value its type.
     if (m_roundValue) return false;

@@ -56,6 +56,7 @@ private:
     bool m_prevNumber = false;       // the last token is a number
     bool m_prevSlash = false;        // the last token is /
     bool m_cast = false;             // a CAST came before
+    bool m_castParen = false;        // the last token is CAST's '('
     int m_depth = 0;                 // parentheses open
     QStringView m_prevWord;          // the last token, a word
     bool m_inList = false;           // in the list of values after IN

@@ -91,6 +91,19 @@ QString typeName(const NumType& n)
     }
 }
 
+// Appends CAST(value AS type) to out, in value's place (its first token's blank before it).
+void appendCast(Toks& out, Toks value, const NumType& type)
+{
+    out << translation::word(QStringLiteral("cast"), value[0].spaceBefore) << translation::op(QStringLiteral("("));
+    value[0].spaceBefore = false;
+    out += value;
+    out << translation::word(QStringLiteral("as"));
+    Toks name = Tokenize(typeName(type));
+    name[0].spaceBefore = true;
+    out += name;
+    out << translation::op(QStringLiteral(")"));
+}
+
 // What one value of a CASE or COALESCE is: t[a, b).
 struct Value {
     int at = -1;        // a text literal's index; -1 for another value
@@ -194,23 +207,61 @@ QString columnAlone(const Toks& t, int from, int to)
     return ref;
 }
 
-// The CASE or COALESCE at i whose values are the text literals at and columns (no number
-// literal, no CAST to a number): T-SQL gives it the type of highest precedence among its
-// columns', to which each text converts where it is the value (a text that is no number a
-// conversion error there, a blank one 0 or 1900-01-01). Each literal is written into typed as
-// dpx_astype(columns, literal, hint): the first argument has the type the server gives the
-// columns together and is never read (a CASE whose conditions are all false), the hint names
-// the columns for the embedded engine, which looks up their declared types. Values of other
-// kinds (an expression) leave the CASE as it is.
+// Whether t[a, b) is a value whose T-SQL type is the type of highest precedence among the
+// columns it reads, and those columns ("c", "q.c") added to refs: columns, whole number
+// literals, text literals, + and -, brackets, and functions that keep their values' type (ABS, ROUND,
+// UPPER, MAX, ISNULL ...). A CAST, a number with decimals, a subquery, a CASE or any
+// other function may give another type. Where numbers is true, only a number or a date is
+// taken: no text, no +, which joins texts, and only the functions of numbers.
+bool typedByColumns(const Toks& t, int a, int b, QStringList& refs, bool numbers = false)
+{
+    bool read = false;
+    for (int k = a; k < b; ++k) {
+        const Token& x = t[k];
+        if (x.kind == TokKind::Op) {
+            if (!(x.isOp("(") || x.isOp(")") || x.isOp("-") || x.isOp(",") || x.isOp(".") || (x.isOp("+") && !numbers))) return false;
+            continue;
+        }
+        if (x.kind == TokKind::Number) {
+            if (x.text.contains(u'.') || x.text.contains(u'e', Qt::CaseInsensitive)) return false;
+            continue;
+        }
+        if (x.kind == TokKind::String && !numbers) continue;   // joined to a text, or converted to the columns' number
+        if (!x.isName()) return false;
+        if (k + 1 < b && t[k + 1].isOp("(")) {
+            const bool number = x.kind == TokKind::Word && oneOf(x, {"abs", "round", "floor", "ceiling", "sign"});
+            if (!number && (numbers || x.kind != TokKind::Word || !oneOf(x, {"isnull", "coalesce", "max", "min", "upper", "lower", "ltrim", "rtrim"})))
+                return false;
+            continue;
+        }
+        if (k > a && t[k - 1].isOp(".")) continue;   // the column of a qualified ref, read below
+        const bool qualified = k + 2 < b && t[k + 1].isOp(".") && t[k + 2].isName();
+        const QString ref = columnAlone(t, k, qualified ? k + 3 : k + 1);
+        if (ref.isEmpty() || x.text == u'?' || (x.kind == TokKind::Word && translation::isClauseWord(x))) return false;
+        if (!refs.contains(ref, Qt::CaseInsensitive)) refs << ref;
+        read = true;
+    }
+    return read;
+}
+
+// The CASE or COALESCE at i whose values are the text literals at and values typed by the
+// columns they read (typedByColumns; no number literal, no CAST to a number): T-SQL gives it
+// the type of highest precedence among those columns', to which each text converts where it is
+// the value (a text that is no number a conversion error there, a blank one 0 or 1900-01-01).
+// Each literal is written into typed as dpx_astype(values, literal, hint): the first argument
+// has the type the server gives the values together and is never read (a CASE whose conditions
+// are all false), the hint names the columns for the embedded engine, which looks up their
+// declared types. A value of another kind (a CAST to a text, a subquery) makes the CASE
+// refused: its type, to which T-SQL converts the texts, is not known to the embedded engine.
 void typedLikeColumns(const Toks& t, int i, const QVector<int>& at, QHash<int, Toks>& typed)
 {
     QStringList refs;
     QString typing = QStringLiteral("(case");
     for (const auto& [a, b] : valueSpans(t, i)) {
         if (!valueOf(t, a, b).other) continue;
-        const QString ref = columnAlone(t, a, b);
-        if (ref.isEmpty()) return;
-        if (!refs.contains(ref, Qt::CaseInsensitive)) refs << ref;
+        if (!typedByColumns(t, a, b, refs))
+            Refuse(QStringLiteral("%1 的值中既有文字又有类型不明的值 %2（T-SQL 把文字转换为类型优先的值的类型）")
+                       .arg(t[i].text.toUpper(), Render(t, a, b).trimmed()));
         typing += QStringLiteral(" when 1 = 0 then ") + Render(t, a, b).trimmed();
     }
     typing += QStringLiteral(" end)");
@@ -242,12 +293,28 @@ int firstComma(const Toks& t, int open, int close, int& commas)
     return comma;
 }
 
+// Whether t[i] begins CAST(<blank text> AS <an integer type or a float>).
+bool blankCastToNumber(const Toks& t, int i)
+{
+    if (!(t[i].isWord("cast") && i + 5 < t.size() && t[i + 1].isOp("(") && t[i + 2].kind == TokKind::String && t[i + 3].isWord("as")
+          && t[i + 5].isOp(")") && t[i + 2].text.trimmed().isEmpty()))
+        return false;
+    const NumType type = castType(t[i + 4].text.toLower());
+    return type.kind == NumType::Int || type.kind == NumType::Float;
+}
+
 } // namespace
 
 QVector<Token> WithRoundTypes(const QVector<Token>& t)
 {
     Toks out;
     for (int i = 0; i < t.size(); ++i) {
+        if (blankCastToNumber(t, i)) {
+            // T-SQL reads a blank text as 0 of an integer type or a float (the server would refuse it)
+            out << t[i] << t[i + 1] << MakeToken(TokKind::Number, QStringLiteral("0"), t[i + 2].spaceBefore);
+            i += 2;
+            continue;
+        }
         if (!(t[i].isWord("round") && i + 1 < t.size() && t[i + 1].isOp("(") && !(i > 0 && t[i - 1].isOp(".")))) {
             out << t[i];
             continue;
@@ -271,16 +338,7 @@ QVector<Token> WithRoundTypes(const QVector<Token>& t)
             out << t[i];
             continue;
         }
-        Toks round = t.mid(i, close + 1 - i);
-        Token cast = translation::word(QStringLiteral("cast"), round[0].spaceBefore);
-        round[0].spaceBefore = false;
-        out << cast << translation::op(QStringLiteral("("));
-        out += round;
-        out << translation::word(QStringLiteral("as"));
-        Toks name = Tokenize(typeName(type));
-        name[0].spaceBefore = true;
-        out += name;
-        out << translation::op(QStringLiteral(")"));
+        appendCast(out, t.mid(i, close + 1 - i), type);
         i = close;
     }
     return out;
@@ -484,6 +542,7 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
 {
     if (target != Target::Embedded) return t;
     QVector<int> texts;
+    QHash<int, QStringList> typed;   // texts compared with a value typed by the columns it reads
     for (int o = 1; o + 1 < t.size(); ++o) {
         if (!translation::isComparison(t[o]) || t[o + 1].kind != TokKind::String) continue;
         // the literal is the whole right operand
@@ -503,16 +562,32 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
                 break;
             }
         }
-        if (!surelyNumber(t, k + 1, o)) continue;
+        if (!surelyNumber(t, k + 1, o)) {
+            // a number or a date computed from columns (abs(qty), qty - 1): the text converts to
+            // the type of those columns, which the engine's function looks up
+            QStringList refs;
+            if (!loneColumn(t, k + 1, o) && typedByColumns(t, k + 1, o, refs, true)) typed.insert(o + 1, refs);
+            continue;
+        }
         refuseTypedText(t[o + 1], QStringLiteral("比较"));
         texts << o + 1;
     }
-    if (texts.isEmpty()) return t;
+    if (texts.isEmpty() && typed.isEmpty()) return t;
     Toks out;
-    out.reserve(t.size() + 8 * texts.size());
+    out.reserve(t.size() + 8 * (texts.size() + typed.size()));
     for (int i = 0; i < t.size(); ++i) {
-        if (texts.contains(i)) out += converted(t[i], intType(QStringLiteral("int")), target);
-        else out << t[i];
+        const auto columns = typed.constFind(i);
+        if (texts.contains(i)) {
+            out += converted(t[i], intType(QStringLiteral("int")), target);
+        } else if (columns != typed.constEnd()) {
+            Token text = t[i];
+            text.spaceBefore = true;
+            out << translation::word(QStringLiteral("dpx_astype"), t[i].spaceBefore) << translation::op(QStringLiteral("("))
+                << translation::word(QStringLiteral("null"), false) << translation::op(QStringLiteral(",")) << text
+                << translation::op(QStringLiteral(",")) << ColumnHint(columns.value()) << translation::op(QStringLiteral(")"));
+        } else {
+            out << t[i];
+        }
     }
     return out;
 }
@@ -533,28 +608,37 @@ QVector<Token> WithIsNullTypes(const QVector<Token>& t, Target target)
         // value), a number with decimals, or a text where the first is a number, would be taken
         // as it is where T-SQL converts it (isnull(sum(n), 2.5) is 2 of an int column n)
         const bool mark = close == comma + 2 && t[comma + 1].kind == TokKind::Word && t[comma + 1].text == u'?';
-        if (type.kind == NumType::None && !loneColumn(t, i + 2, comma) && !(comma == i + 3 && t[i + 2].isWord("null"))
+        const bool nullFirst = comma == i + 3 && t[i + 2].isWord("null");
+        const bool literal = mark || (close == comma + 2 && (t[comma + 1].kind == TokKind::String || t[comma + 1].kind == TokKind::Number || t[comma + 1].isWord("null")))
+                             || (close == comma + 3 && (t[comma + 1].isOp("-") || t[comma + 1].isOp("+")) && t[comma + 2].kind == TokKind::Number);
+        const QString column = type.kind == NumType::None && !literal && !nullFirst && !(comma == i + 3 && t[i + 2].text == u'?')
+                                   ? columnAlone(t, i + 2, comma)
+                                   : QString();
+        if (!column.isEmpty()) {
+            // ISNULL(column, value): the value converted to the column's declared type where it is
+            // taken, by the engines' function (typedIsNull writes it for a literal), which the hint
+            // names the column to; the value itself is translated as any other
+            out.back() = translation::word(QStringLiteral("dpx_isnull"), t[i].spaceBefore);
+            out += t.mid(i + 1, close - i - 1);
+            out << translation::op(QStringLiteral(",")) << ColumnHint({column}) << t[close];
+            i = close;
+            continue;
+        }
+        if (type.kind == NumType::None && !loneColumn(t, i + 2, comma) && !nullFirst
             && ((second.number.kind == NumType::Decimal && !wholeLiteral(t, comma + 1, close)) || second.number.kind == NumType::Float
-                || ((second.at >= 0 || mark) && surelyNumber(t, i + 2, comma))))
+                || !literal || ((second.at >= 0 || mark) && surelyNumber(t, i + 2, comma))))
             Refuse(QStringLiteral("ISNULL 的第一个值是类型不明的计算值，第二个值是%1（T-SQL 把第二个值转换为第一个值的类型）")
-                       .arg(second.at >= 0                                   ? QStringLiteral("文字")
-                            : mark               ? QStringLiteral("单独传入的值")
-                                                                             : QStringLiteral("带小数的数字")));
+                       .arg(!literal           ? QStringLiteral("列或计算值")
+                            : second.at >= 0   ? QStringLiteral("文字")
+                            : mark             ? QStringLiteral("单独传入的值")
+                                               : QStringLiteral("带小数的数字")));
         if (type.kind == NumType::None || (second.at < 0 && !second.other && second.number.kind == NumType::None)) continue;
         // ISNULL(value of a shown number type, b): b converted to that type where it is taken
         out += t.mid(i + 1, comma - i);
         if (second.at >= 0) {
             out += converted(t[second.at], type, target);
         } else {
-            out << translation::word(QStringLiteral("cast"), t[comma + 1].spaceBefore) << translation::op(QStringLiteral("("));
-            Toks value = t.mid(comma + 1, close - comma - 1);
-            value[0].spaceBefore = false;
-            out += value;
-            out << translation::word(QStringLiteral("as"));
-            Toks name = Tokenize(typeName(type));
-            name[0].spaceBefore = true;
-            out += name;
-            out << translation::op(QStringLiteral(")"));
+            appendCast(out, t.mid(comma + 1, close - comma - 1), type);
         }
         out << t[close];
         i = close;

@@ -35,7 +35,11 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target);
 // t with the second value of each ISNULL whose first value's type the statement shows (a number
 // literal, a CAST to a number type) converted to that type, as T-SQL gives ISNULL the type of
 // its first value: a text literal where it is the value taken (converted, as a CASE's), any
-// other value by a CAST to the type. ISNULL of a column is the engines' (typedIsNull).
+// other value by a CAST to the type. ISNULL of a column and a literal is the engines'
+// (typedIsNull); of a column and any other value (a column, an expression; not a value bound
+// apart) dpx_isnull(column, value, hint), the engines' function that converts the value to the
+// column's declared type where it is taken. ISNULL of a computed value whose type the statement
+// does not show and a value whose type the statement does not show either is refused.
 QVector<Token> WithIsNullTypes(const QVector<Token>& t, Target target);
 
 // t with each division of two operands whose types the statement shows (number literals, CASTs
@@ -49,7 +53,8 @@ QVector<Token> WithDecimalDivisions(const QVector<Token>& t, Target target);
 // ROUND(column, places) as dpx_keeptype(ROUND(column, places), hint): the engine's function
 // (the embedded engine's and the server's) looks up the column's declared type and fails as
 // T-SQL's ROUND fails where the rounded value is past it (an int column's: past int's range; a
-// numeric(p,s) column's: p - s whole digits).
+// numeric(p,s) column's: p - s whole digits). A CAST of a blank text literal to an integer type
+// or a float is a CAST of 0, as T-SQL reads it.
 QVector<Token> WithRoundTypes(const QVector<Token>& t);
 
 } // namespace tsql

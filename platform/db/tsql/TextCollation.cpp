@@ -13,6 +13,12 @@ using Toks = QVector<Token>;
 constexpr const char* kTextFunctions[] = {"upper", "lower", "ltrim", "rtrim", "trim", "substr"};
 // Functions whose value is one of their arguments: a text unless a number is among them.
 constexpr const char* kChoosingFunctions[] = {"ifnull", "coalesce", "nullif", "dpx_isnull"};
+// Functions whose value may be a text or a number, which the statement does not show: MIN and
+// MAX, + (the engine's function), a CAST. The collation leaves a number as it is: it is named
+// after them where the statement groups, orders or makes rows distinct, where they are no
+// argument of another function (but of one that makes its values distinct: count(distinct
+// a + b)), and where no window (OVER) follows.
+constexpr const char* kMaybeTextFunctions[] = {"min", "max", "dpx_add", "dpx_cast"};
 
 template <size_t N>
 bool isOneOf(QStringView w, const char* const (&words)[N])
@@ -87,6 +93,8 @@ struct Frame {
     enum Kind : unsigned char { Group, Call, Case } kind = Group;
     bool textValue = false;   // a text function: its value takes the collation
     bool choosing = false;    // IFNULL and the like: unless a number argument
+    bool maybeText = false;   // MIN, MAX, + and CAST: unless a window follows
+    bool distinctArg = false; // a call whose values are made distinct: count(distinct ...)
     bool numberArg = false;   // a whole argument is a number literal
     bool values = false;      // the list of VALUES
     bool list = false;        // the list of IN
@@ -115,13 +123,20 @@ bool mayNeed(const Toks& toks)
     return false;
 }
 
-bool isCollated(QStringView word) { return isOneOf(word, kTextFunctions) || isOneOf(word, kChoosingFunctions); }
+bool isCollated(QStringView word)
+{
+    return isOneOf(word, kTextFunctions) || isOneOf(word, kChoosingFunctions) || isOneOf(word, kMaybeTextFunctions);
+}
 
 Toks withTextCollation(const Toks& in)
 {
     if (in.isEmpty() || in[0].isWord("create") || in[0].isWord("alter") || in[0].isWord("drop") || !mayNeed(in)) return in;
-    bool compound = false;
-    for (const Token& t : in) compound = compound || t.isWord("union") || t.isWord("intersect") || t.isWord("except");
+    bool compound = false, sorting = false;
+    for (const Token& t : in) {
+        compound = compound || t.isWord("union") || t.isWord("intersect") || t.isWord("except");
+        sorting = sorting || t.isWord("distinct") || t.isWord("group") || t.isWord("order");
+    }
+    sorting = sorting || compound;
     const auto collate = [](Toks& out) { out << word("collate") << word(kTextCollation); };
     Toks out;
     out.reserve(in.size() + 8);
@@ -147,6 +162,7 @@ Toks withTextCollation(const Toks& in)
                 f.kind = Frame::Call;
                 f.textValue = isOneOf(prev->text, kTextFunctions);
                 f.choosing = isOneOf(prev->text, kChoosingFunctions);
+                f.maybeText = isOneOf(prev->text, kMaybeTextFunctions);
             }
             frames << f;
             continue;
@@ -155,7 +171,11 @@ Toks withTextCollation(const Toks& in)
             if (frames.isEmpty()) continue;
             const Frame f = frames.takeLast();
             if (f.values) --valuesLists;
-            if (!alreadyCollated && (f.textValue || (f.choosing && !f.numberArg))) collate(out);
+            const bool window = next && (next->isWord("over") || next->isWord("filter"));
+            bool argument = false;
+            for (const Frame& outer : frames) argument = argument || (outer.kind == Frame::Call && !outer.distinctArg);
+            const bool maybeText = f.maybeText && sorting && !window && !argument;
+            if (!alreadyCollated && (f.textValue || (f.choosing && !f.numberArg) || maybeText)) collate(out);
             continue;
         }
         if (t.isWord("case")) {
@@ -170,6 +190,7 @@ Toks withTextCollation(const Toks& in)
             continue;
         }
         Frame* top = frames.isEmpty() ? nullptr : &frames.last();
+        if (t.isWord("distinct") && top && top->kind == Frame::Call && prev && prev->isOp("(")) top->distinctArg = true;
         if ((t.isWord("then") || t.isWord("else")) && top && top->kind == Frame::Case) {
             int end = 0;
             if (!(numberAt(in, i + 1, end) && end < n && (in[end].isWord("when") || in[end].isWord("else") || in[end].isWord("end"))))

@@ -8,6 +8,9 @@
 // column gives it:
 //   - after the call of a function whose value is a text (UPPER, RTRIM, SUBSTR, ...), and of
 //     IFNULL, COALESCE and NULLIF but where an argument is a number literal (their value a number);
+//   - after MIN, MAX, + and a CAST (whose value may be a text) in a statement that groups,
+//     orders or makes rows distinct, but where they are an argument of another function (of
+//     COUNT(DISTINCT ...) they are not) or a window follows;
 //   - after CASE ... END but where every value it gives is a number literal or NULL;
 //   - after a text literal, but where a bare column stands on the other side of its comparison
 //     (its index serves the comparison then: "code = 'A01'"), where it is a whole argument of

@@ -90,6 +90,13 @@ TEST_F(EngineComputedTexts, ComparesAsTheColumnDoes)
         {QStringLiteral("select fid from names where fid in (3, 4, 6) order by isnull(mname, '')"), QStringLiteral("6;3;4")},
         {QStringLiteral("select fid from names where fid in (3, 4, 6) order by upper(mname) desc"), QStringLiteral("4;3;6")},
         {QStringLiteral("select fid from names where fid in (3, 4, 6) order by case when fid > 0 then mname end"), QStringLiteral("6;3;4")},
+        // texts computed where the statement does not show they are texts: + of two columns,
+        // COALESCE of columns alone
+        {QStringLiteral("select count(distinct wide + wide) from names"), QStringLiteral("4")},
+        {QStringLiteral("select count(*) from (select distinct coalesce(code, mname) as u from names) d"), QStringLiteral("4")},
+        {QStringLiteral("select fid, max(fid) over (partition by fid) from names where fid = 1"), QStringLiteral("1|1")},
+        {QStringLiteral("select fid from names where fid < 5 order by code + code desc, fid"), QStringLiteral("3;4;1;2")},
+        {QStringLiteral("select sum(fid), max(fid) + 1, min(fid * 2), count(distinct fid + fid) from names"), QStringLiteral("21|7|2|6")},
         // numbers computed stay numbers
         {QStringLiteral("select count(*) from names where isnull(fid, 0) = 2"), QStringLiteral("1")},
         {QStringLiteral("select sum(case when code = 'a01' then 1 else 0 end) from names"), QStringLiteral("2")},

@@ -125,7 +125,8 @@ TEST_F(EngineNumberAnswers, SumOfIntsPastIntsRangeIsAnOverflow)
 }
 
 // A value written into an int column is converted as T-SQL converts it: a text that is a whole
-// number is that number, a text that is none T-SQL's conversion error (and nothing is written).
+// number is that number, a text that is none T-SQL's conversion error (and nothing is written),
+// a blank text 0 (also where it is CAST to an integer type).
 TEST_F(EngineNumberAnswers, IntColumnsTakeValuesAsTsqlConvertsThem)
 {
     ExpectAll({
@@ -143,6 +144,10 @@ TEST_F(EngineNumberAnswers, IntColumnsTakeValuesAsTsqlConvertsThem)
         {QStringLiteral("select n from lines where fid = 3"), QStringLiteral("0")},
         {QStringLiteral("insert into lines (fid, n, s) values (4, '  ', 5), (5, 6, '')"), QString()},
         {QStringLiteral("select fid, n, s from lines where fid > 3 order by fid"), QStringLiteral("4|0|5;5|6|0")},
+        // and so is its CAST to an integer type or a float (to a decimal: the conversion error)
+        {QStringLiteral("select cast('' as int), cast('  ' as smallint) + 1, cast('' as bigint), cast(' ' as float)"), QStringLiteral("0|1|0|0")},
+        {QStringLiteral("select fid from lines where n = cast('' as int) order by fid"), QStringLiteral("3;4")},
+        {QStringLiteral("select cast('' as decimal(10, 2))"), Raised(tsql::ConversionError(QString()))},
     });
 }
 
@@ -358,12 +363,24 @@ TEST_F(EngineNumberAnswers, TextsAmongColumnsTakeTheColumnsType)
         {QStringLiteral("select coalesce(sum(n), 'none') from lines where fid > 5"), conversion("none")},
         {QStringLiteral("select case when fid = 1 then ' 12 ' else amount / 2 end + 1 from lines order by fid"), QStringLiteral("13;13.5")},
         {QStringLiteral("select case when fid = 1 then 'x' else code + 'y' end from lines order by fid"), QStringLiteral("x;Xy")},
+        // beside another value computed from columns: the columns' type (a number before a text)
+        {QStringLiteral("select case when fid = 1 then 'x' else abs(n) end from lines where fid = 2"), QStringLiteral("7")},
+        {QStringLiteral("select case when fid = 1 then 'x' else abs(n) end from lines"), conversion("x")},
+        {QStringLiteral("select case when fid = 1 then ' 12 ' else n - 1 end + 1, coalesce(abs(n), '') from lines order by fid"),
+         QStringLiteral("13|10;7|7")},
+        {QStringLiteral("select case when fid = 1 then 'x' else upper(code) end from lines order by fid"), QStringLiteral("x;X")},
+        {QStringLiteral("select case when fid = 1 then 'x' else (select max(n) from lines) end from lines"),
+         Refused(QStringLiteral("CASE 的值中既有文字又有类型不明的值 (select max(n) from lines)（T-SQL 把文字转换为类型优先的值的类型）"))},
     });
     // compared with a value computed as a number, a text is that number (T-SQL converts it)
     ExpectAll({
         {QStringLiteral("select fid from lines where n * 2 = '20' or amount / 5 > ' 6 ' order by fid"), QStringLiteral("1")},
         {QStringLiteral("select fid from lines where n * 2 > 'x'"), conversion("x")},
         {QStringLiteral("select count(*) from lines having sum(n) >= '17'"), QStringLiteral("2")},
+        // and compared with a number computed otherwise from columns, the columns' number
+        {QStringLiteral("select fid from lines where abs(n) > 'x'"), conversion("x")},
+        {QStringLiteral("select fid from lines where n - 1 = '6' or abs(amount) = ' 35 ' order by fid"), QStringLiteral("1;2")},
+        {QStringLiteral("select fid from lines where upper(code) = 'x'"), QStringLiteral("2")},
     });
     // a blank text, or a text of a number with decimals, would take the computed number's type
     for (const char* text : {"''", "'12.5'"}) {
@@ -400,8 +417,8 @@ TEST_F(EngineNumberAnswers, IsNullTakesItsFirstValuesShownType)
         {QStringLiteral("select isnull(cast(null as int), code) from lines where fid = 1"), conversion("abc")},
     });
     // of a computed value the statement does not show the type of: a whole value and a text
-    // beside a value that may be one are taken as they are; a number with decimals, or a text
-    // beside a sure number, refused (T-SQL converts them to the computed value's type)
+    // beside a value that may be one are taken as they are; a number with decimals, a column or
+    // a computed value, or a text beside a sure number, refused (T-SQL converts them to the computed value's type)
     const auto refused = [](const char* second) {
         return Refused(QStringLiteral("ISNULL 的第一个值是类型不明的计算值，第二个值是%1（T-SQL 把第二个值转换为第一个值的类型）").arg(QString::fromUtf8(second)));
     };
@@ -415,6 +432,8 @@ TEST_F(EngineNumberAnswers, IsNullTakesItsFirstValuesShownType)
         {"select isnull(n * 2, 'x') from lines", refused("文字")},
         {"select isnull(count(*), '0') from lines", refused("文字")},
         {"select isnull(sum(n), ?) from lines", refused("单独传入的值")},
+        {"select isnull(max(n), amount) from lines", refused("列或计算值")},
+        {"select isnull(code + code, (select max(code) from lines)) from lines", refused("列或计算值")},
     };
     for (const auto& c : computed) {
         SCOPED_TRACE(c.sql);

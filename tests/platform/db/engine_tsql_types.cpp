@@ -143,6 +143,27 @@ TEST_F(EngineTsqlTypes, IsNullTakesTheTypeOfItsFirstValue)
         {QStringLiteral("select isnull(n, '12.5'), isnull(v, '2.125') from blanks where fid = 2"), QStringLiteral("7|1.5")},
         {QStringLiteral("select isnull(v, '2.125') from blanks where fid = 1"), QStringLiteral("2.13")},
     });
+    // a column or a computed value converts to the first column's type as a literal does
+    Run(QStringLiteral("create table others (fid int, w decimal(10, 3), t varchar(20))"));
+    Run(QStringLiteral("insert into others (fid, w, t) values (1, 2.765, ' 12 ')"));
+    Run(QStringLiteral("insert into others (fid, w, t) values (2, -2.765, '12.5')"));
+    Run(QStringLiteral("insert into others (fid, w, t) values (3, 0, '')"));
+    ExpectAll({
+        {QStringLiteral("select isnull(n, w), isnull(b.v, o.w), isnull(code, w), isnull(n, t), isnull(n, w * 2) "
+                        "from blanks b join others o on o.fid = b.fid where b.fid = 1"),
+         QStringLiteral("2|2.77|2.765|12|5")},
+        {QStringLiteral("select isnull(n, w), isnull(n, -w), isnull(v, w), isnull(n, (select max(w) from others)) "
+                        "from blanks b join others o on o.fid = b.fid where b.fid = 2"),
+         QStringLiteral("7|7|1.5|7")},
+        {QStringLiteral("select isnull(b.n, o.w), isnull(b.n, -o.w), isnull(b.n, (select max(w) from others)) "
+                        "from blanks b, others o where b.fid = 1 and o.fid = 2"),
+         QStringLiteral("-2|2|2")},
+        {QStringLiteral("select isnull(n, t), isnull(n, t) + 1 from blanks b join others o on o.fid = 3 where b.fid = 1"),
+         QStringLiteral("0|1")},
+        {QStringLiteral("select isnull(n, t) from blanks b join others o on o.fid = 2 where b.fid = 1"),
+         Raised(tsql::ConversionError(QStringLiteral("12.5")))},
+        {QStringLiteral("select isnull(n, t) from blanks b join others o on o.fid = 2 where b.fid = 2"), QStringLiteral("7")},
+    });
 }
 
 // Money keeps four decimals where it divides (by an integer or by money), as T-SQL's money.
