@@ -1031,6 +1031,10 @@ QString RunTimeFunctions()
     // it: a blank text 0 or 1900-01-01, a decimal to the scale of the hint's decimal column.
     // dpx_recursion(level, limit): the level after level of a recursive common table expression,
     // or its end at T-SQL's limit of levels (0: none), by its own state (the engine's message).
+    // dpx_divscale(hint, typing): the scale of T-SQL's quotient of a division whose operand reads
+    // a column (tsql/ShownTypes.h, WithDecimalDivisions), by the columns' declared types, as
+    // tsql::ColumnDivisionScale finds it; null where it is no division of decimals. dpx_coldiv(a, b, scale): that quotient, cut at the scale (the
+    // dividend given a decimal more first); integers and floats divide as they are.
     // dpx_cut(v): a computed value written into an integer column as T-SQL converts it there
     // (PgWriteTypes.h): a number cut toward zero (the server's conversion rounds it), a text
     // that is a whole number that number, a blank text 0, any other text the conversion error.
@@ -1106,6 +1110,55 @@ QString RunTimeFunctions()
         "return r; "
         "end $a$; "
         "end if; "
+        "if to_regprocedure('dpx_divscale(text,text)') is null then "
+        "create function dpx_divscale(hint text, typing text) returns integer language plpgsql stable as $d$ "
+        "declare tok text collate \"C\"; ty text collate \"C\"; ps integer[] := '{}'; ss integer[] := '{}'; "
+        "ints boolean[] := '{}'; n integer := 0; p integer; s integer; "
+        "begin "
+        "foreach tok in array string_to_array(replace(typing, ';', ' ') || ' /', ' ') loop "
+        "continue when tok = ''; "
+        "if tok in ('+', '-', '*', '/') then "
+        "n := n - 1; "
+        "if ints[n] and ints[n + 1] then "
+        "ps[n] := case when ps[n] = 19 or ps[n + 1] = 19 then 19 else 10 end; "
+        "else "
+        "if tok = '*' then p := ps[n] + ps[n + 1] + 1; s := ss[n] + ss[n + 1]; "
+        "elsif tok = '/' then s := greatest(6, ss[n] + ps[n + 1] + 1); p := ps[n] - ss[n] + ss[n + 1] + s; "
+        "else s := greatest(ss[n], ss[n + 1]); p := greatest(ps[n] - ss[n], ps[n + 1] - ss[n + 1]) + s + 1; end if; "
+        "if p > 38 then s := greatest(38 - (p - s), least(s, 6)); p := 38; end if; "
+        "ps[n] := p; ss[n] := s; ints[n] := false; "
+        "end if; "
+        "elsif tok = 'S' then "
+        "ps[n] := case when not ints[n] then 38 when ps[n] = 19 then 19 else 10 end; "
+        "elsif left(tok, 1) = 'i' then "
+        "n := n + 1; ps[n] := substr(tok, 2)::integer; ss[n] := 0; ints[n] := true; "
+        "elsif left(tok, 1) = 'd' then "
+        "n := n + 1; ps[n] := split_part(substr(tok, 2), ',', 1)::integer; ss[n] := split_part(substr(tok, 2), ',', 2)::integer; "
+        "ints[n] := false; "
+        "else "
+        "ty := dpx_columntype(split_part(hint, '|', 1) || '|' || substr(tok, 2)); "
+        "n := n + 1; "
+        "if ty ~ '^numeric' then "
+        "ps[n] := coalesce(substring(ty from '[(]([0-9]+)')::integer, 18); ss[n] := coalesce(substring(ty from ',([0-9]+)')::integer, 0); "
+        "ints[n] := false; "
+        "elsif ty in ('integer', 'smallint', 'bigint') then "
+        "ps[n] := case ty when 'bigint' then 19 when 'smallint' then 5 else 10 end; ss[n] := 0; ints[n] := true; "
+        "else return null; "
+        "end if; "
+        "end if; "
+        "end loop; "
+        "if n <> 1 or ints[1] then return null; end if; "
+        "return ss[1]; "
+        "end $d$; "
+        "create function dpx_coldiv(integer, integer, integer) returns integer language sql immutable parallel safe "
+        "as 'select $1 / $2'; "
+        "create function dpx_coldiv(bigint, bigint, integer) returns bigint language sql immutable parallel safe "
+        "as 'select $1 / $2'; "
+        "create function dpx_coldiv(double precision, double precision, integer) returns double precision "
+        "language sql immutable parallel safe as 'select $1 / $2'; "
+        "create function dpx_coldiv(numeric, numeric, integer) returns numeric language sql immutable parallel safe "
+        "as 'select case when $3 is null then $1 / $2 else trunc(round($1, greatest($3 + 1, scale($1))) / $2, $3) end'; "
+        "end if; "
         "if to_regprocedure('dpx_recursion(integer,integer)') is null then "
         "create function dpx_recursion(level integer, lim integer) returns integer language plpgsql stable as $r$ "
         "begin if lim > 0 and level >= lim then "
@@ -1128,7 +1181,7 @@ QString OpeningWork()
     QStringList runTime;
     for (const char* f : {"dpx_tonumber(text,text)", "dpx_sumint(bigint)", "dpx_sumint(anyelement)", "dpx_columntype(text)",
                           "dpx_keeptype(anyelement,text)", "dpx_recursion(integer,integer)", "dpx_astype(anyelement,text,text)",
-                          "dpx_cut(text)"})
+                          "dpx_cut(text)", "dpx_divscale(text,text)"})
         runTime << QStringLiteral("to_regprocedure('%1') is null").arg(QLatin1String(f));
     // The columns are looked at in one pass over the tables' columns: at the start of every
     // session this is most of what the session's server process does first.

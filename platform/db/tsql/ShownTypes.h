@@ -11,6 +11,7 @@
 // - ROUND of a decimal keeps its type: a rounded value its type cannot hold (99.5 of a
 //   decimal(3,1) rounded to 100.0) is an arithmetic overflow.
 #include "Translator.h"
+#include <functional>
 
 namespace tsql {
 
@@ -43,6 +44,21 @@ QVector<Token> WithIsNullTypes(const QVector<Token>& t, Target target);
 // on the embedded engine dpx_decdiv(a, (b), scale), the engine's exact division; on the server
 // trunc((a + 0.000…) / (b), scale), the dividend given a decimal more than scale.
 QVector<Token> WithDecimalDivisions(const QVector<Token>& t, Target target);
+
+// Where an operand of such a division is a column or SUM of a column (`amount / 3`, `sum(amount)
+// / 7.0`, `n / amount`), the other a column, a number literal or a CAST, the engines look up the
+// column's declared type: dpx_coldiv(a, (b), hint, typing) on the embedded engine, dpx_coldiv(a,
+// (b), (select dpx_divscale(hint, typing))) on the server; typing is each operand's type ("i"
+// and an integer literal's digits, "d" and a decimal's "p,s", "c" or "s" and a column's ref),
+// joined by ";".
+// The scale of T-SQL's quotient of a decimal(p1,s1) by a decimal(p2,s2) (an integer type a
+// decimal of its digits).
+int DivisionScale(int p1, int s1, int p2, int s2);
+// The scale of the quotient of dpx_coldiv's operands (typing as above), each column's declared
+// type ("numeric(18, 4)", "int") given by declared (empty where it is not known): -1 where both
+// are integers (an integer division), -2 where a type is not known or is no integer or decimal
+// type (float, money, a text: the engine's division of the values).
+int ColumnDivisionScale(const QString& typing, const std::function<QString(const QString&)>& declared);
 
 // t with each ROUND(value, places) of a decimal literal or a CAST to a decimal type as the
 // rounded value CAST to the value's type (which fails where the type cannot hold it), and each
