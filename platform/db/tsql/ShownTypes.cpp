@@ -26,6 +26,16 @@ struct NumType {
     bool sum = false;       // a column's: SUM of the column
 };
 
+// The tokens an operand of a division whose type is read from its parts spans at most: a longer
+// one (a chain of thousands of divisions) divides as the engine's operators do, so that the
+// translation's time grows as the statement does.
+constexpr int kTypedSpan = 1024;
+// The parts of the typing of such an operand at most (the engines' functions nest no deeper).
+constexpr int kTypedParts = 64;
+
+// The typing of a value of columns (below).
+QString expressionTyping(const Toks& t, int a, int b, int depth);
+
 NumType intType(const QString& name)
 {
     const int whole = name == u"tinyint" ? 3 : name == u"smallint" ? 5 : name == u"bigint" ? 19 : 10;
@@ -245,7 +255,7 @@ int firstComma(const Toks& t, int open, int close, int& commas)
 
 } // namespace
 
-QVector<Token> WithRoundTypes(const QVector<Token>& t)
+QVector<Token> WithRoundTypes(const QVector<Token>& t, Target target)
 {
     Toks out;
     for (int i = 0; i < t.size(); ++i) {
@@ -256,7 +266,7 @@ QVector<Token> WithRoundTypes(const QVector<Token>& t)
         const int close = matchParen(t, i + 1);
         int commas = 0;
         const int comma = firstComma(t, i + 1, close, commas);
-        const NumType type = commas == 1 ? valueOf(t, i + 2, comma).number : NumType();
+        NumType type = commas == 1 ? valueOf(t, i + 2, comma).number : NumType();
         const QString column = commas == 1 && type.kind != NumType::Decimal ? columnAlone(t, i + 2, comma) : QString();
         if (!column.isEmpty()) {
             // ROUND of a column keeps the column's type, which the engine looks up
@@ -267,6 +277,37 @@ QVector<Token> WithRoundTypes(const QVector<Token>& t)
             out << translation::op(QStringLiteral(",")) << ColumnHint({column}) << translation::op(QStringLiteral(")"));
             i = close;
             continue;
+        }
+        const QString typing = commas == 1 && type.kind == NumType::None ? expressionTyping(t, i + 2, comma, 0) : QString();
+        if (!typing.isEmpty() && typing.count(u' ') < kTypedParts) {
+            QStringList refs;
+            for (const QString& part : typing.split(u' '))
+                if (part.startsWith(u'c') && !refs.contains(part.mid(1), Qt::CaseInsensitive)) refs << part.mid(1);
+            int precision = 0, scale = 0;
+            bool integer = false;
+            if (!refs.isEmpty()) {
+                // a value of columns keeps the type its parts give it, which the engine finds
+                Toks round = t.mid(i, close + 1 - i);
+                round[0].spaceBefore = false;
+                const Token typed = MakeToken(TokKind::String, typing, true);
+                if (target == Target::Embedded) {
+                    out << translation::word(QStringLiteral("dpx_keeptype"), t[i].spaceBefore) << translation::op(QStringLiteral("("));
+                    out += round;
+                    out << translation::op(QStringLiteral(",")) << ColumnHint(refs) << translation::op(QStringLiteral(",")) << typed;
+                } else {
+                    out << translation::word(QStringLiteral("dpx_keepwhole"), t[i].spaceBefore) << translation::op(QStringLiteral("("));
+                    out += round;
+                    out << translation::op(QStringLiteral(",")) << translation::op(QStringLiteral("("), true)
+                        << translation::word(QStringLiteral("select")) << translation::word(QStringLiteral("dpx_typedwhole"), true)
+                        << translation::op(QStringLiteral("(")) << ColumnHint(refs) << translation::op(QStringLiteral(",")) << typed
+                        << translation::op(QStringLiteral(")")) << translation::op(QStringLiteral(")"));
+                }
+                out << translation::op(QStringLiteral(")"));
+                i = close;
+                continue;
+            }
+            if (TypingType(typing, [](const QString&) { return QString(); }, precision, scale, integer) && !integer)
+                type = decimalType(precision, scale);
         }
         if (type.kind != NumType::Decimal) {
             out << t[i];
@@ -390,7 +431,6 @@ int argumentEnd(const Toks& t, int k, int close)
     return close;
 }
 
-QString expressionTyping(const Toks& t, int a, int b, int depth = 0);
 
 // The typing of a division's operands, each of [a1, b1) and [a2, b2).
 QString quotientTyping(const Toks& t, int a1, int b1, int a2, int b2, int depth)
@@ -459,13 +499,6 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
     return QString();
 }
 
-// The tokens an operand of a division whose type is read from its parts spans at most: a longer
-// one (a chain of thousands of divisions) divides as the engine's operators do, so that the
-// translation's time grows as the statement does.
-constexpr int kTypedSpan = 1024;
-// The parts of the typing of such an operand at most (the engines' functions nest no deeper).
-constexpr int kTypedParts = 64;
-
 // The start of the value that ends at t[k]: a literal, a name, a call or a parenthesis; -1 for
 // any other (CASE ... END) or a longer one than kTypedSpan.
 int valueStart(const Toks& t, int k)
@@ -514,7 +547,7 @@ int typedOperandBefore(const Toks& out, const QHash<int, NumType>& typed, NumTyp
     while (s > 1 && (out[s - 1].isOp("*") || out[s - 1].isOp("/")) && endsValue(out, s - 2)) s = valueStart(out, s - 2);
     if (s < 0 || last - s > kTypedSpan) return -1;
     s = withSign(s);
-    const QString typing = expressionTyping(out, s, last + 1);
+    const QString typing = expressionTyping(out, s, last + 1, 0);
     if (typing.isEmpty() || typing.count(u' ') >= kTypedParts) return -1;
     type = typedExpression(typing);
     return s;
@@ -539,7 +572,7 @@ int typedOperandAt(const Toks& in, int i, NumType& type)
     if (end < 0 && in[s].isOp("(")) end = matchParen(in, s) + 1;
     else if (end < 0 && in[s].kind == TokKind::Word && s + 1 < in.size() && in[s + 1].isOp("(")) end = matchParen(in, s + 1) + 1;
     if (end <= 0 || end - s > kTypedSpan || (end < in.size() && in[end].isWord("over"))) return -1;
-    const QString typing = expressionTyping(in, s, end);
+    const QString typing = expressionTyping(in, s, end, 0);
     if (typing.isEmpty() || typing.count(u' ') >= kTypedParts) return -1;
     type = typedExpression(typing);
     return end;
@@ -549,7 +582,7 @@ int typedOperandAt(const Toks& in, int i, NumType& type)
 
 int DivisionScale(int p1, int s1, int p2, int s2) { return divisionScale(decimalType(p1, s1), decimalType(p2, s2)); }
 
-int ColumnDivisionScale(const QString& typing, const std::function<QString(const QString&)>& declared)
+bool TypingType(const QString& rpn, const std::function<QString(const QString&)>& declared, int& precision, int& scale, bool& integer)
 {
     static const QRegularExpression typeRe(QStringLiteral("^\\s*(\\w+)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"));
     struct Typed {
@@ -557,11 +590,10 @@ int ColumnDivisionScale(const QString& typing, const std::function<QString(const
         bool integer = false;
     };
     QVector<Typed> stack;
-    // the operands' types, then their quotient's
-    for (const QString& part : (QString(typing).replace(u';', u' ') + QStringLiteral(" /")).split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& part : rpn.split(u' ', Qt::SkipEmptyParts)) {
         const QChar c = part[0];
         if (part.size() == 1 && (c == u'+' || c == u'-' || c == u'*' || c == u'/')) {
-            if (stack.size() < 2) return -2;
+            if (stack.size() < 2) return false;
             const Typed y = stack.takeLast(), x = stack.takeLast();
             Typed r;
             if (x.integer && y.integer) {
@@ -584,7 +616,7 @@ int ColumnDivisionScale(const QString& typing, const std::function<QString(const
             stack << r;
         } else if (part == u"S") {
             // SUM of a decimal(p,s) is a decimal(38,s); of an int, smallint or tinyint an int
-            if (stack.isEmpty()) return -2;
+            if (stack.isEmpty()) return false;
             Typed& x = stack.last();
             x.p = !x.integer ? 38 : x.p == 19 ? 19 : 10;
         } else if (c == u'i') {
@@ -599,13 +631,25 @@ int ColumnDivisionScale(const QString& typing, const std::function<QString(const
             else if (base == u"int" || base == u"integer" || base == u"smallint" || base == u"tinyint" || base == u"bigint")
                 stack << Typed{base == u"bigint" ? 19 : base == u"smallint" ? 5 : base == u"tinyint" ? 3 : 10, 0, true};
             else
-                return -2;
+                return false;
         } else {
-            return -2;
+            return false;
         }
     }
-    if (stack.size() != 1) return -2;
-    return stack[0].integer ? -1 : stack[0].s;
+    if (stack.size() != 1) return false;
+    precision = stack[0].p;
+    scale = stack[0].s;
+    integer = stack[0].integer;
+    return true;
+}
+
+int ColumnDivisionScale(const QString& typing, const std::function<QString(const QString&)>& declared)
+{
+    // the operands' types, then their quotient's
+    int p = 0, s = 0;
+    bool integer = false;
+    if (!TypingType(QString(typing).replace(u';', u' ') + QStringLiteral(" /"), declared, p, s, integer)) return -2;
+    return integer ? -1 : s;
 }
 
 QVector<Token> WithDecimalDivisions(const QVector<Token>& in, Target target)

@@ -59,13 +59,21 @@ int DivisionScale(int p1, int s1, int p2, int s2);
 // are integers (an integer division), -2 where a type is not known or is no integer or decimal
 // type (float, money, a text: the engine's division of the values).
 int ColumnDivisionScale(const QString& typing, const std::function<QString(const QString&)>& declared);
+// The type of a value whose parts the typing of one operand gives ("ca d2,1 +"), each column's
+// declared type given by declared: its precision and scale, and whether it is an integer type;
+// false where a type is not known or is no integer or decimal type.
+bool TypingType(const QString& rpn, const std::function<QString(const QString&)>& declared, int& precision, int& scale, bool& integer);
 
 // t with each ROUND(value, places) of a decimal literal or a CAST to a decimal type as the
 // rounded value CAST to the value's type (which fails where the type cannot hold it), and each
 // ROUND(column, places) as dpx_keeptype(ROUND(column, places), hint): the engine's function
 // (the embedded engine's and the server's) looks up the column's declared type and fails as
 // T-SQL's ROUND fails where the rounded value is past it (an int column's: past int's range; a
-// numeric(p,s) column's: p - s whole digits).
-QVector<Token> WithRoundTypes(const QVector<Token>& t);
+// numeric(p,s) column's: p - s whole digits). ROUND of a value computed of columns, literals and
+// CASTs whose typing the division's operands have (above) keeps its decimal type as well:
+// dpx_keeptype(ROUND(value, places), hint, typing) on the embedded engine, dpx_keepwhole(ROUND(
+// value, places), (select dpx_typedwhole(hint, typing))) on the server; of literals and CASTs
+// alone, the rounded value CAST to its type.
+QVector<Token> WithRoundTypes(const QVector<Token>& t, Target target);
 
 } // namespace tsql

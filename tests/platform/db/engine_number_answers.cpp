@@ -82,6 +82,12 @@ TEST_F(EngineNumberAnswers, RoundOfAColumnKeepsItsType)
         {QStringLiteral("select round(a, 0), round(p, 1), round(i, -1), round(-i, -2) from rounds where k = 2"),
          QStringLiteral("13|12.3|50|0")},
         {QStringLiteral("select round(a, 0) from rounds where k = 3"), QString()},
+        // a value computed of columns keeps the type T-SQL's operators give it: p / 1 of a
+        // numeric(5,2) is a decimal(9,6), a * 1 of a numeric(18,4) a decimal(20,4)
+        {QStringLiteral("select round(p / 1, 0) from rounds where k = 1"), overflow},
+        {QStringLiteral("select round(999.5 / 1, 0)"), overflow},
+        {QStringLiteral("select round(p / 1, 1), round(a * 1, 0) from rounds where k = 1"), QStringLiteral("999.5|100000000000000")},
+        {QStringLiteral("select round(p / 1, 0), round((p + a) / 2, 1) from rounds where k = 2"), QStringLiteral("12|12.4")},
     });
 }
 
