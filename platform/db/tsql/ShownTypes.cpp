@@ -29,7 +29,7 @@ struct NumType {
 // The tokens an operand of a division whose type is read from its parts spans at most: a longer
 // one (a chain of thousands of divisions) divides as the engine's operators do, so that the
 // translation's time grows as the statement does.
-constexpr int kTypedSpan = 1024;
+constexpr int kTypedSpan = 256;
 // The parts of the typing of such an operand at most (the engines' functions nest no deeper).
 constexpr int kTypedParts = 64;
 
@@ -444,14 +444,14 @@ QString quotientTyping(const Toks& t, int a1, int b1, int a2, int b2, int depth)
 // value (a float, money, a function, CASE, %).
 QString expressionTyping(const Toks& t, int a, int b, int depth)
 {
-    if (a >= b || depth > kMaxNesting) return QString();
-    int plus = -1, times = -1;
+    if (a >= b || b - a > kTypedSpan || depth > kMaxNesting) return QString();
+    int plus = -1, times = -1, operators = 0;
     for (int k = a, d = 0; k < b; ++k) {
         if (t[k].isOp("(")) ++d;
         else if (t[k].isOp(")")) --d;
         else if (t[k].isWord("case")) return QString();
         else if (d == 0 && k > a && isArithmetic(t[k]) && endsValue(t, k - 1)) {
-            if (t[k].isOp("%")) return QString();
+            if (t[k].isOp("%") || ++operators >= kTypedParts) return QString();
             (t[k].isOp("+") || t[k].isOp("-") ? plus : times) = k;
         }
     }
@@ -544,7 +544,8 @@ int typedOperandBefore(const Toks& out, const QHash<int, NumType>& typed, NumTyp
     if (start >= 0 && !(start > 0 && isArithmetic(out[start - 1]) && endsValue(out, start - 2))) return withSign(start);
     // the term that ends here: its factors joined by * and /
     int s = valueStart(out, last);
-    while (s > 1 && (out[s - 1].isOp("*") || out[s - 1].isOp("/")) && endsValue(out, s - 2)) s = valueStart(out, s - 2);
+    while (s > 1 && last - s <= kTypedSpan && (out[s - 1].isOp("*") || out[s - 1].isOp("/")) && endsValue(out, s - 2))
+        s = valueStart(out, s - 2);
     if (s < 0 || last - s > kTypedSpan) return -1;
     s = withSign(s);
     const QString typing = expressionTyping(out, s, last + 1, 0);

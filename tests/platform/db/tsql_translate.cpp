@@ -396,4 +396,12 @@ TEST(TsqlTranslate, LongChainsOfOperatorsNestNoDeeper)
         << sql.left(200).toStdString();
     EXPECT_EQ(sql.count(QStringLiteral("dpx_steps")), 100);
     EXPECT_FALSE(sql.contains(QStringLiteral("dpx_add")));
+    // a chain of hundreds of divisions of columns: the first few take their type from their
+    // parts, the rest divide as the engine does, on either engine
+    QString quotients = QStringLiteral("select a");
+    for (int k = 1; k < 300; ++k) quotients += QStringLiteral(" / c") + QString::number(k);
+    EXPECT_LT(sqlOf(quotients).count(QStringLiteral("dpx_coldiv")), 40);
+    const Batch server = TranslateBatch(quotients, false, Target::Server);
+    ASSERT_EQ(server.size(), 1);
+    EXPECT_LT(server[0].sql.join(QString()).count(QStringLiteral("dpx_coldiv")), 40);
 }
