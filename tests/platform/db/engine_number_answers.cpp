@@ -446,6 +446,8 @@ TEST_F(EngineNumberAnswers, ADivisionOfAColumnHasTsqlsScale)
         {QStringLiteral("select (amount + 1.5) / 3, amount * 2 / 3, (n + 1.0) / 3 from lines where fid = 1"),
          QStringLiteral("12.166666|23.333333|3.666666")},
         {QStringLiteral("select sum(amount * n) / 11.0 from lines"), QStringLiteral("47.727272")},
+        {QStringLiteral("select amount / 3, count(*) from lines group by amount / 3 order by amount / 3"),
+         QStringLiteral("8.333333|1;11.666666|1")},
         {QStringLiteral("select amount / (n / 4.0), -amount / (1 + 2.0) from lines where fid = 1"), QStringLiteral("14|-11.66666666")},
         {QStringLiteral("select (1.5 + 2) / 3, 2 * 3 / 4"), QStringLiteral("1.166666|1")},
         // integers divide as integers
