@@ -457,4 +457,9 @@ TEST_F(EngineNumberAnswers, ADivisionOfAColumnHasTsqlsScale)
         {QStringLiteral("select b / 4 from big where k = 3"), QStringLiteral("2")},
         {QStringLiteral("select amount / 3 from lines where fid = 9"), QString()},
     });
+    // a text column divided: T-SQL's conversion of its text on the embedded engine, the refusal
+    // of text and number on the server, whose division of the column's type there is
+    const QString text = pgtest::OnServer() ? tsql::OperandsError(QStringLiteral("文字"), QStringLiteral("/"), QStringLiteral("数字"))
+                                            : tsql::ConversionError(QStringLiteral("abc"));
+    EXPECT_EQ(Outcome(QStringLiteral("select code / 2 from lines where fid = 1")).toStdString(), Raised(text).toStdString());
 }
