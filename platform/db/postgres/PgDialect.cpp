@@ -1034,6 +1034,14 @@ QString RunTimeFunctions()
     // column cut toward zero).
     // dpx_recursion(level, limit): the level after level of a recursive common table expression,
     // or its end at T-SQL's limit of levels (0: none), by its own state (the engine's message).
+    // dpx_numtype(hint, typing): the precision, scale and integer kind (1) of a value of columns
+    // whose parts the typing gives (tsql/ShownTypes.h), by the columns' declared types, as
+    // tsql::TypingType finds them; null where a type is not known. dpx_divscale(hint, typing): the
+    // scale of T-SQL's quotient of a division whose operand reads a column (WithDecimalDivisions);
+    // null where it is no division of decimals. dpx_typedwhole(hint, typing) and
+    // dpx_keepwhole(v, whole): ROUND of a value of columns keeps its type (WithRoundTypes): v,
+    // or T-SQL's overflow where it has more whole digits than the type holds. dpx_coldiv(a, b, scale): that quotient, cut at the scale (the
+    // dividend given a decimal more first); integers and floats divide as they are.
     // dpx_cut(v): a computed value written into an integer column as T-SQL converts it there
     // (PgWriteTypes.h): a number cut toward zero (the server's conversion rounds it), a text
     // that is a whole number that number, a blank text 0, any other text the conversion error.
@@ -1121,6 +1129,66 @@ QString RunTimeFunctions()
         "return dpx_isnull(a, b::text collate \"C\", hint, number::integer); "
         "end $v$; "
         "end if; "
+        "if to_regprocedure('dpx_keepwhole(numeric,integer)') is null then "
+        "create or replace function dpx_numtype(hint text, typing text) returns integer[] language plpgsql stable as $d$ "
+        "declare tok text collate \"C\"; ty text collate \"C\"; ps integer[] := '{}'; ss integer[] := '{}'; "
+        "ints boolean[] := '{}'; n integer := 0; p integer; s integer; "
+        "begin "
+        "foreach tok in array string_to_array(typing, ' ') loop "
+        "continue when tok = ''; "
+        "if tok in ('+', '-', '*', '/') then "
+        "n := n - 1; "
+        "if ints[n] and ints[n + 1] then "
+        "ps[n] := case when ps[n] = 19 or ps[n + 1] = 19 then 19 else 10 end; "
+        "else "
+        "if tok = '*' then p := ps[n] + ps[n + 1] + 1; s := ss[n] + ss[n + 1]; "
+        "elsif tok = '/' then s := greatest(6, ss[n] + ps[n + 1] + 1); p := ps[n] - ss[n] + ss[n + 1] + s; "
+        "else s := greatest(ss[n], ss[n + 1]); p := greatest(ps[n] - ss[n], ps[n + 1] - ss[n + 1]) + s + 1; end if; "
+        "if p > 38 then s := greatest(38 - (p - s), least(s, 6)); p := 38; end if; "
+        "ps[n] := p; ss[n] := s; ints[n] := false; "
+        "end if; "
+        "elsif tok = 'S' then "
+        "ps[n] := case when not ints[n] then 38 when ps[n] = 19 then 19 else 10 end; "
+        "elsif left(tok, 1) = 'i' then "
+        "n := n + 1; ps[n] := substr(tok, 2)::integer; ss[n] := 0; ints[n] := true; "
+        "elsif left(tok, 1) = 'd' then "
+        "n := n + 1; ps[n] := split_part(substr(tok, 2), ',', 1)::integer; ss[n] := split_part(substr(tok, 2), ',', 2)::integer; "
+        "ints[n] := false; "
+        "else "
+        "ty := dpx_columntype(split_part(hint, '|', 1) || '|' || substr(tok, 2)); "
+        "n := n + 1; "
+        "if ty ~ '^numeric' then "
+        "ps[n] := coalesce(substring(ty from '[(]([0-9]+)')::integer, 18); ss[n] := coalesce(substring(ty from ',([0-9]+)')::integer, 0); "
+        "ints[n] := false; "
+        "elsif ty in ('integer', 'smallint', 'bigint') then "
+        "ps[n] := case ty when 'bigint' then 19 when 'smallint' then 5 else 10 end; ss[n] := 0; ints[n] := true; "
+        "else return null; "
+        "end if; "
+        "end if; "
+        "end loop; "
+        "if n <> 1 then return null; end if; "
+        "return array[ps[1], ss[1], case when ints[1] then 1 else 0 end]; "
+        "end $d$; "
+        "create or replace function dpx_divscale(hint text, typing text) returns integer language sql stable "
+        "as $v$ select case when t.v[3] = 0 then t.v[2] end from dpx_numtype($1, replace($2, ';', ' ') || ' /') as t(v) $v$; "
+        "create or replace function dpx_typedwhole(hint text, typing text) returns integer language sql stable "
+        "as $v$ select case when t.v[3] = 0 then t.v[1] - t.v[2] end from dpx_numtype($1, $2) as t(v) $v$; "
+        "create or replace function dpx_keepwhole(v numeric, whole integer) returns numeric language plpgsql immutable as $k$ "
+        "begin "
+        "if v is not null and whole > 0 and abs(trunc(v)) >= 10::numeric ^ whole then "
+        "raise exception using errcode = '22003', message = 'numeric field overflow'; "
+        "end if; "
+        "return v; "
+        "end $k$; "
+        "create or replace function dpx_coldiv(integer, integer, integer) returns integer language sql immutable parallel safe "
+        "as 'select $1 / $2'; "
+        "create or replace function dpx_coldiv(bigint, bigint, integer) returns bigint language sql immutable parallel safe "
+        "as 'select $1 / $2'; "
+        "create or replace function dpx_coldiv(double precision, double precision, integer) returns double precision "
+        "language sql immutable parallel safe as 'select $1 / $2'; "
+        "create or replace function dpx_coldiv(numeric, numeric, integer) returns numeric language sql immutable parallel safe "
+        "as 'select case when $3 is null then $1 / $2 else trunc(round($1, greatest($3 + 1, scale($1))) / $2, $3) end'; "
+        "end if; "
         "if to_regprocedure('dpx_recursion(integer,integer)') is null then "
         "create function dpx_recursion(level integer, lim integer) returns integer language plpgsql stable as $r$ "
         "begin if lim > 0 and level >= lim then "
@@ -1143,7 +1211,7 @@ QString OpeningWork()
     QStringList runTime;
     for (const char* f : {"dpx_tonumber(text,text)", "dpx_sumint(bigint)", "dpx_sumint(anyelement)", "dpx_columntype(text)",
                           "dpx_keeptype(anyelement,text)", "dpx_recursion(integer,integer)", "dpx_astype(anyelement,text,text)",
-                          "dpx_cut(text)", "dpx_isnull(anyelement,anycompatible,text)"})
+                          "dpx_cut(text)", "dpx_isnull(anyelement,anycompatible,text)", "dpx_keepwhole(numeric,integer)"})
         runTime << QStringLiteral("to_regprocedure('%1') is null").arg(QLatin1String(f));
     // The columns are looked at in one pass over the tables' columns: at the start of every
     // session this is most of what the session's server process does first.

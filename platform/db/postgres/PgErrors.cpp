@@ -115,7 +115,7 @@ QString ServerStatementText(const ServerReport& e)
     if (is("42803")) return tsql::GroupByError(quotedName(e.message));
     if (is("42883") || is("42725")) {
         // A function the server lacks: its name, with its arguments' types after it.
-        static const QRegularExpression function(QStringLiteral("([A-Za-z_][A-Za-z0-9_$]*)\\([^()]*\\)"));
+        static const QRegularExpression function(QStringLiteral("([A-Za-z_][A-Za-z0-9_$]*)\\(([^()]*)\\)"));
         // Two operands the server has no operator op for: "…: citext > integer".
         static const QRegularExpression op(QStringLiteral("[:：]\\s*(.+?) ([-+*/<>=!~|&^%#@]+) (\\S+)"));
         if (const auto m = op.match(e.message); m.hasMatch()) {
@@ -132,6 +132,11 @@ QString ServerStatementText(const ServerReport& e)
         if (const auto m = function.match(e.message); m.hasMatch()) {
             // SUM of what no number is (a text, a date): T-SQL's refusal, as the embedded engine gives it.
             if (m.captured(1).compare(QLatin1String("sum"), Qt::CaseInsensitive) == 0) return tsql::SumOfTextError();
+            // A division that reads a column (tsql/ShownTypes.h) of a type that divides no
+            // number: refused as the server's own operator is.
+            const QStringList args = m.captured(2).split(u',');
+            if (m.captured(1).compare(QLatin1String("dpx_coldiv"), Qt::CaseInsensitive) == 0 && args.size() == 3)
+                return tsql::OperandsError(typeKind(args[0].trimmed()), QStringLiteral("/"), typeKind(args[1].trimmed()));
             return tsql::RefusalText(m.captured(1).toUpper() + QStringLiteral("()"));
         }
         return QString();

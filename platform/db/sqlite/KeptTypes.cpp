@@ -7,6 +7,7 @@
 // dpx_astype(columns, text, hint): a text among columns in a CASE or COALESCE takes their type.
 #include "SqliteFunctions.h"
 #include "platform/db/tsql/Meanings.h"
+#include "platform/db/tsql/ShownTypes.h"
 #include <sqlite3.h>
 #include <QRegularExpression>
 #include <QStringList>
@@ -80,7 +81,25 @@ int wholeDigits(sqlite3_value* v)
     return digits;
 }
 
-void fnKeepType(sqlite3_context* ctx, int, sqlite3_value** argv)
+// The limit of a value of columns whose typing (tsql::TypingType) the third argument gives.
+KeptLimit typingLimit(sqlite3* db, const QString& hint, const QString& typing)
+{
+    const QString tables = hint.section(u'|', 0, 0);
+    int precision = 0, scale = 0;
+    bool integer = false;
+    const bool known = tsql::TypingType(typing, [&](const QString& ref) {
+        const QVector<QByteArray> types = sqlitedb::HintColumnTypes(db, tables + u'|' + ref);
+        if (types.isEmpty() || std::any_of(types.begin(), types.end(), [&](const QByteArray& t) { return t != types[0]; })) return QString();
+        return QString::fromUtf8(types[0]);
+    }, precision, scale, integer);
+    if (!known) return {};
+    if (integer) return precision == 10 ? KeptLimit{10, true} : KeptLimit{};
+    return {precision - scale, false};
+}
+
+// dpx_keeptype(value, hint[, typing]): ROUND of the hint's column, or of the value of columns the
+// typing gives.
+void fnKeepType(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     struct Known {
         KeptLimit limit;
@@ -89,7 +108,10 @@ void fnKeepType(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (!known) {
         known = new Known;
         const QString hint = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
-        known->limit = hintLimit(sqlite3_context_db_handle(ctx), hint);
+        known->limit = argc > 2 ? typingLimit(sqlite3_context_db_handle(ctx), hint,
+                                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])),
+                                                                 sqlite3_value_bytes(argv[2])))
+                                : hintLimit(sqlite3_context_db_handle(ctx), hint);
         sqlite3_set_auxdata(ctx, 1, known, [](void* p) { delete static_cast<Known*>(p); });   // kept for the statement's next rows
         known = static_cast<Known*>(sqlite3_get_auxdata(ctx, 1));
         if (!known) {
@@ -206,6 +228,7 @@ namespace sqlitedb {
 void RegisterKeptTypes(sqlite3* db)
 {
     sqlite3_create_function(db, "dpx_keeptype", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnKeepType, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_keeptype", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnKeepType, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_astype", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnAsType, nullptr, nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/tsql/Arithmetic.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/QueryRefusals.h"
+#include "platform/db/tsql/ShownTypes.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/TextOrder.h"
@@ -887,10 +888,9 @@ void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, ar
 // dpx_decdiv(a, b, scale): a divided by b, decimals both, as T-SQL divides decimals: the exact
 // quotient cut (toward zero) at the scale T-SQL gives it (tsql::WithDecimalDivisions). Where
 // the exact quotient passes 38 digits, the quotient of the doubles.
-void fnDecDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
+void decDivide(sqlite3_context* ctx, sqlite3_value** argv, int scale)
 {
     const Val a = valOf(argv[0]), b = valOf(argv[1]);
-    const int scale = std::clamp(sqlite3_value_int(argv[2]), 0, 38);
     Dec x, y;
     if (a.type == SQLITE_NULL || b.type == SQLITE_NULL || a.type == SQLITE_TEXT || b.type == SQLITE_TEXT || !decOf(a, x) || !decOf(b, y) || y.v == 0)
         return arithmetic(ctx, argv, '/', true);
@@ -906,6 +906,7 @@ void fnDecDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     resultVal(ctx, r);
 }
+void fnDecDiv(sqlite3_context* ctx, int, sqlite3_value** argv) { decDivide(ctx, argv, std::clamp(sqlite3_value_int(argv[2]), 0, 38)); }
 void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, argv, '%'); }
 
 bool isDecimalDeclared(const QByteArray& type)
@@ -1050,6 +1051,31 @@ void fnDivTyped(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     resultScaled(ctx, scaled, 4);
+}
+
+// dpx_coldiv(a, b, hint, typing): a / b where an operand is a column (tsql/ShownTypes.h): with the
+// columns' declared types, decimals divided as dpx_decdiv at T-SQL's scale, integers as integers;
+// where a type is not known or is another, as dpx_div(a, b, hint). The scale is found once for
+// the statement.
+void fnColDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* known = static_cast<int*>(sqlite3_get_auxdata(ctx, 3));
+    if (!known) {
+        sqlite3* db = sqlite3_context_db_handle(ctx);
+        const QStringList tables = hintTables(valueText(argv[2]));
+        const int scale = tsql::ColumnDivisionScale(valueText(argv[3]), [&](const QString& ref) {
+            const QVector<QByteArray> types = hintTypes(db, tables, ref);
+            if (types.isEmpty() || std::any_of(types.begin(), types.end(), [&](const QByteArray& t) { return t != types[0]; }))
+                return QString();
+            return QString::fromUtf8(types[0]);
+        });
+        sqlite3_set_auxdata(ctx, 3, new int(scale), [](void* p) { delete static_cast<int*>(p); });
+        known = static_cast<int*>(sqlite3_get_auxdata(ctx, 3));
+        if (!known) { fail(ctx, QStringLiteral("out of memory")); return; }
+    }
+    if (*known >= 0) decDivide(ctx, argv, *known);
+    else if (*known == -1) arithmetic(ctx, argv, '/');
+    else fnDivTyped(ctx, 3, argv);
 }
 
 // dpx_likeval(value, hint): the value a LIKE matches, as T-SQL matches the value of a column or
@@ -1537,6 +1563,7 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "dpx_div", 2, f, nullptr, fnDiv, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_div", 3, f, nullptr, fnDivTyped, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_decdiv", 3, f, nullptr, fnDecDiv, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_coldiv", 4, f, nullptr, fnColDiv, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_likeval", 2, f, nullptr, fnLikeValue, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_mod", 2, f, nullptr, fnMod, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_cast", 2, f, nullptr, fnCast, nullptr, nullptr);

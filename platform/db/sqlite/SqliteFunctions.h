@@ -13,7 +13,8 @@
 //    and CAST (tsql/Arithmetic.h);
 //  - dpx_div(a, b, hint): a / b as decimals where the hint names a decimal column (a whole value
 //    of a numeric column is kept as an integer); dpx_likeval(x, hint): the value LIKE matches
-//    (tsql/Arithmetic.h, ColumnHint);
+//    (tsql/Arithmetic.h, ColumnHint); dpx_decdiv(a, b, scale) and dpx_coldiv(a, b, hint, typing):
+//    a division of decimals at T-SQL's scale, the columns' by their declared types (tsql/ShownTypes.h);
 //  - dpx_steps(ops, v...) and match(steps, x): a long chain of operators as a fold, "x MATCH
 //    dpx_steps('+-', a, b)" (tsql/Arithmetic.cpp);
 //  - upper(x), lower(x) of every script and width, one character to one;

@@ -100,11 +100,6 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     m_prevString = m_stringCompared = m_stringPlus = false;
     const bool prevClose = m_prevClose, closeCompared = m_closeCompared, comparedWord = m_comparedWord, caseValue = m_caseValue;
     m_prevClose = m_closeCompared = m_comparedWord = m_caseValue = false;
-    // A division of a number or a CAST: the translation gives a division of decimals T-SQL's scale.
-    const bool prevNumber = m_prevNumber, prevSlash = m_prevSlash;
-    m_prevNumber = m_prevSlash = false;
-    if (prevSlash && (t.kind == SqlKind::Number || (t.kind == SqlKind::Word && SameWord(lex.text(t), "cast")))) return false;
-    if (t.kind == SqlKind::Word && SameWord(lex.text(t), "cast")) m_cast = true;
     // A blank text CAST: T-SQL reads it as 0 of a number type (ShownTypes.h).
     const bool castParen = m_castParen;
     m_castParen = t.kind == SqlKind::Op && lex.text(t) == u"(" && SameWord(prevWord, "cast");
@@ -179,7 +174,6 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         // double: the translation keeps it exact there.
         const QStringView v = lex.text(t);
         const qsizetype whole = v.indexOf(u'.') < 0 ? v.size() : v.indexOf(u'.');
-        m_prevNumber = true;
         return !t.exponent && t.size() <= 38 && !(m_arithmetic && whole > kDoubleWholeDigits);
     }
     case SqlKind::Op: {
@@ -199,8 +193,8 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         m_stringPlus = m_prevPlus && prevString;
         if (m_prevCompares && prevDate) return false;
         if (c == u'(' && SameWord(prevWord, "round")) m_roundValue = true;
-        if (c == u'/' && (prevNumber || (prevClose && m_cast))) return false;
-        m_prevSlash = c == u'/';
+        // A division: its operands' types give its scale (a column's the engine looks up).
+        if (c == u'/') return false;
         if (c == u'(' && ++m_depth > kMaxNesting) return false;
         if (c == u')') --m_depth;
         if (c == u'(' || c == u')') m_inList = c == u'(' && SameWord(prevWord, "in");   // "c in ('...', ...)"

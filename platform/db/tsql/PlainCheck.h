@@ -53,9 +53,6 @@ private:
     bool m_comparedWord = false;     // the last token is a word after a text and a comparison
     bool m_caseValue = false;        // the last token is THEN or ELSE
     bool m_roundValue = false;       // the last token is ROUND's '('
-    bool m_prevNumber = false;       // the last token is a number
-    bool m_prevSlash = false;        // the last token is /
-    bool m_cast = false;             // a CAST came before
     bool m_castParen = false;        // the last token is CAST's '('
     int m_depth = 0;                 // parentheses open
     QStringView m_prevWord;          // the last token, a word

@@ -17,13 +17,24 @@ using translation::Toks;
 // A number type as T-SQL ranks them: an integer type (whole: the digits it holds), a decimal of
 // whole digits and scale decimals, a float.
 struct NumType {
-    enum Kind { None, Int, Decimal, Float } kind = None;
+    enum Kind { None, Int, Decimal, Float, Column } kind = None;
     int whole = 0;
     int scale = 0;
-    QString name;   // an integer type's name
+    QString name;   // an integer type's name; a column's ref ("c", "q.c") whose type the engine looks up
     bool money = false;
     bool integer = false;   // a decimal that stands for an integer's value in a division
+    bool sum = false;       // a column's: SUM of the column
 };
+
+// The tokens an operand of a division whose type is read from its parts spans at most: a longer
+// one (a chain of thousands of divisions) divides as the engine's operators do, so that the
+// translation's time grows as the statement does.
+constexpr int kTypedSpan = 256;
+// The parts of the typing of such an operand at most (the engines' functions nest no deeper).
+constexpr int kTypedParts = 64;
+
+// The typing of a value of columns (below).
+QString expressionTyping(const Toks& t, int a, int b, int depth);
 
 NumType intType(const QString& name)
 {
@@ -305,7 +316,7 @@ bool blankCastToNumber(const Toks& t, int i)
 
 } // namespace
 
-QVector<Token> WithRoundTypes(const QVector<Token>& t)
+QVector<Token> WithRoundTypes(const QVector<Token>& t, Target target)
 {
     Toks out;
     for (int i = 0; i < t.size(); ++i) {
@@ -322,7 +333,7 @@ QVector<Token> WithRoundTypes(const QVector<Token>& t)
         const int close = matchParen(t, i + 1);
         int commas = 0;
         const int comma = firstComma(t, i + 1, close, commas);
-        const NumType type = commas == 1 ? valueOf(t, i + 2, comma).number : NumType();
+        NumType type = commas == 1 ? valueOf(t, i + 2, comma).number : NumType();
         const QString column = commas == 1 && type.kind != NumType::Decimal ? columnAlone(t, i + 2, comma) : QString();
         if (!column.isEmpty()) {
             // ROUND of a column keeps the column's type, which the engine looks up
@@ -333,6 +344,37 @@ QVector<Token> WithRoundTypes(const QVector<Token>& t)
             out << translation::op(QStringLiteral(",")) << ColumnHint({column}) << translation::op(QStringLiteral(")"));
             i = close;
             continue;
+        }
+        const QString typing = commas == 1 && type.kind == NumType::None ? expressionTyping(t, i + 2, comma, 0) : QString();
+        if (!typing.isEmpty() && typing.count(u' ') < kTypedParts) {
+            QStringList refs;
+            for (const QString& part : typing.split(u' '))
+                if (part.startsWith(u'c') && !refs.contains(part.mid(1), Qt::CaseInsensitive)) refs << part.mid(1);
+            int precision = 0, scale = 0;
+            bool integer = false;
+            if (!refs.isEmpty()) {
+                // a value of columns keeps the type its parts give it, which the engine finds
+                Toks round = t.mid(i, close + 1 - i);
+                round[0].spaceBefore = false;
+                const Token typed = MakeToken(TokKind::String, typing, true);
+                if (target == Target::Embedded) {
+                    out << translation::word(QStringLiteral("dpx_keeptype"), t[i].spaceBefore) << translation::op(QStringLiteral("("));
+                    out += round;
+                    out << translation::op(QStringLiteral(",")) << ColumnHint(refs) << translation::op(QStringLiteral(",")) << typed;
+                } else {
+                    out << translation::word(QStringLiteral("dpx_keepwhole"), t[i].spaceBefore) << translation::op(QStringLiteral("("));
+                    out += round;
+                    out << translation::op(QStringLiteral(",")) << translation::op(QStringLiteral("("), true)
+                        << translation::word(QStringLiteral("select")) << translation::word(QStringLiteral("dpx_typedwhole"), true)
+                        << translation::op(QStringLiteral("(")) << ColumnHint(refs) << translation::op(QStringLiteral(",")) << typed
+                        << translation::op(QStringLiteral(")")) << translation::op(QStringLiteral(")"));
+                }
+                out << translation::op(QStringLiteral(")"));
+                i = close;
+                continue;
+            }
+            if (TypingType(typing, [](const QString&) { return QString(); }, precision, scale, integer) && !integer)
+                type = decimalType(precision, scale);
         }
         if (type.kind != NumType::Decimal) {
             out << t[i];
@@ -384,8 +426,159 @@ NumType divisionType(const NumType& a, const NumType& b)
     return decimalType(std::min(38, a.whole + b.scale + scale), scale);
 }
 
+// An operand's type as the engines' function of a division reads it (WithDecimalDivisions), in
+// postfix: "i" and the digits of an integer literal (or an integer type's), "d" and the precision
+// and scale of a decimal, "c" and a column's ref, "S" SUM of the value before it, and + - * / of
+// the two before them ("ca d2,1 + i1 /").
+QString divisionTyping(const NumType& n)
+{
+    if (n.kind == NumType::Column) return n.name;
+    if (n.integer) return u'i' + QString::number(n.whole);
+    return QStringLiteral("d%1,%2").arg(n.whole + n.scale).arg(n.scale);
+}
+
+NumType typedExpression(const QString& typing)
+{
+    NumType c;
+    c.kind = NumType::Column;
+    c.name = typing;
+    return c;
+}
+
+// A column alone ending at t[last] ("amount", "l.amount"): its first token, or -1.
+int columnBefore(const Toks& t, int last, QString& ref)
+{
+    if (last < 0 || !translation::isColumnPart(t[last])) return -1;
+    int s = last;
+    while (s >= 2 && t[s - 1].isOp(".") && translation::isColumnPart(t[s - 2])) s -= 2;
+    if (s > 0 && t[s - 1].isOp(".")) return -1;
+    ref = columnAlone(t, s, last + 1);
+    return ref.isEmpty() ? -1 : s;
+}
+
+// A column alone beginning at t[s]: the index after it, or -1.
+int columnAt(const Toks& t, int s, QString& ref)
+{
+    if (s >= t.size() || !translation::isColumnPart(t[s])) return -1;
+    int e = s;
+    while (e + 2 < t.size() && t[e + 1].isOp(".") && translation::isColumnPart(t[e + 2])) e += 2;
+    if (e + 1 < t.size() && (t[e + 1].isOp("(") || t[e + 1].isOp("."))) return -1;
+    ref = columnAlone(t, s, e + 1);
+    return ref.isEmpty() ? -1 : e + 1;
+}
+
+// Whether the token at k ends an operand, so that an operator after it is binary.
+bool endsValue(const Toks& t, int k)
+{
+    if (k < 0) return false;
+    const Token& x = t[k];
+    return x.isOp(")") || x.kind == TokKind::Number || x.kind == TokKind::String
+           || (x.isName() && !(x.kind == TokKind::Word && translation::isClauseWord(x))) || x.isWord("end");
+}
+
+bool isArithmetic(const Token& x) { return x.isOp("+") || x.isOp("-") || x.isOp("*") || x.isOp("/") || x.isOp("%"); }
+
+// The index of the ',' that ends the argument beginning at k, inside the call closing at close.
+int argumentEnd(const Toks& t, int k, int close)
+{
+    for (int depth = 0; k < close; ++k) {
+        if (t[k].isOp("(")) ++depth;
+        else if (t[k].isOp(")")) --depth;
+        else if (depth == 0 && t[k].isOp(",")) return k;
+    }
+    return close;
+}
+
+
+// The typing of a division's operands, each of [a1, b1) and [a2, b2).
+QString quotientTyping(const Toks& t, int a1, int b1, int a2, int b2, int depth)
+{
+    const QString l = expressionTyping(t, a1, b1, depth + 1), r = expressionTyping(t, a2, b2, depth + 1);
+    return l.isEmpty() || r.isEmpty() ? QString() : l + u' ' + r + QStringLiteral(" /");
+}
+
+// The typing of the value t[a, b): number literals, CASTs to a decimal or integer type, columns,
+// SUM of such a value and the divisions this pass wrote, joined by + - * /; empty for any other
+// value (a float, money, a function, CASE, %).
+QString expressionTyping(const Toks& t, int a, int b, int depth)
+{
+    if (a >= b || b - a > kTypedSpan || depth > kMaxNesting) return QString();
+    int plus = -1, times = -1, operators = 0;
+    for (int k = a, d = 0; k < b; ++k) {
+        if (t[k].isOp("(")) ++d;
+        else if (t[k].isOp(")")) --d;
+        else if (t[k].isWord("case")) return QString();
+        else if (d == 0 && k > a && isArithmetic(t[k]) && endsValue(t, k - 1)) {
+            if (t[k].isOp("%") || ++operators >= kTypedParts) return QString();
+            (t[k].isOp("+") || t[k].isOp("-") ? plus : times) = k;
+        }
+    }
+    if (plus >= 0 || times >= 0) {
+        const int split = plus >= 0 ? plus : times;
+        const QString l = expressionTyping(t, a, split, depth + 1), r = expressionTyping(t, split + 1, b, depth + 1);
+        return l.isEmpty() || r.isEmpty() ? QString() : l + u' ' + r + u' ' + t[split].text;
+    }
+    if (t[a].isOp("-") || t[a].isOp("+")) return expressionTyping(t, a + 1, b, depth + 1);
+    if (t[a].isOp("(")) return matchParen(t, a) == b - 1 ? expressionTyping(t, a + 1, b - 1, depth + 1) : QString();
+    if (b - a == 1 && t[a].kind == TokKind::Number) {
+        const NumType n = asDecimal(literalType(t[a].text), &t[a]);
+        return n.kind == NumType::Decimal ? divisionTyping(n) : QString();
+    }
+    QString ref;
+    if (columnAt(t, a, ref) == b) return u'c' + ref;
+    if (!(t[a].kind == TokKind::Word && a + 1 < b && t[a + 1].isOp("(") && matchParen(t, a + 1) == b - 1)) return QString();
+    const int close = b - 1;
+    if (t[a].isWord("sum")) {
+        const QString inner = expressionTyping(t, a + 2, close, depth + 1);
+        return inner.isEmpty() ? QString() : inner + QStringLiteral(" S");
+    }
+    if (t[a].isWord("cast")) {
+        const NumType n = asDecimal(valueOf(t, a, b).number, nullptr);
+        return n.kind == NumType::Decimal && !n.money ? divisionTyping(n) : QString();
+    }
+    if (t[a].isWord("dpx_coldiv")) {
+        for (int k = close - 1; k > a; --k)
+            if (t[k].kind == TokKind::String && !t[k].text.startsWith(QChar(0x1)) && !t[k].text.contains(u'|'))
+                return QString(t[k].text).replace(u';', u' ') + QStringLiteral(" /");
+        return QString();
+    }
+    if (t[a].isWord("dpx_decdiv")) {   // dpx_decdiv(x, (y), scale)
+        const int comma = argumentEnd(t, a + 2, close);
+        const int right = comma + 1 < close && t[comma + 1].isOp("(") ? matchParen(t, comma + 1) : -1;
+        return right > 0 ? quotientTyping(t, a + 2, comma, comma + 2, right, depth) : QString();
+    }
+    if (t[a].isWord("trunc") && t[a + 2].isOp("(")) {   // trunc((x + 0.000…) / (y), scale)
+        const int left = matchParen(t, a + 2);
+        if (left < a + 5 || !t[left - 2].isOp("+") || left + 2 >= close || !t[left + 1].isOp("/") || !t[left + 2].isOp("("))
+            return QString();
+        const int right = matchParen(t, left + 2);
+        return right > 0 ? quotientTyping(t, a + 3, left - 2, left + 3, right, depth) : QString();
+    }
+    return QString();
+}
+
+// The start of the value that ends at t[k]: a literal, a name, a call or a parenthesis; -1 for
+// any other (CASE ... END) or a longer one than kTypedSpan.
+int valueStart(const Toks& t, int k)
+{
+    if (k < 0) return -1;
+    if (t[k].kind == TokKind::Number || t[k].kind == TokKind::String) return k;
+    QString ref;
+    if (t[k].isOp(")")) {
+        int open = k;
+        for (int depth = 0; open >= 0 && open > k - kTypedSpan; --open) {
+            if (t[open].isOp(")")) ++depth;
+            else if (t[open].isOp("(") && --depth == 0) break;
+        }
+        if (open < 0 || open <= k - kTypedSpan) return -1;
+        return open > 0 && t[open - 1].kind == TokKind::Word && translation::isColumnPart(t[open - 1]) ? open - 1 : open;
+    }
+    return columnBefore(t, k, ref);
+}
+
 // The operand of a division that ends out (its start in out, or -1) and its type: a number
-// literal, a CAST, or a division this pass wrote (its closing parenthesis in typed).
+// literal, a CAST, a division this pass wrote (its closing parenthesis in typed), or a value of
+// columns (a term of several factors, a parenthesis, SUM) whose typing the engine reads.
 int typedOperandBefore(const Toks& out, const QHash<int, NumType>& typed, NumType& type)
 {
     const int last = int(out.size()) - 1;
@@ -395,29 +588,28 @@ int typedOperandBefore(const Toks& out, const QHash<int, NumType>& typed, NumTyp
         start = last;
         type = asDecimal(literalType(out[last].text), &out[last]);
     } else if (out[last].isOp(")")) {
-        int open = last;
-        for (int depth = 0; open >= 0; --open) {
-            if (out[open].isOp(")")) ++depth;
-            else if (out[open].isOp("(") && --depth == 0) break;
+        const int open = valueStart(out, last);
+        if (open > 0 && typed.contains(last)) {
+            type = typed.value(last);
+            start = open;
+        } else if (open > 0 && out[open].isWord("cast")) {
+            type = asDecimal(valueOf(out, open, last + 1).number, nullptr);
+            start = open;
         }
-        if (open < 1) return -1;
-        if (typed.contains(last)) type = typed.value(last);
-        else if (out[open - 1].isWord("cast")) type = asDecimal(valueOf(out, open - 1, last + 1).number, nullptr);
-        else return -1;
-        start = open - 1;
-    } else {
-        return -1;
     }
     // a sign that stands alone before it
-    if (start > 0 && (out[start - 1].isOp("-") || out[start - 1].isOp("+"))) {
-        const Token& before = start > 1 ? out[start - 2] : Token();
-        const bool binary = start > 1 && (before.isOp(")") || before.kind == TokKind::Number || before.kind == TokKind::String
-                                          || (before.isName() && !(before.kind == TokKind::Word && translation::isClauseWord(before))));
-        if (!binary) --start;
-    }
-    // what a tighter operator joins before it is the operand
-    if (start > 0 && (out[start - 1].isOp("*") || out[start - 1].isOp("/") || out[start - 1].isOp("%"))) return -1;
-    return start;
+    const auto withSign = [&](int s) { return s > 0 && (out[s - 1].isOp("-") || out[s - 1].isOp("+")) && !endsValue(out, s - 2) ? s - 1 : s; };
+    if (start >= 0 && !(start > 0 && isArithmetic(out[start - 1]) && endsValue(out, start - 2))) return withSign(start);
+    // the term that ends here: its factors joined by * and /
+    int s = valueStart(out, last);
+    while (s > 1 && last - s <= kTypedSpan && (out[s - 1].isOp("*") || out[s - 1].isOp("/")) && endsValue(out, s - 2))
+        s = valueStart(out, s - 2);
+    if (s < 0 || last - s > kTypedSpan) return -1;
+    s = withSign(s);
+    const QString typing = expressionTyping(out, s, last + 1, 0);
+    if (typing.isEmpty() || typing.count(u' ') >= kTypedParts) return -1;
+    type = typedExpression(typing);
+    return s;
 }
 
 // The operand of a division that begins at in[i] (its end, exclusive, or -1) and its type.
@@ -434,10 +626,90 @@ int typedOperandAt(const Toks& in, int i, NumType& type)
         type = asDecimal(valueOf(in, s, close + 1).number, nullptr);
         return type.kind == NumType::None ? -1 : close + 1;
     }
-    return -1;
+    QString ref;
+    int end = columnAt(in, s, ref);
+    if (end < 0 && in[s].isOp("(")) end = matchParen(in, s) + 1;
+    else if (end < 0 && in[s].kind == TokKind::Word && s + 1 < in.size() && in[s + 1].isOp("(")) end = matchParen(in, s + 1) + 1;
+    if (end <= 0 || end - s > kTypedSpan || (end < in.size() && in[end].isWord("over"))) return -1;
+    const QString typing = expressionTyping(in, s, end, 0);
+    if (typing.isEmpty() || typing.count(u' ') >= kTypedParts) return -1;
+    type = typedExpression(typing);
+    return end;
 }
 
 } // namespace
+
+int DivisionScale(int p1, int s1, int p2, int s2) { return divisionScale(decimalType(p1, s1), decimalType(p2, s2)); }
+
+bool TypingType(const QString& rpn, const std::function<QString(const QString&)>& declared, int& precision, int& scale, bool& integer)
+{
+    static const QRegularExpression typeRe(QStringLiteral("^\\s*(\\w+)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"));
+    struct Typed {
+        int p = 0, s = 0;
+        bool integer = false;
+    };
+    QVector<Typed> stack;
+    for (const QString& part : rpn.split(u' ', Qt::SkipEmptyParts)) {
+        const QChar c = part[0];
+        if (part.size() == 1 && (c == u'+' || c == u'-' || c == u'*' || c == u'/')) {
+            if (stack.size() < 2) return false;
+            const Typed y = stack.takeLast(), x = stack.takeLast();
+            Typed r;
+            if (x.integer && y.integer) {
+                // two integers: an int, or a bigint where either is one
+                r = {x.p == 19 || y.p == 19 ? 19 : 10, 0, true};
+            } else if (c == u'*') {
+                r = {x.p + y.p + 1, x.s + y.s};
+            } else if (c == u'/') {
+                r.s = std::max(6, x.s + y.p + 1);
+                r.p = x.p - x.s + y.s + r.s;
+            } else {
+                r.s = std::max(x.s, y.s);
+                r.p = std::max(x.p - x.s, y.p - y.s) + r.s + 1;
+            }
+            if (r.p > 38) {
+                // the whole digits keep their places; past 32 of them, 6 decimals at most
+                r.s = std::max(38 - (r.p - r.s), std::min(r.s, 6));
+                r.p = 38;
+            }
+            stack << r;
+        } else if (part == u"S") {
+            // SUM of a decimal(p,s) is a decimal(38,s); of an int, smallint or tinyint an int
+            if (stack.isEmpty()) return false;
+            Typed& x = stack.last();
+            x.p = !x.integer ? 38 : x.p == 19 ? 19 : 10;
+        } else if (c == u'i') {
+            stack << Typed{part.mid(1).toInt(), 0, true};
+        } else if (c == u'd') {
+            stack << Typed{part.mid(1).section(u',', 0, 0).toInt(), part.section(u',', 1).toInt(), false};
+        } else if (c == u'c') {
+            const QRegularExpressionMatch m = typeRe.match(declared(part.mid(1)).toLower());
+            const QString base = m.captured(1);
+            if (base == u"numeric" || base == u"decimal")
+                stack << Typed{m.captured(2).isEmpty() ? 18 : m.captured(2).toInt(), m.captured(3).toInt(), false};
+            else if (base == u"int" || base == u"integer" || base == u"smallint" || base == u"tinyint" || base == u"bigint")
+                stack << Typed{base == u"bigint" ? 19 : base == u"smallint" ? 5 : base == u"tinyint" ? 3 : 10, 0, true};
+            else
+                return false;
+        } else {
+            return false;
+        }
+    }
+    if (stack.size() != 1) return false;
+    precision = stack[0].p;
+    scale = stack[0].s;
+    integer = stack[0].integer;
+    return true;
+}
+
+int ColumnDivisionScale(const QString& typing, const std::function<QString(const QString&)>& declared)
+{
+    // the operands' types, then their quotient's
+    int p = 0, s = 0;
+    bool integer = false;
+    if (!TypingType(QString(typing).replace(u';', u' ') + QStringLiteral(" /"), declared, p, s, integer)) return -2;
+    return integer ? -1 : s;
+}
 
 QVector<Token> WithDecimalDivisions(const QVector<Token>& in, Target target)
 {
@@ -451,20 +723,57 @@ QVector<Token> WithDecimalDivisions(const QVector<Token>& in, Target target)
             start = typedOperandBefore(out, typed, a);
             if (start >= 0) end = typedOperandAt(in, i + 1, b);
         }
-        const bool decimals = end > 0 && a.kind != NumType::None && b.kind != NumType::None && a.kind != NumType::Float
-                              && b.kind != NumType::Float && !a.money && !b.money
-                              && !(a.integer && b.integer);
-        if (!decimals) {
+        const bool known = end > 0 && a.kind != NumType::None && b.kind != NumType::None && a.kind != NumType::Float
+                           && b.kind != NumType::Float && !a.money && !b.money;
+        // the columns of a value of columns, each its "c" part
+        QStringList refs;
+        int scale = -1;
+        if (known && (a.kind == NumType::Column || b.kind == NumType::Column)) {
+            for (const QString& part : (divisionTyping(a) + u' ' + divisionTyping(b)).split(u' '))
+                if (part.startsWith(u'c') && !refs.contains(part.mid(1), Qt::CaseInsensitive)) refs << part.mid(1);
+            // of literals and CASTs alone the quotient's scale is known here
+            if (refs.isEmpty()) scale = ColumnDivisionScale(divisionTyping(a) + u';' + divisionTyping(b), [](const QString&) { return QString(); });
+        } else if (known && !(a.integer && b.integer)) {
+            scale = divisionScale(a, b);
+        }
+        if (refs.isEmpty() && scale < 0) {
             out << in[i];
             continue;
         }
         Toks left = out.mid(start);
         out.resize(start);
         Toks right = in.mid(i + 1, end - i - 1);
+        if (b.kind == NumType::Column) right = WithDecimalDivisions(right, target);   // the divisions inside it
         const bool spaced = left[0].spaceBefore;
         left[0].spaceBefore = false;
         right[0].spaceBefore = false;
-        const int scale = divisionScale(a, b);
+        if (!refs.isEmpty()) {
+            // a column's type is the engine's to look up: dpx_coldiv(a, (b), hint, typing) on
+            // the embedded engine; on the server dpx_coldiv(a, (b), scale), the scale read once
+            // for the statement by dpx_divscale(hint, typing) (null where it is no division of
+            // decimals: the operands' own division)
+            const Token typing = MakeToken(TokKind::String, divisionTyping(a) + u';' + divisionTyping(b), true);
+            const bool grouped = right[0].isOp("(") && matchParen(right, 0) == right.size() - 1;
+            out << translation::word(QStringLiteral("dpx_coldiv"), spaced) << translation::op(QStringLiteral("("));
+            out += left;
+            out << translation::op(QStringLiteral(","));
+            if (!grouped) out << translation::op(QStringLiteral("("), true);
+            else right[0].spaceBefore = true;
+            out += right;
+            if (!grouped) out << translation::op(QStringLiteral(")"));
+            out << translation::op(QStringLiteral(","));
+            if (target == Target::Embedded) {
+                out << ColumnHint(refs) << translation::op(QStringLiteral(",")) << typing;
+            } else {
+                out << translation::op(QStringLiteral("("), true) << translation::word(QStringLiteral("select"))
+                    << translation::word(QStringLiteral("dpx_divscale"), true) << translation::op(QStringLiteral("("))
+                    << ColumnHint(refs) << translation::op(QStringLiteral(",")) << typing << translation::op(QStringLiteral(")"))
+                    << translation::op(QStringLiteral(")"));
+            }
+            out << translation::op(QStringLiteral(")"));
+            i = end - 1;
+            continue;
+        }
         if (target == Target::Embedded) {
             // the engine's function divides the exact decimals and cuts the quotient at scale
             out << translation::word(QStringLiteral("dpx_decdiv"), spaced) << translation::op(QStringLiteral("("));
@@ -485,7 +794,7 @@ QVector<Token> WithDecimalDivisions(const QVector<Token>& in, Target target)
             out << translation::op(QStringLiteral(")")) << translation::op(QStringLiteral(","))
                 << MakeToken(TokKind::Number, QString::number(scale), true) << translation::op(QStringLiteral(")"));
         }
-        typed.insert(int(out.size()) - 1, divisionType(a, b));
+        if (a.kind != NumType::Column && b.kind != NumType::Column) typed.insert(int(out.size()) - 1, divisionType(a, b));
         i = end - 1;
     }
     return out;

@@ -11,6 +11,7 @@
 // - ROUND of a decimal keeps its type: a rounded value its type cannot hold (99.5 of a
 //   decimal(3,1) rounded to 100.0) is an arithmetic overflow.
 #include "Translator.h"
+#include <functional>
 
 namespace tsql {
 
@@ -48,13 +49,36 @@ QVector<Token> WithIsNullTypes(const QVector<Token>& t, Target target);
 // trunc((a + 0.000…) / (b), scale), the dividend given a decimal more than scale.
 QVector<Token> WithDecimalDivisions(const QVector<Token>& t, Target target);
 
+// Where an operand of such a division is a column or SUM of a column (`amount / 3`, `sum(amount)
+// / 7.0`, `n / amount`), the other a column, a number literal or a CAST, the engines look up the
+// column's declared type: dpx_coldiv(a, (b), hint, typing) on the embedded engine, dpx_coldiv(a,
+// (b), (select dpx_divscale(hint, typing))) on the server; typing is each operand's type ("i"
+// and an integer literal's digits, "d" and a decimal's "p,s", "c" or "s" and a column's ref),
+// joined by ";".
+// The scale of T-SQL's quotient of a decimal(p1,s1) by a decimal(p2,s2) (an integer type a
+// decimal of its digits).
+int DivisionScale(int p1, int s1, int p2, int s2);
+// The scale of the quotient of dpx_coldiv's operands (typing as above), each column's declared
+// type ("numeric(18, 4)", "int") given by declared (empty where it is not known): -1 where both
+// are integers (an integer division), -2 where a type is not known or is no integer or decimal
+// type (float, money, a text: the engine's division of the values).
+int ColumnDivisionScale(const QString& typing, const std::function<QString(const QString&)>& declared);
+// The type of a value whose parts the typing of one operand gives ("ca d2,1 +"), each column's
+// declared type given by declared: its precision and scale, and whether it is an integer type;
+// false where a type is not known or is no integer or decimal type.
+bool TypingType(const QString& rpn, const std::function<QString(const QString&)>& declared, int& precision, int& scale, bool& integer);
+
 // t with each ROUND(value, places) of a decimal literal or a CAST to a decimal type as the
 // rounded value CAST to the value's type (which fails where the type cannot hold it), and each
 // ROUND(column, places) as dpx_keeptype(ROUND(column, places), hint): the engine's function
 // (the embedded engine's and the server's) looks up the column's declared type and fails as
 // T-SQL's ROUND fails where the rounded value is past it (an int column's: past int's range; a
-// numeric(p,s) column's: p - s whole digits). A CAST of a blank text literal to an integer type
+// numeric(p,s) column's: p - s whole digits). ROUND of a value computed of columns, literals and
+// CASTs whose typing the division's operands have (above) keeps its decimal type as well:
+// dpx_keeptype(ROUND(value, places), hint, typing) on the embedded engine, dpx_keepwhole(ROUND(
+// value, places), (select dpx_typedwhole(hint, typing))) on the server; of literals and CASTs
+// alone, the rounded value CAST to its type. A CAST of a blank text literal to an integer type
 // or a float is a CAST of 0, as T-SQL reads it.
-QVector<Token> WithRoundTypes(const QVector<Token>& t);
+QVector<Token> WithRoundTypes(const QVector<Token>& t, Target target);
 
 } // namespace tsql

@@ -332,7 +332,7 @@ Toks translateTokens(const Toks& input, bool currentIsMaster, Target target, Mar
     // What T-SQL's types and clauses mean where the engines' own SQL means otherwise (ShownTypes.h,
     // RecursiveWith.h, QueryRefusals.h).
     Toks in = WithRecursionLimit(WithSubtotals(input, target == Target::Embedded));
-    in = WithComparedTexts(WithCaseValueTypes(WithIsNullTypes(WithRoundTypes(in), target), target), target);
+    in = WithComparedTexts(WithCaseValueTypes(WithIsNullTypes(WithRoundTypes(in, target), target), target), target);
     in = unqualifiedSetColumns(WithDecimalDivisions(in, target));
     Toks out;
     out.reserve(in.size() + 8);

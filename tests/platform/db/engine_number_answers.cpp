@@ -82,6 +82,12 @@ TEST_F(EngineNumberAnswers, RoundOfAColumnKeepsItsType)
         {QStringLiteral("select round(a, 0), round(p, 1), round(i, -1), round(-i, -2) from rounds where k = 2"),
          QStringLiteral("13|12.3|50|0")},
         {QStringLiteral("select round(a, 0) from rounds where k = 3"), QString()},
+        // a value computed of columns keeps the type T-SQL's operators give it: p / 1 of a
+        // numeric(5,2) is a decimal(9,6), a * 1 of a numeric(18,4) a decimal(20,4)
+        {QStringLiteral("select round(p / 1, 0) from rounds where k = 1"), overflow},
+        {QStringLiteral("select round(999.5 / 1, 0)"), overflow},
+        {QStringLiteral("select round(p / 1, 1), round(a * 1, 0) from rounds where k = 1"), QStringLiteral("999.5|100000000000000")},
+        {QStringLiteral("select round(p / 1, 0), round((p + a) / 2, 1) from rounds where k = 2"), QStringLiteral("12|12.4")},
     });
 }
 
@@ -439,4 +445,40 @@ TEST_F(EngineNumberAnswers, IsNullTakesItsFirstValuesShownType)
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(Outcome(QString::fromUtf8(c.sql)).toStdString(), c.want.toStdString());
     }
+}
+
+// A division of a column takes T-SQL's type from the column's declared type: a numeric(18,4)
+// divided by an integer literal has 6 decimals, cut there; SUM of it is a numeric(38,4); int,
+// smallint and bigint columns are decimals of 10, 5 and 19 digits beside a decimal, and two
+// integers divide as integers.
+TEST_F(EngineNumberAnswers, ADivisionOfAColumnHasTsqlsScale)
+{
+    ExpectAll({
+        {QStringLiteral("select amount / 3, l.amount / 3 from lines l where fid = 1"), QStringLiteral("11.666666|11.666666")},
+        {QStringLiteral("select amount / 7.0, amount / -3 from lines where fid = 2"), QStringLiteral("3.5714285|-8.333333")},
+        {QStringLiteral("select sum(amount) / 7.0, sum(amount) / 7 from lines"), QStringLiteral("8.571428|8.571428")},
+        {QStringLiteral("select amount / s from lines where fid = 1"), QStringLiteral("0.0011666666")},
+        {QStringLiteral("select n / amount from lines where fid = 2"), QStringLiteral("0.28")},
+        {QStringLiteral("select fid from lines where amount / 3 = 11.666666"), QStringLiteral("1")},
+        {QStringLiteral("select cast(amount as decimal(18,2)) / n from lines where fid = 2"), QStringLiteral("3.5714285714285")},
+        // a value computed of columns and literals has the type T-SQL gives each of its operators
+        {QStringLiteral("select (amount + 1.5) / 3, amount * 2 / 3, (n + 1.0) / 3 from lines where fid = 1"),
+         QStringLiteral("12.166666|23.333333|3.666666")},
+        {QStringLiteral("select sum(amount * n) / 11.0 from lines"), QStringLiteral("47.727272")},
+        {QStringLiteral("select amount / 3, count(*) from lines group by amount / 3 order by amount / 3"),
+         QStringLiteral("8.333333|1;11.666666|1")},
+        {QStringLiteral("select amount / (n / 4.0), -amount / (1 + 2.0) from lines where fid = 1"), QStringLiteral("14|-11.66666666")},
+        {QStringLiteral("select (1.5 + 2) / 3, 2 * 3 / 4"), QStringLiteral("1.166666|1")},
+        // integers divide as integers
+        {QStringLiteral("select (n + 1) / 2, n * 3 / 4 from lines where fid = 1"), QStringLiteral("5|7")},
+        {QStringLiteral("select n / 3, n / s from lines where fid = 1"), QStringLiteral("3|0")},
+        {QStringLiteral("select sum(n) / 4 from lines"), QStringLiteral("4")},
+        {QStringLiteral("select b / 4 from big where k = 3"), QStringLiteral("2")},
+        {QStringLiteral("select amount / 3 from lines where fid = 9"), QString()},
+    });
+    // a text column divided: T-SQL's conversion of its text on the embedded engine, the refusal
+    // of text and number on the server, whose division of the column's type there is
+    const QString text = pgtest::OnServer() ? tsql::OperandsError(QStringLiteral("文字"), QStringLiteral("/"), QStringLiteral("数字"))
+                                            : tsql::ConversionError(QStringLiteral("abc"));
+    EXPECT_EQ(Outcome(QStringLiteral("select code / 2 from lines where fid = 1")).toStdString(), Raised(text).toStdString());
 }

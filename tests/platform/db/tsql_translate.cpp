@@ -318,8 +318,8 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
          "select 'No.' || billnum || remark, qty + 1 from t"},
         {"select qty + '1' from t", "select dpx_add(qty, '1') from t", "select qty + '1' from t"},
         // arithmetic and CAST go to the embedded engine's functions of T-SQL's meaning
-        {"select -a * b + c / (d - 1) % 2, count(*), t.* from t", "select dpx_add(dpx_mul(-a, b), dpx_mod(dpx_div(c, (dpx_sub(d, 1)), 't|c,d'), 2)), count(*), t.* from t",
-         "select -a * b + c / (d - 1) % 2, count(*), t.* from t"},
+        {"select -a * b + c / (d - 1) % 2, count(*), t.* from t", "select dpx_add(dpx_mul(-a, b), dpx_mod(dpx_coldiv(c, (dpx_sub(d, 1)), 't|c,d', 'cc;cd i1 -'), 2)), count(*), t.* from t",
+         "select -a * b + dpx_coldiv(c, (d - 1), ( select dpx_divscale( 't|c,d', 'cc;cd i1 -'))) % 2, count(*), t.* from t"},
         {"select case when a > 0 then 1 end + f(b) * x.c from t where d = -1", "select dpx_add(case when a > 0 then 1 end, dpx_mul(f(b), x.c)) from t where d = -1",
          "select case when a > 0 then 1 end + f(b) * x.c from t where d = -1"},
         // CONVERT to a number is a CAST
@@ -382,7 +382,7 @@ TEST(TsqlTranslate, LongChainsOfOperatorsNestNoDeeper)
         {"select a + b - c + d from t", "select dpx_add(dpx_sub(dpx_add(a, b), c), d) from t"},
         {"select a + b - c + d * 2 - -e from t", "select (a match dpx_steps('+-+-', b, c, dpx_mul(d, 2), -e)) from t"},
         {"select 1*2*3*4/5%6 x, f(1+2+3+4+5) from t", "select (1 match dpx_steps('***/%',2,3,4,5,6)) x, f((1 match dpx_steps('++++',2,3,4,5))) from t"},
-        {"select a / b / c / d / e from t", "select dpx_div(dpx_div(dpx_div(dpx_div(a, b, 't|a,b'), c, 't|a,b,c'), d, 't|a,b,c,d'), e, 't|a,b,c,d,e') from t"},
+        {"select a / b / c / d / e from t", "select dpx_coldiv(dpx_coldiv(dpx_coldiv(dpx_coldiv(a, (b), 't|a,b', 'ca;cb'), (c), 't|a,b,c', 'ca cb /;cc'), (d), 't|a,b,c,d', 'ca cb / cc /;cd'), (e), 't|a,b,c,d,e', 'ca cb / cc / cd /;ce') from t"},
         {"select case when a > 1 + 2 + 3 + 4 + 5 then 1 end + x.b from t x",
          "select dpx_add(case when a > (1 match dpx_steps('++++', 2, 3, 4, 5)) then 1 end, x.b) from t x"},
     };
@@ -396,4 +396,12 @@ TEST(TsqlTranslate, LongChainsOfOperatorsNestNoDeeper)
         << sql.left(200).toStdString();
     EXPECT_EQ(sql.count(QStringLiteral("dpx_steps")), 100);
     EXPECT_FALSE(sql.contains(QStringLiteral("dpx_add")));
+    // a chain of hundreds of divisions of columns: the first few take their type from their
+    // parts, the rest divide as the engine does, on either engine
+    QString quotients = QStringLiteral("select a");
+    for (int k = 1; k < 300; ++k) quotients += QStringLiteral(" / c") + QString::number(k);
+    EXPECT_LT(sqlOf(quotients).count(QStringLiteral("dpx_coldiv")), 40);
+    const Batch server = TranslateBatch(quotients, false, Target::Server);
+    ASSERT_EQ(server.size(), 1);
+    EXPECT_LT(server[0].sql.join(QString()).count(QStringLiteral("dpx_coldiv")), 40);
 }
