@@ -422,7 +422,7 @@ void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& val
     runShaped(text, shape, result, maxRows, false, &values);
     // The statement it prepared stands for the text until one is let go or a shape refused.
     if (generation == m_stmtsGeneration && !m_refusedShapes.contains(text)) {
-        stmt = m_stmts.value(text);
+        stmt = markedStatement(text);
         stmtGeneration = generation;
     }
 }

@@ -212,6 +212,7 @@ struct CachedStatement {
     int params = 0;    // the statement's parameters
     int longest = 0;   // the longest text SQLite binds, in bytes
     bool literalsKept = false;   // prepared with a literal kept as text by its column's type (KeepTextLiterals)
+    bool marked = false;   // prepared for values bound to its marks (not a text given whole)
     ~CachedStatement() { sqlite3_finalize(stmt); }
 };
 
@@ -975,7 +976,7 @@ bool SqliteEngine::queryExists(const QString& sql, const QVector<Variant>& value
            r.rows.first().value(0).AsIntRaw() != 0;
 }
 
-SqliteEngine::Cached* SqliteEngine::prepared(const QString& text)
+SqliteEngine::Cached* SqliteEngine::prepared(const QString& text, bool marked)
 {
     if (Cached* c = m_stmts.value(text)) return c;
     // As T-SQL and the server refuse it, before SQLite answers it with some row's value.
@@ -996,18 +997,32 @@ SqliteEngine::Cached* SqliteEngine::prepared(const QString& text)
     c->params = sqlite3_bind_parameter_count(st);
     c->longest = sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, -1);
     c->reader.Init(st);
-    // Statements are kept by their shape, so the ones that differ only by their values share
-    // one; the least recently used goes first.
-    if (m_stmts.size() >= kCachedStatements) {
-        auto oldest = m_stmts.begin();
-        for (auto it = m_stmts.begin(); it != m_stmts.end(); ++it)
-            if (it.value()->lastUse < oldest.value()->lastUse) oldest = it;
+    c->marked = marked;
+    // Statements are kept by their text; the least recently used goes first. Texts given whole
+    // (their values written in: a tool's or a test's, each run once mostly) and texts whose values
+    // are bound each have their own room, so that a run of the former never pushes out the
+    // statements the program runs again and again.
+    int ofKind = 0;
+    auto oldest = m_stmts.end();
+    for (auto it = m_stmts.begin(); it != m_stmts.end(); ++it) {
+        if (it.value()->marked != marked) continue;
+        ++ofKind;
+        if (oldest == m_stmts.end() || it.value()->lastUse < oldest.value()->lastUse) oldest = it;
+    }
+    if (ofKind >= kCachedStatements) {
         delete oldest.value();
         m_stmts.erase(oldest);
-        ++m_stmtsGeneration;
+        // Only a statement for bound values is remembered elsewhere (ExecuteBound's).
+        if (marked) ++m_stmtsGeneration;
     }
     m_stmts.insert(text, c);
     return c;
+}
+
+SqliteEngine::Cached* SqliteEngine::markedStatement(const QString& text) const
+{
+    Cached* const c = m_stmts.value(text);
+    return c && c->marked ? c : nullptr;   // a text given whole may go without notice
 }
 
 void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, bool catalogOnly, const QVector<Variant>& values)
@@ -1028,7 +1043,7 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
         // A shape SQLite does not take as it stands runs as written, and is remembered so that
         // it is not tried again.
         try {
-            c = prepared(shape.text);
+            c = prepared(shape.text, true);
         } catch (const EOleException&) {
             c = nullptr;
         }

@@ -180,7 +180,11 @@ private:
     quint64 m_stmtsGeneration = 0;
     // The prepared statement of text from the cache, prepared now when missing; null for a
     // text of blanks only.
-    Cached* prepared(const QString& text);
+    // marked: for values bound to its marks (kept apart from the texts given whole).
+    Cached* prepared(const QString& text, bool marked = false);
+    // The prepared statement for bound values of text; null where there is none (one of a text
+    // given whole is let go without m_stmtsGeneration counting it).
+    Cached* markedStatement(const QString& text) const;
     static constexpr int kCachedStatements = 64;
     void ensurePhysicalTransaction();
     // BEGIN IMMEDIATE after this client's turn in the queue; the end of the write lets the

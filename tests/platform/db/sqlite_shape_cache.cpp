@@ -40,6 +40,25 @@ TEST_F(SqliteShapeCache, RefusedShapesAreTriedAgainAfterDdlAndDatabaseSwitch)
     EXPECT_EQ(PreparesOfTwoReads(), 1u);
 }
 
+// Texts given whole, their values written in, are kept apart from the statements whose values
+// are bound: a long run of them (a tool's, a test's) leaves the bound ones prepared, and each
+// text given again is run from its own prepared statement while it is among the recent ones.
+TEST_F(SqliteShapeCache, TextsGivenWholePushOutNoBoundStatement)
+{
+    if (pgtest::OnServer()) GTEST_SKIP() << "the embedded engine's own";
+    CreateDatabase(QStringLiteral("one"), {QStringLiteral("create table later (a int, b int)"), QStringLiteral("insert into later values (7, 2)")});
+    EXPECT_EQ(Read(2).rows.size(), 1);
+    for (int k = 0; k < 300; ++k)
+        EXPECT_EQ(Rows(QStringLiteral("select a from later where b=%1").arg(k)).size(), k == 2 ? 1 : 0) << k;
+    quint64 before = Prepares();
+    EXPECT_EQ(Read(2).rows.size(), 1);
+    EXPECT_TRUE(Read(3).rows.isEmpty());
+    EXPECT_EQ(Prepares() - before, 0u);
+    before = Prepares();
+    EXPECT_EQ(Rows(QStringLiteral("select a from later where b=299")).size(), 0);
+    EXPECT_EQ(Prepares() - before, 0u);
+}
+
 // A statement that needs the translation (numbers in arithmetic) and differs from one line to
 // the next by its values only (a posting's stock update), its values bound: its text is
 // translated once for all the lines, each line's figures those of the line. A number the
