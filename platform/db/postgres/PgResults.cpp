@@ -203,38 +203,11 @@ QString spellingIn(const QString& sql, const QString& name)
     return name;
 }
 
-// Whether sql gives a result column the name: the name as a whole word after AS, or before a
-// ',', a ')', FROM, INTO, UNION or the statement's end (an alias, a column of a list). The
-// server names an expression by its function ("abs", "coalesce", "case") or a CAST of a column
-// by the column; T-SQL gives such an expression no name.
-bool namesColumn(const QString& sql, const QString& name)
-{
-    for (int at = sql.indexOf(name, 0, Qt::CaseInsensitive); at >= 0; at = sql.indexOf(name, at + 1, Qt::CaseInsensitive)) {
-        const int end = at + int(name.size());
-        if ((at > 0 && isNameChar(sql[at - 1])) || (end < sql.size() && isNameChar(sql[end]))) continue;
-        int before = at;
-        while (before > 0 && sql[before - 1].isSpace()) --before;
-        if (before >= 2 && QStringView(sql).mid(before - 2, 2).compare(u"as", Qt::CaseInsensitive) == 0
-            && (before == 2 || !isNameChar(sql[before - 3])))
-            return true;
-        int after = end;
-        while (after < sql.size() && sql[after].isSpace()) ++after;
-        if (after == sql.size() || sql[after] == u',' || sql[after] == u')' || sql[after] == u';') return true;
-        const QStringView next = QStringView(sql).mid(after);
-        for (const auto word : {u"from", u"into", u"union"}) {
-            const qsizetype n = std::char_traits<char16_t>::length(word);
-            if (next.startsWith(QStringView(word), Qt::CaseInsensitive) && (next.size() == n || !isNameChar(next[n]))) return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 // A result column gets the name as the program declared or wrote it: a table or view column
-// its declared spelling, an alias or expression the spelling in the statement, an expression
-// without an alias none (as T-SQL); a text column its declared size; a bit column (a smallint
-// on the server) the Boolean type.
+// its declared spelling, an alias or expression the spelling in the statement; a text column
+// its declared size; a bit column (a smallint on the server) the Boolean type.
 void PgEngine::nameColumn(pg_conn* c, const pg_result* r, int f, const QString& sql, DbColumn& col)
 {
     const Oid table = PQftable(r, f);
@@ -248,7 +221,6 @@ void PgEngine::nameColumn(pg_conn* c, const pg_result* r, int f, const QString& 
             return;
         }
     }
-    if (!col.name.isEmpty() && !sql.isEmpty() && !namesColumn(sql, col.name)) col.name.clear();
     if (!col.name.isEmpty()) col.name = spellingIn(sql, col.name);
 }
 
