@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -36,6 +37,11 @@
 #include <thread>
 
 namespace {
+
+const char kUsage[] = "用法：dpxsql 程序文件夹 [数据库] < 语句\n"
+                      "从标准输入逐行读取 T-SQL 语句，按程序的连接设置逐条执行；返回行的语句以制表符分隔打印其行。\n"
+                      "第一个错误写到标准错误，退出码为 1。\n"
+                      "  --help  显示本说明\n";
 
 // The connection the workstation's settings give (the program's own: server, login and
 // options), or the embedded engine of the program folder without settings or a server name.
@@ -183,8 +189,16 @@ int main(int argc, char** argv)
     interrupts.Start();
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() < 2 || args.size() > 3) {
-        std::fprintf(stderr, "usage: dpxsql PROGRAM_FOLDER [DATABASE] < statements\n");
+    // An option is no folder: --help prints the usage, any other is refused before anything is
+    // opened or made.
+    if (args.size() == 2 && (args[1] == u"--help" || args[1] == u"-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    const bool option = std::any_of(args.cbegin() + 1, args.cend(), [](const QString& a) { return a.startsWith(u'-'); });
+    if (args.size() < 2 || args.size() > 3 || option) {
+        if (option) std::fprintf(stderr, "dpxsql: 未知的选项。\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const QString programDir = QDir(args[1]).absolutePath();

@@ -279,4 +279,19 @@ TEST_F(AdoTest, DpxsqlTool)
     EXPECT_TRUE(err.contains(QStringLiteral("line 2"))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("nosuch")));
     EXPECT_EQ(runTool({Folder(), QStringLiteral("nosuchdb")}, QString(), out, err), 1);
+    // an option is no program folder: its usage, in Chinese, and nothing made
+    struct OptionCase {
+        QStringList args;
+        int code;
+        bool usageOnStdout;
+    };
+    for (const OptionCase& c : {OptionCase{{QStringLiteral("--help")}, 0, true}, OptionCase{{QStringLiteral("--nosuch")}, 2, false},
+                                OptionCase{{Folder(), QStringLiteral("-x")}, 2, false}}) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        EXPECT_EQ(runTool(c.args, QStringLiteral("select 1\n"), out, err), c.code);
+        EXPECT_TRUE((c.usageOnStdout ? out : err).contains(QStringLiteral("用法：dpxsql"))) << out.toStdString() << err.toStdString();
+        if (!c.usageOnStdout) { EXPECT_TRUE(out.isEmpty()) << out.toStdString(); }
+        for (const QString& a : c.args)
+            if (a.startsWith(u'-')) { EXPECT_FALSE(QFileInfo::exists(a)) << "made " << a.toStdString(); }
+    }
 }
