@@ -102,6 +102,34 @@ bool boundValue(const Variant& v, BoundValue& out)
     }
 }
 
+} // namespace
+
+bool ServerShape(const QString& pg, const QVector<Variant>& values, PgShape& shape)
+{
+    shape = PgShape();
+    qsizetype copied = 0, marks = 0;
+    if (StatementMarks(pg, [&](qsizetype from, qsizetype to) {
+            shape.text += QStringView(pg).mid(copied, from - copied);
+            shape.text += u'$' + QString::number(++marks);
+            copied = to;
+        }) != values.size())
+        return false;
+    shape.text += QStringView(pg).mid(copied);
+    bool anyNull = false;
+    for (const Variant& value : values) {
+        BoundValue v;
+        if (!boundValue(value, v)) return false;
+        shape.values << std::move(v.text);
+        shape.types << v.type;
+        shape.nulls << v.null;
+        anyNull = anyNull || v.null;
+    }
+    if (!anyNull) shape.nulls.clear();
+    return true;
+}
+
+namespace {
+
 // Whether the server's text begins with a statement that reads or writes rows; write: with one that writes.
 bool readsOrWrites(const QString& pg, bool& write)
 {

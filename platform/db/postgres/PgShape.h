@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVector>
 
+class Variant;
+
 namespace pgdb {
 
 struct PgShape {
@@ -18,6 +20,10 @@ struct PgShape {
     QVector<unsigned> types;     // the server's type of each (0: decided by its place)
     QVector<bool> nulls;         // which values are NULL (empty: none)
 };
+
+// The shape of pg (a server text whose values stand as "?" marks) with values bound as
+// ExecuteBound binds them; false where the marks are not the values' or a value is bound never.
+bool ServerShape(const QString& pg, const QVector<Variant>& values, PgShape& shape);
 
 // Whether a value of the shape is a blank text of no type (its place decides it): a date to
 // T-SQL where the server needs one (1900-01-01), no date to the server.

@@ -474,8 +474,17 @@ void PgEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int m
 bool PgEngine::queryExists(const QString& condition, const QVector<Variant>& values)
 {
     DbResult r;
-    const QString text = values.isEmpty() ? condition : BoundStatementText(condition, values);
-    runSqlInTrans(QStringLiteral("select exists (") + PgDialect(text) + u')', r, 1);
+    const QString pg = QStringLiteral("select exists (") + PgDialect(condition) + u')';
+    // The values (the catalogue's names) go bound, as a bound statement's do.
+    PgShape shape;
+    const bool bound = !values.isEmpty() && ServerShape(pg, values, shape);
+    const PgShape* const was = std::exchange(m_boundNext, bound ? &shape : nullptr);
+    struct Reset {
+        const PgShape*& p;
+        const PgShape* was;
+        ~Reset() { p = was; }
+    } reset{m_boundNext, was};
+    runSqlInTrans(values.isEmpty() ? pg : BoundStatementText(pg, values), r, 1);
     return !r.rows.isEmpty() && r.rows.first().value(0).AsBoolRaw();
 }
 

@@ -309,4 +309,16 @@ TEST_F(EngineBound, TranslatesATextWithItsMarksOnce)
     EXPECT_EQ(boundTranslations, 0u);
 }
 
+// The catalogue's look-up of an index takes the names as values: a quote, a "$" or a "?" in a
+// name is a character of it, on both engines.
+TEST_F(EngineBound, IndexLookUpTakesTheNamesAsValues)
+{
+    CreateOrAdd(QStringLiteral("CREATE INDEX [IX_bound_n] ON [dbo].[bound]([n]) ON [PRIMARY]"));
+    EXPECT_TRUE(engine->IndexExists(QStringLiteral("bound"), QStringLiteral("IX_bound_n")));
+    EXPECT_TRUE(engine->IndexExists(QStringLiteral("BOUND"), QStringLiteral("ix_bound_N")));
+    for (const char* name : {"IX_bound_n'", "x' or '1'='1", "IX_bound_n?", "$1", "IX_bound_%"})
+        EXPECT_FALSE(engine->IndexExists(QStringLiteral("bound"), QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(engine->IndexExists(QStringLiteral("written"), QStringLiteral("IX_bound_n")));
+}
+
 } // namespace
