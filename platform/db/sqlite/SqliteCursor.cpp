@@ -30,43 +30,12 @@ bool translationKeepsValues(const QString& tsql, const QString& sql, const QVect
     }
 }
 
-// Binds values to st's "?" marks, each as the value its text written into the statement gives
-// (a number as written and read again, a text as a string, NULL, a key list as the JSON array of
-// its keys, which its "in" reads: SqliteEngine::keyListsFromJson), and puts the texts in shape for
-// the check of texts against number and date columns; false where st's marks are not the values'
-// or a value's text is no number SQLite reads back the same.
+// Binds values to st's "?" marks as a statement binds them (ShapeOfValues), the texts kept in
+// shape for the check of texts against number and date columns; false where st's marks are not
+// the values' or a value goes as its written text.
 bool bindValues(sqlite3* db, sqlite3_stmt* st, const QVector<Variant>& values, StatementShape& shape)
 {
-    if (sqlite3_bind_parameter_count(st) != values.size()) return false;
-    const int longest = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1);
-    shape.values.resize(values.size());
-    for (qsizetype k = 0; k < values.size(); ++k) {
-        const Variant& v = values[k];
-        ShapeValue& s = shape.values[k];
-        const int at = int(k + 1);
-        int rc = SQLITE_OK;
-        switch (v.Type()) {
-        case VarType::Unassigned:
-        case VarType::Null: rc = sqlite3_bind_null(st, at); break;
-        case VarType::Boolean: rc = sqlite3_bind_int64(st, at, v.AsBoolRaw() ? 1 : 0); break;
-        case VarType::Integer: rc = sqlite3_bind_int64(st, at, v.AsIntRaw()); break;
-        case VarType::Double:
-            if (!ShapeDouble(v.AsDoubleRaw(), s)) return false;
-            rc = s.kind == ShapeValue::Integer ? sqlite3_bind_int64(st, at, s.i) : sqlite3_bind_double(st, at, s.d);
-            s = ShapeValue();
-            break;
-        default: {
-            s.kind = ShapeValue::Text;
-            s.text = IsKeyList(v) ? KeyListText(v, '[', ']', "[null]")
-                                  : (v.Type() == VarType::String ? v.AsStringRaw() : v.ToString()).toUtf8();
-            if (s.text.size() > longest) return false;
-            rc = sqlite3_bind_text(st, at, s.text.constData(), int(s.text.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        }
-        if (rc != SQLITE_OK) return false;
-    }
-    return true;
+    return ShapeOfValues(QString(), values, shape) && ShapeBinds(db, st, shape) && BindShape(st, shape);
 }
 
 } // namespace

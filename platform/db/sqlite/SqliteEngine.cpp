@@ -1031,7 +1031,8 @@ void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, boo
         runShaped(sql, StatementShape{sql, {}, {}}, result, maxRows, catalogOnly);
         return;
     }
-    StatementShape shape = ShapeOfValues(sql, values);
+    StatementShape shape;
+    if (!ShapeOfValues(sql, values, shape)) shape = StatementShape{sql, {}, {}};   // runs as written
     runShaped(sql, std::move(shape), result, maxRows, catalogOnly, &values);
 }
 

@@ -103,31 +103,10 @@ bool SqliteEngine::executeKeyLists(const QString& tsql, const QVector<Variant>& 
     if (form->sql.isEmpty()) return false;
     settleCursor();
     result.Clear();
+    // The values as a statement binds them (a number as written and read again, a key list as
+    // its JSON array).
     StatementShape shape;
-    shape.text = maxRows > 0 ? tsql::WithRowLimit(form->sql, maxRows) : form->sql;
-    shape.values.resize(values.size());
-    for (qsizetype k = 0; k < values.size(); ++k) {
-        const Variant& v = values[k];
-        ShapeValue& s = shape.values[k];
-        switch (v.Type()) {
-        case VarType::Integer:
-            s.kind = ShapeValue::Integer;
-            s.i = v.AsIntRaw();
-            break;
-        case VarType::Double:
-            // The number the text would give: the value as written, read again.
-            if (!ShapeDouble(v.AsDoubleRaw(), s)) return false;
-            break;
-        case VarType::String:
-            s.kind = ShapeValue::Text;
-            s.text = v.AsStringRaw().toUtf8();
-            break;
-        default:
-            s.kind = ShapeValue::Text;
-            s.text = KeyListText(v, '[', ']', "[null]");
-            break;
-        }
-    }
+    if (!ShapeOfValues(maxRows > 0 ? tsql::WithRowLimit(form->sql, maxRows) : form->sql, values, shape)) return false;
     // Where SQLite does not take the statement, its translation runs with the values written in.
     const QString text = maxRows > 0 ? tsql::WithRowLimit(entry.sql, maxRows) : entry.sql;
     runShaped(text, std::move(shape), result, maxRows, false, &values);

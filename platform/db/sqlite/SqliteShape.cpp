@@ -1,4 +1,5 @@
 #include "SqliteShape.h"
+#include "platform/db/KeyLists.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/PlainCheck.h"
 #include "platform/db/tsql/SqlLexer.h"
@@ -145,28 +146,38 @@ bool ShapeDouble(double v, ShapeValue& value, bool* exponent)
     return true;
 }
 
-StatementShape ShapeOfValues(const QString& text, const QVector<Variant>& values)
+bool ShapeValueOf(const Variant& v, ShapeValue& out)
 {
-    StatementShape shape{text, {}, {}};
-    shape.values.resize(values.size());
-    for (qsizetype k = 0; k < values.size(); ++k) {
-        const Variant& v = values[k];
-        ShapeValue& s = shape.values[k];
-        switch (v.Type()) {
-        case VarType::Unassigned:
-        case VarType::Null: s.kind = ShapeValue::Null; break;
-        case VarType::Boolean: s.i = v.AsBoolRaw() ? 1 : 0; break;
-        case VarType::Integer: s.i = v.AsIntRaw(); break;
-        case VarType::Double:
-            if (ShapeDouble(v.AsDoubleRaw(), s)) break;
-            [[fallthrough]];
-        default:
-            s.kind = ShapeValue::Text;
-            s.text = (v.Type() == VarType::String ? v.AsStringRaw() : v.ToString()).toUtf8();
-            break;
-        }
+    switch (v.Type()) {
+    case VarType::Unassigned:
+    case VarType::Null: out.kind = ShapeValue::Null; return true;
+    case VarType::Boolean:
+        out.kind = ShapeValue::Integer;
+        out.i = v.AsBoolRaw() ? 1 : 0;
+        return true;
+    case VarType::Integer:
+        out.kind = ShapeValue::Integer;
+        out.i = v.AsIntRaw();
+        return true;
+    case VarType::Double: return ShapeDouble(v.AsDoubleRaw(), out);
+    case VarType::String:
+        out.kind = ShapeValue::Text;
+        out.text = v.AsStringRaw().toUtf8();
+        return true;
+    default:
+        out.kind = ShapeValue::Text;
+        out.text = IsKeyList(v) ? KeyListText(v, '[', ']', "[null]") : v.ToString().toUtf8();
+        return true;
     }
-    return shape;
+}
+
+bool ShapeOfValues(const QString& text, const QVector<Variant>& values, StatementShape& shape)
+{
+    shape.text = text;
+    shape.values.resize(values.size());
+    for (qsizetype k = 0; k < values.size(); ++k)
+        if (!ShapeValueOf(values[k], shape.values[k])) return false;
+    return true;
 }
 
 bool ReadsAsNumber(QStringView text)

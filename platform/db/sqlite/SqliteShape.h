@@ -67,9 +67,17 @@ bool ReadsAsNumber(QStringView text);
 // bytes for every character of the shape's texts, sized by the caller, so that it never moves).
 QByteArray ShapeText(StatementShape& shape, qsizetype& used, QStringView text);
 
-// The statement text with values bound to its "?" marks, each as its written text would give it
-// (a floating-point number written and read again, a text or a money value as its text).
-StatementShape ShapeOfValues(const QString& text, const QVector<Variant>& values);
+// A value as a "?" of the embedded engine takes it: the value its text written into the
+// statement (BoundStatementText) gives. An integer as it is, a bit as 1 or 0, a floating-point
+// number as written and read again (ShapeDouble), Null as NULL, a key list (KeyLists.h) as the
+// JSON array of its keys (which its "in" reads: SqliteEngine::keyListsFromJson), a text, a money
+// value and any other as its text. False for a floating-point value written as no number (an
+// infinity, not a number): the statement then runs as its written text.
+bool ShapeValueOf(const Variant& v, ShapeValue& out);
+
+// The statement text with values bound to its "?" marks, each as ShapeValueOf gives it; false
+// where one of them goes as its written text.
+bool ShapeOfValues(const QString& text, const QVector<Variant>& values, StatementShape& shape);
 
 // Whether sql defines or manages the schema (CREATE, DROP, ALTER, ...): its first word says so.
 bool ChangesSchema(const QString& sql);
