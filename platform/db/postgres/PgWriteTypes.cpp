@@ -110,7 +110,7 @@ QVector<Variant> PgEngine::boundWriteValues(const QByteArray& targets, const QVe
             blanks[i] = Variant(qint64(!zero));
         }
     }
-    // and a double or a money value with decimals is cut toward zero in an integer column
+    // and a double with decimals is cut toward zero in an integer column
     QVector<Variant> cut = tsql::CutForIntMarks(targets, blanks.isEmpty() ? values : blanks);
     return cut.isEmpty() ? blanks : cut;
 }

@@ -12,8 +12,9 @@
 // without it) and of UPDATE ... SET, in the server's text; a text a SELECT writes into an
 // integer column goes through dpx_cut too (the server's SELECT gives it no column's type); a
 // bound value ("?") is converted before it is bound or written into the text
-// (BoundWriteTargets, boundWriteValues): a double or a money value into an integer column is
-// cut, a blank text is 0 there and 1900-01-01 in a datetime column.
+// (BoundWriteTargets, boundWriteValues): a double into an integer column is cut, a blank text
+// is 0 there and 1900-01-01 in a datetime column; a money value goes as its text, refused there
+// with decimals as that text is.
 #include "PgBatch.h"
 #include "platform/db/tsql/WrittenValues.h"
 #include <QByteArray>

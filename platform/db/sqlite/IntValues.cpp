@@ -197,13 +197,6 @@ QString WithIntWrites(sqlite3* db, const QString& sql)
     return out;
 }
 
-QByteArray IntWriteMarks(sqlite3* db, const QString& sql)
-{
-    if (!tsql::BeginsWithWrite(sql)) return QByteArray();
-    const QString listed = tsql::WithStarsListed(sql, [db](const QString& table) { return tableColumns(db, table); });
-    return tsql::WrittenMarks(listed, intWrites(db, listed), 'i');
-}
-
 void RegisterIntValues(sqlite3* db)
 {
     const int f = SQLITE_UTF8 | SQLITE_DETERMINISTIC;

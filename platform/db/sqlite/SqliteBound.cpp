@@ -15,7 +15,6 @@
 #include "platform/db/tsql/PlainCheck.h"
 #include "platform/db/tsql/SqlLexer.h"
 #include "platform/db/tsql/Translator.h"
-#include "platform/db/tsql/WrittenValues.h"
 #include "platform/rtl/Format.h"
 #include <QVarLengthArray>
 #include <algorithm>
@@ -271,13 +270,8 @@ SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVecto
             kinds[k] = 'n';
             break;
         case VarType::Currency: {
-            // Written as its text, which an integer column would refuse where it has decimals:
-            // such a value is cut there, as T-SQL converts it (ExecuteBound).
-            if (v.AsCurrencyRaw().Raw() % Currency::Scale != 0) {
-                if (!entry.intMarksKnown) entry.intMarks = IntWriteMarks(m_db, entry.text);
-                entry.intMarksKnown = true;
-                if (k < entry.intMarks.size() && entry.intMarks[k] == 'i') return BoundRoute::Written;
-            }
+            // Written quoted, as its text: where an integer column takes it or is compared with
+            // it, one with decimals is refused as that text is (dpx_int, TextComparisons).
             const QString text = v.ToString();
             s.kind = ShapeValue::Text;
             s.text = ShapeText(shape, stored, text);
@@ -382,20 +376,10 @@ void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& val
     const BoundRoute route = boundShape(entry, values, shape, &form);
     // A translation for another database than master: in master the written text runs.
     if (route == BoundRoute::Written || (route == BoundRoute::Translated && isMaster(m_current))) {
-        // A money value with decimals written into an integer column is cut there, as T-SQL cuts it.
-        QVector<Variant> cut;
-        for (const Variant& v : values) {
-            if (v.Type() != VarType::Currency || v.AsCurrencyRaw().Raw() % Currency::Scale == 0) continue;
-            if (!entry.intMarksKnown) entry.intMarks = IntWriteMarks(m_db, entry.text);
-            entry.intMarksKnown = true;
-            cut = tsql::CutForIntMarks(entry.intMarks, values);
-            break;
-        }
-        const QVector<Variant>& given = cut.isEmpty() ? values : cut;
-        if (route == BoundRoute::Written && executeBoundAdministration(tsql, given, result, maxRows, tsql::Target::Embedded))
+        if (route == BoundRoute::Written && executeBoundAdministration(tsql, values, result, maxRows, tsql::Target::Embedded))
             return;
         ++m_boundAsWritten;
-        Execute(BoundStatementText(tsql, given), result, maxRows);
+        Execute(BoundStatementText(tsql, values), result, maxRows);
         return;
     }
     settleCursor();

@@ -130,10 +130,6 @@ private:
         bool translatedKnown = false;
         Cached* translatedStmt = nullptr;   // its prepared statement, as stmt
         quint64 translatedGeneration = 0;
-        // The marks of text that are whole values of integer columns (IntWriteMarks), once a
-        // money value with decimals is met: it goes as its text, which such a column would refuse.
-        QByteArray intMarks;
-        bool intMarksKnown = false;
         // The character the text's LIKEs escape with (none: a null one); nothing where they
         // escape with a mark or with more than one character.
         std::optional<QChar> escape;

@@ -46,9 +46,6 @@ void RegisterIntValues(sqlite3* db);
 // into an integer column as dpx_int of it: the column's type would turn a text of a number with
 // decimals into that number before dpx_int sees it (T-SQL: the conversion error).
 QString WithIntWrites(sqlite3* db, const QString& sql);
-// For each "?" of sql in its order: 'i' where it is the whole value written into an integer
-// column, 0 where it is anything else (tsql::WrittenMarks); empty when none is.
-QByteArray IntWriteMarks(sqlite3* db, const QString& sql);
 // dpx_keeptype(value, hint): ROUND of a column past the column's type as T-SQL's overflow
 // (KeptTypes.cpp); RegisterFunctions calls it.
 void RegisterKeptTypes(sqlite3* db);

@@ -276,21 +276,12 @@ QVector<Variant> CutForIntMarks(const QByteArray& marks, const QVector<Variant>&
     QVector<Variant> cut;
     for (qsizetype i = 0; i < marks.size() && i < values.size(); ++i) {
         if (marks[i] != 'i') continue;
-        qint64 whole = 0;
-        if (values[i].Type() == VarType::Currency) {
-            const qint64 raw = values[i].AsCurrencyRaw().Raw();
-            if (raw % Currency::Scale == 0) continue;
-            whole = raw / Currency::Scale;
-        } else if (values[i].Type() == VarType::Double) {
-            const double d = values[i].AsDoubleRaw();
-            // past 64 bits the column's range speaks for it
-            if (!std::isfinite(d) || d == std::trunc(d) || std::fabs(d) >= 9.2e18) continue;
-            whole = qint64(std::trunc(d));
-        } else {
-            continue;
-        }
+        if (values[i].Type() != VarType::Double) continue;
+        const double d = values[i].AsDoubleRaw();
+        // past 64 bits the column's range speaks for it
+        if (!std::isfinite(d) || d == std::trunc(d) || std::fabs(d) >= 9.2e18) continue;
         if (cut.isEmpty()) cut = values;
-        cut[i] = Variant(whole);
+        cut[i] = Variant(qint64(std::trunc(d)));
     }
     return cut;
 }

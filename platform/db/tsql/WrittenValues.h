@@ -57,9 +57,10 @@ QString WithStarsListed(const QString& sql, const TableColumns& columnsOf);
 // marked with its own), 0 where it is anything else. Empty when no mark is one.
 QByteArray WrittenMarks(QStringView sql, const std::vector<WrittenValue>& values, char target);
 
-// values with each one at a mark marks holds 'i' for (a whole value written into an integer
-// column) that is a number with decimals cut toward zero, as T-SQL converts it there: a double,
-// and a money value, which the engines take as its text; empty where none is.
+// values with each double at a mark marks holds 'i' for (a whole value written into an integer
+// column) that has decimals cut toward zero, as T-SQL converts its written number there; empty
+// where none is. A money value is written quoted, a text to T-SQL: with decimals it is the
+// conversion error there, as its text is.
 QVector<Variant> CutForIntMarks(const QByteArray& marks, const QVector<Variant>& values);
 
 // Whether sql begins with INSERT or UPDATE (the only statements WrittenValues reads).

@@ -492,9 +492,11 @@ TEST_F(EngineBoundDifferential, DatesBesideOtherValuesRunBound)
 }
 
 // Values the program hands over as they are (a bit, a money value, a pattern with "[" escaped or
-// a class, a null, a floating-point value written with an exponent), run after run of one text: each answers as its display text, and (the embedded
-// engine) runs bound. (A money value with decimals for an integer column is cut there, as T-SQL
-// converts money; its display text, a quoted number, is refused there instead.)
+// a class, a null, a floating-point value written with an exponent), run after run of one text:
+// each answers as its display text, and (the embedded engine) runs bound. A money value is
+// written quoted, as the program's literals write numbers: with decimals it is T-SQL's
+// conversion error where an integer column takes it or is compared with it, written into the
+// column and compared alike, and a number wherever a decimal or float column does.
 TEST_F(EngineBoundDifferential, ValuesOfEveryKindAnswerAsTheirDisplayTexts)
 {
     const auto money = [](qint64 raw) { return Variant(Currency::FromRaw(raw)); };
@@ -512,6 +514,16 @@ TEST_F(EngineBoundDifferential, ValuesOfEveryKindAnswerAsTheirDisplayTexts)
         {"insert into lots (mid, bnum, flag, qty) values (?, ?, ?, ?)", {Variant(20), Variant("[K]"), Variant(true), money(5)}, true},
         {"select bnum from lots where flag = ? order by bnum", {Variant(true)}, true},
         {"select bnum from lots where qty > ? order by bnum", {money(10000)}, true},
+        // a money value with decimals where an integer column takes it or is compared with it
+        {"update lots set small = ? where bnum = ?", {money(125000), Variant(str1)}, true},
+        {"update lots set small = ?, remark = ? where bnum = ?", {money(-15000), Variant("m"), Variant("B2")}, true},
+        {"insert into lots (mid, bnum, small) values (?, ?, ?)", {money(225000), Variant("M1"), money(10)}, true},
+        {"insert into lots (mid, bnum, small) values (?, ?, ?)", {Variant(22), Variant("M2"), money(-9999)}, true},
+        {"update lots set mid = ?, price = ? where bnum = ?", {money(30001), money(30001), Variant(str1)}, true},
+        {"select bnum from lots where small = ? order by bnum", {money(35000)}, true},
+        {"select bnum from lots where mid < ? order by bnum", {money(15000)}, true},
+        {"select bnum from lots where small = ? or qty = ? order by bnum", {money(30000), money(5000)}, true},
+        {"update lots set small = ? where bnum = ?", {money(-70000), Variant(str1)}, true},
         {"select bnum from lots where bnum like ? escape '!' order by bnum", {Variant(esc + QStringLiteral("K]%"))}, true},
         {"select bnum from lots where bnum like ? escape '!' order by bnum", {Variant(cls)}, false},
         {"select bnum from lots where bnum like ? escape '!' order by bnum", {Variant(star)}, true},

@@ -188,26 +188,28 @@ TEST_F(EngineNumberAnswers, DecimalsWrittenIntoIntColumnsAreCut)
     ExpectWrites(cases);
 }
 
-// A money value bound into an int or smallint column is a number to T-SQL: cut toward zero as
-// one, on both engines, though it goes to them as its text (its text in the statement would be
-// a text to T-SQL: the conversion error where it has decimals).
-TEST_F(EngineNumberAnswers, MoneyBoundIntoIntColumnsIsCut)
+// A money value bound into an int or smallint column is the text its display text quotes, as
+// the program writes numbers: a whole one is that number, one with decimals T-SQL's conversion
+// error, on both engines, bound, written and held alike.
+TEST_F(EngineNumberAnswers, MoneyBoundIntoIntColumnsIsItsText)
 {
     const WriteCase cases[] = {
-        {"insert into lines (fid, n, s) values (9, ?, ?)", {Currency::FromRaw(127000), Currency::FromRaw(-5000)}, "12|0"},
-        {"update lines set n = ?, s = ? where fid = 9", {Currency::FromRaw(-79999), Currency::FromRaw(39900)}, "-7|3"},
-        {"insert into lines (fid, n, s) select 9, ?, ?", {Currency::FromRaw(9999), Currency::FromRaw(120000)}, "0|12"},
-        {"insert into lines values (9, ?, ?, 'c', 1)", {Currency::FromRaw(355000), Currency::FromRaw(-25000)}, "-2|1"},
+        {"insert into lines (fid, n, s) values (9, ?, ?)", {Currency::FromRaw(127000), Currency::FromRaw(-50000)}, "!在将“varchar”值“12.7”转换成数字时失败，语句已终止。"},
+        {"update lines set n = ?, s = ? where fid = 9", {Currency::FromRaw(-70000), Currency::FromRaw(39900)}, "!在将“varchar”值“3.99”转换成数字时失败，语句已终止。"},
+        {"insert into lines (fid, n, s) select 9, ?, ?", {Currency::FromRaw(9999), Currency::FromRaw(120000)}, "!在将“varchar”值“0.9999”转换成数字时失败，语句已终止。"},
+        {"insert into lines values (9, ?, ?, 'c', 1)", {Currency::FromRaw(350000), Currency::FromRaw(-25000)}, "!在将“varchar”值“-2.5”转换成数字时失败，语句已终止。"},
+        {"insert into lines (fid, n, s) values (9, ?, ?)", {Currency::FromRaw(120000), Currency::FromRaw(-50000)}, "12|-5"},
+        {"update lines set n = ?, s = ? where fid = 9", {Currency::FromRaw(-70000), Currency::FromRaw(0)}, "-7|0"},
     };
-    ExpectWrites(cases, 1);
+    ExpectWrites(cases);
     // into a decimal or text column it keeps its digits
     Run(QStringLiteral("delete from lines where fid >= 9"));
     Run(QStringLiteral("insert into lines (fid, n) values (9, 1)"));
     EXPECT_EQ(BoundOutcome(DbStatement(QStringLiteral("update lines set amount = ?, code = ?, n = ? where fid = 9"),
-                                       {Currency::FromRaw(123456789), Currency::FromRaw(127000), Currency::FromRaw(-5)}))
+                                       {Currency::FromRaw(123456789), Currency::FromRaw(127000), Currency::FromRaw(-50000)}))
                   .toStdString(),
               "");
-    EXPECT_EQ(Outcome(QStringLiteral("select amount, code, n from lines where fid = 9")).toStdString(), "12345.6789|12.7|0");
+    EXPECT_EQ(Outcome(QStringLiteral("select amount, code, n from lines where fid = 9")).toStdString(), "12345.6789|12.7|-5");
 }
 
 // What an INSERT ... SELECT or an INSERT without its list of columns writes into an int or
