@@ -102,7 +102,7 @@ bool pairs(const std::vector<Tok>& t, size_t& i, const char* sep, QStringList& n
     }
 }
 
-Form formOf(const PgShape& shape, const ColumnType& typeOf)
+Form formOf(const PgBoundStatement& shape, const ColumnType& typeOf)
 {
     Form f;
     std::vector<Tok> t;
@@ -178,7 +178,7 @@ bool isNumber(unsigned type) { return type == kInt4 || type == kInt8 || type == 
 
 // The type parameter p has in every member, or for numbers of several types the widest: numeric
 // for a value assigned (the column converts it as it would the literal), int8 for a key.
-unsigned commonType(const std::vector<PgShape>& shapes, const QVector<int>& members, int p, bool key)
+unsigned commonType(const std::vector<PgBoundStatement>& shapes, const QVector<int>& members, int p, bool key)
 {
     const unsigned first = shapes[size_t(members[0])].types[p];
     for (const int m : members)
@@ -193,7 +193,7 @@ unsigned arrayOf(unsigned type)
 
 // The values of parameter p of the members as one array literal: numbers as they are, texts
 // quoted.
-QByteArray arrayValue(const std::vector<PgShape>& shapes, const QVector<int>& members, int p, bool text)
+QByteArray arrayValue(const std::vector<PgBoundStatement>& shapes, const QVector<int>& members, int p, bool text)
 {
     QByteArray a = "{";
     for (qsizetype m = 0; m < members.size(); ++m) {
@@ -237,7 +237,7 @@ struct Group {
     QHash<QString, qsizetype> keys;   // an update's rows, by the values it compares: the member writing it
 };
 
-QString shapeKey(const PgShape& s)
+QString shapeKey(const PgBoundStatement& s)
 {
     QString key(s.text.size() + 1 + s.types.size(), Qt::Uninitialized);
     QChar* to = std::copy(s.text.cbegin(), s.text.cend(), key.data());
@@ -248,7 +248,7 @@ QString shapeKey(const PgShape& s)
 
 // An update's row by the keys it compares, each as its number; empty when a key given as a text
 // is not a plain whole number.
-QString rowKey(const PgShape& s, const Form& f)
+QString rowKey(const PgBoundStatement& s, const Form& f)
 {
     QString k;
     for (int p : f.whereParam) {
@@ -262,10 +262,10 @@ QString rowKey(const PgShape& s, const Form& f)
 
 } // namespace
 
-std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const std::vector<PgShape>& given,
+std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const std::vector<PgBoundStatement>& given,
                                       const ColumnType& typeOf)
 {
-    std::vector<PgShape> shapes;
+    std::vector<PgBoundStatement> shapes;
     shapes.reserve(size_t(writes.size()));
     std::vector<Group> groups;            // in order of their first member
     QHash<QString, size_t> open;          // shape -> its open group
@@ -279,10 +279,10 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const std::vect
     for (qsizetype w = 0; w < writes.size(); ++w) {
         // A bound write is its shape; another one goes alone, as its text.
         const bool bound = size_t(w) < given.size() && !given[size_t(w)].text.isEmpty();
-        shapes.push_back(bound ? given[size_t(w)] : PgShape());
-        const PgShape& s = shapes.back();
+        shapes.push_back(bound ? given[size_t(w)] : PgBoundStatement());
+        const PgBoundStatement& s = shapes.back();
         // One flush holds many writes of one shape: each shape is looked at once.
-        const QString exact = ShapeKey(s);
+        const QString exact = PreparedKey(s);
         auto known = forms.constFind(exact);
         if (known == forms.constEnd()) known = forms.insert(exact, formOf(s, typeOf));
         const Form& f = *known;
@@ -326,7 +326,7 @@ std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const std::vect
     std::vector<std::vector<PgBatchWrite>> replaced(out.size());
     for (const Group& g : groups) {
         if (g.members.size() < 2) continue;
-        const PgShape& first = shapes[size_t(g.members[0])];
+        const PgBoundStatement& first = shapes[size_t(g.members[0])];
         const int k = int(first.values.size());
         std::vector<PgBatchWrite>& into = replaced[g.out];
         if (g.form.kind == Form::Insert) {

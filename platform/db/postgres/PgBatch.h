@@ -24,7 +24,7 @@
 // name it (everything since the first of them is undone either way). An update group that
 // fails because one of its writes matched no row goes again one by one too: such a write alone
 // is refused when a value does not fit its column, which the group cannot see.
-#include "PgShape.h"
+#include "PgBoundStatement.h"
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -32,7 +32,7 @@
 namespace pgdb {
 
 struct PgBatchWrite {
-    PgShape shape;         // the statement that goes to the server (text empty: sent as it is)
+    PgBoundStatement shape;         // the statement that goes to the server (text empty: sent as it is)
     QString text;          // the write as it stands, for a write sent alone
     QVector<int> members;  // the held writes it carries, by their index
 };
@@ -49,7 +49,7 @@ using ColumnType = std::function<QString(const QString& table, const QString& co
 // or its text empty) goes alone as its text. A write with a NULL among its values goes alone.
 // typeOf is asked for the columns an update gives a text (a value of no type takes its column's
 // type).
-std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const std::vector<PgShape>& shapes,
+std::vector<PgBatchWrite> BatchWrites(const QStringList& writes, const std::vector<PgBoundStatement>& shapes,
                                       const ColumnType& typeOf);
 
 } // namespace pgdb

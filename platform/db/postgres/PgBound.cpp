@@ -15,7 +15,7 @@
 #include "PgWriteTypes.h"
 #include "platform/db/BoundMarks.h"
 #include "platform/db/KeyLists.h"
-#include "platform/db/sqlite/SqliteShape.h"
+#include "platform/db/sqlite/SqliteBoundValues.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/RowLimit.h"
 #include "platform/db/tsql/SqlLexer.h"
@@ -31,7 +31,7 @@ constexpr unsigned kInt4 = 23, kInt8 = 20, kNumeric = 1700, kInt4Array = 1007, k
 
 // A value as the server reads it, its type and what the translation may read of it (its kind);
 // false for a value that is bound never (its written text runs).
-struct BoundValue {
+struct ServerValue {
     QByteArray text;
     unsigned type = 0;
     bool null = false;
@@ -60,7 +60,7 @@ char textKind(const QString& text)
                 | (text.endsWith(u'%') ? 4 : 0) | (text.trimmed().isEmpty() ? 8 : 0));
 }
 
-bool boundValue(const Variant& v, BoundValue& out)
+bool boundValue(const Variant& v, ServerValue& out)
 {
     switch (v.Type()) {
     case VarType::Unassigned:
@@ -104,9 +104,9 @@ bool boundValue(const Variant& v, BoundValue& out)
 
 } // namespace
 
-bool ServerShape(const QString& pg, const QVector<Variant>& values, PgShape& shape)
+bool ServerStatementOf(const QString& pg, const QVector<Variant>& values, PgBoundStatement& shape)
 {
-    shape = PgShape();
+    shape = PgBoundStatement();
     qsizetype copied = 0, marks = 0;
     if (StatementMarks(pg, [&](qsizetype from, qsizetype to) {
             shape.text += QStringView(pg).mid(copied, from - copied);
@@ -117,7 +117,7 @@ bool ServerShape(const QString& pg, const QVector<Variant>& values, PgShape& sha
     shape.text += QStringView(pg).mid(copied);
     bool anyNull = false;
     for (const Variant& value : values) {
-        BoundValue v;
+        ServerValue v;
         if (!boundValue(value, v)) return false;
         shape.values << std::move(v.text);
         shape.types << v.type;
@@ -186,7 +186,7 @@ const PgEngine::BoundText& PgEngine::boundText(const QString& tsql)
     return *m_bound.insert(tsql, e);
 }
 
-bool PgEngine::boundShape(const QString& tsql, const QVector<Variant>& given, int maxRows, PgShape& shape,
+bool PgEngine::boundStatement(const QString& tsql, const QVector<Variant>& given, int maxRows, PgBoundStatement& shape,
                           QString& written)
 {
     const BoundText& e = boundText(tsql);
@@ -202,7 +202,7 @@ bool PgEngine::boundShape(const QString& tsql, const QVector<Variant>& given, in
     shape.nulls.fill(false, n);
     bool anyNull = false;
     for (qsizetype i = 0; i < n; ++i) {
-        BoundValue v;
+        ServerValue v;
         if (!boundValue(values[i], v)) return false;
         kinds[i] = v.kind;
         shape.values[i] = std::move(v.text);
@@ -257,9 +257,9 @@ bool PgEngine::boundShape(const QString& tsql, const QVector<Variant>& given, in
 void PgEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& values, DbResult& result, int maxRows)
 {
     settleCursor();
-    PgShape shape;
+    PgBoundStatement shape;
     QString written;
-    if (!boundShape(tsql, values, maxRows, shape, written)) {
+    if (!boundStatement(tsql, values, maxRows, shape, written)) {
         if (!executeBoundAdministration(tsql, values, result, maxRows, tsql::Target::Server))
             Execute(BoundStatementText(tsql, writtenIntValues(tsql, values)), result, maxRows);
         return;
@@ -268,7 +268,7 @@ void PgEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& values,
     m_lockRows = boundText(tsql).lockRows;
     m_boundNext = &shape;
     struct Reset {
-        const PgShape*& p;
+        const PgBoundStatement*& p;
         ~Reset() { p = nullptr; }
     } reset{m_boundNext};
     runSqlInTrans(written, result, maxRows);
@@ -277,9 +277,9 @@ void PgEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& values,
 void PgEngine::ExecuteHeldBound(const QString& tsql, const QVector<Variant>& values)
 {
     settleCursor();
-    PgShape shape;
+    PgBoundStatement shape;
     QString written;
-    if (!m_inTrans || !boundText(tsql).write || !boundShape(tsql, values, 0, shape, written)) {
+    if (!m_inTrans || !boundText(tsql).write || !boundStatement(tsql, values, 0, shape, written)) {
         if (m_inTrans)
             ExecuteHeld(BoundStatementText(tsql, writtenIntValues(tsql, values)));
         else {
@@ -291,7 +291,7 @@ void PgEngine::ExecuteHeldBound(const QString& tsql, const QVector<Variant>& val
     beginPhysical();
     m_held << written;
     m_heldSource << BoundStatementText(tsql, values);
-    m_heldShapes.push_back(std::move(shape));
+    m_heldBound.push_back(std::move(shape));
 }
 
 } // namespace pgdb

@@ -1,6 +1,6 @@
 #include "PgCursor.h"
 #include "PgEngine.h"
-#include "PgShape.h"
+#include "PgBoundStatement.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/db/tsql/RowLimit.h"
 #include "platform/rtl/Exceptions.h"
@@ -50,11 +50,11 @@ std::unique_ptr<DbCursor> PgEngine::OpenBoundCursor(const QString& tsql, const Q
         return std::unique_ptr<DbCursor>(std::make_unique<DbMemoryCursor>(std::move(r)));
     };
     if (WantsRowLock(tsql) || PQstatus(m_conn) != CONNECTION_OK) return whole();
-    PgShape shape;
+    PgBoundStatement shape;
     QString written;
     // Where the values cannot stand apart (the translation reads one of them), the cursor is the
     // one of the text with them written in.
-    if (!boundShape(tsql, values, 0, shape, written)) return OpenCursor(BoundStatementText(tsql, values), firstRows);
+    if (!boundStatement(tsql, values, 0, shape, written)) return OpenCursor(BoundStatementText(tsql, values), firstRows);
     if (!tsql::IsPlainSelect(written)) return whole();
     return PgCursor::Open(*this, written, firstRows, &shape);
 }
@@ -70,7 +70,7 @@ QString PgCursor::fetchText(int count)
                      : QStringLiteral("fetch forward %1 from dpx_cursor").arg(count);
 }
 
-std::unique_ptr<DbCursor> PgCursor::Open(PgEngine& engine, const QString& pg, int firstRows, const PgShape* bound)
+std::unique_ptr<DbCursor> PgCursor::Open(PgEngine& engine, const QString& pg, int firstRows, const PgBoundStatement* bound)
 {
     auto cursor = std::make_shared<PgCursor>(engine, pg, !engine.m_inTrans);
     const int first = firstRows > 0 ? firstRows + 1 : -1;
@@ -82,13 +82,13 @@ std::unique_ptr<DbCursor> PgCursor::Open(PgEngine& engine, const QString& pg, in
     if (bound) {
         // The declaration goes as its shape, its values bound (in the cursor's own transaction
         // after its begin); then the first rows.
-        PgShape shape = *bound;
+        PgBoundStatement shape = *bound;
         shape.text = QLatin1String(kDeclare) + bound->text;
         const auto declareBound = [&] {
-            const PgShape* const was = std::exchange(engine.m_boundNext, &shape);
+            const PgBoundStatement* const was = std::exchange(engine.m_boundNext, &shape);
             struct Reset {
                 PgEngine& e;
-                const PgShape* was;
+                const PgBoundStatement* was;
                 ~Reset() { e.m_boundNext = was; }
             } reset{engine, was};
             QList<DbResult> results;
@@ -105,7 +105,7 @@ std::unique_ptr<DbCursor> PgCursor::Open(PgEngine& engine, const QString& pg, in
             cursor->undo();
             // A shape the server would not prepare, or a blank text bound where the server needs
             // a date: the declaration as it is written.
-            if (engine.m_refused.contains(ShapeKey(shape)) || std::exchange(engine.m_blankDateBound, false))
+            if (engine.m_refused.contains(PreparedKey(shape)) || std::exchange(engine.m_blankDateBound, false))
                 return Open(engine, pg, firstRows);
             throw;
         }

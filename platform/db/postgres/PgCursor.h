@@ -20,7 +20,7 @@ struct pg_result;
 namespace pgdb {
 
 class PgEngine;
-struct PgShape;
+struct PgBoundStatement;
 
 class PgCursor final : public DbCursorSide {
 public:
@@ -29,7 +29,7 @@ public:
     // Declares the cursor for pg (the server's text of a plain SELECT) and reads its first rows.
     // bound: pg's shape, the values apart from the text, that the cursor is declared with.
     static std::unique_ptr<DbCursor> Open(PgEngine& engine, const QString& pg, int firstRows,
-                                          const PgShape* bound = nullptr);
+                                          const PgBoundStatement* bound = nullptr);
 
     void Fetch(int n, DbResult& page) override;
     void Drop() noexcept override;

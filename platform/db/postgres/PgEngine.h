@@ -10,7 +10,7 @@
 #include "platform/db/EngineKeyLocks.h"
 #include "platform/db/EngineMessages.h"
 #include "PgDialect.h"
-#include "PgShape.h"
+#include "PgBoundStatement.h"
 #include <QHash>
 #include <QSet>
 #include <QVector>
@@ -99,7 +99,7 @@ public:
     // result, whether the caller kept it or not).
     qint64 BytesReceived() const { return m_bytesReceived; }
     // How many shapes the engine has prepared on the server so far.
-    qint64 PreparedShapes() const { return m_preparedCount; }
+    qint64 PreparedStatements() const { return m_preparedCount; }
     // How many statement texts the engine keeps translated now.
     int Translations() const { return m_cache.Size(); }
 
@@ -172,18 +172,18 @@ private:
     const BoundText& boundText(const QString& tsql);
     // The statement the values go into and its written text (the server's text with the values
     // written in), when the values bind as their literals would; false otherwise.
-    bool boundShape(const QString& tsql, const QVector<Variant>& values, int maxRows, PgShape& shape, QString& written);
+    bool boundStatement(const QString& tsql, const QVector<Variant>& values, int maxRows, PgBoundStatement& shape, QString& written);
     // The server text the translation gives a T-SQL text of one statement (empty: several, or none).
     QString serverText(const QString& tsql, bool cached);
     static constexpr int kBoundTexts = 512;
     QHash<QString, BoundText> m_bound;
-    const PgShape* m_boundNext = nullptr;    // the shape the next statement sent goes as
+    const PgBoundStatement* m_boundNext = nullptr;    // the shape the next statement sent goes as
     bool m_blankDateBound = false;           // a statement sent bound failed on a blank text as a date
     // The shapes the statements being run go as, one a statement (ExecuteEach; text empty: the
     // statement goes as its text).
-    const std::vector<PgShape>* m_boundReads = nullptr;
-    std::vector<PgShape> m_heldShapes;       // of m_held: a bound write's statement (text empty: none)
-    std::vector<PgShape> m_sendingShapes;    // of the held writes being sent
+    const std::vector<PgBoundStatement>* m_boundReads = nullptr;
+    std::vector<PgBoundStatement> m_heldBound;       // of m_held: a bound write's statement (text empty: none)
+    std::vector<PgBoundStatement> m_sendingBound;    // of the held writes being sent
     bool m_deallocate = false;               // the session's prepared statements go with the next pipeline
     // Whether the statements can go in the server's pipeline, each on its own.
     static bool pipelines(const QStringList& before, const QStringList& sqls);
@@ -192,7 +192,7 @@ private:
     void pipeOpen(pg_conn* c, qsizetype statements);
     void pipeSend(pg_conn* c, const QString& sql, qsizetype statement, int held);
     // shape: what goes to the server (text empty: sql as it stands); held -2 for a group.
-    void pipeSendShape(pg_conn* c, const PgShape& shape, const QString& sql, qsizetype statement, int held);
+    void pipeSendBound(pg_conn* c, const PgBoundStatement& shape, const QString& sql, qsizetype statement, int held);
     struct PipeEnd {
         pg_result* failed = nullptr;
         qsizetype failedAt = -1;

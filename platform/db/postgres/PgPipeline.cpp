@@ -22,7 +22,7 @@ bool PgEngine::pipelines(const QStringList& before, const QStringList& sqls)
 }
 
 // The server's pipeline on m_conn: statements go out one after the other, each on its own, and
-// end with one sync (one round trip). A held write goes as its shape (PgShape): the shape is
+// end with one sync (one round trip). A held write goes as its shape (PgBoundStatement): the shape is
 // parsed and planned once per session, each write binds its values.
 // The connection is non-blocking while the pipeline is open: every so many bytes the statements
 // queued are handed over as the connection takes them, and the answers that have come meanwhile
@@ -70,16 +70,16 @@ void PgEngine::unprepare(const QString& shape)
 
 void PgEngine::pipeSend(pg_conn* c, const QString& sql, qsizetype statement, int held)
 {
-    pipeSendShape(c, PgShape(), sql, statement, held);
+    pipeSendBound(c, PgBoundStatement(), sql, statement, held);
 }
 
-void PgEngine::pipeSendShape(pg_conn* c, const PgShape& shape, const QString& sql, qsizetype statement, int held)
+void PgEngine::pipeSendBound(pg_conn* c, const PgBoundStatement& shape, const QString& sql, qsizetype statement, int held)
 {
     // After a failure the server skips everything up to the sync: nothing more need go.
     if (m_pipeEnd.failed) return;
     // A shape is kept by its text and the types of its values: one text with values of other
     // types (1 and 1.5) is another statement for the server.
-    const QString key = shape.text.isEmpty() ? QString() : ShapeKey(shape);
+    const QString key = shape.text.isEmpty() ? QString() : PreparedKey(shape);
     bool ok;
     qint64 bytes = 0;
     // A shape the server refused goes as the statement it came from.

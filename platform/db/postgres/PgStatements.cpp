@@ -1,6 +1,6 @@
 // Statements on the server: a batch of T-SQL translated and run, statements in one round trip,
 // held writes sent with the next statement, each statement of a transaction under its savepoint.
-#include "PgShape.h"
+#include "PgBoundStatement.h"
 #include "PgEngine.h"
 #include "PgDialect.h"
 #include "PgNullOrder.h"
@@ -63,15 +63,15 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     int failedHeld = -1;       // the held statement that failed
     bool refused = false;      // the server refused to prepare the shape of what failed
     // A bound statement (ExecuteBound) is the one statement of sqls.
-    const PgShape* const bound = m_boundNext && sqls.size() == 1 ? m_boundNext : nullptr;
-    std::vector<const PgShape*> sentBound(size_t(sqls.size()), nullptr);   // the shape each of sqls went as
+    const PgBoundStatement* const bound = m_boundNext && sqls.size() == 1 ? m_boundNext : nullptr;
+    std::vector<const PgBoundStatement*> sentBound(size_t(sqls.size()), nullptr);   // the shape each of sqls went as
     if (c == m_conn && (heldCount > 0 || m_boundReads || bound) && pipelines(before, sqls)) {
         // The held writes go as their shapes, prepared once per session; those of one shape
         // in groups. One by one (runHeld), each goes as its text, as it would alone. A
         // statement with its values bound goes as its shape; any other as its text.
         std::vector<PgBatchWrite> batches;
         if (heldCount > 0 && !m_oneByOne)
-            batches = BatchWrites(before.mid(heldFrom, heldCount), m_sendingShapes,
+            batches = BatchWrites(before.mid(heldFrom, heldCount), m_sendingBound,
                                   [this](const QString& table, const QString& column) { return serverColumnType(table, column); });
         pipeOpen(c, all.size());
         for (qsizetype k = 0; k < all.size(); ++k) {
@@ -79,17 +79,17 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
             if (held && !m_oneByOne) {
                 // The held writes in groups of one shape, each group one statement.
                 for (const PgBatchWrite& b : batches)
-                    pipeSendShape(c, b.shape, b.text, -1, b.members.size() == 1 ? b.members[0] : -2);
+                    pipeSendBound(c, b.shape, b.text, -1, b.members.size() == 1 ? b.members[0] : -2);
                 k = heldFrom + heldCount - 1;
                 continue;
             }
             const qsizetype read = k - ahead;   // its place among sqls
             if (bound && k == ahead) {
-                pipeSendShape(c, *bound, all[k], k, -1);
+                pipeSendBound(c, *bound, all[k], k, -1);
                 sentBound[0] = bound;
             } else if (!held && m_boundReads && read >= 0 && read < qsizetype(m_boundReads->size())
                        && !(*m_boundReads)[size_t(read)].text.isEmpty()) {
-                pipeSendShape(c, (*m_boundReads)[size_t(read)], all[k], k, -1);
+                pipeSendBound(c, (*m_boundReads)[size_t(read)], all[k], k, -1);
                 sentBound[size_t(read)] = &(*m_boundReads)[size_t(read)];
             } else
                 pipeSend(c, all[k], k, held ? int(k - heldFrom) : -1);
@@ -161,12 +161,12 @@ void PgEngine::runSqls(pg_conn* c, const QStringList& sqls, QList<DbResult>& res
     m_blankDateBound = m_blankDateBound || blankDate;
     if ((refused || blankDate) && failedAt >= ahead && (before.isEmpty() || fromStatementSavepoint)) {
         PQclear(failed);
-        const PgShape* const boundWas = blankDate ? std::exchange(m_boundNext, nullptr) : m_boundNext;
-        const std::vector<PgShape>* const readsWere = blankDate ? std::exchange(m_boundReads, nullptr) : m_boundReads;
+        const PgBoundStatement* const boundWas = blankDate ? std::exchange(m_boundNext, nullptr) : m_boundNext;
+        const std::vector<PgBoundStatement>* const readsWere = blankDate ? std::exchange(m_boundReads, nullptr) : m_boundReads;
         struct Reset {
             PgEngine& e;
-            const PgShape* bound;
-            const std::vector<PgShape>* reads;
+            const PgBoundStatement* bound;
+            const std::vector<PgBoundStatement>* reads;
             ~Reset() { e.m_boundNext = bound; e.m_boundReads = reads; }
         } reset{*this, boundWas, readsWere};
         runSqls(c, sqls, results, maxRows,
@@ -245,7 +245,7 @@ void PgEngine::runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results,
     int heldFrom = -1;
     const QStringList heldSource = std::exchange(m_heldSource, {});
     const QStringList held = std::exchange(m_held, {});
-    m_sendingShapes = std::exchange(m_heldShapes, {});
+    m_sendingBound = std::exchange(m_heldBound, {});
     if (!held.isEmpty()) {
         before << QStringLiteral("savepoint dpx_held");
         heldFrom = int(before.size());
@@ -320,7 +320,7 @@ void PgEngine::ExecuteHeld(const QString& text)
     for (const QString& w : std::as_const(writes)) {
         m_held << w;
         m_heldSource << text;
-        m_heldShapes.emplace_back();
+        m_heldBound.emplace_back();
     }
 }
 
@@ -345,13 +345,13 @@ void PgEngine::ExecuteEach(const QList<DbStatement>& statements, QList<DbResult>
     settleCursor();
     // Plain statements of the current database go in one exchange; anything else one by one.
     QStringList sqls;
-    std::vector<PgShape> shapes;
+    std::vector<PgBoundStatement> shapes;
     shapes.reserve(size_t(statements.size()));
     for (const DbStatement& s : statements) {
         // A statement whose values bind as their literals would goes as its statement with them.
-        PgShape shape;
+        PgBoundStatement shape;
         QString written;
-        if (!s.values.isEmpty() && boundShape(s.text, s.values, 0, shape, written)) {
+        if (!s.values.isEmpty() && boundStatement(s.text, s.values, 0, shape, written)) {
             sqls << written;
             shapes.push_back(std::move(shape));
             continue;
@@ -377,7 +377,7 @@ void PgEngine::ExecuteEach(const QList<DbStatement>& statements, QList<DbResult>
     // as its shape, prepared once per session.
     m_boundReads = &shapes;
     struct Reset {
-        const std::vector<PgShape>*& p;
+        const std::vector<PgBoundStatement>*& p;
         ~Reset() { p = nullptr; }
     } reset{m_boundReads};
     runSqlsInTrans(sqls, results, 0);
@@ -476,12 +476,12 @@ bool PgEngine::queryExists(const QString& condition, const QVector<Variant>& val
     DbResult r;
     const QString pg = QStringLiteral("select exists (") + PgDialect(condition) + u')';
     // The values (the catalogue's names) go bound, as a bound statement's do.
-    PgShape shape;
-    const bool bound = !values.isEmpty() && ServerShape(pg, values, shape);
-    const PgShape* const was = std::exchange(m_boundNext, bound ? &shape : nullptr);
+    PgBoundStatement shape;
+    const bool bound = !values.isEmpty() && ServerStatementOf(pg, values, shape);
+    const PgBoundStatement* const was = std::exchange(m_boundNext, bound ? &shape : nullptr);
     struct Reset {
-        const PgShape*& p;
-        const PgShape* was;
+        const PgBoundStatement*& p;
+        const PgBoundStatement* was;
         ~Reset() { p = was; }
     } reset{m_boundNext, was};
     runSqlInTrans(values.isEmpty() ? pg : BoundStatementText(pg, values), r, 1);

@@ -47,7 +47,7 @@ void PgEngine::CommitTransaction()
     m_ahead.clear();
     const QStringList held = std::exchange(m_held, {});
     const QStringList heldSource = std::exchange(m_heldSource, {});
-    m_sendingShapes = std::exchange(m_heldShapes, {});
+    m_sendingBound = std::exchange(m_heldBound, {});
     if (physical) {
         // The held statements go out with the commit, under a savepoint: when a group of them
         // fails they go again one by one, so that the failing one is named (runHeld).
@@ -77,7 +77,7 @@ void PgEngine::RollbackTransaction()
     m_ahead.clear();
     m_held.clear();
     m_heldSource.clear();
-    m_heldShapes.clear();
+    m_heldBound.clear();
     if (physical) PQclear(ask(m_conn, "rollback"));
 }
 

@@ -8,7 +8,7 @@
 // and remembered. A statement whose written text runs otherwise runs as that text.
 #include "SqliteEngine.h"
 #include "SqliteFunctions.h"
-#include "SqliteShape.h"
+#include "SqliteBoundValues.h"
 #include "platform/db/BoundMarks.h"
 #include "platform/db/KeyLists.h"
 #include "platform/db/tsql/Meanings.h"
@@ -41,17 +41,17 @@ constexpr qint64 kPastDouble = pastDouble();
 // A number's kind for the plain check and the translation: its sign (a minus the shape lifts
 // with the number), whether it is written with a point, and whether it is past the whole digits
 // a double keeps (which the translation keeps an exact decimal).
-char numberKind(const ShapeValue& v)
+char numberKind(const BoundValue& v)
 {
-    const bool negative = v.kind == ShapeValue::Integer ? v.i < 0 : std::signbit(v.d);
-    const bool real = v.kind == ShapeValue::Real;
-    const bool past = v.kind == ShapeValue::Integer ? (v.i >= kPastDouble || v.i <= -kPastDouble)
+    const bool negative = v.kind == BoundValue::Integer ? v.i < 0 : std::signbit(v.d);
+    const bool real = v.kind == BoundValue::Real;
+    const bool past = v.kind == BoundValue::Integer ? (v.i >= kPastDouble || v.i <= -kPastDouble)
                                                     : std::fabs(v.d) >= double(kPastDouble);
     return char('0' | (negative ? 1 : 0) | (real ? 2 : 0) | (past ? 4 : 0));
 }
 
 // numberKind of a floating-point value, written with an exponent or without.
-char doubleKind(const ShapeValue& v, bool exponent)
+char doubleKind(const BoundValue& v, bool exponent)
 {
     return char(numberKind(v) | (exponent ? 8 : 0));
 }
@@ -76,12 +76,12 @@ char textKind(QStringView value)
 }
 
 // Whether a number token of written (its minus read before it, where it has one) gives v.
-bool writtenNumber(const tsql::SqlLexer& lex, const tsql::SqlToken& t, bool negative, const ShapeValue& v)
+bool writtenNumber(const tsql::SqlLexer& lex, const tsql::SqlToken& t, bool negative, const BoundValue& v)
 {
-    if (t.kind != tsql::SqlKind::Number || lex.glued(t) || t.real != (v.kind == ShapeValue::Real)) return false;
+    if (t.kind != tsql::SqlKind::Number || lex.glued(t) || t.real != (v.kind == BoundValue::Real)) return false;
     const QStringView digits = lex.text(t);
     bool ok = false;
-    if (v.kind == ShapeValue::Real) {
+    if (v.kind == BoundValue::Real) {
         const double d = digits.toDouble(&ok);
         return ok && (negative ? -d : d) == v.d;
     }
@@ -94,7 +94,7 @@ bool writtenNumber(const tsql::SqlLexer& lex, const tsql::SqlToken& t, bool nega
 // stands, and is marks with those values in place of its marks: every other token the same,
 // each mark one value as shape binds it (a negative number with its minus before it, a null as
 // NULL).
-bool writtenAsMarks(const QString& marks, const QString& written, const StatementShape& shape)
+bool writtenAsMarks(const QString& marks, const QString& written, const BoundStatement& shape)
 {
     using tsql::SqlKind;
     tsql::SqlLexer a(marks), b(written);
@@ -118,16 +118,16 @@ bool writtenAsMarks(const QString& marks, const QString& written, const Statemen
             continue;
         }
         if (a.text(x) != u"?" || k >= shape.values.size()) return false;
-        const ShapeValue& v = shape.values[k++];
+        const BoundValue& v = shape.values[k++];
         switch (v.kind) {
-        case ShapeValue::Null:
+        case BoundValue::Null:
             if (y.kind != SqlKind::Word || !tsql::SameWord(b.text(y), "null")) return false;
             break;
-        case ShapeValue::Text:
+        case BoundValue::Text:
             if (y.kind != SqlKind::String || y.national || tsql::StringValue(b, y).toUtf8() != v.text) return false;
             break;
-        case ShapeValue::Integer:
-        case ShapeValue::Real: {
+        case BoundValue::Integer:
+        case BoundValue::Real: {
             const bool negative = y.kind == SqlKind::Op && b.text(y) == u"-";
             if (negative && !nextWritten()) return false;
             if (!writtenNumber(b, y, negative, v)) return false;
@@ -223,7 +223,7 @@ const QString& SqliteEngine::boundTranslation(BoundText& entry)
     return entry.translated;
 }
 
-SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVector<Variant>& values, StatementShape& shape,
+SqliteEngine::BoundRoute SqliteEngine::boundRoute(BoundText& entry, const QVector<Variant>& values, BoundStatement& shape,
                                                   const BoundForm** form)
 {
     *form = nullptr;
@@ -241,46 +241,46 @@ SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVecto
     if (shape.storage.size() < room || shape.storage.size() > std::max<qsizetype>(room, kKeptRoom))
         shape.storage = QByteArray(room, Qt::Uninitialized);
     qsizetype stored = 0;
-    ShapeValue* const out = shape.values.data();
+    BoundValue* const out = shape.values.data();
     for (qsizetype k = 0; k < count; ++k) {
         const Variant& v = values[k];
-        ShapeValue& s = out[k];
+        BoundValue& s = out[k];
         switch (v.Type()) {
         case VarType::Integer:
-            s.kind = ShapeValue::Integer;
+            s.kind = BoundValue::Integer;
             s.i = v.AsIntRaw();
             kinds[k] = numberKind(s);
             break;
         case VarType::Boolean:
             // Written as 1 or 0.
-            s.kind = ShapeValue::Integer;
+            s.kind = BoundValue::Integer;
             s.i = v.AsBoolRaw() ? 1 : 0;
             kinds[k] = numberKind(s);
             break;
         case VarType::Double: {
             // The number the text would give: the value as written, read again.
             bool exponent = false;
-            if (!ShapeDouble(v.AsDoubleRaw(), s, &exponent)) return BoundRoute::Written;
+            if (!WrittenDouble(v.AsDoubleRaw(), s, &exponent)) return BoundRoute::Written;
             kinds[k] = doubleKind(s, exponent);
             break;
         }
         case VarType::Unassigned:
         case VarType::Null:
-            s.kind = ShapeValue::Null;
+            s.kind = BoundValue::Null;
             kinds[k] = 'n';
             break;
         case VarType::Currency: {
             // Written quoted, as its text: where an integer column takes it or is compared with
             // it, one with decimals is refused as that text is (dpx_int, TextComparisons).
             const QString text = v.ToString();
-            s.kind = ShapeValue::Text;
-            s.text = ShapeText(shape, stored, text);
+            s.kind = BoundValue::Text;
+            s.text = StoredText(shape, stored, text);
             kinds[k] = textKind(text);
             break;
         }
         case VarType::String: {
             const QStringView value = v.AsStringView();
-            s.kind = ShapeValue::Text;
+            s.kind = BoundValue::Text;
             // ASCII as it is; any other text by the general conversion.
             const char16_t* const p = reinterpret_cast<const char16_t*>(value.data());
             const qsizetype n = value.size();
@@ -298,7 +298,7 @@ SqliteEngine::BoundRoute SqliteEngine::boundShape(BoundText& entry, const QVecto
                 s.text = QByteArray::fromRawData(d, n);
                 stored += n;
             } else {
-                s.text = ShapeText(shape, stored, value);
+                s.text = StoredText(shape, stored, value);
                 odd = textHasClassOrNul(s.text);
             }
             kinds[k] = textKind(value);
@@ -370,10 +370,10 @@ void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& val
         return;
     }
     BoundText& entry = boundText(tsql);
-    ShapeRoom::Taken taken(m_boundShape);
-    StatementShape& shape = taken.shape();
+    StatementRoom::Taken taken(m_boundRoom);
+    BoundStatement& shape = taken.statement();
     const BoundForm* form = nullptr;
-    const BoundRoute route = boundShape(entry, values, shape, &form);
+    const BoundRoute route = boundRoute(entry, values, shape, &form);
     // A translation for another database than master: in master the written text runs.
     if (route == BoundRoute::Written || (route == BoundRoute::Translated && isMaster(m_current))) {
         if (route == BoundRoute::Written && executeBoundAdministration(tsql, values, result, maxRows, tsql::Target::Embedded))
@@ -392,20 +392,20 @@ void SqliteEngine::ExecuteBound(const QString& tsql, const QVector<Variant>& val
         // A translation of the values' form: its prepared statement by its text.
         shape.text = form->translated;
         const QString text = shape.text;
-        runShaped(text, shape, result, maxRows, false, &values);
+        runBound(text, shape, result, maxRows, false, &values);
         return;
     }
     if (translated) shape.text = entry.translated;
     Cached*& stmt = translated ? entry.translatedStmt : entry.stmt;
     quint64& stmtGeneration = translated ? entry.translatedGeneration : entry.stmtGeneration;
     if (stmt && stmtGeneration == m_stmtsGeneration && runTaken(stmt, shape, result, maxRows)) return;
-    // The text the values go into (runShaped writes them into it when SQLite does not take the shape).
+    // The text the values go into (runBound writes them into it when SQLite does not take the shape).
     const QString text = shape.text;
     stmt = nullptr;
     const quint64 generation = m_stmtsGeneration;
-    runShaped(text, shape, result, maxRows, false, &values);
+    runBound(text, shape, result, maxRows, false, &values);
     // The statement it prepared stands for the text until one is let go or a shape refused.
-    if (generation == m_stmtsGeneration && !m_refusedShapes.contains(text)) {
+    if (generation == m_stmtsGeneration && !m_refusedTexts.contains(text)) {
         stmt = markedStatement(text);
         stmtGeneration = generation;
     }

@@ -2,7 +2,7 @@
 #include "BareColumns.h"
 #include "KeptTextLiterals.h"
 #include "SqliteEngine.h"
-#include "SqliteShape.h"
+#include "SqliteBoundValues.h"
 #include "TextComparisons.h"
 #include "platform/db/BoundMarks.h"
 #include "platform/db/KeyLists.h"
@@ -30,12 +30,12 @@ bool translationKeepsValues(const QString& tsql, const QString& sql, const QVect
     }
 }
 
-// Binds values to st's "?" marks as a statement binds them (ShapeOfValues), the texts kept in
+// Binds values to st's "?" marks as a statement binds them (BoundStatementOf), the texts kept in
 // shape for the check of texts against number and date columns; false where st's marks are not
 // the values' or a value goes as its written text.
-bool bindValues(sqlite3* db, sqlite3_stmt* st, const QVector<Variant>& values, StatementShape& shape)
+bool bindValues(sqlite3* db, sqlite3_stmt* st, const QVector<Variant>& values, BoundStatement& shape)
 {
-    return ShapeOfValues(QString(), values, shape) && ShapeBinds(db, st, shape) && BindShape(st, shape);
+    return BoundStatementOf(QString(), values, shape) && StatementBinds(db, st, shape) && BindStatement(st, shape);
 }
 
 } // namespace
@@ -96,13 +96,13 @@ std::unique_ptr<DbCursor> SqliteEngine::openCursor(const QString& text, const QV
         sqlite3_finalize(st);
         return whole();
     }
-    StatementShape shape;
+    BoundStatement shape;
     if (values && !bindValues(m_db, st, *values, shape)) {
         sqlite3_finalize(st);
         return written();
     }
     try {
-        TextComparisons(m_db, sql).Check(shape);   // as runShaped checks a statement
+        TextComparisons(m_db, sql).Check(shape);   // as runBound checks a statement
         ensurePhysicalTransaction();   // a read in the caller's transaction starts it, as a statement does
     } catch (...) {
         sqlite3_finalize(st);

@@ -11,7 +11,7 @@
 #include "NameWatch.h"
 #include "RegistryPaths.h"
 #include "SqliteFunctions.h"
-#include "SqliteShape.h"
+#include "SqliteBoundValues.h"
 #include "BareColumns.h"
 #include "TextSums.h"
 #include "platform/db/tsql/QueryRefusals.h"
@@ -324,7 +324,7 @@ void SqliteEngine::closeDb()
     qDeleteAll(m_stmts);
     m_stmts.clear();
     ++m_stmtsGeneration;
-    m_refusedShapes.clear();   // another database's tables may take them
+    m_refusedTexts.clear();   // another database's tables may take them
     // A file moved or replaced since it was opened is not written at closing (LogFiles.h): its
     // log goes out of the way of the file now under its name, or of the next one put there.
     if (m_db)
@@ -915,7 +915,7 @@ void SqliteEngine::ExecuteNative(const QString& sql, DbResult& result, int maxRo
 void SqliteEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows)
 {
     if (!s.sql.isEmpty() && ChangesSchema(s.sql.first())) {
-        m_refusedShapes.clear();   // the tables may take them now
+        m_refusedTexts.clear();   // the tables may take them now
         for (Cached* c : std::as_const(m_stmts)) {
             c->texts.reset();   // and their columns' types may differ
             c->byRowid.reset();
@@ -1028,19 +1028,19 @@ SqliteEngine::Cached* SqliteEngine::markedStatement(const QString& text) const
 void SqliteEngine::runSql(const QString& sql, DbResult& result, int maxRows, bool catalogOnly, const QVector<Variant>& values)
 {
     if (values.isEmpty()) {
-        runShaped(sql, StatementShape{sql, {}, {}}, result, maxRows, catalogOnly);
+        runBound(sql, BoundStatement{sql, {}, {}}, result, maxRows, catalogOnly);
         return;
     }
-    StatementShape shape;
-    if (!ShapeOfValues(sql, values, shape)) shape = StatementShape{sql, {}, {}};   // runs as written
-    runShaped(sql, std::move(shape), result, maxRows, catalogOnly, &values);
+    BoundStatement shape;
+    if (!BoundStatementOf(sql, values, shape)) shape = BoundStatement{sql, {}, {}};   // runs as written
+    runBound(sql, std::move(shape), result, maxRows, catalogOnly, &values);
 }
 
-void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult& result, int maxRows, bool catalogOnly,
+void SqliteEngine::runBound(const QString& sql, BoundStatement shape, DbResult& result, int maxRows, bool catalogOnly,
                              const QVector<Variant>* bound)
 {
     Cached* c = nullptr;
-    if (!shape.values.isEmpty() && !m_refusedShapes.contains(shape.text)) {
+    if (!shape.values.isEmpty() && !m_refusedTexts.contains(shape.text)) {
         // A shape SQLite does not take as it stands runs as written, and is remembered so that
         // it is not tried again.
         try {
@@ -1048,31 +1048,31 @@ void SqliteEngine::runShaped(const QString& sql, StatementShape shape, DbResult&
         } catch (const EOleException&) {
             c = nullptr;
         }
-        if (c && !ShapeBinds(m_db, c->stmt, shape)) c = nullptr;
+        if (c && !StatementBinds(m_db, c->stmt, shape)) c = nullptr;
         if (!c) {
-            if (m_refusedShapes.size() >= kCachedStatements) m_refusedShapes.clear();
-            m_refusedShapes.insert(shape.text);
+            if (m_refusedTexts.size() >= kCachedStatements) m_refusedTexts.clear();
+            m_refusedTexts.insert(shape.text);
             ++m_stmtsGeneration;
         }
     }
     if (!c && bound) ++m_boundAsWritten;
-    if (!c) shape = StatementShape{bound ? BoundStatementText(sql, *bound) : sql, {}, {}};
+    if (!c) shape = BoundStatement{bound ? BoundStatementText(sql, *bound) : sql, {}, {}};
     if (!c) c = prepared(shape.text);
     if (!c) return;
     runPrepared(c, shape, result, maxRows, catalogOnly);
 }
 
-bool SqliteEngine::runTaken(Cached* c, const StatementShape& shape, DbResult& result, int maxRows)
+bool SqliteEngine::runTaken(Cached* c, const BoundStatement& shape, DbResult& result, int maxRows)
 {
-    // ShapeBinds, from what the statement's preparation read.
+    // StatementBinds, from what the statement's preparation read.
     if (c->params != shape.values.size()) return false;
-    for (const ShapeValue& v : shape.values)
-        if (v.kind == ShapeValue::Text && v.text.size() > c->longest) return false;
+    for (const BoundValue& v : shape.values)
+        if (v.kind == BoundValue::Text && v.text.size() > c->longest) return false;
     runPrepared(c, shape, result, maxRows, false);
     return true;
 }
 
-void SqliteEngine::runPrepared(Cached* c, const StatementShape& shape, DbResult& result, int maxRows, bool catalogOnly)
+void SqliteEngine::runPrepared(Cached* c, const BoundStatement& shape, DbResult& result, int maxRows, bool catalogOnly)
 {
     c->lastUse = ++m_useCounter;
     sqlite3_stmt* st = c->stmt;
@@ -1117,8 +1117,8 @@ void SqliteEngine::runPrepared(Cached* c, const StatementShape& shape, DbResult&
         reset.st = st;
         if (!shape.values.isEmpty()) {
             c->bound = true;
-            // ShapeBinds found every value taken.
-            if (!BindShape(st, shape, ShapeBinding::Referenced)) rc = SQLITE_ERROR;
+            // StatementBinds found every value taken.
+            if (!BindStatement(st, shape, TextBinding::Referenced)) rc = SQLITE_ERROR;
         } else if (c->bound) {
             sqlite3_clear_bindings(st);
             c->bound = false;

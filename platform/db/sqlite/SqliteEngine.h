@@ -3,7 +3,7 @@
 // database "master" (master_data.mdf) also holds the catalogue of databases. The connection's
 // current database is SQLite's main database; master is attached as "master" beside it.
 #include "LogFiles.h"
-#include "SqliteShape.h"
+#include "SqliteBoundValues.h"
 #include "platform/db/tsql/Translator.h"
 #include "WriteQueue.h"
 #include "platform/db/EngineBase.h"
@@ -21,7 +21,7 @@ struct sqlite3_stmt;
 
 namespace sqlitedb {
 
-struct StatementShape;
+struct BoundStatement;
 struct CachedStatement;   // a prepared statement as the engine keeps it (SqliteEngine.cpp)
 namespace testfs {
 struct EngineProbe;
@@ -97,13 +97,13 @@ private:
     // runSql of shape's text with its values bound (sql: the text it stands for, run as it stands
     // when SQLite does not take the shape). With bound, sql is the text of an ExecuteBound and the
     // text it stands for has those values.
-    void runShaped(const QString& sql, StatementShape shape, DbResult& result, int maxRows, bool catalogOnly,
+    void runBound(const QString& sql, BoundStatement shape, DbResult& result, int maxRows, bool catalogOnly,
                    const QVector<Variant>* bound = nullptr);
-    // runShaped's run of the prepared statement c of shape's text (bound to shape's values as
+    // runBound's run of the prepared statement c of shape's text (bound to shape's values as
     // it needs them).
-    void runPrepared(Cached* c, const StatementShape& shape, DbResult& result, int maxRows, bool catalogOnly);
-    // runPrepared of ExecuteBound where c takes shape's values (ShapeBinds); false, nothing run, where not.
-    bool runTaken(Cached* c, const StatementShape& shape, DbResult& result, int maxRows = 0);
+    void runPrepared(Cached* c, const BoundStatement& shape, DbResult& result, int maxRows, bool catalogOnly);
+    // runPrepared of ExecuteBound where c takes shape's values (StatementBinds); false, nothing run, where not.
+    bool runTaken(Cached* c, const BoundStatement& shape, DbResult& result, int maxRows = 0);
     // How ExecuteBound runs a statement with values of given kinds.
     enum class BoundRoute : unsigned char {
         Written,      // as the text with the values written in
@@ -143,7 +143,7 @@ private:
     // written in runs as it stands and lifts exactly those values; by its translation where the
     // text with the values written in translates to it with those values written in.
     // form: the form of the values found.
-    BoundRoute boundShape(BoundText& entry, const QVector<Variant>& values, StatementShape& shape,
+    BoundRoute boundRoute(BoundText& entry, const QVector<Variant>& values, BoundStatement& shape,
                           const BoundForm** form);
     // The one SQLite statement text translates to with each mark read as the value of values it
     // stands for where the translation reads a literal (a date against a column); empty where it
@@ -153,7 +153,7 @@ private:
     const QString& boundTranslation(BoundText& entry);
     std::vector<std::unique_ptr<BoundText>> m_boundTexts;
     QHash<QString, BoundText*> m_boundByText;
-    ShapeRoom m_boundShape;   // reused by ExecuteBound
+    StatementRoom m_boundRoom;   // reused by ExecuteBound
     // ----- statements with key lists (SqliteKeyLists.cpp) -----
     struct KeyListForm {
         QByteArray kinds;   // of the values (a number's sign, a text, a key list's kind)
@@ -264,7 +264,7 @@ private:
     quint64 m_translations = 0;   // statements translated (not found in m_cache)
     quint64 m_boundAsWritten = 0;   // statements of ExecuteBound run as their written texts
     QHash<QString, Cached*> m_stmts;
-    QSet<QString> m_refusedShapes;   // shapes SQLite did not take: their statements run as written
+    QSet<QString> m_refusedTexts;   // shapes SQLite did not take: their statements run as written
     quint64 m_prepares = 0;   // statements prepared (a statement's shape or its text)
     quint64 m_useCounter = 0;
     QSet<QString> m_lengthsChecked;   // files addLengthChecks has looked at

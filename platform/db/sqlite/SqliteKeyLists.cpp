@@ -105,11 +105,11 @@ bool SqliteEngine::executeKeyLists(const QString& tsql, const QVector<Variant>& 
     result.Clear();
     // The values as a statement binds them (a number as written and read again, a key list as
     // its JSON array).
-    StatementShape shape;
-    if (!ShapeOfValues(maxRows > 0 ? tsql::WithRowLimit(form->sql, maxRows) : form->sql, values, shape)) return false;
+    BoundStatement shape;
+    if (!BoundStatementOf(maxRows > 0 ? tsql::WithRowLimit(form->sql, maxRows) : form->sql, values, shape)) return false;
     // Where SQLite does not take the statement, its translation runs with the values written in.
     const QString text = maxRows > 0 ? tsql::WithRowLimit(entry.sql, maxRows) : entry.sql;
-    runShaped(text, std::move(shape), result, maxRows, false, &values);
+    runBound(text, std::move(shape), result, maxRows, false, &values);
     return true;
 }
 

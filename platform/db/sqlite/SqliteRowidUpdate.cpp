@@ -59,13 +59,13 @@ bool hidesRowid(sqlite3* db, const QString& table)
     return hides;
 }
 
-int bind(sqlite3_stmt* st, int at, const ShapeValue& v)
+int bind(sqlite3_stmt* st, int at, const BoundValue& v)
 {
     switch (v.kind) {
-    case ShapeValue::Integer: return sqlite3_bind_int64(st, at, v.i);
-    case ShapeValue::Real: return sqlite3_bind_double(st, at, v.d);
-    case ShapeValue::Text: return sqlite3_bind_text(st, at, v.text.constData(), int(v.text.size()), SQLITE_STATIC);
-    case ShapeValue::Null: return sqlite3_bind_null(st, at);
+    case BoundValue::Integer: return sqlite3_bind_int64(st, at, v.i);
+    case BoundValue::Real: return sqlite3_bind_double(st, at, v.d);
+    case BoundValue::Text: return sqlite3_bind_text(st, at, v.text.constData(), int(v.text.size()), SQLITE_STATIC);
+    case BoundValue::Null: return sqlite3_bind_null(st, at);
     }
     return SQLITE_MISUSE;
 }
@@ -139,7 +139,7 @@ RowidUpdate::~RowidUpdate()
     sqlite3_finalize(m_update);
 }
 
-RowidUpdate::Outcome RowidUpdate::Run(const StatementShape& shape, qint64& changes)
+RowidUpdate::Outcome RowidUpdate::Run(const BoundStatement& shape, qint64& changes)
 {
     const int n = int(shape.values.size());
     if (n != m_setValues + sqlite3_bind_parameter_count(m_find)) return Outcome::AsWritten;

@@ -7,7 +7,7 @@
 // row, the same values, the same triggers, without the temporary table. A clause that finds
 // more rows runs the statement as written; one that finds none changes nothing, as the
 // statement would.
-#include "SqliteShape.h"
+#include "SqliteBoundValues.h"
 #include <QString>
 #include <memory>
 
@@ -29,7 +29,7 @@ public:
     // The update with the statement's values (shape's, in their order). Done: the row was
     // updated, or no row was found (changes tells); Failed: the update failed (the connection's
     // error says why, nothing of it stays); AsWritten: the clause finds more than one row.
-    Outcome Run(const StatementShape& shape, qint64& changes);
+    Outcome Run(const BoundStatement& shape, qint64& changes);
 
 private:
     RowidUpdate() = default;

@@ -1,6 +1,6 @@
 #include "TextComparisons.h"
 #include "SqliteFunctions.h"
-#include "SqliteShape.h"
+#include "SqliteBoundValues.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/StatementTables.h"
 #include "platform/db/tsql/Translator.h"
@@ -200,14 +200,14 @@ TextComparisons::TextComparisons(sqlite3* db, QStringView sql)
     }
 }
 
-void TextComparisons::Check(const StatementShape& shape) const
+void TextComparisons::Check(const BoundStatement& shape) const
 {
     for (const Text& x : m_texts) {
         QString value;
         if (x.param == 0) {
             value = x.literal;
         } else {
-            if (x.param > shape.values.size() || shape.values[x.param - 1].kind != ShapeValue::Text) continue;
+            if (x.param > shape.values.size() || shape.values[x.param - 1].kind != BoundValue::Text) continue;
             const QByteArray& utf8 = shape.values[x.param - 1].text;
             if (asciiReads(utf8, x.want)) continue;
             value = QString::fromUtf8(utf8);

@@ -18,7 +18,7 @@ struct sqlite3;
 
 namespace sqlitedb {
 
-struct StatementShape;
+struct BoundStatement;
 
 class TextComparisons {
 public:
@@ -28,7 +28,7 @@ public:
 
     // Raises EOleException when a text of the statement, or a text value of shape bound to one
     // of its "?", is no number against a number column or no date against a datetime column.
-    void Check(const StatementShape& shape) const;
+    void Check(const BoundStatement& shape) const;
     bool IsEmpty() const { return m_texts.isEmpty(); }
 
     enum class Want : unsigned char { Number, Date };

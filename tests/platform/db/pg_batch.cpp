@@ -10,10 +10,10 @@ namespace {
 // its shape, each string and number that stands as a value (with a minus before it) a parameter
 // of the type the engine binds it as (a whole number int4, or int8 past 32 bits; another number
 // numeric; a text of no type, its place deciding).
-pgdb::PgShape BoundShape(const QString& write)
+pgdb::PgBoundStatement HeldStatement(const QString& write)
 {
     using tsql::SqlKind;
-    pgdb::PgShape s;
+    pgdb::PgBoundStatement s;
     tsql::SqlLexer lex(write);
     qsizetype copied = 0, minusAt = -1;
     QString prev, beforePrev;
@@ -44,11 +44,11 @@ pgdb::PgShape BoundShape(const QString& write)
     return s;
 }
 
-// The held writes in groups, each held as it is bound (BoundShape).
+// The held writes in groups, each held as it is bound (HeldStatement).
 std::vector<pgdb::PgBatchWrite> BatchWrites(const QStringList& writes, const pgdb::ColumnType& typeOf)
 {
-    std::vector<pgdb::PgShape> shapes;
-    for (const QString& w : writes) shapes.push_back(BoundShape(w));
+    std::vector<pgdb::PgBoundStatement> shapes;
+    for (const QString& w : writes) shapes.push_back(HeldStatement(w));
     return pgdb::BatchWrites(writes, shapes, typeOf);
 }
 
@@ -138,7 +138,7 @@ const BatchCase kCases[] = {
      {{"", {0}}, {"", {1}}, {"", {2}}, {"", {3}}, {"", {4}}}},
 };
 
-TEST(PgBatch, GroupsHeldWritesOfOneShape)
+TEST(PgBatch, GroupsHeldWritesOfOneText)
 {
     for (const BatchCase& c : kCases) {
         SCOPED_TRACE(c.name);

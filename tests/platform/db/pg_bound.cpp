@@ -35,12 +35,12 @@ TEST_F(PgBound, OneTextIsPreparedOncePerSession)
     CreateAccountSet(QStringLiteral("acc"));
     const QString select = QStringLiteral("select qty from msrglist where mid = ?");
     ASSERT_EQ(Insert(1, 2.5), QString());
-    const qint64 before = Pg().PreparedShapes();
+    const qint64 before = Pg().PreparedStatements();
     for (int i = 0; i < 20; ++i) EXPECT_EQ(Bound(select, {Variant(i % 2 == 0 ? 1 : 7)}), i % 2 == 0 ? QStringLiteral("2.5") : QString());
-    EXPECT_EQ(Pg().PreparedShapes() - before, 1);
+    EXPECT_EQ(Pg().PreparedStatements() - before, 1);
     // A value of another type is another statement for the server, prepared once too.
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Bound(select, {Variant(1.0 + i)}), i == 0 ? QStringLiteral("2.5") : QString());
-    EXPECT_LE(Pg().PreparedShapes() - before, 3);
+    EXPECT_LE(Pg().PreparedStatements() - before, 3);
 }
 
 // Blank texts bind as other texts do: into a text column a blank, into an integer column 0, into
@@ -207,12 +207,12 @@ TEST_F(PgBound, FreesTheStatementOfAFailedRun)
     // Looking at the session drops its statements with the next exchange: what is there after
     // is what the runs below left.
     OnSession();
-    const qint64 before = Pg().PreparedShapes();
+    const qint64 before = Pg().PreparedStatements();
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(Insert(1, 2.5).startsWith(u'!'));
         EXPECT_EQ(Insert(10 + i, 2.5), QString());
     }
-    EXPECT_EQ(Pg().PreparedShapes() - before, 4);
+    EXPECT_EQ(Pg().PreparedStatements() - before, 4);
     EXPECT_EQ(OnSession().size(), 1) << OnSession().join(u' ').toStdString();
     // Inside a transaction, where the failure is undone to the statement's savepoint, alike.
     engine->BeginTransaction();
@@ -237,13 +237,13 @@ TEST_F(PgBound, OneStatementForEveryLengthOfKeyList)
         for (int i = from; i <= to; ++i) k << i;
         return k;
     };
-    const qint64 before = Pg().PreparedShapes();
+    const qint64 before = Pg().PreparedStatements();
     ASSERT_EQ(Bound(select, {KeyListValue({1})}), QStringLiteral("1"));
     EXPECT_EQ(Bound(select, {KeyListValue({5, 9, 5})}), QStringLiteral("5;9"));
     EXPECT_EQ(Bound(select, {KeyListValue(keys(-10000, 10000))}), QStringLiteral("1;5;9"));
     EXPECT_EQ(Bound(select, {KeyListValue({})}), QString());
     EXPECT_EQ(Bound(select, {KeyListValue({-1})}), QString());
-    EXPECT_EQ(Pg().PreparedShapes() - before, 1);
+    EXPECT_EQ(Pg().PreparedStatements() - before, 1);
 }
 
 } // namespace

@@ -103,7 +103,7 @@ TEST_F(PgEngineTest, FailingStatementInTransactionFailsAlone)
 // Held writes go as shapes prepared once per session: writes of one text with values of other
 // types, each value as its literal would be, and a failing one named while the others held with
 // it are undone.
-TEST_F(PgEngineTest, HeldWritesOfOneShapeKeepTheirValues)
+TEST_F(PgEngineTest, HeldWritesOfOneTextKeepTheirValues)
 {
     CreateAccountSet(QStringLiteral("acc"));
     Run(QStringLiteral("insert into msrglist (mid, qty, cost) values (1, 0, 0)"));
@@ -144,7 +144,7 @@ TEST_F(PgEngineTest, HeldWritesOfOneShapeKeepTheirValues)
 
 // A shape the server refused to prepare is tried again once the tables may take it: after a
 // change of the schema and in another database.
-TEST_F(PgEngineTest, RefusedShapesAreTriedAgainAfterDdlAndDatabaseSwitch)
+TEST_F(PgEngineTest, RefusedStatementsAreTriedAgainAfterDdlAndDatabaseSwitch)
 {
     CreateAccountSet(QStringLiteral("acc"));
     auto& held = dynamic_cast<DbExchanges&>(*engine);
@@ -156,12 +156,12 @@ TEST_F(PgEngineTest, RefusedShapesAreTriedAgainAfterDdlAndDatabaseSwitch)
         EXPECT_ANY_THROW(held.SendHeld());
         engine->RollbackTransaction();
         change();
-        const qint64 before = pg.PreparedShapes();
+        const qint64 before = pg.PreparedStatements();
         engine->BeginTransaction();
         held.ExecuteHeldBound(QStringLiteral("update %1 set a=? where b=?").arg(QLatin1String(table)), {Variant(2), Variant(2)});
         held.SendHeld();
         engine->CommitTransaction();
-        EXPECT_EQ(pg.PreparedShapes(), before + 1);   // prepared, not sent as written
+        EXPECT_EQ(pg.PreparedStatements(), before + 1);   // prepared, not sent as written
     };
     refusedThen("later", [&] { Run(QStringLiteral("create table later (a int, b int)")); });
     Run(QStringLiteral("create database other"));

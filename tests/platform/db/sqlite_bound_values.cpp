@@ -1,6 +1,6 @@
 // The embedded engine's statements: which texts run as they are written, and the numbers a
 // statement's values are bound as.
-#include "platform/db/sqlite/SqliteShape.h"
+#include "platform/db/sqlite/SqliteBoundValues.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/rtl/Format.h"
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <limits>
 #include <vector>
 
-using sqlitedb::ShapeValue;
+using sqlitedb::BoundValue;
 
-TEST(SqliteShape, FindsWhetherAStatementRunsAsWritten)
+TEST(SqliteBoundValues, FindsWhetherAStatementRunsAsWritten)
 {
     // plain: a statement the translation leaves as it stands, run as it is written; any other
     // goes through the translation.
@@ -63,7 +63,7 @@ TEST(SqliteShape, FindsWhetherAStatementRunsAsWritten)
 // A floating-point value of a statement's values is bound as the number its written text would
 // give (an exponent included); the answer found from the value itself must be that of the text,
 // written and read again: an integer for digits alone, a real for a point or an exponent.
-TEST(SqliteShape, TakesAFloatingPointValueAsItsWrittenTextGivesIt)
+TEST(SqliteBoundValues, TakesAFloatingPointValueAsItsWrittenTextGivesIt)
 {
     std::vector<double> values = {
         0.0, -0.0, 1, -1, 7, 12.5, -12.5, 0.1, 0.2, 0.3, 0.1 + 0.2, 1.0 / 3, 2.0 / 3, -1.0 / 7, 0.125, 1.005, 3.14159,
@@ -89,16 +89,16 @@ TEST(SqliteShape, TakesAFloatingPointValueAsItsWrittenTextGivesIt)
         char16_t digits[kFloatChars];
         const QString text = QString(reinterpret_cast<const QChar*>(digits), FloatToChars(v, digits));
         const std::string written = text.toStdString();
-        ShapeValue fast;
+        BoundValue fast;
         bool exponent = false;
-        const bool fastTaken = sqlitedb::ShapeDouble(v, fast, &exponent);
+        const bool fastTaken = sqlitedb::WrittenDouble(v, fast, &exponent);
         bool reads = false;   // the text reads back as a number (the largest doubles' does not)
         const double back = text.toDouble(&reads);
         ASSERT_EQ(fastTaken, reads && std::isfinite(back)) << written;
         if (!fastTaken) continue;
         EXPECT_EQ(exponent, text.contains(u'E')) << written;
         const bool real = text.contains(u'.') || text.contains(u'E');
-        ASSERT_EQ(fast.kind, real ? ShapeValue::Real : ShapeValue::Integer) << written;
+        ASSERT_EQ(fast.kind, real ? BoundValue::Real : BoundValue::Integer) << written;
         if (!real) {
             EXPECT_EQ(fast.i, text.toLongLong()) << written;
         } else {
@@ -109,7 +109,7 @@ TEST(SqliteShape, TakesAFloatingPointValueAsItsWrittenTextGivesIt)
 }
 
 // Whether a text value reads as a number, found in place, is what the plain check finds.
-TEST(SqliteShape, ReadsATextAsANumberAsThePlainCheckDoes)
+TEST(SqliteBoundValues, ReadsATextAsANumberAsThePlainCheckDoes)
 {
     const char* texts[] = {"", " ", "0", "9", "12.5", "-3", "+4", ".5", "5.", ".", "-", "+", "--5", "1.2.3", "1e5", "0x1f",
                            " 12 ", "\t7\n", "12 ", " -1.5", "1 2", "abc", "9a", "a9", "2024-03-05", "20240305", "-.",

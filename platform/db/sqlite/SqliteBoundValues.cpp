@@ -1,4 +1,4 @@
-#include "SqliteShape.h"
+#include "SqliteBoundValues.h"
 #include "platform/db/KeyLists.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/PlainCheck.h"
@@ -85,19 +85,19 @@ bool PlainText(QStringView tsql)
     }
 }
 
-QByteArray ShapeText(StatementShape& shape, qsizetype& used, QStringView text)
+QByteArray StoredText(BoundStatement& statement, qsizetype& used, QStringView text)
 {
-    return storeUtf8(shape.storage, used, text);
+    return storeUtf8(statement.storage, used, text);
 }
 
-bool ShapeDouble(double v, ShapeValue& value, bool* exponent)
+bool WrittenDouble(double v, BoundValue& value, bool* exponent)
 {
     if (exponent) *exponent = false;
     // Whole numbers below 10^15 are written as their digits: an integer of that value; zero of
     // either sign is written "0".
     const double a = std::fabs(v);
     if (a < 1e15 && v == std::trunc(v)) {
-        value.kind = ShapeValue::Integer;
+        value.kind = BoundValue::Integer;
         value.i = qint64(v);
         return true;
     }
@@ -111,7 +111,7 @@ bool ShapeDouble(double v, ShapeValue& value, bool* exponent)
             if (scaled >= 1e15) break;
             if (scaled != std::trunc(scaled)) continue;
             if (scaled / p != a) break;
-            value.kind = ShapeValue::Real;
+            value.kind = BoundValue::Real;
             value.d = v;
             return true;
         }
@@ -136,47 +136,47 @@ bool ShapeDouble(double v, ShapeValue& value, bool* exponent)
         qint64 i = 0;
         const auto ri = std::from_chars(buf, buf + n, i);
         if (ri.ec != std::errc() || ri.ptr != buf + n) return false;
-        value.kind = ShapeValue::Integer;
+        value.kind = BoundValue::Integer;
         value.i = i;
         return true;
     }
     if (exponent) *exponent = e;
-    value.kind = ShapeValue::Real;
+    value.kind = BoundValue::Real;
     value.d = d;
     return true;
 }
 
-bool ShapeValueOf(const Variant& v, ShapeValue& out)
+bool BoundValueOf(const Variant& v, BoundValue& out)
 {
     switch (v.Type()) {
     case VarType::Unassigned:
-    case VarType::Null: out.kind = ShapeValue::Null; return true;
+    case VarType::Null: out.kind = BoundValue::Null; return true;
     case VarType::Boolean:
-        out.kind = ShapeValue::Integer;
+        out.kind = BoundValue::Integer;
         out.i = v.AsBoolRaw() ? 1 : 0;
         return true;
     case VarType::Integer:
-        out.kind = ShapeValue::Integer;
+        out.kind = BoundValue::Integer;
         out.i = v.AsIntRaw();
         return true;
-    case VarType::Double: return ShapeDouble(v.AsDoubleRaw(), out);
+    case VarType::Double: return WrittenDouble(v.AsDoubleRaw(), out);
     case VarType::String:
-        out.kind = ShapeValue::Text;
+        out.kind = BoundValue::Text;
         out.text = v.AsStringRaw().toUtf8();
         return true;
     default:
-        out.kind = ShapeValue::Text;
+        out.kind = BoundValue::Text;
         out.text = IsKeyList(v) ? KeyListText(v, '[', ']', "[null]") : v.ToString().toUtf8();
         return true;
     }
 }
 
-bool ShapeOfValues(const QString& text, const QVector<Variant>& values, StatementShape& shape)
+bool BoundStatementOf(const QString& text, const QVector<Variant>& values, BoundStatement& statement)
 {
-    shape.text = text;
-    shape.values.resize(values.size());
+    statement.text = text;
+    statement.values.resize(values.size());
     for (qsizetype k = 0; k < values.size(); ++k)
-        if (!ShapeValueOf(values[k], shape.values[k])) return false;
+        if (!BoundValueOf(values[k], statement.values[k])) return false;
     return true;
 }
 
@@ -207,27 +207,27 @@ bool ChangesSchema(const QString& sql)
     return t.kind == SqlKind::Word && isSchemaWord(lex.text(t));
 }
 
-bool ShapeBinds(sqlite3* db, sqlite3_stmt* stmt, const StatementShape& shape)
+bool StatementBinds(sqlite3* db, sqlite3_stmt* stmt, const BoundStatement& statement)
 {
-    if (sqlite3_bind_parameter_count(stmt) != shape.values.size()) return false;
+    if (sqlite3_bind_parameter_count(stmt) != statement.values.size()) return false;
     const int longest = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1);
-    for (const ShapeValue& v : shape.values)
-        if (v.kind == ShapeValue::Text && v.text.size() > longest) return false;
+    for (const BoundValue& v : statement.values)
+        if (v.kind == BoundValue::Text && v.text.size() > longest) return false;
     return true;
 }
 
-bool BindShape(sqlite3_stmt* stmt, const StatementShape& shape, ShapeBinding binding)
+bool BindStatement(sqlite3_stmt* stmt, const BoundStatement& statement, TextBinding binding)
 {
-    const sqlite3_destructor_type keep = binding == ShapeBinding::Copied ? SQLITE_TRANSIENT : SQLITE_STATIC;
-    if (sqlite3_bind_parameter_count(stmt) != shape.values.size()) return false;
+    const sqlite3_destructor_type keep = binding == TextBinding::Copied ? SQLITE_TRANSIENT : SQLITE_STATIC;
+    if (sqlite3_bind_parameter_count(stmt) != statement.values.size()) return false;
     int k = 1;
-    for (const ShapeValue& v : shape.values) {
+    for (const BoundValue& v : statement.values) {
         int rc = SQLITE_OK;
         switch (v.kind) {
-        case ShapeValue::Integer: rc = sqlite3_bind_int64(stmt, k, v.i); break;
-        case ShapeValue::Real: rc = sqlite3_bind_double(stmt, k, v.d); break;
-        case ShapeValue::Text: rc = sqlite3_bind_text(stmt, k, v.text.constData(), int(v.text.size()), keep); break;
-        case ShapeValue::Null: rc = sqlite3_bind_null(stmt, k); break;
+        case BoundValue::Integer: rc = sqlite3_bind_int64(stmt, k, v.i); break;
+        case BoundValue::Real: rc = sqlite3_bind_double(stmt, k, v.d); break;
+        case BoundValue::Text: rc = sqlite3_bind_text(stmt, k, v.text.constData(), int(v.text.size()), keep); break;
+        case BoundValue::Null: rc = sqlite3_bind_null(stmt, k); break;
         }
         if (rc != SQLITE_OK) return false;
         ++k;

@@ -4,7 +4,7 @@
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/db/sqlite/testfs/Probes.h"
 
-class SqliteShapeCache : public EngineTest {
+class SqliteStatementCache : public EngineTest {
 protected:
     quint64 Prepares() const { return sqlitedb::testfs::EngineProbe::Prepares(dynamic_cast<const sqlitedb::SqliteEngine&>(*engine)); }
     // A read of one text with b's value apart.
@@ -24,7 +24,7 @@ protected:
     }
 };
 
-TEST_F(SqliteShapeCache, RefusedShapesAreTriedAgainAfterDdlAndDatabaseSwitch)
+TEST_F(SqliteStatementCache, RefusedStatementsAreTriedAgainAfterDdlAndDatabaseSwitch)
 {
     if (pgtest::OnServer()) GTEST_SKIP() << "the embedded engine's own";
     CreateDatabase(QStringLiteral("one"), {QStringLiteral("create table later (a int, b int)")});
@@ -43,7 +43,7 @@ TEST_F(SqliteShapeCache, RefusedShapesAreTriedAgainAfterDdlAndDatabaseSwitch)
 // Texts given whole, their values written in, are kept apart from the statements whose values
 // are bound: a long run of them (a tool's, a test's) leaves the bound ones prepared, and each
 // text given again is run from its own prepared statement while it is among the recent ones.
-TEST_F(SqliteShapeCache, TextsGivenWholePushOutNoBoundStatement)
+TEST_F(SqliteStatementCache, TextsGivenWholePushOutNoBoundStatement)
 {
     if (pgtest::OnServer()) GTEST_SKIP() << "the embedded engine's own";
     CreateDatabase(QStringLiteral("one"), {QStringLiteral("create table later (a int, b int)"), QStringLiteral("insert into later values (7, 2)")});
@@ -64,7 +64,7 @@ TEST_F(SqliteShapeCache, TextsGivenWholePushOutNoBoundStatement)
 // translated once for all the lines, each line's figures those of the line. A number the
 // translation keeps in its text (TOP's) or that stands twice with one value is read in each
 // statement that has it.
-TEST_F(SqliteShapeCache, BoundNumbersInArithmeticShareOneTranslation)
+TEST_F(SqliteStatementCache, BoundNumbersInArithmeticShareOneTranslation)
 {
     if (pgtest::OnServer()) GTEST_SKIP() << "the embedded engine's own";
     CreateDatabase(QStringLiteral("one"), {QStringLiteral("create table stock (mid int primary key, qty numeric(18, 4), cost numeric(18, 4))"),
@@ -103,7 +103,7 @@ TEST_F(SqliteShapeCache, BoundNumbersInArithmeticShareOneTranslation)
 // is kept by its text) and its statement kept prepared: run again it reads the rows of the
 // database it runs in, in another database or after its table was made anew, and a text against
 // a number column is refused there.
-TEST_F(SqliteShapeCache, TranslatedStatementsWithoutNumbersRunAgainWhereverTheyRun)
+TEST_F(SqliteStatementCache, TranslatedStatementsWithoutNumbersRunAgainWhereverTheyRun)
 {
     if (pgtest::OnServer()) GTEST_SKIP() << "the embedded engine's own";
     const QString read = QStringLiteral("select a from later with(nolock) where c='x'");
@@ -128,7 +128,7 @@ TEST_F(SqliteShapeCache, TranslatedStatementsWithoutNumbersRunAgainWhereverTheyR
 // A shape whose prepared statement one client keeps for its skeleton is run by that client
 // alone, and by it only while the statement stands: two clients of one thread, on two
 // databases, each read their own rows, also after a database switch let their statements go.
-TEST_F(SqliteShapeCache, AKeptStatementOfASkeletonServesItsOwnClientOnly)
+TEST_F(SqliteStatementCache, AKeptStatementOfASkeletonServesItsOwnClientOnly)
 {
     if (pgtest::OnServer()) GTEST_SKIP() << "the embedded engine's own";
     CreateDatabase(QStringLiteral("one"), {QStringLiteral("create table kept (a int, b int)"), QStringLiteral("insert into kept values (1, 10)")});

@@ -11,40 +11,40 @@ struct sqlite3_stmt;
 
 namespace sqlitedb {
 
-struct ShapeValue {
+struct BoundValue {
     enum Kind { Integer, Real, Text, Null } kind = Integer;
     qint64 i = 0;
     double d = 0;
-    QByteArray text;   // UTF-8, in the storage of the shape it comes from
+    QByteArray text;   // UTF-8, in the storage of the statement it belongs to
 };
 
-struct StatementShape {
+struct BoundStatement {
     QString text;                 // the statement, a "?" for every value
-    QVector<ShapeValue> values;   // the values, in order
+    QVector<BoundValue> values;   // the values, in order
     QByteArray storage;           // the bytes of the texts of the values (they refer to it)
 };
 
-// A shape reused from one statement to the next, its arrays keeping their room. One taken while
+// A bound statement reused from one statement to the next, its arrays keeping their room. One taken while
 // it is in use (a statement run inside another) is a fresh one of the taker's own.
-class ShapeRoom {
+class StatementRoom {
 public:
     class Taken {
     public:
-        explicit Taken(ShapeRoom& room) : m_room(room), m_own(!room.m_busy) { room.m_busy = true; }
+        explicit Taken(StatementRoom& room) : m_room(room), m_own(!room.m_busy) { room.m_busy = true; }
         ~Taken() { if (m_own) m_room.m_busy = false; }
         Taken(const Taken&) = delete;
         Taken& operator=(const Taken&) = delete;
-        StatementShape& shape() { return m_own ? m_room.m_shape : m_local; }
+        BoundStatement& statement() { return m_own ? m_room.m_statement : m_local; }
         bool own() const { return m_own; }
 
     private:
-        ShapeRoom& m_room;
+        StatementRoom& m_room;
         const bool m_own;
-        StatementShape m_local;
+        BoundStatement m_local;
     };
 
 private:
-    StatementShape m_shape;
+    BoundStatement m_statement;
     bool m_busy = false;
 };
 
@@ -58,39 +58,39 @@ bool PlainText(QStringView tsql);
 // read from it again: an integer for a whole number written as its digits, else a real, without
 // writing it where the answer is known from the value. exponent, when given, tells whether the
 // text has an exponent. False where the text is no number (an infinity, not a number).
-bool ShapeDouble(double v, ShapeValue& value, bool* exponent = nullptr);
+bool WrittenDouble(double v, BoundValue& value, bool* exponent = nullptr);
 
 // tsql::LooksNumeric, read in place where the text has no blank at either end.
 bool ReadsAsNumber(QStringView text);
 
-// A text value of shape, its UTF-8 bytes kept in shape.storage from used on (storage holds three
-// bytes for every character of the shape's texts, sized by the caller, so that it never moves).
-QByteArray ShapeText(StatementShape& shape, qsizetype& used, QStringView text);
+// A text value of statement, its UTF-8 bytes kept in statement.storage from used on (storage holds three
+// bytes for every character of the statement's texts, sized by the caller, so that it never moves).
+QByteArray StoredText(BoundStatement& statement, qsizetype& used, QStringView text);
 
 // A value as a "?" of the embedded engine takes it: the value its text written into the
 // statement (BoundStatementText) gives. An integer as it is, a bit as 1 or 0, a floating-point
-// number as written and read again (ShapeDouble), Null as NULL, a key list (KeyLists.h) as the
+// number as written and read again (WrittenDouble), Null as NULL, a key list (KeyLists.h) as the
 // JSON array of its keys (which its "in" reads: SqliteEngine::keyListsFromJson), a text, a money
 // value and any other as its text. False for a floating-point value written as no number (an
 // infinity, not a number): the statement then runs as its written text.
-bool ShapeValueOf(const Variant& v, ShapeValue& out);
+bool BoundValueOf(const Variant& v, BoundValue& out);
 
-// The statement text with values bound to its "?" marks, each as ShapeValueOf gives it; false
+// The statement text with values bound to its "?" marks, each as BoundValueOf gives it; false
 // where one of them goes as its written text.
-bool ShapeOfValues(const QString& text, const QVector<Variant>& values, StatementShape& shape);
+bool BoundStatementOf(const QString& text, const QVector<Variant>& values, BoundStatement& statement);
 
 // Whether sql defines or manages the schema (CREATE, DROP, ALTER, ...): its first word says so.
 bool ChangesSchema(const QString& sql);
 
-// How bound texts are held: copied by SQLite, or referring to the shape's own texts (the
-// caller then clears the bindings before the shape goes).
-enum class ShapeBinding { Copied, Referenced };
+// How bound texts are held: copied by SQLite, or referring to the statement's own texts (the
+// caller then clears the bindings before the statement goes).
+enum class TextBinding { Copied, Referenced };
 
-// Whether BindShape takes the shape's values for a statement prepared from its text on db: one
+// Whether BindStatement takes the statement's values for a statement prepared from its text on db: one
 // value for each parameter, no text longer than SQLite holds.
-bool ShapeBinds(sqlite3* db, sqlite3_stmt* stmt, const StatementShape& shape);
+bool StatementBinds(sqlite3* db, sqlite3_stmt* stmt, const BoundStatement& statement);
 
-// Binds the values to a statement prepared from the shape's text; false on an error.
-bool BindShape(sqlite3_stmt* stmt, const StatementShape& shape, ShapeBinding binding = ShapeBinding::Copied);
+// Binds the values to a statement prepared from the statement's text; false on an error.
+bool BindStatement(sqlite3_stmt* stmt, const BoundStatement& statement, TextBinding binding = TextBinding::Copied);
 
 } // namespace sqlitedb
