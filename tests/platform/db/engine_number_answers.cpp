@@ -184,8 +184,19 @@ TEST_F(EngineNumberAnswers, DecimalsWrittenIntoIntColumnsAreCut)
         {"insert into lines (fid, n, s) values (9, ?, ?)", {QStringLiteral("12.5"), 1}, "!在将“varchar”值“12.5”转换成数字时失败，语句已终止。"},
         {"update lines set s = '1e2' where fid = 9", {}, "!在将“varchar”值“1e2”转换成数字时失败，语句已终止。"},
         {"update lines set n = ? where fid = 9", {QStringLiteral("-7.0")}, "!在将“varchar”值“-7.0”转换成数字时失败，语句已终止。"},
+        // the columns of a "*" of a subquery or a join, one by one
+        {"insert into lines select * from (select 9 as fid, 35.5 as amount, 12.7 as n, 'c' as code, -3.9 as s) x", {}, "12|-3"},
+        {"insert into lines (fid, n, s) select l.fid + 8, x.* from lines l join (select 12.7 as n, ? as s) x on l.fid = 1", {1.5}, "12|1"},
+        {"insert into lines (fid, n, s) select * from (select 9 as a, ' ' as b, 2 as c) x", {}, "0|2"},
+        // as many of them as columns written
+        {"insert into lines (fid, n) select * from (select 9 as a, 1 as b, 2 as c) x", {}, "!插入语句所给的值的个数与要插入的列的个数不同（每一列都要有一个值），这条语句没有执行。"},
+        {"insert into lines (fid, n, s) select * from (select 9 as a, 1 as b) x", {}, "!插入语句所给的值的个数与要插入的列的个数不同（每一列都要有一个值），这条语句没有执行。"},
     };
     ExpectWrites(cases);
+    // a text of a number with decimals is T-SQL's conversion error on the server; the embedded
+    // engine cuts it
+    EXPECT_EQ(Outcome(QStringLiteral("insert into lines (fid, n, s) select * from (select 9 as a, '12.5' as b, 2 as c) x")).toStdString(),
+              pgtest::OnServer() ? "!在将“varchar”值“12.5”转换成数字时失败，语句已终止。" : "");
 }
 
 // A money value bound into an int or smallint column is a number to T-SQL: cut toward zero as
