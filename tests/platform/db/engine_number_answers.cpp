@@ -398,6 +398,13 @@ TEST_F(EngineNumberAnswers, TextsAmongColumnsTakeTheColumnsType)
         {QStringLiteral("select fid from lines where abs(n) > 'x'"), conversion("x")},
         {QStringLiteral("select fid from lines where n - 1 = '6' or abs(amount) = ' 35 ' order by fid"), QStringLiteral("1;2")},
         {QStringLiteral("select fid from lines where upper(code) = 'x'"), QStringLiteral("2")},
+        {QStringLiteral("select fid from lines where n + 1 = '11' or 1 + n = ' 8 ' order by fid"), QStringLiteral("1;2")},
+        {QStringLiteral("select fid from lines where n + 1 > 'x'"), conversion("x")},
+        // an int whatever it reads: any text converts to an int (a blank one is 0)
+        {QStringLiteral("select k from opt where datediff(day, d, '2024-03-18') = '3'"), QStringLiteral("2")},
+        {QStringLiteral("select k from opt where datediff(day, d, '2024-03-15') = ''"), QStringLiteral("2")},
+        {QStringLiteral("select k from opt where datediff(day, d, '2024-03-18') = '3.5'"), conversion("3.5")},
+        {QStringLiteral("select count(*) from lines having count(*) = ' 2 '"), QStringLiteral("2")},
     });
     // a blank text, or a text of a number with decimals, would take the computed number's type
     for (const char* text : {"''", "'12.5'"}) {
