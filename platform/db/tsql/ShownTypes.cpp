@@ -962,6 +962,10 @@ QVector<Token> WithIsNullTypes(const QVector<Token>& t, Target target)
             i = close;
             continue;
         }
+        // MAX or MIN of a column and a literal: the column's type (typedIsNull)
+        const bool extreme = (comma - i == 6 || comma - i == 8) && (t[i + 2].isWord("max") || t[i + 2].isWord("min"))
+                             && t[i + 3].isOp("(") && loneColumn(t, i + 4, comma - 1) && t[comma - 1].isOp(")");
+        if (extreme && literal && !mark) continue;
         if (type.kind == NumType::None && !loneColumn(t, i + 2, comma) && !nullFirst
             && ((second.number.kind == NumType::Decimal && !wholeLiteral(t, comma + 1, close)) || second.number.kind == NumType::Float
                 || !literal || ((second.at >= 0 || mark) && surelyNumber(t, i + 2, comma))))

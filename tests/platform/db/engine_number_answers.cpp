@@ -457,6 +457,11 @@ TEST_F(EngineNumberAnswers, IsNullTakesItsFirstValuesShownType)
         {"select isnull(count(*), '0') from lines", refused("文字")},
         {"select isnull(sum(n), ?) from lines", refused("单独传入的值")},
         {"select isnull(max(n), amount) from lines", refused("列或计算值")},
+        // MAX or MIN of a column has the column's type
+        {"select isnull(max(n), 'none') from lines where fid > 5", conversion("none")},
+        {"select isnull(max(n), 'none'), isnull(min(l.code), 'none') from lines l", QStringLiteral("10|abc")},
+        {"select isnull(min(l.n), ' 12 '), isnull(max(n), -2.5), isnull(max(amount), '1.23456') from lines l where fid > 5",
+         QStringLiteral("12|-2|1.2346")},
         {"select isnull(code + code, (select max(code) from lines)) from lines", refused("列或计算值")},
     };
     for (const auto& c : computed) {
