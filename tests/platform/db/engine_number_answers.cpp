@@ -191,12 +191,13 @@ TEST_F(EngineNumberAnswers, DecimalsWrittenIntoIntColumnsAreCut)
         // as many of them as columns written
         {"insert into lines (fid, n) select * from (select 9 as a, 1 as b, 2 as c) x", {}, "!插入语句所给的值的个数与要插入的列的个数不同（每一列都要有一个值），这条语句没有执行。"},
         {"insert into lines (fid, n, s) select * from (select 9 as a, 1 as b) x", {}, "!插入语句所给的值的个数与要插入的列的个数不同（每一列都要有一个值），这条语句没有执行。"},
+        // a text of a number with decimals is no int either, nor one that is no number
+        {"insert into lines (fid, n, s) select * from (select 9 as a, '12.5' as b, 2 as c) x", {}, "!在将“varchar”值“12.5”转换成数字时失败，语句已终止。"},
+        {"insert into lines (fid, n, s) select l.fid + 8, x.* from lines l join (select 1 as n, 'x' as s) x on l.fid = 1", {},
+         "!在将“varchar”值“x”转换成数字时失败，语句已终止。"},
+        {"insert into lines (fid, n, s) select * from (select 9 as a, ' 7 ' as b, '-2' as c) x", {}, "7|-2"},
     };
     ExpectWrites(cases);
-    // a text of a number with decimals is T-SQL's conversion error on the server; the embedded
-    // engine cuts it
-    EXPECT_EQ(Outcome(QStringLiteral("insert into lines (fid, n, s) select * from (select 9 as a, '12.5' as b, 2 as c) x")).toStdString(),
-              pgtest::OnServer() ? "!在将“varchar”值“12.5”转换成数字时失败，语句已终止。" : "");
 }
 
 // A money value bound into an int or smallint column is a number to T-SQL: cut toward zero as
