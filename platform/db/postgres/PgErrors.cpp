@@ -88,12 +88,17 @@ QString ServerStatementText(const ServerReport& e)
         }
         // An INSERT of more columns than values, or more values than columns.
         if (e.function == QLatin1String("transformInsertRow")) return tsql::InsertValuesError();
+        // ... where the SELECT's columns are read one by one (PgWriteTypes.h): more of them than
+        // columns written, found by comparing them with a row of as many
+        if (e.function == QLatin1String("make_row_distinct_op")) return tsql::InsertValuesError();
         // The parser's stack full: no code tells it from another syntax error, only its words
         // (the parser generator's own, which the server does not translate).
         if (e.message.contains(QLatin1String("memory exhausted"))) return tsql::NestingError();
         // Near the word the message quotes; none: at the end of the statement.
         return tsql::SyntaxError(quotedName(e.message));
     }
+    // ... and fewer of them than the columns written, which name them
+    if (is("42P10") && e.message.contains(QLatin1String("dpx_w"))) return tsql::InsertValuesError();
     if (is("42703")) {
         // "column \"x\" does not exist", a qualified name unquoted ("column t.x does not exist"),
         // or "column \"x\" of relation \"t\" does not exist", whose two names each language

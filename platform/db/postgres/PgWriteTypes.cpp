@@ -18,13 +18,43 @@ tsql::WriteTarget serverTargets(const ColumnType& typeOf)
     };
 }
 
+// An INSERT ... SELECT of a "*" whose columns only the running statement knows (a join's, a
+// subquery's): its SELECT read as a derived table whose columns, named in their order, are
+// converted one by one as the values a list names (12.7 into an int column is 12). The row of
+// them compared with a row of as many NULLs keeps the server's refusal of a SELECT of another
+// number of columns than are written; the condition itself is always true.
+QString withStarConverted(const QString& sql, const tsql::WriteTarget& targetOf, const tsql::TableColumns& columnsOf)
+{
+    const tsql::StarSelect star = tsql::StarSelectWritten(sql, targetOf, columnsOf);
+    if (star.targets.isEmpty()) return sql;
+    QStringList names, values, nulls;
+    for (qsizetype k = 0; k < star.targets.size(); ++k) {
+        const QString c = QStringLiteral("dpx_w.dpx_c%1").arg(k + 1);
+        names << c.mid(6);
+        nulls << QStringLiteral("null");
+        switch (star.targets[k]) {
+        case 'i': values << QStringLiteral("dpx_cut(%1)").arg(c); break;
+        case 'd': values << QStringLiteral("cast(%1 as timestamp)").arg(c); break;
+        case 'b': values << QStringLiteral("sign(abs(%1))").arg(c); break;
+        default: values << c; break;
+        }
+    }
+    return sql.left(star.from) + QStringLiteral("select ") + values.join(QStringLiteral(", ")) + QStringLiteral(" from (")
+           + sql.mid(star.from, star.to - star.from) + QStringLiteral(") as dpx_w(") + names.join(QStringLiteral(", "))
+           + QStringLiteral(") where row(dpx_w.*) is distinct from row(") + nulls.join(QStringLiteral(", "))
+           + QStringLiteral(") or true") + sql.mid(star.to);
+}
+
 } // namespace
 
 QString TsqlWriteTypes(const QString& pg, const ColumnType& typeOf, const tsql::TableColumns& columnsOf)
 {
     QString out = tsql::WithStarsListed(pg, columnsOf);
     const std::vector<tsql::WrittenValue> values = tsql::WrittenValues(out, serverTargets(typeOf), columnsOf);
-    if (values.empty()) return pg;
+    if (values.empty()) {
+        const QString converted = withStarConverted(out, serverTargets(typeOf), columnsOf);
+        return converted.size() == out.size() ? pg : converted;
+    }
     // last first, so that the places before each hold
     for (auto it = values.crbegin(); it != values.crend(); ++it) {
         const tsql::WrittenValue& v = *it;

@@ -7,7 +7,8 @@
 //    A text written as a value is converted by the column's type before its trigger sees it (a
 //    text of a number with decimals arrives as that number): a written text, a bound value and
 //    a computed value go through dpx_int where they are written (WithIntWrites: of INSERT ...
-//    VALUES, INSERT ... SELECT and UPDATE ... SET), so that it sees the text;
+//    VALUES, INSERT ... SELECT and UPDATE ... SET; the columns of a "*" of a join or subquery
+//    one by one), so that it sees the text;
 //  - dpx_bit(x): the value a bit column keeps of x (1 for any number but 0), around every value
 //    but NULL written into a bit column, which has no conversion of its own;
 //  - dpx_sumint(sum, hint): T-SQL's SUM of int values is an int (tsql/IntSums.h). The engine sums
@@ -163,14 +164,44 @@ namespace sqlitedb {
 
 namespace {
 
-std::vector<tsql::WrittenValue> intWrites(sqlite3* db, const QString& sql)
+tsql::WriteTarget intTargets(sqlite3* db)
 {
-    return tsql::WrittenValues(sql, [db](const QString& table, const QString& column) {
+    return [db](const QString& table, const QString& column) {
         QByteArray type;
         if (!ColumnDeclaredType(db, QString(), table, column, type)) return '\0';
         const QByteArray t = type.trimmed().toLower();
         return intDeclared(t) || t == "bigint" ? 'i' : t == "bit" ? 'b' : '\0';
-    }, [db](const QString& table) { return tableColumns(db, table); });
+    };
+}
+
+std::vector<tsql::WrittenValue> intWrites(sqlite3* db, const QString& sql)
+{
+    return tsql::WrittenValues(sql, intTargets(db), [db](const QString& table) { return tableColumns(db, table); });
+}
+
+// An INSERT ... SELECT of a "*" whose columns only the running statement knows (a join's, a
+// subquery's): its SELECT read as a common table expression whose columns, named in their order,
+// go through dpx_int or dpx_bit one by one as the values a list names, before the column's type
+// turns a text of a number into that number ('12.5' into an int column is T-SQL's conversion
+// error, not 12). The names of the expression's columns keep the refusal of a SELECT of another
+// number of columns than are written. The statement itself where it is no such INSERT.
+QString withStarConverted(sqlite3* db, const QString& sql)
+{
+    const tsql::StarSelect star = tsql::StarSelectWritten(sql, intTargets(db), [db](const QString& table) { return tableColumns(db, table); });
+    if (star.targets.isEmpty()) return sql;
+    QStringList names, values;
+    for (qsizetype k = 0; k < star.targets.size(); ++k) {
+        const QString c = QStringLiteral("dpx_c%1").arg(k + 1);
+        names << c;
+        switch (star.targets[k]) {
+        case 'i': values << QStringLiteral("dpx_int(%1)").arg(c); break;
+        case 'b': values << QStringLiteral("dpx_bit(%1)").arg(c); break;
+        default: values << c; break;
+        }
+    }
+    return sql.left(star.from) + QStringLiteral("with dpx_w(") + names.join(QStringLiteral(", ")) + QStringLiteral(") as (")
+           + sql.mid(star.from, star.to - star.from) + QStringLiteral(") select ") + values.join(QStringLiteral(", "))
+           + QStringLiteral(" from dpx_w") + sql.mid(star.to);
 }
 
 } // namespace
@@ -180,7 +211,7 @@ QString WithIntWrites(sqlite3* db, const QString& sql)
     if (!tsql::BeginsWithWrite(sql)) return sql;
     QString out = tsql::WithStarsListed(sql, [db](const QString& table) { return tableColumns(db, table); });
     const std::vector<tsql::WrittenValue> values = intWrites(db, out);
-    if (values.empty()) return sql;
+    if (values.empty()) return withStarConverted(db, out);
     for (auto it = values.crbegin(); it != values.crend(); ++it) {
         using F = tsql::WrittenValue;
         if (it->target == 'b') {

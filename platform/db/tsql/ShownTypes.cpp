@@ -223,14 +223,15 @@ QString columnAlone(const Toks& t, int from, int to)
 // literals, text literals, + and -, brackets, and functions that keep their values' type (ABS, ROUND,
 // UPPER, MAX, ISNULL ...). A CAST, a number with decimals, a subquery, a CASE or any
 // other function may give another type. Where numbers is true, only a number or a date is
-// taken: no text, no +, which joins texts, and only the functions of numbers.
-bool typedByColumns(const Toks& t, int a, int b, QStringList& refs, bool numbers = false)
+// taken: no text, no + (which joins texts) but where plus says a number is added, and only the
+// functions of numbers.
+bool typedByColumns(const Toks& t, int a, int b, QStringList& refs, bool numbers = false, bool plus = false)
 {
     bool read = false;
     for (int k = a; k < b; ++k) {
         const Token& x = t[k];
         if (x.kind == TokKind::Op) {
-            if (!(x.isOp("(") || x.isOp(")") || x.isOp("-") || x.isOp(",") || x.isOp(".") || (x.isOp("+") && !numbers))) return false;
+            if (!(x.isOp("(") || x.isOp(")") || x.isOp("-") || x.isOp(",") || x.isOp(".") || (x.isOp("+") && (!numbers || plus)))) return false;
             continue;
         }
         if (x.kind == TokKind::Number) {
@@ -839,6 +840,26 @@ void refuseTypedText(const Token& text, const QString& construct)
         Refuse(QStringLiteral("%1中的文字“%2”和类型不明的数字（T-SQL 把文字转换为数字的类型）").arg(construct, text.text));
 }
 
+// Whether t[a, b) adds a number literal at its own depth (`n + 1`, `2 + d`): + there adds
+// numbers (or days to a date), as T-SQL converts a text added to a number.
+bool addsNumber(const Toks& t, int a, int b)
+{
+    for (int k = a, depth = 0; k < b; ++k) {
+        if (t[k].isOp("(")) ++depth;
+        else if (t[k].isOp(")")) --depth;
+        else if (depth == 0 && t[k].isOp("+")
+                 && ((k + 1 < b && t[k + 1].kind == TokKind::Number) || (k > a && t[k - 1].kind == TokKind::Number)))
+            return true;
+    }
+    return false;
+}
+
+// Whether t[a, b) is a value of T-SQL's int whatever it reads: DATEDIFF or COUNT.
+bool intValued(const Toks& t, int a, int b)
+{
+    return b - a >= 3 && oneOf(t[a], {"datediff", "count"}) && t[a + 1].isOp("(") && matchParen(t, a + 1) == b - 1;
+}
+
 // Whether t[a, b) is one column ("n", "l.n").
 bool loneColumn(const Toks& t, int a, int b)
 {
@@ -849,7 +870,6 @@ bool loneColumn(const Toks& t, int a, int b)
 
 QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
 {
-    if (target != Target::Embedded) return t;
     QVector<int> texts;
     QHash<int, QStringList> typed;   // texts compared with a value typed by the columns it reads
     for (int o = 1; o + 1 < t.size(); ++o) {
@@ -871,11 +891,19 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
                 break;
             }
         }
+        if (intValued(t, k + 1, o)) {
+            // an int: the text converts to an int whatever it holds (a blank one is 0; the
+            // server reads any other as T-SQL does, but has no number for a blank one)
+            if (target == Target::Embedded || t[o + 1].text.trimmed().isEmpty()) texts << o + 1;
+            continue;
+        }
+        if (target != Target::Embedded) continue;
         if (!surelyNumber(t, k + 1, o)) {
-            // a number or a date computed from columns (abs(qty), qty - 1): the text converts to
-            // the type of those columns, which the engine's function looks up
+            // a number or a date computed from columns (abs(qty), qty - 1, qty + 1): the text
+            // converts to the type of those columns, which the engine's function looks up
             QStringList refs;
-            if (!loneColumn(t, k + 1, o) && typedByColumns(t, k + 1, o, refs, true)) typed.insert(o + 1, refs);
+            if (!loneColumn(t, k + 1, o) && typedByColumns(t, k + 1, o, refs, true, addsNumber(t, k + 1, o)))
+                typed.insert(o + 1, refs);
             continue;
         }
         refuseTypedText(t[o + 1], QStringLiteral("比较"));
@@ -887,7 +915,8 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
     for (int i = 0; i < t.size(); ++i) {
         const auto columns = typed.constFind(i);
         if (texts.contains(i)) {
-            out += converted(t[i], intType(QStringLiteral("int")), target);
+            if (target == Target::Embedded) out += converted(t[i], intType(QStringLiteral("int")), target);
+            else out << MakeToken(TokKind::Number, QStringLiteral("0"), t[i].spaceBefore);
         } else if (columns != typed.constEnd()) {
             Token text = t[i];
             text.spaceBefore = true;
@@ -933,6 +962,10 @@ QVector<Token> WithIsNullTypes(const QVector<Token>& t, Target target)
             i = close;
             continue;
         }
+        // MAX or MIN of a column and a literal: the column's type (typedIsNull)
+        const bool extreme = (comma - i == 6 || comma - i == 8) && (t[i + 2].isWord("max") || t[i + 2].isWord("min"))
+                             && t[i + 3].isOp("(") && loneColumn(t, i + 4, comma - 1) && t[comma - 1].isOp(")");
+        if (extreme && literal && !mark) continue;
         if (type.kind == NumType::None && !loneColumn(t, i + 2, comma) && !nullFirst
             && ((second.number.kind == NumType::Decimal && !wholeLiteral(t, comma + 1, close)) || second.number.kind == NumType::Float
                 || !literal || ((second.at >= 0 || mark) && surelyNumber(t, i + 2, comma))))

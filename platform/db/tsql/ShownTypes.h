@@ -26,11 +26,15 @@ namespace tsql {
 QVector<Token> WithCaseValueTypes(const QVector<Token>& t, Target target);
 
 // For the embedded engine, t with each text literal compared with a value surely computed as a
-// number (SUM, COUNT, AVG, * / or %: `n * 2 > 'x'`) written as a conversion to a number, as
-// T-SQL converts it there (a text that is no number its conversion error, a whole number's text
-// that number); a blank text or one of a number with decimals, whose value would follow the
-// number's type, is refused. The engine itself would compare a number with a text as unequal.
-// The server converts such a text by the other operand's type: t as it is.
+// number (SUM, AVG, * / or %: `n * 2 > 'x'`) written as a conversion to a number, as T-SQL
+// converts it there (a text that is no number its conversion error, a whole number's text that
+// number); a blank text or one of a number with decimals, whose value would follow the number's
+// type, is refused. Compared with an int whatever it reads (DATEDIFF, COUNT) a text converts to
+// an int, a blank one 0. Compared with a number computed from columns by -, + of a number
+// literal, ABS and the like (`n + 1 = '20'`), a text converts to those columns' type
+// (dpx_astype). The engine itself would compare a number with a text as unequal.
+// The server converts such a text by the other operand's type, but has no int for a blank text:
+// one compared with DATEDIFF or COUNT is written as 0.
 QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target);
 
 // t with the second value of each ISNULL whose first value's type the statement shows (a number

@@ -282,28 +282,36 @@ bool pastDoubleLiteral(const QString& number)
     return point >= 0 || !fits;
 }
 
-// ISNULL(column, literal) at i: the literal as the column's type, as T-SQL gives ISNULL the type
-// of its first value: dpx_isnull(column, literal, hint) (the embedded engine's function, the
-// server's, PgDialect), the hint naming the column (ColumnHint). The index of its ')'; 0 where
+// ISNULL(column, literal) at i (also of MAX or MIN of a column): the literal as the column's
+// type, as T-SQL gives ISNULL the type of its first value: dpx_isnull(column, literal, hint)
+// (the embedded engine's function, the server's, PgDialect), the hint naming the column (ColumnHint). The index of its ')'; 0 where
 // ISNULL holds anything else (its value is then the first that is not null, as it is).
 int typedIsNull(const Toks& in, int i, Target target, Toks& out)
 {
     const int open = i + 1, close = matchParen(in, open);
-    int comma = open + 2;
-    if (comma < close && !in[comma].isOp(",")) comma = open + 4;
-    if (comma >= close || !in[comma].isOp(",") || !isColumnPart(in[open + 1])
-        || (comma == open + 4 && !(in[open + 2].isOp(".") && isColumnPart(in[open + 3]))))
+    // MAX or MIN of a column has the column's type: its column is read as the column would be
+    const bool aggregate = open + 2 < close && (in[open + 1].isWord("max") || in[open + 1].isWord("min")) && in[open + 2].isOp("(");
+    const int from = aggregate ? open + 2 : open;
+    int comma = from + 2;
+    if (comma < close && !in[comma].isOp(",") && !in[comma].isOp(")")) comma = from + 4;
+    if (comma >= close || !isColumnPart(in[from + 1]) || (comma == from + 4 && !(in[from + 2].isOp(".") && isColumnPart(in[from + 3]))))
         return 0;
+    const Toks column = in.mid(from + 1, comma - from - 1);
+    if (aggregate) {
+        if (!in[comma].isOp(")")) return 0;
+        ++comma;
+    }
+    if (comma >= close || !in[comma].isOp(",")) return 0;
     const int sign = in[comma + 1].isOp("-") || in[comma + 1].isOp("+") ? 1 : 0;
     const Token& value = in[comma + 1 + sign];
     const bool decimalNumber = value.kind == TokKind::Number && value.text.contains(u'.') && !value.text.contains(u'e', Qt::CaseInsensitive);
     if (comma + 2 + sign != close || !(decimalNumber || (value.kind == TokKind::String && sign == 0))) return 0;
-    Toks column = in.mid(open + 1, comma - open - 1);
-    column[0].spaceBefore = false;
+    Toks first = in.mid(open + 1, comma - open - 1);
+    first[0].spaceBefore = false;
     QString ref;
     for (const Token& c : column) ref += c.text;
     out << word(QStringLiteral("dpx_isnull"), in[i].spaceBefore) << op(QStringLiteral("("));
-    out += column;
+    out += first;
     out << op(QStringLiteral(","));
     Token v = value;
     v.national = false;

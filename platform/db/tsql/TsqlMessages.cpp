@@ -119,7 +119,7 @@ QString TruncationMessage(const QString& engineMessage)
     static const QRegularExpression ambiguous(QStringLiteral("^ambiguous column name: (.*)$"));
     if (const auto m = ambiguous.match(engineMessage); m.hasMatch()) return AmbiguousColumnError(m.captured(1));
     // An INSERT of too few (or too many) values.
-    static const QRegularExpression values(QStringLiteral("^table .* has \\d+ columns but \\d+ values were supplied$|^\\d+ values for \\d+ columns$"));
+    static const QRegularExpression values(QStringLiteral("^table .* has \\d+ columns but \\d+ values were supplied$|^\\d+ values for \\d+ columns$|^table dpx_w has \\d+ values for \\d+ columns$"));
     if (values.match(engineMessage).hasMatch()) return InsertValuesError();
     static const QRegularExpression compound(QStringLiteral("^SELECTs to the left and right of (.*) do not have the same number of result columns"));
     if (const auto m = compound.match(engineMessage); m.hasMatch()) return CompoundColumnsError(m.captured(1));

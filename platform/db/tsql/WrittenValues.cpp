@@ -83,6 +83,46 @@ struct WriteTokens {
         return afterOp || word(last - 1, "collate") || word(last - 1, "is") || word(last - 1, "not") ? last : last - 1;
     }
 
+    // The targets of the columns an INSERT INTO t writes, from its list of columns (listed) or
+    // the table's columns in their order; the index after them, -1 where none has a target or
+    // the list is not one of plain names.
+    int insertTargets(const WriteTarget& targetOf, const TableColumns& columnsOf, QVector<char>& targets, bool& listed) const
+    {
+        const QString table = lower(2);
+        bool any = false;
+        int i = 3;
+        listed = op(3, u'(') && !word(4, "select");
+        if (listed) {
+            ++i;
+            while (name(i) && (op(i + 1, u',') || op(i + 1, u')'))) {
+                targets << targetOf(table, lower(i));
+                any = any || targets.back() != 0;
+                i += 2;
+                if (op(i - 1, u')')) break;
+            }
+            if (!op(i - 1, u')')) return -1;
+        } else if (columnsOf) {
+            for (const QString& column : columnsOf(table)) {
+                targets << targetOf(table, column);
+                any = any || targets.back() != 0;
+            }
+        }
+        return any ? i : -1;
+    }
+
+    // Whether the SELECTs from i on hold a "*" or "t.*" in a list at their own depth.
+    bool listsStar(int i) const
+    {
+        for (int depth = 0; i < size(); ++i) {
+            if (op(i, u'(')) ++depth;
+            else if (op(i, u')')) --depth;
+            else if (depth == 0 && op(i, u'*') && (op(i + 1, u',') || word(i + 1, "from") || i + 1 == size())
+                     && (word(i - 1, "select") || word(i - 1, "distinct") || word(i - 1, "all") || op(i - 1, u',') || op(i - 1, u'.')))
+                return true;
+        }
+        return false;
+    }
+
     // The values of the SELECT lists from i on (one SELECT after another), into out by targets;
     // false where a list is not one value a target (or holds a "*").
     bool selectValues(int i, const QVector<char>& targets, std::vector<WrittenValue>& out) const
@@ -145,27 +185,10 @@ std::vector<WrittenValue> WrittenValues(QStringView sql, const WriteTarget& targ
     }
     const int n = w.size();
     if (w.word(0, "insert") && w.word(1, "into") && w.name(2)) {
-        const QString table = w.lower(2);
         QVector<char> targets;
-        bool any = false;
-        int i = 3;
-        const bool listed = w.op(3, u'(') && !w.word(4, "select");
-        if (listed) {
-            ++i;
-            while (w.name(i) && (w.op(i + 1, u',') || w.op(i + 1, u')'))) {
-                targets << targetOf(table, w.lower(i));
-                any = any || targets.back() != 0;
-                i += 2;
-                if (w.op(i - 1, u')')) break;
-            }
-            if (!w.op(i - 1, u')')) return out;
-        } else if (columnsOf) {
-            for (const QString& column : columnsOf(table)) {
-                targets << targetOf(table, column);
-                any = any || targets.back() != 0;
-            }
-        }
-        if (!any) return out;
+        bool listed = false;
+        int i = w.insertTargets(targetOf, columnsOf, targets, listed);
+        if (i < 0) return out;
         if (w.word(i, "select")) {
             if (!w.selectValues(i, targets, out)) out.clear();
             return out;
@@ -209,6 +232,29 @@ std::vector<WrittenValue> WrittenValues(QStringView sql, const WriteTarget& targ
         }
     }
     return out;
+}
+
+StarSelect StarSelectWritten(QStringView sql, const WriteTarget& targetOf, const TableColumns& columnsOf)
+{
+    StarSelect star;
+    if (!sql.contains(u'*') || !BeginsWithWrite(sql)) return star;
+    SqlLexer lex(sql);
+    WriteTokens w(lex);
+    for (SqlToken t = lex.next(); t.kind != SqlKind::End; t = lex.next()) {
+        if (t.kind == SqlKind::Unclosed) return star;
+        w.t.push_back(t);
+    }
+    if (!(w.word(0, "insert") && w.word(1, "into") && w.name(2))) return star;
+    QVector<char> targets;
+    bool listed = false;
+    const int i = w.insertTargets(targetOf, columnsOf, targets, listed);
+    if (i < 0 || !w.word(i, "select") || !w.listsStar(i)) return star;
+    int last = w.size() - 1;
+    while (last > i && w.op(last, u';')) --last;
+    star.from = w.t[size_t(i)].from;
+    star.to = w.t[size_t(last)].to;
+    star.targets = targets;
+    return star;
 }
 
 QString WithStarsListed(const QString& sql, const TableColumns& columnsOf)

@@ -52,6 +52,16 @@ std::vector<WrittenValue> WrittenValues(QStringView sql, const WriteTarget& targ
 // columnsOf does not know.
 QString WithStarsListed(const QString& sql, const TableColumns& columnsOf);
 
+// An INSERT ... SELECT whose SELECT lists a "*" that WithStarsListed does not list (of a join,
+// of a subquery: its columns are known only when it runs): where its SELECT stands in sql, and
+// the target of each column it writes, in their order. No targets for any other statement, or
+// where no column written has one.
+struct StarSelect {
+    qsizetype from = 0, to = 0;
+    QVector<char> targets;
+};
+StarSelect StarSelectWritten(QStringView sql, const WriteTarget& targetOf, const TableColumns& columnsOf = {});
+
 // For each "?" mark of sql in its order: target where the mark is the whole value written into a
 // column of that target (values: WrittenValues of sql; a target of 0: a column of any target,
 // marked with its own), 0 where it is anything else. Empty when no mark is one.

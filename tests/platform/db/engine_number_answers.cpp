@@ -184,6 +184,18 @@ TEST_F(EngineNumberAnswers, DecimalsWrittenIntoIntColumnsAreCut)
         {"insert into lines (fid, n, s) values (9, ?, ?)", {QStringLiteral("12.5"), 1}, "!在将“varchar”值“12.5”转换成数字时失败，语句已终止。"},
         {"update lines set s = '1e2' where fid = 9", {}, "!在将“varchar”值“1e2”转换成数字时失败，语句已终止。"},
         {"update lines set n = ? where fid = 9", {QStringLiteral("-7.0")}, "!在将“varchar”值“-7.0”转换成数字时失败，语句已终止。"},
+        // the columns of a "*" of a subquery or a join, one by one
+        {"insert into lines select * from (select 9 as fid, 35.5 as amount, 12.7 as n, 'c' as code, -3.9 as s) x", {}, "12|-3"},
+        {"insert into lines (fid, n, s) select l.fid + 8, x.* from lines l join (select 12.7 as n, ? as s) x on l.fid = 1", {1.5}, "12|1"},
+        {"insert into lines (fid, n, s) select * from (select 9 as a, ' ' as b, 2 as c) x", {}, "0|2"},
+        // as many of them as columns written
+        {"insert into lines (fid, n) select * from (select 9 as a, 1 as b, 2 as c) x", {}, "!插入语句所给的值的个数与要插入的列的个数不同（每一列都要有一个值），这条语句没有执行。"},
+        {"insert into lines (fid, n, s) select * from (select 9 as a, 1 as b) x", {}, "!插入语句所给的值的个数与要插入的列的个数不同（每一列都要有一个值），这条语句没有执行。"},
+        // a text of a number with decimals is no int either, nor one that is no number
+        {"insert into lines (fid, n, s) select * from (select 9 as a, '12.5' as b, 2 as c) x", {}, "!在将“varchar”值“12.5”转换成数字时失败，语句已终止。"},
+        {"insert into lines (fid, n, s) select l.fid + 8, x.* from lines l join (select 1 as n, 'x' as s) x on l.fid = 1", {},
+         "!在将“varchar”值“x”转换成数字时失败，语句已终止。"},
+        {"insert into lines (fid, n, s) select * from (select 9 as a, ' 7 ' as b, '-2' as c) x", {}, "7|-2"},
     };
     ExpectWrites(cases);
 }
@@ -389,6 +401,13 @@ TEST_F(EngineNumberAnswers, TextsAmongColumnsTakeTheColumnsType)
         {QStringLiteral("select fid from lines where abs(n) > 'x'"), conversion("x")},
         {QStringLiteral("select fid from lines where n - 1 = '6' or abs(amount) = ' 35 ' order by fid"), QStringLiteral("1;2")},
         {QStringLiteral("select fid from lines where upper(code) = 'x'"), QStringLiteral("2")},
+        {QStringLiteral("select fid from lines where n + 1 = '11' or 1 + n = ' 8 ' order by fid"), QStringLiteral("1;2")},
+        {QStringLiteral("select fid from lines where n + 1 > 'x'"), conversion("x")},
+        // an int whatever it reads: any text converts to an int (a blank one is 0)
+        {QStringLiteral("select k from opt where datediff(day, d, '2024-03-18') = '3'"), QStringLiteral("2")},
+        {QStringLiteral("select k from opt where datediff(day, d, '2024-03-15') = ''"), QStringLiteral("2")},
+        {QStringLiteral("select k from opt where datediff(day, d, '2024-03-18') = '3.5'"), conversion("3.5")},
+        {QStringLiteral("select count(*) from lines having count(*) = ' 2 '"), QStringLiteral("2")},
     });
     // a blank text, or a text of a number with decimals, would take the computed number's type
     for (const char* text : {"''", "'12.5'"}) {
@@ -441,6 +460,11 @@ TEST_F(EngineNumberAnswers, IsNullTakesItsFirstValuesShownType)
         {"select isnull(count(*), '0') from lines", refused("文字")},
         {"select isnull(sum(n), ?) from lines", refused("单独传入的值")},
         {"select isnull(max(n), amount) from lines", refused("列或计算值")},
+        // MAX or MIN of a column has the column's type
+        {"select isnull(max(n), 'none') from lines where fid > 5", conversion("none")},
+        {"select isnull(max(n), 'none'), isnull(min(l.code), 'none') from lines l", QStringLiteral("10|abc")},
+        {"select isnull(min(l.n), ' 12 '), isnull(max(n), -2.5), isnull(max(amount), '1.23456') from lines l where fid > 5",
+         QStringLiteral("12|-2|1.2346")},
         {"select isnull(code + code, (select max(code) from lines)) from lines", refused("列或计算值")},
     };
     for (const auto& c : computed) {

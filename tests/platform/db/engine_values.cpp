@@ -178,19 +178,27 @@ TEST_F(EngineValues, ResultColumnsAndRowLimits)
     EXPECT_TRUE(r.columns[1].name.isEmpty());            // an expression without a name
     EXPECT_EQ(r.columns[2].name, QStringLiteral("total"));
     EXPECT_EQ(r.columns[3].type, DbColumnType::String);
-    // T-SQL names no expression without an alias, whatever function or CAST it is; the server
-    // names one by its function or a CAST by its column, and an alias the same on both
-    const DbResult named = Run(QStringLiteral("select abs(qty), coalesce(qty, 0), isnull(qty, 0), case when mid = 1 then 1 end, "
-                                              "cast(qty as int), max(qty) m, qty + 1 as q, upper('a') from msrglist "
-                                              "where qty > 0 group by qty, mid"));
-    QStringList names;
-    for (const DbColumn& c : named.columns) names << c.name;
-    if (pgtest::OnServer()) {
-        ASSERT_EQ(names.size(), 8);
-        EXPECT_EQ(names[5], QStringLiteral("m"));
-        EXPECT_EQ(names[6], QStringLiteral("q"));
-    } else {
-        EXPECT_EQ(names.join(u'|').toStdString(), "|||||m|q|");
+    // T-SQL names no expression without an alias, whatever function, CAST or subquery it is; a
+    // column, one read through a star and an alias keep their names
+    const struct {
+        const char* sql;
+        const char* names;
+    } cases[] = {
+        {"select abs(qty), coalesce(qty, 0), isnull(qty, 0), case when mid = 1 then 1 end, cast(qty as int), max(qty) m, "
+         "qty + 1 as q, upper('a') from msrglist where qty > 0 group by qty, mid",
+         "|||||m|q|"},
+        {"select * from msrglist order by mid", "mid|qty|cost"},
+        {"select abs(qty), x.*, cost * 2 from msrglist x", "|mid|qty|cost|"},
+        {"select m, (select max(qty) from msrglist) from (select max(cost) as m from msrglist) d", "m|"},
+        {"select distinct cast(qty as int), sum(cost) [total] from msrglist group by qty", "|total"},
+        {"with c as (select abs(qty) as a from msrglist) select a, a + 1 from c", "a|"},
+        {"select mid, abs(qty) from msrglist union select mid, cost from msrglist", "mid|"},
+        {"select msrglist.qty, 'k' k, round(qty, 0) from msrglist", "qty|k|"},
+    };
+    for (const auto& c : cases) {
+        QStringList names;
+        for (const DbColumn& col : Run(QString::fromLatin1(c.sql)).columns) names << col.name;
+        EXPECT_EQ(names.join(u'|').toStdString(), c.names) << c.sql;
     }
     const DbResult w = Run(QStringLiteral("update msrglist set qty=0 where mid>2"));
     EXPECT_FALSE(w.hasResultSet);

@@ -63,10 +63,15 @@ TEST(PgWriteTypes, ValuesWrittenIntoIntAndDatetimeColumnsTakeTsqlsConversion)
         {"insert into t (d) select cast(' ' as dpx_varchar) union all select d from u", "insert into t (d) select '1900-01-01' union all select cast(d as timestamp) from u"},
         {"insert into t (n, d) select ?, '' except select (select max(a) from u), d from w",
          "insert into t (n, d) select ?, '1900-01-01' except select dpx_cut((select max(a) from u)), cast(d as timestamp) from w"},
-        // what is not read: a "*" in a SELECT's list, a list of other length, values without the
-        // table's columns, another table
-        {"insert into t (n, c) select * from u", nullptr},
-        {"insert into t (c, n) select c, 1.5 from u union select u.* from u", nullptr},
+        // a "*" in a SELECT's list: the SELECT's columns converted one by one where it runs
+        {"insert into t (n, c) select * from u",
+         "insert into t (n, c) select dpx_cut(dpx_w.dpx_c1), dpx_w.dpx_c2 from (select * from u) as dpx_w(dpx_c1, dpx_c2) "
+         "where row(dpx_w.*) is distinct from row(null, null) or true"},
+        {"insert into t (c, n) select c, 1.5 from u union select u.* from u",
+         "insert into t (c, n) select dpx_w.dpx_c1, dpx_cut(dpx_w.dpx_c2) from (select c, 1.5 from u union select u.* from u) "
+         "as dpx_w(dpx_c1, dpx_c2) where row(dpx_w.*) is distinct from row(null, null) or true"},
+        // what is not read: a list of other length, values without the table's columns, another
+        // table
         {"insert into t (n, c) select 1.5", nullptr},
         {"insert into t values (12.7)", nullptr},
         {"insert into t select 12.7", nullptr},
@@ -105,9 +110,19 @@ TEST(PgWriteTypes, ValuesWithoutTheirColumnsTakeTheTablesOrder)
         {"insert into t select * from u where y > 1", "insert into t select \"x\", dpx_cut(\"y\"), cast(\"z\" as timestamp), dpx_cut(\"w\") from u where y > 1"},
         {"insert into t (c, n, d, s) select distinct v.* from public.u as v order by 1",
          "insert into t (c, n, d, s) select distinct v.\"x\", dpx_cut(v.\"y\"), cast(v.\"z\" as timestamp), dpx_cut(v.\"w\") from public.u as v order by 1"},
-        {"insert into t select * from u join v on u.x = v.x", nullptr},
-        {"insert into t select * from (select 1) q", nullptr},
-        {"insert into t select * from nosuch", nullptr},
+        // a "*" of a join or a subquery: its columns converted one by one where the SELECT runs
+        {"insert into t select * from u join v on u.x = v.x",
+         "insert into t select dpx_w.dpx_c1, dpx_cut(dpx_w.dpx_c2), cast(dpx_w.dpx_c3 as timestamp), dpx_cut(dpx_w.dpx_c4) from "
+         "(select * from u join v on u.x = v.x) as dpx_w(dpx_c1, dpx_c2, dpx_c3, dpx_c4) "
+         "where row(dpx_w.*) is distinct from row(null, null, null, null) or true"},
+        {"insert into t (n) select q.* from (select 1) q;",
+         "insert into t (n) select dpx_cut(dpx_w.dpx_c1) from (select q.* from (select 1) q) as dpx_w(dpx_c1) "
+         "where row(dpx_w.*) is distinct from row(null) or true;"},
+        {"insert into t (c) select * from (select 1) q", nullptr},
+        {"insert into t (n) select count(*) from u join v on u.x = v.x", "insert into t (n) select dpx_cut(count(*)) from u join v on u.x = v.x"},
+        {"insert into t select * from nosuch",
+         "insert into t select dpx_w.dpx_c1, dpx_cut(dpx_w.dpx_c2), cast(dpx_w.dpx_c3 as timestamp), dpx_cut(dpx_w.dpx_c4) from "
+         "(select * from nosuch) as dpx_w(dpx_c1, dpx_c2, dpx_c3, dpx_c4) where row(dpx_w.*) is distinct from row(null, null, null, null) or true"},
         {"insert into t (n) select * from u", nullptr},
     };
     expectConverted(stars, withU);
