@@ -8,26 +8,32 @@
 
 namespace {
 
-// Whether a loaded value is already what its field's conversion makes of it (the usual case:
-// the engine hands each column in its own type), so that the conversion can be left out.
-// The same for a field of a definition, as TField::Create makes it (no range of its own).
-bool converted(TFieldType type, const Variant& v)
+// The type of value a field's conversion leaves as it is (the engine hands most columns in
+// their own types, so that the conversion can be left out); -1 for a type whose conversion
+// makes every value anew.
+int keptType(TFieldType type)
 {
     switch (type) {
     case ftString:
-    case ftFixedChar:
-        return v.Type() == VarType::String;   // kept whole, whatever its length
-    case ftInteger: {
-        if (v.Type() != VarType::Integer)
-            return false;
-        const qint64 n = v.AsIntRaw();
-        return n >= -2147483648LL && n <= 2147483647LL;
+    case ftFixedChar: return int(VarType::String);   // kept whole, whatever its length
+    case ftInteger: return int(VarType::Integer);     // within the field's range
+    case ftBCD: return int(VarType::Currency);
+    default: return -1;
     }
-    case ftBCD:
-        return v.Type() == VarType::Currency;
-    default:
-        return false;
-    }
+}
+
+bool inIntegerRange(const Variant& v)
+{
+    const qint64 n = v.AsIntRaw();
+    return n >= -2147483648LL && n <= 2147483647LL;
+}
+
+// Whether a loaded value is already what its field's conversion makes of it, so that the
+// conversion can be left out. The same for a field of a definition, as TField::Create makes it
+// (no range of its own).
+bool converted(TFieldType type, const Variant& v)
+{
+    return int(v.Type()) == keptType(type) && (type != ftInteger || inIntegerRange(v));
 }
 
 // An integer field with limits of its own converts (and checks) every value.
@@ -96,22 +102,27 @@ void TMemDataSet::ConvertValue(const TField& converter, Variant& value)
 
 void TMemDataSet::ConvertRows(const TValueConverters& converters, TRowStore& values, qsizetype from, qsizetype to)
 {
-    // Each column's type and limits are read once.
+    // Each column's kept type is read once: the type of value its conversion leaves as it is
+    // (none for a field that converts every value), so that most values take one comparison.
     struct Column {
-        TFieldType type;
-        bool limited;
+        int kept;          // a VarType, or -1
+        bool integer;      // kept only within the field's range
     };
-    std::vector<Column> columns;
-    for (const auto& f : converters)
-        columns.push_back({f->DataType(), hasLimits(*f)});
+    QVarLengthArray<Column, 16> columns;   // a page's worth of rows is converted at a time
+    for (const auto& f : converters) {
+        columns.push_back({hasLimits(*f) ? -1 : keptType(f->DataType()), f->DataType() == ftInteger});
+    }
     for (qsizetype r = from; r < to; ++r) {
         Variant* row = values.Row(r);
-        for (size_t c = 0; c < columns.size(); ++c) {
+        for (qsizetype c = 0; c < columns.size(); ++c) {
             Variant& v = row[c];
-            if (v.IsUnassigned())
+            const VarType type = v.Type();
+            if (int(type) == columns[c].kept && (!columns[c].integer || inIntegerRange(v)))
+                continue;
+            if (type == VarType::Unassigned)
                 v = Variant::Null();
-            else if (!v.IsNull() && (columns[c].limited || !converted(columns[c].type, v)))
-                convert(*converters[c], v);
+            else if (type != VarType::Null)
+                convert(*converters[size_t(c)], v);
         }
     }
 }

@@ -73,12 +73,14 @@ protected:
 
     // ----- record store -----
     enum : quint8 { FlagDeleted = 1, FlagDead = 2, FlagDeltaRow = 4 };
+    // Twelve bytes a record: a large load keeps one for each of its rows.
     struct RecordMeta {
-        TUpdateStatus status = usUnmodified;
+        TUpdateStatus status : 8 = usUnmodified;
         quint8 flags = 0;
         int changes = 0;          // change-log entries of this record
         int viewPos = -1;         // position in the view, -1 hidden
     };
+    static_assert(sizeof(RecordMeta) == 12, "a record's bookkeeping stays small");
     int DataFieldCount() const { return m_columns; }
     qsizetype StoreSize() const { return qsizetype(m_meta.size()); }
     const RecordMeta& Meta(TRecordId id) const { return m_meta[qsizetype(id)]; }

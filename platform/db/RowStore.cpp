@@ -8,6 +8,29 @@ namespace {
 
 constexpr qsizetype FirstRows = 8;
 
+// Whether a value holds memory of its own: an array, or a text whose characters are not kept
+// in the value itself.
+bool ownsMemory(const Variant& v) noexcept
+{
+    const VarType type = v.Type();
+    if (type == VarType::Array)
+        return true;
+    if (type != VarType::String)
+        return false;
+    const auto at = reinterpret_cast<quintptr>(v.AsStringView().data());
+    return at < reinterpret_cast<quintptr>(&v) || at >= reinterpret_cast<quintptr>(&v + 1);
+}
+
+// Ends the values of a run of cells. Only a value that owns memory runs its destructor: the
+// others are given up as they are, without writing to their cells (a large store's rows are
+// mostly numbers and short texts, and are not brought back into the cache to be marked).
+void endValues(Variant* values, qsizetype count) noexcept
+{
+    for (Variant* v = values; v != values + count; ++v)
+        if (ownsMemory(*v))
+            std::destroy_at(v);
+}
+
 } // namespace
 
 void TRowStore::freeBlock(Variant* block) noexcept
@@ -101,7 +124,7 @@ void TRowStore::Truncate(qsizetype rows)
     // Block by block: the rows of a block lie one after the other.
     for (qsizetype from = std::max<qsizetype>(0, rows); from < m_rows;) {
         const qsizetype end = std::min((from | m_mask) + 1, m_rows);   // the end of from's block
-        std::destroy_n(Row(from), (end - from) * m_columns);
+        endValues(Row(from), (end - from) * m_columns);
         from = end;
     }
     m_rows = std::clamp<qsizetype>(rows, 0, m_rows);
@@ -119,7 +142,7 @@ void TRowStore::grow()
         const qsizetype rows = std::min(m_capacity * 2, blockRows);
         Variant* block = newBlock(rows * m_columns);
         std::uninitialized_move_n(m_first, m_rows * m_columns, block);
-        std::destroy_n(m_first, m_rows * m_columns);
+        endValues(m_first, m_rows * m_columns);
         freeBlock(std::exchange(m_first, block));
         m_capacity = rows;
         return;
@@ -187,13 +210,8 @@ qint64 TRowStore::MemoryBytes() const
     qint64 bytes = qint64(m_capacity) * m_columns * qint64(sizeof(Variant)) + qint64(m_blocks.capacity() * sizeof(Variant*));
     for (qsizetype r = 0; r < m_rows; ++r)
         for (const Variant* v = Row(r); v != Row(r) + m_columns; ++v) {
-            if (v->Type() != VarType::String)
-                continue;
             // A short text's characters are kept in the value itself; a longer one's on the heap.
-            const QStringView text = v->AsStringView();
-            const auto at = reinterpret_cast<quintptr>(text.data());
-            const bool inside = at >= reinterpret_cast<quintptr>(v) && at < reinterpret_cast<quintptr>(v + 1);
-            if (!inside && !text.isEmpty())
+            if (v->Type() == VarType::String && ownsMemory(*v) && !v->AsStringView().isEmpty())
                 bytes += qint64(v->AsStringRaw().capacity()) * 2 + 24;   // character data and its header
         }
     return bytes;

@@ -19,6 +19,17 @@ bool isPlainName(const char* s)
     return true;
 }
 
+// x rounded half away from zero, as llround rounds, without the library call for the values a
+// money column holds (whole part and fraction are exact below 2^53).
+qint64 roundedHalfAway(double x)
+{
+    if (!(std::fabs(x) < 9007199254740992.0))
+        return std::llround(x);
+    const qint64 whole = qint64(x);
+    const double fraction = x - double(whole);
+    return fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole;
+}
+
 Variant textOf(sqlite3_value* v)
 {
     const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
@@ -51,14 +62,14 @@ void ColumnReader::Init(sqlite3_stmt* st)
 {
     const int n = sqlite3_column_count(st);
     m_cols.clear();
-    m_declared.fill(false, n);
+    m_kinds.assign(size_t(n), Undeclared);
     for (int i = 0; i < n; ++i) {
         DbColumn c;
         const char* name = sqlite3_column_name(st, i);
         // An expression without a name of its own has no column name.
         if (sqlite3_column_origin_name(st, i) || isPlainName(name)) c.name = QString::fromUtf8(name);
-        if (const char* decl = sqlite3_column_decltype(st, i))
-            m_declared[i] = DeclaredType(QString::fromUtf8(decl), c.type, c.size);
+        if (const char* decl = sqlite3_column_decltype(st, i); decl && DeclaredType(QString::fromUtf8(decl), c.type, c.size))
+            m_kinds[size_t(i)] = quint8(c.type);
         m_cols.push_back(c);
     }
 }
@@ -73,12 +84,13 @@ void ColumnReader::read(sqlite3_stmt* st, int i, Put&& put) const
     sqlite3_value* const v = sqlite3_column_value(st, i);
     const int t = sqlite3_value_type(v);
     if (t == SQLITE_NULL) return put(Variant::Null());
-    if (!m_declared[i]) {
+    const quint8 kind = m_kinds[size_t(i)];
+    if (kind == Undeclared) {
         if (t == SQLITE_INTEGER) return put(qint64(sqlite3_value_int64(v)));
         if (t == SQLITE_FLOAT) return put(sqlite3_value_double(v));
         return put(textOf(v));
     }
-    switch (m_cols[i].type) {
+    switch (DbColumnType(kind)) {
     case DbColumnType::String:
     case DbColumnType::FixedChar:
         return put(textOf(v));
@@ -96,7 +108,7 @@ void ColumnReader::read(sqlite3_stmt* st, int i, Put&& put) const
             if (__builtin_mul_overflow(qint64(sqlite3_value_int64(v)), Currency::Scale, &raw))
                 return put(qint64(sqlite3_value_int64(v)));
         } else if (t == SQLITE_FLOAT) {
-            raw = std::llround(sqlite3_value_double(v) * Currency::Scale);
+            raw = roundedHalfAway(sqlite3_value_double(v) * Currency::Scale);
         } else {
             const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
             if (!DecimalTextToScaled(s, sqlite3_value_bytes(v), 4, raw)) return put(textOf(v));
@@ -138,7 +150,7 @@ void ColumnReader::Read(sqlite3_stmt* st, DbResult& into) const
 void ColumnReader::Finish(DbResult& r, qsizetype from) const
 {
     for (int i = 0; i < r.columns.size(); ++i) {
-        if (m_declared[i]) continue;
+        if (m_kinds[size_t(i)] != Undeclared) continue;
         bool anyInt = false, anyReal = false, anyText = false;
         r.ForColumn(i, from, [&](const Variant& v) {
             switch (v.Type()) {

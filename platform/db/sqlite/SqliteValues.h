@@ -3,6 +3,7 @@
 // hand them over: declared column types give the field types; expression columns take the
 // type of the values they yield.
 #include "platform/db/Engine.h"
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -25,7 +26,10 @@ private:
     template <class Put>
     void read(sqlite3_stmt* st, int i, Put&& put) const;
     QList<DbColumn> m_cols;
-    QVector<bool> m_declared;
+    // How each column's values are read: its declared type, or Undeclared (an expression's
+    // values keep the type each has). One byte a column, read for every value.
+    static constexpr quint8 Undeclared = 0xff;
+    std::vector<quint8> m_kinds;
 };
 
 // Exact decimal text to a scaled integer (value * 10^scale, rounded half away from zero).

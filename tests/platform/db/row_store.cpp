@@ -151,3 +151,41 @@ TEST(RowStore, NewRowsAreMadeInPlaceOrNotAtAll)
     ASSERT_EQ(s.Rows(), rows);
     expectRows(s, 0);
 }
+
+TEST(RowStore, DroppedRowsLetGoOfTheTextsTheyShare)
+{
+    // A text on the heap put in many rows is shared by them; each way of dropping the rows
+    // (dropping them from the end, the store's end, another store taking its place, the first
+    // block moving to a larger one) lets go of every share, among numbers and short texts.
+    const QString shared = QString::fromUtf8("一段放在堆上的较长文字，由许多行共用");
+    const struct {
+        const char* how;
+        void (*drop)(TRowStore&);
+    } cases[] = {
+        {"truncated", [](TRowStore& s) { s.Truncate(0); }},
+        {"destroyed", [](TRowStore& s) { TRowStore gone(std::move(s)); }},
+        {"replaced", [](TRowStore& s) { s = TRowStore(s.Columns()); }},
+    };
+    ASSERT_TRUE(shared.isDetached());   // a text of its own, counted as it is shared
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        {
+            TRowStore s(3);
+            for (qsizetype r = 0; r < 3 * TRowStore::BlockValues; ++r) {
+                TRowStore::NewRow row(s);
+                row.Put(Variant(r));
+                row.Put(textAt(r % 11));
+                row.Put(Variant(shared));
+                row.Done();
+                if (r == 20)   // the first block has doubled on its way here
+                    EXPECT_FALSE(shared.isDetached());
+            }
+            c.drop(s);
+            EXPECT_TRUE(shared.isDetached());
+            // The cells given up take new rows.
+            addRows(s, 0, 40);
+            expectRows(s, 0);
+        }
+        EXPECT_TRUE(shared.isDetached());
+    }
+}
