@@ -18,6 +18,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 
 namespace dpxtest {
@@ -159,30 +160,39 @@ public:
         return m_sample;
     }
 
-    // Makes database name of prefix a copy of an account set restored from the template (the
-    // same as a restore of the template there, at a fraction of its cost: the restore runs once
-    // a process, into a prefix of its own, and every test's set is copied from it); the error
-    // text, or empty on success.
-    QString copyAccountSet(const QString& prefix, const QString& name)
+    // Makes database name of prefix a copy of an account set restored from backup, by default
+    // the template (the same as a restore of that backup there, at a fraction of its cost: the
+    // restore runs once a process for each backup, into a prefix of its own, and every test's set
+    // is copied from it); the error text, or empty on success.
+    QString copyAccountSet(const QString& prefix, const QString& name, const QString& backup = QString())
     {
-        if (m_restored.isEmpty() && m_restoreError.isEmpty()) {
+        QString file = backup;
+        if (file.isEmpty()) {
             try {
-                const QString tpl = accountSet();
-                const std::unique_ptr<DbEngine> engine = OpenDbEngine(m_restoredDatabases.source(), 30);
-                DbResult r;
-                engine->Execute(QStringLiteral("RESTORE DATABASE acct FROM DISK ='") + tpl + QStringLiteral("' with file=1,replace"), r);
-                m_restored = m_restoredDatabases.prefix() + QStringLiteral("acct");
+                file = accountSet();
             } catch (const std::exception& e) {
-                m_restoreError = QString::fromUtf8(e.what());
+                return QStringLiteral("the account set to copy could not be restored: ") + QString::fromUtf8(e.what());
             }
         }
-        if (!m_restoreError.isEmpty())
-            return QStringLiteral("the account set to copy could not be restored: ") + m_restoreError;
+        std::unique_ptr<Restored>& restored = m_restored[file];
+        if (!restored) {
+            restored = std::make_unique<Restored>();
+            try {
+                const std::unique_ptr<DbEngine> engine = OpenDbEngine(restored->databases.source(), 30);
+                DbResult r;
+                engine->Execute(QStringLiteral("RESTORE DATABASE acct FROM DISK ='") + file + QStringLiteral("' with file=1,replace"), r);
+                restored->name = restored->databases.prefix() + QStringLiteral("acct");
+            } catch (const std::exception& e) {
+                restored->error = QString::fromUtf8(e.what());
+            }
+        }
+        if (!restored->error.isEmpty())
+            return QStringLiteral("the account set to copy could not be restored: ") + restored->error;
         // Nothing is connected to the restored set once its engine is gone; the copy waits for
         // the sessions still closing. The server copies the set's files as they are (file_copy):
         // its default copies them page by page through its log, which costs the server about
         // twice the work for the same database.
-        return serverExec(QStringLiteral("create database \"%1\" template \"%2\" strategy file_copy").arg(prefix + name, m_restored));
+        return serverExec(QStringLiteral("create database \"%1\" template \"%2\" strategy file_copy").arg(prefix + name, restored->name));
     }
 
 private:
@@ -207,9 +217,13 @@ private:
 
     // Kept as long as the process, so never given to another test.
     TestDatabases m_databases{TestDatabases::Fresh};
-    TestDatabases m_restoredDatabases{TestDatabases::Fresh};
-    QString m_restored;
-    QString m_restoreError;
+    // A backup restored once, the source of the copies of it.
+    struct Restored {
+        TestDatabases databases{TestDatabases::Fresh};
+        QString name;
+        QString error;
+    };
+    std::map<QString, std::unique_ptr<Restored>> m_restored;
     // Kept as long as the run: in the run's temporary folder, not in the test's of first use.
     QTemporaryDir m_dir{qEnvironmentVariable("DPX_TEST_RUN_TMP", QDir::tempPath()) + QStringLiteral("/templates-XXXXXX")};
     QString m_template;
