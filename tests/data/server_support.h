@@ -232,6 +232,8 @@ private:
                 const QString error = serverExec(QStringLiteral("create database \"%1\" template \"%2\" strategy file_copy").arg(work, kept));
                 if (!error.isEmpty())
                     return error;
+                // the backup, in the portable format, takes the template's tables
+                installTemplate(ProgramDir());
                 const std::unique_ptr<DbEngine> engine = OpenDbEngine(m_databases.source(), 30);
                 DbResult done;
                 engine->Execute(QStringLiteral("BACKUP DATABASE keep_") + name + QStringLiteral(" TO DISK ='") + archive + QStringLiteral("' with init"), done);
