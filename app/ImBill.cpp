@@ -170,7 +170,9 @@ void Tfrmbasicimbill::CDSdetailrpriceChange()
     const double rate = rmtDM->GetAdmiRate(mid) / 100.0 + 1;
     // A planned-price material is received at its planned price; before it has one, at the price
     // the line gives (its posting makes that the planned price).
-    const std::optional<double> planned = pm == 2 ? rmtDM->plannedprice(mid) : std::nullopt;
+    const std::optional<double> plannedprice = pm == 2 ? rmtDM->plannedprice(mid) : std::nullopt;
+    const bool planned = plannedprice.has_value();
+    const double plannedvalue = plannedprice.value_or(0);
     if (systype == TSystype::overseas) {
         const double f = fld("rprice")->AsFloat() + fld("expense")->AsFloat();
         fld("amount")->SetAsFloat(roundtodigits(qint8(dpricedots), f));
@@ -182,18 +184,18 @@ void Tfrmbasicimbill::CDSdetailrpriceChange()
         const double value =
             curbalance > 0 && defaultbalance > 0 ? fld("amount")->AsFloat() * rate / curbalance * defaultbalance : 0;
         if (planned)
-            fld("sprice")->SetAsFloat(*planned);
+            fld("sprice")->SetAsFloat(plannedvalue);
         else if (hasqty(qty))
             fld("sprice")->SetAsFloat(roundtodigits(qint8(spricedots), value / qty->AsFloat()));
     } else if (Tfrmsystemset::imbilllayout(imbilltype) == 0) {
         if (planned)
-            fld("sprice")->SetAsFloat(roundtodigits(qint8(spricedots), *planned));
+            fld("sprice")->SetAsFloat(roundtodigits(qint8(spricedots), plannedvalue));
     } else {
         fld("amount")->SetAsFloat(roundtodigits(qint8(dpricedots), fld("rprice")->AsFloat() + fld("expense")->AsFloat()));
         if (!hasqty(qty))
             return;
         if (planned)
-            fld("sprice")->SetAsFloat(*planned);
+            fld("sprice")->SetAsFloat(plannedvalue);
         else
             fld("sprice")->SetAsFloat(
                 roundtodigits(qint8(spricedots), fld("amount")->AsFloat() * rate / qty->AsFloat()));

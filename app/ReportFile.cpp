@@ -82,6 +82,12 @@ struct BadTemplate {
     QString reason;
 };
 
+} // namespace
+
+// The reader's own types, named outside the anonymous namespace since the template reader, a
+// friend of the report's classes, holds them.
+namespace reportfile {
+
 class Reader {
 public:
     explicit Reader(const QByteArray& data) : m_data(data) {}
@@ -158,10 +164,13 @@ struct CellRef {
     int cell = -1;
 };
 
-} // namespace
+} // namespace reportfile
 
 // Reads a whole template into fresh lines, then hands them to the control.
 class TReportFileReader {
+    using Reader = reportfile::Reader;
+    using CellRef = reportfile::CellRef;
+
 public:
     TReportFileReader(TReportControl* control, const QByteArray& data) : m_control(control), m_in(data) {}
 

@@ -40,9 +40,11 @@ protected:
         return out;
     }
 
-    // Clicks a tree node as the user does (the tree must be shown).
+    // Clicks a tree node as the user does (the tree must be shown). A node that is not there
+    // (a sample whose setup failed) fails the test instead of clicking.
     static void ClickNode(TTreeView* tree, TTreeNode* node)
     {
+        ASSERT_NE(node, nullptr) << "the node to click is not in the tree";
         node->MakeVisible();
         const QRect r = tree->visualItemRect(node->Item());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());

@@ -18,7 +18,7 @@ protected:
             return;
         const QString backup = dpxtest::sampleFile();
         ASSERT_TRUE(QFileInfo::exists(backup));
-        ASSERT_EQ(run(restoreStatement(QStringLiteral("smp"), backup)), QString());
+        ASSERT_EQ(newAccountSet(QStringLiteral("smp"), backup), QString());
         ASSERT_EQ(run(QStringLiteral("Use smp")), QString());
         dbname = QStringLiteral("smp");
         curpid = dm->GetID(QStringLiteral("pid"));

@@ -42,7 +42,7 @@ protected:
         if (HasFatalFailure())
             return;
         const QStringList with = everything();
-        exec(restoreStatement(QStringLiteral("plain")));
+        ASSERT_EQ(newAccountSet(QStringLiteral("plain")), QString());
         exec(QStringLiteral("Use plain"));
         dm.reset();
         dm = std::make_unique<TrmtDM>();

@@ -81,12 +81,7 @@ protected:
         m_con->Open();
         ASSERT_TRUE(m_con->Connected());
         if (createAccountSet()) {
-            // On the server a copy of the template restored once a process; the restore itself
-            // is tested where a test runs it.
-            if (onServer())
-                ASSERT_EQ(ServerTemplates::instance().copyAccountSet(m_databases.prefix(), QStringLiteral("acct")), QString());
-            else
-                ASSERT_EQ(run(restoreStatement(QStringLiteral("acct"))), QString());
+            ASSERT_EQ(newAccountSet(QStringLiteral("acct")), QString());
             ASSERT_EQ(run(QStringLiteral("Use acct")), QString());
         }
     }
@@ -113,6 +108,16 @@ protected:
                + QStringLiteral(" TO ") + quoted(path(QStringLiteral("Database/") + name + QStringLiteral("_data.mdf")))
                + QStringLiteral(",MOVE ") + quoted(QStringLiteral("materialdB_Log")) + QStringLiteral(" TO ")
                + quoted(path(QStringLiteral("Database/") + name + QStringLiteral("_log.ldf")));
+    }
+
+    // Makes account set name from backup (by default the template): the account-set dialog's
+    // restore on the embedded engine; on the server a copy of the backup restored once a process
+    // (the restore itself is tested where a test runs it). The error text, or empty on success.
+    QString newAccountSet(const QString& name, const QString& backup = QString())
+    {
+        if (onServer())
+            return ServerTemplates::instance().copyAccountSet(m_databases.prefix(), name, backup);
+        return run(backup.isEmpty() ? restoreStatement(name) : restoreStatement(name, backup));
     }
 
     // Runs a statement without a result set (on con, by default the test's connection); the

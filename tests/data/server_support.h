@@ -13,11 +13,16 @@
 #include "platform/rtl/Program.h"
 
 #include <QDir>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <map>
+#include <functional>
 #include <memory>
 
 namespace dpxtest {
@@ -100,7 +105,6 @@ inline void writeSettings(const QString& programdir, const QString& server, cons
     ini.WriteString(QStringLiteral("Login"), QStringLiteral("ConnectTimeOut"), timeout);
 }
 
-// The account-set template on the test server, made on first use and kept for the process.
 // A copy of the build's account-set template in programDir/dpxdata, where restores take their schema from.
 inline void installTemplate(const QString& programDir)
 {
@@ -110,6 +114,11 @@ inline void installTemplate(const QString& programDir)
         QFile::copy(QStringLiteral(DPX_BIN_DIR "/dpxdata/materialdb"), target);
 }
 
+// The account-set template and the sample on the test server, as engine backups in the run's
+// folder. Making them costs the server seconds of work, so the test processes of a server make
+// each once: the first one restores the backup it made into a set the server keeps under a name
+// no account-set list shows (one for each version of what made it), and the others back up a
+// copy of that set. The tests' account sets are copies of such restored sets.
 class ServerTemplates {
 public:
     static ServerTemplates& instance()
@@ -122,16 +131,10 @@ public:
     // not be made.
     QString accountSet()
     {
-        if (m_template.isEmpty() && m_error.isEmpty()) {
-            try {
-                m_template = build();
-            } catch (const std::exception& e) {
-                m_error = QString::fromUtf8(e.what());
-            }
-        }
-        if (!m_error.isEmpty())
-            throw Exception(QStringLiteral("the account-set template on the server could not be made: ") + m_error);
-        return m_template;
+        return m_template.file(QStringLiteral("materialdb"), templateVersion(), [this](const QString& archive) {
+            build(archive);
+            return QString();
+        });
     }
 
     // The engine backup of the sample account set, made on the server by the build's own tool
@@ -139,8 +142,7 @@ public:
     QString sample()
     {
         const QString tpl = accountSet();
-        if (m_sample.isEmpty() && m_sampleError.isEmpty()) {
-            const QString archive = m_dir.filePath(QStringLiteral("materialdbsample"));
+        return m_sample.file(QStringLiteral("materialdbsample"), sampleVersion(), [this, tpl](const QString& archive) {
             QProcess tool;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
@@ -150,48 +152,126 @@ public:
             const bool finished = tool.waitForFinished(300000);
             const QString out = QString::fromLocal8Bit(tool.readAll());
             if (finished && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0)
-                m_sample = archive;
-            else
-                m_sampleError = out.isEmpty() ? tool.errorString() : out;
-        }
-        if (!m_sampleError.isEmpty())
-            throw Exception(QStringLiteral("the sample account set on the server could not be made: ") + m_sampleError);
-        return m_sample;
+                return QString();
+            return out.isEmpty() ? tool.errorString() : out;
+        });
     }
 
-    // Makes database name of prefix a copy of an account set restored from the template (the
-    // same as a restore of the template there, at a fraction of its cost: the restore runs once
-    // a process, into a prefix of its own, and every test's set is copied from it); the error
-    // text, or empty on success.
-    QString copyAccountSet(const QString& prefix, const QString& name)
+    // Makes database name of prefix a copy of an account set restored from backup, by default
+    // the template (the same as a restore of that backup there, at a fraction of its cost);
+    // the error text, or empty on success. Backups other than the template and the sample are
+    // restored once a process, into a prefix of its own.
+    QString copyAccountSet(const QString& prefix, const QString& name, const QString& backup = QString())
     {
-        if (m_restored.isEmpty() && m_restoreError.isEmpty()) {
-            try {
-                const QString tpl = accountSet();
-                const std::unique_ptr<DbEngine> engine = OpenDbEngine(m_restoredDatabases.source(), 30);
-                DbResult r;
-                engine->Execute(QStringLiteral("RESTORE DATABASE acct FROM DISK ='") + tpl + QStringLiteral("' with file=1,replace"), r);
-                m_restored = m_restoredDatabases.prefix() + QStringLiteral("acct");
-            } catch (const std::exception& e) {
-                m_restoreError = QString::fromUtf8(e.what());
-            }
+        QString source;
+        try {
+            const QString file = backup.isEmpty() ? accountSet() : backup;
+            if (file == m_template.archive())
+                source = m_template.kept();
+            else if (file == m_sample.archive())
+                source = m_sample.kept();
+            else
+                source = restored(file);
+        } catch (const std::exception& e) {
+            return QStringLiteral("the account set to copy could not be restored: ") + QString::fromUtf8(e.what());
         }
-        if (!m_restoreError.isEmpty())
-            return QStringLiteral("the account set to copy could not be restored: ") + m_restoreError;
-        // Nothing is connected to the restored set once its engine is gone; the copy waits for
-        // the sessions still closing. The server copies the set's files as they are (file_copy):
-        // its default copies them page by page through its log, which costs the server about
-        // twice the work for the same database.
-        return serverExec(QStringLiteral("create database \"%1\" template \"%2\" strategy file_copy").arg(prefix + name, m_restored));
+        // Nothing is connected to the restored set once its engine is gone. The server copies
+        // the set's files as they are (file_copy): its default copies them page by page through
+        // its log, which costs the server about twice the work for the same database.
+        return serverExec(QStringLiteral("create database \"%1\" template \"%2\" strategy file_copy").arg(prefix + name, source));
     }
 
 private:
     ServerTemplates() = default;
 
-    QString build()
+    // A backup the test processes of the server share, by the set the server keeps of it.
+    class Shared {
+    public:
+        Shared(const char* what, const TestDatabases& databases) : m_what(QString::fromLatin1(what)), m_databases(databases) {}
+
+        // The backup in the run's folder (its file name given), from the set the server keeps
+        // (the backup made with make first where it is not there yet); raises when it could not
+        // be made. make writes the backup into the file it is given and answers why it could
+        // not, or an empty text.
+        QString file(const QString& name, const QString& version, const std::function<QString(const QString&)>& make)
+        {
+            if (m_archive.isEmpty() && m_error.isEmpty()) {
+                const std::lock_guard<std::recursive_mutex> hold(pgtest::MaintenanceLock());
+                PGconn* c = pgtest::MaintenanceSession();
+                if (!c) {
+                    m_error = QStringLiteral("the test server does not answer");
+                } else {
+                    // Test processes that start together make it once: the others wait for the first.
+                    PQclear(PQexec(c, "select pg_advisory_lock(7420119)"));
+                    try {
+                        m_error = share(c, name, QStringLiteral("dpxtest~%1~%2").arg(name, version), make);
+                    } catch (const std::exception& e) {
+                        m_error = QString::fromUtf8(e.what());
+                    }
+                    PQclear(PQexec(c, "select pg_advisory_unlock(7420119)"));
+                }
+            }
+            if (!m_error.isEmpty())
+                throw Exception(QStringLiteral("the %1 on the server could not be made: ").arg(m_what) + m_error);
+            return m_archive;
+        }
+        QString archive() const { return m_archive; }
+        QString kept() const { return m_kept; }
+
+    private:
+        QString share(PGconn* c, const QString& name, const QString& kept, const std::function<QString(const QString&)>& make)
+        {
+            if (!m_dir.isValid())
+                return QStringLiteral("no temporary folder");
+            const QString archive = m_dir.filePath(name);
+            const QString work = m_databases.prefix() + QStringLiteral("keep_") + name;
+            PGresult* r = PQexec(c, QStringLiteral("select 1 from pg_database where datname = '%1'").arg(kept).toUtf8().constData());
+            const bool there = PQntuples(r) == 1;
+            PQclear(r);
+            if (there) {
+                const QString error = serverExec(QStringLiteral("create database \"%1\" template \"%2\" strategy file_copy").arg(work, kept));
+                if (!error.isEmpty())
+                    return error;
+                // the backup, in the portable format, takes the template's tables
+                installTemplate(ProgramDir());
+                const std::unique_ptr<DbEngine> engine = OpenDbEngine(m_databases.source(), 30);
+                DbResult done;
+                engine->Execute(QStringLiteral("BACKUP DATABASE keep_") + name + QStringLiteral(" TO DISK ='") + archive + QStringLiteral("' with init"), done);
+            } else {
+                const QString error = make(archive);
+                if (!error.isEmpty())
+                    return error;
+                {
+                    const std::unique_ptr<DbEngine> engine = OpenDbEngine(m_databases.source(), 30);
+                    DbResult done;
+                    engine->Execute(QStringLiteral("RESTORE DATABASE keep_") + name + QStringLiteral(" FROM DISK ='") + archive + QStringLiteral("' with file=1,replace"), done);
+                }
+                // Kept once the restore's sessions have left it (the server ends them a moment
+                // after the client does).
+                PQclear(PQexec(c, QStringLiteral("select pg_terminate_backend(pid, 10000) from pg_stat_activity where datname = '%1'")
+                                      .arg(work).toUtf8().constData()));
+                const QString renamed = serverExec(QStringLiteral("alter database \"%1\" rename to \"%2\"").arg(work, kept));
+                if (!renamed.isEmpty())
+                    return renamed;
+            }
+            m_archive = archive;
+            m_kept = kept;
+            return QString();
+        }
+
+        QString m_what;
+        // where the set is restored and backed up
+        const TestDatabases& m_databases;
+        // Kept as long as the run: in the run's temporary folder, not in the test's of first use.
+        QTemporaryDir m_dir{qEnvironmentVariable("DPX_TEST_RUN_TMP", QDir::tempPath()) + QStringLiteral("/templates-XXXXXX")};
+        QString m_archive;
+        QString m_kept;
+        QString m_error;
+    };
+
+    // The backup of a set made from the schema script, in archive; raises when it could not be made.
+    void build(const QString& archive)
     {
-        if (!m_dir.isValid())
-            throw Exception(QStringLiteral("no temporary folder"));
         const std::unique_ptr<DbEngine> engine = OpenDbEngine(m_databases.source(), 30);
         DbResult r;
         engine->Execute(QStringLiteral("CREATE DATABASE materialdb"), r);
@@ -200,22 +280,62 @@ private:
         engine->UseDatabase(QStringLiteral("master"));
         // the backup, in the portable format, takes the template's tables
         installTemplate(ProgramDir());
-        const QString archive = m_dir.filePath(QStringLiteral("materialdb"));
         engine->Execute(QStringLiteral("BACKUP DATABASE materialdb TO DISK ='") + archive + QStringLiteral("' with init"), r);
-        return archive;
+    }
+
+    // The name of a set restored once a process from backup file; raises when it could not be.
+    QString restored(const QString& file)
+    {
+        std::unique_ptr<Restored>& r = m_restored[file];
+        if (!r) {
+            r = std::make_unique<Restored>();
+            try {
+                const std::unique_ptr<DbEngine> engine = OpenDbEngine(r->databases.source(), 30);
+                DbResult done;
+                engine->Execute(QStringLiteral("RESTORE DATABASE acct FROM DISK ='") + file + QStringLiteral("' with file=1,replace"), done);
+                r->name = r->databases.prefix() + QStringLiteral("acct");
+            } catch (const std::exception& e) {
+                r->error = QString::fromUtf8(e.what());
+            }
+        }
+        if (!r->error.isEmpty())
+            throw Exception(r->error);
+        return r->name;
+    }
+
+    // What the template made from the schema script depends on: the script and the server
+    // engine's database setup.
+    static QString templateVersion()
+    {
+        QCryptographicHash hash(QCryptographicHash::Md5);
+        QFile script(QStringLiteral(DPX_SCHEMA_DIR "/materialdb.sql"));
+        if (script.open(QIODevice::ReadOnly))
+            hash.addData(script.readAll());
+        hash.addData(pgdb::DatabaseSetup().join(u'\n').toUtf8());
+        return QString::fromLatin1(hash.result().toHex().left(16));
+    }
+    // ... and the sample besides on the tool that makes it.
+    static QString sampleVersion()
+    {
+        QCryptographicHash hash(QCryptographicHash::Md5);
+        const QFileInfo tool(QStringLiteral(DPX_MKSAMPLE));
+        hash.addData(templateVersion().toUtf8());
+        hash.addData(QString::number(tool.size()).toUtf8());
+        hash.addData(tool.lastModified().toString(Qt::ISODateWithMs).toUtf8());
+        return QString::fromLatin1(hash.result().toHex().left(16));
     }
 
     // Kept as long as the process, so never given to another test.
     TestDatabases m_databases{TestDatabases::Fresh};
-    TestDatabases m_restoredDatabases{TestDatabases::Fresh};
-    QString m_restored;
-    QString m_restoreError;
-    // Kept as long as the run: in the run's temporary folder, not in the test's of first use.
-    QTemporaryDir m_dir{qEnvironmentVariable("DPX_TEST_RUN_TMP", QDir::tempPath()) + QStringLiteral("/templates-XXXXXX")};
-    QString m_template;
-    QString m_error;
-    QString m_sample;
-    QString m_sampleError;
+    Shared m_template{"account-set template", m_databases};
+    Shared m_sample{"sample account set", m_databases};
+    // Another backup restored once, the source of the copies of it.
+    struct Restored {
+        TestDatabases databases{TestDatabases::Fresh};
+        QString name;
+        QString error;
+    };
+    std::map<QString, std::unique_ptr<Restored>> m_restored;
 };
 
 // The account-set template: the build's, or the one made on the test server.

@@ -267,7 +267,7 @@ TEST_F(CrossTabTest, OfAGeneratedTreeEqualsItsStatementsOneByOne)
 
 TEST_F(CrossTabTest, OfTheSampleEqualsItsStatementsOneByOne)
 {
-    ASSERT_EQ(run(restoreStatement(QStringLiteral("smp"), dpxtest::sampleFile())), QString());
+    ASSERT_EQ(newAccountSet(QStringLiteral("smp"), dpxtest::sampleFile()), QString());
     ASSERT_EQ(run(QStringLiteral("Use smp")), QString());
     dbname = QStringLiteral("smp");
     curpid = dm->GetID(QStringLiteral("pid"));

@@ -341,7 +341,7 @@ TEST_F(MaterialReportTest, CodesLongerThanEighteenDigitsEqualTheirStatementsOneB
 
 TEST_F(MaterialReportTest, OfTheSampleEqualsItsStatementsOneByOne)
 {
-    ASSERT_EQ(run(restoreStatement(QStringLiteral("smp"), dpxtest::sampleFile())), QString());
+    ASSERT_EQ(newAccountSet(QStringLiteral("smp"), dpxtest::sampleFile()), QString());
     ASSERT_EQ(run(QStringLiteral("Use smp")), QString());
     dbname = QStringLiteral("smp");
     curpid = dm->GetID(QStringLiteral("pid"));

@@ -137,7 +137,8 @@ QVector<Variant> PgEngine::boundWriteValues(const QByteArray& targets, const QVe
             const bool zero = v.Type() == VarType::Double     ? v.AsDoubleRaw() == 0
                               : v.Type() == VarType::Currency ? v.AsCurrencyRaw().Raw() == 0
                                                               : v.AsIntRaw() == 0;
-            blanks[i] = Variant(qint64(!zero));
+            static const Variant kFalse(qint64(0)), kTrue(qint64(1));
+            blanks[i] = zero ? kFalse : kTrue;
         }
     }
     // and a double with decimals is cut toward zero in an integer column
