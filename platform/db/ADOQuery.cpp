@@ -92,6 +92,7 @@ TFieldType TADOQuery::FieldTypeOf(DbColumnType t)
     case DbColumnType::String: return ftString;
     case DbColumnType::FixedChar: return ftFixedChar;
     case DbColumnType::Integer: return ftInteger;
+    case DbColumnType::LargeInt: return ftLargeint;
     case DbColumnType::SmallInt: return ftSmallint;
     case DbColumnType::Boolean: return ftBoolean;
     case DbColumnType::Bcd: return ftBCD;

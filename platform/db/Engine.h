@@ -43,6 +43,7 @@ enum class DbColumnType {
     String,      // varchar, nvarchar, text columns and text expressions
     FixedChar,   // nchar / char: fixed width, trailing blanks kept
     Integer,     // int and integer expressions
+    LargeInt,    // bigint, and integer expressions with a value past int's range
     SmallInt,    // smallint
     Boolean,     // bit
     Bcd,         // numeric(18,4): exact, 4 decimals (values arrive as Currency)

@@ -23,6 +23,8 @@ bool converted(TFieldType type, const Variant& v)
         const qint64 n = v.AsIntRaw();
         return n >= -2147483648LL && n <= 2147483647LL;
     }
+    case ftLargeint:
+        return v.Type() == VarType::Integer;
     case ftBCD:
         return v.Type() == VarType::Currency;
     default:

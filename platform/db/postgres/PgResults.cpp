@@ -99,6 +99,7 @@ Variant cellValue(DbColumnType type, const char* text)
     switch (type) {
     case DbColumnType::Boolean: return Variant(qstrcmp(text, "f") != 0 && qstrcmp(text, "0") != 0);   // bit: a smallint
     case DbColumnType::SmallInt:
+    case DbColumnType::LargeInt:
     case DbColumnType::Integer: return Variant(plainInteger(text, n) ? n : QByteArray(text).toLongLong());
     case DbColumnType::Float: return pastDouble(text, exact) ? exact : Variant(QByteArray(text).toDouble());
     case DbColumnType::Bcd:
@@ -144,6 +145,15 @@ void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult&
                 for (int f = 0; f < nf; ++f) row[f] = value(i, f);
                 result.rows << row;
             }
+        }
+        // A computed bigint (the server's COUNT is one, T-SQL's an int) is an int unless a value
+        // is past int's range.
+        for (int f = 0; f < nf; ++f) {
+            if (PQftype(r, f) != kInt8 || result.columns[f].type != DbColumnType::Integer) continue;
+            result.ForColumn(f, 0, [&](const Variant& v) {
+                if (v.Type() == VarType::Integer && (v.AsIntRaw() < INT32_MIN || v.AsIntRaw() > INT32_MAX))
+                    result.columns[f].type = DbColumnType::LargeInt;
+            });
         }
     } else if (PQresultStatus(r) == PGRES_COMMAND_OK) {
         const char* n = PQcmdTuples(r);
@@ -214,6 +224,7 @@ void PgEngine::nameColumn(pg_conn* c, const pg_result* r, int f, const QString& 
     const int column = PQftablecol(r, f);
     if (table >= 16384 && column > 0) {   // the program's own tables and views, not the catalogue
         const ColumnDecl d = declOf(c, table, column);
+        if (PQftype(r, f) == kInt8) col.type = DbColumnType::LargeInt;   // a bigint column
         if (col.type == DbColumnType::String && col.size == 0) col.size = d.size;
         if (col.type == DbColumnType::SmallInt && d.bit) col.type = DbColumnType::Boolean;
         if (!d.spelling.isEmpty() && d.spelling.compare(col.name, Qt::CaseInsensitive) == 0) {

@@ -281,13 +281,22 @@ struct Val {
     qint64 i = 0;
     double d = 0;
     QByteArray s;   // a text or a blob
+    bool bigint = false;   // an integer of T-SQL's bigint (kBigintSubtype): no int overflow
 };
+
+// The subtype of an integer that a CAST to bigint gives, and the operators keep while one of
+// their operands has it: T-SQL computes with such a value as a bigint, whose range is 64 bits.
+// A subtype goes with a value from one function to the next, not into a stored column.
+constexpr unsigned kBigintSubtype = 'B';
 
 Val valOf(sqlite3_value* v)
 {
     Val x;
     x.type = sqlite3_value_type(v);
-    if (x.type == SQLITE_INTEGER) x.i = sqlite3_value_int64(v);
+    if (x.type == SQLITE_INTEGER) {
+        x.i = sqlite3_value_int64(v);
+        x.bigint = sqlite3_value_subtype(v) == kBigintSubtype;
+    }
     else if (x.type == SQLITE_FLOAT) x.d = sqlite3_value_double(v);
     else if (x.type != SQLITE_NULL) {
         const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
@@ -755,7 +764,8 @@ bool arithmetic(const Val& a, const Val& b, char op, bool decimal, Val& r, QStri
             error = tsql::OverflowError();
             return false;
         }
-        if (fitsInt(p) && fitsInt(q) && !fitsInt(n)) {
+        r.bigint = a.bigint || b.bigint;
+        if (fitsInt(p) && fitsInt(q) && !fitsInt(n) && !r.bigint) {
             error = tsql::IntOverflowError();
             return false;
         }
@@ -797,7 +807,10 @@ void resultVal(sqlite3_context* ctx, const Val& v)
 {
     switch (v.type) {
     case SQLITE_NULL: sqlite3_result_null(ctx); return;
-    case SQLITE_INTEGER: sqlite3_result_int64(ctx, v.i); return;
+    case SQLITE_INTEGER:
+        sqlite3_result_int64(ctx, v.i);
+        if (v.bigint) sqlite3_result_subtype(ctx, kBigintSubtype);
+        return;
     case SQLITE_FLOAT: sqlite3_result_double(ctx, v.d); return;
     case SQLITE_BLOB: sqlite3_result_blob(ctx, v.s.constData(), int(v.s.size()), SQLITE_TRANSIENT); return;
     default: sqlite3_result_text(ctx, v.s.constData(), int(v.s.size()), SQLITE_TRANSIENT); return;
@@ -818,6 +831,8 @@ void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, char op, bool decima
 //   dpx_steps(ops, v1, ..., vn): the steps as a blob: the mark, n, ops, then each value (its
 //   type, then 8 bytes of an integer or a double, or 4 bytes of length and a text's bytes).
 const char kStepsMark[] = "dpx_steps";
+// The type of a step's value that is a bigint's integer (Val::bigint).
+constexpr char kBigintStep = 'B';
 
 void fnSteps(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
@@ -830,7 +845,7 @@ void fnSteps(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     b += ops.s;
     for (int k = 1; k < argc; ++k) {
         const Val v = valOf(argv[k]);
-        b += char(v.type);
+        b += char(v.bigint ? kBigintStep : v.type);
         if (v.type == SQLITE_INTEGER) b.append(reinterpret_cast<const char*>(&v.i), sizeof v.i);
         else if (v.type == SQLITE_FLOAT) b.append(reinterpret_cast<const char*>(&v.d), sizeof v.d);
         else if (v.type != SQLITE_NULL) {
@@ -863,6 +878,10 @@ void fnMatch(sqlite3_context* ctx, int, sqlite3_value** argv)
         if (p >= end) { fail(ctx, QStringLiteral("dpx_steps: short")); return; }
         Val v;
         v.type = *p++;
+        if (v.type == kBigintStep) {
+            v.type = SQLITE_INTEGER;
+            v.bigint = true;
+        }
         if (v.type == SQLITE_INTEGER) { std::memcpy(&v.i, p, sizeof v.i); p += sizeof v.i; }
         else if (v.type == SQLITE_FLOAT) { std::memcpy(&v.d, p, sizeof v.d); p += sizeof v.d; }
         else if (v.type != SQLITE_NULL) {
@@ -1140,6 +1159,7 @@ void convertTo(sqlite3_context* ctx, sqlite3_value* v, const QString& type, bool
         const qint64 high = base == u"tinyint" ? 255 : base == u"smallint" ? 32767 : base == u"bigint" ? INT64_MAX : 2147483647LL;
         if (n < low || n > high) { fail(ctx, base == u"int" || base == u"integer" ? tsql::IntOverflowError() : tsql::OverflowError()); return; }
         sqlite3_result_int64(ctx, n);
+        if (base == u"bigint") sqlite3_result_subtype(ctx, kBigintSubtype);
         return;
     }
     if (base == u"numeric" || base == u"decimal" || base == u"money" || base == u"smallmoney") {
@@ -1557,26 +1577,26 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "dateadd", 3, f, nullptr, fnDateAdd, nullptr, nullptr);
     sqlite3_create_function(db, "getdate", 0, SQLITE_UTF8, nullptr, fnGetDate, nullptr, nullptr);
     sqlite3_create_function(db, "object_id", 1, f, nullptr, fnObjectId, nullptr, nullptr);
-    sqlite3_create_function(db, "dpx_add", 2, f, nullptr, fnAdd, nullptr, nullptr);
-    sqlite3_create_function(db, "dpx_sub", 2, f, nullptr, fnSub, nullptr, nullptr);
-    sqlite3_create_function(db, "dpx_mul", 2, f, nullptr, fnMul, nullptr, nullptr);
-    sqlite3_create_function(db, "dpx_div", 2, f, nullptr, fnDiv, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_add", 2, f | SQLITE_SUBTYPE, nullptr, fnAdd, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_sub", 2, f | SQLITE_SUBTYPE, nullptr, fnSub, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_mul", 2, f | SQLITE_SUBTYPE, nullptr, fnMul, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_div", 2, f | SQLITE_SUBTYPE, nullptr, fnDiv, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_div", 3, f, nullptr, fnDivTyped, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_decdiv", 3, f, nullptr, fnDecDiv, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_coldiv", 4, f, nullptr, fnColDiv, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_likeval", 2, f, nullptr, fnLikeValue, nullptr, nullptr);
-    sqlite3_create_function(db, "dpx_mod", 2, f, nullptr, fnMod, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_mod", 2, f | SQLITE_SUBTYPE, nullptr, fnMod, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_cast", 2, f, nullptr, fnCast, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_isnull", 3, f, nullptr, fnIsNull, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_dec", 1, f, nullptr, fnDec, nullptr, nullptr);
-    sqlite3_create_function(db, "dpx_steps", -1, f, nullptr, fnSteps, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_steps", -1, f | SQLITE_SUBTYPE, nullptr, fnSteps, nullptr, nullptr);
     RegisterCaseFunctions(db);
     RegisterIntValues(db);
     RegisterKeptTypes(db);
     sqlite3_create_function(db, "dpx_recursion", 2, f, nullptr, fnRecursion, nullptr, nullptr);
     sqlite3_create_function(db, "round", 1, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "round", 2, f, nullptr, fnRound, nullptr, nullptr);
-    sqlite3_create_function(db, "match", 2, f, nullptr, fnMatch, nullptr, nullptr);
+    sqlite3_create_function(db, "match", 2, f | SQLITE_SUBTYPE, nullptr, fnMatch, nullptr, nullptr);
     RegisterLike(db);
     // The sums as aggregates and as window functions (sum(x) over (partition by k)): the value
     // of a frame is the sum so far, and a value leaves it as it came.

@@ -36,7 +36,8 @@ bool DeclaredType(const QString& declText, DbColumnType& type, int& size)
     if (p >= 0) size = decl.mid(p + 1).section(u',', 0, 0).remove(u')').trimmed().toInt();
     if (base == u"varchar" || base == u"nvarchar" || base == u"text" || base == u"ntext") type = DbColumnType::String;
     else if (base == u"char" || base == u"nchar") type = DbColumnType::FixedChar;
-    else if (base == u"int" || base == u"integer" || base == u"bigint") type = DbColumnType::Integer;
+    else if (base == u"int" || base == u"integer") type = DbColumnType::Integer;
+    else if (base == u"bigint") type = DbColumnType::LargeInt;
     else if (base == u"smallint" || base == u"tinyint") type = DbColumnType::SmallInt;
     else if (base == u"bit") type = DbColumnType::Boolean;
     else if (base == u"numeric" || base == u"decimal" || base == u"money" || base == u"smallmoney") type = DbColumnType::Bcd;
@@ -83,6 +84,7 @@ void ColumnReader::read(sqlite3_stmt* st, int i, Put&& put) const
     case DbColumnType::FixedChar:
         return put(textOf(v));
     case DbColumnType::Integer:
+    case DbColumnType::LargeInt:
     case DbColumnType::SmallInt:
         return put(qint64(sqlite3_value_int64(v)));
     case DbColumnType::Boolean:
@@ -139,10 +141,13 @@ void ColumnReader::Finish(DbResult& r, qsizetype from) const
 {
     for (int i = 0; i < r.columns.size(); ++i) {
         if (m_declared[i]) continue;
-        bool anyInt = false, anyReal = false, anyText = false;
+        bool anyInt = false, anyReal = false, anyText = false, wide = false;
         r.ForColumn(i, from, [&](const Variant& v) {
             switch (v.Type()) {
-            case VarType::Integer: anyInt = true; break;
+            case VarType::Integer:
+                anyInt = true;
+                wide = wide || v.AsIntRaw() < INT32_MIN || v.AsIntRaw() > INT32_MAX;
+                break;
             case VarType::Double: anyReal = true; break;
             case VarType::String: anyText = true; break;
             default: break;
@@ -161,7 +166,8 @@ void ColumnReader::Finish(DbResult& r, qsizetype from) const
                 if (v.Type() == VarType::Integer) v = Variant(double(v.AsIntRaw()));
             });
         } else {
-            r.columns[i].type = DbColumnType::Integer;
+            // an integer expression is an int, or a bigint where a value is past int's range
+            r.columns[i].type = wide ? DbColumnType::LargeInt : DbColumnType::Integer;
         }
     }
 }
