@@ -55,6 +55,7 @@ struct DbColumn {
     QString name;          // as the statement names it; empty for an unnamed expression
     DbColumnType type = DbColumnType::String;
     int size = 0;          // characters for text columns, 0 when unknown
+    int scale = -1;        // the decimals T-SQL shows of a computed decimal (ShownScales); -1 when not known
 };
 
 using DbRow = QVector<Variant>;

@@ -1,6 +1,7 @@
 // The server's results read into the engine's: column types and values, and the names and sizes
 // the program declared for the columns of its tables and views.
 #include "PgEngine.h"
+#include "platform/db/tsql/ShownScales.h"
 #include "platform/db/tsql/Tokenizer.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/Currency.h"
@@ -146,7 +147,22 @@ void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult&
                 result.rows << row;
             }
         }
-        // A computed bigint (the server's COUNT is one, T-SQL's an int) is an int unless a value
+        // A division of decimals the select list shows: the decimals of its value's text, which
+        // the server's quotient has at T-SQL's scale.
+        if (std::any_of(result.columns.begin(), result.columns.end(), [](const DbColumn& c) { return c.type == DbColumnType::Float; })) {
+            const QVector<tsql::ShownScale> scales = tsql::ShownScales(sql);
+            for (int f = 0; f < std::min(nf, int(scales.size())); ++f) {
+                if (scales[f].scale == -1 || PQftype(r, f) != kNumeric) continue;
+                result.columns[f].scale = scales[f].scale;
+                for (int i = 0; i < sent && scales[f].scale == -2; ++i) {
+                    if (PQgetisnull(r, i, f)) continue;
+                    const char* point = std::strchr(PQgetvalue(r, i, f), '.');
+                    result.columns[f].scale = point ? int(std::strlen(point + 1)) : 0;
+                    break;
+                }
+            }
+        }
+                // A computed bigint (the server's COUNT is one, T-SQL's an int) is an int unless a value
         // is past int's range.
         for (int f = 0; f < nf; ++f) {
             if (PQftype(r, f) != kInt8 || result.columns[f].type != DbColumnType::Integer) continue;

@@ -1080,14 +1080,7 @@ void fnColDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     auto* known = static_cast<int*>(sqlite3_get_auxdata(ctx, 3));
     if (!known) {
-        sqlite3* db = sqlite3_context_db_handle(ctx);
-        const QStringList tables = hintTables(valueText(argv[2]));
-        const int scale = tsql::ColumnDivisionScale(valueText(argv[3]), [&](const QString& ref) {
-            const QVector<QByteArray> types = hintTypes(db, tables, ref);
-            if (types.isEmpty() || std::any_of(types.begin(), types.end(), [&](const QByteArray& t) { return t != types[0]; }))
-                return QString();
-            return QString::fromUtf8(types[0]);
-        });
+        const int scale = ColumnDivisionScale(sqlite3_context_db_handle(ctx), valueText(argv[2]), valueText(argv[3]));
         sqlite3_set_auxdata(ctx, 3, new int(scale), [](void* p) { delete static_cast<int*>(p); });
         known = static_cast<int*>(sqlite3_get_auxdata(ctx, 3));
         if (!known) { fail(ctx, QStringLiteral("out of memory")); return; }
@@ -1419,6 +1412,17 @@ QVector<QByteArray> HintColumnTypes(sqlite3* db, const QString& hint)
 }
 
 void ResultConverted(sqlite3_context* ctx, sqlite3_value* v, const QString& type) { convertTo(ctx, v, type, true); }
+
+int ColumnDivisionScale(sqlite3* db, const QString& hint, const QString& typing)
+{
+    const QStringList tables = hintTables(hint);
+    return tsql::ColumnDivisionScale(typing, [&](const QString& ref) {
+        const QVector<QByteArray> types = hintTypes(db, tables, ref);
+        if (types.isEmpty() || std::any_of(types.begin(), types.end(), [&](const QByteArray& t) { return t != types[0]; }))
+            return QString();
+        return QString::fromUtf8(types[0]);
+    });
+}
 
 QString ViewColumnHint(sqlite3* db, const QString& schema, const QString& view, const QString& column)
 {

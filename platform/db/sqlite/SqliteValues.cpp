@@ -1,5 +1,6 @@
 #include "SqliteValues.h"
 #include "SqliteFunctions.h"
+#include "platform/db/tsql/ShownScales.h"
 #include <cmath>
 #include <sqlite3.h>
 
@@ -61,6 +62,13 @@ void ColumnReader::Init(sqlite3_stmt* st)
         if (const char* decl = sqlite3_column_decltype(st, i))
             m_declared[i] = DeclaredType(QString::fromUtf8(decl), c.type, c.size);
         m_cols.push_back(c);
+    }
+    // the decimals of a division of decimals the select list shows, for the fields that show it
+    const char* sql = sqlite3_sql(st);
+    const QVector<tsql::ShownScale> scales = sql ? tsql::ShownScales(QString::fromUtf8(sql)) : QVector<tsql::ShownScale>();
+    for (int i = 0; i < std::min(n, int(scales.size())); ++i) {
+        const tsql::ShownScale& s = scales[i];
+        m_cols[i].scale = s.scale == -2 ? ColumnDivisionScale(sqlite3_db_handle(st), s.hint, s.typing) : s.scale;
     }
 }
 
