@@ -150,7 +150,12 @@ void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult&
         // A division of decimals the select list shows: the decimals of its value's text, which
         // the server's quotient has at T-SQL's scale.
         if (std::any_of(result.columns.begin(), result.columns.end(), [](const DbColumn& c) { return c.type == DbColumnType::Float; })) {
-            const QVector<tsql::ShownScale> scales = tsql::ShownScales(sql);
+            auto known = m_shownScales.constFind(sql);
+            if (known == m_shownScales.constEnd()) {
+                if (m_shownScales.size() >= 512) m_shownScales.clear();
+                known = m_shownScales.insert(sql, tsql::ShownScales(sql));
+            }
+            const QVector<tsql::ShownScale>& scales = *known;
             for (int f = 0; f < std::min(nf, int(scales.size())); ++f) {
                 if (scales[f].scale == -1 || PQftype(r, f) != kNumeric) continue;
                 result.columns[f].scale = scales[f].scale;
