@@ -2,6 +2,7 @@
 #include "SqliteFunctions.h"
 #include "platform/db/tsql/ShownScales.h"
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace sqlitedb {
@@ -65,7 +66,8 @@ void ColumnReader::Init(sqlite3_stmt* st)
     }
     // the decimals of a division of decimals the select list shows, for the fields that show it
     const char* sql = sqlite3_sql(st);
-    const QVector<tsql::ShownScale> scales = sql ? tsql::ShownScales(QString::fromUtf8(sql)) : QVector<tsql::ShownScale>();
+    if (!sql || (!std::strstr(sql, "dpx_decdiv(") && !std::strstr(sql, "dpx_coldiv("))) return;
+    const QVector<tsql::ShownScale> scales = tsql::ShownScales(QString::fromUtf8(sql));
     for (int i = 0; i < std::min(n, int(scales.size())); ++i) {
         const tsql::ShownScale& s = scales[i];
         m_cols[i].scale = s.scale == -2 ? ColumnDivisionScale(sqlite3_db_handle(st), s.hint, s.typing) : s.scale;
