@@ -92,6 +92,7 @@ TFieldType TADOQuery::FieldTypeOf(DbColumnType t)
     case DbColumnType::String: return ftString;
     case DbColumnType::FixedChar: return ftFixedChar;
     case DbColumnType::Integer: return ftInteger;
+    case DbColumnType::LargeInt: return ftLargeint;
     case DbColumnType::SmallInt: return ftSmallint;
     case DbColumnType::Boolean: return ftBoolean;
     case DbColumnType::Bcd: return ftBCD;
@@ -166,6 +167,8 @@ void TADOQuery::defineFields(DbResult& r, qsizetype from, TFieldDefs& defs)
                 });
             }
         }
+        // a computed decimal's field shows the decimals of its T-SQL scale
+        if (c.type == DbColumnType::Float && c.scale > 0) size = c.scale;
         defs.Add(fieldNameOf(columns, i, used), FieldTypeOf(c.type), size);
     }
 }
@@ -244,7 +247,7 @@ const TFieldDefs& TADOQuery::resultFields(DbResult& r, qsizetype from)
     for (qsizetype i = 0; same && i < r.columns.size(); ++i) {
         const DbColumn& a = r.columns.at(i);
         const DbColumn& b = m_contentColumns.at(i);
-        same = a.name == b.name && a.type == b.type && a.size == b.size
+        same = a.name == b.name && a.type == b.type && a.size == b.size && a.scale == b.scale
                && (a.size > 0 || (a.type != DbColumnType::String && a.type != DbColumnType::FixedChar));
     }
     m_sameFields = same;

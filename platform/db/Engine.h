@@ -43,6 +43,7 @@ enum class DbColumnType {
     String,      // varchar, nvarchar, text columns and text expressions
     FixedChar,   // nchar / char: fixed width, trailing blanks kept
     Integer,     // int and integer expressions
+    LargeInt,    // bigint, and integer expressions with a value past int's range
     SmallInt,    // smallint
     Boolean,     // bit
     Bcd,         // numeric(18,4): exact, 4 decimals (values arrive as Currency)
@@ -54,6 +55,7 @@ struct DbColumn {
     QString name;          // as the statement names it; empty for an unnamed expression
     DbColumnType type = DbColumnType::String;
     int size = 0;          // characters for text columns, 0 when unknown
+    int scale = -1;        // the decimals T-SQL shows of a computed decimal (ShownScales); -1 when not known
 };
 
 using DbRow = QVector<Variant>;

@@ -3,6 +3,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include <algorithm>
+#include <cmath>
 
 // ---------------------------------------------------------------- TField
 
@@ -383,6 +384,18 @@ Variant TFloatField::ConvertValue(const Variant& v) const
     if (v.IsEmptyOrNull())
         return v;
     return Variant(v.Type() == VarType::String ? StrToFloat(v.AsStringRaw()) : v.ToDouble());
+}
+
+QString TFloatField::ValueText(const Variant& v, bool display) const
+{
+    const bool formatted = !DisplayFormat().isEmpty() && (display || EditFormat().isEmpty());
+    if (Size() <= 0 || formatted || !EditFormat().isEmpty() || v.Type() != VarType::Double) return TNumericField::ValueText(v, display);
+    // The digits at that scale are the value's where the double is finer than its last decimal
+    // (the quotient cut there reads back as itself); a larger value shows the digits it holds.
+    const double d = v.AsDoubleRaw(), scale = std::min(Size(), 38);
+    if (!std::isfinite(d) || std::nextafter(std::fabs(d), INFINITY) - std::fabs(d) > std::pow(10.0, -scale))
+        return TNumericField::ValueText(v, display);
+    return QString::number(d, 'f', int(scale));
 }
 
 TBCDField::TBCDField(TFieldType type) : TNumericField(type)

@@ -271,6 +271,8 @@ public:
     int Precision() const { return m_precision; }
     void SetPrecision(int v) { m_precision = v; }
     Variant ConvertValue(const Variant& v) const override;
+    // Without a format, a field of Size() > 0 (a computed decimal) shows that many decimals.
+    QString ValueText(const Variant& v, bool display) const override;
 protected:
     QString TypeName() const override { return QStringLiteral("Float"); }
 private:

@@ -15,7 +15,8 @@ public:
     void SetName(const QString& v) { m_name = v; }
     TFieldType DataType() const { return m_type; }
     void SetDataType(TFieldType v) { m_type = v; }
-    // Characters for text types; decimals for BCD (4); 0 = unknown / unlimited.
+    // Characters for text types; decimals for BCD (4) and the decimals a float shows (a computed
+    // decimal's T-SQL scale); 0 = unknown / unlimited.
     int Size() const { return m_size; }
     void SetSize(int v) { m_size = v; }
     int Precision() const { return m_precision; }

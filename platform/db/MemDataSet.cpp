@@ -17,6 +17,7 @@ int keptType(TFieldType type)
     case ftString:
     case ftFixedChar: return int(VarType::String);   // kept whole, whatever its length
     case ftInteger: return int(VarType::Integer);     // within the field's range
+    case ftLargeint: return int(VarType::Integer);
     case ftBCD: return int(VarType::Currency);
     default: return -1;
     }

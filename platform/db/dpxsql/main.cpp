@@ -62,7 +62,8 @@ QString connectionString(const QString& programDir, int& timeout)
 QString cellText(TField* f)
 {
     if (f->IsNull()) return QStringLiteral("NULL");
-    QString s = f->AsString();
+    // a computed decimal as its field shows it: T-SQL's scale, trailing zeros and all
+    QString s = f->DataType() == ftFloat ? f->DisplayText() : f->AsString();
     s.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
     return s;
 }

@@ -11,6 +11,7 @@
 #include "platform/db/EngineMessages.h"
 #include "PgDialect.h"
 #include "PgBoundStatement.h"
+#include "platform/db/tsql/ShownScales.h"
 #include <QHash>
 #include <QSet>
 #include <QVector>
@@ -355,6 +356,9 @@ private:
     QVector<Variant> writtenIntValues(const QString& tsql, const QVector<Variant>& values);
     QSet<QString> m_lengthsChecked;   // server databases addLengthChecks has looked at
     QHash<pg_conn*, QHash<unsigned, QVector<ColumnDecl>>> m_decls;   // per session: table -> columns
+    // The scales of the divisions a statement's select list shows (tsql::ShownScales), by its text:
+    // read once for a statement the program runs again and again.
+    QHash<QString, QVector<tsql::ShownScale>> m_shownScales;
 };
 
 // Opens the server engine on address; a non-empty user (the SQL login) replaces the address's

@@ -237,6 +237,7 @@ OutColumn outColumn(const QString& declared)
     if (!sqlitedb::DeclaredType(declared, type, size)) return c;
     switch (type) {
     case DbColumnType::Integer:
+    case DbColumnType::LargeInt:
     case DbColumnType::SmallInt:
     case DbColumnType::Boolean: c.kind = OutColumn::Integer; break;
     case DbColumnType::Float: c.kind = OutColumn::Float; break;

@@ -1,6 +1,7 @@
 // The server's results read into the engine's: column types and values, and the names and sizes
 // the program declared for the columns of its tables and views.
 #include "PgEngine.h"
+#include "platform/db/tsql/ShownScales.h"
 #include "platform/db/tsql/Tokenizer.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/Currency.h"
@@ -99,6 +100,7 @@ Variant cellValue(DbColumnType type, const char* text)
     switch (type) {
     case DbColumnType::Boolean: return Variant(qstrcmp(text, "f") != 0 && qstrcmp(text, "0") != 0);   // bit: a smallint
     case DbColumnType::SmallInt:
+    case DbColumnType::LargeInt:
     case DbColumnType::Integer: return Variant(plainInteger(text, n) ? n : QByteArray(text).toLongLong());
     case DbColumnType::Float: return pastDouble(text, exact) ? exact : Variant(QByteArray(text).toDouble());
     case DbColumnType::Bcd:
@@ -230,6 +232,35 @@ void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult&
                 result.rows << row;
             }
         }
+        // A division of decimals the select list shows: the decimals of its value's text, which
+        // the server's quotient has at T-SQL's scale.
+        if (std::any_of(result.columns.begin(), result.columns.end(), [](const DbColumn& c) { return c.type == DbColumnType::Float; })) {
+            auto known = m_shownScales.constFind(sql);
+            if (known == m_shownScales.constEnd()) {
+                if (m_shownScales.size() >= 512) m_shownScales.clear();
+                known = m_shownScales.insert(sql, tsql::ShownScales(sql));
+            }
+            const QVector<tsql::ShownScale>& scales = *known;
+            for (int f = 0; f < std::min(nf, int(scales.size())); ++f) {
+                if (scales[f].scale == -1 || PQftype(r, f) != kNumeric) continue;
+                result.columns[f].scale = scales[f].scale;
+                for (int i = 0; i < sent && scales[f].scale == -2; ++i) {
+                    if (PQgetisnull(r, i, f)) continue;
+                    const char* point = std::strchr(PQgetvalue(r, i, f), '.');
+                    result.columns[f].scale = point ? int(std::strlen(point + 1)) : 0;
+                    break;
+                }
+            }
+        }
+                // A computed bigint (the server's COUNT is one, T-SQL's an int) is an int unless a value
+        // is past int's range.
+        for (int f = 0; f < nf; ++f) {
+            if (PQftype(r, f) != kInt8 || result.columns[f].type != DbColumnType::Integer) continue;
+            result.ForColumn(f, 0, [&](const Variant& v) {
+                if (v.Type() == VarType::Integer && (v.AsIntRaw() < INT32_MIN || v.AsIntRaw() > INT32_MAX))
+                    result.columns[f].type = DbColumnType::LargeInt;
+            });
+        }
     } else if (PQresultStatus(r) == PGRES_COMMAND_OK) {
         const char* n = PQcmdTuples(r);
         if (n && *n) result.rowsAffected = QByteArray(n).toLongLong();
@@ -299,6 +330,7 @@ void PgEngine::nameColumn(pg_conn* c, const pg_result* r, int f, const QString& 
     const int column = PQftablecol(r, f);
     if (table >= 16384 && column > 0) {   // the program's own tables and views, not the catalogue
         const ColumnDecl d = declOf(c, table, column);
+        if (PQftype(r, f) == kInt8) col.type = DbColumnType::LargeInt;   // a bigint column
         if (col.type == DbColumnType::String && col.size == 0) col.size = d.size;
         if (col.type == DbColumnType::SmallInt && d.bit) col.type = DbColumnType::Boolean;
         if (!d.spelling.isEmpty() && d.spelling.compare(col.name, Qt::CaseInsensitive) == 0) {

@@ -1,4 +1,5 @@
 #include "SqliteFunctions.h"
+#include "CivilDays.h"
 #include "SqliteLike.h"
 #include <QByteArray>
 #include <QRegularExpression>
@@ -19,92 +20,8 @@ namespace sqlitedb {
 
 namespace {
 
-constexpr qint64 kMsPerDay = 86400000;
 constexpr qint64 kDays1900 = -25567;   // 1900-01-01 in days since 1970-01-01
-constexpr qint64 kDays1899 = -25569;   // 1899-12-30
 constexpr double kLastDay = 2958463;   // 9999-12-31 in days since 1900-01-01
-
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const qint64 era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + qint64(doe) - 719468;
-}
-
-void civilFromDays(qint64 z, int& y, int& m, int& d)
-{
-    z += 719468;
-    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = unsigned(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const qint64 yy = qint64(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = int(doy - (153 * mp + 2) / 5 + 1);
-    m = int(mp < 10 ? mp + 3 : mp - 9);
-    y = int(yy + (m <= 2));
-}
-
-int daysInMonth(int y, int m)
-{
-    static const int dm[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
-    return dm[m - 1];
-}
-
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    qint64 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
-// The canonical text of an instant ("yyyy-mm-dd", " hh:mm:ss" when it has a time of day,
-// ".mmm" when it has milliseconds) into buf; its length.
-constexpr int kCanonicalRoom = 40;
-
-char* putDigits(char* p, int value, int digits)
-{
-    for (int k = digits - 1; k >= 0; --k, value /= 10) p[k] = char('0' + value % 10);
-    return p + digits;
-}
-
-int canonicalDateTime(qint64 msecs, char* buf)
-{
-    const qint64 day = floorDiv(msecs, kMsPerDay);
-    qint64 tod = msecs - day * kMsPerDay;
-    int y, m, d;
-    civilFromDays(day, y, m, d);
-    char* p = buf;
-    if (y >= 0 && y <= 9999) {
-        p = putDigits(p, y, 4);
-    } else {
-        p += std::snprintf(buf, kCanonicalRoom, "%04d", y);
-    }
-    *p++ = '-';
-    p = putDigits(p, m, 2);
-    *p++ = '-';
-    p = putDigits(p, d, 2);
-    if (tod != 0) {
-        const int ms = int(tod % 1000);
-        tod /= 1000;
-        *p++ = ' ';
-        p = putDigits(p, int(tod / 3600), 2);
-        *p++ = ':';
-        p = putDigits(p, int(tod / 60 % 60), 2);
-        *p++ = ':';
-        p = putDigits(p, int(tod % 60), 2);
-        if (ms != 0) {
-            *p++ = '.';
-            p = putDigits(p, ms, 3);
-        }
-    }
-    return int(p - buf);
-}
 
 // ----- decimal rounding -----
 
@@ -281,13 +198,22 @@ struct Val {
     qint64 i = 0;
     double d = 0;
     QByteArray s;   // a text or a blob
+    bool bigint = false;   // an integer of T-SQL's bigint (kBigintSubtype): no int overflow
 };
+
+// The subtype of an integer that a CAST to bigint gives, and the operators keep while one of
+// their operands has it: T-SQL computes with such a value as a bigint, whose range is 64 bits.
+// A subtype goes with a value from one function to the next, not into a stored column.
+constexpr unsigned kBigintSubtype = 'B';
 
 Val valOf(sqlite3_value* v)
 {
     Val x;
     x.type = sqlite3_value_type(v);
-    if (x.type == SQLITE_INTEGER) x.i = sqlite3_value_int64(v);
+    if (x.type == SQLITE_INTEGER) {
+        x.i = sqlite3_value_int64(v);
+        x.bigint = sqlite3_value_subtype(v) == kBigintSubtype;
+    }
     else if (x.type == SQLITE_FLOAT) x.d = sqlite3_value_double(v);
     else if (x.type != SQLITE_NULL) {
         const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
@@ -365,8 +291,8 @@ bool isCanonicalDate(const Val& v)
 
 void resultDate(sqlite3_context* ctx, qint64 ms)
 {
-    char buf[kCanonicalRoom];
-    sqlite3_result_text(ctx, buf, canonicalDateTime(ms, buf), SQLITE_TRANSIENT);
+    char buf[40];
+    sqlite3_result_text(ctx, buf, CanonicalDateTime(ms, buf), SQLITE_TRANSIENT);
 }
 
 // Whether a column of the kind (0 datetime, 1 smalldatetime, 2 date) holds the instant ms, as
@@ -755,7 +681,8 @@ bool arithmetic(const Val& a, const Val& b, char op, bool decimal, Val& r, QStri
             error = tsql::OverflowError();
             return false;
         }
-        if (fitsInt(p) && fitsInt(q) && !fitsInt(n)) {
+        r.bigint = a.bigint || b.bigint;
+        if (fitsInt(p) && fitsInt(q) && !fitsInt(n) && !r.bigint) {
             error = tsql::IntOverflowError();
             return false;
         }
@@ -797,7 +724,10 @@ void resultVal(sqlite3_context* ctx, const Val& v)
 {
     switch (v.type) {
     case SQLITE_NULL: sqlite3_result_null(ctx); return;
-    case SQLITE_INTEGER: sqlite3_result_int64(ctx, v.i); return;
+    case SQLITE_INTEGER:
+        sqlite3_result_int64(ctx, v.i);
+        if (v.bigint) sqlite3_result_subtype(ctx, kBigintSubtype);
+        return;
     case SQLITE_FLOAT: sqlite3_result_double(ctx, v.d); return;
     case SQLITE_BLOB: sqlite3_result_blob(ctx, v.s.constData(), int(v.s.size()), SQLITE_TRANSIENT); return;
     default: sqlite3_result_text(ctx, v.s.constData(), int(v.s.size()), SQLITE_TRANSIENT); return;
@@ -818,6 +748,8 @@ void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, char op, bool decima
 //   dpx_steps(ops, v1, ..., vn): the steps as a blob: the mark, n, ops, then each value (its
 //   type, then 8 bytes of an integer or a double, or 4 bytes of length and a text's bytes).
 const char kStepsMark[] = "dpx_steps";
+// The type of a step's value that is a bigint's integer (Val::bigint).
+constexpr char kBigintStep = 'B';
 
 void fnSteps(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
@@ -830,7 +762,7 @@ void fnSteps(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     b += ops.s;
     for (int k = 1; k < argc; ++k) {
         const Val v = valOf(argv[k]);
-        b += char(v.type);
+        b += char(v.bigint ? kBigintStep : v.type);
         if (v.type == SQLITE_INTEGER) b.append(reinterpret_cast<const char*>(&v.i), sizeof v.i);
         else if (v.type == SQLITE_FLOAT) b.append(reinterpret_cast<const char*>(&v.d), sizeof v.d);
         else if (v.type != SQLITE_NULL) {
@@ -863,6 +795,10 @@ void fnMatch(sqlite3_context* ctx, int, sqlite3_value** argv)
         if (p >= end) { fail(ctx, QStringLiteral("dpx_steps: short")); return; }
         Val v;
         v.type = *p++;
+        if (v.type == kBigintStep) {
+            v.type = SQLITE_INTEGER;
+            v.bigint = true;
+        }
         if (v.type == SQLITE_INTEGER) { std::memcpy(&v.i, p, sizeof v.i); p += sizeof v.i; }
         else if (v.type == SQLITE_FLOAT) { std::memcpy(&v.d, p, sizeof v.d); p += sizeof v.d; }
         else if (v.type != SQLITE_NULL) {
@@ -1061,14 +997,7 @@ void fnColDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     auto* known = static_cast<int*>(sqlite3_get_auxdata(ctx, 3));
     if (!known) {
-        sqlite3* db = sqlite3_context_db_handle(ctx);
-        const QStringList tables = hintTables(valueText(argv[2]));
-        const int scale = tsql::ColumnDivisionScale(valueText(argv[3]), [&](const QString& ref) {
-            const QVector<QByteArray> types = hintTypes(db, tables, ref);
-            if (types.isEmpty() || std::any_of(types.begin(), types.end(), [&](const QByteArray& t) { return t != types[0]; }))
-                return QString();
-            return QString::fromUtf8(types[0]);
-        });
+        const int scale = ColumnDivisionScale(sqlite3_context_db_handle(ctx), valueText(argv[2]), valueText(argv[3]));
         sqlite3_set_auxdata(ctx, 3, new int(scale), [](void* p) { delete static_cast<int*>(p); });
         known = static_cast<int*>(sqlite3_get_auxdata(ctx, 3));
         if (!known) { fail(ctx, QStringLiteral("out of memory")); return; }
@@ -1140,6 +1069,7 @@ void convertTo(sqlite3_context* ctx, sqlite3_value* v, const QString& type, bool
         const qint64 high = base == u"tinyint" ? 255 : base == u"smallint" ? 32767 : base == u"bigint" ? INT64_MAX : 2147483647LL;
         if (n < low || n > high) { fail(ctx, base == u"int" || base == u"integer" ? tsql::IntOverflowError() : tsql::OverflowError()); return; }
         sqlite3_result_int64(ctx, n);
+        if (base == u"bigint") sqlite3_result_subtype(ctx, kBigintSubtype);
         return;
     }
     if (base == u"numeric" || base == u"decimal" || base == u"money" || base == u"smallmoney") {
@@ -1381,14 +1311,6 @@ int collateDate(void*, int n1, const void* p1, int n2, const void* p2)
     return c != 0 ? c : n1 - n2;
 }
 
-int readInt(const char* s, int len, int& i, int maxDigits, int& out)
-{
-    int v = 0, n = 0;
-    while (i < len && n < maxDigits && s[i] >= '0' && s[i] <= '9') { v = v * 10 + (s[i] - '0'); ++i; ++n; }
-    out = v;
-    return n;
-}
-
 } // namespace
 
 QVector<QByteArray> HintColumnTypes(sqlite3* db, const QString& hint)
@@ -1399,6 +1321,17 @@ QVector<QByteArray> HintColumnTypes(sqlite3* db, const QString& hint)
 }
 
 void ResultConverted(sqlite3_context* ctx, sqlite3_value* v, const QString& type) { convertTo(ctx, v, type, true); }
+
+int ColumnDivisionScale(sqlite3* db, const QString& hint, const QString& typing)
+{
+    const QStringList tables = hintTables(hint);
+    return tsql::ColumnDivisionScale(typing, [&](const QString& ref) {
+        const QVector<QByteArray> types = hintTypes(db, tables, ref);
+        if (types.isEmpty() || std::any_of(types.begin(), types.end(), [&](const QByteArray& t) { return t != types[0]; }))
+            return QString();
+        return QString::fromUtf8(types[0]);
+    });
+}
 
 QString ViewColumnHint(sqlite3* db, const QString& schema, const QString& view, const QString& column)
 {
@@ -1431,108 +1364,6 @@ bool DecimalTextToScaled(const char* s, int len, int scale, qint64& out)
     return s && decimalToScaled(s, len, scale, out);
 }
 
-bool ParseDateTime(const char* s, int len, qint64& msecs)
-{
-    // The texts the engine writes ("yyyy-mm-dd", with " hh:mm:ss" and ".mmm"): read by their
-    // places, as the scan below reads them.
-    if (len == 10 || len == 19 || len == 23) {
-        bool ok = true;
-        const auto at = [s, &ok](int from, int digits) {
-            int v = 0;
-            for (int k = from; k < from + digits; ++k) {
-                const unsigned c = unsigned(s[k]) - '0';
-                ok &= c < 10u;
-                v = v * 10 + int(c);
-            }
-            return v;
-        };
-        const int y = at(0, 4), m = at(5, 2), d = at(8, 2);
-        ok &= s[4] == '-' && s[7] == '-';
-        int hh = 0, mi = 0, ss = 0, ms = 0;
-        if (len > 10) {
-            hh = at(11, 2), mi = at(14, 2), ss = at(17, 2);
-            ok &= s[10] == ' ' && s[13] == ':' && s[16] == ':';
-        }
-        if (len > 19) {
-            ms = at(20, 3);
-            ok &= s[19] == '.';
-        }
-        if (ok && m >= 1 && m <= 12 && d >= 1 && y >= 1 && d <= daysInMonth(y, m) && hh <= 23 && mi <= 59 && ss <= 59) {
-            msecs = daysFromCivil(y, unsigned(m), unsigned(d)) * kMsPerDay + ((hh * 60 + mi) * 60 + ss) * 1000LL + ms;
-            return true;
-        }
-    }
-    int i = 0;
-    while (i < len && s[i] == ' ') ++i;
-    while (len > i && s[len - 1] == ' ') --len;
-    int y, m, d;
-    const int ny = readInt(s, len, i, 8, y);
-    if (ny == 8 && (i == len || s[i] == ' ' || s[i] == 'T')) {   // yyyymmdd
-        d = y % 100; m = (y / 100) % 100; y /= 10000;
-    } else {
-        if (ny != 4 || i >= len || (s[i] != '-' && s[i] != '/' && s[i] != '.')) return false;
-        const char sep = s[i++];
-        if (readInt(s, len, i, 2, m) == 0 || i >= len || s[i] != sep) return false;
-        ++i;
-        if (readInt(s, len, i, 2, d) == 0) return false;
-    }
-    if (m < 1 || m > 12 || d < 1 || y < 1 || d > daysInMonth(y, m)) return false;
-    int hh = 0, mi = 0, ss = 0, ms = 0;
-    if (i < len) {
-        if (s[i] != ' ' && s[i] != 'T') return false;
-        while (i < len && (s[i] == ' ' || s[i] == 'T')) ++i;
-        if (readInt(s, len, i, 2, hh) == 0 || i >= len || s[i] != ':') return false;
-        ++i;
-        if (readInt(s, len, i, 2, mi) == 0) return false;
-        if (i < len && s[i] == ':') {
-            ++i;
-            if (readInt(s, len, i, 2, ss) == 0) return false;
-            if (i < len && s[i] == '.') {
-                ++i;
-                int frac = 0;
-                const int nf = readInt(s, len, i, 3, frac);
-                if (nf == 0) return false;
-                ms = nf == 1 ? frac * 100 : nf == 2 ? frac * 10 : frac;
-                while (i < len && s[i] >= '0' && s[i] <= '9') ++i;
-            }
-        }
-        if (i != len || hh > 23 || mi > 59 || ss > 59) return false;
-    }
-    msecs = daysFromCivil(y, unsigned(m), unsigned(d)) * kMsPerDay + ((hh * 60 + mi) * 60 + ss) * 1000LL + ms;
-    return true;
-}
-
-bool ParseDateTime(const QString& s, qint64& msecs)
-{
-    const QByteArray b = s.toLatin1();
-    return ParseDateTime(b.constData(), b.size(), msecs);
-}
-
-int CanonicalDateTime(qint64 msecs, char* buf)
-{
-    return canonicalDateTime(msecs, buf);
-}
-
-QString CanonicalDateTime(qint64 msecs)
-{
-    char buf[kCanonicalRoom];
-    return QString::fromLatin1(buf, canonicalDateTime(msecs, buf));
-}
-
-double MsecsToDays(qint64 msecs)
-{
-    const qint64 day = floorDiv(msecs, kMsPerDay);
-    const qint64 tod = msecs - day * kMsPerDay;
-    return double(day - kDays1899) + double(tod) / double(kMsPerDay);
-}
-
-qint64 DaysToMsecs(double days)
-{
-    const double whole = std::floor(days);
-    const qint64 tod = std::llround((days - whole) * double(kMsPerDay));
-    return (qint64(whole) + kDays1899) * kMsPerDay + tod;
-}
-
 void RegisterFunctions(sqlite3* db)
 {
     // SQLite (3.38 to 3.40) keeps a Bloom filter of the keys a join looks up through an index
@@ -1557,26 +1388,26 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "dateadd", 3, f, nullptr, fnDateAdd, nullptr, nullptr);
     sqlite3_create_function(db, "getdate", 0, SQLITE_UTF8, nullptr, fnGetDate, nullptr, nullptr);
     sqlite3_create_function(db, "object_id", 1, f, nullptr, fnObjectId, nullptr, nullptr);
-    sqlite3_create_function(db, "dpx_add", 2, f, nullptr, fnAdd, nullptr, nullptr);
-    sqlite3_create_function(db, "dpx_sub", 2, f, nullptr, fnSub, nullptr, nullptr);
-    sqlite3_create_function(db, "dpx_mul", 2, f, nullptr, fnMul, nullptr, nullptr);
-    sqlite3_create_function(db, "dpx_div", 2, f, nullptr, fnDiv, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_add", 2, f | SQLITE_SUBTYPE, nullptr, fnAdd, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_sub", 2, f | SQLITE_SUBTYPE, nullptr, fnSub, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_mul", 2, f | SQLITE_SUBTYPE, nullptr, fnMul, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_div", 2, f | SQLITE_SUBTYPE, nullptr, fnDiv, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_div", 3, f, nullptr, fnDivTyped, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_decdiv", 3, f, nullptr, fnDecDiv, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_coldiv", 4, f, nullptr, fnColDiv, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_likeval", 2, f, nullptr, fnLikeValue, nullptr, nullptr);
-    sqlite3_create_function(db, "dpx_mod", 2, f, nullptr, fnMod, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_mod", 2, f | SQLITE_SUBTYPE, nullptr, fnMod, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_cast", 2, f, nullptr, fnCast, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_isnull", 3, f, nullptr, fnIsNull, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_dec", 1, f, nullptr, fnDec, nullptr, nullptr);
-    sqlite3_create_function(db, "dpx_steps", -1, f, nullptr, fnSteps, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_steps", -1, f | SQLITE_SUBTYPE, nullptr, fnSteps, nullptr, nullptr);
     RegisterCaseFunctions(db);
     RegisterIntValues(db);
     RegisterKeptTypes(db);
     sqlite3_create_function(db, "dpx_recursion", 2, f, nullptr, fnRecursion, nullptr, nullptr);
     sqlite3_create_function(db, "round", 1, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "round", 2, f, nullptr, fnRound, nullptr, nullptr);
-    sqlite3_create_function(db, "match", 2, f, nullptr, fnMatch, nullptr, nullptr);
+    sqlite3_create_function(db, "match", 2, f | SQLITE_SUBTYPE, nullptr, fnMatch, nullptr, nullptr);
     RegisterLike(db);
     // The sums as aggregates and as window functions (sum(x) over (partition by k)): the value
     // of a frame is the sum so far, and a value leaves it as it came.

@@ -59,6 +59,10 @@ void ResultConverted(sqlite3_context* ctx, sqlite3_value* v, const QString& type
 // dpx_astype(columns, text, hint): a text among the values of a CASE or COALESCE of columns,
 // converted to their type (KeptTypes.cpp); RegisterFunctions calls RegisterKeptTypes.
 
+// The scale of T-SQL's quotient of dpx_coldiv(a, b, hint, typing) by the declared types of the
+// columns the hint names (tsql::ColumnDivisionScale: -1 an integer division, -2 a type not known).
+int ColumnDivisionScale(sqlite3* db, const QString& hint, const QString& typing);
+
 // The hint of a column a view of db computes: the tables its definition reads and the columns
 // the column's expression reads (tsql::ShownColumnHint); empty where it has no such column.
 QString ViewColumnHint(sqlite3* db, const QString& schema, const QString& view, const QString& column);

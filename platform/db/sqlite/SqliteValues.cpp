@@ -1,6 +1,8 @@
 #include "SqliteValues.h"
 #include "SqliteFunctions.h"
+#include "platform/db/tsql/ShownScales.h"
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace sqlitedb {
@@ -47,7 +49,8 @@ bool DeclaredType(const QString& declText, DbColumnType& type, int& size)
     if (p >= 0) size = decl.mid(p + 1).section(u',', 0, 0).remove(u')').trimmed().toInt();
     if (base == u"varchar" || base == u"nvarchar" || base == u"text" || base == u"ntext") type = DbColumnType::String;
     else if (base == u"char" || base == u"nchar") type = DbColumnType::FixedChar;
-    else if (base == u"int" || base == u"integer" || base == u"bigint") type = DbColumnType::Integer;
+    else if (base == u"int" || base == u"integer") type = DbColumnType::Integer;
+    else if (base == u"bigint") type = DbColumnType::LargeInt;
     else if (base == u"smallint" || base == u"tinyint") type = DbColumnType::SmallInt;
     else if (base == u"bit") type = DbColumnType::Boolean;
     else if (base == u"numeric" || base == u"decimal" || base == u"money" || base == u"smallmoney") type = DbColumnType::Bcd;
@@ -72,6 +75,14 @@ void ColumnReader::Init(sqlite3_stmt* st)
             m_kinds[size_t(i)] = quint8(c.type);
         m_cols.push_back(c);
     }
+    // the decimals of a division of decimals the select list shows, for the fields that show it
+    const char* sql = sqlite3_sql(st);
+    if (!sql || (!std::strstr(sql, "dpx_decdiv(") && !std::strstr(sql, "dpx_coldiv("))) return;
+    const QVector<tsql::ShownScale> scales = tsql::ShownScales(QString::fromUtf8(sql));
+    for (int i = 0; i < std::min(n, int(scales.size())); ++i) {
+        const tsql::ShownScale& s = scales[i];
+        m_cols[i].scale = s.scale == -2 ? ColumnDivisionScale(sqlite3_db_handle(st), s.hint, s.typing) : s.scale;
+    }
 }
 
 // Hands put the value of column i of the statement's current row, as what a Variant is made of,
@@ -95,6 +106,7 @@ void ColumnReader::read(sqlite3_stmt* st, int i, Put&& put) const
     case DbColumnType::FixedChar:
         return put(textOf(v));
     case DbColumnType::Integer:
+    case DbColumnType::LargeInt:
     case DbColumnType::SmallInt:
         return put(qint64(sqlite3_value_int64(v)));
     case DbColumnType::Boolean:
@@ -151,10 +163,13 @@ void ColumnReader::Finish(DbResult& r, qsizetype from) const
 {
     for (int i = 0; i < r.columns.size(); ++i) {
         if (m_kinds[size_t(i)] != Undeclared) continue;
-        bool anyInt = false, anyReal = false, anyText = false;
+        bool anyInt = false, anyReal = false, anyText = false, wide = false;
         r.ForColumn(i, from, [&](const Variant& v) {
             switch (v.Type()) {
-            case VarType::Integer: anyInt = true; break;
+            case VarType::Integer:
+                anyInt = true;
+                wide = wide || v.AsIntRaw() < INT32_MIN || v.AsIntRaw() > INT32_MAX;
+                break;
             case VarType::Double: anyReal = true; break;
             case VarType::String: anyText = true; break;
             default: break;
@@ -173,7 +188,8 @@ void ColumnReader::Finish(DbResult& r, qsizetype from) const
                 if (v.Type() == VarType::Integer) v = Variant(double(v.AsIntRaw()));
             });
         } else {
-            r.columns[i].type = DbColumnType::Integer;
+            // an integer expression is an int, or a bigint where a value is past int's range
+            r.columns[i].type = wide ? DbColumnType::LargeInt : DbColumnType::Integer;
         }
     }
 }

@@ -105,6 +105,31 @@ TEST_F(AdoTest, QueryFieldsAreTyped)
     EXPECT_EQ(q.Fields().Fields(8)->FieldName(), QStringLiteral("mid"));
     EXPECT_EQ(q.Fields().Fields(9)->FieldName(), QStringLiteral("mid_1"));
     q.Close();
+    // bigint values past int's range, also one computed of two ints' values
+    q.SQL().clear();
+    q.SQL() << QStringLiteral("select cast(3000000000 as bigint) as w, cast(a.pid as bigint) * 2000000000 as p, count(*) as c from ibmaster a group by a.pid");
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("w"))->DataType(), ftLargeint);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("w"))->AsString(), QStringLiteral("3000000000"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("p"))->AsString(), QStringLiteral("4000000000"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("c"))->DataType(), ftInteger);
+    q.Close();
+
+    // a division of decimals shows T-SQL's scale, trailing zeros and all its digits
+    q.SQL().clear();
+    q.SQL() << QStringLiteral("insert into msrglist (mid, qty) values (7, 25)");
+    q.ExecSQL();
+    q.SQL().clear();
+    q.SQL() << QStringLiteral("select 10.0/4 as a, cast(12345678901.23 as decimal(18,2))/7 as b, m.qty / m.mid as c, m.qty / 3 as d,")
+            << QStringLiteral("m.qty * 2 as e, 7 / 2 as f, -m.qty / 2 g from msrglist m where m.mid = 7");
+    q.Open();
+    const char* shown[] = {"2.500000", "1763668414.461428", "3.571428571428571", "8.333333", "50", "3", "-12.500000"};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(q.Fields().Fields(i)->DisplayText().toStdString(), shown[i]) << i;
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("a"))->AsFloat(), 2.5);
+    q.Close();
+    q.SQL().clear();
+    q.SQL() << QStringLiteral("delete from msrglist where mid = 7");
+    q.ExecSQL();
 
     // MaxRecords limits the rows fetched
     for (int i = 2; i <= 5; ++i) {
@@ -275,6 +300,11 @@ TEST_F(AdoTest, DpxsqlTool)
                                      "MOVE 'materialdb_data' TO '%1\\Database\\acc2_data.mdf',MOVE 'materialdB_Log' TO '%1\\Database\\acc2_log.ldf'\n"
                                      "Use acc2\nselect count(*) as n from ibmaster\n").arg(Folder()), out, err), 0) << err.toStdString();
     EXPECT_EQ(out, QStringLiteral("n\n1\n"));
+    EXPECT_EQ(runTool({Folder(), QStringLiteral("acc")}, QStringLiteral("select cast(3000000000 as bigint) * 2 as w\n"), out, err), 0) << err.toStdString();
+    EXPECT_EQ(out, QStringLiteral("w\n6000000000\n"));
+    EXPECT_EQ(runTool({Folder(), QStringLiteral("acc")}, QStringLiteral("select 10.0/4 as a, cast(12345678901.23 as decimal(18,2))/7 as b\n"), out, err), 0)
+        << err.toStdString();
+    EXPECT_EQ(out, QStringLiteral("a\tb\n2.500000\t1763668414.461428\n"));
     EXPECT_EQ(runTool({Folder(), QStringLiteral("acc")}, QStringLiteral("select 1\nselect * from nosuch\nselect 2\n"), out, err), 1);
     EXPECT_TRUE(err.contains(QStringLiteral("line 2"))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("nosuch")));

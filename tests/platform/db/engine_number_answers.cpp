@@ -130,6 +130,27 @@ TEST_F(EngineNumberAnswers, SumOfIntsPastIntsRangeIsAnOverflow)
     });
 }
 
+// A bigint computes as a bigint, in 64 bits, also beside int values; two ints stay ints, and a
+// result column of bigint values past int's range is a bigint column.
+TEST_F(EngineNumberAnswers, BigintsComputeAsBigints)
+{
+    ExpectAll({
+        {QStringLiteral("select cast(n as bigint) * 1000000000 from big where k = 1"), QStringLiteral("2147483647000000000")},
+        {QStringLiteral("select 1000000000 * cast(n as bigint) - n from big where k = 1"), QStringLiteral("2147483644852516353")},
+        {QStringLiteral("select cast(n as bigint) + n + n + n + n + n from big where k = 1"), QStringLiteral("12884901882")},
+        {QStringLiteral("select cast(3000000000 as bigint), cast(-3000000000 as bigint) % 7"), QStringLiteral("3000000000|-4")},
+        // ints computed before the bigint joins them are ints
+        {QStringLiteral("select n * 2 + cast(n as bigint) from big where k = 1"), Raised(tsql::IntOverflowError())},
+        {QStringLiteral("select n + n + n + n + n + cast(n as bigint) from big where k = 1"), Raised(tsql::IntOverflowError())},
+        {QStringLiteral("select cast(n as int) * 2 from big where k = 1"), Raised(tsql::IntOverflowError())},
+    });
+    const DbResult r = Run(QStringLiteral("select cast(3000000000 as bigint), b, count(*) from big where k = 1 group by b"));
+    ASSERT_EQ(r.columns.size(), 3);
+    EXPECT_EQ(r.columns[0].type, DbColumnType::LargeInt);
+    EXPECT_EQ(r.columns[1].type, DbColumnType::LargeInt);   // a bigint column
+    EXPECT_EQ(r.columns[2].type, DbColumnType::Integer);    // T-SQL's COUNT is an int
+}
+
 // A value written into an int column is converted as T-SQL converts it: a text that is a whole
 // number is that number, a text that is none T-SQL's conversion error (and nothing is written),
 // a blank text 0 (also where it is CAST to an integer type).

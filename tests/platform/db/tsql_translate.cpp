@@ -1,5 +1,6 @@
 // The translation of the statement shapes the program composes into SQLite text.
 #include "platform/db/tsql/RowLimit.h"
+#include "platform/db/tsql/ShownScales.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/Exceptions.h"
 #include <gtest/gtest.h>
@@ -404,4 +405,33 @@ TEST(TsqlTranslate, LongChainsOfOperatorsNestNoDeeper)
     const Batch server = TranslateBatch(quotients, false, Target::Server);
     ASSERT_EQ(server.size(), 1);
     EXPECT_LT(server[0].sql.join(QString()).count(QStringLiteral("dpx_coldiv")), 40);
+}
+
+// The decimals each column of a select list shows where it is a division of decimals at T-SQL's
+// scale, read from the text translated for each engine: the scale, or -2 where the engine reads
+// it from the columns' declared types; "" where no column is one.
+TEST(TsqlTranslate, ShownScalesOfDivisions)
+{
+    struct ScaleCase {
+        const char* tsql;
+        const char* scales;
+    };
+    const ScaleCase cases[] = {
+        {"select 10.0/4", "6"},
+        {"select 10.0/4 as a, cast(12345678901.23 as decimal(18,2))/7 as b, 7 / 2 c", "6,6,-1"},
+        {"select m.qty / m.mid as c, -m.qty / 2 g, qty * 2 from msrglist m", "-2,-2,-1"},
+        {"select distinct amount / 3 from lines where amount / 3 > 1 order by 1", "-2"},
+        {"select k, (select 1.0 / 3) from t", ""},
+        {"select 1.0 / 3 union select 2", ""},
+        {"select n, code from t where n / 2.0 > 1", ""},
+        {"with c as (select 1.0 / 3 as x) select x, 2.0 / 3 from c", "-1,6"},
+    };
+    for (const ScaleCase& c : cases) {
+        for (const Target target : {Target::Embedded, Target::Server}) {
+            const Batch b = TranslateBatch(QString::fromUtf8(c.tsql), false, target);
+            QStringList got;
+            for (const ShownScale& s : ShownScales(b.value(0).sql.join(u' '))) got << QString::number(s.scale);
+            EXPECT_EQ(got.join(u',').toStdString(), c.scales) << c.tsql << (target == Target::Server ? " (server) " : " ") << b.value(0).sql.join(u' ').toStdString();
+        }
+    }
 }

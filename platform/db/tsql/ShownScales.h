@@ -1,0 +1,25 @@
+#pragma once
+// The decimals a result column shows where T-SQL gives it a decimal type whose scale the
+// translation knows: a column of the select list that is a division of decimals at T-SQL's scale
+// (WithDecimalDivisions: 10.0 / 4 is a decimal(7,6), shown as 2.500000). The engines' values stay
+// numbers; the scale goes with the column to the fields that show them.
+#include <QString>
+#include <QVector>
+
+namespace tsql {
+
+// How the scale of one result column is known: scale (0 to 38), or, for a division that reads
+// columns (dpx_coldiv), the hint and typing the engine reads their declared types by (scale -2);
+// scale -1 for any other column.
+struct ShownScale {
+    int scale = -1;
+    QString hint;
+    QString typing;
+};
+
+// For each column of the select list of sql, a statement as translated for an engine (its
+// outermost SELECT; none for a UNION, whose columns take the types of each part): its scale.
+// Empty where no column is such a division. Reads the text only where it holds one.
+QVector<ShownScale> ShownScales(const QString& sql);
+
+} // namespace tsql
