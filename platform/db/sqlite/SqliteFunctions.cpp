@@ -880,8 +880,8 @@ QString viewText(sqlite3* db, const QString& schema, const QString& view)
 
 // The declared types of the column ref ("c", "q.c") of a hint (tsql/Arithmetic.h) in the
 // tables of the hint that have it: the one its qualifier names, or every table of the statement.
-// A view's column that its definition computes has the type of what it computes ("numeric" or
-// "int"; empty when that is not known either).
+// A view's column that its definition computes has the type of what it computes ("numeric",
+// "int", "varchar" for a text by its form; empty when that is not known either).
 QVector<QByteArray> hintTypes(sqlite3* db, const QStringList& tables, const QString& ref, int depth = 0)
 {
     const QString qualifier = ref.contains(u'.') ? ref.section(u'.', 0, 0) : QString();
@@ -897,8 +897,12 @@ QVector<QByteArray> hintTypes(sqlite3* db, const QStringList& tables, const QStr
         if (type.isEmpty() && depth < 8) {
             const QString shown = tsql::ShownColumnHint(viewText(db, schema, table), column);
             QString unused;
-            const HintKind kind = shown.isEmpty() ? HintKind::Unknown : hintKind(db, shown, depth + 1, unused);
-            type = kind == HintKind::Decimal ? "numeric" : kind == HintKind::Integer ? "int" : "";
+            if (shown.section(u'|', 1) == u"~") {
+                type = "varchar";   // a text whatever it reads
+            } else {
+                const HintKind kind = shown.isEmpty() ? HintKind::Unknown : hintKind(db, shown, depth + 1, unused);
+                type = kind == HintKind::Decimal ? "numeric" : kind == HintKind::Integer ? "int" : "";
+            }
         }
         types << type.toLower();
     }

@@ -2,6 +2,7 @@
 #include "IntSums.h"
 #include "Meanings.h"
 #include "SqlLexer.h"
+#include "TextCollation.h"
 #include "platform/rtl/Exceptions.h"
 #include <algorithm>
 #include <vector>
@@ -479,7 +480,22 @@ struct ShownColumn {
     QString from;    // the derived table's alias; empty for a view's own select list
     QString name;
     QStringList refs;
+    bool text = false;   // a text by its form, whatever it reads (textByForm)
 };
+
+// Whether the translated expression t[a, b) is a text whatever the columns it reads are: a text
+// literal, a function whose value is a text (UPPER, RTRIM, ...), a CAST to a text type.
+bool textByForm(const Toks& t, int a, int b)
+{
+    if (b - a == 1) return t[a].kind == TokKind::String;
+    if (b - a < 3 || t[a].kind != TokKind::Word || !t[a + 1].isOp("(") || closeOf(t, a + 1) != b - 1) return false;
+    if (IsTextFunction(t[a].text)) return true;
+    if (!t[a].isWord("dpx_cast") || t[b - 2].kind != TokKind::String || !t[b - 3].isOp(",")) return false;
+    const QString type = t[b - 2].text.trimmed().toLower();
+    for (const char* w : {"char", "varchar", "nchar", "nvarchar", "text", "ntext"})
+        if (type == QLatin1String(w) || type.startsWith(QLatin1String(w) + u'(')) return true;
+    return false;
+}
 
 // The index of the FROM that ends the select list beginning at k (or to), at the depth of k.
 int selectListEnd(const Toks& t, int k, int to)
@@ -552,6 +568,7 @@ void selectListColumns(const Toks& t, int from, int to, const QString& alias, co
             QStringList refs;
             hintRefs(t, a, exprEnd, refs);
             c.refs = throughShown(refs, shown);
+            c.text = textByForm(t, a, exprEnd);
             out << c;
         }
         a = b + 1;
@@ -597,7 +614,8 @@ QString ShownColumnHint(const QString& selectText, const QString& column)
     QVector<ShownColumn> mine;
     selectListColumns(t, s + 1, selectListEnd(t, s + 1, int(t.size())), QString(), derivedColumns(t), mine);
     for (const ShownColumn& c : mine)
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0) return hintTables(t).join(u',') + u'|' + c.refs.join(u',');
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return hintTables(t).join(u',') + u'|' + (c.text ? QStringLiteral("~") : c.refs.join(u','));
     return QString();
 }
 

@@ -30,8 +30,9 @@ Token OperandHint(const QVector<Token>& t, int from, int to);
 void WithTableHints(QVector<Token>& toks);
 
 // The hint of the column named column of the select list of selectText (a view's definition):
-// the tables it reads and the columns its expression reads; an empty text when the select
-// list shows no column of that name.
+// the tables it reads and the columns its expression reads ("~" alone for an expression that is
+// a text whatever it reads: UPPER(code), a CAST to varchar); an empty text when the select list
+// shows no column of that name.
 QString ShownColumnHint(const QString& selectText, const QString& column);
 
 } // namespace tsql

@@ -92,6 +92,18 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         else if (t.kind == SqlKind::Op && w == u"." && assign == 2) return false;   // a column named by its table
         else if (t.kind == SqlKind::Word && SameWord(w, "where")) m_setDepth = -1;
     }
+    // An item of a select list named T-SQL's way ("total = sum(x)"): SELECT, DISTINCT, ALL or ','
+    // then one word then '=', outside the SET list; the translation writes it "sum(x) as total".
+    const int named = m_named;
+    m_named = 0;
+    if (!(m_setDepth >= 0 && m_setDepth == m_depth)) {
+        const QStringView w = lex.text(t);
+        if ((t.kind == SqlKind::Op && w == u",")
+            || (t.kind == SqlKind::Word && (SameWord(w, "select") || SameWord(w, "distinct") || SameWord(w, "all"))))
+            m_named = 1;
+        else if (t.kind == SqlKind::Word && named == 1) m_named = 2;
+        else if (t.kind == SqlKind::Op && w == u"=" && named == 2) return false;
+    }
     m_prevCompares = m_prevDate = m_prevPlus = m_prevText = false;
     m_prevValue = t.kind == SqlKind::Number || t.kind == SqlKind::String || t.kind == SqlKind::Word
                   || (t.kind == SqlKind::Op && lex.text(t) == u")");

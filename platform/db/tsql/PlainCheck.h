@@ -62,6 +62,7 @@ private:
     int m_setDepth = -1;             // in the SET list at this depth
     int m_assign = 0;                // 1: a column may follow (after SET or ','), 2: a column did
     bool m_prevAssigns = false;      // the last token is the = of an assignment
+    int m_named = 0;                 // 1: a select list's item may begin, 2: its one word did
 };
 
 } // namespace tsql

@@ -840,20 +840,6 @@ void refuseTypedText(const Token& text, const QString& construct)
         Refuse(QStringLiteral("%1中的文字“%2”和类型不明的数字（T-SQL 把文字转换为数字的类型）").arg(construct, text.text));
 }
 
-// Whether t[a, b) adds a number literal at its own depth (`n + 1`, `2 + d`): + there adds
-// numbers (or days to a date), as T-SQL converts a text added to a number.
-bool addsNumber(const Toks& t, int a, int b)
-{
-    for (int k = a, depth = 0; k < b; ++k) {
-        if (t[k].isOp("(")) ++depth;
-        else if (t[k].isOp(")")) --depth;
-        else if (depth == 0 && t[k].isOp("+")
-                 && ((k + 1 < b && t[k + 1].kind == TokKind::Number) || (k > a && t[k - 1].kind == TokKind::Number)))
-            return true;
-    }
-    return false;
-}
-
 // Whether t[a, b) is a value of T-SQL's int whatever it reads: DATEDIFF or COUNT.
 bool intValued(const Toks& t, int a, int b)
 {
@@ -899,10 +885,11 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
         }
         if (target != Target::Embedded) continue;
         if (!surelyNumber(t, k + 1, o)) {
-            // a number or a date computed from columns (abs(qty), qty - 1, qty + 1): the text
-            // converts to the type of those columns, which the engine's function looks up
+            // a number or a date computed from columns (abs(qty), qty - 1, qty + 1, n + m): the
+            // text converts to the type of those columns, which the engine's function looks up
+            // (texts joined by + stay texts)
             QStringList refs;
-            if (!loneColumn(t, k + 1, o) && typedByColumns(t, k + 1, o, refs, true, addsNumber(t, k + 1, o)))
+            if (!loneColumn(t, k + 1, o) && typedByColumns(t, k + 1, o, refs, true, true))
                 typed.insert(o + 1, refs);
             continue;
         }
@@ -949,9 +936,16 @@ QVector<Token> WithIsNullTypes(const QVector<Token>& t, Target target)
         const bool nullFirst = comma == i + 3 && t[i + 2].isWord("null");
         const bool literal = mark || (close == comma + 2 && (t[comma + 1].kind == TokKind::String || t[comma + 1].kind == TokKind::Number || t[comma + 1].isWord("null")))
                              || (close == comma + 3 && (t[comma + 1].isOp("-") || t[comma + 1].isOp("+")) && t[comma + 2].kind == TokKind::Number);
-        const QString column = type.kind == NumType::None && !literal && !nullFirst && !(comma == i + 3 && t[i + 2].text == u'?')
-                                   ? columnAlone(t, i + 2, comma)
-                                   : QString();
+        // MAX or MIN of a column has the column's type
+        const bool extreme = (comma - i == 6 || comma - i == 8) && (t[i + 2].isWord("max") || t[i + 2].isWord("min"))
+                             && t[i + 3].isOp("(") && loneColumn(t, i + 4, comma - 1) && t[comma - 1].isOp(")");
+        // a value bound apart is of the type the engines learn only with the value: the column's
+        // is written here, as for a column or a computed value
+        const QString column = type.kind != NumType::None || nullFirst || (comma == i + 3 && t[i + 2].text == u'?') ? QString()
+                               : !literal                                                                        ? columnAlone(t, i + 2, comma)
+                               : !mark                                                                           ? QString()
+                               : extreme                                                                         ? columnAlone(t, i + 4, comma - 1)
+                                                                                                                 : columnAlone(t, i + 2, comma);
         if (!column.isEmpty()) {
             // ISNULL(column, value): the value converted to the column's declared type where it is
             // taken, by the engines' function (typedIsNull writes it for a literal), which the hint
@@ -963,9 +957,7 @@ QVector<Token> WithIsNullTypes(const QVector<Token>& t, Target target)
             continue;
         }
         // MAX or MIN of a column and a literal: the column's type (typedIsNull)
-        const bool extreme = (comma - i == 6 || comma - i == 8) && (t[i + 2].isWord("max") || t[i + 2].isWord("min"))
-                             && t[i + 3].isOp("(") && loneColumn(t, i + 4, comma - 1) && t[comma - 1].isOp(")");
-        if (extreme && literal && !mark) continue;
+        if (extreme && literal) continue;
         if (type.kind == NumType::None && !loneColumn(t, i + 2, comma) && !nullFirst
             && ((second.number.kind == NumType::Decimal && !wholeLiteral(t, comma + 1, close)) || second.number.kind == NumType::Float
                 || !literal || ((second.at >= 0 || mark) && surelyNumber(t, i + 2, comma))))

@@ -41,9 +41,9 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target);
 // literal, a CAST to a number type) converted to that type, as T-SQL gives ISNULL the type of
 // its first value: a text literal where it is the value taken (converted, as a CASE's), any
 // other value by a CAST to the type. ISNULL of a column and a literal is the engines'
-// (typedIsNull); of a column and any other value (a column, an expression; not a value bound
-// apart) dpx_isnull(column, value, hint), the engines' function that converts the value to the
-// column's declared type where it is taken. ISNULL of a computed value whose type the statement
+// (typedIsNull); of a column and any other value (a column, an expression, a value bound apart;
+// of MAX or MIN of a column and a value bound apart too) dpx_isnull(column, value, hint), the
+// engines' function that converts the value to the column's declared type where it is taken. ISNULL of a computed value whose type the statement
 // does not show and a value whose type the statement does not show either is refused.
 QVector<Token> WithIsNullTypes(const QVector<Token>& t, Target target);
 

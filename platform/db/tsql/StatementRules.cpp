@@ -333,8 +333,83 @@ int typedIsNull(const Toks& in, int i, Target target, Toks& out)
 
 } // namespace
 
-Toks translateTokens(const Toks& input, bool currentIsMaster, Target target, MarksRead marks)
+namespace {
+
+// The first token of a select list's item after SELECT at i: past DISTINCT or ALL and TOP n
+// (TOP (n), PERCENT, WITH TIES).
+int namedItemStart(const Toks& t, int i)
 {
+    ++i;
+    if (i < t.size() && (t[i].isWord("distinct") || t[i].isWord("all"))) ++i;
+    if (i < t.size() && t[i].isWord("top")) {
+        ++i;
+        if (i < t.size() && t[i].isOp("(")) i = matchParen(t, i);
+        ++i;
+        if (i < t.size() && t[i].isWord("percent")) ++i;
+        if (i + 1 < t.size() && t[i].isWord("with") && t[i + 1].isWord("ties")) i += 2;
+    }
+    return i;
+}
+
+// t with each item of a select list named T-SQL's way, "total = sum(x)", written "sum(x) as
+// total" as both engines read it.
+Toks withNamedSelectItems(const Toks& t)
+{
+    QVector<std::pair<int, int>> named;   // (the name's index, the item's end)
+    QVector<int> lists;                   // the depths of the select lists open
+    int depth = 0;
+    const auto item = [&](int a) {
+        if (a + 2 >= t.size() || !t[a].isName() || !t[a + 1].isOp("=") || t[a].text.startsWith(u'@')
+            || (t[a].kind == TokKind::Word && isClauseWord(t[a])))
+            return;
+        int e = a + 2;
+        for (int d = 0; e < t.size(); ++e) {
+            if (t[e].isOp("(")) ++d;
+            else if (t[e].isOp(")") && d-- == 0) break;
+            else if (d == 0 && (t[e].isOp(",") || t[e].isOp(";") || oneOf(t[e], {"from", "into", "where", "group", "order", "having", "union",
+                                                                                  "except", "intersect", "option", "for"})))
+                break;
+        }
+        if (e > a + 2) named.push_back({a, e});
+    };
+    for (int i = 0; i < t.size(); ++i) {
+        if (t[i].isOp("(")) {
+            ++depth;
+        } else if (t[i].isOp(")")) {
+            while (!lists.isEmpty() && lists.last() >= depth) lists.removeLast();
+            --depth;
+        } else if (t[i].isWord("select")) {
+            while (!lists.isEmpty() && lists.last() >= depth) lists.removeLast();
+            lists.push_back(depth);
+            item(namedItemStart(t, i));
+        } else if (!lists.isEmpty() && lists.last() == depth) {
+            if (t[i].isOp(",")) item(i + 1);
+            else if (t[i].isOp(";") || oneOf(t[i], {"from", "into", "where", "group", "order", "having", "union", "except", "intersect", "option", "for"}))
+                lists.removeLast();
+        }
+    }
+    if (named.isEmpty()) return t;
+    Toks out;
+    out.reserve(t.size() + named.size());
+    int at = 0;
+    for (const auto& [a, e] : named) {
+        out += t.mid(at, a - at);
+        Toks value = t.mid(a + 2, e - a - 2);
+        value[0].spaceBefore = t[a].spaceBefore;
+        out += value;
+        out << word(QStringLiteral("as")) << t[a];
+        out.back().spaceBefore = true;
+        at = e;
+    }
+    out += t.mid(at);
+    return out;
+}
+
+} // namespace
+
+Toks translateTokens(const Toks& source, bool currentIsMaster, Target target, MarksRead marks)
+{
+    const Toks input = withNamedSelectItems(source);
     refuseUnspoken(input);
     RefuseQueryShapes(input);
     // What T-SQL's types and clauses mean where the engines' own SQL means otherwise (ShownTypes.h,

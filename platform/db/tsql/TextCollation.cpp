@@ -11,8 +11,9 @@ using Toks = QVector<Token>;
 
 // Functions whose value is a text.
 constexpr const char* kTextFunctions[] = {"upper", "lower", "ltrim", "rtrim", "trim", "substr"};
-// Functions whose value is one of their arguments: a text unless a number is among them.
-constexpr const char* kChoosingFunctions[] = {"ifnull", "coalesce", "nullif", "dpx_isnull"};
+// Functions whose value is one of their arguments: a text unless a number is among them (of
+// dpx_astype, a text converted to its columns' type, a text where they are texts).
+constexpr const char* kChoosingFunctions[] = {"ifnull", "coalesce", "nullif", "dpx_isnull", "dpx_astype"};
 // Functions whose value may be a text or a number, which the statement does not show: MIN and
 // MAX, + (the engine's function), a CAST. The collation leaves a number as it is: it is named
 // after them where the statement groups, orders or makes rows distinct, where they are no

@@ -381,6 +381,7 @@ TEST_F(EngineNumberAnswers, TextsAmongColumnsTakeTheColumnsType)
     Run(QStringLiteral("CREATE TABLE [dbo].[opt] ([k] [int] NOT NULL, [n] [int] NULL, [d] [datetime] NULL, [f] [float] NULL)"));
     Run(QStringLiteral("insert into opt (k, n, d, f) values (1, null, null, null)"));
     Run(QStringLiteral("insert into opt (k, n, d, f) values (2, 4, '2024-03-15', 2.5)"));
+    Run(QStringLiteral("create view vtexts as select fid, upper(code) as u, code as c, 'lit' as t, n * 2 as twice from lines"));
     const auto conversion = [](const char* text) { return Raised(tsql::ConversionError(QString::fromUtf8(text))); };
     ExpectAll({
         {QStringLiteral("select fid, case when fid = 1 then 'x' else n end from lines where fid = 2"), QStringLiteral("2|7")},
@@ -429,6 +430,14 @@ TEST_F(EngineNumberAnswers, TextsAmongColumnsTakeTheColumnsType)
         {QStringLiteral("select k from opt where datediff(day, d, '2024-03-15') = ''"), QStringLiteral("2")},
         {QStringLiteral("select k from opt where datediff(day, d, '2024-03-18') = '3.5'"), conversion("3.5")},
         {QStringLiteral("select count(*) from lines having count(*) = ' 2 '"), QStringLiteral("2")},
+        // a sum of columns compares with the text converted to the number
+        {QStringLiteral("select fid from lines where n + s = '30010' or fid + n = ' 9 ' order by fid"), QStringLiteral("1;2")},
+        {QStringLiteral("select fid from lines where code + code = 'abcabc'"), QStringLiteral("1")},
+        {QStringLiteral("select fid from vtexts where u + c = 'ABCabc' or c + u = 'XX'"), QStringLiteral("1;2")},
+        {QStringLiteral("select fid from vtexts where case when fid = 1 then 'x' else u end = 'x' order by fid"), QStringLiteral("1;2")},
+        {QStringLiteral("select case when fid = 1 then 'x' else t end from vtexts order by fid"), QStringLiteral("x;lit")},
+        {QStringLiteral("select case when fid = 1 then ' 5 ' else twice end from vtexts order by fid"), QStringLiteral("5;14")},
+        {QStringLiteral("select case when fid = 1 then 'x' else twice end from vtexts"), conversion("x")},
     });
     // a blank text, or a text of a number with decimals, would take the computed number's type
     for (const char* text : {"''", "'12.5'"}) {
@@ -491,6 +500,26 @@ TEST_F(EngineNumberAnswers, IsNullTakesItsFirstValuesShownType)
     for (const auto& c : computed) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(Outcome(QString::fromUtf8(c.sql)).toStdString(), c.want.toStdString());
+    }
+    // a value bound apart beside a column, or MAX or MIN of one, takes the column's type too
+    const struct {
+        const char* sql;
+        Variant value;
+        QString want;
+    } bound[] = {
+        {"select isnull(max(n), ?) from lines where fid > 5", 2.5, QStringLiteral("2")},
+        {"select isnull(max(n), ?) from lines where fid > 5", QStringLiteral(" 12 "), QStringLiteral("12")},
+        {"select isnull(min(l.n), ?) from lines l where fid > 5", QStringLiteral("x"), conversion("x")},
+        {"select isnull(max(n), ?) from lines where fid > 5", QStringLiteral("12.5"), conversion("12.5")},
+        {"select isnull(max(amount), ?) from lines where fid > 5", QStringLiteral("1.23456"), QStringLiteral("1.2346")},
+        {"select isnull(m.n, ?) from lines l left join lines m on m.fid = l.fid + 10 where l.fid = 1", -3.9, QStringLiteral("-3")},
+        {"select isnull(m.n, ?) from lines l left join lines m on m.fid = l.fid + 10 where l.fid = 1", QStringLiteral("x"), conversion("x")},
+        {"select isnull(n, ?) from lines where fid = 1", QStringLiteral("x"), QStringLiteral("10")},
+        {"select isnull(code, ?) from lines where fid = 1", 2.5, QStringLiteral("abc")},
+    };
+    for (const auto& c : bound) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(BoundOutcome(DbStatement(QString::fromUtf8(c.sql), {c.value})).toStdString(), c.want.toStdString());
     }
 }
 

@@ -120,6 +120,23 @@ TEST_F(EngineTsqlTypes, ResultsTakeTsqlsTypes)
     });
 }
 
+// An item of a select list may be named "name = value": its column is that name, as "value as
+// name" is, in a SELECT, a subquery, a derived table and a view; = elsewhere compares.
+TEST_F(EngineTsqlTypes, SelectListItemsNamedByEquals)
+{
+    ExpectAll({
+        {QStringLiteral("select total = sum(n) from lines"), QStringLiteral("17")},
+        {QStringLiteral("select top 1 k = fid, code from lines order by k desc"), QStringLiteral("2|X")},
+        {QStringLiteral("select distinct twice = n * 2, [c] = fid from lines where n = 10 or fid = 2 order by twice"),
+         QStringLiteral("14|2;20|1")},
+        {QStringLiteral("select x.total, x.c from (select total = sum(n), c = count(*) from lines where fid > 0) x"), QStringLiteral("17|2")},
+        {QStringLiteral("select fid from lines where code in (select c = code from lines where fid = 1)"), QStringLiteral("1")},
+        {QStringLiteral("select fid, flag = case when n = 10 then 1 else 0 end from lines order by fid"), QStringLiteral("1|1;2|0")},
+        {QStringLiteral("create view named_lines as select k = fid, total = n + 1 from lines"), QString()},
+        {QStringLiteral("select k, total from named_lines order by k"), QStringLiteral("1|11;2|8")},
+    });
+}
+
 // ISNULL takes the type of its first value: the second, where it stands for a null, converted
 // to it (an int's decimals cut, a decimal rounded to its places, a text cut to its column).
 TEST_F(EngineTsqlTypes, IsNullTakesTheTypeOfItsFirstValue)

@@ -177,8 +177,9 @@ TEST(RowStore, DroppedRowsLetGoOfTheTextsTheyShare)
                 row.Put(textAt(r % 11));
                 row.Put(Variant(shared));
                 row.Done();
-                if (r == 20)   // the first block has doubled on its way here
+                if (r == 20) {   // the first block has doubled on its way here
                     EXPECT_FALSE(shared.isDetached());
+                }
             }
             c.drop(s);
             EXPECT_TRUE(shared.isDetached());
