@@ -1036,7 +1036,8 @@ QString RunTimeFunctions()
     // or its end at T-SQL's limit of levels (0: none), by its own state (the engine's message).
     // dpx_numtype(hint, typing): the precision, scale and integer kind (1) of a value of columns
     // whose parts the typing gives (tsql/ShownTypes.h), by the columns' declared types, as
-    // tsql::TypingType finds them; null where a type is not known. dpx_divscale(hint, typing): the
+    // tsql::TypingType finds them; null where a type is not known (written anew where a former
+    // definition does not know the typing of a CASE's values). dpx_divscale(hint, typing): the
     // scale of T-SQL's quotient of a division whose operand reads a column (WithDecimalDivisions);
     // null where it is no division of decimals. dpx_typedwhole(hint, typing) and
     // dpx_keepwhole(v, whole): ROUND of a value of columns keeps its type (WithRoundTypes): v,
@@ -1129,19 +1130,22 @@ QString RunTimeFunctions()
         "return dpx_isnull(a, b::text collate \"C\", hint, number::integer); "
         "end $v$; "
         "end if; "
-        "if to_regprocedure('dpx_keepwhole(numeric,integer)') is null then "
+        "if to_regprocedure('dpx_keepwhole(numeric,integer)') is null "
+        "or not exists (select 1 from pg_proc where proname = 'dpx_numtype' and prosrc like '%''C''%') then "
         "create or replace function dpx_numtype(hint text, typing text) returns integer[] language plpgsql stable as $d$ "
         "declare tok text collate \"C\"; ty text collate \"C\"; ps integer[] := '{}'; ss integer[] := '{}'; "
         "ints boolean[] := '{}'; n integer := 0; p integer; s integer; "
         "begin "
         "foreach tok in array string_to_array(typing, ' ') loop "
         "continue when tok = ''; "
-        "if tok in ('+', '-', '*', '/') then "
+        "if tok in ('+', '-', '*', '/', '%', 'C') then "
         "n := n - 1; "
         "if ints[n] and ints[n + 1] then "
-        "ps[n] := case when ps[n] = 19 or ps[n + 1] = 19 then 19 else 10 end; "
+        "ps[n] := case when tok = 'C' then greatest(ps[n], ps[n + 1]) when ps[n] = 19 or ps[n + 1] = 19 then 19 else 10 end; "
         "else "
-        "if tok = '*' then p := ps[n] + ps[n + 1] + 1; s := ss[n] + ss[n + 1]; "
+        "if tok = 'C' then s := greatest(ss[n], ss[n + 1]); p := greatest(ps[n] - ss[n], ps[n + 1] - ss[n + 1]) + s; "
+        "elsif tok = '%' then s := greatest(ss[n], ss[n + 1]); p := least(ps[n] - ss[n], ps[n + 1] - ss[n + 1]) + s; "
+        "elsif tok = '*' then p := ps[n] + ps[n + 1] + 1; s := ss[n] + ss[n + 1]; "
         "elsif tok = '/' then s := greatest(6, ss[n] + ps[n + 1] + 1); p := ps[n] - ss[n] + ss[n + 1] + s; "
         "else s := greatest(ss[n], ss[n + 1]); p := greatest(ps[n] - ss[n], ps[n + 1] - ss[n + 1]) + s + 1; end if; "
         "if p > 38 then s := greatest(38 - (p - s), least(s, 6)); p := 38; end if; "

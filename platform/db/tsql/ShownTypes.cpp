@@ -5,6 +5,7 @@
 #include "platform/rtl/Exceptions.h"
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 
 namespace tsql {
 
@@ -429,8 +430,8 @@ NumType divisionType(const NumType& a, const NumType& b)
 
 // An operand's type as the engines' function of a division reads it (WithDecimalDivisions), in
 // postfix: "i" and the digits of an integer literal (or an integer type's), "d" and the precision
-// and scale of a decimal, "c" and a column's ref, "S" SUM of the value before it, and + - * / of
-// the two before them ("ca d2,1 + i1 /").
+// and scale of a decimal, "c" and a column's ref, "S" SUM of the value before it, + - * / % of
+// the two before them ("ca d2,1 + i1 /") and "C" the type of the two as values of one CASE.
 QString divisionTyping(const NumType& n)
 {
     if (n.kind == NumType::Column) return n.name;
@@ -491,6 +492,62 @@ int argumentEnd(const Toks& t, int k, int close)
 }
 
 
+// The END of the CASE at t[k] (-1: none before limit).
+int caseEnd(const Toks& t, int k, int limit)
+{
+    for (int depth = 0; k < limit; ++k) {
+        if (t[k].isWord("case")) ++depth;
+        else if (t[k].isWord("end") && --depth == 0) return k;
+    }
+    return -1;
+}
+
+// The CASE whose END is t[k] (-1: none after limit).
+int caseStart(const Toks& t, int k, int limit)
+{
+    for (int depth = 0; k >= 0 && k > limit; --k) {
+        if (t[k].isWord("end")) ++depth;
+        else if (t[k].isWord("case") && --depth == 0) return k;
+    }
+    return -1;
+}
+
+// The typing of the values of a CASE or COALESCE, each of values, joined by "C" (the type of
+// highest precedence among them); a NULL value has none. Empty where a value has no typing.
+QString valuesTyping(const Toks& t, const QVector<std::pair<int, int>>& values, int depth)
+{
+    QString typing;
+    for (const auto& [from, to] : values) {
+        if (to == from + 1 && t[from].isWord("null")) continue;
+        const QString one = expressionTyping(t, from, to, depth + 1);
+        if (one.isEmpty()) return QString();
+        typing = typing.isEmpty() ? one : typing + u' ' + one + QStringLiteral(" C");
+    }
+    return typing;
+}
+
+// The typing of a CASE t[a] ... END t[end]: of the values after its THEN and ELSE.
+QString caseTyping(const Toks& t, int a, int end, int depth)
+{
+    QVector<std::pair<int, int>> values;
+    int from = -1;
+    for (int k = a + 1, d = 0; k <= end; ++k) {
+        if (t[k].isOp("(")) ++d;
+        else if (t[k].isOp(")")) --d;
+        else if (t[k].isWord("case")) {
+            k = caseEnd(t, k, end);
+            if (k < 0) return QString();
+        } else if (d == 0 && (t[k].isWord("when") || t[k].isWord("else") || k == end)) {
+            if (from >= 0) values.append({from, k});
+            from = -1;
+            if (t[k].isWord("else")) from = k + 1;
+        } else if (d == 0 && t[k].isWord("then")) {
+            from = k + 1;
+        }
+    }
+    return values.isEmpty() ? QString() : valuesTyping(t, values, depth);
+}
+
 // The typing of a division's operands, each of [a1, b1) and [a2, b2).
 QString quotientTyping(const Toks& t, int a1, int b1, int a2, int b2, int depth)
 {
@@ -499,8 +556,8 @@ QString quotientTyping(const Toks& t, int a1, int b1, int a2, int b2, int depth)
 }
 
 // The typing of the value t[a, b): number literals, CASTs to a decimal or integer type, columns,
-// SUM of such a value and the divisions this pass wrote, joined by + - * /; empty for any other
-// value (a float, money, a function, CASE, %).
+// SUM, ABS, ISNULL, CASE and COALESCE of such values and the divisions this pass wrote, joined
+// by + - * / %; empty for any other value (a float, money, any other function).
 QString expressionTyping(const Toks& t, int a, int b, int depth)
 {
     if (a >= b || b - a > kTypedSpan || depth > kMaxNesting) return QString();
@@ -508,9 +565,11 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
     for (int k = a, d = 0; k < b; ++k) {
         if (t[k].isOp("(")) ++d;
         else if (t[k].isOp(")")) --d;
-        else if (t[k].isWord("case")) return QString();
-        else if (d == 0 && k > a && isArithmetic(t[k]) && endsValue(t, k - 1)) {
-            if (t[k].isOp("%") || ++operators >= kTypedParts) return QString();
+        else if (t[k].isWord("case")) {
+            k = caseEnd(t, k, b);
+            if (k < 0) return QString();
+        } else if (d == 0 && k > a && isArithmetic(t[k]) && endsValue(t, k - 1)) {
+            if (++operators >= kTypedParts) return QString();
             (t[k].isOp("+") || t[k].isOp("-") ? plus : times) = k;
         }
     }
@@ -525,6 +584,7 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
         const NumType n = asDecimal(literalType(t[a].text), &t[a]);
         return n.kind == NumType::Decimal ? divisionTyping(n) : QString();
     }
+    if (t[a].isWord("case")) return caseEnd(t, a, b) == b - 1 ? caseTyping(t, a, b - 1, depth) : QString();
     QString ref;
     if (columnAt(t, a, ref) == b) return u'c' + ref;
     if (!(t[a].kind == TokKind::Word && a + 1 < b && t[a + 1].isOp("(") && matchParen(t, a + 1) == b - 1)) return QString();
@@ -532,6 +592,18 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
     if (t[a].isWord("sum")) {
         const QString inner = expressionTyping(t, a + 2, close, depth + 1);
         return inner.isEmpty() ? QString() : inner + QStringLiteral(" S");
+    }
+    // ABS keeps its argument's type; ISNULL has its first value's (the engines' dpx_isnull too)
+    if (t[a].isWord("abs")) return expressionTyping(t, a + 2, close, depth + 1);
+    if (t[a].isWord("isnull") || t[a].isWord("dpx_isnull")) return expressionTyping(t, a + 2, argumentEnd(t, a + 2, close), depth + 1);
+    if (t[a].isWord("coalesce")) {
+        QVector<std::pair<int, int>> values;
+        for (int k = a + 2; k < close;) {
+            const int comma = argumentEnd(t, k, close);
+            values.append({k, comma});
+            k = comma + 1;
+        }
+        return valuesTyping(t, values, depth);
     }
     if (t[a].isWord("cast")) {
         const NumType n = asDecimal(valueOf(t, a, b).number, nullptr);
@@ -564,6 +636,7 @@ int valueStart(const Toks& t, int k)
 {
     if (k < 0) return -1;
     if (t[k].kind == TokKind::Number || t[k].kind == TokKind::String) return k;
+    if (t[k].isWord("end")) return caseStart(t, k, k - kTypedSpan);
     QString ref;
     if (t[k].isOp(")")) {
         int open = k;
@@ -601,9 +674,9 @@ int typedOperandBefore(const Toks& out, const QHash<int, NumType>& typed, NumTyp
     // a sign that stands alone before it
     const auto withSign = [&](int s) { return s > 0 && (out[s - 1].isOp("-") || out[s - 1].isOp("+")) && !endsValue(out, s - 2) ? s - 1 : s; };
     if (start >= 0 && !(start > 0 && isArithmetic(out[start - 1]) && endsValue(out, start - 2))) return withSign(start);
-    // the term that ends here: its factors joined by * and /
+    // the term that ends here: its factors joined by * / and %
     int s = valueStart(out, last);
-    while (s > 1 && last - s <= kTypedSpan && (out[s - 1].isOp("*") || out[s - 1].isOp("/")) && endsValue(out, s - 2))
+    while (s > 1 && last - s <= kTypedSpan && (out[s - 1].isOp("*") || out[s - 1].isOp("/") || out[s - 1].isOp("%")) && endsValue(out, s - 2))
         s = valueStart(out, s - 2);
     if (s < 0 || last - s > kTypedSpan) return -1;
     s = withSign(s);
@@ -629,13 +702,88 @@ int typedOperandAt(const Toks& in, int i, NumType& type)
     }
     QString ref;
     int end = columnAt(in, s, ref);
-    if (end < 0 && in[s].isOp("(")) end = matchParen(in, s) + 1;
+    if (end < 0 && in[s].isWord("case")) end = caseEnd(in, s, std::min(int(in.size()), s + kTypedSpan)) + 1;
+    else if (end < 0 && in[s].isOp("(")) end = matchParen(in, s) + 1;
     else if (end < 0 && in[s].kind == TokKind::Word && s + 1 < in.size() && in[s + 1].isOp("(")) end = matchParen(in, s + 1) + 1;
     if (end <= 0 || end - s > kTypedSpan || (end < in.size() && in[end].isWord("over"))) return -1;
     const QString typing = expressionTyping(in, s, end, 0);
     if (typing.isEmpty() || typing.count(u' ') >= kTypedParts) return -1;
     type = typedExpression(typing);
     return end;
+}
+
+// The derived tables of a statement ("(select ...) [as] alias") and the typing of each column
+// their select lists compute of typed values, by "alias.column" in lower case.
+struct DerivedTypings {
+    QVector<std::pair<int, int>> spans;   // each derived table's brackets
+    QHash<QString, QString> typings;
+
+    explicit DerivedTypings(const Toks& t);
+    // typing with each of its columns that a derived table computes as that column's typing
+    // ("cx.total" of "(select sum(amount) as total from lines) x" as "camount S"); an unqualified
+    // column where that is the only derived column of its name and the value at is outside every
+    // derived table. Empty where the result would have too many parts.
+    QString through(const QString& typing, int at) const;
+};
+
+DerivedTypings::DerivedTypings(const Toks& t)
+{
+    for (int i = 0; i + 1 < t.size(); ++i)
+        if (t[i].isOp("(") && t[i + 1].isWord("select")) spans.append({i, matchParen(t, i)});
+    std::sort(spans.begin(), spans.end(), [](auto x, auto y) { return x.second < y.second; });   // inner ones first
+    for (const auto& [open, close] : spans) {
+        int j = close + 1;
+        if (j < t.size() && t[j].isWord("as")) ++j;
+        if (j >= t.size() || !t[j].isName() || (t[j].kind == TokKind::Word && translation::isClauseWord(t[j]))) continue;
+        const QString alias = t[j].text.toLower();
+        int a = open + 2;
+        while (a < close && (t[a].isWord("distinct") || t[a].isWord("all"))) ++a;
+        if (a < close && t[a].isWord("top")) a = t[a + 1].isOp("(") ? matchParen(t, a + 1) + 1 : a + 2;
+        while (a < close) {
+            int b = a;
+            for (int depth = 0; b < close && !(depth == 0 && (t[b].isOp(",") || t[b].isWord("from"))); ++b) {
+                if (t[b].isOp("(")) ++depth;
+                else if (t[b].isOp(")")) --depth;
+            }
+            QString name, ref;
+            int exprEnd = b;
+            if (b - a >= 2 && t[b - 1].isName() && (t[b - 2].isWord("as") || (endsValue(t, b - 2) && !t[b - 2].isOp(".")))) {
+                name = t[b - 1].text;
+                exprEnd = t[b - 2].isWord("as") ? b - 2 : b - 1;
+            } else if (columnAt(t, a, ref) == b) {
+                name = ref.section(u'.', -1);
+            }
+            if (!name.isEmpty()) {
+                const QString typing = through(expressionTyping(t, a, exprEnd, 0), open + 1);
+                if (!typing.isEmpty()) typings.insert(alias + u'.' + name.toLower(), typing);
+            }
+            if (b >= close || t[b].isWord("from")) break;
+            a = b + 1;
+        }
+    }
+}
+
+QString DerivedTypings::through(const QString& typing, int at) const
+{
+    if (typings.isEmpty() || typing.isEmpty()) return typing;
+    const bool outside = std::none_of(spans.begin(), spans.end(), [&](auto s) { return s.first < at && at < s.second; });
+    QStringList parts;
+    for (const QString& part : typing.split(u' ')) {
+        QString found;
+        if (part.startsWith(u'c') && part.contains(u'.')) {
+            found = typings.value(part.mid(1).toLower());
+        } else if (part.startsWith(u'c') && outside) {
+            const QString suffix = u'.' + part.mid(1).toLower();
+            for (auto it = typings.begin(); it != typings.end(); ++it) {
+                if (!it.key().endsWith(suffix)) continue;
+                if (!found.isEmpty()) return typing;   // two derived tables show it: as it is
+                found = it.value();
+            }
+        }
+        parts << (found.isEmpty() ? part : found);
+    }
+    const QString result = parts.join(u' ');
+    return result.count(u' ') < kTypedParts ? result : QString();
 }
 
 } // namespace
@@ -652,13 +800,23 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
     QVector<Typed> stack;
     for (const QString& part : rpn.split(u' ', Qt::SkipEmptyParts)) {
         const QChar c = part[0];
-        if (part.size() == 1 && (c == u'+' || c == u'-' || c == u'*' || c == u'/')) {
+        if (part.size() == 1 && (c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'%' || c == u'C')) {
             if (stack.size() < 2) return false;
             const Typed y = stack.takeLast(), x = stack.takeLast();
             Typed r;
-            if (x.integer && y.integer) {
+            if (x.integer && y.integer && c == u'C') {
+                // the values of a CASE: the wider integer type
+                r = {std::max(x.p, y.p), 0, true};
+            } else if (x.integer && y.integer) {
                 // two integers: an int, or a bigint where either is one
                 r = {x.p == 19 || y.p == 19 ? 19 : 10, 0, true};
+            } else if (c == u'C') {
+                // a decimal among them: the most whole digits and the most decimals of them
+                r.s = std::max(x.s, y.s);
+                r.p = std::max(x.p - x.s, y.p - y.s) + r.s;
+            } else if (c == u'%') {
+                r.s = std::max(x.s, y.s);
+                r.p = std::min(x.p - x.s, y.p - y.s) + r.s;
             } else if (c == u'*') {
                 r = {x.p + y.p + 1, x.s + y.s};
             } else if (c == u'/') {
@@ -717,6 +875,7 @@ QVector<Token> WithDecimalDivisions(const QVector<Token>& in, Target target)
     Toks out;
     out.reserve(in.size());
     QHash<int, NumType> typed;   // the divisions written, by the index of their closing parenthesis
+    std::optional<DerivedTypings> derived;   // read where a division reads a column
     for (int i = 0; i < in.size(); ++i) {
         NumType a, b;
         int start = -1, end = -1;
@@ -729,11 +888,18 @@ QVector<Token> WithDecimalDivisions(const QVector<Token>& in, Target target)
         // the columns of a value of columns, each its "c" part
         QStringList refs;
         int scale = -1;
+        QString typingA, typingB;
         if (known && (a.kind == NumType::Column || b.kind == NumType::Column)) {
-            for (const QString& part : (divisionTyping(a) + u' ' + divisionTyping(b)).split(u' '))
+            // a column a derived table computes has the typing of what it computes
+            if (!derived) derived.emplace(in);
+            typingA = derived->through(divisionTyping(a), i);
+            typingB = derived->through(divisionTyping(b), i);
+            if (typingA.isEmpty()) typingA = divisionTyping(a);
+            if (typingB.isEmpty()) typingB = divisionTyping(b);
+            for (const QString& part : (typingA + u' ' + typingB).split(u' '))
                 if (part.startsWith(u'c') && !refs.contains(part.mid(1), Qt::CaseInsensitive)) refs << part.mid(1);
             // of literals and CASTs alone the quotient's scale is known here
-            if (refs.isEmpty()) scale = ColumnDivisionScale(divisionTyping(a) + u';' + divisionTyping(b), [](const QString&) { return QString(); });
+            if (refs.isEmpty()) scale = ColumnDivisionScale(typingA + u';' + typingB, [](const QString&) { return QString(); });
         } else if (known && !(a.integer && b.integer)) {
             scale = divisionScale(a, b);
         }
@@ -753,7 +919,7 @@ QVector<Token> WithDecimalDivisions(const QVector<Token>& in, Target target)
             // the embedded engine; on the server dpx_coldiv(a, (b), scale), the scale read once
             // for the statement by dpx_divscale(hint, typing) (null where it is no division of
             // decimals: the operands' own division)
-            const Token typing = MakeToken(TokKind::String, divisionTyping(a) + u';' + divisionTyping(b), true);
+            const Token typing = MakeToken(TokKind::String, typingA + u';' + typingB, true);
             const bool grouped = right[0].isOp("(") && matchParen(right, 0) == right.size() - 1;
             out << translation::word(QStringLiteral("dpx_coldiv"), spaced) << translation::op(QStringLiteral("("));
             out += left;

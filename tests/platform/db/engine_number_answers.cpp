@@ -88,6 +88,10 @@ TEST_F(EngineNumberAnswers, RoundOfAColumnKeepsItsType)
         {QStringLiteral("select round(999.5 / 1, 0)"), overflow},
         {QStringLiteral("select round(p / 1, 1), round(a * 1, 0) from rounds where k = 1"), QStringLiteral("999.5|100000000000000")},
         {QStringLiteral("select round(p / 1, 0), round((p + a) / 2, 1) from rounds where k = 2"), QStringLiteral("12|12.4")},
+        // ABS keeps its argument's type, ISNULL its first value's
+        {QStringLiteral("select round(abs(p) / 1, 0) from rounds where k = 1"), overflow},
+        {QStringLiteral("select round(isnull(p, 0) / 1, 0) from rounds where k = 1"), overflow},
+        {QStringLiteral("select round(abs(p) / 1, 1) from rounds where k = 1"), QStringLiteral("999.5")},
     });
 }
 
@@ -551,6 +555,22 @@ TEST_F(EngineNumberAnswers, ADivisionOfAColumnHasTsqlsScale)
         {QStringLiteral("select sum(n) / 4 from lines"), QStringLiteral("4")},
         {QStringLiteral("select b / 4 from big where k = 3"), QStringLiteral("2")},
         {QStringLiteral("select amount / 3 from lines where fid = 9"), QString()},
+        // ABS keeps its argument's type, ISNULL its first value's; a CASE or COALESCE has the
+        // type of highest precedence among its values; % of integers is an integer
+        {QStringLiteral("select abs(amount) / 3, isnull(amount, 0) / 3, coalesce(amount, 0) / 3 from lines where fid = 1"),
+         QStringLiteral("11.666666|11.666666|11.666666")},
+        {QStringLiteral("select case when fid = 1 then amount else 0 end / 3, 1 + abs(-amount) / 3 from lines where fid = 1"),
+         QStringLiteral("11.666666|12.666666")},
+        {QStringLiteral("select case when 1 = 1 then 7 else 2.5 end / 2, case when fid = 1 then n else 2.5 end / 4 from lines where fid = 1"),
+         QStringLiteral("3.5|2.5")},
+        {QStringLiteral("select amount % 6 / 7, n % 4 / 3, abs(n) / 4 from lines where fid = 1"), QStringLiteral("0.714285|0|2")},
+        {QStringLiteral("select sum(abs(amount)) / 7 from lines"), QStringLiteral("8.571428")},
+        // a derived table's column has the type of what it computes
+        {QStringLiteral("select x.a / 3, a / 3.0 from (select fid, abs(amount) as a from lines) x where fid = 1"),
+         QStringLiteral("11.666666|11.6666666")},
+        {QStringLiteral("select y.q / 3.0 from (select x.a % 6 as q from (select fid, abs(amount) as a from lines) x where fid = 1) y"),
+         QStringLiteral("1.6666666")},
+        {QStringLiteral("select x.t / 7.0 from (select sum(amount) as t from lines) x"), QStringLiteral("8.571428")},
     });
     // a text column divided: T-SQL's conversion of its text on the embedded engine, the refusal
     // of text and number on the server, whose division of the column's type there is
