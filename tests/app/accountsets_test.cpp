@@ -20,7 +20,7 @@ protected:
     // 主材 3-1 holds the first slot of the number pool. Its user is user.
     void BackUpASite(const QString& file, const QString& user = QStringLiteral("admin"))
     {
-        ASSERT_TRUE(CreateAccountSet(QStringLiteral("donor"))) << lastCreation.toStdString();
+        ASSERT_TRUE(MakeAccountSet(QStringLiteral("donor"))) << lastCreation.toStdString();
         for (const char* sql : {"update systemset set ivalue=0 where name='systype'",
                                 "update systemset set ivalue=0 where name='imbilltype'",
                                 "update systemset set ivalue=3 where name='monthid'",
@@ -147,7 +147,7 @@ TEST_F(AccountSets, CreationWithoutSettingsFile)
 
 TEST_F(AccountSets, BackupChangeRestoreBringsTheDataBack)
 {
-    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
+    ASSERT_TRUE(MakeAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
     ASSERT_TRUE(Login(QStringLiteral("site1"), QStringLiteral("admin"), QStringLiteral("tulip")));
     Exec(QStringLiteral("site1"), QStringLiteral("update IDlist set ID=5 where IDname='MID'"));
     {
@@ -182,7 +182,7 @@ TEST_F(AccountSets, BackupChangeRestoreBringsTheDataBack)
 // with the engine's reason after the dialog's text; the logged-in set stays as it was and usable.
 TEST_F(AccountSets, ARefusedRestoreSaysWhyAndKeepsTheSet)
 {
-    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
+    ASSERT_TRUE(MakeAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
     ASSERT_TRUE(Login(QStringLiteral("site1"), QStringLiteral("admin"), QStringLiteral("tulip")));
     Exec(QStringLiteral("site1"), QStringLiteral("update IDlist set ID=5 where IDname='MID'"));
     {
@@ -211,7 +211,7 @@ TEST_F(AccountSets, ARefusedRestoreSaysWhyAndKeepsTheSet)
 
 TEST_F(AccountSets, BackupAndRestoreFileNames)
 {
-    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
+    ASSERT_TRUE(MakeAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
     ASSERT_TRUE(Login(QStringLiteral("site1"), QStringLiteral("admin"), QStringLiteral("tulip")));
     const QString bare = QStringLiteral("只能输入文件名，不能带文件夹：备份文件都在 backdata 文件夹里！");
     const std::pair<QString, QString> backups[] = {
@@ -285,8 +285,8 @@ TEST_F(AccountSets, TheProgramsStartRemovesWhatAKilledBackupLeft)
 
 TEST_F(AccountSets, DeleteRefusesTheLoggedInSetAndClerksAndRemovesAnother)
 {
-    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
-    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site2"), QStringLiteral("二公司"))) << lastCreation.toStdString();
+    ASSERT_TRUE(MakeAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
+    ASSERT_TRUE(MakeAccountSet(QStringLiteral("site2"), QStringLiteral("二公司"))) << lastCreation.toStdString();
     Exec(QStringLiteral("site1"), QStringLiteral("insert into userpw (Uname,Password,isadmin,visibled) values ('clerk','1',0,1)"));
     ASSERT_TRUE(Login(QStringLiteral("site1"), QStringLiteral("clerk"), QStringLiteral("1")));
     DialogScript::ClearLog();
@@ -327,7 +327,7 @@ TEST_F(AccountSets, DeleteRefusesTheLoggedInSetAndClerksAndRemovesAnother)
 
 TEST_F(AccountSets, DeleteReportsAFailedDrop)
 {
-    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
+    ASSERT_TRUE(MakeAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
     ASSERT_TRUE(Login(QStringLiteral("site1"), QStringLiteral("admin"), QStringLiteral("tulip")));
     // Registered, but its database is gone.
     Exec(QStringLiteral("master"), QStringLiteral(" insert into Master..materialdblist(accname,dbname,remark) values('空','ghost','')"));
@@ -349,7 +349,7 @@ TEST_F(AccountSets, ARestoreIntoTheLoggedInSetWorksOnTheRestoredSettings)
     for (const char* name : {"材料入库单（成品型）.prt", "材料出库单（普通型）.prt"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(DPX_PROGRAM_DIR "/dpxprt/") + QString::fromUtf8(name),
                                 Path(QStringLiteral("dpxprt/")) + QString::fromUtf8(name)));
-    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
+    ASSERT_TRUE(MakeAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
     ASSERT_TRUE(Login(QStringLiteral("site1"), QStringLiteral("admin"), QStringLiteral("tulip")));
     // The new set's own settings: overseas, month 11, no templates chosen.
     ASSERT_EQ(systype, TSystype::overseas);
@@ -395,7 +395,7 @@ TEST_F(AccountSets, ARestoreIntoTheLoggedInSetWorksOnTheRestoredSettings)
 TEST_F(AccountSets, ARestoreWithoutTheLoggedInUserEndsTheSession)
 {
     BackUpASite(QStringLiteral("site friday"), QStringLiteral("boss"));
-    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
+    ASSERT_TRUE(MakeAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
     ASSERT_TRUE(Login(QStringLiteral("site1"), QStringLiteral("admin"), QStringLiteral("tulip")));
     Restore(QStringLiteral("site friday"));
     EXPECT_EQ(Texts(), (QStringList{QStringLiteral("帐套还原成功！"),
@@ -412,8 +412,8 @@ TEST_F(AccountSets, ARestoreWithoutTheLoggedInUserEndsTheSession)
 // dialog's own, the engine's words only in the （） meant for the administrator.
 TEST_F(AccountSets, AnEnginesErrorInADeletionIsToldInTheClerksWords)
 {
-    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
-    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site2"))) << lastCreation.toStdString();
+    ASSERT_TRUE(MakeAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
+    ASSERT_TRUE(MakeAccountSet(QStringLiteral("site2"))) << lastCreation.toStdString();
     ASSERT_TRUE(Login(QStringLiteral("site1"), QStringLiteral("admin"), QStringLiteral("tulip")));
     dm->OnSQL = [](const QString& sql) {
         if (sql.contains(QStringLiteral("drop database"))) throw EOleException(QStringLiteral("disk I/O error"));
@@ -435,7 +435,7 @@ class AccountSetsFileNames : public AppTest {};
 
 TEST_F(AccountSetsFileNames, RoundTripThroughTheDialogs)
 {
-    ASSERT_TRUE(CreateAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
+    ASSERT_TRUE(MakeAccountSet(QStringLiteral("site1"))) << lastCreation.toStdString();
     ASSERT_TRUE(Login(QStringLiteral("site1"), QStringLiteral("admin"), QStringLiteral("tulip")));
     const QString names[] = {
         QStringLiteral("周五 it's 'x'"),

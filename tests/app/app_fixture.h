@@ -9,6 +9,9 @@
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
 #include "data/DM.h"
+#include "data/DataProcess.h"
+#include "data/Executesql.h"
+#include "data/schema/SchemaScript.h"
 #include "data/frmconst.h"
 #include "testmain/qstringprint.h"
 #include "data/schema_accountset.h"
@@ -133,12 +136,49 @@ protected:
         const bool ok = DialogScript::Texts().contains(QStringLiteral("新套帐创建成功！"));
         if (!ok)
             lastCreation = DialogScript::Texts().join(QLatin1Char('\n'));
-        if (ok && !asTemplate) {
-            // The creation leaves the connection in the registry's database.
-            Exec(db, QStringLiteral("insert into currencyset (cryname,tobalance,isbalance,visibled) values ('人民币',1,1,1)"));
-            dm->ADOCon->Execute(QStringLiteral("Use Master"));
-        }
+        if (ok && !asTemplate)
+            SettleInYuan(db);
         return ok;
+    }
+
+    // The account set CreateAccountSet makes, for the tests of what comes after the creation;
+    // with a backup, the set created and then restored from it (left in use, as the restore
+    // leaves it). On the server the dialog's restore costs the server seconds of work: there the
+    // set is a copy of the template's (or the backup's) set, registered as the dialog registers
+    // it; on the embedded engine it is made by the dialog and the restore themselves.
+    bool MakeAccountSet(const QString& db, const QString& company = QStringLiteral("华北建设"),
+                        const QString& remark = QString(), const QString& backup = QString())
+    {
+        if (!dpxtest::onServer()) {
+            if (!CreateAccountSet(db, company, remark, !backup.isEmpty()))
+                return false;
+            if (backup.isEmpty() || dm->restoreaccountset(db, backup))
+                return true;
+            lastCreation = lastexecsqlerror();
+            return false;
+        }
+        lastCreation = dpxtest::ServerTemplates::instance().copyAccountSet(m_databases.prefix(), db, backup);
+        if (!lastCreation.isEmpty())
+            return false;
+        try {
+            if (Rows(QStringLiteral("master"), QStringLiteral("select count(*) from dbo.sysobjects "
+                                                              "where id = object_id(N'[dbo].[materialdblist]')"))
+                == QStringList{QStringLiteral("0")})
+                dpxschema::runScript(dm->ADOCon->Engine(), dpxschema::readScript(QStringLiteral(DPX_SCHEMA_DIR "/registry.sql")));
+            if (!dm->execsql(DbStatement(QStringLiteral("insert into Master..materialdblist(accname,dbname,remark) values(?,?,?)"),
+                                         {sqlvalue(Variant(company)), sqlvalue(Variant(db)), sqlvalue(Variant(remark))}))) {
+                lastCreation = lastexecsqlerror();
+                return false;
+            }
+            if (backup.isEmpty())
+                SettleInYuan(db);
+            else
+                dm->ADOCon->Execute(QStringLiteral("Use ") + db);
+        } catch (const std::exception& e) {
+            lastCreation = QString::fromUtf8(e.what());
+            return false;
+        }
+        return true;
     }
 
     // Logs in through the login dialog (owned by owner when given) into the registered set db;
@@ -180,6 +220,14 @@ protected:
     }
 
     QStringList Texts() const { return DialogScript::Texts(); }
+
+    // The set settles in 人民币 (one currency, rate 1, ticked and shown), as a clerk's first
+    // 汇率设置 makes it; the connection is left in the registry's database, as after the creation.
+    void SettleInYuan(const QString& db)
+    {
+        Exec(db, QStringLiteral("insert into currencyset (cryname,tobalance,isbalance,visibled) values ('人民币',1,1,1)"));
+        dm->ADOCon->Execute(QStringLiteral("Use Master"));
+    }
 
     std::unique_ptr<TrmtDM> dm;
     QString lastCreation;   // the texts of the last failed creation

@@ -45,6 +45,8 @@ void Type(const QString& text)
 
 class SampleSiteSave : public SampleSite {
 protected:
+    bool SampleRestoredByTheFirstStart() const override { return false; }
+
     // Opens bill id in a form of its kind and starts editing it (修改).
     template <class Bill>
     std::unique_ptr<Bill> Edit(std::unique_ptr<Bill> bill, int id)

@@ -30,8 +30,8 @@ protected:
         AppTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(CreateAccountSet(QStringLiteral("acct"))) << lastCreation.toStdString();
-        ASSERT_TRUE(dm->restoreaccountset(QStringLiteral("acct"), dpxtest::sampleFile())) << Texts().join(u'\n').toStdString();
+        ASSERT_TRUE(MakeAccountSet(QStringLiteral("acct"), QStringLiteral("华北建设"), QString(), dpxtest::sampleFile()))
+            << lastCreation.toStdString() << Texts().join(u'\n').toStdString();
         ASSERT_TRUE(Login(QStringLiteral("acct"), QStringLiteral("admin"), QStringLiteral("tulip")))
             << Texts().join(u'\n').toStdString();
         DialogScript::ClearLog();

@@ -173,8 +173,7 @@ protected:
         AppTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(CreateAccountSet(db)) << lastCreation.toStdString();
-        ASSERT_TRUE(dm->restoreaccountset(db, dpxtest::sampleFile()));
+        ASSERT_TRUE(MakeAccountSet(db, QStringLiteral("华北建设"), QString(), dpxtest::sampleFile())) << lastCreation.toStdString();
         ASSERT_TRUE(Login(db, QStringLiteral("admin"), QStringLiteral("tulip"))) << Texts().join(u'\n').toStdString();
         DialogScript::ClearLog();
     }

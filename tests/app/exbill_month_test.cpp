@@ -260,7 +260,7 @@ TEST_F(ClerksMonthTest, TheFormsPostAsTheDataModuleDoes)
     EXPECT_EQ(Q(QStringLiteral("select count(*) from ibmaster where brecorded=1")), QStringList{QStringLiteral("3")});
 
     const QString other = QStringLiteral("acct2");
-    ASSERT_TRUE(CreateAccountSet(other)) << lastCreation.toStdString();
+    ASSERT_TRUE(MakeAccountSet(other)) << lastCreation.toStdString();
     SeedBills(other);
     SeedStock(other);
     for (const char* t : {"mrplist", "msrglist", "maplist"})

@@ -49,7 +49,7 @@ protected:
 
 TEST_F(LoginRounding, TheAverageTakesTheDecimalsOfTheAccountSet)
 {
-    ASSERT_TRUE(CreateAccountSet(db)) << lastCreation.toStdString();
+    ASSERT_TRUE(MakeAccountSet(db)) << lastCreation.toStdString();
     for (const char* s : kMovingAverage)
         Exec(db, QString::fromUtf8(s));
     // Each step sets the account set's decimals, logs in anew and receives one bill; the

@@ -10,8 +10,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ASSERT_TRUE(CreateAccountSet(QStringLiteral("seta"), QStringLiteral("甲公司"))) << lastCreation.toStdString();
-        ASSERT_TRUE(CreateAccountSet(QStringLiteral("setb"), QStringLiteral("乙公司"), QStringLiteral("乙"))) << lastCreation.toStdString();
+        ASSERT_TRUE(MakeAccountSet(QStringLiteral("seta"), QStringLiteral("甲公司"))) << lastCreation.toStdString();
+        ASSERT_TRUE(MakeAccountSet(QStringLiteral("setb"), QStringLiteral("乙公司"), QStringLiteral("乙"))) << lastCreation.toStdString();
         Exec(QStringLiteral("setb"), QStringLiteral("insert into userpw (Uname,Password,isadmin,visibled) values ('王工','it''s',0,1)"));
         Exec(QStringLiteral("setb"), QStringLiteral("insert into userpw (Uname,Password,isadmin,visibled) values ('twin','pw',0,1)"));
         Exec(QStringLiteral("setb"), QStringLiteral("insert into userpw (Uname,Password,isadmin,visibled) values ('twin','pw',1,1)"));

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ASSERT_TRUE(CreateAccountSet(QStringLiteral("acct"))) << lastCreation.toStdString();
+        ASSERT_TRUE(MakeAccountSet(QStringLiteral("acct"))) << lastCreation.toStdString();
         // A clerk next to the template's administrator.
         Exec(QStringLiteral("acct"), QStringLiteral("insert into userpw (Uname,Password,isadmin,visibled) values ('clerk','123',0,1)"));
         DialogScript::ClearLog();

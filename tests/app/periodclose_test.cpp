@@ -9,7 +9,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ASSERT_TRUE(CreateAccountSet(QStringLiteral("acct"))) << lastCreation.toStdString();
+        ASSERT_TRUE(MakeAccountSet(QStringLiteral("acct"))) << lastCreation.toStdString();
         ASSERT_TRUE(Login(QStringLiteral("acct"), QStringLiteral("admin"), QStringLiteral("tulip")));
         DialogScript::ClearLog();
     }

@@ -25,6 +25,12 @@ protected:
             ASSERT_TRUE(QFile::copy(templates.filePath(name), Path(QStringLiteral("dpxprt/")) + name));
         ASSERT_TRUE(QFile::copy(dpxtest::sampleFile(), Path(QStringLiteral("backdata/materialdbsample"))));
         ASSERT_TRUE(QFile::link(QStringLiteral(DPX_BIN_DIR "/dpxsql"), Path(QStringLiteral("dpxsql"))));
+        // On the server the first start's restore costs the server seconds of work: the tests of
+        // what comes after it start from a copy of the sample registered as it registers the
+        // sample, and the first start then finds it registered.
+        if (dpxtest::onServer() && !SampleRestoredByTheFirstStart())
+            ASSERT_TRUE(MakeAccountSet(QStringLiteral("sample"), QStringLiteral("示例工地"), QStringLiteral("示例帐套"), dpxtest::sampleFile()))
+                << lastCreation.toStdString();
         RunFirstStart();
         if (HasFatalFailure())
             return;
@@ -32,6 +38,9 @@ protected:
         ASSERT_TRUE(Login(db, QStringLiteral("admin"), QStringLiteral("tulip"))) << Texts().join(u'\n').toStdString();
         DialogScript::ClearLog();
     }
+
+    // The tests that do not test the first start override this.
+    virtual bool SampleRestoredByTheFirstStart() const { return true; }
 
     // scripts/first-accountset.sh on the program folder, as the first start runs it.
     void RunFirstStart()

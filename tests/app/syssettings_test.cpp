@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ASSERT_TRUE(CreateAccountSet(QStringLiteral("acct"), QStringLiteral("华北建设"), QStringLiteral("说明"))) << lastCreation.toStdString();
+        ASSERT_TRUE(MakeAccountSet(QStringLiteral("acct"), QStringLiteral("华北建设"), QStringLiteral("说明"))) << lastCreation.toStdString();
         ASSERT_TRUE(Login(QStringLiteral("acct"), QStringLiteral("admin"), QStringLiteral("tulip")));
         DialogScript::ClearLog();
     }
