@@ -28,9 +28,10 @@ protected:
         // On the server the first start's restore costs the server seconds of work: the tests of
         // what comes after it start from a copy of the sample registered as it registers the
         // sample, and the first start then finds it registered.
-        if (dpxtest::onServer() && !SampleRestoredByTheFirstStart())
+        if (dpxtest::onServer() && !SampleRestoredByTheFirstStart()) {
             ASSERT_TRUE(MakeAccountSet(QStringLiteral("sample"), QStringLiteral("示例工地"), QStringLiteral("示例帐套"), dpxtest::sampleFile()))
                 << lastCreation.toStdString();
+        }
         RunFirstStart();
         if (HasFatalFailure())
             return;
