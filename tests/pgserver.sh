@@ -7,7 +7,12 @@
 #                                    the same with PostgreSQL's own durability (every commit
 #                                    flushed to disk), as the benchmarks measure it; without
 #                                    it the server does not flush (fsync=off), which the tests
-#                                    do not need
+#                                    do not need. Its other settings stay the defaults: on the
+#                                    data module's server tests, full_page_writes=off with
+#                                    synchronous_commit=off took the server the same processor
+#                                    time, and wal_level=minimal a fifth more; most of the
+#                                    server's time there is the start of each session and the
+#                                    tests' own statements (docs/building.md)
 #   tests/pgserver.sh start FOLDER chinese
 #                                    the same with the server's messages in Chinese
 #                                    (lc_messages zh_CN.UTF-8, as a server installed in Chinese
