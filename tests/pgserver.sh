@@ -10,9 +10,9 @@
 #                                    do not need. Its other settings stay the defaults: on the
 #                                    data module's server tests, full_page_writes=off with
 #                                    synchronous_commit=off took the server the same processor
-#                                    time, and wal_level=minimal a fifth more; most of the
-#                                    server's time there is the start of each session and the
-#                                    tests' own statements (docs/building.md)
+#                                    time, and wal_level=minimal besides the same to a fifth
+#                                    more; most of the server's time there is the start of each
+#                                    session and the tests' own statements (docs/building.md)
 #   tests/pgserver.sh start FOLDER chinese
 #                                    the same with the server's messages in Chinese
 #                                    (lc_messages zh_CN.UTF-8, as a server installed in Chinese
