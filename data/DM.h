@@ -869,7 +869,7 @@ private:
     // first close), the decimals of unit prices and of amounts.
     static QString openperiodcolumns();
     // Their one-row SELECT; locked: with the lock hint on the period counter's row.
-    static QString openperiodsql(bool locked);
+    static DbStatement openperiodsql(bool locked);
     DbRow m_openperiod;   // the open period as the running posting's billpostable read it
     // Inside the save of a stock-in (stockin) or stock-out bill, as the save has written it, and
     // inside an audit (posting) on the bill's date as the posting read it: the bill is dated at

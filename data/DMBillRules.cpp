@@ -57,10 +57,14 @@ QString TrmtDM::openperiodcolumns()
     return QStringLiteral("(select id from IDlist where IDname='pid')") + QLatin1String(kPeriodStartAndDecimals);
 }
 
-QString TrmtDM::openperiodsql(bool locked)
+DbStatement TrmtDM::openperiodsql(bool locked)
 {
-    return QStringLiteral("select id") + QLatin1String(kPeriodStartAndDecimals) + QStringLiteral(" from IDlist")
-           + (locked ? QStringLiteral(" with(Xlock)") : QString()) + QStringLiteral(" where IDname='pid'");
+    // The counter's name goes apart from the text, so that the engine finds the statement it ran
+    // the last time by the text alone, without reading a whole text again at every posting.
+    static const QString head = QStringLiteral("select id") + QLatin1String(kPeriodStartAndDecimals) + QStringLiteral(" from IDlist");
+    static const QString plain = head + QStringLiteral(" where IDname=?");
+    static const QString xlocked = head + QStringLiteral(" with(Xlock) where IDname=?");
+    return DbStatement(locked ? xlocked : plain, {Variant(QStringLiteral("pid"))});
 }
 
 Verdict TrmtDM::billrulesheld(bool stockin, int billid)
