@@ -163,13 +163,10 @@ void ColumnReader::Finish(DbResult& r, qsizetype from) const
 {
     for (int i = 0; i < r.columns.size(); ++i) {
         if (m_kinds[size_t(i)] != Undeclared) continue;
-        bool anyInt = false, anyReal = false, anyText = false, wide = false;
+        bool anyInt = false, anyReal = false, anyText = false;
         r.ForColumn(i, from, [&](const Variant& v) {
             switch (v.Type()) {
-            case VarType::Integer:
-                anyInt = true;
-                wide = wide || v.AsIntRaw() < INT32_MIN || v.AsIntRaw() > INT32_MAX;
-                break;
+            case VarType::Integer: anyInt = true; break;
             case VarType::Double: anyReal = true; break;
             case VarType::String: anyText = true; break;
             default: break;
@@ -188,8 +185,7 @@ void ColumnReader::Finish(DbResult& r, qsizetype from) const
                 if (v.Type() == VarType::Integer) v = Variant(double(v.AsIntRaw()));
             });
         } else {
-            // an integer expression is an int, or a bigint where a value is past int's range
-            r.columns[i].type = wide ? DbColumnType::LargeInt : DbColumnType::Integer;
+            r.TypeComputedInteger(i, from);
         }
     }
 }

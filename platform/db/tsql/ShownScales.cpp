@@ -1,4 +1,5 @@
 #include "ShownScales.h"
+#include "SelectList.h"
 #include "TranslationParts.h"
 
 namespace tsql {
@@ -7,14 +8,6 @@ namespace {
 
 using translation::matchParen;
 using translation::Toks;
-
-// Whether the select list item t[a, b) ends with an alias: the index where its value ends.
-int valueEnd(const Toks& t, int a, int b)
-{
-    if (b - a >= 3 && t[b - 2].isWord("as") && t[b - 1].isName()) return b - 2;
-    if (b - a >= 2 && t[b - 1].isName() && t[b - 1].kind == TokKind::Word && t[b - 2].isOp(")")) return b - 1;
-    return b;
-}
 
 // The scale of the value t[a, b) where it is one division of decimals at T-SQL's scale: the
 // embedded engine's dpx_decdiv(x, (y), scale), the server's trunc((x + 0.000…) / (y), scale),
@@ -43,46 +36,76 @@ ShownScale divisionScale(const Toks& t, int a, int b)
     return s;
 }
 
-} // namespace
+// Whether sql may show a division of decimals: the forms the translation writes them in.
+bool mayShowScales(const QString& sql)
+{
+    return sql.contains(QLatin1String("dpx_decdiv(")) || sql.contains(QLatin1String("dpx_coldiv(")) || sql.contains(QLatin1String("trunc(("));
+}
 
-QVector<ShownScale> ShownScales(const QString& sql)
+QVector<ShownScale> scalesOf(const Toks& t)
 {
     QVector<ShownScale> out;
-    if (!sql.contains(QLatin1String("dpx_decdiv(")) && !sql.contains(QLatin1String("dpx_coldiv(")) && !sql.contains(QLatin1String("trunc((")))
-        return out;
-    Toks t;
-    try {
-        t = Tokenize(sql);
-    } catch (...) {
-        return out;
-    }
-    int select = -1;
     for (int k = 0, depth = 0; k < t.size(); ++k) {
         if (t[k].isOp("(")) ++depth;
         else if (t[k].isOp(")")) --depth;
         else if (depth == 0 && (t[k].isWord("union") || t[k].isWord("except") || t[k].isWord("intersect"))) return {};
-        else if (depth == 0 && select < 0 && t[k].isWord("select")) select = k;
     }
+    const int select = OutermostSelect(t);
     if (select < 0) return out;
-    int a = select + 1;
-    while (a < t.size() && (t[a].isWord("distinct") || t[a].isWord("all"))) ++a;
     bool any = false;
-    for (int k = a, depth = 0; k <= t.size(); ++k) {
-        const bool end = k == t.size() || (depth == 0 && (t[k].isWord("from") || t[k].isWord("into") || t[k].isWord("where")
-                                                          || t[k].isWord("group") || t[k].isWord("order") || t[k].isWord("limit")
-                                                          || t[k].isOp(";")));
-        if (end || (depth == 0 && t[k].isOp(","))) {
-            out << divisionScale(t, a, valueEnd(t, a, k));
-            any = any || out.last().scale != -1;
-            a = k + 1;
-            if (end) break;
-            continue;
-        }
-        if (t[k].isOp("(")) ++depth;
-        else if (t[k].isOp(")")) --depth;
+    for (const SelectItem& item : SelectListItems(t, select)) {
+        out << divisionScale(t, item.from, item.valueEnd);
+        any = any || out.last().scale != -1;
     }
     if (!any) out.clear();
     return out;
+}
+
+} // namespace
+
+QVector<ShownScale> ShownScales(const QString& sql)
+{
+    if (!mayShowScales(sql)) return {};
+    try {
+        return scalesOf(Tokenize(sql));
+    } catch (...) {
+        return {};
+    }
+}
+
+SelectShape ReadSelectShape(const QString& sql)
+{
+    SelectShape shape;
+    Toks t;
+    try {
+        t = Tokenize(sql);
+    } catch (...) {
+        return shape;
+    }
+    if (!t.isEmpty() && (t[0].isWord("select") || t[0].isWord("with"))) {
+        for (const SelectItem& item : SelectListItems(t, OutermostSelect(t))) {
+            if (item.from == item.to) {
+                shape.kinds.clear();
+                break;
+            }
+            shape.kinds << item.kind;
+        }
+    }
+    if (mayShowScales(sql)) shape.scales = scalesOf(t);
+    return shape;
+}
+
+QVector<bool> UnnamedColumns(const QVector<SelectItem::Kind>& kinds, int columns)
+{
+    const int firstStar = int(kinds.indexOf(SelectItem::Star)), lastStar = int(kinds.lastIndexOf(SelectItem::Star));
+    if (kinds.isEmpty() || (firstStar < 0 ? kinds.size() != columns : kinds.size() - (lastStar - firstStar + 1) > columns)) return {};
+    QVector<bool> unnamed(columns, false);
+    for (int k = 0; k < kinds.size(); ++k) {
+        if (kinds[k] != SelectItem::Unnamed) continue;
+        if (firstStar < 0 || k < firstStar) unnamed[k] = true;
+        else if (k > lastStar) unnamed[columns - int(kinds.size()) + k] = true;
+    }
+    return unnamed;
 }
 
 } // namespace tsql

@@ -3,6 +3,7 @@
 // translation knows: a column of the select list that is a division of decimals at T-SQL's scale
 // (WithDecimalDivisions: 10.0 / 4 is a decimal(7,6), shown as 2.500000). The engines' values stay
 // numbers; the scale goes with the column to the fields that show them.
+#include "SelectList.h"
 #include <QString>
 #include <QVector>
 
@@ -21,5 +22,21 @@ struct ShownScale {
 // outermost SELECT; none for a UNION, whose columns take the types of each part): its scale.
 // Empty where no column is such a division. Reads the text only where it holds one.
 QVector<ShownScale> ShownScales(const QString& sql);
+
+// What the outermost select list of a statement says of its result's columns, read from one
+// reading of its text: each item's kind (empty where sql is no SELECT, or WITH ... SELECT, or an
+// item of its list is empty) and the scales ShownScales gives.
+struct SelectShape {
+    QVector<SelectItem::Kind> kinds;
+    QVector<ShownScale> scales;
+};
+SelectShape ReadSelectShape(const QString& sql);
+
+// T-SQL names no result column of an expression without an alias (the server names one by its
+// function, a CAST by its column, a CASE "case"): such a place of a result of columns columns
+// whose select list has kinds is true. A `*` or `t.*` stands for columns whose count the list
+// does not say: the places after it are counted from the result's end. Empty where the list
+// cannot be matched with the result's columns.
+QVector<bool> UnnamedColumns(const QVector<SelectItem::Kind>& kinds, int columns);
 
 } // namespace tsql

@@ -1,6 +1,7 @@
 #include "ShownTypes.h"
 #include "Arithmetic.h"
 #include "Meanings.h"
+#include "SelectList.h"
 #include "TranslationParts.h"
 #include "platform/rtl/Exceptions.h"
 #include <QRegularExpression>
@@ -736,29 +737,10 @@ DerivedTypings::DerivedTypings(const Toks& t)
         if (j < t.size() && t[j].isWord("as")) ++j;
         if (j >= t.size() || !t[j].isName() || (t[j].kind == TokKind::Word && translation::isClauseWord(t[j]))) continue;
         const QString alias = t[j].text.toLower();
-        int a = open + 2;
-        while (a < close && (t[a].isWord("distinct") || t[a].isWord("all"))) ++a;
-        if (a < close && t[a].isWord("top")) a = t[a + 1].isOp("(") ? matchParen(t, a + 1) + 1 : a + 2;
-        while (a < close) {
-            int b = a;
-            for (int depth = 0; b < close && !(depth == 0 && (t[b].isOp(",") || t[b].isWord("from"))); ++b) {
-                if (t[b].isOp("(")) ++depth;
-                else if (t[b].isOp(")")) --depth;
-            }
-            QString name, ref;
-            int exprEnd = b;
-            if (b - a >= 2 && t[b - 1].isName() && (t[b - 2].isWord("as") || (endsValue(t, b - 2) && !t[b - 2].isOp(".")))) {
-                name = t[b - 1].text;
-                exprEnd = t[b - 2].isWord("as") ? b - 2 : b - 1;
-            } else if (columnAt(t, a, ref) == b) {
-                name = ref.section(u'.', -1);
-            }
-            if (!name.isEmpty()) {
-                const QString typing = through(expressionTyping(t, a, exprEnd, 0), open + 1);
-                if (!typing.isEmpty()) typings.insert(alias + u'.' + name.toLower(), typing);
-            }
-            if (b >= close || t[b].isWord("from")) break;
-            a = b + 1;
+        for (const SelectItem& item : SelectListItems(t, open + 1, close)) {
+            if (item.name.isEmpty()) continue;
+            const QString typing = through(expressionTyping(t, item.from, item.valueEnd, 0), open + 1);
+            if (!typing.isEmpty()) typings.insert(alias + u'.' + item.name.toLower(), typing);
         }
     }
 }
