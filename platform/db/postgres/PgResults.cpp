@@ -154,18 +154,22 @@ void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult&
                 result.rows << row;
             }
         }
-        // A division of decimals the select list shows: the decimals of its value's text, which
-        // the server's quotient has at T-SQL's scale.
+        // A computed decimal the select list shows: the decimals T-SQL's type has, or, where the
+        // value reads columns, those of its value's text, which the server's arithmetic gives at
+        // T-SQL's scale (its quotients the translation's); a CASE or COALESCE of such values, whose
+        // values keep their own, the most decimals among them.
         if (std::any_of(result.columns.begin(), result.columns.end(), [](const DbColumn& c) { return c.type == DbColumnType::Float; })) {
             const QVector<tsql::ShownScale>& scales = selectShape(sql).scales;
             for (int f = 0; f < std::min(nf, int(scales.size())); ++f) {
                 if (scales[f].scale == -1 || PQftype(r, f) != kNumeric) continue;
                 result.columns[f].scale = scales[f].scale;
-                for (int i = 0; i < sent && scales[f].scale == -2; ++i) {
+                if (scales[f].scale != -2) continue;
+                const bool values = scales[f].typing.contains(QLatin1String(" C"));
+                for (int i = 0; i < sent; ++i) {
                     if (PQgetisnull(r, i, f)) continue;
                     const char* point = std::strchr(PQgetvalue(r, i, f), '.');
-                    result.columns[f].scale = point ? int(std::strlen(point + 1)) : 0;
-                    break;
+                    result.columns[f].scale = std::max(result.columns[f].scale, point ? int(std::strlen(point + 1)) : 0);
+                    if (!values) break;
                 }
             }
         }

@@ -1,6 +1,9 @@
 #include "ShownScales.h"
+#include "Arithmetic.h"
 #include "SelectList.h"
+#include "ShownTypes.h"
 #include "TranslationParts.h"
+#include <algorithm>
 
 namespace tsql {
 
@@ -32,32 +35,87 @@ ShownScale divisionScale(const Toks& t, int a, int b)
             (strings++ == 0 ? s.typing : s.hint) = t[k].text;
         }
         if (strings == 2) s.scale = -2;
+        s.typing = s.typing.replace(u';', u' ') + QStringLiteral(" /");
     }
     return s;
 }
 
-// Whether sql may show a division of decimals: the forms the translation writes them in.
-bool mayShowScales(const QString& sql)
+// The value of item without a COLLATE after it (the embedded engine's "case ... end collate
+// dpxci"): its end.
+int valueEnd(const Toks& t, const SelectItem& item)
 {
-    return sql.contains(QLatin1String("dpx_decdiv(")) || sql.contains(QLatin1String("dpx_coldiv(")) || sql.contains(QLatin1String("trunc(("));
+    const int end = item.valueEnd;
+    return end - item.from >= 3 && t[end - 2].isWord("collate") ? end - 2 : end;
 }
 
 QVector<ShownScale> scalesOf(const Toks& t)
 {
-    QVector<ShownScale> out;
+    // the select lists of the statement: one, or each of a UNION, EXCEPT or INTERSECT
+    QVector<QVector<SelectItem>> lists;
     for (int k = 0, depth = 0; k < t.size(); ++k) {
         if (t[k].isOp("(")) ++depth;
         else if (t[k].isOp(")")) --depth;
-        else if (depth == 0 && (t[k].isWord("union") || t[k].isWord("except") || t[k].isWord("intersect"))) return {};
+        else if (depth == 0 && t[k].isWord("select")) lists << SelectListItems(t, k);
     }
-    const int select = OutermostSelect(t);
-    if (select < 0) return out;
+    if (lists.isEmpty() || std::any_of(lists.begin(), lists.end(), [&](const auto& l) { return l.size() != lists[0].size(); }))
+        return {};
+    const int n = int(lists[0].size());
+    QVector<ShownScale> out(n);
+    // Each column's type: a division's scale as the translation wrote it; else the type of its
+    // value's parts, a UNION's the type of highest precedence among its lists' (a column of a
+    // table alone has its declared type, shown as the column's own).
+    QVector<std::pair<int, int>> values;
+    QVector<int> typed;
+    for (int i = 0; i < n; ++i) {
+        if (lists.size() == 1) {
+            out[i] = divisionScale(t, lists[0][i].from, lists[0][i].valueEnd);
+            if (out[i].scale != -1 || lists[0][i].kind == SelectItem::Column) continue;
+        }
+        for (const QVector<SelectItem>& list : lists) values.append({list[i].from, valueEnd(t, list[i])});
+        typed << i;
+    }
+    const QStringList typings = ValueTypings(t, values);
+    QVector<QStringList> refs(n);
     bool any = false;
-    for (const SelectItem& item : SelectListItems(t, select)) {
-        out << divisionScale(t, item.from, item.valueEnd);
-        any = any || out.last().scale != -1;
+    for (int k = 0; k < typed.size(); ++k) {
+        QString typing;
+        for (int b = 0; b < lists.size(); ++b) {
+            // a NULL takes the type of the others
+            const auto [from, to] = values[k * int(lists.size()) + b];
+            if (to == from + 1 && t[from].isWord("null")) continue;
+            const QString& one = typings[k * int(lists.size()) + b];
+            if (one.isEmpty()) {
+                typing.clear();
+                break;
+            }
+            typing = typing.isEmpty() ? one : typing + u' ' + one + QStringLiteral(" C");
+        }
+        if (typing.isEmpty()) continue;
+        for (const QString& part : typing.split(u' '))
+            if (part.startsWith(u'c') && !refs[typed[k]].contains(part.mid(1), Qt::CaseInsensitive)) refs[typed[k]] << part.mid(1);
+        ShownScale& s = out[typed[k]];
+        if (refs[typed[k]].isEmpty()) {
+            // of literals and CASTs alone: known here
+            int precision = 0, scale = 0;
+            bool integer = false;
+            if (TypingType(typing, [](const QString&) { return QString(); }, precision, scale, integer) && !integer) s.scale = scale;
+        } else {
+            s.scale = -2;
+            s.typing = typing;
+            any = true;
+        }
     }
-    if (!any) out.clear();
+    // the hints the embedded engine reads the columns' declared types by: the tables of the
+    // statement and the columns each value reads
+    if (any) {
+        Toks hinted = t;
+        const int first = int(hinted.size());
+        for (int i = 0; i < n; ++i) hinted << ColumnHint(refs[i]);
+        WithTableHints(hinted);
+        for (int i = 0; i < n; ++i)
+            if (out[i].scale == -2 && out[i].hint.isEmpty()) out[i].hint = hinted[first + i].text;
+    }
+    if (std::all_of(out.begin(), out.end(), [](const ShownScale& s) { return s.scale == -1; })) out.clear();
     return out;
 }
 
@@ -65,7 +123,6 @@ QVector<ShownScale> scalesOf(const Toks& t)
 
 QVector<ShownScale> ShownScales(const QString& sql)
 {
-    if (!mayShowScales(sql)) return {};
     try {
         return scalesOf(Tokenize(sql));
     } catch (...) {
@@ -91,7 +148,11 @@ SelectShape ReadSelectShape(const QString& sql)
             shape.kinds << item.kind;
         }
     }
-    if (mayShowScales(sql)) shape.scales = scalesOf(t);
+    try {
+        shape.scales = scalesOf(t);
+    } catch (...) {
+        shape.scales.clear();
+    }
     return shape;
 }
 
