@@ -62,14 +62,14 @@ QVector<ShownScale> scalesOf(const Toks& t)
     const int n = int(lists[0].size());
     QVector<ShownScale> out(n);
     // Each column's type: a division's scale as the translation wrote it; else the type of its
-    // value's parts, a UNION's the type of highest precedence among its lists' (a column of a
-    // table alone has its declared type, shown as the column's own).
+    // value's parts, a UNION's the type of highest precedence among its lists' (a column alone
+    // has its declared type, shown as the column's own, unless a derived table computes it).
     QVector<std::pair<int, int>> values;
     QVector<int> typed;
     for (int i = 0; i < n; ++i) {
         if (lists.size() == 1) {
             out[i] = divisionScale(t, lists[0][i].from, lists[0][i].valueEnd);
-            if (out[i].scale != -1 || lists[0][i].kind == SelectItem::Column) continue;
+            if (out[i].scale != -1) continue;
         }
         for (const QVector<SelectItem>& list : lists) values.append({list[i].from, valueEnd(t, list[i])});
         typed << i;
@@ -78,6 +78,8 @@ QVector<ShownScale> scalesOf(const Toks& t)
     QVector<QStringList> refs(n);
     bool any = false;
     for (int k = 0; k < typed.size(); ++k) {
+        // a column alone that no derived table computes (its typing that column alone)
+        if (lists.size() == 1 && lists[0][typed[k]].kind == SelectItem::Column && !typings[k].contains(u' ')) continue;
         QString typing;
         for (int b = 0; b < lists.size(); ++b) {
             // a NULL takes the type of the others

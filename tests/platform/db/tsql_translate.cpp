@@ -433,6 +433,7 @@ TEST(TsqlTranslate, ShownScalesOfComputedDecimals)
         {"select 1.5 as u union all select 2.25 union select null order by 1", "2"},
         {"select 1.5 union select amount from t", "-2"},
         {"select total = sum(amount), [n] = n * 1.5, code from t", "-2,-2,-1"},
+        {"select x.t, t, x.a, k from (select sum(amount) as t, amount as a from u) x", "-2,-2,-1,-1"},
         {"select code, 1.5 from t union select 'x', 2", "-1,1"},
         {"select 1.50, 2 * 3, cast(1 as decimal(10,2)) * 3, 10.0 / 4 + 1, -(2.5 % 2)", "2,-1,2,6,1"},
         {"select sum(amount), sum(n) over (partition by k), a + b - c + d * 2 - e, upper(code), max(amount) from t", "-2,-2,-2,-1,-1"},
