@@ -92,6 +92,17 @@ struct DbResult {
         else
             for (qsizetype r = from; r < rows.size(); ++r) f(rows[r][c]);
     }
+    // Types the computed integer column c (the server's COUNT, a bigint there; an integer
+    // expression of the embedded engine) as T-SQL's int, or as a bigint where a value from row
+    // `from` on is past int's range.
+    void TypeComputedInteger(int c, qsizetype from)
+    {
+        bool wide = false;
+        ForColumn(c, from, [&wide](const Variant& v) {
+            wide = wide || (v.Type() == VarType::Integer && (v.AsIntRaw() < INT32_MIN || v.AsIntRaw() > INT32_MAX));
+        });
+        columns[c].type = wide ? DbColumnType::LargeInt : DbColumnType::Integer;
+    }
 };
 
 // A forward-only cursor over the rows of one query, open on its engine (DbEngine::OpenCursor).

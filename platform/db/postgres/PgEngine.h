@@ -213,6 +213,8 @@ private:
     void readResult(pg_conn* c, pg_result* r, const QString& sql, DbResult& result, int maxRows);
     // The first n rows of r, of the given columns, into store; asks the server nothing.
     void readRows(pg_result* r, const QList<DbColumn>& columns, int n, TRowStore& store);
+    // The select list of sql as m_selectShapes keeps it, read the first time it is asked for.
+    const tsql::SelectShape& selectShape(const QString& sql);
     void runSqlInTrans(const QString& sql, DbResult& result, int maxRows);
     void runSqlsInTrans(const QStringList& sqls, QList<DbResult>& results, int maxRows);
     // BEGIN and the write lock, once per transaction.
@@ -356,9 +358,10 @@ private:
     QVector<Variant> writtenIntValues(const QString& tsql, const QVector<Variant>& values);
     QSet<QString> m_lengthsChecked;   // server databases addLengthChecks has looked at
     QHash<pg_conn*, QHash<unsigned, QVector<ColumnDecl>>> m_decls;   // per session: table -> columns
-    // The scales of the divisions a statement's select list shows (tsql::ShownScales), by its text:
-    // read once for a statement the program runs again and again.
-    QHash<QString, QVector<tsql::ShownScale>> m_shownScales;
+    // What a statement's select list says of its result's columns (its unnamed items, the scales
+    // of the decimals it shows), by its text: read once for a statement the program runs again
+    // and again.
+    QHash<QString, tsql::SelectShape> m_selectShapes;
 };
 
 // Opens the server engine on address; a non-empty user (the SQL login) replaces the address's

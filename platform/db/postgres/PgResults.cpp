@@ -110,84 +110,6 @@ Variant cellValue(DbColumnType type, const char* text)
     }
 }
 
-// The words that end a select list at its own depth.
-bool endsSelectList(const tsql::Token& t)
-{
-    for (const char* w : {"from", "into", "where", "group", "having", "order", "union", "intersect", "except", "limit",
-                          "offset", "window", "for", "fetch"})
-        if (t.isWord(w)) return true;
-    return t.isOp(";");
-}
-
-// What an item of a select list (tokens [a, b)) is, as its result column's name goes.
-enum class Item { Named, Star, Unnamed };
-Item itemOf(const QVector<tsql::Token>& t, int a, int b)
-{
-    const int n = b - a;
-    const tsql::Token& last = t[b - 1];
-    if (last.isOp("*") && (n == 1 || (n >= 3 && t[b - 2].isOp(".")))) return Item::Star;   // *, t.*
-    bool column = n % 2 == 1;   // c, t.c, s.t.c
-    for (int k = a; column && k < b; ++k) column = (k - a) % 2 == 0 ? t[k].isName() : t[k].isOp(".");
-    if (column) return Item::Named;
-    if (n >= 2 && last.isName() && !last.isWord("end")) {
-        const tsql::Token& before = t[b - 2];
-        if (before.isWord("as")) return Item::Named;
-        // an alias without AS: after a value, a name or a call, not after an operator
-        if (before.isOp(")") || before.kind == tsql::TokKind::String || before.kind == tsql::TokKind::Number
-            || (before.isName() && !before.isWord("collate")))
-            return Item::Named;
-    }
-    return Item::Unnamed;
-}
-
-// T-SQL names no result column of an expression without an alias (the server names one by its
-// function, a CAST by its column, a CASE "case"): such a place of the outermost select list of
-// sql is true. A `*` or `t.*` stands for columns whose count the list does not say: the places
-// after it are counted from the result's end. Empty where sql is no SELECT or its list cannot be
-// matched with the result's columns.
-QVector<bool> UnnamedResultColumns(const QString& sql, int columns)
-{
-    QVector<tsql::Token> t;
-    try {
-        t = tsql::Tokenize(sql);
-    } catch (const Exception&) {
-        return {};
-    }
-    if (t.isEmpty() || !(t[0].isWord("select") || t[0].isWord("with"))) return {};
-    int i = 0, depth = 0;
-    for (; i < t.size() && !(depth == 0 && t[i].isWord("select")); ++i) {
-        if (t[i].isOp("(")) ++depth;
-        else if (t[i].isOp(")")) --depth;
-    }
-    ++i;
-    if (i < t.size() && (t[i].isWord("distinct") || t[i].isWord("all"))) ++i;
-    QVector<Item> items;
-    int from = i;
-    depth = 0;
-    for (; i <= t.size(); ++i) {
-        const bool end = i == t.size() || (depth == 0 && endsSelectList(t[i])) || (t[i].isOp(")") && depth == 0);
-        if (end || (depth == 0 && t[i].isOp(","))) {
-            if (i == from) return {};
-            items << itemOf(t, from, i);
-            from = i + 1;
-            if (end) break;
-        } else if (t[i].isOp("(")) {
-            ++depth;
-        } else if (t[i].isOp(")")) {
-            --depth;
-        }
-    }
-    const int firstStar = int(items.indexOf(Item::Star)), lastStar = int(items.lastIndexOf(Item::Star));
-    if (firstStar < 0 ? items.size() != columns : items.size() - (lastStar - firstStar + 1) > columns) return {};
-    QVector<bool> unnamed(columns, false);
-    for (int k = 0; k < items.size(); ++k) {
-        if (items[k] != Item::Unnamed) continue;
-        if (firstStar < 0 || k < firstStar) unnamed[k] = true;
-        else if (k > lastStar) unnamed[columns - int(items.size()) + k] = true;
-    }
-    return unnamed;
-}
-
 } // namespace
 
 void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult& result, int maxRows)
@@ -201,7 +123,7 @@ void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult&
         QVector<bool> unnamed;
         for (int f = 0; f < nf; ++f)
             if (PQftable(r, f) == InvalidOid) {
-                unnamed = UnnamedResultColumns(sql, nf);
+                unnamed = tsql::UnnamedColumns(selectShape(sql).kinds, nf);
                 break;
             }
         for (int f = 0; f < nf; ++f) {
@@ -232,39 +154,42 @@ void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult&
                 result.rows << row;
             }
         }
-        // A division of decimals the select list shows: the decimals of its value's text, which
-        // the server's quotient has at T-SQL's scale.
+        // A computed decimal the select list shows: the decimals T-SQL's type has, or, where the
+        // value reads columns, those of its value's text, which the server's arithmetic gives at
+        // T-SQL's scale (its quotients the translation's); a CASE or COALESCE of such values, whose
+        // values keep their own, the most decimals among them.
         if (std::any_of(result.columns.begin(), result.columns.end(), [](const DbColumn& c) { return c.type == DbColumnType::Float; })) {
-            auto known = m_shownScales.constFind(sql);
-            if (known == m_shownScales.constEnd()) {
-                if (m_shownScales.size() >= 512) m_shownScales.clear();
-                known = m_shownScales.insert(sql, tsql::ShownScales(sql));
-            }
-            const QVector<tsql::ShownScale>& scales = *known;
+            const QVector<tsql::ShownScale>& scales = selectShape(sql).scales;
             for (int f = 0; f < std::min(nf, int(scales.size())); ++f) {
                 if (scales[f].scale == -1 || PQftype(r, f) != kNumeric) continue;
                 result.columns[f].scale = scales[f].scale;
-                for (int i = 0; i < sent && scales[f].scale == -2; ++i) {
+                if (scales[f].scale != -2) continue;
+                const bool values = scales[f].typing.contains(QLatin1String(" C"));
+                for (int i = 0; i < sent; ++i) {
                     if (PQgetisnull(r, i, f)) continue;
                     const char* point = std::strchr(PQgetvalue(r, i, f), '.');
-                    result.columns[f].scale = point ? int(std::strlen(point + 1)) : 0;
-                    break;
+                    result.columns[f].scale = std::max(result.columns[f].scale, point ? int(std::strlen(point + 1)) : 0);
+                    if (!values) break;
                 }
             }
         }
-                // A computed bigint (the server's COUNT is one, T-SQL's an int) is an int unless a value
-        // is past int's range.
-        for (int f = 0; f < nf; ++f) {
-            if (PQftype(r, f) != kInt8 || result.columns[f].type != DbColumnType::Integer) continue;
-            result.ForColumn(f, 0, [&](const Variant& v) {
-                if (v.Type() == VarType::Integer && (v.AsIntRaw() < INT32_MIN || v.AsIntRaw() > INT32_MAX))
-                    result.columns[f].type = DbColumnType::LargeInt;
-            });
-        }
+        // A computed bigint (the server's COUNT is one, T-SQL's an int)
+        for (int f = 0; f < nf; ++f)
+            if (PQftype(r, f) == kInt8 && result.columns[f].type == DbColumnType::Integer) result.TypeComputedInteger(f, 0);
     } else if (PQresultStatus(r) == PGRES_COMMAND_OK) {
         const char* n = PQcmdTuples(r);
         if (n && *n) result.rowsAffected = QByteArray(n).toLongLong();
     }
+}
+
+const tsql::SelectShape& PgEngine::selectShape(const QString& sql)
+{
+    auto known = m_selectShapes.constFind(sql);
+    if (known == m_selectShapes.constEnd()) {
+        if (m_selectShapes.size() >= 512) m_selectShapes.clear();
+        known = m_selectShapes.insert(sql, tsql::ReadSelectShape(sql));
+    }
+    return *known;
 }
 
 void PgEngine::readRows(PGresult* r, const QList<DbColumn>& columns, int n, TRowStore& store)

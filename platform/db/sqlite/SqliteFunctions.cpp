@@ -1326,15 +1326,32 @@ QVector<QByteArray> HintColumnTypes(sqlite3* db, const QString& hint)
 
 void ResultConverted(sqlite3_context* ctx, sqlite3_value* v, const QString& type) { convertTo(ctx, v, type, true); }
 
-int ColumnDivisionScale(sqlite3* db, const QString& hint, const QString& typing)
+namespace {
+
+// The declared type of a column ref of the tables of a hint, as the typings read it: empty
+// where it is not known or the tables' columns of that name differ.
+std::function<QString(const QString&)> declaredIn(sqlite3* db, const QString& hint)
 {
-    const QStringList tables = hintTables(hint);
-    return tsql::ColumnDivisionScale(typing, [&](const QString& ref) {
+    return [db, tables = hintTables(hint)](const QString& ref) {
         const QVector<QByteArray> types = hintTypes(db, tables, ref);
         if (types.isEmpty() || std::any_of(types.begin(), types.end(), [&](const QByteArray& t) { return t != types[0]; }))
             return QString();
         return QString::fromUtf8(types[0]);
-    });
+    };
+}
+
+} // namespace
+
+int ColumnDivisionScale(sqlite3* db, const QString& hint, const QString& typing)
+{
+    return tsql::ColumnDivisionScale(typing, declaredIn(db, hint));
+}
+
+int TypedScale(sqlite3* db, const QString& hint, const QString& typing)
+{
+    int precision = 0, scale = 0;
+    bool integer = false;
+    return tsql::TypingType(typing, declaredIn(db, hint), precision, scale, integer) && !integer ? scale : -1;
 }
 
 QString ViewColumnHint(sqlite3* db, const QString& schema, const QString& view, const QString& column)

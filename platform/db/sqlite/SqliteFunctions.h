@@ -62,6 +62,10 @@ void ResultConverted(sqlite3_context* ctx, sqlite3_value* v, const QString& type
 // The scale of T-SQL's quotient of dpx_coldiv(a, b, hint, typing) by the declared types of the
 // columns the hint names (tsql::ColumnDivisionScale: -1 an integer division, -2 a type not known).
 int ColumnDivisionScale(sqlite3* db, const QString& hint, const QString& typing);
+// The scale of T-SQL's decimal type of a value whose parts typing gives (tsql/ShownScales.h), by
+// the declared types of the columns the hint names; -1 where it is an integer type or a type is
+// not known.
+int TypedScale(sqlite3* db, const QString& hint, const QString& typing);
 
 // The hint of a column a view of db computes: the tables its definition reads and the columns
 // the column's expression reads (tsql::ShownColumnHint); empty where it has no such column.

@@ -1,6 +1,7 @@
 #include "SqliteValues.h"
 #include "SqliteFunctions.h"
 #include "platform/db/tsql/ShownScales.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sqlite3.h>
@@ -75,13 +76,13 @@ void ColumnReader::Init(sqlite3_stmt* st)
             m_kinds[size_t(i)] = quint8(c.type);
         m_cols.push_back(c);
     }
-    // the decimals of a division of decimals the select list shows, for the fields that show it
+    // the decimals T-SQL shows of a computed decimal, for the fields that show it
+    if (std::find(m_kinds.begin(), m_kinds.end(), Undeclared) == m_kinds.end()) return;
     const char* sql = sqlite3_sql(st);
-    if (!sql || (!std::strstr(sql, "dpx_decdiv(") && !std::strstr(sql, "dpx_coldiv("))) return;
-    const QVector<tsql::ShownScale> scales = tsql::ShownScales(QString::fromUtf8(sql));
+    const QVector<tsql::ShownScale> scales = sql ? tsql::ShownScales(QString::fromUtf8(sql)) : QVector<tsql::ShownScale>();
     for (int i = 0; i < std::min(n, int(scales.size())); ++i) {
         const tsql::ShownScale& s = scales[i];
-        m_cols[i].scale = s.scale == -2 ? ColumnDivisionScale(sqlite3_db_handle(st), s.hint, s.typing) : s.scale;
+        if (m_kinds[size_t(i)] == Undeclared) m_cols[i].scale = s.scale == -2 ? TypedScale(sqlite3_db_handle(st), s.hint, s.typing) : s.scale;
     }
 }
 
@@ -163,13 +164,10 @@ void ColumnReader::Finish(DbResult& r, qsizetype from) const
 {
     for (int i = 0; i < r.columns.size(); ++i) {
         if (m_kinds[size_t(i)] != Undeclared) continue;
-        bool anyInt = false, anyReal = false, anyText = false, wide = false;
+        bool anyInt = false, anyReal = false, anyText = false;
         r.ForColumn(i, from, [&](const Variant& v) {
             switch (v.Type()) {
-            case VarType::Integer:
-                anyInt = true;
-                wide = wide || v.AsIntRaw() < INT32_MIN || v.AsIntRaw() > INT32_MAX;
-                break;
+            case VarType::Integer: anyInt = true; break;
             case VarType::Double: anyReal = true; break;
             case VarType::String: anyText = true; break;
             default: break;
@@ -182,14 +180,16 @@ void ColumnReader::Finish(DbResult& r, qsizetype from) const
                     if (v.Type() == VarType::Integer) v = Variant(QString::number(v.AsIntRaw()));
                     else if (v.Type() == VarType::Double) v = Variant(QString::number(v.AsDoubleRaw(), 'g', 15));
                 });
-        } else if (anyReal) {
+        } else if (anyReal || r.columns[i].scale >= 0) {
+            // a decimal T-SQL computes is a float field, shown at its scale
             r.columns[i].type = DbColumnType::Float;
+            // (a whole number past a double's exact range stays exact, as the server's does)
             r.ForColumn(i, from, [](Variant& v) {
-                if (v.Type() == VarType::Integer) v = Variant(double(v.AsIntRaw()));
+                constexpr qint64 exact = qint64(1) << 53;
+                if (v.Type() == VarType::Integer && v.AsIntRaw() > -exact && v.AsIntRaw() < exact) v = Variant(double(v.AsIntRaw()));
             });
         } else {
-            // an integer expression is an int, or a bigint where a value is past int's range
-            r.columns[i].type = wide ? DbColumnType::LargeInt : DbColumnType::Integer;
+            r.TypeComputedInteger(i, from);
         }
     }
 }

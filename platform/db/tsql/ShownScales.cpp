@@ -1,5 +1,9 @@
 #include "ShownScales.h"
+#include "Arithmetic.h"
+#include "SelectList.h"
+#include "ShownTypes.h"
 #include "TranslationParts.h"
+#include <algorithm>
 
 namespace tsql {
 
@@ -7,14 +11,6 @@ namespace {
 
 using translation::matchParen;
 using translation::Toks;
-
-// Whether the select list item t[a, b) ends with an alias: the index where its value ends.
-int valueEnd(const Toks& t, int a, int b)
-{
-    if (b - a >= 3 && t[b - 2].isWord("as") && t[b - 1].isName()) return b - 2;
-    if (b - a >= 2 && t[b - 1].isName() && t[b - 1].kind == TokKind::Word && t[b - 2].isOp(")")) return b - 1;
-    return b;
-}
 
 // The scale of the value t[a, b) where it is one division of decimals at T-SQL's scale: the
 // embedded engine's dpx_decdiv(x, (y), scale), the server's trunc((x + 0.000…) / (y), scale),
@@ -39,50 +35,140 @@ ShownScale divisionScale(const Toks& t, int a, int b)
             (strings++ == 0 ? s.typing : s.hint) = t[k].text;
         }
         if (strings == 2) s.scale = -2;
+        s.typing = s.typing.replace(u';', u' ') + QStringLiteral(" /");
     }
     return s;
+}
+
+// The value of item without a COLLATE after it (the embedded engine's "case ... end collate
+// dpxci"): its end.
+int valueEnd(const Toks& t, const SelectItem& item)
+{
+    const int end = item.valueEnd;
+    return end - item.from >= 3 && t[end - 2].isWord("collate") ? end - 2 : end;
+}
+
+QVector<ShownScale> scalesOf(const Toks& t)
+{
+    // the select lists of the statement: one, or each of a UNION, EXCEPT or INTERSECT
+    QVector<QVector<SelectItem>> lists;
+    for (int k = 0, depth = 0; k < t.size(); ++k) {
+        if (t[k].isOp("(")) ++depth;
+        else if (t[k].isOp(")")) --depth;
+        else if (depth == 0 && t[k].isWord("select")) lists << SelectListItems(t, k);
+    }
+    if (lists.isEmpty() || std::any_of(lists.begin(), lists.end(), [&](const auto& l) { return l.size() != lists[0].size(); }))
+        return {};
+    const int n = int(lists[0].size());
+    QVector<ShownScale> out(n);
+    // Each column's type: a division's scale as the translation wrote it; else the type of its
+    // value's parts, a UNION's the type of highest precedence among its lists' (a column alone
+    // has its declared type, shown as the column's own, unless a derived table computes it).
+    QVector<std::pair<int, int>> values;
+    QVector<int> typed;
+    for (int i = 0; i < n; ++i) {
+        if (lists.size() == 1) {
+            out[i] = divisionScale(t, lists[0][i].from, lists[0][i].valueEnd);
+            if (out[i].scale != -1) continue;
+        }
+        for (const QVector<SelectItem>& list : lists) values.append({list[i].from, valueEnd(t, list[i])});
+        typed << i;
+    }
+    const QStringList typings = ValueTypings(t, values);
+    QVector<QStringList> refs(n);
+    bool any = false;
+    for (int k = 0; k < typed.size(); ++k) {
+        // a column alone that no derived table computes (its typing that column alone)
+        if (lists.size() == 1 && lists[0][typed[k]].kind == SelectItem::Column && !typings[k].contains(u' ')) continue;
+        QString typing;
+        for (int b = 0; b < lists.size(); ++b) {
+            // a NULL takes the type of the others
+            const auto [from, to] = values[k * int(lists.size()) + b];
+            if (to == from + 1 && t[from].isWord("null")) continue;
+            const QString& one = typings[k * int(lists.size()) + b];
+            if (one.isEmpty()) {
+                typing.clear();
+                break;
+            }
+            typing = typing.isEmpty() ? one : typing + u' ' + one + QStringLiteral(" C");
+        }
+        if (typing.isEmpty()) continue;
+        for (const QString& part : typing.split(u' '))
+            if (part.startsWith(u'c') && !refs[typed[k]].contains(part.mid(1), Qt::CaseInsensitive)) refs[typed[k]] << part.mid(1);
+        ShownScale& s = out[typed[k]];
+        if (refs[typed[k]].isEmpty()) {
+            // of literals and CASTs alone: known here
+            int precision = 0, scale = 0;
+            bool integer = false;
+            if (TypingType(typing, [](const QString&) { return QString(); }, precision, scale, integer) && !integer) s.scale = scale;
+        } else {
+            s.scale = -2;
+            s.typing = typing;
+            any = true;
+        }
+    }
+    // the hints the embedded engine reads the columns' declared types by: the tables of the
+    // statement and the columns each value reads
+    if (any) {
+        Toks hinted = t;
+        const int first = int(hinted.size());
+        for (int i = 0; i < n; ++i) hinted << ColumnHint(refs[i]);
+        WithTableHints(hinted);
+        for (int i = 0; i < n; ++i)
+            if (out[i].scale == -2 && out[i].hint.isEmpty()) out[i].hint = hinted[first + i].text;
+    }
+    if (std::all_of(out.begin(), out.end(), [](const ShownScale& s) { return s.scale == -1; })) out.clear();
+    return out;
 }
 
 } // namespace
 
 QVector<ShownScale> ShownScales(const QString& sql)
 {
-    QVector<ShownScale> out;
-    if (!sql.contains(QLatin1String("dpx_decdiv(")) && !sql.contains(QLatin1String("dpx_coldiv(")) && !sql.contains(QLatin1String("trunc((")))
-        return out;
+    try {
+        return scalesOf(Tokenize(sql));
+    } catch (...) {
+        return {};
+    }
+}
+
+SelectShape ReadSelectShape(const QString& sql)
+{
+    SelectShape shape;
     Toks t;
     try {
         t = Tokenize(sql);
     } catch (...) {
-        return out;
+        return shape;
     }
-    int select = -1;
-    for (int k = 0, depth = 0; k < t.size(); ++k) {
-        if (t[k].isOp("(")) ++depth;
-        else if (t[k].isOp(")")) --depth;
-        else if (depth == 0 && (t[k].isWord("union") || t[k].isWord("except") || t[k].isWord("intersect"))) return {};
-        else if (depth == 0 && select < 0 && t[k].isWord("select")) select = k;
-    }
-    if (select < 0) return out;
-    int a = select + 1;
-    while (a < t.size() && (t[a].isWord("distinct") || t[a].isWord("all"))) ++a;
-    bool any = false;
-    for (int k = a, depth = 0; k <= t.size(); ++k) {
-        const bool end = k == t.size() || (depth == 0 && (t[k].isWord("from") || t[k].isWord("into") || t[k].isWord("where")
-                                                          || t[k].isWord("group") || t[k].isWord("order") || t[k].isWord("limit")
-                                                          || t[k].isOp(";")));
-        if (end || (depth == 0 && t[k].isOp(","))) {
-            out << divisionScale(t, a, valueEnd(t, a, k));
-            any = any || out.last().scale != -1;
-            a = k + 1;
-            if (end) break;
-            continue;
+    if (!t.isEmpty() && (t[0].isWord("select") || t[0].isWord("with"))) {
+        for (const SelectItem& item : SelectListItems(t, OutermostSelect(t))) {
+            if (item.from == item.to) {
+                shape.kinds.clear();
+                break;
+            }
+            shape.kinds << item.kind;
         }
-        if (t[k].isOp("(")) ++depth;
-        else if (t[k].isOp(")")) --depth;
     }
-    if (!any) out.clear();
-    return out;
+    try {
+        shape.scales = scalesOf(t);
+    } catch (...) {
+        shape.scales.clear();
+    }
+    return shape;
+}
+
+QVector<bool> UnnamedColumns(const QVector<SelectItem::Kind>& kinds, int columns)
+{
+    const int firstStar = int(kinds.indexOf(SelectItem::Star)), lastStar = int(kinds.lastIndexOf(SelectItem::Star));
+    if (kinds.isEmpty() || (firstStar < 0 ? kinds.size() != columns : kinds.size() - (lastStar - firstStar + 1) > columns)) return {};
+    QVector<bool> unnamed(columns, false);
+    for (int k = 0; k < kinds.size(); ++k) {
+        if (kinds[k] != SelectItem::Unnamed) continue;
+        if (firstStar < 0 || k < firstStar) unnamed[k] = true;
+        else if (k > lastStar) unnamed[columns - int(kinds.size()) + k] = true;
+    }
+    return unnamed;
 }
 
 } // namespace tsql

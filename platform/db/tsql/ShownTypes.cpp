@@ -1,6 +1,7 @@
 #include "ShownTypes.h"
 #include "Arithmetic.h"
 #include "Meanings.h"
+#include "SelectList.h"
 #include "TranslationParts.h"
 #include "platform/rtl/Exceptions.h"
 #include <QRegularExpression>
@@ -555,6 +556,8 @@ QString quotientTyping(const Toks& t, int a1, int b1, int a2, int b2, int depth)
     return l.isEmpty() || r.isEmpty() ? QString() : l + u' ' + r + QStringLiteral(" /");
 }
 
+QString foldTyping(const Toks& t, int a, int match, int b, int depth);
+
 // The typing of the value t[a, b): number literals, CASTs to a decimal or integer type, columns,
 // SUM, ABS, ISNULL, CASE and COALESCE of such values and the divisions this pass wrote, joined
 // by + - * / %; empty for any other value (a float, money, any other function).
@@ -565,6 +568,10 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
     for (int k = a, d = 0; k < b; ++k) {
         if (t[k].isOp("(")) ++d;
         else if (t[k].isOp(")")) --d;
+        else if (d == 0 && k > a && k + 3 < b && t[k].isWord("match") && t[k + 1].isWord("dpx_steps") && t[k + 2].isOp("("))
+            // the embedded engine's fold of a chain: "x match dpx_steps('+-', y, z)", the
+            // operators applied from the left
+            return matchParen(t, k + 2) == b - 1 ? foldTyping(t, a, k, b, depth) : QString();
         else if (t[k].isWord("case")) {
             k = caseEnd(t, k, b);
             if (k < 0) return QString();
@@ -587,15 +594,23 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
     if (t[a].isWord("case")) return caseEnd(t, a, b) == b - 1 ? caseTyping(t, a, b - 1, depth) : QString();
     QString ref;
     if (columnAt(t, a, ref) == b) return u'c' + ref;
-    if (!(t[a].kind == TokKind::Word && a + 1 < b && t[a + 1].isOp("(") && matchParen(t, a + 1) == b - 1)) return QString();
+    if (!(t[a].kind == TokKind::Word && a + 1 < b && t[a + 1].isOp("("))) return QString();
+    if (matchParen(t, a + 1) != b - 1) {
+        const int call = matchParen(t, a + 1);
+        // SUM over a window: the sum of its group's
+        if (t[a].isWord("sum") && call + 2 < b && t[call + 1].isWord("over") && t[call + 2].isOp("(") && matchParen(t, call + 2) == b - 1)
+            return expressionTyping(t, a, call + 1, depth + 1);
+        return QString();
+    }
     const int close = b - 1;
     if (t[a].isWord("sum")) {
         const QString inner = expressionTyping(t, a + 2, close, depth + 1);
         return inner.isEmpty() ? QString() : inner + QStringLiteral(" S");
     }
-    // ABS keeps its argument's type; ISNULL has its first value's (the engines' dpx_isnull too)
+    // ABS keeps its argument's type; ISNULL has its first value's (the engines' dpx_isnull and
+    // ifnull too)
     if (t[a].isWord("abs")) return expressionTyping(t, a + 2, close, depth + 1);
-    if (t[a].isWord("isnull") || t[a].isWord("dpx_isnull")) return expressionTyping(t, a + 2, argumentEnd(t, a + 2, close), depth + 1);
+    if (t[a].isWord("isnull") || t[a].isWord("dpx_isnull") || t[a].isWord("ifnull")) return expressionTyping(t, a + 2, argumentEnd(t, a + 2, close), depth + 1);
     if (t[a].isWord("coalesce")) {
         QVector<std::pair<int, int>> values;
         for (int k = a + 2; k < close;) {
@@ -609,6 +624,21 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
         const NumType n = asDecimal(valueOf(t, a, b).number, nullptr);
         return n.kind == NumType::Decimal && !n.money ? divisionTyping(n) : QString();
     }
+    // the embedded engine's operators and CAST (Arithmetic.h)
+    const char* const calls[][2] = {{"dpx_add", "+"}, {"dpx_sub", "-"}, {"dpx_mul", "*"}, {"dpx_mod", "%"}};
+    for (const auto& [name, sign] : calls) {
+        if (!t[a].isWord(name)) continue;
+        const int comma = argumentEnd(t, a + 2, close);
+        if (comma >= close) return QString();
+        const QString l = expressionTyping(t, a + 2, comma, depth + 1), r = expressionTyping(t, comma + 1, close, depth + 1);
+        return l.isEmpty() || r.isEmpty() ? QString() : l + u' ' + r + u' ' + QLatin1String(sign);
+    }
+    if (t[a].isWord("dpx_cast") && close - a >= 4 && t[close - 1].kind == TokKind::String && t[close - 2].isOp(",")) {
+        const NumType n = asDecimal(castType(QString(t[close - 1].text).remove(u' ').toLower()), nullptr);
+        return n.kind == NumType::Decimal && !n.money ? divisionTyping(n) : QString();
+    }
+    // T-SQL's type of a SUM (IntSums.h): dpx_sumint(sum(x) [, hint])
+    if (t[a].isWord("dpx_sumint")) return expressionTyping(t, a + 2, argumentEnd(t, a + 2, close), depth + 1);
     if (t[a].isWord("dpx_coldiv")) {
         for (int k = close - 1; k > a; --k)
             if (t[k].kind == TokKind::String && !t[k].text.startsWith(QChar(0x1)) && !t[k].text.contains(u'|'))
@@ -628,6 +658,29 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
         return right > 0 ? quotientTyping(t, a + 3, left - 2, left + 3, right, depth) : QString();
     }
     return QString();
+}
+
+// The typing of the embedded engine's fold t[a, b) (Arithmetic.cpp): the value t[a, match), then
+// each step's operand and operator ("x match dpx_steps('+-', y, z)": x y + z -); empty where it
+// divides.
+QString foldTyping(const Toks& t, int a, int match, int b, int depth)
+{
+    const int close = b - 1;
+    const int open = match + 2;
+    int k = argumentEnd(t, open + 1, close);
+    if (k != open + 2 || t[open + 1].kind != TokKind::String) return QString();
+    const QString signs = t[open + 1].text;
+    QString typing = expressionTyping(t, a, match, depth + 1);
+    for (const QChar sign : signs) {
+        if (typing.isEmpty() || k >= close || typing.count(u' ') >= kTypedParts) return QString();
+        const int end = argumentEnd(t, k + 1, close);
+        const QString one = expressionTyping(t, k + 1, end, depth + 1);
+        // a division left to the fold is the engine's own, of values whose types are not known
+        if (one.isEmpty() || QStringLiteral("+-*%").indexOf(sign) < 0) return QString();
+        typing += u' ' + one + u' ' + sign;
+        k = end;
+    }
+    return k == close ? typing : QString();
 }
 
 // The start of the value that ends at t[k]: a literal, a name, a call or a parenthesis; -1 for
@@ -736,29 +789,10 @@ DerivedTypings::DerivedTypings(const Toks& t)
         if (j < t.size() && t[j].isWord("as")) ++j;
         if (j >= t.size() || !t[j].isName() || (t[j].kind == TokKind::Word && translation::isClauseWord(t[j]))) continue;
         const QString alias = t[j].text.toLower();
-        int a = open + 2;
-        while (a < close && (t[a].isWord("distinct") || t[a].isWord("all"))) ++a;
-        if (a < close && t[a].isWord("top")) a = t[a + 1].isOp("(") ? matchParen(t, a + 1) + 1 : a + 2;
-        while (a < close) {
-            int b = a;
-            for (int depth = 0; b < close && !(depth == 0 && (t[b].isOp(",") || t[b].isWord("from"))); ++b) {
-                if (t[b].isOp("(")) ++depth;
-                else if (t[b].isOp(")")) --depth;
-            }
-            QString name, ref;
-            int exprEnd = b;
-            if (b - a >= 2 && t[b - 1].isName() && (t[b - 2].isWord("as") || (endsValue(t, b - 2) && !t[b - 2].isOp(".")))) {
-                name = t[b - 1].text;
-                exprEnd = t[b - 2].isWord("as") ? b - 2 : b - 1;
-            } else if (columnAt(t, a, ref) == b) {
-                name = ref.section(u'.', -1);
-            }
-            if (!name.isEmpty()) {
-                const QString typing = through(expressionTyping(t, a, exprEnd, 0), open + 1);
-                if (!typing.isEmpty()) typings.insert(alias + u'.' + name.toLower(), typing);
-            }
-            if (b >= close || t[b].isWord("from")) break;
-            a = b + 1;
+        for (const SelectItem& item : SelectListItems(t, open + 1, close)) {
+            if (item.name.isEmpty()) continue;
+            const QString typing = through(expressionTyping(t, item.from, item.valueEnd, 0), open + 1);
+            if (!typing.isEmpty()) typings.insert(alias + u'.' + item.name.toLower(), typing);
         }
     }
 }
@@ -787,6 +821,23 @@ QString DerivedTypings::through(const QString& typing, int at) const
 }
 
 } // namespace
+
+QStringList ValueTypings(const QVector<Token>& t, const QVector<std::pair<int, int>>& values)
+{
+    QStringList typings;
+    std::optional<DerivedTypings> derived;
+    for (const auto& [from, to] : values) {
+        QString typing = expressionTyping(t, from, to, 0);
+        if (typing.contains(u'c')) {
+            // a column a derived table computes has the typing of what it computes
+            if (!derived) derived.emplace(t);
+            const QString through = derived->through(typing, from);
+            if (!through.isEmpty()) typing = through;
+        }
+        typings << typing;
+    }
+    return typings;
+}
 
 int DivisionScale(int p1, int s1, int p2, int s2) { return divisionScale(decimalType(p1, s1), decimalType(p2, s2)); }
 

@@ -72,6 +72,12 @@ int ColumnDivisionScale(const QString& typing, const std::function<QString(const
 // false where a type is not known or is no integer or decimal type.
 bool TypingType(const QString& rpn, const std::function<QString(const QString&)>& declared, int& precision, int& scale, bool& integer);
 
+// The typing (as a division's operand's above, in postfix) of each value [from, to) of values
+// of t, a statement translated for either engine (its operators and CASTs as the embedded
+// engine's functions too); a column a derived table computes is read as what it computes.
+// Empty for a value whose type its parts do not give.
+QStringList ValueTypings(const QVector<Token>& t, const QVector<std::pair<int, int>>& values);
+
 // t with each ROUND(value, places) of a decimal literal or a CAST to a decimal type as the
 // rounded value CAST to the value's type (which fails where the type cannot hold it), and each
 // ROUND(column, places) as dpx_keeptype(ROUND(column, places), hint): the engine's function

@@ -115,7 +115,8 @@ TEST_F(AdoTest, QueryFieldsAreTyped)
     EXPECT_EQ(q.FieldByName(QStringLiteral("c"))->DataType(), ftInteger);
     q.Close();
 
-    // a division of decimals shows T-SQL's scale, trailing zeros and all its digits
+    // a division of decimals shows T-SQL's scale, trailing zeros and all its digits, as a
+    // product of a numeric(18,4) column does its 4 decimals
     q.SQL().clear();
     q.SQL() << QStringLiteral("insert into msrglist (mid, qty) values (7, 25)");
     q.ExecSQL();
@@ -123,7 +124,7 @@ TEST_F(AdoTest, QueryFieldsAreTyped)
     q.SQL() << QStringLiteral("select 10.0/4 as a, cast(12345678901.23 as decimal(18,2))/7 as b, m.qty / m.mid as c, m.qty / 3 as d,")
             << QStringLiteral("m.qty * 2 as e, 7 / 2 as f, -m.qty / 2 g from msrglist m where m.mid = 7");
     q.Open();
-    const char* shown[] = {"2.500000", "1763668414.461428", "3.571428571428571", "8.333333", "50", "3", "-12.500000"};
+    const char* shown[] = {"2.500000", "1763668414.461428", "3.571428571428571", "8.333333", "50.0000", "3", "-12.500000"};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(q.Fields().Fields(i)->DisplayText().toStdString(), shown[i]) << i;
     EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("a"))->AsFloat(), 2.5);
     q.Close();

@@ -230,6 +230,17 @@ TEST_F(EngineQueryShapes, ToolPrintsEveryResult)
         {"insert into lines (fid, n) values (3, 1)\nselect count(*) as n from lines\n", 0, "n\n3\n"},
         {"delete from lines where fid = 3\n", 0, ""},
         {"with c as (select 1 as n union all select n + 1 from c) select n from c\n", 1, ""},
+        // a computed decimal at T-SQL's scale: a SUM of a decimal(p,s) a decimal(38,s), + - * of
+        // decimals, a division inside another value, a UNION's column the type of its lists'
+        {"select sum(amount) as s, sum(amount) * 2 as d, 10.0/4 + 1 as q, 1.50 as l, sum(n) as i, sum(n) * 1.5 as f from lines\n"
+         "select -amount as m, amount - n as r, amount + 1.5 as p, case when fid = 1 then amount else 2.5 end as c from lines where fid = 1\n"
+         "select 1.5 as u union all select 2.25 order by 1\n"
+         "select x.t * 2 as y, x.t - 0.5 as z, x.t from (select sum(amount) as t from lines) x\n",
+         0,
+         "s\td\tq\tl\ti\tf\n60.0000\t120.0000\t3.500000\t1.50\t17\t25.5\n"
+         "m\tr\tp\tc\n-35.0000\t25.0000\t36.5000\t35.0000\n"
+         "u\n1.50\n2.25\n"
+         "y\tz\tt\n120.0000\t59.5000\t60.0000\n"},
     };
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.input);

@@ -413,10 +413,11 @@ TEST(TsqlTranslate, LongChainsOfOperatorsNestNoDeeper)
     EXPECT_LT(server[0].sql.join(QString()).count(QStringLiteral("dpx_coldiv")), 40);
 }
 
-// The decimals each column of a select list shows where it is a division of decimals at T-SQL's
-// scale, read from the text translated for each engine: the scale, or -2 where the engine reads
-// it from the columns' declared types; "" where no column is one.
-TEST(TsqlTranslate, ShownScalesOfDivisions)
+// The decimals each column of a select list shows where T-SQL computes it as a decimal (a
+// division, a SUM, + - * and % of decimals, a UNION's column), read from the text translated
+// for each engine: the scale, or -2 where the engine reads it from the columns' declared types;
+// "" where no column is one.
+TEST(TsqlTranslate, ShownScalesOfComputedDecimals)
 {
     struct ScaleCase {
         const char* tsql;
@@ -425,10 +426,18 @@ TEST(TsqlTranslate, ShownScalesOfDivisions)
     const ScaleCase cases[] = {
         {"select 10.0/4", "6"},
         {"select 10.0/4 as a, cast(12345678901.23 as decimal(18,2))/7 as b, 7 / 2 c", "6,6,-1"},
-        {"select m.qty / m.mid as c, -m.qty / 2 g, qty * 2 from msrglist m", "-2,-2,-1"},
+        {"select m.qty / m.mid as c, -m.qty / 2 g, qty * 2, qty from msrglist m", "-2,-2,-2,-1"},
         {"select distinct amount / 3 from lines where amount / 3 > 1 order by 1", "-2"},
         {"select k, (select 1.0 / 3) from t", ""},
-        {"select 1.0 / 3 union select 2", ""},
+        {"select 1.0 / 3 union select 2", "6"},
+        {"select 1.5 as u union all select 2.25 union select null order by 1", "2"},
+        {"select 1.5 union select amount from t", "-2"},
+        {"select total = sum(amount), [n] = n * 1.5, code from t", "-2,-2,-1"},
+        {"select x.t, t, x.a, k from (select sum(amount) as t, amount as a from u) x", "-2,-2,-1,-1"},
+        {"select code, 1.5 from t union select 'x', 2", "-1,1"},
+        {"select 1.50, 2 * 3, cast(1 as decimal(10,2)) * 3, 10.0 / 4 + 1, -(2.5 % 2)", "2,-1,2,6,1"},
+        {"select sum(amount), sum(n) over (partition by k), a + b - c + d * 2 - e, upper(code), max(amount) from t", "-2,-2,-2,-1,-1"},
+        {"select case when k = 1 then amount else 2.5 end, isnull(amount, 0), x.t * 2 from (select sum(amount) as t from u) x, t", "-2,-2,-2"},
         {"select n, code from t where n / 2.0 > 1", ""},
         {"with c as (select 1.0 / 3 as x) select x, 2.0 / 3 from c", "-1,6"},
     };
