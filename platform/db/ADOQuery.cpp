@@ -1,5 +1,6 @@
 #include "ADOQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include <numeric>
 #include <QSet>
 
 TADOQuery::TADOQuery() = default;
@@ -277,8 +278,8 @@ int TADOQuery::addRows(DbResult& r, qsizetype from, int count, TPacketContent& c
     std::vector<int> source;
     bool inOrder = lent && m_sameFields;
     if (inOrder) {
-        for (int c = 0; c < fields.Count(); ++c)
-            source.push_back(c);
+        source.resize(size_t(fields.Count()));   // one block a page, not one a doubling
+        std::iota(source.begin(), source.end(), 0);
     } else {
         source = content.MatchColumns(fields);
         inOrder = source.size() == size_t(fields.Count());

@@ -75,6 +75,8 @@ void giveBackFreeMemory()
 
 } // namespace
 
+const TMemDataSet::RecordMeta TMemDataSet::LoadedMeta{};
+
 TMemDataSet::TMemDataSet() = default;
 
 TMemDataSet::~TMemDataSet()
@@ -113,17 +115,19 @@ void TMemDataSet::ConvertRows(const TValueConverters& converters, TRowStore& val
     for (const auto& f : converters) {
         columns.push_back({hasLimits(*f) ? -1 : keptType(f->DataType()), f->DataType() == ftInteger});
     }
+    // The rows are read as they are; only a value converted is written (the store learns of it).
+    const TRowStore& read = values;
     for (qsizetype r = from; r < to; ++r) {
-        Variant* row = values.Row(r);
+        const Variant* row = read.Row(r);
         for (qsizetype c = 0; c < columns.size(); ++c) {
-            Variant& v = row[c];
+            const Variant& v = row[c];
             const VarType type = v.Type();
             if (int(type) == columns[c].kept && (!columns[c].integer || inIntegerRange(v)))
                 continue;
             if (type == VarType::Unassigned)
-                v = Variant::Null();
+                values.Row(r)[c] = Variant::Null();
             else if (type != VarType::Null)
-                convert(*converters[size_t(c)], v);
+                convert(*converters[size_t(c)], values.Row(r)[c]);
         }
     }
 }
@@ -150,14 +154,15 @@ void TMemDataSet::AddLoadedValues(TRowStore&& values, bool asConverted)
     else
         m_values.Append(std::move(values));
     const TFieldDefs& defs = FieldDefs();
+    const TRowStore& loaded = m_values;
     for (qsizetype id = asConverted ? m_values.Rows() : first; id < m_values.Rows(); ++id) {
-        Variant* row = m_values.Row(id);
+        const Variant* row = loaded.Row(id);
         for (int c = 0; c < m_columns; ++c) {
             if (!row[c].IsEmptyOrNull() && !converted(defs[c].DataType(), row[c]))
-                ConvertLoaded(row[c], FieldDefs()[c], c);
+                ConvertLoaded(m_values.Row(id)[c], FieldDefs()[c], c);
         }
     }
-    m_meta.resize(m_values.Rows());
+    // The records added have a loaded record's bookkeeping without it being listed (Meta).
     if (!m_orderById) {
         m_order.reserve(size_t(m_values.Rows()));
         for (qsizetype id = first; id < m_values.Rows(); ++id)
@@ -182,11 +187,11 @@ void TMemDataSet::AppendLoadedRecords(TRowStore&& values)
 TRecordId TMemDataSet::NewStoreRecord(std::vector<Variant>&& values, TUpdateStatus status, quint8 flags)
 {
     m_values.AddRow(std::move(values));
-    RecordMeta m;
+    listMeta();
+    RecordMeta& m = m_meta.back();
     m.status = status;
     m.flags = flags;
-    m_meta.push_back(m);
-    return TRecordId(m_meta.size() - 1);
+    return TRecordId(StoreSize() - 1);
 }
 
 void TMemDataSet::ClearStore()
@@ -200,6 +205,8 @@ void TMemDataSet::ClearStore()
     m_order.clear();
     m_orderById = true;
     m_view.clear();
+    m_viewById = true;
+    m_viewCount = 0;
     m_logOrder.clear();
     m_changeCount = 0;
 }
@@ -212,7 +219,7 @@ void TMemDataSet::InternalOpen()
     m_columns = FieldDefs().Count();
     if (m_values.Rows() == 0)
         m_values = TRowStore(m_columns);   // the store of the records inserted from now on
-    if (m_values.Columns() != m_columns || m_values.Rows() != StoreSize())
+    if (m_values.Columns() != m_columns || m_meta.size() > StoreSize())
         inconsistentValues();
     m_converters.clear();
 }
@@ -261,7 +268,7 @@ void TMemDataSet::listOrder()
 
 bool TMemDataSet::IsLive(TRecordId id) const
 {
-    const RecordMeta& m = m_meta[qsizetype(id)];
+    const RecordMeta& m = Meta(id);
     if (m.flags & FlagDeltaRow)
         return true;
     return (m.flags & (FlagDeleted | FlagDead)) == 0;
@@ -269,12 +276,16 @@ bool TMemDataSet::IsLive(TRecordId id) const
 
 int TMemDataSet::ViewPos(TRecordId id) const
 {
-    return id >= 0 && id < m_meta.size() ? m_meta[qsizetype(id)].viewPos : -1;
+    if (id < 0 || id >= StoreSize())
+        return -1;
+    if (m_viewById)
+        return id < m_viewCount ? int(id) : -1;
+    return Meta(id).viewPos;
 }
 
 bool TMemDataSet::RecordExists(TRecordId id) const
 {
-    return id >= 0 && id < m_meta.size() && IsLive(id);
+    return id >= 0 && id < StoreSize() && IsLive(id);
 }
 
 Variant TMemDataSet::StoredValue(TRecordId id, int fieldNo) const
@@ -292,7 +303,7 @@ Variant TMemDataSet::OriginalValue(TRecordId id, int fieldNo) const
 {
     if (const auto* o = Original(id))
         return (*o)[size_t(fieldNo - 1)];
-    if (m_meta[qsizetype(id)].status == usInserted && !(m_meta[qsizetype(id)].flags & FlagDeltaRow))
+    if (Meta(id).status == usInserted && !(Meta(id).flags & FlagDeltaRow))
         return Variant::Null();
     return Cell(id, fieldNo - 1);
 }
@@ -360,8 +371,27 @@ int TMemDataSet::SortedInsertPos(TRecordId id) const
     return int(it - m_view.begin());
 }
 
+void TMemDataSet::listMeta()
+{
+    if (m_meta.size() < StoreSize())
+        m_meta.resize(StoreSize());
+}
+
+void TMemDataSet::listView()
+{
+    if (!m_viewById)
+        return;
+    listMeta();
+    m_view.resize(m_viewCount);
+    std::iota(m_view.begin(), m_view.end(), TRecordId(0));
+    for (qsizetype id = 0, n = StoreSize(); id < n; ++id)
+        m_meta[id].viewPos = id < m_viewCount ? int(id) : -1;
+    m_viewById = false;
+}
+
 void TMemDataSet::RebuildPositions(size_t from)
 {
+    listMeta();
     for (qsizetype i = qsizetype(from); i < m_view.size(); ++i)
         m_meta[qsizetype(m_view[i])].viewPos = int(i);
 }
@@ -370,11 +400,20 @@ void TMemDataSet::RebuildView()
 {
     ParseIndex();
     m_view.clear();
-    m_view.reserve(orderSize());
     bool filtering = FilterActive();
     if (m_orderById && m_sortKeys.empty() && !filtering) {
-        // The view is the live records by id (a load's view): each record's place is set as it
-        // is listed, in one pass over the records.
+        // The view is the live records by id (a load's view): when all of them are live (those
+        // without listed bookkeeping are), it is kept by id, without a list.
+        bool allLive = true;
+        for (qsizetype id = 0; allLive && id < m_meta.size(); ++id)
+            allLive = IsLive(TRecordId(id));
+        m_viewCount = StoreSize();
+        m_viewById = allLive;
+        if (allLive)
+            return;
+        // Else each record's place is set as it is listed, in one pass over the records.
+        listMeta();
+        m_view.reserve(orderSize());
         for (qsizetype id = 0, n = StoreSize(); id < n; ++id) {
             const bool live = IsLive(TRecordId(id));
             m_meta[id].viewPos = live ? int(m_view.size()) : -1;
@@ -383,6 +422,9 @@ void TMemDataSet::RebuildView()
         }
         return;
     }
+    m_viewById = false;
+    listMeta();
+    m_view.reserve(orderSize());
     for (RecordMeta& m : m_meta)
         m.viewPos = -1;
     for (qsizetype i = 0, n = orderSize(); i < n; ++i) {
@@ -400,6 +442,7 @@ void TMemDataSet::RemoveFromView(TRecordId id)
     int pos = ViewPos(id);
     if (pos < 0)
         return;
+    listView();
     m_view.erase(m_view.begin() + pos);
     m_meta[qsizetype(id)].viewPos = -1;
     RebuildPositions(size_t(pos));
@@ -409,6 +452,12 @@ void TMemDataSet::PlaceInView(TRecordId id, TRecordId before)
 {
     if (FilterActive() && !RecordPassesFilter(id))
         return;
+    // A record added after the last of a view by id keeps the view by id.
+    if (m_viewById && m_sortKeys.empty() && id == TRecordId(m_viewCount) && (before == NoRecord || ViewPos(before) < 0)) {
+        ++m_viewCount;
+        return;
+    }
+    listView();
     int pos;
     if (!m_sortKeys.empty())
         pos = SortedInsertPos(id);
@@ -437,14 +486,14 @@ TRecordId TMemDataSet::StoreRecord(TRecordId id, std::vector<Variant>&& values, 
             m_order.insert(it, nid);
         }
         if (m_logChanges) {
-            m_meta[qsizetype(nid)].changes = 1;
+            Meta(nid).changes = 1;
             ++m_changeCount;
             m_logOrder.push_back(nid);
         }
         PlaceInView(nid, insertBefore);
         return nid;
     }
-    RecordMeta& m = m_meta[qsizetype(id)];
+    RecordMeta& m = Meta(id);
     if (m_logChanges && !(m.flags & FlagDeltaRow)) {
         if (m.status == usUnmodified) {
             std::vector<Variant> old(static_cast<size_t>(m_columns));
@@ -479,7 +528,7 @@ TRecordId TMemDataSet::StoreRecord(TRecordId id, std::vector<Variant>&& values, 
 
 void TMemDataSet::RemoveRecord(TRecordId id)
 {
-    RecordMeta& m = m_meta[qsizetype(id)];
+    RecordMeta& m = Meta(id);
     if (m_logChanges && !(m.flags & FlagDeltaRow)) {
         if (m.status == usInserted) {
             m_changeCount -= m.changes;
@@ -507,5 +556,5 @@ TUpdateStatus TMemDataSet::UpdateStatus() const
     if (State() == dsInsert)
         return usInserted;
     TRecordId id = CurrentRecordId();
-    return id == NoRecord ? usUnmodified : m_meta[qsizetype(id)].status;
+    return id == NoRecord ? usUnmodified : Meta(id).status;
 }

@@ -82,9 +82,20 @@ protected:
     };
     static_assert(sizeof(RecordMeta) == 12, "a record's bookkeeping stays small");
     int DataFieldCount() const { return m_columns; }
-    qsizetype StoreSize() const { return qsizetype(m_meta.size()); }
-    const RecordMeta& Meta(TRecordId id) const { return m_meta[qsizetype(id)]; }
-    RecordMeta& Meta(TRecordId id) { return m_meta[qsizetype(id)]; }
+    qsizetype StoreSize() const { return m_values.Rows(); }
+    // A record's bookkeeping. The records past those listed in m_meta (a load's, as loaded) have
+    // the bookkeeping of a loaded record without changes; the first record changed lists them
+    // all, so that a reference given out stays valid until a record is added.
+    const RecordMeta& Meta(TRecordId id) const
+    {
+        return qsizetype(id) < m_meta.size() ? m_meta[qsizetype(id)] : LoadedMeta;
+    }
+    RecordMeta& Meta(TRecordId id)
+    {
+        if (qsizetype(id) >= m_meta.size())
+            listMeta();
+        return m_meta[qsizetype(id)];
+    }
     const Variant& Cell(TRecordId id, int col) const { return m_values.Row(id)[col]; }
     Variant& Cell(TRecordId id, int col) { return m_values.Row(id)[col]; }
     const Variant* Values(TRecordId id) const { return m_values.Row(id); }
@@ -104,8 +115,8 @@ protected:
     // TDataSet storage interface
     void InternalOpen() override;
     void InternalClose() override;
-    int ViewCount() const override { return int(m_view.size()); }
-    TRecordId ViewRecord(int pos) const override { return m_view[pos]; }
+    int ViewCount() const override { return m_viewById ? int(m_viewCount) : int(m_view.size()); }
+    TRecordId ViewRecord(int pos) const override { return m_viewById ? TRecordId(pos) : m_view[pos]; }
     int ViewPos(TRecordId id) const override;
     bool RecordExists(TRecordId id) const override;
     Variant StoredValue(TRecordId id, int fieldNo) const override;
@@ -131,6 +142,12 @@ private:
     // Makes m_order the list of the natural order (before a record goes elsewhere than at the end).
     void listOrder();
     void PlaceInView(TRecordId id, TRecordId before);
+    // Lists the bookkeeping of every record in m_meta.
+    void listMeta();
+    // Makes m_view the list of the view (before it becomes anything but the first records by id),
+    // each record's viewPos set.
+    void listView();
+    static const RecordMeta LoadedMeta;
     std::vector<std::unique_ptr<TField>> m_converters;   // convert loaded values per column
 
     int m_columns = 0;
@@ -143,7 +160,12 @@ private:
     // the end, the usual case, kept without a list) or the list m_order.
     mutable std::vector<TRecordId> m_order;
     bool m_orderById = true;
+    // The view: the first m_viewCount records by id (m_viewById: a load's view, all its records
+    // live, kept without a list and without their viewPos) or the list m_view, each record's
+    // place in it its viewPos.
     QVarLengthArray<TRecordId, 4> m_view;     // visible records in view order
+    bool m_viewById = true;
+    qsizetype m_viewCount = 0;
     std::vector<TRecordId> m_logOrder;        // records in the order of their first change
     int m_changeCount = 0;
     bool m_readOnly = false;

@@ -8,26 +8,13 @@ namespace {
 
 constexpr qsizetype FirstRows = 8;
 
-// Whether a value holds memory of its own: an array, or a text whose characters are not kept
-// in the value itself.
-bool ownsMemory(const Variant& v) noexcept
-{
-    const VarType type = v.Type();
-    if (type == VarType::Array)
-        return true;
-    if (type != VarType::String)
-        return false;
-    const auto at = reinterpret_cast<quintptr>(v.AsStringView().data());
-    return at < reinterpret_cast<quintptr>(&v) || at >= reinterpret_cast<quintptr>(&v + 1);
-}
-
 // Ends the values of a run of cells. Only a value that owns memory runs its destructor: the
 // others are given up as they are, without writing to their cells (a large store's rows are
 // mostly numbers and short texts, and are not brought back into the cache to be marked).
 void endValues(Variant* values, qsizetype count) noexcept
 {
     for (Variant* v = values; v != values + count; ++v)
-        if (ownsMemory(*v))
+        if (VariantAccess::OwnsMemory(*v))
             std::destroy_at(v);
 }
 
@@ -61,6 +48,7 @@ void TRowStore::take(TRowStore& other) noexcept
     m_rows = std::exchange(other.m_rows, 0);
     m_capacity = std::exchange(other.m_capacity, 0);
     m_first = std::exchange(other.m_first, nullptr);
+    m_mayOwn = std::exchange(other.m_mayOwn, false);
     m_blocks = std::exchange(other.m_blocks, {});
     m_index = m_blocks.empty() ? &m_first : m_blocks.data();
     other.m_index = &other.m_first;
@@ -77,7 +65,7 @@ TRowStore::TRowStore(const TRowStore& other) : TRowStore(other.m_columns)
 {
     for (qsizetype r = 0; r < other.m_rows; ++r) {
         NewRow row(*this);
-        for (const Variant* v = other.Row(r); v != other.Row(r) + m_columns; ++v)
+        for (const Variant* v = other.cells(r); v != other.cells(r) + m_columns; ++v)
             row.Put(Variant(*v));
         row.Done();
     }
@@ -122,12 +110,14 @@ void TRowStore::destroyRows() noexcept
 void TRowStore::Truncate(qsizetype rows)
 {
     // Block by block: the rows of a block lie one after the other.
-    for (qsizetype from = std::max<qsizetype>(0, rows); from < m_rows;) {
+    for (qsizetype from = std::max<qsizetype>(0, rows); m_mayOwn && from < m_rows;) {
         const qsizetype end = std::min((from | m_mask) + 1, m_rows);   // the end of from's block
-        endValues(Row(from), (end - from) * m_columns);
+        endValues(cells(from), (end - from) * m_columns);
         from = end;
     }
     m_rows = std::clamp<qsizetype>(rows, 0, m_rows);
+    if (m_rows == 0)
+        m_mayOwn = false;
 }
 
 void TRowStore::grow()
@@ -142,7 +132,8 @@ void TRowStore::grow()
         const qsizetype rows = std::min(m_capacity * 2, blockRows);
         Variant* block = newBlock(rows * m_columns);
         std::uninitialized_move_n(m_first, m_rows * m_columns, block);
-        endValues(m_first, m_rows * m_columns);
+        if (m_mayOwn)
+            endValues(m_first, m_rows * m_columns);
         freeBlock(std::exchange(m_first, block));
         m_capacity = rows;
         return;
@@ -168,11 +159,12 @@ Variant* TRowStore::nextRow()
 {
     if (m_rows == m_capacity)
         grow();
-    return Row(m_rows);
+    return cells(m_rows);
 }
 
 Variant* TRowStore::AddRow()
 {
+    m_mayOwn = true;   // the row is given out to be written
     Variant* row = nextRow();
     std::uninitialized_value_construct_n(row, m_columns);
     ++m_rows;
@@ -199,8 +191,9 @@ void TRowStore::Append(TRowStore&& other)
 
 void TRowStore::AppendFrom(TRowStore& other, qsizetype from, qsizetype count)
 {
+    m_mayOwn = m_mayOwn || other.m_mayOwn;
     for (qsizetype r = from; r < from + count; ++r) {
-        std::uninitialized_move_n(other.Row(r), m_columns, nextRow());
+        std::uninitialized_move_n(other.cells(r), m_columns, nextRow());
         ++m_rows;
     }
 }
@@ -209,9 +202,9 @@ qint64 TRowStore::MemoryBytes() const
 {
     qint64 bytes = qint64(m_capacity) * m_columns * qint64(sizeof(Variant)) + qint64(m_blocks.capacity() * sizeof(Variant*));
     for (qsizetype r = 0; r < m_rows; ++r)
-        for (const Variant* v = Row(r); v != Row(r) + m_columns; ++v) {
+        for (const Variant* v = cells(r); v != cells(r) + m_columns; ++v) {
             // A short text's characters are kept in the value itself; a longer one's on the heap.
-            if (v->Type() == VarType::String && ownsMemory(*v) && !v->AsStringView().isEmpty())
+            if (v->Type() == VarType::String && VariantAccess::OwnsMemory(*v) && !v->AsStringView().isEmpty())
                 bytes += qint64(v->AsStringRaw().capacity()) * 2 + 24;   // character data and its header
         }
     return bytes;

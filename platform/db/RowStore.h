@@ -9,10 +9,27 @@
 // rows holds only until the next row is added. After it, whole blocks of BlockValues values are
 // added. A block's cells are raw memory until a row is added there: a reader puts each value in
 // its place once (NewRow), nothing being written there before it.
+//
+// A store whose values hold no memory of their own (numbers, dates, short texts: most loads)
+// is given up without reading its cells again. Anything that may put such a value in a row
+// (a row given out to be written, a value put that holds memory) marks the store as holding
+// them; until it is marked, dropping rows is only a change of count.
 #include "platform/rtl/Variant.h"
 #include <QtGlobal>
 #include <memory>
 #include <vector>
+
+// What the row store reads of a value beyond its public face.
+class VariantAccess {
+public:
+    // Whether the value may hold memory of its own, to be let go by its destructor: a text kept
+    // apart from the value (even an empty one) or an array.
+    static bool OwnsMemory(const Variant& v) noexcept
+    {
+        const size_t i = v.m_v.index();
+        return i == size_t(VarType::String) || i == size_t(VarType::Array);
+    }
+};
 
 class TRowStore {
 public:
@@ -26,8 +43,13 @@ public:
 
     int Columns() const { return m_columns; }
     qsizetype Rows() const { return m_rows; }
-    Variant* Row(qsizetype row) { return m_index[row >> m_shift] + (row & m_mask) * m_columns; }
-    const Variant* Row(qsizetype row) const { return m_index[row >> m_shift] + (row & m_mask) * m_columns; }
+    // A row to be written: the store may hold values with memory of their own from now on.
+    Variant* Row(qsizetype row)
+    {
+        m_mayOwn = true;
+        return cells(row);
+    }
+    const Variant* Row(qsizetype row) const { return cells(row); }
 
     // A new row at the end, its values Unassigned.
     Variant* AddRow();
@@ -58,8 +80,20 @@ public:
         template <class V>
         void Put(V&& value)
         {
-            new (m_at + m_put) Variant(std::forward<V>(value));
+            const Variant* v = new (m_at + m_put) Variant(std::forward<V>(value));
             ++m_put;
+            if (VariantAccess::OwnsMemory(*v))
+                m_store.m_mayOwn = true;
+        }
+        // The next value, made in its place by make() (a function returning a Variant): made
+        // there directly, not moved from elsewhere.
+        template <class Make>
+        void PutMade(Make&& make)
+        {
+            const Variant* v = new (m_at + m_put) Variant(make());
+            ++m_put;
+            if (VariantAccess::OwnsMemory(*v))
+                m_store.m_mayOwn = true;
         }
         void Done()
         {
@@ -78,6 +112,7 @@ public:
     static constexpr qsizetype BlockValues = 2048;
 
 private:
+    Variant* cells(qsizetype row) const { return m_index[row >> m_shift] + (row & m_mask) * m_columns; }
     // A block is raw memory for values, given back without running any destructor (the store
     // destroys the values of its rows itself).
     static Variant* newBlock(qsizetype values);
@@ -99,4 +134,7 @@ private:
     Variant* m_first = nullptr;
     std::vector<Variant*> m_blocks;
     Variant* const* m_index = &m_first;
+    // Whether a row may hold a value with memory of its own (else its values are given up
+    // without being read).
+    bool m_mayOwn = false;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <sqlite3.h>
 
 namespace sqlitedb {
@@ -38,6 +39,12 @@ Variant textOf(sqlite3_value* v)
     const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return Variant::FromUtf8(text, sqlite3_value_bytes(v));
 }
+
+// A value's text, decoded where the Variant made of it goes (the reader's put calls it).
+struct TextOf {
+    sqlite3_value* v;
+    Variant operator()() const { return textOf(v); }
+};
 
 } // namespace
 
@@ -100,12 +107,12 @@ void ColumnReader::read(sqlite3_stmt* st, int i, Put&& put) const
     if (kind == Undeclared) {
         if (t == SQLITE_INTEGER) return put(qint64(sqlite3_value_int64(v)));
         if (t == SQLITE_FLOAT) return put(sqlite3_value_double(v));
-        return put(textOf(v));
+        return put(TextOf{v});
     }
     switch (DbColumnType(kind)) {
     case DbColumnType::String:
     case DbColumnType::FixedChar:
-        return put(textOf(v));
+        return put(TextOf{v});
     case DbColumnType::Integer:
     case DbColumnType::LargeInt:
     case DbColumnType::SmallInt:
@@ -124,7 +131,7 @@ void ColumnReader::read(sqlite3_stmt* st, int i, Put&& put) const
             raw = roundedHalfAway(sqlite3_value_double(v) * Currency::Scale);
         } else {
             const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            if (!DecimalTextToScaled(s, sqlite3_value_bytes(v), 4, raw)) return put(textOf(v));
+            if (!DecimalTextToScaled(s, sqlite3_value_bytes(v), 4, raw)) return put(TextOf{v});
         }
         return put(Currency::FromRaw(raw));
     }
@@ -133,10 +140,10 @@ void ColumnReader::read(sqlite3_stmt* st, int i, Put&& put) const
         qint64 ms;
         const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
         if (ParseDateTime(s, sqlite3_value_bytes(v), ms)) return put(TDateTime(MsecsToDays(ms)));
-        return put(textOf(v));
+        return put(TextOf{v});
     }
     }
-    put(textOf(v));
+    put(TextOf{v});
 }
 
 void ColumnReader::Read(sqlite3_stmt* st, DbResult& into) const
@@ -145,7 +152,12 @@ void ColumnReader::Read(sqlite3_stmt* st, DbResult& into) const
     if (into.intoStore) {
         TRowStore::NewRow row(into.values);
         for (int i = 0; i < n; ++i)
-            read(st, i, [&row](auto&& v) { row.Put(std::forward<decltype(v)>(v)); });
+            read(st, i, [&row](auto&& v) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, TextOf>)
+                    row.PutMade(v);
+                else
+                    row.Put(std::forward<decltype(v)>(v));
+            });
         row.Done();
         return;
     }
@@ -154,7 +166,10 @@ void ColumnReader::Read(sqlite3_stmt* st, DbResult& into) const
     QArrayDataPointer<Variant> values(QTypedArrayData<Variant>::allocate(n));
     for (int i = 0; i < n; ++i)
         read(st, i, [&values](auto&& v) {
-            new (values.data() + values.size) Variant(std::forward<decltype(v)>(v));
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, TextOf>)
+                new (values.data() + values.size) Variant(v());
+            else
+                new (values.data() + values.size) Variant(std::forward<decltype(v)>(v));
             ++values.size;
         });
     into.rows.push_back(DbRow(std::move(values)));

@@ -314,3 +314,65 @@ TEST(Packets, RecordsKeepTheirNaturalOrder)
     copy.SetData(ds->Data());
     EXPECT_EQ(Ids(copy), order);
 }
+
+TEST(Packets, ALoadedViewFollowsEveryChange)
+{
+    // A packet's records loaded as they are, then changed each way a view changes: the records
+    // in view, their numbers, their change status and the packet handed back agree.
+    struct Case {
+        const char* name;
+        std::function<void(TClientDataSet&)> change;
+        std::vector<int> ids;   // in view order afterwards
+        int changeCount;
+    };
+    const auto remove = [](TClientDataSet& ds, int id) {
+        ASSERT_TRUE(ds.Locate("id", id));
+        ds.Delete();
+    };
+    const std::vector<Case> cases = {
+        {"as loaded", [](TClientDataSet&) {}, {1, 2, 3, 4, 5, 6}, 0},
+        {"appended", [](TClientDataSet& ds) { ds.AppendRecord({7, "r7", 1, Cur(0.7)}); }, {1, 2, 3, 4, 5, 6, 7}, 1},
+        {"inserted inside", [](TClientDataSet& ds) { ASSERT_TRUE(ds.Locate("id", 3)); ds.InsertRecord({9, "r9", 0, Cur(0.9)}); },
+         {1, 2, 9, 3, 4, 5, 6}, 1},
+        {"edited", [](TClientDataSet& ds) { Modify(ds, 4, "name", "four"); }, {1, 2, 3, 4, 5, 6}, 1},
+        {"deleted inside", [&](TClientDataSet& ds) { remove(ds, 2); }, {1, 3, 4, 5, 6}, 1},
+        {"deleted last, then appended", [&](TClientDataSet& ds) { remove(ds, 6); ds.AppendRecord({8, "r8", 2, Cur(0.8)}); },
+         {1, 2, 3, 4, 5, 8}, 2},
+        {"deleted, then cancelled", [&](TClientDataSet& ds) { remove(ds, 5); ds.CancelUpdates(); }, {1, 2, 3, 4, 5, 6}, 0},
+        {"deleted, then merged", [&](TClientDataSet& ds) { remove(ds, 1); ds.MergeChangeLog(); }, {2, 3, 4, 5, 6}, 0},
+        {"sorted", [](TClientDataSet& ds) { ds.SetIndexFieldNames("id DESC"); }, {6, 5, 4, 3, 2, 1}, 0},
+        {"sorted and back", [](TClientDataSet& ds) { ds.SetIndexFieldNames("grp;id"); ds.SetIndexFieldNames(""); },
+         {1, 2, 3, 4, 5, 6}, 0},
+        {"filtered", [](TClientDataSet& ds) { ds.SetFilter("grp = 1"); ds.SetFiltered(true); }, {1, 4}, 0},
+        {"more rows appended", [](TClientDataSet& ds) { ds.AppendData(Numbers(2)->Data()); }, {1, 2, 3, 4, 5, 6, 1, 2}, 0},
+        {"edited after more rows", [](TClientDataSet& ds) { ds.AppendData(Numbers(8)->Data()); Modify(ds, 8, "name", "eight"); },
+         {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 7, 8}, 1},
+        {"emptied", [](TClientDataSet& ds) { ds.EmptyDataSet(); ds.AppendRecord({1, "r1", 1, Cur(0.1)}); }, {1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TClientDataSet ds;
+        ds.SetData(Numbers(6)->Data());
+        c.change(ds);
+        ASSERT_EQ(Ids(ds), c.ids);
+        EXPECT_EQ(ds.RecordCount(), int(c.ids.size()));
+        EXPECT_EQ(ds.ChangeCount(), c.changeCount);
+        // Each record is found at its number, and has it.
+        for (int n = 1; n <= int(c.ids.size()); ++n) {
+            ds.SetRecNo(n);
+            EXPECT_EQ(CurrentId(ds), c.ids[size_t(n - 1)]) << "record " << n;
+            EXPECT_EQ(ds.RecNo(), n);
+            const TBookmark bm = ds.GetBookmark();
+            ds.First();
+            ds.GotoBookmark(bm);
+            EXPECT_EQ(ds.RecNo(), n);
+        }
+        // The packet handed back lists the records of the view (unsorted, unfiltered as it is).
+        if (ds.IndexFieldNames().isEmpty() && !ds.Filtered()) {
+            TClientDataSet copy;
+            copy.SetData(ds.Data());
+            EXPECT_EQ(Ids(copy), c.ids);
+            EXPECT_EQ(copy.ChangeCount(), c.changeCount);
+        }
+    }
+}

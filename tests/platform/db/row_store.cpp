@@ -154,39 +154,101 @@ TEST(RowStore, NewRowsAreMadeInPlaceOrNotAtAll)
 
 TEST(RowStore, DroppedRowsLetGoOfTheTextsTheyShare)
 {
-    // A text on the heap put in many rows is shared by them; each way of dropping the rows
-    // (dropping them from the end, the store's end, another store taking its place, the first
-    // block moving to a larger one) lets go of every share, among numbers and short texts.
+    // A text on the heap put in many rows (as a text or inside an array) is shared by them;
+    // whichever way it came into the rows (put in a new row, written into a row given out,
+    // moved from another store row by row or whole, among rows holding no memory of their own)
+    // and whichever way the rows are dropped (from the end, the store's end, another store
+    // taking its place, the first block moving to a larger one), every share is let go.
     const QString shared = QString::fromUtf8("一段放在堆上的较长文字，由许多行共用");
+    const qsizetype rows = 3 * TRowStore::BlockValues;
+    // Rows of numbers and short texts only.
+    const auto plainRows = [](TRowStore& s, qsizetype count) {
+        for (qsizetype r = 0; r < count; ++r) {
+            TRowStore::NewRow row(s);
+            row.Put(Variant(r));
+            row.Put(textAt(r % 11));
+            row.Done();
+        }
+    };
+    const struct {
+        const char* how;
+        void (*fill)(TRowStore&, const Variant&, qsizetype);
+    } ins[] = {
+        {"put in new rows", [](TRowStore& s, const Variant& with, qsizetype n) {
+             for (qsizetype r = 0; r < n; ++r) {
+                 TRowStore::NewRow row(s);
+                 row.Put(Variant(r));
+                 row.Put(textAt(r % 11));
+                 row.Put(with);
+                 row.Done();
+             }
+         }},
+        {"written into rows given out", [](TRowStore& s, const Variant& with, qsizetype n) {
+             for (qsizetype r = 0; r < n; ++r) {
+                 TRowStore::NewRow row(s);
+                 row.Put(Variant(r));
+                 row.Done();
+             }
+             for (qsizetype r = 0; r < n; r += 7)
+                 s.Row(r)[2] = with;
+         }},
+        {"moved in row by row", [](TRowStore& s, const Variant& with, qsizetype n) {
+             TRowStore other(s.Columns());
+             for (qsizetype r = 0; r < n; ++r) {
+                 TRowStore::NewRow row(other);
+                 row.Put(Variant(r));
+                 row.Put(Variant(r));
+                 row.Put(r % 5 == 0 ? with : Variant(r));
+                 row.Done();
+             }
+             TRowStore::NewRow first(s);
+             first.Done();
+             s.Append(std::move(other));   // a store with a row takes the others one by one
+         }},
+        {"taken whole", [](TRowStore& s, const Variant& with, qsizetype n) {
+             TRowStore other(s.Columns());
+             for (qsizetype r = 0; r < n; ++r) {
+                 TRowStore::NewRow row(other);
+                 row.Put(with);
+                 row.Done();
+             }
+             s.Append(std::move(other));
+         }},
+    };
     const struct {
         const char* how;
         void (*drop)(TRowStore&);
-    } cases[] = {
+    } outs[] = {
         {"truncated", [](TRowStore& s) { s.Truncate(0); }},
+        {"cut short", [](TRowStore& s) { s.Truncate(1); s.Truncate(0); }},
         {"destroyed", [](TRowStore& s) { TRowStore gone(std::move(s)); }},
         {"replaced", [](TRowStore& s) { s = TRowStore(s.Columns()); }},
     };
+    // The text itself, or an array holding it (the rows then share the array).
+    const struct {
+        const char* how;
+        Variant (*make)(const QString&);
+    } values[] = {
+        {"a text", [](const QString& t) { return Variant(t); }},
+        {"an array", [](const QString& t) { return VarArrayOf({Variant(1), Variant(t)}); }},
+    };
     ASSERT_TRUE(shared.isDetached());   // a text of its own, counted as it is shared
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.how);
-        {
-            TRowStore s(3);
-            for (qsizetype r = 0; r < 3 * TRowStore::BlockValues; ++r) {
-                TRowStore::NewRow row(s);
-                row.Put(Variant(r));
-                row.Put(textAt(r % 11));
-                row.Put(Variant(shared));
-                row.Done();
-                if (r == 20) {   // the first block has doubled on its way here
+    for (const auto& value : values)
+        for (const auto& in : ins)
+            for (const auto& out : outs) {
+                SCOPED_TRACE(std::string(value.how) + ", " + in.how + ", " + out.how);
+                {
+                    TRowStore s(3);
+                    plainRows(s, 20);
+                    s.Truncate(0);   // a store that held only numbers and short texts
+                    in.fill(s, value.make(shared), rows);
                     EXPECT_FALSE(shared.isDetached());
+                    out.drop(s);
+                    EXPECT_TRUE(shared.isDetached());
+                    // The cells given up take new rows.
+                    addRows(s, 0, 40);
+                    expectRows(s, 0);
                 }
+                EXPECT_TRUE(shared.isDetached());
             }
-            c.drop(s);
-            EXPECT_TRUE(shared.isDetached());
-            // The cells given up take new rows.
-            addRows(s, 0, 40);
-            expectRows(s, 0);
-        }
-        EXPECT_TRUE(shared.isDetached());
-    }
 }
