@@ -345,6 +345,14 @@ private:
     {
         return readColumns() ? m_writtenTypes.value(table).value(column) : QString();
     }
+    // The server's declared type of each column of the tables and views, with its precision and
+    // scale (table -> column -> "numeric(18,4)"), read with m_notNull: the types a division's scale
+    // follows from (PgTypedDivisions.h).
+    QHash<QString, QHash<QString, QString>> m_declaredTypes;
+    // pg with the scales of its divisions of columns written in (WithTypedDivisions), by the text:
+    // found once for a statement the program runs again and again; forgotten with the schema.
+    QString withTypedDivisions(const QString& pg);
+    QHash<QString, QString> m_typedDivisions;
     // The columns of each table in their order (table -> columns), read with m_notNull: the
     // columns an INSERT without its column list writes.
     QHash<QString, QStringList> m_tableColumns;

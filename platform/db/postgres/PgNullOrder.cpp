@@ -1,6 +1,7 @@
 #include "PgNullOrder.h"
 #include "PgDialect.h"
 #include "PgEngine.h"
+#include "PgTypedDivisions.h"
 #include <algorithm>
 #include <libpq-fe.h>
 
@@ -87,7 +88,7 @@ bool PgEngine::readColumns()
     // Every column of the database at once: one exchange for the session, however many tables
     // its statements order or write.
     PGresult* r = ask(m_conn, "select c.relname, a.attname, a.attnotnull, format_type(a.atttypid, -1), "
-                              "col_description(a.attrelid, a.attnum) from pg_catalog.pg_attribute a "
+                              "col_description(a.attrelid, a.attnum), format_type(a.atttypid, a.atttypmod) from pg_catalog.pg_attribute a "
                               "join pg_catalog.pg_class c on c.oid = a.attrelid "
                               "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
                               "where n.nspname = 'public' and c.relkind in ('r', 'p', 'v') and a.attnum > 0 "
@@ -96,10 +97,12 @@ bool PgEngine::readColumns()
         m_notNull.emplace();
         m_writtenTypes.clear();
         m_tableColumns.clear();
+        m_declaredTypes.clear();
         for (int i = 0; i < PQntuples(r); ++i) {
             const QString table = QString::fromUtf8(PQgetvalue(r, i, 0)), column = QString::fromUtf8(PQgetvalue(r, i, 1));
             (*m_notNull)[table].insert(column, qstrcmp(PQgetvalue(r, i, 2), "t") == 0);
             m_tableColumns[table] << column;
+            m_declaredTypes[table].insert(column, QString::fromUtf8(PQgetvalue(r, i, 5)));
             const char* type = PQgetvalue(r, i, 3);
             // a bit column is a smallint whose comment says bit
             if (!qstrcmp(type, "smallint") && ParseColumnComment(QString::fromUtf8(PQgetvalue(r, i, 4))).bit)
@@ -121,6 +124,22 @@ QString PgEngine::withNullOrder(const QString& pg)
         const auto c = t->constFind(column.toString().toLower());
         return c == t->constEnd() ? -1 : int(*c);
     });
+}
+
+QString PgEngine::withTypedDivisions(const QString& pg)
+{
+    if (!pg.contains(QLatin1String("dpx_divscale"), Qt::CaseInsensitive) && !pg.contains(QLatin1String("dpx_typedwhole"), Qt::CaseInsensitive))
+        return pg;
+    if (const auto known = m_typedDivisions.constFind(pg); known != m_typedDivisions.constEnd()) return *known;
+    // Where the server does not answer (a transaction that failed) the statement goes as it is,
+    // and fails as the transaction does.
+    if (!readColumns()) return pg;
+    const QString typed = WithTypedDivisions(pg, [this](const QString& table, const QString& column) {
+        return m_declaredTypes.value(table).value(column);
+    });
+    if (m_typedDivisions.size() >= 512) m_typedDivisions.clear();
+    m_typedDivisions.insert(pg, typed);
+    return typed;
 }
 
 } // namespace pgdb
