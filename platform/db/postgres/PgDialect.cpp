@@ -632,6 +632,7 @@ QString PgDialect(const QString& sql)
                      in[i + 1].isWord("nchar")))
                     decl.size = in[i + 3].text.toInt();
                 decl.bit = at(in, i + 1, "bit");
+                decl.tiny = at(in, i + 1, "tinyint");
                 const QString comment = ColumnComment(decl);
                 if (!comment.isEmpty())
                     comments << QStringLiteral("comment on column %1.%2 is %3")
@@ -913,10 +914,11 @@ QString VaryingTextMend()
 
 QString ColumnComment(const ColumnDecl& decl)
 {
-    if (decl.size <= 0 && !decl.bit && decl.spelling == decl.spelling.toLower()) return QString();
+    if (decl.size <= 0 && !decl.bit && !decl.tiny && decl.spelling == decl.spelling.toLower()) return QString();
     QString text = decl.spelling;
     if (decl.size > 0) text += u' ' + QString::number(decl.size);
     if (decl.bit) text += QStringLiteral(" bit");
+    if (decl.tiny) text += QStringLiteral(" tinyint");
     return text;
 }
 
@@ -927,6 +929,7 @@ ColumnDecl ParseColumnComment(const QString& comment)
     decl.spelling = parts.value(0);
     for (int i = 1; i < parts.size(); ++i) {
         if (parts[i] == QLatin1String("bit")) decl.bit = true;
+        else if (parts[i] == QLatin1String("tinyint")) decl.tiny = true;
         else decl.size = parts[i].toInt();
     }
     return decl;
@@ -1038,7 +1041,8 @@ QString RunTimeFunctions()
     // T-SQL's overflow where it has more whole digits than the type holds. dpx_coldiv(a, b,
     // scale): T-SQL's quotient of a division whose operand reads a column (WithDecimalDivisions),
     // cut at the scale (the dividend given a decimal more first); integers and floats divide as
-    // they are, and so do decimals where the scale is null. The engine writes whole and scale in
+    // they are, and so do decimals where the scale is null; scale -1: a division of integers
+    // (the server's FLOOR, CEILING, ROUND or SIGN of one is a float or a decimal), cut toward zero. The engine writes whole and scale in
     // the statement, found from the columns' declared types (PgTypedDivisions.h); a set made by
     // an earlier release keeps the functions that found them on the server, which its views may
     // still call.
@@ -1137,14 +1141,17 @@ QString RunTimeFunctions()
         "end if; "
         "return v; "
         "end $k$; "
+        "end if; "
+        "if not exists (select 1 from pg_proc where proname = 'dpx_coldiv' and prosrc like '%= -1%') then "
         "create or replace function dpx_coldiv(integer, integer, integer) returns integer language sql immutable parallel safe "
         "as 'select $1 / $2'; "
         "create or replace function dpx_coldiv(bigint, bigint, integer) returns bigint language sql immutable parallel safe "
         "as 'select $1 / $2'; "
         "create or replace function dpx_coldiv(double precision, double precision, integer) returns double precision "
-        "language sql immutable parallel safe as 'select $1 / $2'; "
+        "language sql immutable parallel safe as 'select case when $3 = -1 then trunc($1 / $2) else $1 / $2 end'; "
         "create or replace function dpx_coldiv(numeric, numeric, integer) returns numeric language sql immutable parallel safe "
-        "as 'select case when $3 is null then $1 / $2 else trunc(round($1, greatest($3 + 1, scale($1))) / $2, $3) end'; "
+        "as 'select case when $3 is null then $1 / $2 when $3 = -1 then trunc($1 / $2) "
+        "else trunc(round($1, greatest($3 + 1, scale($1))) / $2, $3) end'; "
         "end if; "
         "if to_regprocedure('dpx_recursion(integer,integer)') is null then "
         "create function dpx_recursion(level integer, lim integer) returns integer language plpgsql stable as $r$ "
@@ -1172,6 +1179,8 @@ QString OpeningWork()
         runTime << QStringLiteral("to_regprocedure('%1') is null").arg(QLatin1String(f));
     // The columns are looked at in one pass over the tables' columns: at the start of every
     // session this is most of what the session's server process does first.
+    // dpx_coldiv of an earlier release divides integers given as floats or decimals as they are
+    runTime << QStringLiteral("not exists (select 1 from pg_proc where proname = 'dpx_coldiv' and prosrc like '%= -1%')");
     return QStringLiteral("select coalesce(bool_or(%1), false), coalesce(bool_or(%2), false), "
                           "to_regprocedure('dpx_isnull(anyelement,text,text,integer)') is null, "
                           "to_regprocedure('dpx_fold(text)') is null, %3, %4 "

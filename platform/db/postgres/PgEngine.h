@@ -353,6 +353,11 @@ private:
     // found once for a statement the program runs again and again; forgotten with the schema.
     QString withTypedDivisions(const QString& pg);
     QHash<QString, QString> m_typedDivisions;
+    // The declared type of a column (m_declaredTypes); of a view's column that computes a number,
+    // the type T-SQL gives what it computes (tsql::ShownColumnType), by the views' definitions
+    // (view -> definition, read when first needed; forgotten with the schema).
+    QString declaredType(const QString& table, const QString& column, int depth);
+    std::optional<QHash<QString, QString>> m_viewTexts;
     // The columns of each table in their order (table -> columns), read with m_notNull: the
     // columns an INSERT without its column list writes.
     QHash<QString, QStringList> m_tableColumns;

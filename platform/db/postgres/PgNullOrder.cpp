@@ -1,7 +1,6 @@
 #include "PgNullOrder.h"
 #include "PgDialect.h"
 #include "PgEngine.h"
-#include "PgTypedDivisions.h"
 #include <algorithm>
 #include <libpq-fe.h>
 
@@ -102,10 +101,11 @@ bool PgEngine::readColumns()
             const QString table = QString::fromUtf8(PQgetvalue(r, i, 0)), column = QString::fromUtf8(PQgetvalue(r, i, 1));
             (*m_notNull)[table].insert(column, qstrcmp(PQgetvalue(r, i, 2), "t") == 0);
             m_tableColumns[table] << column;
-            m_declaredTypes[table].insert(column, QString::fromUtf8(PQgetvalue(r, i, 5)));
             const char* type = PQgetvalue(r, i, 3);
-            // a bit column is a smallint whose comment says bit
-            if (!qstrcmp(type, "smallint") && ParseColumnComment(QString::fromUtf8(PQgetvalue(r, i, 4))).bit)
+            // a bit or tinyint column is a smallint whose comment says so
+            const ColumnDecl decl = !qstrcmp(type, "smallint") ? ParseColumnComment(QString::fromUtf8(PQgetvalue(r, i, 4))) : ColumnDecl();
+            m_declaredTypes[table].insert(column, decl.tiny ? QStringLiteral("tinyint") : QString::fromUtf8(PQgetvalue(r, i, 5)));
+            if (decl.bit)
                 m_writtenTypes[table].insert(column, QStringLiteral("bit"));
             else if (!qstrcmp(type, "integer") || !qstrcmp(type, "smallint") || !qstrcmp(type, "bigint") || !qstrncmp(type, "timestamp", 9))
                 m_writtenTypes[table].insert(column, QString::fromUtf8(type));
@@ -124,22 +124,6 @@ QString PgEngine::withNullOrder(const QString& pg)
         const auto c = t->constFind(column.toString().toLower());
         return c == t->constEnd() ? -1 : int(*c);
     });
-}
-
-QString PgEngine::withTypedDivisions(const QString& pg)
-{
-    if (!pg.contains(QLatin1String("dpx_divscale"), Qt::CaseInsensitive) && !pg.contains(QLatin1String("dpx_typedwhole"), Qt::CaseInsensitive))
-        return pg;
-    if (const auto known = m_typedDivisions.constFind(pg); known != m_typedDivisions.constEnd()) return *known;
-    // Where the server does not answer (a transaction that failed) the statement goes as it is,
-    // and fails as the transaction does.
-    if (!readColumns()) return pg;
-    const QString typed = WithTypedDivisions(pg, [this](const QString& table, const QString& column) {
-        return m_declaredTypes.value(table).value(column);
-    });
-    if (m_typedDivisions.size() >= 512) m_typedDivisions.clear();
-    m_typedDivisions.insert(pg, typed);
-    return typed;
 }
 
 } // namespace pgdb

@@ -16,11 +16,14 @@ namespace pgdb {
 using DeclaredColumnType = std::function<QString(const QString& table, const QString& column)>;
 
 // The declared type of the column ref ("c", "q.c") of a hint ("t1 [alias],t2|refs"): of the
-// first of the hint's tables (the one the qualifier names, by its alias or name) that has it.
+// hint's tables that have it (the one the qualifier names, by its alias or name); empty where
+// they do not agree (the server's own division then reads the column its scope names).
 QString HintColumnType(const QString& hint, const QString& ref, const DeclaredColumnType& declared);
 
-// pg (the server's text) with each of those subqueries written as its number, or as a NULL
-// integer where no number follows (a type not known, an integer division, an integer value).
+// pg (the server's text) with each of those subqueries written as its number: a division's
+// scale, -1 for a division of integers (the server's FLOOR or ROUND of an integer is a float or
+// a decimal, which dpx_coldiv then divides as integers); a NULL integer where no number follows
+// (a type not known, a float; ROUND of an integer value).
 QString WithTypedDivisions(const QString& pg, const DeclaredColumnType& declared);
 
 } // namespace pgdb

@@ -895,11 +895,18 @@ QVector<QByteArray> hintTypes(sqlite3* db, const QStringList& tables, const QStr
         QByteArray type;
         if (!ColumnDeclaredType(db, schema, table, column, type)) continue;
         if (type.isEmpty() && depth < 8) {
-            const QString shown = tsql::ShownColumnHint(viewText(db, schema, table), column);
+            const QString text = viewText(db, schema, table);
+            const QString shown = tsql::ShownColumnHint(text, column);
+            // a number the view computes of typed values has the type T-SQL gives it
+            const QStringList viewTables = hintTables(shown);
+            type = tsql::ShownColumnType(text, column, [&](const QString& ref) {
+                       const QVector<QByteArray> types = hintTypes(db, viewTables, ref, depth + 1);
+                       return types.size() == 1 ? QString::fromUtf8(types[0]) : QString();
+                   }).toUtf8();
             QString unused;
-            if (shown.section(u'|', 1) == u"~") {
+            if (type.isEmpty() && shown.section(u'|', 1) == u"~") {
                 type = "varchar";   // a text whatever it reads
-            } else {
+            } else if (type.isEmpty()) {
                 const HintKind kind = shown.isEmpty() ? HintKind::Unknown : hintKind(db, shown, depth + 1, unused);
                 type = kind == HintKind::Decimal ? "numeric" : kind == HintKind::Integer ? "int" : "";
             }
@@ -1006,9 +1013,23 @@ void fnColDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
         known = static_cast<int*>(sqlite3_get_auxdata(ctx, 3));
         if (!known) { fail(ctx, QStringLiteral("out of memory")); return; }
     }
-    if (*known >= 0) decDivide(ctx, argv, *known);
-    else if (*known == -1) arithmetic(ctx, argv, '/');
-    else fnDivTyped(ctx, 3, argv);
+    if (*known >= 0) {
+        decDivide(ctx, argv, *known);
+    } else if (*known == -1) {
+        // integers: FLOOR, CEILING, ROUND and SIGN of an integer give the library's real
+        Val a = valOf(argv[0]), b = valOf(argv[1]);
+        for (Val* v : {&a, &b})
+            if (v->type == SQLITE_FLOAT && std::trunc(v->d) == v->d && std::fabs(v->d) < 9.2e18) {
+                v->type = SQLITE_INTEGER;
+                v->i = qint64(v->d);
+            }
+        Val r;
+        QString error;
+        if (arithmetic(a, b, '/', false, r, error)) resultVal(ctx, r);
+        else fail(ctx, error);
+    } else {
+        fnDivTyped(ctx, 3, argv);
+    }
 }
 
 // dpx_likeval(value, hint): the value a LIKE matches, as T-SQL matches the value of a column or

@@ -595,6 +595,23 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
     }
     // ABS keeps its argument's type; ISNULL has its first value's (the engines' dpx_isnull too)
     if (t[a].isWord("abs")) return expressionTyping(t, a + 2, close, depth + 1);
+    // FLOOR and CEILING of a decimal have no decimals ("F"); ROUND and SIGN keep a decimal's type,
+    // of a tinyint or smallint they are an int ("G")
+    if (t[a].isWord("floor") || t[a].isWord("ceiling") || t[a].isWord("sign") || t[a].isWord("round")) {
+        const QString inner = expressionTyping(t, a + 2, argumentEnd(t, a + 2, close), depth + 1);
+        return inner.isEmpty() ? QString() : inner + (t[a].isWord("floor") || t[a].isWord("ceiling") ? QStringLiteral(" F") : QStringLiteral(" G"));
+    }
+    // the embedded engine's + - * / % (WithTsqlArithmetic): of its two values
+    if (IsArithmeticFunction(t[a].text)) {
+        const int comma = argumentEnd(t, a + 2, close);
+        const int second = comma < close ? argumentEnd(t, comma + 1, close) : close;
+        const char* op = t[a].isWord("dpx_add") ? "+" : t[a].isWord("dpx_sub") ? "-" : t[a].isWord("dpx_mul") ? "*" : t[a].isWord("dpx_div") ? "/" : "%";
+        const QString l = expressionTyping(t, a + 2, comma, depth + 1);
+        const QString r = comma < close ? expressionTyping(t, comma + 1, second, depth + 1) : QString();
+        return l.isEmpty() || r.isEmpty() ? QString() : l + u' ' + r + u' ' + QLatin1String(op);
+    }
+    // the engines' ROUND that keeps its value's type (WithRoundTypes): of its first argument
+    if (t[a].isWord("dpx_keeptype") || t[a].isWord("dpx_keepwhole")) return expressionTyping(t, a + 2, argumentEnd(t, a + 2, close), depth + 1);
     if (t[a].isWord("isnull") || t[a].isWord("dpx_isnull")) return expressionTyping(t, a + 2, argumentEnd(t, a + 2, close), depth + 1);
     if (t[a].isWord("coalesce")) {
         QVector<std::pair<int, int>> values;
@@ -726,6 +743,32 @@ struct DerivedTypings {
     QString through(const QString& typing, int at) const;
 };
 
+// Each item of the select list t[a, close) (after SELECT; it ends at FROM) that names its column:
+// named(name, from, to), its expression t[from, to).
+void namedItems(const Toks& t, int a, int close, const std::function<void(const QString&, int, int)>& named)
+{
+    while (a < close && (t[a].isWord("distinct") || t[a].isWord("all"))) ++a;
+    if (a < close && t[a].isWord("top")) a = t[a + 1].isOp("(") ? matchParen(t, a + 1) + 1 : a + 2;
+    while (a < close) {
+        int b = a;
+        for (int depth = 0; b < close && !(depth == 0 && (t[b].isOp(",") || t[b].isWord("from"))); ++b) {
+            if (t[b].isOp("(")) ++depth;
+            else if (t[b].isOp(")")) --depth;
+        }
+        QString name, ref;
+        int exprEnd = b;
+        if (b - a >= 2 && t[b - 1].isName() && (t[b - 2].isWord("as") || (endsValue(t, b - 2) && !t[b - 2].isOp(".")))) {
+            name = t[b - 1].text;
+            exprEnd = t[b - 2].isWord("as") ? b - 2 : b - 1;
+        } else if (columnAt(t, a, ref) == b) {
+            name = ref.section(u'.', -1);
+        }
+        if (!name.isEmpty()) named(name, a, exprEnd);
+        if (b >= close || t[b].isWord("from")) break;
+        a = b + 1;
+    }
+}
+
 DerivedTypings::DerivedTypings(const Toks& t)
 {
     for (int i = 0; i + 1 < t.size(); ++i)
@@ -736,30 +779,10 @@ DerivedTypings::DerivedTypings(const Toks& t)
         if (j < t.size() && t[j].isWord("as")) ++j;
         if (j >= t.size() || !t[j].isName() || (t[j].kind == TokKind::Word && translation::isClauseWord(t[j]))) continue;
         const QString alias = t[j].text.toLower();
-        int a = open + 2;
-        while (a < close && (t[a].isWord("distinct") || t[a].isWord("all"))) ++a;
-        if (a < close && t[a].isWord("top")) a = t[a + 1].isOp("(") ? matchParen(t, a + 1) + 1 : a + 2;
-        while (a < close) {
-            int b = a;
-            for (int depth = 0; b < close && !(depth == 0 && (t[b].isOp(",") || t[b].isWord("from"))); ++b) {
-                if (t[b].isOp("(")) ++depth;
-                else if (t[b].isOp(")")) --depth;
-            }
-            QString name, ref;
-            int exprEnd = b;
-            if (b - a >= 2 && t[b - 1].isName() && (t[b - 2].isWord("as") || (endsValue(t, b - 2) && !t[b - 2].isOp(".")))) {
-                name = t[b - 1].text;
-                exprEnd = t[b - 2].isWord("as") ? b - 2 : b - 1;
-            } else if (columnAt(t, a, ref) == b) {
-                name = ref.section(u'.', -1);
-            }
-            if (!name.isEmpty()) {
-                const QString typing = through(expressionTyping(t, a, exprEnd, 0), open + 1);
-                if (!typing.isEmpty()) typings.insert(alias + u'.' + name.toLower(), typing);
-            }
-            if (b >= close || t[b].isWord("from")) break;
-            a = b + 1;
-        }
+        namedItems(t, open + 2, close, [&](const QString& name, int from, int to) {
+            const QString typing = through(expressionTyping(t, from, to, 0), open + 1);
+            if (!typing.isEmpty()) typings.insert(alias + u'.' + name.toLower(), typing);
+        });
     }
 }
 
@@ -787,6 +810,24 @@ QString DerivedTypings::through(const QString& typing, int at) const
 }
 
 } // namespace
+
+QString ShownColumnType(const QString& selectText, const QString& column, const std::function<QString(const QString&)>& declared)
+{
+    Toks t;
+    const int s = FirstSelect(selectText, t);
+    if (s < 0) return QString();
+    QString typing;
+    namedItems(t, s + 1, int(t.size()), [&](const QString& name, int from, int to) {
+        QString ref;
+        if (typing.isEmpty() && name.compare(column, Qt::CaseInsensitive) == 0 && columnAt(t, from, ref) != to)
+            typing = expressionTyping(t, from, to, 0);
+    });
+    int precision = 0, scale = 0;
+    bool integer = false;
+    if (typing.isEmpty() || !TypingType(typing, declared, precision, scale, integer)) return QString();
+    if (integer) return precision == 19 ? QStringLiteral("bigint") : QStringLiteral("int");
+    return QStringLiteral("numeric(%1,%2)").arg(precision).arg(scale);
+}
 
 int DivisionScale(int p1, int s1, int p2, int s2) { return divisionScale(decimalType(p1, s1), decimalType(p2, s2)); }
 
@@ -832,6 +873,11 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
                 r.p = 38;
             }
             stack << r;
+        } else if (part == u"F" || part == u"G") {
+            if (stack.isEmpty()) return false;
+            Typed& x = stack.last();
+            if (x.integer) x.p = x.p == 19 ? 19 : 10;
+            else if (part == u"F") x = {std::max(1, x.p - x.s + (x.s > 0 ? 1 : 0)), 0, false};
         } else if (part == u"S") {
             // SUM of a decimal(p,s) is a decimal(38,s); of an int, smallint or tinyint an int
             if (stack.isEmpty()) return false;

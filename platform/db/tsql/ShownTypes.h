@@ -73,6 +73,13 @@ int ColumnDivisionScale(const QString& typing, const std::function<QString(const
 // false where a type is not known or is no integer or decimal type.
 bool TypingType(const QString& rpn, const std::function<QString(const QString&)>& declared, int& precision, int& scale, bool& integer);
 
+// The type T-SQL gives the column named column that the select list of selectText (a view's
+// definition) computes of values typed as such a division's operands are (`abs(amount) as a`,
+// `n * 2.5 as x`), each column's declared type given by declared (a ref of the statement's
+// tables): "numeric(p,s)", "int" or "bigint"; empty where it is not known or the column is a
+// column alone (the engine knows its type).
+QString ShownColumnType(const QString& selectText, const QString& column, const std::function<QString(const QString&)>& declared);
+
 // t with each ROUND(value, places) of a decimal literal or a CAST to a decimal type as the
 // rounded value CAST to the value's type (which fails where the type cannot hold it), and each
 // ROUND(column, places) as dpx_keeptype(ROUND(column, places), hint): the engine's function

@@ -137,9 +137,13 @@ TEST(PgTypedDivisions, WritesTheScaleOfTheColumnsTypesInTheStatement)
          "select dpx_coldiv(amount, (3), 6) from lines"},
         {"select dpx_coldiv(amount, (qty), (select dpx_divscale('lines|amount,qty', 'camount;cqty'))) from lines",
          "select dpx_coldiv(amount, (qty), 15) from lines"},
-        // integers divide as integers; a float, a column of no table of the hint: as the server divides
+        // integers divide as integers (-1); a float, a column of no table of the hint: as the server divides
         {"select dpx_coldiv(qty, (big), (select dpx_divscale('lines|qty,big', 'cqty;cbig'))) from lines",
-         "select dpx_coldiv(qty, (big), null::integer) from lines"},
+         "select dpx_coldiv(qty, (big), -1) from lines"},
+        {"select dpx_coldiv(floor(qty), (2), (select dpx_divscale('lines|qty', 'cqty F;i1'))) from lines",
+         "select dpx_coldiv(floor(qty), (2), -1) from lines"},
+        {"select dpx_coldiv(floor(amount), (3), (select dpx_divscale('lines|amount', 'camount F;i1'))) from lines",
+         "select dpx_coldiv(floor(amount), (3), 6) from lines"},
         {"select dpx_coldiv(f, (2.0), (select dpx_divscale('lines|f', 'cf;d2,1'))) from lines",
          "select dpx_coldiv(f, (2.0), null::integer) from lines"},
         {"select dpx_coldiv(x, (2.0), (select dpx_divscale('lines|x', 'cx;d2,1'))) from lines",
@@ -152,6 +156,9 @@ TEST(PgTypedDivisions, WritesTheScaleOfTheColumnsTypesInTheStatement)
          "from lines, dbo.stock",
          "select dpx_coldiv(stock.amount, (3), 6) from lines, dbo.stock"},
         {"select dpx_coldiv(a, (3.0), (select dpx_divscale('v|a', 'ca;d2,1'))) from v", "select dpx_coldiv(a, (3.0), 6) from v"},
+        // tables whose columns of the name disagree: the server's own division, which knows the scope
+        {"select dpx_coldiv(amount, (2), (select dpx_divscale('lines,stock|amount', 'camount;i1'))) from lines, stock",
+         "select dpx_coldiv(amount, (2), null::integer) from lines, stock"},
         // ROUND of a value of columns: the whole digits of its type
         {"select dpx_keepwhole(round(dpx_coldiv(amount, (1), (select dpx_divscale('stock|amount', 'camount;i1'))), 0), "
          "(select dpx_typedwhole('stock|amount', 'camount i1 /'))) from stock",
