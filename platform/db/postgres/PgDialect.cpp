@@ -632,7 +632,8 @@ QString PgDialect(const QString& sql)
                      in[i + 1].isWord("nchar")))
                     decl.size = in[i + 3].text.toInt();
                 decl.bit = at(in, i + 1, "bit");
-                decl.tiny = at(in, i + 1, "tinyint");
+                for (const char* kept : {"tinyint", "money", "smallmoney"})
+                    if (at(in, i + 1, kept)) decl.type = QLatin1String(kept);
                 const QString comment = ColumnComment(decl);
                 if (!comment.isEmpty())
                     comments << QStringLiteral("comment on column %1.%2 is %3")
@@ -914,11 +915,11 @@ QString VaryingTextMend()
 
 QString ColumnComment(const ColumnDecl& decl)
 {
-    if (decl.size <= 0 && !decl.bit && !decl.tiny && decl.spelling == decl.spelling.toLower()) return QString();
+    if (decl.size <= 0 && !decl.bit && decl.type.isEmpty() && decl.spelling == decl.spelling.toLower()) return QString();
     QString text = decl.spelling;
     if (decl.size > 0) text += u' ' + QString::number(decl.size);
     if (decl.bit) text += QStringLiteral(" bit");
-    if (decl.tiny) text += QStringLiteral(" tinyint");
+    if (!decl.type.isEmpty()) text += u' ' + decl.type;
     return text;
 }
 
@@ -929,7 +930,8 @@ ColumnDecl ParseColumnComment(const QString& comment)
     decl.spelling = parts.value(0);
     for (int i = 1; i < parts.size(); ++i) {
         if (parts[i] == QLatin1String("bit")) decl.bit = true;
-        else if (parts[i] == QLatin1String("tinyint")) decl.tiny = true;
+        else if (parts[i] == QLatin1String("tinyint") || parts[i] == QLatin1String("money") || parts[i] == QLatin1String("smallmoney"))
+            decl.type = parts[i];
         else decl.size = parts[i].toInt();
     }
     return decl;

@@ -102,9 +102,10 @@ bool PgEngine::readColumns()
             (*m_notNull)[table].insert(column, qstrcmp(PQgetvalue(r, i, 2), "t") == 0);
             m_tableColumns[table] << column;
             const char* type = PQgetvalue(r, i, 3);
-            // a bit or tinyint column is a smallint whose comment says so
-            const ColumnDecl decl = !qstrcmp(type, "smallint") ? ParseColumnComment(QString::fromUtf8(PQgetvalue(r, i, 4))) : ColumnDecl();
-            m_declaredTypes[table].insert(column, decl.tiny ? QStringLiteral("tinyint") : QString::fromUtf8(PQgetvalue(r, i, 5)));
+            // a bit or tinyint column is a smallint whose comment says so, a money one a numeric
+            const ColumnDecl decl = !qstrcmp(type, "smallint") || !qstrcmp(type, "numeric") ? ParseColumnComment(QString::fromUtf8(PQgetvalue(r, i, 4)))
+                                                                                          : ColumnDecl();
+            m_declaredTypes[table].insert(column, decl.type.isEmpty() ? QString::fromUtf8(PQgetvalue(r, i, 5)) : decl.type);
             if (decl.bit)
                 m_writtenTypes[table].insert(column, QStringLiteral("bit"));
             else if (!qstrcmp(type, "integer") || !qstrcmp(type, "smallint") || !qstrcmp(type, "bigint") || !qstrncmp(type, "timestamp", 9))

@@ -878,6 +878,13 @@ QString viewText(sqlite3* db, const QString& schema, const QString& view)
     return text;
 }
 
+// The one type of types (empty where there is none, or they differ).
+QString agreedType(const QVector<QByteArray>& types)
+{
+    if (types.isEmpty() || std::any_of(types.begin(), types.end(), [&](const QByteArray& t) { return t != types[0]; })) return QString();
+    return QString::fromUtf8(types[0]);
+}
+
 // The declared types of the column ref ("c", "q.c") of a hint (tsql/Arithmetic.h) in the
 // tables of the hint that have it: the one its qualifier names, or every table of the statement.
 // A view's column that its definition computes has the type of what it computes ("numeric",
@@ -899,10 +906,8 @@ QVector<QByteArray> hintTypes(sqlite3* db, const QStringList& tables, const QStr
             const QString shown = tsql::ShownColumnHint(text, column);
             // a number the view computes of typed values has the type T-SQL gives it
             const QStringList viewTables = hintTables(shown);
-            type = tsql::ShownColumnType(text, column, [&](const QString& ref) {
-                       const QVector<QByteArray> types = hintTypes(db, viewTables, ref, depth + 1);
-                       return types.size() == 1 ? QString::fromUtf8(types[0]) : QString();
-                   }).toUtf8();
+            type = tsql::ShownColumnType(text, column, [&](const QString& ref) { return agreedType(hintTypes(db, viewTables, ref, depth + 1)); })
+                       .toUtf8();
             QString unused;
             if (type.isEmpty() && shown.section(u'|', 1) == u"~") {
                 type = "varchar";   // a text whatever it reads
@@ -1350,12 +1355,7 @@ void ResultConverted(sqlite3_context* ctx, sqlite3_value* v, const QString& type
 int ColumnDivisionScale(sqlite3* db, const QString& hint, const QString& typing)
 {
     const QStringList tables = hintTables(hint);
-    return tsql::ColumnDivisionScale(typing, [&](const QString& ref) {
-        const QVector<QByteArray> types = hintTypes(db, tables, ref);
-        if (types.isEmpty() || std::any_of(types.begin(), types.end(), [&](const QByteArray& t) { return t != types[0]; }))
-            return QString();
-        return QString::fromUtf8(types[0]);
-    });
+    return tsql::ColumnDivisionScale(typing, [&](const QString& ref) { return agreedType(hintTypes(db, tables, ref)); });
 }
 
 QString ViewColumnHint(sqlite3* db, const QString& schema, const QString& view, const QString& column)

@@ -837,6 +837,7 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
     struct Typed {
         int p = 0, s = 0;
         bool integer = false;
+        bool money = false;
     };
     QVector<Typed> stack;
     for (const QString& part : rpn.split(u' ', Qt::SkipEmptyParts)) {
@@ -845,7 +846,11 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
             if (stack.size() < 2) return false;
             const Typed y = stack.takeLast(), x = stack.takeLast();
             Typed r;
-            if (x.integer && y.integer && c == u'C') {
+            if ((x.money && (y.money || y.integer)) || (y.money && x.integer)) {
+                // money with money or an integer is money: four decimals (a quotient cut there);
+                // beside a decimal it is a decimal(19,4)
+                r = {19, 4, false, true};
+            } else if (x.integer && y.integer && c == u'C') {
                 // the values of a CASE: the wider integer type
                 r = {std::max(x.p, y.p), 0, true};
             } else if (x.integer && y.integer) {
@@ -877,12 +882,12 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
             if (stack.isEmpty()) return false;
             Typed& x = stack.last();
             if (x.integer) x.p = x.p == 19 ? 19 : 10;
-            else if (part == u"F") x = {std::max(1, x.p - x.s + (x.s > 0 ? 1 : 0)), 0, false};
+            else if (part == u"F" && !x.money) x = {std::max(1, x.p - x.s + (x.s > 0 ? 1 : 0)), 0, false};
         } else if (part == u"S") {
             // SUM of a decimal(p,s) is a decimal(38,s); of an int, smallint or tinyint an int
             if (stack.isEmpty()) return false;
             Typed& x = stack.last();
-            x.p = !x.integer ? 38 : x.p == 19 ? 19 : 10;
+            if (!x.money) x.p = !x.integer ? 38 : x.p == 19 ? 19 : 10;
         } else if (c == u'i') {
             stack << Typed{part.mid(1).toInt(), 0, true};
         } else if (c == u'd') {
@@ -894,6 +899,8 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
                 stack << Typed{m.captured(2).isEmpty() ? 18 : m.captured(2).toInt(), m.captured(3).toInt(), false};
             else if (base == u"int" || base == u"integer" || base == u"smallint" || base == u"tinyint" || base == u"bigint")
                 stack << Typed{base == u"bigint" ? 19 : base == u"smallint" ? 5 : base == u"tinyint" ? 3 : 10, 0, true};
+            else if (base == u"money" || base == u"smallmoney")
+                stack << Typed{19, 4, false, true};
             else
                 return false;
         } else {

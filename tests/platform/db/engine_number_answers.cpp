@@ -537,15 +537,21 @@ TEST_F(EngineNumberAnswers, IsNullTakesItsFirstValuesShownType)
 TEST_F(EngineNumberAnswers, ADivisionOfAColumnHasTsqlsScale)
 {
     Run(QStringLiteral("create view vamounts as select fid, abs(amount) as a, floor(amount) as f, n * 2 as twice, "
-                       "amount * 2 as doubled, amount from lines"));
+                       "(select max(amount) from lines) as top, amount * 2 as doubled, amount from lines"));
     Run(QStringLiteral("create table tiny (k int, [T] tinyint, amount numeric(18,4))"));
     Run(QStringLiteral("insert into tiny (k, t, amount) values (1, 3, 35)"));
+    Run(QStringLiteral("create table purse (k int, m money, sm smallmoney)"));
+    Run(QStringLiteral("insert into purse (k, m, sm) values (1, 10, 2)"));
     ExpectAll({
         // a view's column computed of a decimal column has the type T-SQL gives what it computes
         {QStringLiteral("select a / 3.0, v.f / 7.0, twice / 4, doubled / 3.0, amount / 3.0 from vamounts v where fid = 1"),
          QStringLiteral("11.6666666|5|5|23.3333333|11.6666666")},
         // a tinyint is a decimal of 3 digits beside a decimal
         {QStringLiteral("select amount / t, t / 2.0, t / 2 from tiny"), QStringLiteral("11.66666666|1.5|1")},
+        // money with money or an integer is money, its quotient cut at four decimals; beside a
+        // decimal a decimal(19,4)
+        {QStringLiteral("select m / 7, m / sm, floor(m) / 3, m / 4.0, m / 3.0 from purse"), QStringLiteral("1.4285|5|3.3333|2.5|3.3333333")},
+        {QStringLiteral("select sum(m) / 3 from purse"), QStringLiteral("3.3333")},
         {QStringLiteral("select amount / 3, l.amount / 3 from lines l where fid = 1"), QStringLiteral("11.666666|11.666666")},
         {QStringLiteral("select amount / 7.0, amount / -3 from lines where fid = 2"), QStringLiteral("3.5714285|-8.333333")},
         {QStringLiteral("select sum(amount) / 7.0, sum(amount) / 7 from lines"), QStringLiteral("8.571428|8.571428")},
