@@ -632,6 +632,8 @@ QString PgDialect(const QString& sql)
                      in[i + 1].isWord("nchar")))
                     decl.size = in[i + 3].text.toInt();
                 decl.bit = at(in, i + 1, "bit");
+                for (const char* kept : {"tinyint", "money", "smallmoney"})
+                    if (at(in, i + 1, kept)) decl.type = QLatin1String(kept);
                 const QString comment = ColumnComment(decl);
                 if (!comment.isEmpty())
                     comments << QStringLiteral("comment on column %1.%2 is %3")
@@ -913,10 +915,11 @@ QString VaryingTextMend()
 
 QString ColumnComment(const ColumnDecl& decl)
 {
-    if (decl.size <= 0 && !decl.bit && decl.spelling == decl.spelling.toLower()) return QString();
+    if (decl.size <= 0 && !decl.bit && decl.type.isEmpty() && decl.spelling == decl.spelling.toLower()) return QString();
     QString text = decl.spelling;
     if (decl.size > 0) text += u' ' + QString::number(decl.size);
     if (decl.bit) text += QStringLiteral(" bit");
+    if (!decl.type.isEmpty()) text += u' ' + decl.type;
     return text;
 }
 
@@ -927,6 +930,8 @@ ColumnDecl ParseColumnComment(const QString& comment)
     decl.spelling = parts.value(0);
     for (int i = 1; i < parts.size(); ++i) {
         if (parts[i] == QLatin1String("bit")) decl.bit = true;
+        else if (parts[i] == QLatin1String("tinyint") || parts[i] == QLatin1String("money") || parts[i] == QLatin1String("smallmoney"))
+            decl.type = parts[i];
         else decl.size = parts[i].toInt();
     }
     return decl;
@@ -1034,15 +1039,15 @@ QString RunTimeFunctions()
     // column cut toward zero).
     // dpx_recursion(level, limit): the level after level of a recursive common table expression,
     // or its end at T-SQL's limit of levels (0: none), by its own state (the engine's message).
-    // dpx_numtype(hint, typing): the precision, scale and integer kind (1) of a value of columns
-    // whose parts the typing gives (tsql/ShownTypes.h), by the columns' declared types, as
-    // tsql::TypingType finds them; null where a type is not known (written anew where a former
-    // definition does not know the typing of a CASE's values). dpx_divscale(hint, typing): the
-    // scale of T-SQL's quotient of a division whose operand reads a column (WithDecimalDivisions);
-    // null where it is no division of decimals. dpx_typedwhole(hint, typing) and
-    // dpx_keepwhole(v, whole): ROUND of a value of columns keeps its type (WithRoundTypes): v,
-    // or T-SQL's overflow where it has more whole digits than the type holds. dpx_coldiv(a, b, scale): that quotient, cut at the scale (the
-    // dividend given a decimal more first); integers and floats divide as they are.
+    // dpx_keepwhole(v, whole): ROUND of a value of columns keeps its type (WithRoundTypes): v, or
+    // T-SQL's overflow where it has more whole digits than the type holds. dpx_coldiv(a, b,
+    // scale): T-SQL's quotient of a division whose operand reads a column (WithDecimalDivisions),
+    // cut at the scale (the dividend given a decimal more first); integers and floats divide as
+    // they are, and so do decimals where the scale is null; scale -1: a division of integers
+    // (the server's FLOOR, CEILING, ROUND or SIGN of one is a float or a decimal), cut toward zero. The engine writes whole and scale in
+    // the statement, found from the columns' declared types (PgTypedDivisions.h); a set made by
+    // an earlier release keeps the functions that found them on the server, which its views may
+    // still call.
     // dpx_cut(v): a computed value written into an integer column as T-SQL converts it there
     // (PgWriteTypes.h): a number cut toward zero (the server's conversion rounds it), a text
     // that is a whole number that number, a blank text 0, any other text the conversion error.
@@ -1130,53 +1135,7 @@ QString RunTimeFunctions()
         "return dpx_isnull(a, b::text collate \"C\", hint, number::integer); "
         "end $v$; "
         "end if; "
-        "if to_regprocedure('dpx_keepwhole(numeric,integer)') is null "
-        "or not exists (select 1 from pg_proc where proname = 'dpx_numtype' and prosrc like '%''C''%') then "
-        "create or replace function dpx_numtype(hint text, typing text) returns integer[] language plpgsql stable as $d$ "
-        "declare tok text collate \"C\"; ty text collate \"C\"; ps integer[] := '{}'; ss integer[] := '{}'; "
-        "ints boolean[] := '{}'; n integer := 0; p integer; s integer; "
-        "begin "
-        "foreach tok in array string_to_array(typing, ' ') loop "
-        "continue when tok = ''; "
-        "if tok in ('+', '-', '*', '/', '%', 'C') then "
-        "n := n - 1; "
-        "if ints[n] and ints[n + 1] then "
-        "ps[n] := case when tok = 'C' then greatest(ps[n], ps[n + 1]) when ps[n] = 19 or ps[n + 1] = 19 then 19 else 10 end; "
-        "else "
-        "if tok = 'C' then s := greatest(ss[n], ss[n + 1]); p := greatest(ps[n] - ss[n], ps[n + 1] - ss[n + 1]) + s; "
-        "elsif tok = '%' then s := greatest(ss[n], ss[n + 1]); p := least(ps[n] - ss[n], ps[n + 1] - ss[n + 1]) + s; "
-        "elsif tok = '*' then p := ps[n] + ps[n + 1] + 1; s := ss[n] + ss[n + 1]; "
-        "elsif tok = '/' then s := greatest(6, ss[n] + ps[n + 1] + 1); p := ps[n] - ss[n] + ss[n + 1] + s; "
-        "else s := greatest(ss[n], ss[n + 1]); p := greatest(ps[n] - ss[n], ps[n + 1] - ss[n + 1]) + s + 1; end if; "
-        "if p > 38 then s := greatest(38 - (p - s), least(s, 6)); p := 38; end if; "
-        "ps[n] := p; ss[n] := s; ints[n] := false; "
-        "end if; "
-        "elsif tok = 'S' then "
-        "ps[n] := case when not ints[n] then 38 when ps[n] = 19 then 19 else 10 end; "
-        "elsif left(tok, 1) = 'i' then "
-        "n := n + 1; ps[n] := substr(tok, 2)::integer; ss[n] := 0; ints[n] := true; "
-        "elsif left(tok, 1) = 'd' then "
-        "n := n + 1; ps[n] := split_part(substr(tok, 2), ',', 1)::integer; ss[n] := split_part(substr(tok, 2), ',', 2)::integer; "
-        "ints[n] := false; "
-        "else "
-        "ty := dpx_columntype(split_part(hint, '|', 1) || '|' || substr(tok, 2)); "
-        "n := n + 1; "
-        "if ty ~ '^numeric' then "
-        "ps[n] := coalesce(substring(ty from '[(]([0-9]+)')::integer, 18); ss[n] := coalesce(substring(ty from ',([0-9]+)')::integer, 0); "
-        "ints[n] := false; "
-        "elsif ty in ('integer', 'smallint', 'bigint') then "
-        "ps[n] := case ty when 'bigint' then 19 when 'smallint' then 5 else 10 end; ss[n] := 0; ints[n] := true; "
-        "else return null; "
-        "end if; "
-        "end if; "
-        "end loop; "
-        "if n <> 1 then return null; end if; "
-        "return array[ps[1], ss[1], case when ints[1] then 1 else 0 end]; "
-        "end $d$; "
-        "create or replace function dpx_divscale(hint text, typing text) returns integer language sql stable "
-        "as $v$ select case when t.v[3] = 0 then t.v[2] end from dpx_numtype($1, replace($2, ';', ' ') || ' /') as t(v) $v$; "
-        "create or replace function dpx_typedwhole(hint text, typing text) returns integer language sql stable "
-        "as $v$ select case when t.v[3] = 0 then t.v[1] - t.v[2] end from dpx_numtype($1, $2) as t(v) $v$; "
+        "if to_regprocedure('dpx_keepwhole(numeric,integer)') is null then "
         "create or replace function dpx_keepwhole(v numeric, whole integer) returns numeric language plpgsql immutable as $k$ "
         "begin "
         "if v is not null and whole > 0 and abs(trunc(v)) >= 10::numeric ^ whole then "
@@ -1184,14 +1143,17 @@ QString RunTimeFunctions()
         "end if; "
         "return v; "
         "end $k$; "
+        "end if; "
+        "if not exists (select 1 from pg_proc where proname = 'dpx_coldiv' and prosrc like '%= -1%') then "
         "create or replace function dpx_coldiv(integer, integer, integer) returns integer language sql immutable parallel safe "
         "as 'select $1 / $2'; "
         "create or replace function dpx_coldiv(bigint, bigint, integer) returns bigint language sql immutable parallel safe "
         "as 'select $1 / $2'; "
         "create or replace function dpx_coldiv(double precision, double precision, integer) returns double precision "
-        "language sql immutable parallel safe as 'select $1 / $2'; "
+        "language sql immutable parallel safe as 'select case when $3 = -1 then trunc($1 / $2) else $1 / $2 end'; "
         "create or replace function dpx_coldiv(numeric, numeric, integer) returns numeric language sql immutable parallel safe "
-        "as 'select case when $3 is null then $1 / $2 else trunc(round($1, greatest($3 + 1, scale($1))) / $2, $3) end'; "
+        "as 'select case when $3 is null then $1 / $2 when $3 = -1 then trunc($1 / $2) "
+        "else trunc(round($1, greatest($3 + 1, scale($1))) / $2, $3) end'; "
         "end if; "
         "if to_regprocedure('dpx_recursion(integer,integer)') is null then "
         "create function dpx_recursion(level integer, lim integer) returns integer language plpgsql stable as $r$ "
@@ -1219,6 +1181,8 @@ QString OpeningWork()
         runTime << QStringLiteral("to_regprocedure('%1') is null").arg(QLatin1String(f));
     // The columns are looked at in one pass over the tables' columns: at the start of every
     // session this is most of what the session's server process does first.
+    // dpx_coldiv of an earlier release divides integers given as floats or decimals as they are
+    runTime << QStringLiteral("not exists (select 1 from pg_proc where proname = 'dpx_coldiv' and prosrc like '%= -1%')");
     return QStringLiteral("select coalesce(bool_or(%1), false), coalesce(bool_or(%2), false), "
                           "to_regprocedure('dpx_isnull(anyelement,text,text,integer)') is null, "
                           "to_regprocedure('dpx_fold(text)') is null, %3, %4 "

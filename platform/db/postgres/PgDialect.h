@@ -15,12 +15,15 @@ QString PgDialect(const QString& sql);
 
 // What the schema declared of a column and the server's own column does not say: the name's
 // spelling (the server folds names to lower case), the size of a text column (its
-// case-insensitive text type has no length) and that a smallint column is a bit. The server
-// keeps it in the column's comment: "FID", "billnum 30", "visibled bit".
+// case-insensitive text type has no length), that a smallint column is a bit, and the T-SQL type
+// of a smallint or numeric column that is a tinyint, a money or a smallmoney (a division's type
+// follows it). The server keeps it in the column's comment: "FID", "billnum 30", "visibled
+// bit", "t tinyint".
 struct ColumnDecl {
     QString spelling;
     int size = 0;
     bool bit = false;
+    QString type;   // "tinyint", "money", "smallmoney" or empty
 };
 // The column constraint (" constraint ... check (...)") that keeps a timestamp column standing
 // for a datetime (small: smalldatetime) to the dates its T-SQL type holds.

@@ -347,6 +347,19 @@ private:
     {
         return readColumns() ? m_writtenTypes.value(table).value(column) : QString();
     }
+    // The server's declared type of each column of the tables and views, with its precision and
+    // scale (table -> column -> "numeric(18,4)"), read with m_notNull: the types a division's scale
+    // follows from (PgTypedDivisions.h).
+    QHash<QString, QHash<QString, QString>> m_declaredTypes;
+    // pg with the scales of its divisions of columns written in (WithTypedDivisions), by the text:
+    // found once for a statement the program runs again and again; forgotten with the schema.
+    QString withTypedDivisions(const QString& pg);
+    QHash<QString, QString> m_typedDivisions;
+    // The declared type of a column (m_declaredTypes); of a view's column that computes a number,
+    // the type T-SQL gives what it computes (tsql::ShownColumnType), by the views' definitions
+    // (view -> definition, read when first needed; forgotten with the schema).
+    QString declaredType(const QString& table, const QString& column, int depth);
+    std::optional<QHash<QString, QString>> m_viewTexts;
     // The columns of each table in their order (table -> columns), read with m_notNull: the
     // columns an INSERT without its column list writes.
     QHash<QString, QStringList> m_tableColumns;

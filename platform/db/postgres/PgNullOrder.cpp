@@ -87,7 +87,7 @@ bool PgEngine::readColumns()
     // Every column of the database at once: one exchange for the session, however many tables
     // its statements order or write.
     PGresult* r = ask(m_conn, "select c.relname, a.attname, a.attnotnull, format_type(a.atttypid, -1), "
-                              "col_description(a.attrelid, a.attnum) from pg_catalog.pg_attribute a "
+                              "col_description(a.attrelid, a.attnum), format_type(a.atttypid, a.atttypmod) from pg_catalog.pg_attribute a "
                               "join pg_catalog.pg_class c on c.oid = a.attrelid "
                               "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
                               "where n.nspname = 'public' and c.relkind in ('r', 'p', 'v') and a.attnum > 0 "
@@ -96,13 +96,17 @@ bool PgEngine::readColumns()
         m_notNull.emplace();
         m_writtenTypes.clear();
         m_tableColumns.clear();
+        m_declaredTypes.clear();
         for (int i = 0; i < PQntuples(r); ++i) {
             const QString table = QString::fromUtf8(PQgetvalue(r, i, 0)), column = QString::fromUtf8(PQgetvalue(r, i, 1));
             (*m_notNull)[table].insert(column, qstrcmp(PQgetvalue(r, i, 2), "t") == 0);
             m_tableColumns[table] << column;
             const char* type = PQgetvalue(r, i, 3);
-            // a bit column is a smallint whose comment says bit
-            if (!qstrcmp(type, "smallint") && ParseColumnComment(QString::fromUtf8(PQgetvalue(r, i, 4))).bit)
+            // a bit or tinyint column is a smallint whose comment says so, a money one a numeric
+            const ColumnDecl decl = !qstrcmp(type, "smallint") || !qstrcmp(type, "numeric") ? ParseColumnComment(QString::fromUtf8(PQgetvalue(r, i, 4)))
+                                                                                          : ColumnDecl();
+            m_declaredTypes[table].insert(column, decl.type.isEmpty() ? QString::fromUtf8(PQgetvalue(r, i, 5)) : decl.type);
+            if (decl.bit)
                 m_writtenTypes[table].insert(column, QStringLiteral("bit"));
             else if (!qstrcmp(type, "integer") || !qstrcmp(type, "smallint") || !qstrcmp(type, "bigint") || !qstrncmp(type, "timestamp", 9))
                 m_writtenTypes[table].insert(column, QString::fromUtf8(type));

@@ -291,7 +291,7 @@ void PgEngine::declareView(pg_conn* c, const QString& tsqlText, const QString& p
                 const Oid table = PQftable(r, f);
                 const ColumnDecl d = table >= 16384 ? declOf(c, table, PQftablecol(r, f)) : ColumnDecl();
                 const QString spelling = d.spelling.compare(name, Qt::CaseInsensitive) == 0 ? d.spelling : spellingIn(tsqlText, name);
-                const QString comment = ColumnComment({spelling, d.size, d.bit});
+                const QString comment = ColumnComment({spelling, d.size, d.bit, d.type});
                 if (!comment.isEmpty())
                     comments << QStringLiteral("comment on column %1.%2 is %3")
                                     .arg(quoteIdent(view), quoteIdent(name), tsql::QuoteString(comment));

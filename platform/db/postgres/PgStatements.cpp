@@ -2,6 +2,7 @@
 // held writes sent with the next statement, each statement of a transaction under its savepoint.
 #include "PgBoundStatement.h"
 #include "PgEngine.h"
+#include "PgTypedDivisions.h"
 #include "PgDialect.h"
 #include "PgNullOrder.h"
 #include "PgBatch.h"
@@ -301,7 +302,7 @@ void PgEngine::ExecuteHeld(const QString& text)
     for (const tsql::Statement& s : *batch) {
         const bool plain = s.kind == tsql::StmtKind::Sql && !s.mentionsMaster;
         for (const QString& q : plain ? s.sql : QStringList()) {
-            QString pg = withWriteTypes(PgDialect(q));
+            QString pg = withWriteTypes(withTypedDivisions(PgDialect(q)));
             if (!pg.isEmpty() && !isWrite(pg)) {
                 writes.clear();
                 break;
@@ -367,7 +368,7 @@ void PgEngine::ExecuteEach(const QList<DbStatement>& statements, QList<DbResult>
             }
             return;
         }
-        QString pg = withWriteTypes(withNullOrder(PgDialect(batch->first().sql.first())));
+        QString pg = withWriteTypes(withNullOrder(withTypedDivisions(PgDialect(batch->first().sql.first()))));
         if (WantsRowLock(text) && pg.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) pg += QStringLiteral(" for update");
         withClientClock(pg);
         sqls << pg;
@@ -418,7 +419,8 @@ void PgEngine::Execute(const QString& text, DbResult& result, int maxRows)
             for (const tsql::Statement& a : again)
                 for (const QString& q : a.sql) {
                     // The registry's columns are not looked up: every ORDER BY item places its NULLs.
-                    const QString pg = TsqlNullOrder(PgDialect(q), [](const tsql::NamedTable&, QStringView) { return -1; });
+                    const QString pg = TsqlNullOrder(WithTypedDivisions(PgDialect(q), [](const QString&, const QString&) { return QString(); }),
+                                                     [](const tsql::NamedTable&, QStringView) { return -1; });
                     if (!pg.isEmpty()) runSql(masterConn(), pg, result, maxRows);
                 }
             continue;
@@ -448,6 +450,8 @@ void PgEngine::schemaMayChange()
     m_columnTypes.clear();
     m_refused.clear();
     m_notNull.reset();
+    m_typedDivisions.clear();
+    m_viewTexts.reset();
     m_bound.clear();
     m_deallocate = true;
     forgetPrepared();
@@ -456,7 +460,7 @@ void PgEngine::schemaMayChange()
 void PgEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows)
 {
     for (const QString& q : s.sql) {
-        QString pg = withWriteTypes(withNullOrder(PgDialect(q)));
+        QString pg = withWriteTypes(withNullOrder(withTypedDivisions(PgDialect(q))));
         if (pg.isEmpty()) continue;
         // A query for a few rows (a page) asks the server for those only: without the limit the
         // server would produce and send every row, the client keeping the first few.

@@ -878,6 +878,13 @@ QString viewText(sqlite3* db, const QString& schema, const QString& view)
     return text;
 }
 
+// The one type of types (empty where there is none, or they differ).
+QString agreedType(const QVector<QByteArray>& types)
+{
+    if (types.isEmpty() || std::any_of(types.begin(), types.end(), [&](const QByteArray& t) { return t != types[0]; })) return QString();
+    return QString::fromUtf8(types[0]);
+}
+
 // The declared types of the column ref ("c", "q.c") of a hint (tsql/Arithmetic.h) in the
 // tables of the hint that have it: the one its qualifier names, or every table of the statement.
 // A view's column that its definition computes has the type of what it computes ("numeric",
@@ -895,11 +902,16 @@ QVector<QByteArray> hintTypes(sqlite3* db, const QStringList& tables, const QStr
         QByteArray type;
         if (!ColumnDeclaredType(db, schema, table, column, type)) continue;
         if (type.isEmpty() && depth < 8) {
-            const QString shown = tsql::ShownColumnHint(viewText(db, schema, table), column);
+            const QString text = viewText(db, schema, table);
+            const QString shown = tsql::ShownColumnHint(text, column);
+            // a number the view computes of typed values has the type T-SQL gives it
+            const QStringList viewTables = hintTables(shown);
+            type = tsql::ShownColumnType(text, column, [&](const QString& ref) { return agreedType(hintTypes(db, viewTables, ref, depth + 1)); })
+                       .toUtf8();
             QString unused;
-            if (shown.section(u'|', 1) == u"~") {
+            if (type.isEmpty() && shown.section(u'|', 1) == u"~") {
                 type = "varchar";   // a text whatever it reads
-            } else {
+            } else if (type.isEmpty()) {
                 const HintKind kind = shown.isEmpty() ? HintKind::Unknown : hintKind(db, shown, depth + 1, unused);
                 type = kind == HintKind::Decimal ? "numeric" : kind == HintKind::Integer ? "int" : "";
             }
@@ -1006,9 +1018,23 @@ void fnColDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
         known = static_cast<int*>(sqlite3_get_auxdata(ctx, 3));
         if (!known) { fail(ctx, QStringLiteral("out of memory")); return; }
     }
-    if (*known >= 0) decDivide(ctx, argv, *known);
-    else if (*known == -1) arithmetic(ctx, argv, '/');
-    else fnDivTyped(ctx, 3, argv);
+    if (*known >= 0) {
+        decDivide(ctx, argv, *known);
+    } else if (*known == -1) {
+        // integers: FLOOR, CEILING, ROUND and SIGN of an integer give the library's real
+        Val a = valOf(argv[0]), b = valOf(argv[1]);
+        for (Val* v : {&a, &b})
+            if (v->type == SQLITE_FLOAT && std::trunc(v->d) == v->d && std::fabs(v->d) < 9.2e18) {
+                v->type = SQLITE_INTEGER;
+                v->i = qint64(v->d);
+            }
+        Val r;
+        QString error;
+        if (arithmetic(a, b, '/', false, r, error)) resultVal(ctx, r);
+        else fail(ctx, error);
+    } else {
+        fnDivTyped(ctx, 3, argv);
+    }
 }
 
 // dpx_likeval(value, hint): the value a LIKE matches, as T-SQL matches the value of a column or
@@ -1332,12 +1358,7 @@ namespace {
 // where it is not known or the tables' columns of that name differ.
 std::function<QString(const QString&)> declaredIn(sqlite3* db, const QString& hint)
 {
-    return [db, tables = hintTables(hint)](const QString& ref) {
-        const QVector<QByteArray> types = hintTypes(db, tables, ref);
-        if (types.isEmpty() || std::any_of(types.begin(), types.end(), [&](const QByteArray& t) { return t != types[0]; }))
-            return QString();
-        return QString::fromUtf8(types[0]);
-    };
+    return [db, tables = hintTables(hint)](const QString& ref) { return agreedType(hintTypes(db, tables, ref)); };
 }
 
 } // namespace

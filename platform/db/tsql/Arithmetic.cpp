@@ -600,17 +600,23 @@ QVector<ShownColumn> derivedColumns(const Toks& t)
 
 } // namespace
 
-QString ShownColumnHint(const QString& selectText, const QString& column)
+int FirstSelect(const QString& selectText, QVector<Token>& t)
 {
-    Toks t;
     try {
         t = Tokenize(selectText);
     } catch (...) {
-        return QString();
+        return -1;
     }
     int s = 0;
     while (s < t.size() && !t[s].isWord("select")) ++s;   // "create view v as select ..."
-    if (s >= t.size()) return QString();
+    return s < t.size() ? s : -1;
+}
+
+QString ShownColumnHint(const QString& selectText, const QString& column)
+{
+    Toks t;
+    const int s = FirstSelect(selectText, t);
+    if (s < 0) return QString();
     QVector<ShownColumn> mine;
     selectListColumns(t, s + 1, selectListEnd(t, s + 1, int(t.size())), QString(), derivedColumns(t), mine);
     for (const ShownColumn& c : mine)

@@ -29,6 +29,10 @@ Token OperandHint(const QVector<Token>& t, int from, int to);
 // expressions read ("(select sum(amount) as total from lines) x": x.total as amount).
 void WithTableHints(QVector<Token>& toks);
 
+// The tokens t of selectText (a view's definition, "create view v as select ...") and the index
+// of its first SELECT; -1 where it has none or is no text of tokens.
+int FirstSelect(const QString& selectText, QVector<Token>& t);
+
 // The hint of the column named column of the select list of selectText (a view's definition):
 // the tables it reads and the columns its expression reads ("~" alone for an expression that is
 // a text whatever it reads: UPPER(code), a CAST to varchar); an empty text when the select list

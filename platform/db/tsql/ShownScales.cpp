@@ -28,6 +28,8 @@ ShownScale divisionScale(const Toks& t, int a, int b)
         if (left > a + 4 && t[left - 2].isOp("+") && t[left - 1].kind == TokKind::Number && t[left - 1].text.startsWith(QLatin1String("0."))
             && left + 1 < b && t[left + 1].isOp("/"))
             s.scale = last.text.toInt();
+    } else if (t[a].isWord("dpx_coldiv") && last.kind == TokKind::Number && t[b - 3].isOp(",")) {   // the server's, its scale written in
+        s.scale = last.text.toInt();
     } else if (t[a].isWord("dpx_coldiv")) {
         int strings = 0;
         for (int k = b - 2; k > a + 1 && strings < 2; --k) {

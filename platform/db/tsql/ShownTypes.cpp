@@ -610,6 +610,23 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
     // ABS keeps its argument's type; ISNULL has its first value's (the engines' dpx_isnull and
     // ifnull too)
     if (t[a].isWord("abs")) return expressionTyping(t, a + 2, close, depth + 1);
+    // FLOOR and CEILING of a decimal have no decimals ("F"); ROUND and SIGN keep a decimal's type,
+    // of a tinyint or smallint they are an int ("G")
+    if (t[a].isWord("floor") || t[a].isWord("ceiling") || t[a].isWord("sign") || t[a].isWord("round")) {
+        const QString inner = expressionTyping(t, a + 2, argumentEnd(t, a + 2, close), depth + 1);
+        return inner.isEmpty() ? QString() : inner + (t[a].isWord("floor") || t[a].isWord("ceiling") ? QStringLiteral(" F") : QStringLiteral(" G"));
+    }
+    // the embedded engine's + - * / % (WithTsqlArithmetic): of its two values
+    if (IsArithmeticFunction(t[a].text)) {
+        const int comma = argumentEnd(t, a + 2, close);
+        const int second = comma < close ? argumentEnd(t, comma + 1, close) : close;
+        const char* op = t[a].isWord("dpx_add") ? "+" : t[a].isWord("dpx_sub") ? "-" : t[a].isWord("dpx_mul") ? "*" : t[a].isWord("dpx_div") ? "/" : "%";
+        const QString l = expressionTyping(t, a + 2, comma, depth + 1);
+        const QString r = comma < close ? expressionTyping(t, comma + 1, second, depth + 1) : QString();
+        return l.isEmpty() || r.isEmpty() ? QString() : l + u' ' + r + u' ' + QLatin1String(op);
+    }
+    // the engines' ROUND that keeps its value's type (WithRoundTypes): of its first argument
+    if (t[a].isWord("dpx_keeptype") || t[a].isWord("dpx_keepwhole")) return expressionTyping(t, a + 2, argumentEnd(t, a + 2, close), depth + 1);
     if (t[a].isWord("isnull") || t[a].isWord("dpx_isnull") || t[a].isWord("ifnull")) return expressionTyping(t, a + 2, argumentEnd(t, a + 2, close), depth + 1);
     if (t[a].isWord("coalesce")) {
         QVector<std::pair<int, int>> values;
@@ -839,6 +856,26 @@ QStringList ValueTypings(const QVector<Token>& t, const QVector<std::pair<int, i
     return typings;
 }
 
+QString ShownColumnType(const QString& selectText, const QString& column, const std::function<QString(const QString&)>& declared)
+{
+    Toks t;
+    const int s = FirstSelect(selectText, t);
+    if (s < 0) return QString();
+    QString typing;
+    for (const SelectItem& item : SelectListItems(t, s)) {
+        QString ref;
+        if (item.name.compare(column, Qt::CaseInsensitive) == 0 && columnAt(t, item.from, ref) != item.valueEnd) {
+            typing = expressionTyping(t, item.from, item.valueEnd, 0);
+            break;
+        }
+    }
+    int precision = 0, scale = 0;
+    bool integer = false;
+    if (typing.isEmpty() || !TypingType(typing, declared, precision, scale, integer)) return QString();
+    if (integer) return precision == 19 ? QStringLiteral("bigint") : QStringLiteral("int");
+    return QStringLiteral("numeric(%1,%2)").arg(precision).arg(scale);
+}
+
 int DivisionScale(int p1, int s1, int p2, int s2) { return divisionScale(decimalType(p1, s1), decimalType(p2, s2)); }
 
 bool TypingType(const QString& rpn, const std::function<QString(const QString&)>& declared, int& precision, int& scale, bool& integer)
@@ -847,6 +884,7 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
     struct Typed {
         int p = 0, s = 0;
         bool integer = false;
+        bool money = false;
     };
     QVector<Typed> stack;
     for (const QString& part : rpn.split(u' ', Qt::SkipEmptyParts)) {
@@ -855,7 +893,11 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
             if (stack.size() < 2) return false;
             const Typed y = stack.takeLast(), x = stack.takeLast();
             Typed r;
-            if (x.integer && y.integer && c == u'C') {
+            if ((x.money && (y.money || y.integer)) || (y.money && x.integer)) {
+                // money with money or an integer is money: four decimals (a quotient cut there);
+                // beside a decimal it is a decimal(19,4)
+                r = {19, 4, false, true};
+            } else if (x.integer && y.integer && c == u'C') {
                 // the values of a CASE: the wider integer type
                 r = {std::max(x.p, y.p), 0, true};
             } else if (x.integer && y.integer) {
@@ -883,11 +925,16 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
                 r.p = 38;
             }
             stack << r;
+        } else if (part == u"F" || part == u"G") {
+            if (stack.isEmpty()) return false;
+            Typed& x = stack.last();
+            if (x.integer) x.p = x.p == 19 ? 19 : 10;
+            else if (part == u"F" && !x.money) x = {std::max(1, x.p - x.s + (x.s > 0 ? 1 : 0)), 0, false};
         } else if (part == u"S") {
             // SUM of a decimal(p,s) is a decimal(38,s); of an int, smallint or tinyint an int
             if (stack.isEmpty()) return false;
             Typed& x = stack.last();
-            x.p = !x.integer ? 38 : x.p == 19 ? 19 : 10;
+            if (!x.money) x.p = !x.integer ? 38 : x.p == 19 ? 19 : 10;
         } else if (c == u'i') {
             stack << Typed{part.mid(1).toInt(), 0, true};
         } else if (c == u'd') {
@@ -899,6 +946,8 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
                 stack << Typed{m.captured(2).isEmpty() ? 18 : m.captured(2).toInt(), m.captured(3).toInt(), false};
             else if (base == u"int" || base == u"integer" || base == u"smallint" || base == u"tinyint" || base == u"bigint")
                 stack << Typed{base == u"bigint" ? 19 : base == u"smallint" ? 5 : base == u"tinyint" ? 3 : 10, 0, true};
+            else if (base == u"money" || base == u"smallmoney")
+                stack << Typed{19, 4, false, true};
             else
                 return false;
         } else {

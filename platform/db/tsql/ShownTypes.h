@@ -56,7 +56,8 @@ QVector<Token> WithDecimalDivisions(const QVector<Token>& t, Target target);
 // Where an operand of such a division is a column or SUM of a column (`amount / 3`, `sum(amount)
 // / 7.0`, `n / amount`), the other a column, a number literal or a CAST, the engines look up the
 // column's declared type: dpx_coldiv(a, (b), hint, typing) on the embedded engine, dpx_coldiv(a,
-// (b), (select dpx_divscale(hint, typing))) on the server; typing is each operand's type ("i"
+// (b), (select dpx_divscale(hint, typing))) on the server, whose engine writes the scale there
+// before the statement goes (postgres/PgTypedDivisions.h); typing is each operand's type ("i"
 // and an integer literal's digits, "d" and a decimal's "p,s", "c" or "s" and a column's ref),
 // joined by ";".
 // The scale of T-SQL's quotient of a decimal(p1,s1) by a decimal(p2,s2) (an integer type a
@@ -78,6 +79,13 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
 // Empty for a value whose type its parts do not give.
 QStringList ValueTypings(const QVector<Token>& t, const QVector<std::pair<int, int>>& values);
 
+// The type T-SQL gives the column named column that the select list of selectText (a view's
+// definition) computes of values typed as such a division's operands are (`abs(amount) as a`,
+// `n * 2.5 as x`), each column's declared type given by declared (a ref of the statement's
+// tables): "numeric(p,s)", "int" or "bigint"; empty where it is not known or the column is a
+// column alone (the engine knows its type).
+QString ShownColumnType(const QString& selectText, const QString& column, const std::function<QString(const QString&)>& declared);
+
 // t with each ROUND(value, places) of a decimal literal or a CAST to a decimal type as the
 // rounded value CAST to the value's type (which fails where the type cannot hold it), and each
 // ROUND(column, places) as dpx_keeptype(ROUND(column, places), hint): the engine's function
@@ -86,7 +94,8 @@ QStringList ValueTypings(const QVector<Token>& t, const QVector<std::pair<int, i
 // numeric(p,s) column's: p - s whole digits). ROUND of a value computed of columns, literals and
 // CASTs whose typing the division's operands have (above) keeps its decimal type as well:
 // dpx_keeptype(ROUND(value, places), hint, typing) on the embedded engine, dpx_keepwhole(ROUND(
-// value, places), (select dpx_typedwhole(hint, typing))) on the server; of literals and CASTs
+// value, places), (select dpx_typedwhole(hint, typing))) on the server (its engine writes the
+// whole digits in, as the scale above); of literals and CASTs
 // alone, the rounded value CAST to its type. A CAST of a blank text literal to an integer type
 // or a float is a CAST of 0, as T-SQL reads it.
 QVector<Token> WithRoundTypes(const QVector<Token>& t, Target target);

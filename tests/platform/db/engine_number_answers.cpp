@@ -92,6 +92,9 @@ TEST_F(EngineNumberAnswers, RoundOfAColumnKeepsItsType)
         {QStringLiteral("select round(abs(p) / 1, 0) from rounds where k = 1"), overflow},
         {QStringLiteral("select round(isnull(p, 0) / 1, 0) from rounds where k = 1"), overflow},
         {QStringLiteral("select round(abs(p) / 1, 1) from rounds where k = 1"), QStringLiteral("999.5")},
+        // ROUND of a ROUND keeps its decimal(5,2), FLOOR has no decimals
+        {QStringLiteral("select round(round(p, 1) / 1, 0) from rounds where k = 1"), overflow},
+        {QStringLiteral("select round(floor(p) / 1, 0), round(round(p, 1) / 1, 1) from rounds where k = 1"), QStringLiteral("999|999.5")},
     });
 }
 
@@ -533,7 +536,22 @@ TEST_F(EngineNumberAnswers, IsNullTakesItsFirstValuesShownType)
 // integers divide as integers.
 TEST_F(EngineNumberAnswers, ADivisionOfAColumnHasTsqlsScale)
 {
+    Run(QStringLiteral("create view vamounts as select fid, abs(amount) as a, floor(amount) as f, n * 2 as twice, "
+                       "(select max(amount) from lines) as top, amount * 2 as doubled, amount from lines"));
+    Run(QStringLiteral("create table tiny (k int, [T] tinyint, amount numeric(18,4))"));
+    Run(QStringLiteral("insert into tiny (k, t, amount) values (1, 3, 35)"));
+    Run(QStringLiteral("create table purse (k int, m money, sm smallmoney)"));
+    Run(QStringLiteral("insert into purse (k, m, sm) values (1, 10, 2)"));
     ExpectAll({
+        // a view's column computed of a decimal column has the type T-SQL gives what it computes
+        {QStringLiteral("select a / 3.0, v.f / 7.0, twice / 4, doubled / 3.0, amount / 3.0 from vamounts v where fid = 1"),
+         QStringLiteral("11.6666666|5|5|23.3333333|11.6666666")},
+        // a tinyint is a decimal of 3 digits beside a decimal
+        {QStringLiteral("select amount / t, t / 2.0, t / 2 from tiny"), QStringLiteral("11.66666666|1.5|1")},
+        // money with money or an integer is money, its quotient cut at four decimals; beside a
+        // decimal a decimal(19,4)
+        {QStringLiteral("select m / 7, m / sm, floor(m) / 3, m / 4.0, m / 3.0 from purse"), QStringLiteral("1.4285|5|3.3333|2.5|3.3333333")},
+        {QStringLiteral("select sum(m) / 3 from purse"), QStringLiteral("3.3333")},
         {QStringLiteral("select amount / 3, l.amount / 3 from lines l where fid = 1"), QStringLiteral("11.666666|11.666666")},
         {QStringLiteral("select amount / 7.0, amount / -3 from lines where fid = 2"), QStringLiteral("3.5714285|-8.333333")},
         {QStringLiteral("select sum(amount) / 7.0, sum(amount) / 7 from lines"), QStringLiteral("8.571428|8.571428")},
@@ -565,6 +583,12 @@ TEST_F(EngineNumberAnswers, ADivisionOfAColumnHasTsqlsScale)
          QStringLiteral("3.5|2.5")},
         {QStringLiteral("select amount % 6 / 7, n % 4 / 3, abs(n) / 4 from lines where fid = 1"), QStringLiteral("0.714285|0|2")},
         {QStringLiteral("select sum(abs(amount)) / 7 from lines"), QStringLiteral("8.571428")},
+        // FLOOR and CEILING of a decimal have no decimals; ROUND and SIGN keep its type
+        {QStringLiteral("select floor(amount) / 3, ceiling(amount) / 3.0, sign(amount) / 3, round(amount, 0) / 3 from lines where fid = 1"),
+         QStringLiteral("11.666666|11.666666|0.333333|11.666666")},
+        {QStringLiteral("select floor(n / 4.0) / 3, floor(n) / 4, round(n, 0) / 4, sign(-amount) / 3 from lines where fid = 1"),
+         QStringLiteral("0.666666|2|2|-0.333333")},
+        {QStringLiteral("select floor(1.5) / 3, ceiling(-2.25) / 7.0, round(2.5, 0) / 3"), QStringLiteral("0.333333|-0.285714|1")},
         // a derived table's column has the type of what it computes
         {QStringLiteral("select x.a / 3, a / 3.0 from (select fid, abs(amount) as a from lines) x where fid = 1"),
          QStringLiteral("11.666666|11.6666666")},

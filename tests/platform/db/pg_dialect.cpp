@@ -1,6 +1,7 @@
 // The server's dialect of translated statements, and the place of NULLs in their ORDER BY.
 #include "platform/db/postgres/PgDialect.h"
 #include "platform/db/postgres/PgNullOrder.h"
+#include "platform/db/postgres/PgTypedDivisions.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,6 +114,62 @@ TEST(PgNullOrder, PlacesNullsAsTsqlDoesButWhereAColumnHoldsNone)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pg);
         EXPECT_EQ(pgdb::TsqlNullOrder(QString::fromUtf8(c.pg), notNull).toStdString(), std::string(c.placed));
+    }
+}
+
+TEST(PgTypedDivisions, WritesTheScaleOfTheColumnsTypesInTheStatement)
+{
+    // lines: amount numeric(18,4), qty integer, big bigint; stock: amount numeric(9,2); v: a
+    // view's column of no precision
+    const auto declared = [](const QString& table, const QString& column) {
+        if (table == u"lines") return column == u"amount" ? QStringLiteral("numeric(18,4)") : column == u"qty" ? QStringLiteral("integer")
+                                      : column == u"big"  ? QStringLiteral("bigint") : column == u"f" ? QStringLiteral("double precision")
+                                                          : QString();
+        if (table == u"stock" && column == u"amount") return QStringLiteral("numeric(9,2)");
+        if (table == u"v" && column == u"a") return QStringLiteral("numeric");
+        return QString();
+    };
+    const struct {
+        const char* pg;
+        const char* typed;
+    } cases[] = {
+        {"select dpx_coldiv(amount, (3), ( select dpx_divscale( 'lines|amount', 'camount;i1'))) from lines",
+         "select dpx_coldiv(amount, (3), 6) from lines"},
+        {"select dpx_coldiv(amount, (qty), (select dpx_divscale('lines|amount,qty', 'camount;cqty'))) from lines",
+         "select dpx_coldiv(amount, (qty), 15) from lines"},
+        // integers divide as integers (-1); a float, a column of no table of the hint: as the server divides
+        {"select dpx_coldiv(qty, (big), (select dpx_divscale('lines|qty,big', 'cqty;cbig'))) from lines",
+         "select dpx_coldiv(qty, (big), -1) from lines"},
+        {"select dpx_coldiv(floor(qty), (2), (select dpx_divscale('lines|qty', 'cqty F;i1'))) from lines",
+         "select dpx_coldiv(floor(qty), (2), -1) from lines"},
+        {"select dpx_coldiv(floor(amount), (3), (select dpx_divscale('lines|amount', 'camount F;i1'))) from lines",
+         "select dpx_coldiv(floor(amount), (3), 6) from lines"},
+        {"select dpx_coldiv(f, (2.0), (select dpx_divscale('lines|f', 'cf;d2,1'))) from lines",
+         "select dpx_coldiv(f, (2.0), null::integer) from lines"},
+        {"select dpx_coldiv(x, (2.0), (select dpx_divscale('lines|x', 'cx;d2,1'))) from lines",
+         "select dpx_coldiv(x, (2.0), null::integer) from lines"},
+        // the qualifier names the table by its alias or its name
+        {"select dpx_coldiv(s.amount, (l.qty), (select dpx_divscale('lines l,stock s|s.amount,l.qty', 'cs.amount;cl.qty'))) "
+         "from lines l, stock s",
+         "select dpx_coldiv(s.amount, (l.qty), 13) from lines l, stock s"},
+        {"select dpx_coldiv(stock.amount, (3), (select dpx_divscale('lines,dbo.stock|stock.amount', 'cstock.amount;i1'))) "
+         "from lines, dbo.stock",
+         "select dpx_coldiv(stock.amount, (3), 6) from lines, dbo.stock"},
+        {"select dpx_coldiv(a, (3.0), (select dpx_divscale('v|a', 'ca;d2,1'))) from v", "select dpx_coldiv(a, (3.0), 6) from v"},
+        // tables whose columns of the name disagree: the server's own division, which knows the scope
+        {"select dpx_coldiv(amount, (2), (select dpx_divscale('lines,stock|amount', 'camount;i1'))) from lines, stock",
+         "select dpx_coldiv(amount, (2), null::integer) from lines, stock"},
+        // ROUND of a value of columns: the whole digits of its type
+        {"select dpx_keepwhole(round(dpx_coldiv(amount, (1), (select dpx_divscale('stock|amount', 'camount;i1'))), 0), "
+         "(select dpx_typedwhole('stock|amount', 'camount i1 /'))) from stock",
+         "select dpx_keepwhole(round(dpx_coldiv(amount, (1), 6), 0), 7) from stock"},
+        {"select dpx_keepwhole(round(qty * 2, -1), (select dpx_typedwhole('lines|qty', 'cqty i1 *'))) from lines",
+         "select dpx_keepwhole(round(qty * 2, -1), null::integer) from lines"},
+        {"select amount / 3 from lines where code = 'dpx_divscale'", "select amount / 3 from lines where code = 'dpx_divscale'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pg);
+        EXPECT_EQ(pgdb::WithTypedDivisions(QString::fromUtf8(c.pg), declared).toStdString(), std::string(c.typed));
     }
 }
 
