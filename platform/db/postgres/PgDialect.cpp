@@ -1,4 +1,5 @@
 #include "PgDialect.h"
+#include "PgNumberTexts.h"
 #include "platform/db/tsql/LikeOperand.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/Tokenizer.h"
@@ -632,6 +633,7 @@ QString PgDialect(const QString& sql)
                      in[i + 1].isWord("nchar")))
                     decl.size = in[i + 3].text.toInt();
                 decl.bit = at(in, i + 1, "bit");
+                decl.money = at(in, i + 1, "money") || at(in, i + 1, "smallmoney");
                 const QString comment = ColumnComment(decl);
                 if (!comment.isEmpty())
                     comments << QStringLiteral("comment on column %1.%2 is %3")
@@ -913,10 +915,11 @@ QString VaryingTextMend()
 
 QString ColumnComment(const ColumnDecl& decl)
 {
-    if (decl.size <= 0 && !decl.bit && decl.spelling == decl.spelling.toLower()) return QString();
+    if (decl.size <= 0 && !decl.bit && !decl.money && decl.spelling == decl.spelling.toLower()) return QString();
     QString text = decl.spelling;
     if (decl.size > 0) text += u' ' + QString::number(decl.size);
     if (decl.bit) text += QStringLiteral(" bit");
+    if (decl.money) text += QStringLiteral(" money");
     return text;
 }
 
@@ -927,6 +930,7 @@ ColumnDecl ParseColumnComment(const QString& comment)
     decl.spelling = parts.value(0);
     for (int i = 1; i < parts.size(); ++i) {
         if (parts[i] == QLatin1String("bit")) decl.bit = true;
+        else if (parts[i] == QLatin1String("money")) decl.money = true;
         else decl.size = parts[i].toInt();
     }
     return decl;
@@ -1046,8 +1050,7 @@ QString RunTimeFunctions()
     // dpx_cut(v): a computed value written into an integer column as T-SQL converts it there
     // (PgWriteTypes.h): a number cut toward zero (the server's conversion rounds it), a text
     // that is a whole number that number, a blank text 0, any other text the conversion error.
-    return QStringLiteral(
-        "do $dpxrun$ begin "
+    return QStringLiteral("do $dpxrun$ begin ") + NumberTextFunctions() + QStringLiteral(
         "if to_regprocedure('dpx_cut(text)') is null then "
         "create function dpx_cut(smallint) returns smallint language sql immutable parallel safe as 'select $1'; "
         "create function dpx_cut(integer) returns integer language sql immutable parallel safe as 'select $1'; "
@@ -1215,7 +1218,8 @@ QString OpeningWork()
     QStringList runTime;
     for (const char* f : {"dpx_tonumber(text,text)", "dpx_sumint(bigint)", "dpx_sumint(anyelement)", "dpx_columntype(text)",
                           "dpx_keeptype(anyelement,text)", "dpx_recursion(integer,integer)", "dpx_astype(anyelement,text,text)",
-                          "dpx_cut(text)", "dpx_isnull(anyelement,anycompatible,text)", "dpx_keepwhole(numeric,integer)"})
+                          "dpx_cut(text)", "dpx_isnull(anyelement,anycompatible,text)", "dpx_keepwhole(numeric,integer)",
+                          "dpx_textsource(text,text)"})
         runTime << QStringLiteral("to_regprocedure('%1') is null").arg(QLatin1String(f));
     // The columns are looked at in one pass over the tables' columns: at the start of every
     // session this is most of what the session's server process does first.

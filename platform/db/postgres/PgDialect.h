@@ -21,6 +21,7 @@ struct ColumnDecl {
     QString spelling;
     int size = 0;
     bool bit = false;
+    bool money = false;   // a money or smallmoney column (the server keeps a numeric(18,4))
 };
 // The column constraint (" constraint ... check (...)") that keeps a timestamp column standing
 // for a datetime (small: smalldatetime) to the dates its T-SQL type holds.

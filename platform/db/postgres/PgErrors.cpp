@@ -3,8 +3,10 @@
 #include "platform/db/tsql/QueryRefusals.h"
 #include "PgDialect.h"
 #include "PgEngine.h"
+#include "PgNumberTexts.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/db/tsql/Meanings.h"
+#include "platform/db/tsql/TextCasts.h"
 #include "platform/db/tsql/Translator.h"
 #include <QRegularExpression>
 #include <libpq-fe.h>
@@ -155,6 +157,7 @@ QString ServerStatementText(const ServerReport& e)
         return tsql::RefusalText(QStringLiteral("对由文字列算出的文字的 LIKE 或查找"));
     if (is("57014")) return tsql::CancelledError();
     if (is(kRecursionLimitState)) return tsql::RecursionLimitError(e.message.toInt());
+    if (is(kNumberTextState)) return tsql::UnknownNumberTypeRefusal();
     return QString();
 }
 
