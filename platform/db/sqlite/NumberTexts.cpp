@@ -192,10 +192,42 @@ void fnNumberText(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
+// dpx_vstext(x, text): a text compared with x, a value whose type the statement does not show (a
+// CASE, COALESCE, a subquery: tsql WithComparedTexts), as T-SQL converts it to x's type: against
+// a text the text; against a number a whole number's text that number, a text of no number the
+// conversion error, a blank one or one with decimals refused (an int and a decimal read them
+// otherwise, and the value does not say which it is).
+void fnComparedText(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int vt = sqlite3_value_type(argv[0]);
+    if (vt == SQLITE_NULL || vt == SQLITE_TEXT || sqlite3_value_type(argv[1]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[1]);
+        return;
+    }
+    const QString raw = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
+    const QString text = raw.trimmed();
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(?:[0-9]+[.]?[0-9]*|[.][0-9]+)$"));
+    bool ok = false;
+    if (whole.match(text).hasMatch()) {
+        const qint64 n = text.toLongLong(&ok);
+        if (ok) {
+            sqlite3_result_int64(ctx, n);
+            return;
+        }
+    }
+    if (text.isEmpty() || decimal.match(text).hasMatch()) {
+        failNumberText(ctx, tsql::RefusalText(QStringLiteral("比较中的文字“%1”和类型不明的数字（T-SQL 把文字转换为数字的类型）").arg(raw)));
+        return;
+    }
+    failNumberText(ctx, tsql::ConversionError(raw));
+}
+
 } // namespace
 
 void RegisterNumberTexts(sqlite3* db)
 {
+    sqlite3_create_function(db, "dpx_vstext", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnComparedText, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_cast", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnNumberText, nullptr, nullptr);
 }
 
