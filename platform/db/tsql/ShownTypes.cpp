@@ -1043,6 +1043,22 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
     QHash<int, QStringList> typed;   // texts compared with a value typed by the columns it reads
     QHash<int, std::pair<int, int>> byValue;   // texts compared with a CASE, COALESCE or subquery: its tokens
     for (int o = 1; o + 1 < t.size(); ++o) {
+        if (target == Target::Embedded && translation::isComparison(t[o]) && t[o - 1].kind == TokKind::String
+            && t[o + 1].kind != TokKind::String && !(o >= 2 && (t[o - 2].isOp("+") || t[o - 2].isOp("-") || t[o - 2].isOp("*")
+                                                                 || t[o - 2].isOp("/") || t[o - 2].isOp("%")))) {
+            // a text on the left of a CASE, COALESCE or subquery: the right operand
+            int end = o + 1;
+            if (t[end].isWord("case")) end = caseEnd(t, end, int(t.size())) + 1;
+            for (int depth = 0; end > o && end < t.size(); ++end) {
+                if (t[end].isOp("(")) ++depth;
+                else if (t[end].isOp(")") && --depth < 0) break;
+                else if (depth == 0 && (t[end].isOp(",") || oneOf(t[end], {"and", "or", "then", "when", "else", "end", "from", "where",
+                                                                          "group", "order", "having", "union", "collate"})))
+                    break;
+            }
+            if (end > o + 1 && typedWhenRun(t, o + 1, end)) byValue.insert(o - 1, {o + 1, end});
+            continue;
+        }
         if (!translation::isComparison(t[o]) || t[o + 1].kind != TokKind::String) continue;
         // the literal is the whole right operand
         if (o + 2 < t.size()

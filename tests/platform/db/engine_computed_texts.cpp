@@ -116,6 +116,8 @@ TEST_F(EngineComputedTexts, TextsComparedWithComputedNumbersAreConverted)
         {QStringLiteral("select count(*) from names where coalesce(fid, 0) > ' 4 '"), QStringLiteral("2")},
         {QStringLiteral("select count(*) from names where (select max(fid) from names) = '6'"), QStringLiteral("6")},
         {QStringLiteral("select count(*) from names where case when fid > 3 then fid else 0 end = '4'"), QStringLiteral("1")},
+        {QStringLiteral("select count(*) from names where '5' = coalesce(fid, 0) or ' 6' < (select max(fid) from names)"), QStringLiteral("1")},
+        {QStringLiteral("select count(*) from names where '4' = case when fid > 3 then fid else 0 end and fid > 0"), QStringLiteral("1")},
         {QStringLiteral("select count(*) from names where coalesce(fid, 0) = 'x'"), Raised(tsql::ConversionError(QStringLiteral("x")))},
         {QStringLiteral("select count(*) from names where coalesce(fid, 0) = '2.5'"),
          pgtest::OnServer() ? Raised(tsql::ConversionError(QStringLiteral("2.5"))) : unknown},
