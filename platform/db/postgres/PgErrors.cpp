@@ -7,6 +7,7 @@
 #include "platform/db/EngineMessages.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/TextCasts.h"
+#include "platform/db/tsql/UnionTypes.h"
 #include "platform/db/tsql/Translator.h"
 #include <QRegularExpression>
 #include <libpq-fe.h>
@@ -118,6 +119,9 @@ QString ServerStatementText(const ServerReport& e)
         }
         return tsql::UnknownColumnError(column);
     }
+    // A column of a compound query with a text in one query and a number in another: T-SQL
+    // converts the text to the number's type, which the server does not.
+    if (is("42804") && e.function == QLatin1String("select_common_type")) return tsql::MixedUnionColumnRefusal();
     if (is("42702")) return tsql::AmbiguousColumnError(quotedName(e.message));
     if (is("42803")) return tsql::GroupByError(quotedName(e.message));
     if (is("42883") || is("42725")) {

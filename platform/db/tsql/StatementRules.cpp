@@ -10,6 +10,7 @@
 #include "QueryRefusals.h"
 #include "RecursiveWith.h"
 #include "TextCasts.h"
+#include "UnionTypes.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace tsql::translation {
@@ -414,6 +415,7 @@ Toks translateTokens(const Toks& source, bool currentIsMaster, Target target, Ma
     const Toks input = withNamedSelectItems(source);
     refuseUnspoken(input);
     RefuseQueryShapes(input);
+    RefuseMixedUnionColumns(input);
     // What T-SQL's types and clauses mean where the engines' own SQL means otherwise (ShownTypes.h,
     // RecursiveWith.h, QueryRefusals.h).
     Toks in = WithRecursionLimit(WithSubtotals(input, target == Target::Embedded));

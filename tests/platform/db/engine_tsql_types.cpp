@@ -3,6 +3,7 @@
 #include "engine_case_table.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/db/tsql/TextCasts.h"
+#include "platform/db/tsql/UnionTypes.h"
 
 namespace {
 
@@ -372,5 +373,23 @@ TEST_F(EngineTsqlTypes, NumbersCastToTextsAsTsqlWritesThem)
         {QStringLiteral("select cast(amount * 2 as varchar) from kinds"), Raised(tsql::UnknownNumberTypeRefusal())},
         {QStringLiteral("select cast(case when k = 1 then 7 else 2.5 end as varchar) from kinds"), Raised(tsql::UnknownNumberTypeRefusal())},
         {QStringLiteral("select cast(1.0 / 3 as varchar)"), Raised(tsql::UnknownNumberTypeRefusal())},
+    });
+}
+
+// A column of a UNION with a text in one query and a number in another takes the number's type in
+// T-SQL ('7' beside 1 is 7): both engines refuse such a mix of literals and CASTs, in Chinese;
+// the server a mix of columns too (the embedded engine answers it with each value as it is).
+TEST_F(EngineTsqlTypes, UnionOfATextAndANumberIsRefused)
+{
+    const QString mixed = Raised(tsql::MixedUnionColumnRefusal());
+    ExpectAll({
+        {QStringLiteral("select x from (select ' 7 ' as x union all select 1) d"), mixed},
+        {QStringLiteral("select ' 7 ' union all select 1"), mixed},
+        {QStringLiteral("select 1, 'a' union select cast(2 as varchar(3)), 2.5"), mixed},
+        {QStringLiteral("select x from (select cast(1 as varchar(3)) as x union all select 2) d"), mixed},
+        {QStringLiteral("select fid from lines where fid = 1 union select n from lines where fid = 2"), QStringLiteral("1;7")},
+        {QStringLiteral("select x from (select 'a' as x union all select 'b') d where x = 'A'"), QStringLiteral("a")},
+        {QStringLiteral("select code from lines where fid = 1 union select n from lines where fid = 1"),
+         pgtest::OnServer() ? mixed : QStringLiteral("10;abc")},
     });
 }
