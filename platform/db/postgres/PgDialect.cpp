@@ -321,18 +321,26 @@ void withComparedJoinsTrimmed(QVector<Token>& out)
         else if (depth == 0 && (out[k].isWord("set") || out[k].isWord("where") || out[k].isWord("from"))) assigns = out[k].isWord("set");
         if (!isComparison(out[k]) || (assigns && depth == 0)) continue;
         for (const int step : {1, -1}) {
-            const int other = joinedOperand(out, k, step, comparedWithText(out, k, -step));
+            const bool text = comparedWithText(out, k, -step);
+            const int other = joinedOperand(out, k, step, text);
             if (other < 0) continue;
             const int first = std::min(other, k + step), last = std::max(other, k + step);
             Token open, close;
             open.kind = close.kind = TokKind::Op;
             open.text = QStringLiteral("(");
             close.text = QStringLiteral(")");
+            // + beside a text literal: dpx_jointrim(a + b, 'text'), which fails as T-SQL's
+            // conversion of the text where a + b are numbers (PgNumberTexts.h)
+            const Token literal = out[k - step];
             out.insert(last + 1, close);
+            if (text) {
+                out.insert(last + 1, literal);
+                out.insert(last + 1, punctuation(QStringLiteral(",")));
+            }
             out.insert(first, open);
-            out.insert(first, word(QStringLiteral("rtrim"), out[first + 1].spaceBefore));
+            out.insert(first, word(QLatin1String(text ? "dpx_jointrim" : "rtrim"), out[first + 1].spaceBefore));
             out[first + 2].spaceBefore = false;
-            if (step < 0) k += 3;
+            if (step < 0) k += text ? 5 : 3;
         }
     }
 }

@@ -1046,7 +1046,7 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
         if (target == Target::Embedded && translation::isComparison(t[o]) && t[o - 1].kind == TokKind::String
             && t[o + 1].kind != TokKind::String && !(o >= 2 && (t[o - 2].isOp("+") || t[o - 2].isOp("-") || t[o - 2].isOp("*")
                                                                  || t[o - 2].isOp("/") || t[o - 2].isOp("%")))) {
-            // a text on the left of a CASE, COALESCE or subquery: the right operand
+            // a text on the left of a computed value: the right operand, read as one on the right is
             int end = o + 1;
             if (t[end].isWord("case")) end = caseEnd(t, end, int(t.size())) + 1;
             for (int depth = 0; end > o && end < t.size(); ++end) {
@@ -1056,7 +1056,16 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
                                                                           "group", "order", "having", "union", "collate"})))
                     break;
             }
-            if (end > o + 1 && typedWhenRun(t, o + 1, end)) byValue.insert(o - 1, {o + 1, end});
+            QStringList refs;
+            if (end <= o + 1 || loneColumn(t, o + 1, end) || intValued(t, o + 1, end)) continue;
+            if (surelyNumber(t, o + 1, end)) {
+                refuseTypedText(t[o - 1], QStringLiteral("比较"));
+                texts << o - 1;
+            } else if (typedByColumns(t, o + 1, end, refs, true, true)) {
+                typed.insert(o - 1, refs);
+            } else if (typedWhenRun(t, o + 1, end)) {
+                byValue.insert(o - 1, {o + 1, end});
+            }
             continue;
         }
         if (!translation::isComparison(t[o]) || t[o + 1].kind != TokKind::String) continue;

@@ -42,7 +42,9 @@ void RefuseMixedUnionColumns(const QVector<Token>& t)
     bool compound = false;
     for (const Token& x : t)
         if (x.isWord("union") || x.isWord("intersect") || x.isWord("except")) compound = true;
-    if (!compound) return;
+    // an INSERT's SELECT: each value is converted to the type of the column it is written into
+    // (WrittenValues.h)
+    if (!compound || (!t.isEmpty() && t[0].isWord("insert"))) return;
     // the kinds of each column of the compound query open at each depth
     QHash<int, QVector<QString>> kinds;
     int depth = 0;

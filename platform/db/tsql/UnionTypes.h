@@ -4,7 +4,8 @@
 // 7; 'a' fails). Neither engine does so (the embedded engine keeps the text, the server refuses
 // the mix), so a compound query whose column holds a text literal (or a CAST to a text type) in
 // one query and a number literal or a CAST to a number type in another is refused on both with
-// the reason; the server refuses a mix of columns so too.
+// the reason; the server refuses a mix of columns so too. An INSERT's SELECT converts each value
+// to its column's type instead.
 #include "Tokenizer.h"
 
 namespace tsql {

@@ -121,6 +121,10 @@ TEST_F(EngineComputedTexts, TextsComparedWithComputedNumbersAreConverted)
         {QStringLiteral("select count(*) from names where coalesce(fid, 0) = 'x'"), Raised(tsql::ConversionError(QStringLiteral("x")))},
         {QStringLiteral("select count(*) from names where coalesce(fid, 0) = '2.5'"),
          pgtest::OnServer() ? Raised(tsql::ConversionError(QStringLiteral("2.5"))) : unknown},
+        // + of two number columns beside a text that is no number: T-SQL's conversion error naming it
+        {QStringLiteral("select count(*) from names where fid + fid > 'x'"), Raised(tsql::ConversionError(QStringLiteral("x")))},
+        {QStringLiteral("select count(*) from names where 'x' < fid + fid"), Raised(tsql::ConversionError(QStringLiteral("x")))},
+        {QStringLiteral("select count(*) from names where '4' = fid + fid"), QStringLiteral("1")},
         // texts stay texts
         {QStringLiteral("select count(*) from names where coalesce(code, mname) = 'a01'"), QStringLiteral("2")},
         {QStringLiteral("select count(*) from names where case when fid = 1 then code else 'q' end = 'A01 '"), QStringLiteral("1")},
