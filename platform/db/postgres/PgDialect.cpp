@@ -1,4 +1,5 @@
 #include "PgDialect.h"
+#include "PgNumberTexts.h"
 #include "platform/db/tsql/LikeOperand.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/Tokenizer.h"
@@ -320,18 +321,26 @@ void withComparedJoinsTrimmed(QVector<Token>& out)
         else if (depth == 0 && (out[k].isWord("set") || out[k].isWord("where") || out[k].isWord("from"))) assigns = out[k].isWord("set");
         if (!isComparison(out[k]) || (assigns && depth == 0)) continue;
         for (const int step : {1, -1}) {
-            const int other = joinedOperand(out, k, step, comparedWithText(out, k, -step));
+            const bool text = comparedWithText(out, k, -step);
+            const int other = joinedOperand(out, k, step, text);
             if (other < 0) continue;
             const int first = std::min(other, k + step), last = std::max(other, k + step);
             Token open, close;
             open.kind = close.kind = TokKind::Op;
             open.text = QStringLiteral("(");
             close.text = QStringLiteral(")");
+            // + beside a text literal: dpx_jointrim(a + b, 'text'), which fails as T-SQL's
+            // conversion of the text where a + b are numbers (PgNumberTexts.h)
+            const Token literal = out[k - step];
             out.insert(last + 1, close);
+            if (text) {
+                out.insert(last + 1, literal);
+                out.insert(last + 1, punctuation(QStringLiteral(",")));
+            }
             out.insert(first, open);
-            out.insert(first, word(QStringLiteral("rtrim"), out[first + 1].spaceBefore));
+            out.insert(first, word(QLatin1String(text ? "dpx_jointrim" : "rtrim"), out[first + 1].spaceBefore));
             out[first + 2].spaceBefore = false;
-            if (step < 0) k += 3;
+            if (step < 0) k += text ? 5 : 3;
         }
     }
 }
@@ -1051,8 +1060,7 @@ QString RunTimeFunctions()
     // dpx_cut(v): a computed value written into an integer column as T-SQL converts it there
     // (PgWriteTypes.h): a number cut toward zero (the server's conversion rounds it), a text
     // that is a whole number that number, a blank text 0, any other text the conversion error.
-    return QStringLiteral(
-        "do $dpxrun$ begin "
+    return QStringLiteral("do $dpxrun$ begin ") + NumberTextFunctions() + QStringLiteral(
         "if to_regprocedure('dpx_cut(text)') is null then "
         "create function dpx_cut(smallint) returns smallint language sql immutable parallel safe as 'select $1'; "
         "create function dpx_cut(integer) returns integer language sql immutable parallel safe as 'select $1'; "
@@ -1177,7 +1185,8 @@ QString OpeningWork()
     QStringList runTime;
     for (const char* f : {"dpx_tonumber(text,text)", "dpx_sumint(bigint)", "dpx_sumint(anyelement)", "dpx_columntype(text)",
                           "dpx_keeptype(anyelement,text)", "dpx_recursion(integer,integer)", "dpx_astype(anyelement,text,text)",
-                          "dpx_cut(text)", "dpx_isnull(anyelement,anycompatible,text)", "dpx_keepwhole(numeric,integer)"})
+                          "dpx_cut(text)", "dpx_isnull(anyelement,anycompatible,text)", "dpx_keepwhole(numeric,integer)",
+                          "dpx_textsource(text,text)"})
         runTime << QStringLiteral("to_regprocedure('%1') is null").arg(QLatin1String(f));
     // The columns are looked at in one pass over the tables' columns: at the start of every
     // session this is most of what the session's server process does first.

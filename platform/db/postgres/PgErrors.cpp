@@ -3,8 +3,11 @@
 #include "platform/db/tsql/QueryRefusals.h"
 #include "PgDialect.h"
 #include "PgEngine.h"
+#include "PgNumberTexts.h"
 #include "platform/db/EngineMessages.h"
 #include "platform/db/tsql/Meanings.h"
+#include "platform/db/tsql/TextCasts.h"
+#include "platform/db/tsql/UnionTypes.h"
 #include "platform/db/tsql/Translator.h"
 #include <QRegularExpression>
 #include <libpq-fe.h>
@@ -116,6 +119,9 @@ QString ServerStatementText(const ServerReport& e)
         }
         return tsql::UnknownColumnError(column);
     }
+    // A column of a compound query with a text in one query and a number in another: T-SQL
+    // converts the text to the number's type, which the server does not.
+    if (is("42804") && e.function == QLatin1String("select_common_type")) return tsql::MixedUnionColumnRefusal();
     if (is("42702")) return tsql::AmbiguousColumnError(quotedName(e.message));
     if (is("42803")) return tsql::GroupByError(quotedName(e.message));
     if (is("42883") || is("42725")) {
@@ -155,6 +161,7 @@ QString ServerStatementText(const ServerReport& e)
         return tsql::RefusalText(QStringLiteral("对由文字列算出的文字的 LIKE 或查找"));
     if (is("57014")) return tsql::CancelledError();
     if (is(kRecursionLimitState)) return tsql::RecursionLimitError(e.message.toInt());
+    if (is(kNumberTextState)) return tsql::UnknownNumberTypeRefusal();
     return QString();
 }
 

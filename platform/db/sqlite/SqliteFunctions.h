@@ -49,6 +49,9 @@ QString WithIntWrites(sqlite3* db, const QString& sql);
 // dpx_keeptype(value, hint): ROUND of a column past the column's type as T-SQL's overflow
 // (KeptTypes.cpp); RegisterFunctions calls it.
 void RegisterKeptTypes(sqlite3* db);
+// dpx_cast(x, hint, source, type): a CAST to a text, a number written as T-SQL writes its type
+// (NumberTexts.cpp, tsql/TextCasts.h); RegisterFunctions calls it.
+void RegisterNumberTexts(sqlite3* db);
 
 // The declared types ("numeric(18,4)", lower case; empty where not known) of the column refs a
 // hint names (tsql/Arithmetic.h, ColumnHint), each in every table of the hint that has it.

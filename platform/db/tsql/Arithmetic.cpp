@@ -2,6 +2,7 @@
 #include "IntSums.h"
 #include "Meanings.h"
 #include "SqlLexer.h"
+#include "TextCasts.h"
 #include "TextCollation.h"
 #include "platform/rtl/Exceptions.h"
 #include <algorithm>
@@ -462,8 +463,16 @@ Toks callCasts(const Toks& t)
                 type = type.toLower();
                 if (!castable(type)) Refuse(QStringLiteral("CAST() 转换为 %1").arg(type));
                 out[o.cast].text = QStringLiteral("dpx_cast");
+                // A value cast to a text is written by its T-SQL type: the engine's function is
+                // told the type the statement shows, or the columns it reads (TextCasts.h):
+                // dpx_cast(x, hint, 'source type', 'type').
+                Toks source;
+                if (IsTextCastType(type))
+                    source << MakeToken(TokKind::Op, QStringLiteral(","), false) << OperandHint(out, o.cast + 2, o.as)
+                           << MakeToken(TokKind::Op, QStringLiteral(","), false)
+                           << MakeToken(TokKind::String, CastSourceType(out, o.cast + 2, o.as), true);
                 out.resize(o.as);
-                out << MakeToken(TokKind::Op, QStringLiteral(","), false) << MakeToken(TokKind::String, type, true);
+                out << source << MakeToken(TokKind::Op, QStringLiteral(","), false) << MakeToken(TokKind::String, type, true);
             }
         }
         out << x;

@@ -159,6 +159,9 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
             || SameWord(w, "datetime") || SameWord(w, "smalldatetime") || SameWord(w, "coalesce")
             || ((SameWord(prevWord, "select") || SameWord(prevWord, "distinct")) && (SameWord(w, "from") || SameWord(w, "where"))))
             return false;
+        // A CAST to a text: the translation writes a number by its T-SQL type (TextCasts.h).
+        if (SameWord(prevWord, "as") && (SameWord(w, "varchar") || SameWord(w, "nvarchar") || SameWord(w, "char") || SameWord(w, "nchar")))
+            return false;
         // Texts made distinct with others (a compound SELECT): the translation gives them the
         // columns' comparison (TextCollation.h).
         if (m_arithmetic && (SameWord(w, "union") || SameWord(w, "intersect") || SameWord(w, "except"))) return false;

@@ -2,6 +2,7 @@
 #include "Arithmetic.h"
 #include "Meanings.h"
 #include "SelectList.h"
+#include "TextCollation.h"
 #include "TranslationParts.h"
 #include "platform/rtl/Exceptions.h"
 #include <QRegularExpression>
@@ -1112,6 +1113,22 @@ bool intValued(const Toks& t, int a, int b)
     return b - a >= 3 && oneOf(t[a], {"datediff", "count"}) && t[a + 1].isOp("(") && matchParen(t, a + 1) == b - 1;
 }
 
+// Whether t[a, b) is a CASE, a COALESCE or a subquery (in brackets or not), whose type neither the
+// statement nor its columns show: a text compared with it is converted by the kind of its value
+// where the two are compared (the embedded engine's dpx_vstext), as T-SQL converts it to a number
+// type (a whole number's text that number; a text of no number the conversion error; a blank one
+// or one with decimals, whose value would follow that type, refused), a text against a text.
+bool typedWhenRun(const Toks& t, int a, int b)
+{
+    while (b - a >= 2 && t[a].isOp("(") && matchParen(t, a) == b - 1 && !t[a + 1].isWord("select")) {
+        ++a;
+        --b;
+    }
+    if (b - a >= 3 && t[a].isOp("(") && t[a + 1].isWord("select") && matchParen(t, a) == b - 1) return true;
+    if (b - a >= 3 && t[a].isWord("coalesce") && t[a + 1].isOp("(") && matchParen(t, a + 1) == b - 1) return true;
+    return b - a >= 4 && t[a].isWord("case") && t[b - 1].isWord("end") && caseEnd(t, a, b) == b - 1;
+}
+
 // Whether t[a, b) is one column ("n", "l.n").
 bool loneColumn(const Toks& t, int a, int b)
 {
@@ -1124,7 +1141,33 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
 {
     QVector<int> texts;
     QHash<int, QStringList> typed;   // texts compared with a value typed by the columns it reads
+    QHash<int, std::pair<int, int>> byValue;   // texts compared with a CASE, COALESCE or subquery: its tokens
     for (int o = 1; o + 1 < t.size(); ++o) {
+        if (target == Target::Embedded && translation::isComparison(t[o]) && t[o - 1].kind == TokKind::String
+            && t[o + 1].kind != TokKind::String && !(o >= 2 && (t[o - 2].isOp("+") || t[o - 2].isOp("-") || t[o - 2].isOp("*")
+                                                                 || t[o - 2].isOp("/") || t[o - 2].isOp("%")))) {
+            // a text on the left of a computed value: the right operand, read as one on the right is
+            int end = o + 1;
+            if (t[end].isWord("case")) end = caseEnd(t, end, int(t.size())) + 1;
+            for (int depth = 0; end > o && end < t.size(); ++end) {
+                if (t[end].isOp("(")) ++depth;
+                else if (t[end].isOp(")") && --depth < 0) break;
+                else if (depth == 0 && (t[end].isOp(",") || oneOf(t[end], {"and", "or", "then", "when", "else", "end", "from", "where",
+                                                                          "group", "order", "having", "union", "collate"})))
+                    break;
+            }
+            QStringList refs;
+            if (end <= o + 1 || loneColumn(t, o + 1, end) || intValued(t, o + 1, end)) continue;
+            if (surelyNumber(t, o + 1, end)) {
+                refuseTypedText(t[o - 1], QStringLiteral("比较"));
+                texts << o - 1;
+            } else if (typedByColumns(t, o + 1, end, refs, true, true)) {
+                typed.insert(o - 1, refs);
+            } else if (typedWhenRun(t, o + 1, end)) {
+                byValue.insert(o - 1, {o + 1, end});
+            }
+            continue;
+        }
         if (!translation::isComparison(t[o]) || t[o + 1].kind != TokKind::String) continue;
         // the literal is the whole right operand
         if (o + 2 < t.size()
@@ -1143,6 +1186,11 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
                 break;
             }
         }
+        // a CASE ... END, whose own words would end the scan
+        if (o >= 1 && t[o - 1].isWord("end")) {
+            const int start = caseStart(t, o - 1, -1);
+            if (start >= 0) k = start - 1;
+        }
         if (intValued(t, k + 1, o)) {
             // an int: the text converts to an int whatever it holds (a blank one is 0; the
             // server reads any other as T-SQL does, but has no number for a blank one)
@@ -1157,12 +1205,14 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
             QStringList refs;
             if (!loneColumn(t, k + 1, o) && typedByColumns(t, k + 1, o, refs, true, true))
                 typed.insert(o + 1, refs);
+            else if (typedWhenRun(t, k + 1, o))
+                byValue.insert(o + 1, {k + 1, o});
             continue;
         }
         refuseTypedText(t[o + 1], QStringLiteral("比较"));
         texts << o + 1;
     }
-    if (texts.isEmpty() && typed.isEmpty()) return t;
+    if (texts.isEmpty() && typed.isEmpty() && byValue.isEmpty()) return t;
     Toks out;
     out.reserve(t.size() + 8 * (texts.size() + typed.size()));
     for (int i = 0; i < t.size(); ++i) {
@@ -1170,6 +1220,15 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
         if (texts.contains(i)) {
             if (target == Target::Embedded) out += converted(t[i], intType(QStringLiteral("int")), target);
             else out << MakeToken(TokKind::Number, QStringLiteral("0"), t[i].spaceBefore);
+        } else if (const auto value = byValue.constFind(i); value != byValue.constEnd()) {
+            // the text converted by the value's own kind where it is compared (dpx_vstext)
+            Token text = t[i];
+            text.spaceBefore = true;
+            out << translation::word(QStringLiteral("dpx_vstext"), t[i].spaceBefore) << translation::op(QStringLiteral("("));
+            out += t.mid(value->first, value->second - value->first);
+            out << translation::op(QStringLiteral(",")) << text << translation::op(QStringLiteral(")"))
+                << translation::word(QStringLiteral("collate"))
+                << translation::word(QLatin1String(kTextCollation));
         } else if (columns != typed.constEnd()) {
             Token text = t[i];
             text.spaceBefore = true;

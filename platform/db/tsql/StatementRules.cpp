@@ -9,6 +9,8 @@
 #include "Meanings.h"
 #include "QueryRefusals.h"
 #include "RecursiveWith.h"
+#include "TextCasts.h"
+#include "UnionTypes.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace tsql::translation {
@@ -103,7 +105,8 @@ int convertToCast(const Toks& in, int i, Toks& out)
     if (commas > 1) Refuse(QStringLiteral("带样式参数的 CONVERT()"));
     if (comma < 0 || comma == open + 1) syntaxError(in, comma < 0 ? close : comma);
     const Token& type = in[open + 1];
-    if (!oneOf(type, {"int", "integer", "smallint", "bigint", "tinyint", "numeric", "decimal", "float", "real", "money"}))
+    if (!oneOf(type, {"int", "integer", "smallint", "bigint", "tinyint", "numeric", "decimal", "float", "real", "money", "varchar",
+                      "nvarchar", "char", "nchar"}))
         Refuse(QStringLiteral("CONVERT() 转换为 %1").arg(Render(in, open + 1, comma)));
     Token cast = word(QStringLiteral("cast"), in[i].spaceBefore);
     out.push_back(cast);
@@ -412,6 +415,7 @@ Toks translateTokens(const Toks& source, bool currentIsMaster, Target target, Ma
     const Toks input = withNamedSelectItems(source);
     refuseUnspoken(input);
     RefuseQueryShapes(input);
+    RefuseMixedUnionColumns(input);
     // What T-SQL's types and clauses mean where the engines' own SQL means otherwise (ShownTypes.h,
     // RecursiveWith.h, QueryRefusals.h).
     Toks in = WithRecursionLimit(WithSubtotals(input, target == Target::Embedded));
@@ -769,7 +773,7 @@ Toks translateTokens(const Toks& source, bool currentIsMaster, Target target, Ma
     }
     closeLimits(0);
     if (target == Target::Embedded) return WithTsqlArithmetic(out);
-    out = WithIntSums(out, Target::Server);
+    out = WithServerTextCasts(WithIntSums(out, Target::Server));
     WithTableHints(out);
     return out;
 }

@@ -103,6 +103,34 @@ TEST_F(EngineComputedTexts, ComparesAsTheColumnDoes)
     });
 }
 
+// A text compared with a CASE, COALESCE or a subquery of numbers is converted to a number as T-SQL
+// converts it there (a whole number's text that number, a text of no number the conversion
+// error), never compared as a text with a number. A blank text or one with decimals would follow
+// the number's type (int or decimal), which the embedded engine does not know there: it refuses
+// them, the server reads them as an int's.
+TEST_F(EngineComputedTexts, TextsComparedWithComputedNumbersAreConverted)
+{
+    const QString unknown = Refused(QStringLiteral("比较中的文字“2.5”和类型不明的数字（T-SQL 把文字转换为数字的类型）"));
+    ExpectAll({
+        {QStringLiteral("select count(*) from names where coalesce(fid, 0) = '2'"), QStringLiteral("1")},
+        {QStringLiteral("select count(*) from names where coalesce(fid, 0) > ' 4 '"), QStringLiteral("2")},
+        {QStringLiteral("select count(*) from names where (select max(fid) from names) = '6'"), QStringLiteral("6")},
+        {QStringLiteral("select count(*) from names where case when fid > 3 then fid else 0 end = '4'"), QStringLiteral("1")},
+        {QStringLiteral("select count(*) from names where '5' = coalesce(fid, 0) or ' 6' < (select max(fid) from names)"), QStringLiteral("1")},
+        {QStringLiteral("select count(*) from names where '4' = case when fid > 3 then fid else 0 end and fid > 0"), QStringLiteral("1")},
+        {QStringLiteral("select count(*) from names where coalesce(fid, 0) = 'x'"), Raised(tsql::ConversionError(QStringLiteral("x")))},
+        {QStringLiteral("select count(*) from names where coalesce(fid, 0) = '2.5'"),
+         pgtest::OnServer() ? Raised(tsql::ConversionError(QStringLiteral("2.5"))) : unknown},
+        // + of two number columns beside a text that is no number: T-SQL's conversion error naming it
+        {QStringLiteral("select count(*) from names where fid + fid > 'x'"), Raised(tsql::ConversionError(QStringLiteral("x")))},
+        {QStringLiteral("select count(*) from names where 'x' < fid + fid"), Raised(tsql::ConversionError(QStringLiteral("x")))},
+        {QStringLiteral("select count(*) from names where '4' = fid + fid"), QStringLiteral("1")},
+        // texts stay texts
+        {QStringLiteral("select count(*) from names where coalesce(code, mname) = 'a01'"), QStringLiteral("2")},
+        {QStringLiteral("select count(*) from names where case when fid = 1 then code else 'q' end = 'A01 '"), QStringLiteral("1")},
+    });
+}
+
 // The program's lookups by a text column compare the bare column with a literal: they stay
 // lookups in the column's index on both engines.
 TEST_F(EngineComputedTexts, ALookupByCodeUsesTheIndex)

@@ -83,7 +83,8 @@ TEST_F(EngineTsqlMeaning, ConstructsMeanWhatTheyMeanInTsqlOrAreRefused)
         {"select fid from ibmaster where YEAR(bdate) = 2024", refusal("YEAR()")},
         {"select month(bdate) from ibmaster", refusal("MONTH()")},
         {"select convert(varchar(10), bdate, 120) from ibmaster", refusal("带样式参数的 CONVERT()")},
-        {"select convert(varchar(10), bdate) from ibmaster", refusal("CONVERT() 转换为 varchar(10)")},
+        // a datetime CONVERTed to a text as T-SQL writes it ('Mar  1 2024 12:00AM'), cut to the length
+        {"select convert(varchar(10), bdate) from ibmaster", "Feb 28 202;Mar  1 202;Mar 15 202;Mar 15 202"},
         // a text column that holds a date's text compares it as a text, whatever the literal's shape
         {"update ibmaster set billnum='2024-03-01' where fid=4", ""},
         {"select fid from ibmaster where billnum = '20240301'", ""},
@@ -165,9 +166,8 @@ TEST_F(EngineTsqlMeaning, TypedStatementsGiveTsqlAnswersOrChineseRefusals)
         {"select cast(12345.5 as decimal(5,1))", overflow},
         {"select fid from lines where d = cast('20240301' as datetime) and d = cast('2024-03-01 10:00' as date)", "1"},
         {"select fid from lines where dateadd(dd, 1, d) = d + 1 and d - 1 = '2024-02-29'", "1", refusal("日期与数字用 + 相加")},
-        // a number's text would need its column's scale, which the embedded engine does not keep
-        {"select cast(amount as varchar(20)), cast(code as varchar(1)) from lines where fid = 1", refusal("把数字 CAST 成文字"),
-         "3.3000|A"},
+        // a number's text has its column's scale
+        {"select cast(amount as varchar(20)), cast(code as varchar(1)) from lines where fid = 1", "3.3000|A"},
         {"select cast('2024-02-30' as datetime)", u'!' + tsql::DateError(QStringLiteral("2024-02-30"))},
         // decimals are exact
         {"select count(*) from lines where 0.1 + 0.2 = 0.3", "2"},

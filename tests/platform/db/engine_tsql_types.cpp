@@ -2,6 +2,8 @@
 // long or nested expression: both engines give T-SQL's answer or the same Chinese refusal.
 #include "engine_case_table.h"
 #include "platform/db/EngineMessages.h"
+#include "platform/db/tsql/TextCasts.h"
+#include "platform/db/tsql/UnionTypes.h"
 
 namespace {
 
@@ -28,6 +30,10 @@ protected:
             QStringLiteral("CREATE TABLE [dbo].[big] ([fid] [int] NOT NULL, [v] [decimal](20, 0) NULL, [w] [numeric](28, 4) NULL)"),
             QStringLiteral("CREATE TABLE [dbo].[dates] ([fid] [int] NOT NULL, [d] [datetime] NULL, [s] [smalldatetime] NULL)"),
             QStringLiteral("insert into dates (fid, d, s) values (1, '2024-03-01', '2024-03-01')"),
+            QStringLiteral("CREATE TABLE [dbo].[kinds] ([k] [int] NULL, [amount] [numeric](18, 4) NULL, [f] [float] NULL, [mo] [money] NULL,"
+                           "[b] [bigint] NULL, [d] [datetime] NULL, [c6] [char](6) NULL)"),
+            QStringLiteral("insert into kinds values (1, 12.5, 1234567.5, 12.345, 5, '2024-01-02 13:05', 'ab')"),
+            QStringLiteral("insert into kinds values (2, 35, 0.1, 3, 12345678901, '2024-11-12', NULL)"),
         };
     }
 };
@@ -325,4 +331,65 @@ TEST_F(EngineTsqlTypes, DatesPastTheirTypesRangeAreRefused)
         EXPECT_EQ(outcome(QStringLiteral("select %1 from dates where fid = 1").arg(column)), refused ? "2024-03-01" : want);
         Run(QStringLiteral("update dates set %1 = '2024-03-01' where fid = 1").arg(column));
     }
+}
+
+// A number or a datetime CAST or CONVERTed to a text is written as T-SQL writes its type: an int
+// by its digits ("*" where they do not fit a char or varchar, an overflow a national type), a
+// decimal with its scale, money with two decimals, a float in six significant digits, a
+// datetime as 'Jan  2 2024  1:05PM' (cut to the length); a length left out is 30. Where the
+// statement does not show the type, both refuse it.
+TEST_F(EngineTsqlTypes, NumbersCastToTextsAsTsqlWritesThem)
+{
+    const QString overflow = Raised(tsql::OverflowError());
+    ExpectAll({
+        {QStringLiteral("select cast(12 as varchar(10)), cast(12.5 as varchar(10)), cast(012.50 as varchar), cast(-0.5 as varchar)"),
+         QStringLiteral("12|12.5|12.50|-0.5")},
+        {QStringLiteral("select cast(amount as varchar(20)), convert(varchar(20), amount), cast(amount as char(9)) + '|' from kinds order by k"),
+         QStringLiteral("12.5000|12.5000|12.5000  |;35.0000|35.0000|35.0000  |")},
+        {QStringLiteral("select cast(f as varchar(20)), cast(mo as varchar), cast(b as varchar) from kinds order by k"),
+         QStringLiteral("1.23457e+006|12.35|5;0.1|3.00|12345678901")},
+        {QStringLiteral("select cast(cast(12.345 as money) as varchar), cast(cast(2.5 as decimal(10,3)) as nvarchar(10))"),
+         QStringLiteral("12.35|2.500")},
+        {QStringLiteral("select cast(0.00001e0 as varchar), cast(cast(999999.5 as float) as varchar), cast(cast(123456.4 as float) as varchar)"),
+         QStringLiteral("1e-005|1e+006|123456")},
+        {QStringLiteral("select cast(count(*) as varchar), cast(max(amount) as varchar), cast(sum(k) as varchar), cast(min(k) * 2 + 1 as varchar)"
+                        " from kinds where k = 1"),
+         QStringLiteral("1|12.5000|1|3")},
+        {QStringLiteral("select cast(12345 as varchar(3)), cast(-12345 as char(3)) + '|', cast(12 as char) + '|'"),
+         QStringLiteral("*|*  ||12                            |")},
+        {QStringLiteral("select cast(12345 as nvarchar(3))"), overflow},
+        {QStringLiteral("select cast(amount as varchar(3)) from kinds"), overflow},
+        {QStringLiteral("select cast(b as varchar(3)) from kinds where k = 1"), QStringLiteral("5")},
+        {QStringLiteral("select cast(b as varchar(3)) from kinds where k = 2"), overflow},
+        {QStringLiteral("select count(*) from kinds where cast(k as varchar(5)) = '2'"), QStringLiteral("1")},
+        // datetimes
+        {QStringLiteral("select cast(d as varchar(30)), convert(varchar(6), d), cast(dateadd(day, 1, d) as varchar) from kinds order by k"),
+         QStringLiteral("Jan  2 2024  1:05PM|Jan  2|Jan  3 2024  1:05PM;Nov 12 2024 12:00AM|Nov 12|Nov 13 2024 12:00AM")},
+        {QStringLiteral("select cast(cast('2024-01-02' as datetime) as varchar(30))"), QStringLiteral("Jan  2 2024 12:00AM")},
+        // texts keep their blanks, char without a length is a char(30)
+        {QStringLiteral("select cast(c6 as varchar(10)) + '|', cast(c6 as char) + '|' from kinds where k = 1"),
+         QStringLiteral("ab    ||ab                            |")},
+        // a type the statement does not show
+        {QStringLiteral("select cast(amount * 2 as varchar) from kinds"), Raised(tsql::UnknownNumberTypeRefusal())},
+        {QStringLiteral("select cast(case when k = 1 then 7 else 2.5 end as varchar) from kinds"), Raised(tsql::UnknownNumberTypeRefusal())},
+        {QStringLiteral("select cast(1.0 / 3 as varchar)"), Raised(tsql::UnknownNumberTypeRefusal())},
+    });
+}
+
+// A column of a UNION with a text in one query and a number in another takes the number's type in
+// T-SQL ('7' beside 1 is 7): both engines refuse such a mix of literals and CASTs, in Chinese;
+// the server a mix of columns too (the embedded engine answers it with each value as it is).
+TEST_F(EngineTsqlTypes, UnionOfATextAndANumberIsRefused)
+{
+    const QString mixed = Raised(tsql::MixedUnionColumnRefusal());
+    ExpectAll({
+        {QStringLiteral("select x from (select ' 7 ' as x union all select 1) d"), mixed},
+        {QStringLiteral("select ' 7 ' union all select 1"), mixed},
+        {QStringLiteral("select 1, 'a' union select cast(2 as varchar(3)), 2.5"), mixed},
+        {QStringLiteral("select x from (select cast(1 as varchar(3)) as x union all select 2) d"), mixed},
+        {QStringLiteral("select fid from lines where fid = 1 union select n from lines where fid = 2"), QStringLiteral("1;7")},
+        {QStringLiteral("select x from (select 'a' as x union all select 'b') d where x = 'A'"), QStringLiteral("a")},
+        {QStringLiteral("select code from lines where fid = 1 union select n from lines where fid = 1"),
+         pgtest::OnServer() ? mixed : QStringLiteral("10;abc")},
+    });
 }

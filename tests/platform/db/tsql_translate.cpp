@@ -362,7 +362,7 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
         {"select left(billnum, 2) from t", "LEFT()"},
         {"select a from t where Year(bdate) = 2024", "YEAR()"},
         {"select convert(varchar(10), bdate, 120) from t", "带样式参数的 CONVERT()"},
-        {"select convert(varchar(10), bdate) from t", "CONVERT() 转换为 varchar(10)"},
+        {"select convert(text, bdate) from t", "CONVERT() 转换为 text"},
         {"select 'x' + 1 from t", "文字与数字用 + 相加"},
         {"select a from t where b like '[a]%' escape '!!'", "ESCAPE 不是一个字符的 LIKE"},
         {"update t set u.a = 1 where b = 2", "UPDATE 的 SET 中以别的名字限定的列 u.a"},

@@ -1,0 +1,193 @@
+#include "TextCasts.h"
+#include "Arithmetic.h"
+#include "Meanings.h"
+#include <QRegularExpression>
+
+namespace tsql {
+
+bool IsTextCastType(const QString& type)
+{
+    static const QRegularExpression re(QStringLiteral("^n?(?:var)?char(?:\\(\\d+\\))?$"));
+    return re.match(type).hasMatch();
+}
+
+QString LiteralType(const QString& literal)
+{
+    if (literal.contains(u'e', Qt::CaseInsensitive)) return QStringLiteral("float");
+    const int point = literal.indexOf(u'.');
+    QString digits = point < 0 ? literal : literal.left(point) + literal.mid(point + 1);
+    const int scale = point < 0 ? 0 : int(literal.size()) - point - 1;
+    while (digits.size() > 1 && digits.startsWith(u'0') && digits.size() > scale) digits.remove(0, 1);
+    if (point < 0) {
+        bool ok = false;
+        const qint64 n = literal.toLongLong(&ok);
+        if (ok && n <= 2147483647LL) return QStringLiteral("int");
+    }
+    return QStringLiteral("decimal(%1,%2)").arg(std::max<qsizetype>(digits.size(), scale)).arg(scale);
+}
+
+QString UnknownNumberTypeRefusal()
+{
+    return RefusalText(QStringLiteral("把类型不明的值 CAST 成文字（T-SQL 按值的类型写出它：数字的小数位数、日期的写法；这条语句只写明了"
+                                      "数字、列、CAST 和 COUNT、MAX、MIN、SUM、GETDATE、DATEADD 的类型）"));
+}
+
+namespace {
+
+// The index of the ')' that closes the '(' at open in [open, to); -1 where none does.
+int textCastClose(const QVector<Token>& t, int open, int to)
+{
+    for (int depth = 0, k = open; k < to; ++k) {
+        if (t[k].isOp("(")) ++depth;
+        else if (t[k].isOp(")") && --depth == 0) return k;
+    }
+    return -1;
+}
+
+// The AS of the CAST whose '(' is at open and whose ')' at close; -1 where none.
+int textCastAs(const QVector<Token>& t, int open, int close)
+{
+    for (int depth = 0, k = open + 1; k < close; ++k) {
+        if (t[k].isOp("(")) ++depth;
+        else if (t[k].isOp(")")) --depth;
+        else if (depth == 0 && t[k].isWord("as")) return k;
+    }
+    return -1;
+}
+
+// The source type of a number type named by a CAST ("decimal(10,2)"); empty for any other.
+QString textCastSource(const QString& type)
+{
+    const QString base = type.section(u'(', 0, 0).trimmed();
+    if (base == u"int" || base == u"integer" || base == u"smallint" || base == u"tinyint") return QStringLiteral("int");
+    if (base == u"bigint" || base == u"float" || base == u"money") return base;
+    if (base == u"real") return QStringLiteral("float");
+    if (base == u"smallmoney") return QStringLiteral("money");
+    if (base == u"datetime" || base == u"smalldatetime") return QStringLiteral("datetime");
+    if (base == u"numeric" || base == u"decimal") {
+        static const QRegularExpression args(QStringLiteral("\\((\\d+)(?:,(\\d+))?\\)"));
+        const QRegularExpressionMatch m = args.match(type);
+        return QStringLiteral("decimal(%1,%2)")
+            .arg(m.hasMatch() ? m.captured(1) : QStringLiteral("18"), m.hasCaptured(2) ? m.captured(2) : QStringLiteral("0"));
+    }
+    return QString();
+}
+
+bool textCastName(const QVector<Token>& t, int from, int to)
+{
+    if (to - from == 1) return t[from].isName();
+    return to - from == 3 && t[from].isName() && t[from + 1].isOp(".") && t[from + 2].isName();
+}
+
+} // namespace
+
+QString CastSourceType(const QVector<Token>& t, int from, int to)
+{
+    if (from >= to) return QString();
+    // a parenthesised value
+    while (to - from >= 2 && t[from].isOp("(") && t[to - 1].isOp(")")) {
+        int depth = 0, k = from;
+        for (; k < to; ++k) {
+            if (t[k].isOp("(")) ++depth;
+            else if (t[k].isOp(")") && --depth == 0) break;
+        }
+        if (k != to - 1) break;
+        ++from;
+        --to;
+    }
+    const int sign = t[from].isOp("-") || t[from].isOp("+") ? 1 : 0;
+    if (to - from == 1 + sign && t[from + sign].kind == TokKind::Number) return LiteralType(t[from + sign].text);
+    if (textCastName(t, from, to) && !t[from].isWord("null")) return QStringLiteral("column");
+    if (to - from >= 3 && t[from].kind == TokKind::Word && t[from + 1].isOp("(") && t[to - 1].isOp(")")) {
+        int depth = 0, k = from + 1;
+        for (; k < to; ++k) {
+            if (t[k].isOp("(")) ++depth;
+            else if (t[k].isOp(")") && --depth == 0) break;
+        }
+        if (k == to - 1) {
+            if (t[from].isWord("count")) return QStringLiteral("int");
+            if (t[from].isWord("getdate") || t[from].isWord("dateadd")) return QStringLiteral("datetime");
+            if (t[from].isWord("dpx_sumint")) {   // the server's SUM of ints (IntSums.h): its own argument's
+                int end = from + 2;
+                for (int depth = 0; end < to - 1 && !(depth == 0 && t[end].isOp(",")); ++end) {
+                    if (t[end].isOp("(")) ++depth;
+                    else if (t[end].isOp(")")) --depth;
+                }
+                return CastSourceType(t, from + 2, end);
+            }
+            if ((t[from].isWord("max") || t[from].isWord("min") || t[from].isWord("sum")) && textCastName(t, from + 2, to - 1))
+                return QStringLiteral("column");
+            if (t[from].isWord("dpx_cast") && to - from >= 6 && t[to - 2].kind == TokKind::String && t[to - 3].isOp(","))
+                return textCastSource(t[to - 2].text.trimmed().toLower());   // dpx_cast(x, ['hint', 'source',] 'type')
+            if (t[from].isWord("cast")) {
+                const int as = textCastAs(t, from + 1, to - 1);
+                if (as < 0) return QString();
+                QString type;
+                for (int k = as + 1; k < to - 1; ++k) type += t[k].text;
+                return textCastSource(type.toLower());
+            }
+        }
+    }
+    // columns and integer literals joined by + - * / %: an int where the columns are
+    for (int k = from; k < to; ++k) {
+        const Token& x = t[k];
+        if (x.kind == TokKind::Number) {
+            if (LiteralType(x.text) != u"int") return QString();
+        } else if (x.kind == TokKind::Op) {
+            if (!(x.isOp("+") || x.isOp("-") || x.isOp("*") || x.isOp("/") || x.isOp("%") || x.isOp("(") || x.isOp(")")
+                  || x.isOp(".")))
+                return QString();
+        } else if (k + 1 < to && t[k + 1].isOp("(")) {
+            // MIN, MAX and ABS of ints, and COUNT, are ints
+            if (!(x.isWord("min") || x.isWord("max") || x.isWord("abs") || x.isWord("count"))) return QString();
+        } else if (!x.isName()) {
+            return QString();
+        } else {
+            for (const char* w : {"null", "case", "when", "then", "else", "end", "select", "from", "where", "and", "or", "not",
+                                  "is", "in", "like", "between", "exists", "over", "collate"})
+                if (x.isWord(w)) return QString();
+        }
+    }
+    return QStringLiteral("int?");
+}
+
+QVector<Token> WithServerTextCasts(const QVector<Token>& t)
+{
+    const auto has = [&](int from, int to) {
+        for (int k = from; k < to; ++k)
+            if (t[k].isWord("cast")) return true;
+        return false;
+    };
+    if (!has(0, int(t.size()))) return t;
+    QVector<Token> out;
+    out.reserve(t.size() + 16);
+    for (int i = 0; i < t.size(); ++i) {
+        const int close = t[i].isWord("cast") && i + 1 < t.size() && t[i + 1].isOp("(") ? textCastClose(t, i + 1, int(t.size())) : -1;
+        const int as = close > 0 ? textCastAs(t, i + 1, close) : -1;
+        QString type;
+        for (int k = as + 1; as > 0 && k < close; ++k) type += t[k].text;
+        type = type.toLower();
+        const bool literal = as == i + 3 && (t[i + 2].kind == TokKind::String || t[i + 2].isWord("null") || t[i + 2].text == u'?');
+        if (as < 0 || literal || !IsTextCastType(type)) {
+            out << t[i];
+            continue;
+        }
+        // the value, its own CASTs written so too
+        QVector<Token> value = WithServerTextCasts(t.mid(i + 2, as - i - 2));
+        const QString source = CastSourceType(t, i + 2, as);
+        const bool national = type.startsWith(u'n');
+        const QString length = type.contains(u'(') ? type.section(u'(', 1) : QStringLiteral("30)");
+        const QString serverType = (type.contains(QLatin1String("var")) ? QStringLiteral("varchar(") : QStringLiteral("char(")) + length;
+        const auto op = [](const char* o) { return MakeToken(TokKind::Op, QLatin1String(o), false); };
+        const auto word = [](const char* w, bool space = false) { return MakeToken(TokKind::Word, QLatin1String(w), space); };
+        out << MakeToken(TokKind::Word, t[i].text, t[i].spaceBefore) << op("(") << word("dpx_totext") << op("(") << value << op(",")
+            << op("(") << word("select") << word("dpx_textsource", true) << op("(") << OperandHint(t, i + 2, as) << op(",")
+            << MakeToken(TokKind::String, source, true) << op(")") << op(")") << op(",")
+            << MakeToken(TokKind::String, (national ? QStringLiteral("n") : QString()) + serverType, true) << op(")") << word("as", true)
+            << MakeToken(TokKind::Word, serverType, true) << op(")");
+        i = close;
+    }
+    return out;
+}
+
+} // namespace tsql
