@@ -297,6 +297,11 @@ Batch TranslateReadingMarks(const QString& tsql, const MarkValues& markValues, b
 std::shared_ptr<const Batch> TranslationCache::Get(const QString& text, bool currentIsMaster)
 {
     using translation::isPlainStatement;
+    // Only translated texts are kept, so a text found is no plain one: looked up first, it is
+    // not scanned again (the engines have often just found it not to run as written).
+    auto& map = m_map[currentIsMaster ? 1 : 0];
+    auto it = map.constFind(text);
+    if (it != map.constEnd()) return it.value();
     // A plain statement runs as it is written: one look at it costs less than keeping it, and
     // the texts composed with values (a page's last key) would only push out the others.
     if (isPlainStatement(text, m_target)) {
@@ -305,9 +310,6 @@ std::shared_ptr<const Batch> TranslationCache::Get(const QString& text, bool cur
         st.source = text;
         return std::make_shared<const Batch>(Batch{std::move(st)});
     }
-    auto& map = m_map[currentIsMaster ? 1 : 0];
-    auto it = map.constFind(text);
-    if (it != map.constEnd()) return it.value();
     auto b = std::make_shared<const Batch>(TranslateBatch(text, currentIsMaster, m_target));
     if (map.size() >= 4096) map.clear();   // composed texts vary by value; keep the cache bounded
     map.insert(text, b);
