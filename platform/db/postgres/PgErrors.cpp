@@ -123,7 +123,18 @@ QString ServerStatementText(const ServerReport& e)
     // converts the text to the number's type, which the server does not.
     if (is("42804") && e.function == QLatin1String("select_common_type")) return tsql::MixedUnionColumnRefusal();
     if (is("42702")) return tsql::AmbiguousColumnError(quotedName(e.message));
-    if (is("42803")) return tsql::GroupByError(quotedName(e.message));
+    if (is("42803") || is("42P20")) {
+        // An aggregate or a window function where a query takes none: the function that found
+        // it tells which, the message the part of the statement, by the SQL words it gives
+        // untranslated ("aggregate functions are not allowed in WHERE"). A column neither
+        // grouped nor aggregated is the one the message quotes.
+        static const QRegularExpression clause(QStringLiteral("\\b(WHERE|GROUP BY|HAVING|JOIN|ON|FROM|VALUES|LIMIT|OFFSET|FILTER|PARTITION BY|ORDER BY)\\b"));
+        const QString part = clause.match(e.message).captured(1);
+        if (is("42P20") || e.function == QLatin1String("check_agg_arguments_walker")) return tsql::WindowPlaceError();
+        if (e.function == QLatin1String("check_agg_arguments")) return tsql::NestedAggregateError();
+        if (e.function == QLatin1String("check_agglevels_and_constraints")) return tsql::AggregatePlaceError(part);
+        return tsql::GroupByError(quotedName(e.message));
+    }
     if (is("42883") || is("42725")) {
         // A function the server lacks: its name, with its arguments' types after it.
         static const QRegularExpression function(QStringLiteral("([A-Za-z_][A-Za-z0-9_$]*)\\(([^()]*)\\)"));

@@ -90,6 +90,12 @@ QString CompoundTermsError();
 QString TooBigError();
 // a column of a grouped query that is neither grouped by nor in an aggregate;
 QString GroupByError(const QString& column);
+// an aggregate where T-SQL takes none (in WHERE, GROUP BY, a join's ON, another aggregate's
+// argument): clause is that part of the statement ("WHERE"), empty where the engine does not
+// say; function the aggregate ("count"), empty where the engine does not say;
+QString AggregatePlaceError(const QString& clause, const QString& function = QString());
+// an aggregate within the argument of another;
+QString NestedAggregateError();
 // two values the engine cannot compare or compute with op (left, right: their kinds in Chinese);
 QString OperandsError(const QString& left, const QString& op, const QString& right);
 // a statement cancelled while it ran (by the program's request or the server's time-out);

@@ -11,18 +11,18 @@ using translation::Toks;
 
 QString WindowPlaceError()
 {
-    return QStringLiteral("窗口函数（带 OVER 的函数）只能出现在 SELECT 的列或 ORDER BY 中，不能用在 WHERE、ON、GROUP BY 或 HAVING 中，"
-                          "这条语句没有执行。");
+    return QStringLiteral("窗口函数（带“OVER”的函数）只能出现在查询所列的列或“ORDER BY”中，不能用在“WHERE”、“ON”、“GROUP BY”或“HAVING”中，"
+                          "也不能用在聚合函数的参数中，这条语句没有执行。");
 }
 
 QString WindowOrderError(const QString& function)
 {
-    return QStringLiteral("函数“%1”的 OVER 子句必须有 ORDER BY（没有它，行的次序不定），这条语句没有执行。").arg(function);
+    return QStringLiteral("函数“%1”的“OVER”子句必须有“ORDER BY”（没有它，行的次序不定），这条语句没有执行。").arg(function);
 }
 
 QString RecursiveCteError(const QString& name)
 {
-    return QStringLiteral("递归的公用表表达式“%1”的定位成员与递归成员之间、各递归成员之间都必须用 UNION ALL 连接，这条语句没有执行。")
+    return QStringLiteral("递归的公用表表达式“%1”的定位成员与递归成员之间、各递归成员之间都必须用“UNION ALL”连接，这条语句没有执行。")
         .arg(name);
 }
 

@@ -1,6 +1,7 @@
 // The engines' messages in the words T-SQL gives for the same failure.
 #include "Translator.h"
 #include "Meanings.h"
+#include "QueryRefusals.h"
 #include <QRegularExpression>
 
 namespace tsql {
@@ -64,6 +65,30 @@ QString GroupByError(const QString& column)
         .arg(column);
 }
 
+namespace {
+
+// “COUNT()” after what is said of an aggregate, where the engine named it.
+QString namedFunction(const QString& function)
+{
+    return function.isEmpty() ? QString() : QStringLiteral("“%1()”").arg(function.toUpper());
+}
+
+} // namespace
+
+QString AggregatePlaceError(const QString& clause, const QString& function)
+{
+    const QString where = clause.isEmpty() ? QStringLiteral("这里") : QStringLiteral("“%1”中").arg(clause);
+    return QStringLiteral("聚合函数%1不能用在%2：聚合函数只能出现在查询所列的列、“HAVING”或“ORDER BY”中"
+                          "（或者这些地方的子查询中），不能用在“WHERE”、“GROUP BY”或联接条件（“ON”）中，"
+                          "也不能用在另一个聚合函数的参数中，这条语句没有执行。")
+        .arg(namedFunction(function), where);
+}
+
+QString NestedAggregateError()
+{
+    return QStringLiteral("聚合函数不能用在另一个聚合函数的参数中（聚合函数不能嵌套），这条语句没有执行。");
+}
+
 QString OperandsError(const QString& left, const QString& op, const QString& right)
 {
     return QStringLiteral("%1与%2不能用“%3”运算或比较，这条语句没有执行。").arg(left, right, op);
@@ -118,6 +143,15 @@ QString TruncationMessage(const QString& engineMessage)
     if (const auto m = named.match(engineMessage); m.hasMatch()) return UnknownColumnError(m.captured(2), m.captured(1));
     static const QRegularExpression ambiguous(QStringLiteral("^ambiguous column name: (.*)$"));
     if (const auto m = ambiguous.match(engineMessage); m.hasMatch()) return AmbiguousColumnError(m.captured(1));
+    // Aggregates and window functions where a query takes none: in its WHERE, a join's ON or
+    // within another aggregate ("misuse of aggregate: count()", "misuse of aggregate function
+    // count()": which of them the words do not tell), in GROUP BY, a window function anywhere
+    // but the columns and ORDER BY.
+    static const QRegularExpression aggregate(QStringLiteral("^misuse of aggregate(?: function|:) (\\w+)\\(\\)$"));
+    if (const auto m = aggregate.match(engineMessage); m.hasMatch()) return AggregatePlaceError(QString(), m.captured(1));
+    if (engineMessage == QLatin1String("aggregate functions are not allowed in the GROUP BY clause"))
+        return AggregatePlaceError(QStringLiteral("GROUP BY"));
+    if (engineMessage.startsWith(QLatin1String("misuse of window function "))) return WindowPlaceError();
     // An INSERT of too few (or too many) values.
     static const QRegularExpression values(QStringLiteral("^table .* has \\d+ columns but \\d+ values were supplied$|^\\d+ values for \\d+ columns$|^table dpx_w has \\d+ values for \\d+ columns$"));
     if (values.match(engineMessage).hasMatch()) return InsertValuesError();

@@ -84,6 +84,15 @@ TEST_F(EngineStatementRefusals, EachRefusalIsChineseAndNamesWhatItNames)
         {"select count (*), isnull(x, 0) + 1 from wa where k > 0", "分组", {QStringLiteral("wa.x")}},
         {"select max(a.x), a.name n from wa a", "分组", {QStringLiteral("a.name")}},
         {"select k from wa union select sum(k) + x from wa", "分组", {QStringLiteral("wa.x")}},
+        // aggregates and window functions where a query takes none
+        {"select count(*) from wa where '3' = count(*)", "聚合函数只能出现在", {QStringLiteral("WHERE")}},
+        {"select wa.k from wa join wb on count(*) = wb.k", "聚合函数只能出现在", {}},
+        {"select count(*) from wa group by count(*)", "聚合函数只能出现在", {QStringLiteral("GROUP BY")}},
+        {"select sum(count(*)) from wa", "不能用在另一个聚合函数的参数中", {}},
+        {"select max(k) from wa having sum(count(*)) > 0", "不能用在另一个聚合函数的参数中", {}},
+        {"select count(*) from wa group by row_number() over (order by k)", "窗口函数", {QStringLiteral("GROUP BY")}},
+        {"select k from wa where row_number() over (order by k) > 1", "窗口函数", {QStringLiteral("WHERE")}},
+        {"select sum(row_number() over (order by k)) from wa", "聚合函数的参数", {QStringLiteral("OVER")}},
     });
     EXPECT_EQ(Rows(QStringLiteral("select k, x, name from wa")), QStringList{QStringLiteral("1|2|a")});
 }
