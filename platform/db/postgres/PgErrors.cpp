@@ -102,6 +102,15 @@ QString ServerStatementText(const ServerReport& e)
     }
     // ... and fewer of them than the columns written, which name them
     if (is("42P10") && e.message.contains(QLatin1String("dpx_w"))) return tsql::InsertValuesError();
+    // ORDER BY 3, GROUP BY 2 past the query's columns: the clause as the message gives it (SQL's
+    // words, untranslated).
+    if (is("42P10") && e.function == QLatin1String("findTargetlistEntrySQL92")) {
+        static const QRegularExpression clause(QStringLiteral("\\b(ORDER BY|GROUP BY|DISTINCT ON)\\b"));
+        const QString part = clause.match(e.message).captured(1);
+        return tsql::ColumnPlaceError(part.isEmpty() ? QStringLiteral("ORDER BY") : part);
+    }
+    if (is("42P07")) return tsql::NameTakenError(quotedName(e.message));
+    if (is("42712")) return tsql::DuplicateAliasError(quotedName(e.message));
     if (is("42703")) {
         // "column \"x\" does not exist", a qualified name unquoted ("column t.x does not exist"),
         // or "column \"x\" of relation \"t\" does not exist", whose two names each language
@@ -130,6 +139,8 @@ QString ServerStatementText(const ServerReport& e)
         // grouped nor aggregated is the one the message quotes.
         static const QRegularExpression clause(QStringLiteral("\\b(WHERE|GROUP BY|HAVING|JOIN|ON|FROM|VALUES|LIMIT|OFFSET|FILTER|PARTITION BY|ORDER BY)\\b"));
         const QString part = clause.match(e.message).captured(1);
+        // A window's frame the parser refused (its start after its end).
+        if (is("42P20") && e.function == QLatin1String("base_yyparse")) return tsql::WindowFrameError();
         if (is("42P20") || e.function == QLatin1String("check_agg_arguments_walker")) return tsql::WindowPlaceError();
         if (e.function == QLatin1String("check_agg_arguments")) return tsql::NestedAggregateError();
         if (e.function == QLatin1String("check_agglevels_and_constraints")) return tsql::AggregatePlaceError(part);

@@ -89,6 +89,26 @@ QString NestedAggregateError()
     return QStringLiteral("聚合函数不能用在另一个聚合函数的参数中（聚合函数不能嵌套），这条语句没有执行。");
 }
 
+QString WindowFrameError()
+{
+    return QStringLiteral("窗口的行范围（“ROWS”或“RANGE”）写得不对：范围的起点不能在终点之后，这条语句没有执行。");
+}
+
+QString ColumnPlaceError(const QString& clause)
+{
+    return QStringLiteral("“%1”中的列序号超出了查询所列的列数，这条语句没有执行。").arg(clause);
+}
+
+QString NameTakenError(const QString& name)
+{
+    return QStringLiteral("数据库中已经有名为“%1”的对象（表、视图或索引），这条语句没有执行。").arg(name);
+}
+
+QString DuplicateAliasError(const QString& name)
+{
+    return QStringLiteral("表名或别名“%1”在“FROM”中用了不止一次，请给每个表不同的别名，这条语句没有执行。").arg(name);
+}
+
 QString OperandsError(const QString& left, const QString& op, const QString& right)
 {
     return QStringLiteral("%1与%2不能用“%3”运算或比较，这条语句没有执行。").arg(left, right, op);
@@ -152,6 +172,11 @@ QString TruncationMessage(const QString& engineMessage)
     if (engineMessage == QLatin1String("aggregate functions are not allowed in the GROUP BY clause"))
         return AggregatePlaceError(QStringLiteral("GROUP BY"));
     if (engineMessage.startsWith(QLatin1String("misuse of window function "))) return WindowPlaceError();
+    if (engineMessage == QLatin1String("unsupported frame specification")) return WindowFrameError();
+    static const QRegularExpression place(QStringLiteral("^\\d+\\w\\w (ORDER BY|GROUP BY) term out of range"));
+    if (const auto m = place.match(engineMessage); m.hasMatch()) return ColumnPlaceError(m.captured(1));
+    static const QRegularExpression taken(QStringLiteral("^(?:table|index|view) \"?([^\"]+)\"? already exists$"));
+    if (const auto m = taken.match(engineMessage); m.hasMatch()) return NameTakenError(m.captured(1));
     // An INSERT of too few (or too many) values.
     static const QRegularExpression values(QStringLiteral("^table .* has \\d+ columns but \\d+ values were supplied$|^\\d+ values for \\d+ columns$|^table dpx_w has \\d+ values for \\d+ columns$"));
     if (values.match(engineMessage).hasMatch()) return InsertValuesError();

@@ -93,6 +93,11 @@ TEST_F(EngineStatementRefusals, EachRefusalIsChineseAndNamesWhatItNames)
         {"select count(*) from wa group by row_number() over (order by k)", "窗口函数", {QStringLiteral("GROUP BY")}},
         {"select k from wa where row_number() over (order by k) > 1", "窗口函数", {QStringLiteral("WHERE")}},
         {"select sum(row_number() over (order by k)) from wa", "聚合函数的参数", {QStringLiteral("OVER")}},
+        {"select sum(k) over (order by k rows between 1 following and 1 preceding) from wa", "起点", {QStringLiteral("ROWS")}},
+        // a column by its place that the query does not have, a table that is there already
+        {"select k from wa order by 3", "列序号", {QStringLiteral("ORDER BY")}},
+        {"select k from wa group by 2", "列序号", {QStringLiteral("GROUP BY")}},
+        {"create table wa (k int)", "已经有", {QStringLiteral("wa")}},
     });
     EXPECT_EQ(Rows(QStringLiteral("select k, x, name from wa")), QStringList{QStringLiteral("1|2|a")});
 }
@@ -113,6 +118,7 @@ TEST_F(EngineStatementRefusals, EachEnginesOwnRefusalsAreChinese)
     }
     ExpectRefused({
         {"select k from wa where name > 1", "不能用", {QStringLiteral(">")}},
+        {"select a.k from wa a, wb a", "不止一次", {QStringLiteral("a")}},
     });
 }
 
@@ -253,3 +259,4 @@ TEST_F(EngineStatementRefusals, AStatementTooLargeForTheServerIsRefusedUpFront)
     EXPECT_EQ(message, pgtest::OnServer() ? tsql::StatementTooLargeError() : tsql::NestingError());
     EXPECT_TRUE(IsChineseNaming(message, {}));
 }
+
