@@ -109,7 +109,6 @@ QString ServerStatementText(const ServerReport& e)
         const QString part = clause.match(e.message).captured(1);
         return tsql::ColumnPlaceError(part.isEmpty() ? QStringLiteral("ORDER BY") : part);
     }
-    if (is("42P07")) return tsql::NameTakenError(quotedName(e.message));
     if (is("42712")) return tsql::DuplicateAliasError(quotedName(e.message));
     if (is("42703")) {
         // "column \"x\" does not exist", a qualified name unquoted ("column t.x does not exist"),

@@ -97,7 +97,6 @@ TEST_F(EngineStatementRefusals, EachRefusalIsChineseAndNamesWhatItNames)
         // a column by its place that the query does not have, a table that is there already
         {"select k from wa order by 3", "列序号", {QStringLiteral("ORDER BY")}},
         {"select k from wa group by 2", "列序号", {QStringLiteral("GROUP BY")}},
-        {"create table wa (k int)", "已经有", {QStringLiteral("wa")}},
     });
     EXPECT_EQ(Rows(QStringLiteral("select k, x, name from wa")), QStringList{QStringLiteral("1|2|a")});
 }
@@ -114,6 +113,7 @@ TEST_F(EngineStatementRefusals, EachEnginesOwnRefusalsAreChinese)
         EXPECT_TRUE(message.contains(QStringLiteral("太多"))) << message.toStdString();
         EXPECT_TRUE(IsChineseNaming(message, {QStringLiteral("UNION")}));
         EXPECT_EQ(Refusal(QStringLiteral("select k from wa union all select k from wa union all select k from wa")), QString());
+        ExpectRefused({{"create table wa (k int)", "已经有", {QStringLiteral("wa")}}});
         return;
     }
     ExpectRefused({
