@@ -172,7 +172,8 @@ QString TruncationMessage(const QString& engineMessage)
     if (engineMessage == QLatin1String("aggregate functions are not allowed in the GROUP BY clause"))
         return AggregatePlaceError(QStringLiteral("GROUP BY"));
     if (engineMessage.startsWith(QLatin1String("misuse of window function "))) return WindowPlaceError();
-    if (engineMessage == QLatin1String("unsupported frame specification")) return WindowFrameError();
+    // a window's ROWS or RANGE whose start lies after its end
+    if (engineMessage.startsWith(QLatin1String("unsupported frame "))) return WindowFrameError();
     static const QRegularExpression place(QStringLiteral("^\\d+\\w\\w (ORDER BY|GROUP BY) term out of range"));
     if (const auto m = place.match(engineMessage); m.hasMatch()) return ColumnPlaceError(m.captured(1));
     static const QRegularExpression taken(QStringLiteral("^(?:table|index|view) \"?([^\"]+)\"? already exists$"));
