@@ -372,8 +372,8 @@ private:
     QSet<QString> m_lengthsChecked;   // server databases addLengthChecks has looked at
     QHash<pg_conn*, QHash<unsigned, QVector<ColumnDecl>>> m_decls;   // per session: table -> columns
     // What a statement's select list says of its result's columns (its unnamed items, the scales
-    // of the decimals it shows), by its text: read once for a statement the program runs again
-    // and again.
+    // of the decimals it shows, found from the columns' declared types), by its text: read once
+    // for a statement the program runs again and again; forgotten with the schema.
     QHash<QString, tsql::SelectShape> m_selectShapes;
 };
 

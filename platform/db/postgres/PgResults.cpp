@@ -1,7 +1,9 @@
 // The server's results read into the engine's: column types and values, and the names and sizes
 // the program declared for the columns of its tables and views.
 #include "PgEngine.h"
+#include "PgTypedDivisions.h"
 #include "platform/db/tsql/ShownScales.h"
+#include "platform/db/tsql/ShownTypes.h"
 #include "platform/db/tsql/Tokenizer.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/rtl/Currency.h"
@@ -154,10 +156,10 @@ void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult&
                 result.rows << row;
             }
         }
-        // A computed decimal the select list shows: the decimals T-SQL's type has, or, where the
-        // value reads columns, those of its value's text, which the server's arithmetic gives at
-        // T-SQL's scale (its quotients the translation's); a CASE or COALESCE of such values, whose
-        // values keep their own, the most decimals among them.
+        // A computed decimal the select list shows: the decimals T-SQL's type has (selectShape:
+        // of columns, by their declared types), or, where the columns' types do not give it,
+        // those of its value's text; a CASE or COALESCE of such values, whose values keep their
+        // own, the most decimals among them.
         if (std::any_of(result.columns.begin(), result.columns.end(), [](const DbColumn& c) { return c.type == DbColumnType::Float; })) {
             const QVector<tsql::ShownScale>& scales = selectShape(sql).scales;
             for (int f = 0; f < std::min(nf, int(scales.size())); ++f) {
@@ -187,7 +189,20 @@ const tsql::SelectShape& PgEngine::selectShape(const QString& sql)
     auto known = m_selectShapes.constFind(sql);
     if (known == m_selectShapes.constEnd()) {
         if (m_selectShapes.size() >= 512) m_selectShapes.clear();
-        known = m_selectShapes.insert(sql, tsql::ReadSelectShape(sql));
+        tsql::SelectShape shape = tsql::ReadSelectShape(sql);
+        // A decimal of columns has the scale T-SQL's type of it gives, where the columns' declared
+        // types give one (the server's arithmetic may keep more decimals: a product past 38
+        // digits, a CASE of values of different scales); else the scale of its values' texts.
+        for (tsql::ShownScale& s : shape.scales) {
+            if (s.scale != -2 || !readColumns()) continue;
+            int precision = 0, scale = 0;
+            bool integer = false;
+            const auto declared = [&](const QString& ref) {
+                return HintColumnType(s.hint, ref, [&](const QString& t, const QString& c) { return declaredType(t, c, 0); });
+            };
+            if (tsql::TypingType(s.typing, declared, precision, scale, integer) && !integer) s.scale = scale;
+        }
+        known = m_selectShapes.insert(sql, shape);
     }
     return *known;
 }

@@ -451,6 +451,7 @@ void PgEngine::schemaMayChange()
     m_refused.clear();
     m_notNull.reset();
     m_typedDivisions.clear();
+    m_selectShapes.clear();
     m_viewTexts.reset();
     m_bound.clear();
     m_deallocate = true;

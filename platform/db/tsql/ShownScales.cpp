@@ -65,7 +65,8 @@ QVector<ShownScale> scalesOf(const Toks& t)
     QVector<ShownScale> out(n);
     // Each column's type: a division's scale as the translation wrote it; else the type of its
     // value's parts, a UNION's the type of highest precedence among its lists' (a column alone
-    // has its declared type, shown as the column's own, unless a derived table computes it).
+    // its declared type, or what a derived table, a common table expression or a view computes:
+    // the engines show a table's column by its own type).
     QVector<std::pair<int, int>> values;
     QVector<int> typed;
     for (int i = 0; i < n; ++i) {
@@ -80,8 +81,6 @@ QVector<ShownScale> scalesOf(const Toks& t)
     QVector<QStringList> refs(n);
     bool any = false;
     for (int k = 0; k < typed.size(); ++k) {
-        // a column alone that no derived table computes (its typing that column alone)
-        if (lists.size() == 1 && lists[0][typed[k]].kind == SelectItem::Column && !typings[k].contains(u' ')) continue;
         QString typing;
         for (int b = 0; b < lists.size(); ++b) {
             // a NULL takes the type of the others

@@ -587,6 +587,13 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
         return l.isEmpty() || r.isEmpty() ? QString() : l + u' ' + r + u' ' + t[split].text;
     }
     if (t[a].isOp("-") || t[a].isOp("+")) return expressionTyping(t, a + 1, b, depth + 1);
+    if (t[a].isOp("(") && a + 1 < b && t[a + 1].isWord("select")) {
+        // a subquery of one value has the type of its select list's item
+        if (matchParen(t, a) != b - 1) return QString();
+        const QVector<SelectItem> items = SelectListItems(t, a + 1, b - 1);
+        return items.size() == 1 && items[0].kind != SelectItem::Star ? expressionTyping(t, items[0].from, items[0].valueEnd, depth + 1)
+                                                                     : QString();
+    }
     if (t[a].isOp("(")) return matchParen(t, a) == b - 1 ? expressionTyping(t, a + 1, b - 1, depth + 1) : QString();
     if (b - a == 1 && t[a].kind == TokKind::Number) {
         const NumType n = asDecimal(literalType(t[a].text), &t[a]);
@@ -598,8 +605,8 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
     if (!(t[a].kind == TokKind::Word && a + 1 < b && t[a + 1].isOp("("))) return QString();
     if (matchParen(t, a + 1) != b - 1) {
         const int call = matchParen(t, a + 1);
-        // SUM over a window: the sum of its group's
-        if (t[a].isWord("sum") && call + 2 < b && t[call + 1].isWord("over") && t[call + 2].isOp("(") && matchParen(t, call + 2) == b - 1)
+        // SUM, MAX, MIN and AVG over a window: as of its group's
+        if (oneOf(t[a], {"sum", "max", "min", "avg"}) && call + 2 < b && t[call + 1].isWord("over") && t[call + 2].isOp("(") && matchParen(t, call + 2) == b - 1)
             return expressionTyping(t, a, call + 1, depth + 1);
         return QString();
     }
@@ -607,6 +614,16 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
     if (t[a].isWord("sum")) {
         const QString inner = expressionTyping(t, a + 2, close, depth + 1);
         return inner.isEmpty() ? QString() : inner + QStringLiteral(" S");
+    }
+    // MAX and MIN keep their value's type; AVG of a decimal(p,s) is a decimal(38, max(s,6)) ("A":
+    // of an integer type not known, the engines' has decimals where T-SQL's is an int); POWER of an integer type an int
+    // (a bigint's a bigint), of a decimal(p,s) a decimal(38,s) ("P")
+    if (t[a].isWord("max") || t[a].isWord("min")) return expressionTyping(t, a + 2, close, depth + 1);
+    if (t[a].isWord("avg") || t[a].isWord("power")) {
+        const bool avg = t[a].isWord("avg");
+        const int from = avg && a + 2 < close && oneOf(t[a + 2], {"all", "distinct"}) ? a + 3 : a + 2;
+        const QString inner = expressionTyping(t, from, avg ? close : argumentEnd(t, from, close), depth + 1);
+        return inner.isEmpty() ? QString() : inner + (avg ? QStringLiteral(" A") : QStringLiteral(" P"));
     }
     // ABS keeps its argument's type; ISNULL has its first value's (the engines' dpx_isnull and
     // ifnull too)
@@ -802,15 +819,34 @@ DerivedTypings::DerivedTypings(const Toks& t)
     for (int i = 0; i + 1 < t.size(); ++i)
         if (t[i].isOp("(") && t[i + 1].isWord("select")) spans.append({i, matchParen(t, i)});
     std::sort(spans.begin(), spans.end(), [](auto x, auto y) { return x.second < y.second; });   // inner ones first
+    const auto named = [](const Token& x) { return x.isName() && !(x.kind == TokKind::Word && translation::isClauseWord(x)); };
     for (const auto& [open, close] : spans) {
+        // "(select ...) [as] alias", or a common table expression "alias [(names)] as (select ...)"
+        QString alias;
+        QStringList names;
         int j = close + 1;
         if (j < t.size() && t[j].isWord("as")) ++j;
-        if (j >= t.size() || !t[j].isName() || (t[j].kind == TokKind::Word && translation::isClauseWord(t[j]))) continue;
-        const QString alias = t[j].text.toLower();
-        for (const SelectItem& item : SelectListItems(t, open + 1, close)) {
-            if (item.name.isEmpty()) continue;
+        if (open >= 3 && t[open - 1].isWord("as") && (t[open - 3].isWord("with") || t[open - 3].isOp(",")) && named(t[open - 2])) {
+            alias = t[open - 2].text.toLower();
+        } else if (open >= 5 && t[open - 1].isWord("as") && t[open - 2].isOp(")")) {
+            // its columns named by the list: names alone, separated by commas
+            int lp = open - 3;
+            while (lp > 0 && !t[lp].isOp("(") && (t[lp].isOp(",") || named(t[lp]))) --lp;
+            if (lp >= 2 && t[lp].isOp("(") && named(t[lp - 1]) && (t[lp - 2].isWord("with") || t[lp - 2].isOp(","))) {
+                alias = t[lp - 1].text.toLower();
+                for (int k = lp + 1; k < open - 2; k += 2) names << t[k].text;
+            }
+        } else if (j < t.size() && named(t[j])) {
+            alias = t[j].text.toLower();
+        }
+        if (alias.isEmpty()) continue;
+        const QVector<SelectItem> items = SelectListItems(t, open + 1, close);
+        for (int k = 0; k < items.size(); ++k) {
+            const SelectItem& item = items[k];
+            const QString name = k < names.size() ? names[k] : item.name;
+            if (name.isEmpty()) continue;
             const QString typing = through(expressionTyping(t, item.from, item.valueEnd, 0), open + 1);
-            if (!typing.isEmpty()) typings.insert(alias + u'.' + item.name.toLower(), typing);
+            if (!typing.isEmpty()) typings.insert(alias + u'.' + name.toLower(), typing);
         }
     }
 }
@@ -931,6 +967,13 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
             Typed& x = stack.last();
             if (x.integer) x.p = x.p == 19 ? 19 : 10;
             else if (part == u"F" && !x.money) x = {std::max(1, x.p - x.s + (x.s > 0 ? 1 : 0)), 0, false};
+        } else if (part == u"A" || part == u"P") {
+            if (stack.isEmpty()) return false;
+            Typed& x = stack.last();
+            // the engines' AVG of integers has decimals: its type is not T-SQL's int
+            if (x.integer && part == u"A") return false;
+            if (x.integer) x.p = x.p == 19 ? 19 : 10;
+            else if (!x.money) x = {38, part == u"A" ? std::max(x.s, 6) : x.s, false};
         } else if (part == u"S") {
             // SUM of a decimal(p,s) is a decimal(38,s); of an int, smallint or tinyint an int
             if (stack.isEmpty()) return false;

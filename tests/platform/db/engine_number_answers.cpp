@@ -537,7 +537,7 @@ TEST_F(EngineNumberAnswers, IsNullTakesItsFirstValuesShownType)
 TEST_F(EngineNumberAnswers, ADivisionOfAColumnHasTsqlsScale)
 {
     Run(QStringLiteral("create view vamounts as select fid, abs(amount) as a, floor(amount) as f, n * 2 as twice, "
-                       "(select max(amount) from lines) as top, amount * 2 as doubled, amount from lines"));
+                       "(select max(amount) from lines) as top, (select min(amount) from lines) as least, amount * 2 as doubled, amount from lines"));
     Run(QStringLiteral("create table tiny (k int, [T] tinyint, amount numeric(18,4))"));
     Run(QStringLiteral("insert into tiny (k, t, amount) values (1, 3, 35)"));
     Run(QStringLiteral("create table purse (k int, m money, sm smallmoney)"));
@@ -595,6 +595,18 @@ TEST_F(EngineNumberAnswers, ADivisionOfAColumnHasTsqlsScale)
         {QStringLiteral("select y.q / 3.0 from (select x.a % 6 as q from (select fid, abs(amount) as a from lines) x where fid = 1) y"),
          QStringLiteral("1.6666666")},
         {QStringLiteral("select x.t / 7.0 from (select sum(amount) as t from lines) x"), QStringLiteral("8.571428")},
+        // POWER of a decimal(p,s) is a decimal(38,s), of an int an int; MAX and MIN keep their
+        // value's type, a subquery has its item's type; so do a common table expression's and a
+        // view's columns that compute them
+        {QStringLiteral("select power(amount, 1) / 3, power(n, 2) / 3 from lines where fid = 1"), QStringLiteral("11.666666|33")},
+        {QStringLiteral("select max(amount) / 3, min(amount) / 3.0, max(n) / 4 from lines where fid = 1"),
+         QStringLiteral("11.666666|11.6666666|2")},
+        {QStringLiteral("select (select max(amount) from lines) / 3, (select min(l.amount) from lines l) / 7.0"),
+         QStringLiteral("11.666666|3.5714285")},
+        {QStringLiteral("with c as (select max(amount) as m from lines) select m / 3, c.m / 3.0 from c"),
+         QStringLiteral("11.666666|11.6666666")},
+        {QStringLiteral("with c (m) as (select power(amount, 1) from lines where fid = 1) select m / 3 from c"), QStringLiteral("11.666666")},
+        {QStringLiteral("select least / 3.0, v.least / 3 from vamounts v where fid = 1"), QStringLiteral("8.3333333|8.333333")},
     });
     // a text column divided: T-SQL's conversion of its text on the embedded engine, the refusal
     // of text and number on the server, whose division of the column's type there is

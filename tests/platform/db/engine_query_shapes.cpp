@@ -241,6 +241,26 @@ TEST_F(EngineQueryShapes, ToolPrintsEveryResult)
          "m\tr\tp\tc\n-35.0000\t25.0000\t36.5000\t35.0000\n"
          "u\n1.50\n2.25\n"
          "y\tz\tt\n120.0000\t59.5000\t60.0000\n"},
+        // MAX, MIN, ROUND, ABS, POWER and a subquery keep a decimal's scale, FLOOR has no
+        // decimals; a common table expression's or a view's computed column shown alone has the
+        // type of what it computes
+        {"select max(amount) as a, max(amount) + 1 as b, min(amount) as c, (select max(amount) from lines) as s from lines\n"
+         "select power(amount, 1) as d, round(amount, 1) as e, floor(amount) as f, abs(amount) as g from lines where fid = 1\n"
+         "with c as (select sum(amount) as t from lines) select t from c\n"
+         "with c (t, m) as (select sum(amount), max(amount) + 1 from lines) select t, m from c\n"
+         "create view vtops as select (select max(amount) from lines) as hi, amount * 2 as d, fid from lines\n"
+         "select hi, d from vtops where fid = 1\n",
+         0,
+         "a\tb\tc\ts\n35.0000\t36.0000\t25.0000\t35.0000\n"
+         "d\te\tf\tg\n35.0000\t35.0000\t35\t35.0000\n"
+         "t\n60.0000\n"
+         "t\tm\n60.0000\t36.0000\n"
+         "hi\td\n35.0000\t70.0000\n"},
+        // T-SQL's scale where its type would pass 38 digits (a decimal(38,4) times another has 6
+        // decimals), and of a CASE the most decimals among all its values, taken or not
+        {"select sum(amount) * sum(amount) as p, case when fid = 1 then amount else 1.123456 end as c, "
+         "coalesce(amount, cast(0 as decimal(10,5))) as k from lines where fid = 1 group by fid, amount\n",
+         0, "p\tc\tk\n1225.000000\t35.000000\t35.00000\n"},
     };
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.input);

@@ -426,20 +426,21 @@ TEST(TsqlTranslate, ShownScalesOfComputedDecimals)
     const ScaleCase cases[] = {
         {"select 10.0/4", "6"},
         {"select 10.0/4 as a, cast(12345678901.23 as decimal(18,2))/7 as b, 7 / 2 c", "6,6,-1"},
-        {"select m.qty / m.mid as c, -m.qty / 2 g, qty * 2, qty from msrglist m", "-2,-2,-2,-1"},
+        {"select m.qty / m.mid as c, -m.qty / 2 g, qty * 2, qty from msrglist m", "-2,-2,-2,-2"},
         {"select distinct amount / 3 from lines where amount / 3 > 1 order by 1", "-2"},
-        {"select k, (select 1.0 / 3) from t", ""},
+        {"select k, (select 1.0 / 3) from t", "-2,6"},
         {"select 1.0 / 3 union select 2", "6"},
         {"select 1.5 as u union all select 2.25 union select null order by 1", "2"},
         {"select 1.5 union select amount from t", "-2"},
-        {"select total = sum(amount), [n] = n * 1.5, code from t", "-2,-2,-1"},
-        {"select x.t, t, x.a, k from (select sum(amount) as t, amount as a from u) x", "-2,-2,-1,-1"},
+        {"select total = sum(amount), [n] = n * 1.5, code from t", "-2,-2,-2"},
+        {"select x.t, t, x.a, k from (select sum(amount) as t, amount as a from u) x", "-2,-2,-2,-2"},
         {"select code, 1.5 from t union select 'x', 2", "-1,1"},
         {"select 1.50, 2 * 3, cast(1 as decimal(10,2)) * 3, 10.0 / 4 + 1, -(2.5 % 2)", "2,-1,2,6,1"},
-        {"select sum(amount), sum(n) over (partition by k), a + b - c + d * 2 - e, upper(code), max(amount) from t", "-2,-2,-2,-1,-1"},
+        {"select sum(amount), sum(n) over (partition by k), a + b - c + d * 2 - e, upper(code), max(amount) from t", "-2,-2,-2,-1,-2"},
         {"select case when k = 1 then amount else 2.5 end, isnull(amount, 0), x.t * 2 from (select sum(amount) as t from u) x, t", "-2,-2,-2"},
-        {"select n, code from t where n / 2.0 > 1", ""},
-        {"with c as (select 1.0 / 3 as x) select x, 2.0 / 3 from c", "-1,6"},
+        {"select n, code from t where n / 2.0 > 1", "-2,-2"},
+        {"with c as (select 1.0 / 3 as x) select x, 2.0 / 3 from c", "6,6"},
+        {"with c (x, y) as (select max(amount), power(amount, 2) from t) select x, y, (select power(2.50, 2)) from c", "-2,-2,2"},
     };
     for (const ScaleCase& c : cases) {
         for (const Target target : {Target::Embedded, Target::Server}) {
