@@ -1,6 +1,7 @@
 #include "Arithmetic.h"
 #include "IntSums.h"
 #include "Meanings.h"
+#include "SelectList.h"
 #include "SqlLexer.h"
 #include "TextCasts.h"
 #include "TextCollation.h"
@@ -506,17 +507,6 @@ bool textByForm(const Toks& t, int a, int b)
     return false;
 }
 
-// The index of the FROM that ends the select list beginning at k (or to), at the depth of k.
-int selectListEnd(const Toks& t, int k, int to)
-{
-    for (int depth = 0; k < to; ++k) {
-        if (t[k].isOp("(")) ++depth;
-        else if (t[k].isOp(")") && --depth < 0) return k;
-        else if (depth == 0 && (t[k].isWord("from") || t[k].isWord("union") || t[k].isWord("into"))) return k;
-    }
-    return to;
-}
-
 // Replaces each ref of refs that names a shown column by the refs of its expression: one
 // qualified by a derived table's alias, or an unqualified one that a derived table shows.
 QStringList throughShown(const QStringList& refs, const QVector<ShownColumn>& shown)
@@ -546,41 +536,29 @@ QStringList throughShown(const QStringList& refs, const QVector<ShownColumn>& sh
     return out;
 }
 
-// The named items of the select list [from, to) with the refs of their expressions, each
-// read through the columns of shown.
-void selectListColumns(const Toks& t, int from, int to, const QString& alias, const QVector<ShownColumn>& shown,
+// The named items of the select list after the SELECT at t[select] (up to to, -1: the end of t)
+// with the refs of their expressions, each read through the columns of shown.
+void selectListColumns(const Toks& t, int select, int to, const QString& alias, const QVector<ShownColumn>& shown,
                        QVector<ShownColumn>& out)
 {
-    while (from < to && (t[from].isWord("distinct") || t[from].isWord("all"))) ++from;
-    if (from < to && t[from].isWord("top")) from += from + 1 < to && t[from + 1].isOp("(") ? closeOf(t, from + 1) + 1 - from : 2;
-    for (int a = from; a < to;) {
-        int b = a;
-        for (int depth = 0; b < to && !(depth == 0 && t[b].isOp(",")); ++b) {
-            if (t[b].isOp("(")) ++depth;
-            else if (t[b].isOp(")")) --depth;
-        }
+    for (const SelectItem& item : SelectListItems(t, select, to)) {
         ShownColumn c;
         c.from = alias;
-        int exprEnd = b;
-        if (b - a >= 2 && t[b - 1].isName() && (t[b - 2].isWord("as") || (endsOperand(t, b - 2) && !t[b - 2].isOp(".")))) {
-            c.name = t[b - 1].text;
-            exprEnd = t[b - 2].isWord("as") ? b - 2 : b - 1;
-        } else if (b > a && t[b - 1].isName() && primaryStart(t, b - 1) == a) {
-            c.name = t[b - 1].text;   // a column shown by its own name
-        } else if (t[b - 1].isOp("*") && (b - a == 1 || (b - a == 3 && t[a + 1].isOp(".")))) {
+        int a = item.from;
+        if (item.kind == SelectItem::Star) {
             c.name = QStringLiteral("*");   // every column of the tables it reads
-        } else if (b - a >= 3 && t[a + 1].isOp("=") && t[a].isName()) {
+        } else if (item.kind != SelectItem::Unnamed) {
+            c.name = item.name;   // an alias, or a column shown by its own name
+        } else if (item.to - a >= 3 && t[a + 1].isOp("=") && t[a].isName()) {
             c.name = t[a].text;   // "total = sum(amount)"
             a += 2;
         }
-        if (!c.name.isEmpty()) {
-            QStringList refs;
-            hintRefs(t, a, exprEnd, refs);
-            c.refs = throughShown(refs, shown);
-            c.text = textByForm(t, a, exprEnd);
-            out << c;
-        }
-        a = b + 1;
+        if (c.name.isEmpty()) continue;
+        QStringList refs;
+        hintRefs(t, a, item.valueEnd, refs);
+        c.refs = throughShown(refs, shown);
+        c.text = textByForm(t, a, item.valueEnd);
+        out << c;
     }
 }
 
@@ -601,7 +579,7 @@ QVector<ShownColumn> derivedColumns(const Toks& t)
     for (const auto& [open, close] : derived) {
         const int j = close + 1 < t.size() && t[close + 1].isWord("as") ? close + 2 : close + 1;
         QVector<ShownColumn> mine;
-        selectListColumns(t, open + 2, selectListEnd(t, open + 2, close), t[j].text, shown, mine);
+        selectListColumns(t, open + 1, close, t[j].text, shown, mine);
         shown += mine;
     }
     return shown;
@@ -627,7 +605,7 @@ QString ShownColumnHint(const QString& selectText, const QString& column)
     const int s = FirstSelect(selectText, t);
     if (s < 0) return QString();
     QVector<ShownColumn> mine;
-    selectListColumns(t, s + 1, selectListEnd(t, s + 1, int(t.size())), QString(), derivedColumns(t), mine);
+    selectListColumns(t, s, -1, QString(), derivedColumns(t), mine);
     for (const ShownColumn& c : mine)
         if (c.name.compare(column, Qt::CaseInsensitive) == 0)
             return hintTables(t).join(u',') + u'|' + (c.text ? QStringLiteral("~") : c.refs.join(u','));

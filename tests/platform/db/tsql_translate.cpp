@@ -1,4 +1,5 @@
 // The translation of the statement shapes the program composes into SQLite text.
+#include "platform/db/tsql/Arithmetic.h"
 #include "platform/db/tsql/RowLimit.h"
 #include "platform/db/tsql/ShownScales.h"
 #include "platform/db/tsql/Translator.h"
@@ -450,4 +451,25 @@ TEST(TsqlTranslate, ShownScalesOfComputedDecimals)
             EXPECT_EQ(got.join(u',').toStdString(), c.scales) << c.tsql << (target == Target::Server ? " (server) " : " ") << b.value(0).sql.join(u' ').toStdString();
         }
     }
+}
+
+// The hint of a view's column: the tables its definition reads and the columns its expression
+// reads, one reading of the select list for every form an item takes.
+TEST(TsqlTranslate, ViewColumnHints)
+{
+    const QString view = QStringLiteral("create view v as select distinct top 5 l.fid, sum(amount) as total, n * 2 twice, "
+                                        "x = abs(amount), upper(code) as u from lines l");
+    const QString derived = QStringLiteral("select d.t, d.a as b from (select sum(amount) as t, amount a from lines) d");
+    struct HintCase {
+        const QString& text;
+        const char* column;
+        const char* hint;
+    };
+    const HintCase cases[] = {
+        {view, "fid", "lines l|l.fid"},   {view, "total", "lines l|amount"}, {view, "twice", "lines l|n"},
+        {view, "x", "lines l|amount"},    {view, "u", "lines l|~"},          {view, "nope", ""},
+        {derived, "t", "lines|amount"},   {derived, "b", "lines|amount"},
+    };
+    for (const HintCase& c : cases)
+        EXPECT_EQ(ShownColumnHint(c.text, QString::fromUtf8(c.column)).toStdString(), c.hint) << c.column << " of " << c.text.toStdString();
 }
