@@ -2,10 +2,11 @@
 // The decimals a result column shows where T-SQL gives it a decimal type whose scale the
 // translation knows: a division of decimals at T-SQL's scale (WithDecimalDivisions: 10.0 / 4 is
 // a decimal(7,6), shown as 2.500000), a SUM of a decimal (a decimal(38,s)), + - * and % of
-// decimals (amount * 2 of a numeric(18,4) column has 4 decimals), such a value inside another
-// (10.0 / 4 + 1 is 3.500000), a column of a UNION (the type of highest precedence among its
-// lists'). The engines' values stay numbers; the scale goes with the column to the fields that
-// show them.
+// decimals (amount * 2 of a numeric(18,4) column has 4 decimals), MAX, MIN, ROUND, ABS and POWER
+// of a decimal (its scale) and a subquery of one value, such a value inside another (10.0 / 4 + 1
+// is 3.500000), a column of a UNION (the type of highest precedence among its lists'), a column
+// that a derived table, a common table expression or a view computes. The engines' values stay
+// numbers; the scale goes with the column to the fields that show them.
 #include "SelectList.h"
 #include <QString>
 #include <QVector>

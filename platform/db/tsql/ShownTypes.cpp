@@ -432,8 +432,9 @@ NumType divisionType(const NumType& a, const NumType& b)
 
 // An operand's type as the engines' function of a division reads it (WithDecimalDivisions), in
 // postfix: "i" and the digits of an integer literal (or an integer type's), "d" and the precision
-// and scale of a decimal, "c" and a column's ref, "S" SUM of the value before it, + - * / % of
-// the two before them ("ca d2,1 + i1 /") and "C" the type of the two as values of one CASE.
+// and scale of a decimal, "c" and a column's ref, "S" SUM of the value before it ("A" AVG, "P"
+// POWER, "F" FLOOR or CEILING, "G" ROUND or SIGN), + - * / % of the two before them ("ca d2,1 +
+// i1 /") and "C" the type of the two as values of one CASE.
 QString divisionTyping(const NumType& n)
 {
     if (n.kind == NumType::Column) return n.name;
@@ -560,8 +561,9 @@ QString quotientTyping(const Toks& t, int a1, int b1, int a2, int b2, int depth)
 QString foldTyping(const Toks& t, int a, int match, int b, int depth);
 
 // The typing of the value t[a, b): number literals, CASTs to a decimal or integer type, columns,
-// SUM, ABS, ISNULL, CASE and COALESCE of such values and the divisions this pass wrote, joined
-// by + - * / %; empty for any other value (a float, money, any other function).
+// SUM, MAX, MIN, AVG, POWER, ABS, FLOOR, CEILING, ROUND, SIGN, ISNULL, CASE and COALESCE of such
+// values, a subquery of one such value and the divisions this pass wrote, joined by + - * / %;
+// empty for any other value (a float, money, any other function).
 QString expressionTyping(const Toks& t, int a, int b, int depth)
 {
     if (a >= b || b - a > kTypedSpan || depth > kMaxNesting) return QString();

@@ -75,7 +75,8 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
 
 // The typing (as a division's operand's above, in postfix) of each value [from, to) of values
 // of t, a statement translated for either engine (its operators and CASTs as the embedded
-// engine's functions too); a column a derived table computes is read as what it computes.
+// engine's functions too); a column a derived table or a common table expression computes is
+// read as what it computes.
 // Empty for a value whose type its parts do not give.
 QStringList ValueTypings(const QVector<Token>& t, const QVector<std::pair<int, int>>& values);
 
