@@ -989,20 +989,7 @@ void fnDivTyped(sqlite3_context* ctx, int, sqlite3_value** argv)
         arithmetic(ctx, argv, '/', known->kind == HintKind::Decimal);
         return;
     }
-    Val r;
-    QString error;
-    if (!arithmetic(valOf(argv[0]), valOf(argv[1]), '/', true, r, error)) {
-        fail(ctx, error);
-        return;
-    }
-    qint64 scaled = 0;   // money: four decimals
-    char buf[64];
-    const auto text = std::to_chars(buf, buf + sizeof buf, r.d);
-    if (r.type != SQLITE_FLOAT || !decimalToScaled(buf, int(text.ptr - buf), 4, scaled)) {
-        resultVal(ctx, r);
-        return;
-    }
-    resultScaled(ctx, scaled, 4);
+    decDivide(ctx, argv, 4);   // money: four decimals, the quotient cut there
 }
 
 // dpx_coldiv(a, b, hint, typing): a / b where an operand is a column (tsql/ShownTypes.h): with the

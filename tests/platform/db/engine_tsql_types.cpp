@@ -189,11 +189,16 @@ TEST_F(EngineTsqlTypes, IsNullTakesTheTypeOfItsFirstValue)
     });
 }
 
-// Money keeps four decimals where it divides (by an integer or by money), as T-SQL's money.
+// Money keeps four decimals where it divides (by an integer or by money), its quotient cut there,
+// as T-SQL's money; beside a decimal it divides as a decimal(19,4).
 TEST_F(EngineTsqlTypes, MoneyKeepsFourDecimals)
 {
     ExpectAll({
-        {QStringLiteral("select cast(10 as money) / 3, cast(2 as money) / 3, 10 / cast(3 as money)"), QStringLiteral("3.3333|0.6667|3.3333")},
+        {QStringLiteral("select cast(10 as money) / 3, cast(2 as money) / 3, 10 / cast(3 as money)"), QStringLiteral("3.3333|0.6666|3.3333")},
+        {QStringLiteral("select cast(10 as money) / 3 / 7, cast(-2 as money) / 3, cast(10 as money) / 3.0"),
+         QStringLiteral("0.4761|-0.6666|3.3333333")},
+        {QStringLiteral("select cast(2 as money) * 1 / 3, cast(n as money) * 2 / 3 from lines where fid = 2"), QStringLiteral("0.6666|4.6666")},
+        {QStringLiteral("select cast(2 as money) / n, 20 / cast(n as money) from lines where fid = 2"), QStringLiteral("0.2857|2.8571")},
         {QStringLiteral("select cast(10 as money) / cast(4 as money), cast(n as money) / 3 from lines where fid = 2"), QStringLiteral("2.5|2.3333")},
         {QStringLiteral("select cast(amount as money) / n from lines where fid = 2"), QStringLiteral("3.5714")},
     });
