@@ -97,6 +97,9 @@ QString CastSourceType(const QVector<Token>& t, int from, int to)
     }
     const int sign = t[from].isOp("-") || t[from].isOp("+") ? 1 : 0;
     if (to - from == 1 + sign && t[from + sign].kind == TokKind::Number) return LiteralType(t[from + sign].text);
+    // a literal the embedded engine keeps exact: dpx_dec('digits')
+    if (to - from == 4 && t[from].isWord("dpx_dec") && t[from + 2].kind == TokKind::String)
+        return LiteralType(QString(t[from + 2].text).remove(u'-'));
     if (textCastName(t, from, to) && !t[from].isWord("null")) return QStringLiteral("column");
     if (to - from >= 3 && t[from].kind == TokKind::Word && t[from + 1].isOp("(") && t[to - 1].isOp(")")) {
         int depth = 0, k = from + 1;

@@ -204,8 +204,9 @@ TEST_F(EngineTsqlTypes, MoneyKeepsFourDecimals)
     });
 }
 
-// A number literal of 16 to 38 whole digits stays an exact decimal, as T-SQL reads it; one past
-// a precision of 38 (its digits and decimals) is refused.
+// A number literal of 16 to 38 whole digits, or of more than 15 digits with decimals, stays an
+// exact decimal of all its digits, as T-SQL reads it, in + - * / and CAST too; one past a
+// precision of 38 (its digits and decimals) is refused.
 TEST_F(EngineTsqlTypes, LongNumbersStayExact)
 {
     const QString digits39 = u'1' + QString(38, u'0');
@@ -218,6 +219,16 @@ TEST_F(EngineTsqlTypes, LongNumbersStayExact)
         {QStringLiteral("select 1234567890123456789.5 + 0.25, 99999999999999999999999999999999999999"),
          QStringLiteral("1234567890123456789.75|99999999999999999999999999999999999999")},
         {QStringLiteral("select 12345678901234567890 + n from lines where fid = 1"), QStringLiteral("12345678901234567900")},
+        {QStringLiteral("select 0.1234567890123456789, 123456789012.3456789, -0.1234567890123456789, 0.1000000000000000000"),
+         QStringLiteral("0.1234567890123456789|123456789012.3456789|-0.1234567890123456789|0.1000000000000000000")},
+        {QStringLiteral("select 0.1234567890123456789 + 1, 123456789012.3456789 * 2, 0.1234567890123456789 / 3, 1 - 0.1234567890123456789"),
+         QStringLiteral("1.1234567890123456789|246913578024.6913578|0.041152263004115226300|0.8765432109876543211")},
+        {QStringLiteral("select 0.1234567890123456789 * n, cast(0.1234567890123456789 as varchar(30)) from lines where fid = 2"),
+         QStringLiteral("0.8641975230864197523|0.1234567890123456789")},
+        {QStringLiteral("select cast(0.1234567890123456789 as decimal(38,20)), cast(-0.1234567890123456789 as decimal(5,3)), "
+                        "cast(0.1234499999999999999 as decimal(5,3))"),
+         QStringLiteral("0.12345678901234567890|-0.123|0.123")},
+        {QStringLiteral("select cast(123456789012.3456789 as numeric(12,1))"), Raised(tsql::OverflowError())},
         {QStringLiteral("select count(*) from lines where qty < 12345678901234567890 and 12345678901234567890 > amount"), QStringLiteral("2")},
         {QStringLiteral("select ") + digits39, Raised(tsql::NumberLiteralError(digits39))},
         {QStringLiteral("select ") + decimals39, Raised(tsql::NumberLiteralError(decimals39))},
