@@ -352,7 +352,8 @@ TEST_F(EngineTsqlTypes, DatesPastTheirTypesRangeAreRefused)
 // A number or a datetime CAST or CONVERTed to a text is written as T-SQL writes its type: an int
 // by its digits ("*" where they do not fit a char or varchar, an overflow a national type), a
 // decimal with its scale, money with two decimals, a float in six significant digits, a
-// datetime as 'Jan  2 2024  1:05PM' (cut to the length); a length left out is 30. Where the
+// datetime as 'Jan  2 2024  1:05PM' (cut to the length; a datetime computed of datetimes by
+// ISNULL, COALESCE or CASE too); a length left out is 30. Where the
 // statement does not show the type, both refuse it.
 TEST_F(EngineTsqlTypes, NumbersCastToTextsAsTsqlWritesThem)
 {
@@ -382,6 +383,12 @@ TEST_F(EngineTsqlTypes, NumbersCastToTextsAsTsqlWritesThem)
         {QStringLiteral("select cast(d as varchar(30)), convert(varchar(6), d), cast(dateadd(day, 1, d) as varchar) from kinds order by k"),
          QStringLiteral("Jan  2 2024  1:05PM|Jan  2|Jan  3 2024  1:05PM;Nov 12 2024 12:00AM|Nov 12|Nov 13 2024 12:00AM")},
         {QStringLiteral("select cast(cast('2024-01-02' as datetime) as varchar(30))"), QStringLiteral("Jan  2 2024 12:00AM")},
+        // a datetime by its parts: ISNULL of a datetime column, COALESCE and CASE with a datetime among their values
+        {QStringLiteral("select cast(isnull(d, getdate()) as varchar), cast(coalesce(null, dateadd(day, 1, d)) as varchar(30)), "
+                        "cast(isnull(null, dateadd(day, 2, d)) as varchar) from kinds where k = 1"),
+         QStringLiteral("Jan  2 2024  1:05PM|Jan  3 2024  1:05PM|Jan  4 2024  1:05PM")},
+        {QStringLiteral("select cast(case when k = 1 then dateadd(day, 1, '2024-01-02 13:05') else d end as varchar(30)) from kinds order by k"),
+         QStringLiteral("Jan  3 2024  1:05PM;Nov 12 2024 12:00AM")},
         // texts keep their blanks, char without a length is a char(30)
         {QStringLiteral("select cast(c6 as varchar(10)) + '|', cast(c6 as char) + '|' from kinds where k = 1"),
          QStringLiteral("ab    ||ab                            |")},
