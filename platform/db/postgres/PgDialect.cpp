@@ -446,7 +446,7 @@ bool plainOperand(const QVector<Token>& out, int k)
 }
 
 // A CAST to money divided by an integer or by money, or an integer divided by it, gives money,
-// four decimals, as T-SQL's money divides: rounded there. Where the other operand is a column,
+// four decimals, as T-SQL's money divides: its quotient cut there. Where the other operand is a column,
 // its type decides (a decimal column divides as decimals).
 void moneyDivisions(QVector<Token>& out)
 {
@@ -462,7 +462,7 @@ void moneyDivisions(QVector<Token>& out)
         const bool spaced = division[0].spaceBefore;
         division[0].spaceBefore = false;
         const QString d = tsql::Render(division);
-        QString money = QStringLiteral("round(%1, 4)").arg(d);
+        QString money = QStringLiteral("trunc(%1, 4)").arg(d);
         if (other >= 0 && out[other].kind != TokKind::Number)
             money = QStringLiteral("(case when pg_typeof(%1) in ('integer'::regtype, 'smallint'::regtype, 'bigint'::regtype) then %2 else %3 end)")
                         .arg(tsql::Render(out, other, other + 1).trimmed(), money, d);

@@ -212,7 +212,9 @@ private:
     void pipeAbandon(pg_conn* c);
     void readResult(pg_conn* c, pg_result* r, const QString& sql, DbResult& result, int maxRows);
     // The first n rows of r, of the given columns, into store; asks the server nothing.
-    void readRows(pg_result* r, const QList<DbColumn>& columns, int n, TRowStore& store);
+    // allDigits: a computed number keeps every digit where a double would lose one (a statement
+    // of such a literal), as its text.
+    void readRows(pg_result* r, const QList<DbColumn>& columns, int n, TRowStore& store, bool allDigits = false);
     // The select list of sql as m_selectShapes keeps it, read the first time it is asked for.
     const tsql::SelectShape& selectShape(const QString& sql);
     void runSqlInTrans(const QString& sql, DbResult& result, int maxRows);

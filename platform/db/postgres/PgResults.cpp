@@ -82,20 +82,23 @@ bool plainCurrency(const char* text, qint64& raw)
 }
 
 // A computed numeric as T-SQL's exact decimal shows it where a double would lose its whole
-// digits (10^15 or more): a whole number that 64 bits hold as such, any other as its text.
-bool pastDouble(const char* text, Variant& value)
+// digits (10^15 or more): a whole number that 64 bits hold as such, any other as its text; with
+// allDigits (a statement of a literal of more digits than a double keeps), also where a double
+// would lose any of its digits.
+bool pastDouble(const char* text, Variant& value, bool allDigits)
 {
     const char* p = text + (*text == '-');
     while (*p == '0') ++p;
     const char* digits = p;
     while (*p >= '0' && *p <= '9') ++p;
-    if (p - digits <= tsql::kDoubleWholeDigits || (*p && *p != '.')) return false;
+    if (*p && *p != '.') return false;
+    if (p - digits <= tsql::kDoubleWholeDigits && !(allDigits && tsql::PastDoubleDigits(QLatin1StringView(text)))) return false;
     qint64 n = 0;
     value = !*p && plainInteger(text, n) ? Variant(n) : Variant(QString::fromLatin1(text));
     return true;
 }
 
-Variant cellValue(DbColumnType type, const char* text)
+Variant cellValue(DbColumnType type, const char* text, bool allDigits = false)
 {
     qint64 n = 0;
     Variant exact;
@@ -104,7 +107,7 @@ Variant cellValue(DbColumnType type, const char* text)
     case DbColumnType::SmallInt:
     case DbColumnType::LargeInt:
     case DbColumnType::Integer: return Variant(plainInteger(text, n) ? n : QByteArray(text).toLongLong());
-    case DbColumnType::Float: return pastDouble(text, exact) ? exact : Variant(QByteArray(text).toDouble());
+    case DbColumnType::Float: return pastDouble(text, exact, allDigits) ? exact : Variant(QByteArray(text).toDouble());
     case DbColumnType::Bcd:
         return Variant(plainCurrency(text, n) ? Currency::FromRaw(n) : Currency::FromString(QString::fromLatin1(text)));
     case DbColumnType::DateTime: return parseTimestamp(text);
@@ -140,14 +143,18 @@ void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult&
         }
         const int sent = PQntuples(r);
         const int n = maxRows > 0 ? std::min(sent, maxRows) : sent;
+        // a computed number of a statement with a literal of more digits than a double keeps
+        // keeps all its digits, as T-SQL's decimal does
+        const bool allDigits = std::any_of(result.columns.begin(), result.columns.end(), [](const DbColumn& c) { return c.type == DbColumnType::Float; })
+                               && selectShape(sql).longNumbers;
         if (result.intoStore) {
             result.values = TRowStore(nf);
-            readRows(r, result.columns, n, result.values);
+            readRows(r, result.columns, n, result.values, allDigits);
         } else {
             for (int i = 0; i < sent; ++i)
                 for (int f = 0; f < nf; ++f) m_bytesReceived += PQgetlength(r, i, f);
             const auto value = [&](int i, int f) {
-                return PQgetisnull(r, i, f) ? Variant::Null() : cellValue(result.columns[f].type, PQgetvalue(r, i, f));
+                return PQgetisnull(r, i, f) ? Variant::Null() : cellValue(result.columns[f].type, PQgetvalue(r, i, f), allDigits);
             };
             result.rows.reserve(n);
             for (int i = 0; i < n; ++i) {
@@ -174,6 +181,18 @@ void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult&
                     if (!values) break;
                 }
             }
+        }
+        // a column of such digits is their text, as the embedded engine's exact decimal is
+        for (int f = 0; allDigits && f < nf; ++f) {
+            if (result.columns[f].type != DbColumnType::Float) continue;
+            bool text = false;
+            result.ForColumn(f, 0, [&text](const Variant& v) { text = text || v.Type() == VarType::String; });
+            if (!text) continue;
+            result.columns[f].type = DbColumnType::String;
+            result.ForColumn(f, 0, [](Variant& v) {
+                if (v.Type() == VarType::Double) v = Variant(QString::number(v.AsDoubleRaw(), 'g', 15));
+                else if (v.Type() == VarType::Integer) v = Variant(QString::number(v.AsIntRaw()));
+            });
         }
         // A computed bigint (the server's COUNT is one, T-SQL's an int)
         for (int f = 0; f < nf; ++f)
@@ -207,7 +226,7 @@ const tsql::SelectShape& PgEngine::selectShape(const QString& sql)
     return *known;
 }
 
-void PgEngine::readRows(PGresult* r, const QList<DbColumn>& columns, int n, TRowStore& store)
+void PgEngine::readRows(PGresult* r, const QList<DbColumn>& columns, int n, TRowStore& store, bool allDigits)
 {
     const int nf = int(columns.size());
     const int sent = PQntuples(r);
@@ -216,7 +235,7 @@ void PgEngine::readRows(PGresult* r, const QList<DbColumn>& columns, int n, TRow
     for (int i = 0; i < n; ++i) {
         TRowStore::NewRow row(store);
         for (int f = 0; f < nf; ++f)
-            row.Put(PQgetisnull(r, i, f) ? Variant::Null() : cellValue(columns[f].type, PQgetvalue(r, i, f)));
+            row.Put(PQgetisnull(r, i, f) ? Variant::Null() : cellValue(columns[f].type, PQgetvalue(r, i, f), allDigits));
         row.Done();
     }
 }

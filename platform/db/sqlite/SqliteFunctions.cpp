@@ -529,7 +529,7 @@ bool parseDec(const char* s, int len, Dec& d)
     if (!any) return false;
     for (; scale < 0; ++scale)
         if ((v *= 10) >= kDecLimit) return false;
-    if (scale > 18) return false;
+    if (scale > 38) return false;
     d.v = neg ? -v : v;
     d.scale = scale;
     return true;
@@ -580,17 +580,24 @@ __int128 pow10w(int s)
     return p;
 }
 
+// d rounded half away from zero to scale decimals (fewer than its own), at once.
+Dec roundedDec(Dec d, int scale)
+{
+    const __int128 unit = pow10w(d.scale - scale), q = d.v / unit, rem = d.v % unit;
+    return Dec{q + (rem >= unit - rem ? 1 : -rem >= unit + rem ? -1 : 0), scale};
+}
+
 // Whether a decimal's whole part has more digits than a double holds exactly (10^15 or more).
 bool pastDouble(Dec d) { return (d.v < 0 ? -d.v : d.v) / pow10w(d.scale) >= pow10w(tsql::kDoubleWholeDigits); }
 
 // A decimal as the engine keeps it: the double nearest to it, or where it is exact (an
-// operand was an exact decimal, dpx_dec) and a double would lose its whole digits, an exact
-// decimal itself; false past the range of a decimal.
+// operand was an exact decimal, dpx_dec) and a double would lose its digits, an exact decimal
+// itself; false past the range of a decimal.
 bool decVal(Dec d, Val& r, bool exact = false)
 {
     if (d.v <= -kDecLimit || d.v >= kDecLimit) return false;
     const QByteArray text = decText(d);
-    if (exact && pastDouble(d)) {
+    if (exact && (pastDouble(d) || tsql::PastDoubleDigits(QLatin1StringView(text)))) {
         r.type = SQLITE_BLOB;
         r.s = text;
         return true;
@@ -703,11 +710,9 @@ bool arithmetic(const Val& a, const Val& b, char op, bool decimal, Val& r, QStri
             error = tsql::OverflowError();
             return false;
         }
-        while (z.scale > 18) {   // finer than any column keeps: rounded half away from zero
-            const __int128 q = z.v / 10, rem = z.v % 10;
-            z.v = q + (rem >= 5 ? 1 : rem <= -5 ? -1 : 0);
-            --z.scale;
-        }
+        // finer than any column keeps: rounded half away from zero (an exact decimal keeps its
+        // decimals as T-SQL's product does)
+        if (z.scale > (exact ? 38 : 18)) z = roundedDec(z, exact ? 38 : 18);
     } else {
         z.scale = std::max(x.scale, y.scale);
         const __int128 p = x.v * pow10w(z.scale - x.scale), q = y.v * pow10w(z.scale - y.scale);
@@ -989,20 +994,7 @@ void fnDivTyped(sqlite3_context* ctx, int, sqlite3_value** argv)
         arithmetic(ctx, argv, '/', known->kind == HintKind::Decimal);
         return;
     }
-    Val r;
-    QString error;
-    if (!arithmetic(valOf(argv[0]), valOf(argv[1]), '/', true, r, error)) {
-        fail(ctx, error);
-        return;
-    }
-    qint64 scaled = 0;   // money: four decimals
-    char buf[64];
-    const auto text = std::to_chars(buf, buf + sizeof buf, r.d);
-    if (r.type != SQLITE_FLOAT || !decimalToScaled(buf, int(text.ptr - buf), 4, scaled)) {
-        resultVal(ctx, r);
-        return;
-    }
-    resultScaled(ctx, scaled, 4);
+    decDivide(ctx, argv, 4);   // money: four decimals, the quotient cut there
 }
 
 // dpx_coldiv(a, b, hint, typing): a / b where an operand is a column (tsql/ShownTypes.h): with the
@@ -1106,6 +1098,20 @@ void convertTo(sqlite3_context* ctx, sqlite3_value* v, const QString& type, bool
         const bool money = base.endsWith(QLatin1String("money"));
         const int precision = money ? 19 : args.hasMatch() ? args.captured(1).toInt() : 18;
         const int scale = money ? 4 : args.hasMatch() && args.hasCaptured(2) ? args.captured(2).toInt() : 0;
+        Dec exact;
+        if (vt == SQLITE_BLOB && parseDec(reinterpret_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v), exact)) {
+            // an exact decimal (dpx_dec) keeps its digits: rounded half away from zero to scale
+            if (exact.scale > scale) exact = roundedDec(exact, scale);
+            const __int128 limit = pow10w(std::clamp(precision, 1, 38));
+            for (; exact.scale < scale && (exact.v < 0 ? -exact.v : exact.v) < limit; ++exact.scale) exact.v *= 10;
+            Val r;
+            if ((exact.v < 0 ? -exact.v : exact.v) >= limit || exact.scale != scale || !decVal(exact, r, true)) {
+                fail(ctx, tsql::OverflowError());
+                return;
+            }
+            resultVal(ctx, r);
+            return;
+        }
         QByteArray text;
         if (vt == SQLITE_FLOAT) {
             char buf[64];

@@ -39,6 +39,30 @@ constexpr std::string_view kPlainFirst[] = {"select", "insert", "update"};
 
 } // namespace
 
+namespace {
+
+template <typename Text>
+int significantDigits(Text number)
+{
+    int digits = 0;
+    bool leading = true;
+    qsizetype point = -1;
+    for (qsizetype k = 0; k < number.size(); ++k) {
+        const auto c = number[k];
+        if (c == '.') point = k;
+        if (c < '0' || c > '9') continue;
+        leading = leading && c == '0';
+        if (!leading) ++digits;
+    }
+    // a value of no digits but zeros keeps its decimals ("0.000" has 3)
+    return digits > 0 || point < 0 ? digits : int(number.size() - point - 1);
+}
+
+} // namespace
+
+int SignificantDigits(QStringView number) { return significantDigits(number); }
+int SignificantDigits(QLatin1StringView number) { return significantDigits(number); }
+
 QVector<QString> RuleWords()
 {
     QVector<QString> out;
@@ -189,7 +213,8 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         // double: the translation keeps it exact there.
         const QStringView v = lex.text(t);
         const qsizetype whole = v.indexOf(u'.') < 0 ? v.size() : v.indexOf(u'.');
-        return !t.exponent && t.size() <= 38 && !(m_arithmetic && whole > kDoubleWholeDigits);
+        return !t.exponent && t.size() <= 38
+               && !(m_arithmetic && (whole > kDoubleWholeDigits || (whole < v.size() && PastDoubleDigits(v))));
     }
     case SqlKind::Op: {
         const QStringView o = lex.text(t);

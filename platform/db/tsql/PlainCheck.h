@@ -14,6 +14,14 @@ namespace tsql {
 // past it is read as an exact decimal from either engine (SqliteFunctions, PgResults).
 inline constexpr int kDoubleWholeDigits = 15;
 
+// The digits of a number written without an exponent ("-0.0120" has 4: leading zeros are none of
+// them, trailing decimals are). A number of more of them than kDoubleWholeDigits has digits that
+// a double would lose (T-SQL reads such a literal as a decimal of all its digits).
+int SignificantDigits(QStringView number);
+int SignificantDigits(QLatin1StringView number);
+template <typename Text>
+bool PastDoubleDigits(Text number) { return SignificantDigits(number) > kDoubleWholeDigits; }
+
 // Whether the translation rewrites a statement because of the word w (any case), such as "top",
 // "isnull" or "delete"; and whether w may begin a statement that runs as written (SELECT, INSERT,
 // UPDATE). A single statement of such a first word, of plain words, numbers, strings and

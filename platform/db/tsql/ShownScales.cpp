@@ -151,6 +151,9 @@ SelectShape ReadSelectShape(const QString& sql)
             shape.kinds << item.kind;
         }
     }
+    for (const Token& x : t)
+        if (x.kind == TokKind::Number && !x.text.contains(u'e', Qt::CaseInsensitive) && PastDoubleDigits(QStringView(x.text)))
+            shape.longNumbers = true;
     try {
         shape.scales = scalesOf(t);
     } catch (...) {

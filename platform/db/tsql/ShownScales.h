@@ -33,6 +33,7 @@ QVector<ShownScale> ShownScales(const QString& sql);
 struct SelectShape {
     QVector<SelectItem::Kind> kinds;
     QVector<ShownScale> scales;
+    bool longNumbers = false;   // a number literal of more digits than a double keeps (PastDoubleDigits)
 };
 SelectShape ReadSelectShape(const QString& sql);
 

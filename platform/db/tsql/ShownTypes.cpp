@@ -423,21 +423,32 @@ int divisionScale(const NumType& a, const NumType& b)
     return scale;
 }
 
+// Whether a division of a and b is one of money: money with money or an integer, which T-SQL
+// divides into money, its quotient cut at four decimals (money beside a decimal is a
+// decimal(19,4)).
+bool moneyQuotient(const NumType& a, const NumType& b) { return (a.money && (b.money || b.integer)) || (b.money && a.integer); }
+
 // The result type of that division.
 NumType divisionType(const NumType& a, const NumType& b)
 {
+    if (moneyQuotient(a, b)) {
+        NumType m = decimalType(19, 4);
+        m.money = true;
+        return m;
+    }
     const int scale = divisionScale(a, b);
     return decimalType(std::min(38, a.whole + b.scale + scale), scale);
 }
 
 // An operand's type as the engines' function of a division reads it (WithDecimalDivisions), in
-// postfix: "i" and the digits of an integer literal (or an integer type's), "d" and the precision
-// and scale of a decimal, "c" and a column's ref, "S" SUM of the value before it ("A" AVG, "P"
-// POWER, "F" FLOOR or CEILING, "G" ROUND or SIGN), + - * / % of the two before them ("ca d2,1 +
-// i1 /") and "C" the type of the two as values of one CASE.
+// postfix: "i" and the digits of an integer literal (or an integer type's), "m" money, "d" and
+// the precision and scale of a decimal, "c" and a column's ref, "S" SUM of the value before it
+// ("A" AVG, "P" POWER, "F" FLOOR or CEILING, "G" ROUND or SIGN), + - * / % of the two before them
+// ("ca d2,1 + i1 /") and "C" the type of the two as values of one CASE.
 QString divisionTyping(const NumType& n)
 {
     if (n.kind == NumType::Column) return n.name;
+    if (n.money) return QStringLiteral("m");
     if (n.integer) return u'i' + QString::number(n.whole);
     return QStringLiteral("d%1,%2").arg(n.whole + n.scale).arg(n.scale);
 }
@@ -560,10 +571,10 @@ QString quotientTyping(const Toks& t, int a1, int b1, int a2, int b2, int depth)
 
 QString foldTyping(const Toks& t, int a, int match, int b, int depth);
 
-// The typing of the value t[a, b): number literals, CASTs to a decimal or integer type, columns,
-// SUM, MAX, MIN, AVG, POWER, ABS, FLOOR, CEILING, ROUND, SIGN, ISNULL, CASE and COALESCE of such
-// values, a subquery of one such value and the divisions this pass wrote, joined by + - * / %;
-// empty for any other value (a float, money, any other function).
+// The typing of the value t[a, b): number literals, CASTs to a decimal, integer or money type,
+// columns, SUM, MAX, MIN, AVG, POWER, ABS, FLOOR, CEILING, ROUND, SIGN, ISNULL, CASE and COALESCE
+// of such values, a subquery of one such value and the divisions this pass wrote, joined by
+// + - * / %; empty for any other value (a float, any other function).
 QString expressionTyping(const Toks& t, int a, int b, int depth)
 {
     if (a >= b || b - a > kTypedSpan || depth > kMaxNesting) return QString();
@@ -659,7 +670,7 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
     }
     if (t[a].isWord("cast")) {
         const NumType n = asDecimal(valueOf(t, a, b).number, nullptr);
-        return n.kind == NumType::Decimal && !n.money ? divisionTyping(n) : QString();
+        return n.kind == NumType::Decimal ? divisionTyping(n) : QString();
     }
     // the embedded engine's operators and CAST (Arithmetic.h)
     const char* const calls[][2] = {{"dpx_add", "+"}, {"dpx_sub", "-"}, {"dpx_mul", "*"}, {"dpx_mod", "%"}};
@@ -672,7 +683,7 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
     }
     if (t[a].isWord("dpx_cast") && close - a >= 4 && t[close - 1].kind == TokKind::String && t[close - 2].isOp(",")) {
         const NumType n = asDecimal(castType(QString(t[close - 1].text).remove(u' ').toLower()), nullptr);
-        return n.kind == NumType::Decimal && !n.money ? divisionTyping(n) : QString();
+        return n.kind == NumType::Decimal ? divisionTyping(n) : QString();
     }
     // T-SQL's type of a SUM (IntSums.h): dpx_sumint(sum(x) [, hint])
     if (t[a].isWord("dpx_sumint")) return expressionTyping(t, a + 2, argumentEnd(t, a + 2, close), depth + 1);
@@ -983,6 +994,8 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
             if (!x.money) x.p = !x.integer ? 38 : x.p == 19 ? 19 : 10;
         } else if (c == u'i') {
             stack << Typed{part.mid(1).toInt(), 0, true};
+        } else if (part == u"m") {
+            stack << Typed{19, 4, false, true};
         } else if (c == u'd') {
             stack << Typed{part.mid(1).section(u',', 0, 0).toInt(), part.section(u',', 1).toInt(), false};
         } else if (c == u'c') {
@@ -1030,7 +1043,7 @@ QVector<Token> WithDecimalDivisions(const QVector<Token>& in, Target target)
             if (start >= 0) end = typedOperandAt(in, i + 1, b);
         }
         const bool known = end > 0 && a.kind != NumType::None && b.kind != NumType::None && a.kind != NumType::Float
-                           && b.kind != NumType::Float && !a.money && !b.money;
+                           && b.kind != NumType::Float;
         // the columns of a value of columns, each its "c" part
         QStringList refs;
         int scale = -1;
@@ -1047,7 +1060,7 @@ QVector<Token> WithDecimalDivisions(const QVector<Token>& in, Target target)
             // of literals and CASTs alone the quotient's scale is known here
             if (refs.isEmpty()) scale = ColumnDivisionScale(typingA + u';' + typingB, [](const QString&) { return QString(); });
         } else if (known && !(a.integer && b.integer)) {
-            scale = divisionScale(a, b);
+            scale = moneyQuotient(a, b) ? 4 : divisionScale(a, b);
         }
         if (refs.isEmpty() && scale < 0) {
             out << in[i];
@@ -1187,7 +1200,22 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
     QVector<int> texts;
     QHash<int, QStringList> typed;   // texts compared with a value typed by the columns it reads
     QHash<int, std::pair<int, int>> byValue;   // texts compared with a CASE, COALESCE or subquery: its tokens
+    // the server reads a text compared with such a value as that value's type, but a blank one
+    // as no number: it is converted as T-SQL converts it (0 to an integer type)
+    const auto blankOnServer = [&](int at, int a, int b) {
+        if (target == Target::Embedded || !t[at].text.trimmed().isEmpty() || !typedWhenRun(t, a, b)) return false;
+        byValue.insert(at, {a, b});
+        return true;
+    };
     for (int o = 1; o + 1 < t.size(); ++o) {
+        if (target != Target::Embedded && translation::isComparison(t[o]) && t[o - 1].kind == TokKind::String
+            && t[o - 1].text.trimmed().isEmpty() && (o < 2 || t[o - 2].kind != TokKind::Op || t[o - 2].isOp("(") || t[o - 2].isOp(","))) {
+            int end = o + 1;
+            if (t[end].isWord("case")) end = caseEnd(t, end, int(t.size())) + 1;
+            else if (t[end].isOp("(")) end = matchParen(t, end) + 1;
+            else if (end + 1 < t.size() && t[end].isWord("coalesce") && t[end + 1].isOp("(")) end = matchParen(t, end + 1) + 1;
+            if (end > o + 1 && blankOnServer(o - 1, o + 1, end)) continue;
+        }
         if (target == Target::Embedded && translation::isComparison(t[o]) && t[o - 1].kind == TokKind::String
             && t[o + 1].kind != TokKind::String && !(o >= 2 && (t[o - 2].isOp("+") || t[o - 2].isOp("-") || t[o - 2].isOp("*")
                                                                  || t[o - 2].isOp("/") || t[o - 2].isOp("%")))) {
@@ -1242,7 +1270,7 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
             if (target == Target::Embedded || t[o + 1].text.trimmed().isEmpty()) texts << o + 1;
             continue;
         }
-        if (target != Target::Embedded) continue;
+        if (blankOnServer(o + 1, k + 1, o) || target != Target::Embedded) continue;
         if (!surelyNumber(t, k + 1, o)) {
             // a number or a date computed from columns (abs(qty), qty - 1, qty + 1, n + m): the
             // text converts to the type of those columns, which the engine's function looks up
@@ -1266,14 +1294,21 @@ QVector<Token> WithComparedTexts(const QVector<Token>& t, Target target)
             if (target == Target::Embedded) out += converted(t[i], intType(QStringLiteral("int")), target);
             else out << MakeToken(TokKind::Number, QStringLiteral("0"), t[i].spaceBefore);
         } else if (const auto value = byValue.constFind(i); value != byValue.constEnd()) {
-            // the text converted by the value's own kind where it is compared (dpx_vstext)
+            // the text converted by the value's own kind where it is compared (dpx_vstext; the
+            // server's dpx_astype, by the value's type)
             Token text = t[i];
             text.spaceBefore = true;
-            out << translation::word(QStringLiteral("dpx_vstext"), t[i].spaceBefore) << translation::op(QStringLiteral("("));
+            const bool embedded = target == Target::Embedded;
+            out << translation::word(QLatin1String(embedded ? "dpx_vstext" : "dpx_astype"), t[i].spaceBefore)
+                << translation::op(QStringLiteral("("));
             out += t.mid(value->first, value->second - value->first);
-            out << translation::op(QStringLiteral(",")) << text << translation::op(QStringLiteral(")"))
-                << translation::word(QStringLiteral("collate"))
-                << translation::word(QLatin1String(kTextCollation));
+            out << translation::op(QStringLiteral(",")) << text;
+            if (embedded) {
+                out << translation::op(QStringLiteral(")")) << translation::word(QStringLiteral("collate"))
+                    << translation::word(QLatin1String(kTextCollation));
+            } else {
+                out << translation::op(QStringLiteral(",")) << MakeToken(TokKind::String, QString(), true) << translation::op(QStringLiteral(")"));
+            }
         } else if (columns != typed.constEnd()) {
             Token text = t[i];
             text.spaceBefore = true;

@@ -271,11 +271,13 @@ bool endsOperandToken(const Token& x)
 }
 
 // Whether a number literal's value is beyond what a double keeps exactly (a whole part of 10^15
-// or more) and beyond what the embedded engine keeps as an integer (64 bits, or a fraction).
+// or more, or more digits than a double keeps with decimals) and beyond what the embedded engine
+// keeps as an integer (64 bits, or a fraction).
 bool pastDoubleLiteral(const QString& number)
 {
     if (number.contains(u'e', Qt::CaseInsensitive)) return false;
     const qsizetype point = number.indexOf(u'.');
+    if (point >= 0 && PastDoubleDigits(QStringView(number))) return true;
     const QStringView whole = QStringView(number).left(point < 0 ? number.size() : point);
     qsizetype lead = 0;
     while (lead < whole.size() && whole[lead] == u'0') ++lead;

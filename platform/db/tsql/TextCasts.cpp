@@ -79,6 +79,34 @@ bool textCastName(const QVector<Token>& t, int from, int to)
     return to - from == 3 && t[from].isName() && t[from + 1].isOp(".") && t[from + 2].isName();
 }
 
+// The arguments of a call whose '(' is at open and ')' at close: each one's [from, to).
+QVector<std::pair<int, int>> argumentSpans(const QVector<Token>& t, int open, int close)
+{
+    QVector<std::pair<int, int>> spans;
+    for (int k = open + 1, start = open + 1, depth = 0; k <= close; ++k) {
+        if (t[k].isOp("(")) ++depth;
+        else if (t[k].isOp(")") && k < close) --depth;
+        else if (k == close || (depth == 0 && t[k].isOp(","))) {
+            if (k > start) spans.append({start, k});
+            start = k + 1;
+        }
+    }
+    return spans;
+}
+
+QString CastSourceTypeOf(const QVector<Token>& t, int from, int to);
+
+// The source of ISNULL's first value as its CAST to a text reads it: a datetime by its parts, or
+// the one column whose declared type the hint names; empty for any other.
+QString datetimeOrColumn(const QVector<Token>& t, int from, int to)
+{
+    if (textCastName(t, from, to) && !t[from].isWord("null")) return QStringLiteral("column");
+    const QString source = CastSourceTypeOf(t, from, to);
+    return source == u"datetime" ? source : QString();
+}
+
+QString CastSourceTypeOf(const QVector<Token>& t, int from, int to) { return CastSourceType(t, from, to); }
+
 } // namespace
 
 QString CastSourceType(const QVector<Token>& t, int from, int to)
@@ -97,6 +125,9 @@ QString CastSourceType(const QVector<Token>& t, int from, int to)
     }
     const int sign = t[from].isOp("-") || t[from].isOp("+") ? 1 : 0;
     if (to - from == 1 + sign && t[from + sign].kind == TokKind::Number) return LiteralType(t[from + sign].text);
+    // a literal the embedded engine keeps exact: dpx_dec('digits')
+    if (to - from == 4 && t[from].isWord("dpx_dec") && t[from + 2].kind == TokKind::String)
+        return LiteralType(QString(t[from + 2].text).remove(u'-'));
     if (textCastName(t, from, to) && !t[from].isWord("null")) return QStringLiteral("column");
     if (to - from >= 3 && t[from].kind == TokKind::Word && t[from + 1].isOp("(") && t[to - 1].isOp(")")) {
         int depth = 0, k = from + 1;
@@ -107,6 +138,18 @@ QString CastSourceType(const QVector<Token>& t, int from, int to)
         if (k == to - 1) {
             if (t[from].isWord("count")) return QStringLiteral("int");
             if (t[from].isWord("getdate") || t[from].isWord("dateadd")) return QStringLiteral("datetime");
+            const bool isNull = t[from].isWord("isnull") || t[from].isWord("dpx_isnull") || t[from].isWord("ifnull");
+            if (isNull || t[from].isWord("coalesce")) {
+                // ISNULL has its first value's type; COALESCE a datetime where any value is one
+                // (no type T-SQL ranks above it is written so)
+                const QVector<std::pair<int, int>> values = argumentSpans(t, from + 1, to - 1);
+                // (of NULL itself, the value after it)
+                const int first = values.size() > 1 && values[0].second - values[0].first == 1 && t[values[0].first].isWord("null") ? 1 : 0;
+                if (isNull) return values.isEmpty() ? QString() : datetimeOrColumn(t, values[first].first, values[first].second);
+                for (const auto& [a, b] : values)
+                    if (CastSourceType(t, a, b) == u"datetime") return QStringLiteral("datetime");
+                return QString();
+            }
             if (t[from].isWord("dpx_sumint")) {   // the server's SUM of ints (IntSums.h): its own argument's
                 int end = from + 2;
                 for (int depth = 0; end < to - 1 && !(depth == 0 && t[end].isOp(",")); ++end) {
@@ -127,6 +170,19 @@ QString CastSourceType(const QVector<Token>& t, int from, int to)
                 return textCastSource(type.toLower());
             }
         }
+    }
+    // a CASE with a datetime among its values is a datetime
+    if (t[from].isWord("case") && t[to - 1].isWord("end")) {
+        for (int k = from + 1, depth = 0, value = -1; k < to; ++k) {
+            if (t[k].isOp("(") || t[k].isWord("case")) ++depth;
+            else if ((t[k].isOp(")") || t[k].isWord("end")) && depth > 0) --depth;
+            else if (depth == 0 && (t[k].isWord("then") || t[k].isWord("else"))) value = k + 1;
+            else if (depth == 0 && value > 0 && (t[k].isWord("when") || t[k].isWord("else") || t[k].isWord("end"))) value = -1;
+            if (value > 0 && depth == 0 && k + 1 < to && (t[k + 1].isWord("when") || t[k + 1].isWord("else") || t[k + 1].isWord("end"))
+                && CastSourceType(t, value, k + 1) == u"datetime")
+                return QStringLiteral("datetime");
+        }
+        return QString();
     }
     // columns and integer literals joined by + - * / %: an int where the columns are
     for (int k = from; k < to; ++k) {

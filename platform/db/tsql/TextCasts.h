@@ -16,8 +16,9 @@ bool IsTextCastType(const QString& type);
 
 // The T-SQL type of the value of the tokens [from, to) (a CAST's operand, CASTs already
 // dpx_cast(x, 'type')): "int", "bigint", "float", "money", "decimal(p,s)", "datetime" (a CAST to
-// a datetime type, GETDATE, DATEADD: 'Jan  2 2024 12:00AM'); "column" where it is
-// the one column (or MAX, MIN or SUM of it) whose declared type the hint names; "int?" where it
+// a datetime type, GETDATE, DATEADD, and COALESCE or CASE with such a value among its values:
+// 'Jan  2 2024 12:00AM'); "column" where it is the one column (or MAX, MIN or SUM of it, or
+// ISNULL of it and another value) whose declared type the hint names; "int?" where it
 // is computed of columns and integer literals by + - * / %, MIN, MAX, ABS and COUNT (an int where
 // those columns are of integer types); empty where the statement does not show it.
 QString CastSourceType(const QVector<Token>& t, int from, int to);

@@ -107,10 +107,12 @@ TEST_F(EngineComputedTexts, ComparesAsTheColumnDoes)
 // converts it there (a whole number's text that number, a text of no number the conversion
 // error), never compared as a text with a number. A blank text or one with decimals would follow
 // the number's type (int or decimal), which the embedded engine does not know there: it refuses
-// them, the server reads them as an int's.
+// them; the server reads one with decimals as an int's, and a blank one by the value's type (0 of
+// an int, the conversion error of a decimal).
 TEST_F(EngineComputedTexts, TextsComparedWithComputedNumbersAreConverted)
 {
     const QString unknown = Refused(QStringLiteral("比较中的文字“2.5”和类型不明的数字（T-SQL 把文字转换为数字的类型）"));
+    const QString blank = Refused(QStringLiteral("比较中的文字“”和类型不明的数字（T-SQL 把文字转换为数字的类型）"));
     ExpectAll({
         {QStringLiteral("select count(*) from names where coalesce(fid, 0) = '2'"), QStringLiteral("1")},
         {QStringLiteral("select count(*) from names where coalesce(fid, 0) > ' 4 '"), QStringLiteral("2")},
@@ -121,6 +123,14 @@ TEST_F(EngineComputedTexts, TextsComparedWithComputedNumbersAreConverted)
         {QStringLiteral("select count(*) from names where coalesce(fid, 0) = 'x'"), Raised(tsql::ConversionError(QStringLiteral("x")))},
         {QStringLiteral("select count(*) from names where coalesce(fid, 0) = '2.5'"),
          pgtest::OnServer() ? Raised(tsql::ConversionError(QStringLiteral("2.5"))) : unknown},
+        // a blank text is 0 to an int, no number to a decimal
+        {QStringLiteral("select count(*) from names where coalesce(fid - 1, 6) = ''"), pgtest::OnServer() ? QStringLiteral("1") : blank},
+        {QStringLiteral("select count(*) from names where fid > 0 and '' = case when fid = 1 then 0 else fid end"),
+         pgtest::OnServer() ? QStringLiteral("1") : blank},
+        {QStringLiteral("select count(*) from names where (select min(fid) - 1 from names) = ''"), pgtest::OnServer() ? QStringLiteral("6") : blank},
+        {QStringLiteral("select count(*) from names where coalesce(cast(fid as decimal(5,1)), 0) = ''"),
+         pgtest::OnServer() ? Raised(tsql::ConversionError(QString())) : blank},
+        {QStringLiteral("select count(*) from names where coalesce(code, mname) = '' or coalesce(code, mname) = ' '"), QStringLiteral("0")},
         // + of two number columns beside a text that is no number: T-SQL's conversion error naming it
         {QStringLiteral("select count(*) from names where fid + fid > 'x'"), Raised(tsql::ConversionError(QStringLiteral("x")))},
         {QStringLiteral("select count(*) from names where 'x' < fid + fid"), Raised(tsql::ConversionError(QStringLiteral("x")))},

@@ -189,18 +189,24 @@ TEST_F(EngineTsqlTypes, IsNullTakesTheTypeOfItsFirstValue)
     });
 }
 
-// Money keeps four decimals where it divides (by an integer or by money), as T-SQL's money.
+// Money keeps four decimals where it divides (by an integer or by money), its quotient cut there,
+// as T-SQL's money; beside a decimal it divides as a decimal(19,4).
 TEST_F(EngineTsqlTypes, MoneyKeepsFourDecimals)
 {
     ExpectAll({
-        {QStringLiteral("select cast(10 as money) / 3, cast(2 as money) / 3, 10 / cast(3 as money)"), QStringLiteral("3.3333|0.6667|3.3333")},
+        {QStringLiteral("select cast(10 as money) / 3, cast(2 as money) / 3, 10 / cast(3 as money)"), QStringLiteral("3.3333|0.6666|3.3333")},
+        {QStringLiteral("select cast(10 as money) / 3 / 7, cast(-2 as money) / 3, cast(10 as money) / 3.0"),
+         QStringLiteral("0.4761|-0.6666|3.3333333")},
+        {QStringLiteral("select cast(2 as money) * 1 / 3, cast(n as money) * 2 / 3 from lines where fid = 2"), QStringLiteral("0.6666|4.6666")},
+        {QStringLiteral("select cast(2 as money) / n, 20 / cast(n as money) from lines where fid = 2"), QStringLiteral("0.2857|2.8571")},
         {QStringLiteral("select cast(10 as money) / cast(4 as money), cast(n as money) / 3 from lines where fid = 2"), QStringLiteral("2.5|2.3333")},
         {QStringLiteral("select cast(amount as money) / n from lines where fid = 2"), QStringLiteral("3.5714")},
     });
 }
 
-// A number literal of 16 to 38 whole digits stays an exact decimal, as T-SQL reads it; one past
-// a precision of 38 (its digits and decimals) is refused.
+// A number literal of 16 to 38 whole digits, or of more than 15 digits with decimals, stays an
+// exact decimal of all its digits, as T-SQL reads it, in + - * / and CAST too; one past a
+// precision of 38 (its digits and decimals) is refused.
 TEST_F(EngineTsqlTypes, LongNumbersStayExact)
 {
     const QString digits39 = u'1' + QString(38, u'0');
@@ -213,6 +219,16 @@ TEST_F(EngineTsqlTypes, LongNumbersStayExact)
         {QStringLiteral("select 1234567890123456789.5 + 0.25, 99999999999999999999999999999999999999"),
          QStringLiteral("1234567890123456789.75|99999999999999999999999999999999999999")},
         {QStringLiteral("select 12345678901234567890 + n from lines where fid = 1"), QStringLiteral("12345678901234567900")},
+        {QStringLiteral("select 0.1234567890123456789, 123456789012.3456789, -0.1234567890123456789, 0.1000000000000000000"),
+         QStringLiteral("0.1234567890123456789|123456789012.3456789|-0.1234567890123456789|0.1000000000000000000")},
+        {QStringLiteral("select 0.1234567890123456789 + 1, 123456789012.3456789 * 2, 0.1234567890123456789 / 3, 1 - 0.1234567890123456789"),
+         QStringLiteral("1.1234567890123456789|246913578024.6913578|0.041152263004115226300|0.8765432109876543211")},
+        {QStringLiteral("select 0.1234567890123456789 * n, cast(0.1234567890123456789 as varchar(30)) from lines where fid = 2"),
+         QStringLiteral("0.8641975230864197523|0.1234567890123456789")},
+        {QStringLiteral("select cast(0.1234567890123456789 as decimal(38,20)), cast(-0.1234567890123456789 as decimal(5,3)), "
+                        "cast(0.1234499999999999999 as decimal(5,3))"),
+         QStringLiteral("0.12345678901234567890|-0.123|0.123")},
+        {QStringLiteral("select cast(123456789012.3456789 as numeric(12,1))"), Raised(tsql::OverflowError())},
         {QStringLiteral("select count(*) from lines where qty < 12345678901234567890 and 12345678901234567890 > amount"), QStringLiteral("2")},
         {QStringLiteral("select ") + digits39, Raised(tsql::NumberLiteralError(digits39))},
         {QStringLiteral("select ") + decimals39, Raised(tsql::NumberLiteralError(decimals39))},
@@ -336,7 +352,8 @@ TEST_F(EngineTsqlTypes, DatesPastTheirTypesRangeAreRefused)
 // A number or a datetime CAST or CONVERTed to a text is written as T-SQL writes its type: an int
 // by its digits ("*" where they do not fit a char or varchar, an overflow a national type), a
 // decimal with its scale, money with two decimals, a float in six significant digits, a
-// datetime as 'Jan  2 2024  1:05PM' (cut to the length); a length left out is 30. Where the
+// datetime as 'Jan  2 2024  1:05PM' (cut to the length; a datetime computed of datetimes by
+// ISNULL, COALESCE or CASE too); a length left out is 30. Where the
 // statement does not show the type, both refuse it.
 TEST_F(EngineTsqlTypes, NumbersCastToTextsAsTsqlWritesThem)
 {
@@ -366,6 +383,12 @@ TEST_F(EngineTsqlTypes, NumbersCastToTextsAsTsqlWritesThem)
         {QStringLiteral("select cast(d as varchar(30)), convert(varchar(6), d), cast(dateadd(day, 1, d) as varchar) from kinds order by k"),
          QStringLiteral("Jan  2 2024  1:05PM|Jan  2|Jan  3 2024  1:05PM;Nov 12 2024 12:00AM|Nov 12|Nov 13 2024 12:00AM")},
         {QStringLiteral("select cast(cast('2024-01-02' as datetime) as varchar(30))"), QStringLiteral("Jan  2 2024 12:00AM")},
+        // a datetime by its parts: ISNULL of a datetime column, COALESCE and CASE with a datetime among their values
+        {QStringLiteral("select cast(isnull(d, getdate()) as varchar), cast(coalesce(null, dateadd(day, 1, d)) as varchar(30)), "
+                        "cast(isnull(null, dateadd(day, 2, d)) as varchar) from kinds where k = 1"),
+         QStringLiteral("Jan  2 2024  1:05PM|Jan  3 2024  1:05PM|Jan  4 2024  1:05PM")},
+        {QStringLiteral("select cast(case when k = 1 then dateadd(day, 1, '2024-01-02 13:05') else d end as varchar(30)) from kinds order by k"),
+         QStringLiteral("Jan  3 2024  1:05PM;Nov 12 2024 12:00AM")},
         // texts keep their blanks, char without a length is a char(30)
         {QStringLiteral("select cast(c6 as varchar(10)) + '|', cast(c6 as char) + '|' from kinds where k = 1"),
          QStringLiteral("ab    ||ab                            |")},
