@@ -77,6 +77,11 @@ QString OverRequiredError(const QString& function)
     return QStringLiteral("函数“%1()”必须带“OVER”子句，这条语句没有执行。").arg(function.toUpper());
 }
 
+QString SignOfTextError(const QString& sign)
+{
+    return QStringLiteral("文字前面不能写正负号“%1”（它只能用于数字），这条语句没有执行。").arg(sign);
+}
+
 namespace {
 
 // The least and most arguments T-SQL's function takes (most -1: any number); false where the
@@ -383,6 +388,15 @@ void RefuseMalformed(const QVector<Token>& t)
             if ((negative && paren) || !whole) throw EOleException(TopCountError(negative));
         } else if (x.isWord("in") && i + 2 < t.size() && t[i + 1].isOp("(") && t[i + 2].isOp(")")) {
             translation::syntaxError(t, i + 2);
+        } else if (x.isWord("is")) {
+            // IS [NOT] NULL only
+            const int k = i + 1 < t.size() && t[i + 1].isWord("not") ? i + 2 : i + 1;
+            if (k >= t.size() || !t[k].isWord("null")) translation::syntaxError(t, k);
+        } else if ((x.isOp("-") || x.isOp("+")) && i + 1 < t.size() && t[i + 1].kind == TokKind::String
+                   && (i == 0 || !(t[i - 1].isOp(")") || t[i - 1].kind == TokKind::String || t[i - 1].kind == TokKind::Number
+                                   || translation::isColumnPart(t[i - 1])))) {
+            // a sign before a text ("- 'a'"): T-SQL's operand of the wrong type
+            throw EOleException(SignOfTextError(x.text));
         } else if (oneOf(x, {"char", "varchar", "nchar", "nvarchar", "binary", "varbinary"}) && i + 3 < t.size() && t[i + 1].isOp("(")
                    && t[i + 2].kind == TokKind::Number && t[i + 2].text.toDouble() < 1 && t[i + 3].isOp(")")
                    && !(i > 0 && t[i - 1].isOp("."))) {

@@ -27,6 +27,7 @@ QString ConditionError();               // a value where a condition is needed
 QString UnknownTypeError(const QString& type);
 QString TypeLengthError(const QString& type);
 QString OverRequiredError(const QString& function);
+QString SignOfTextError(const QString& sign);
 QString ArgumentCountError(const QString& function);
 // ... where the function is one of T-SQL's and count is a number of arguments it does not take;
 // empty where not.
@@ -48,7 +49,7 @@ void RefuseArgumentCounts(const QVector<Token>& t);
 // ... for the first of what T-SQL reads as no statement or refuses outright, which one engine
 // would answer: TOP of a negative count or one with decimals, an empty IN (), a derived table
 // without its name, a table created with a column twice, a text type of length 0, a ranking
-// function without OVER.
+// function without OVER, IS followed by anything but [NOT] NULL, a sign before a text.
 void RefuseMalformed(const QVector<Token>& t);
 
 // For the embedded engine's text sql, run as it is written: the first column that an INSERT's

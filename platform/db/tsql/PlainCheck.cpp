@@ -112,6 +112,15 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     m_prevComma = false;
     const bool prevOpen = m_prevOpen;
     m_prevOpen = false;
+    const bool prevSign = m_prevSign;
+    m_prevSign = false;
+    // IS followed by anything but NULL or NOT NULL, - or + before a text: the translation reads
+    // them (T-SQL has no such IS, nor a sign of a text: ColumnRefusals.h).
+    const int afterIs = m_afterIs;
+    const bool isWord = t.kind == SqlKind::Word;
+    m_afterIs = isWord && SameWord(lex.text(t), "is") ? 1 : afterIs == 1 && isWord && SameWord(lex.text(t), "not") ? 2 : 0;
+    if (afterIs && !(isWord && (SameWord(lex.text(t), "null") || (afterIs == 1 && SameWord(lex.text(t), "not"))))) return false;
+    if (prevSign && t.kind == SqlKind::String) return false;
     const bool prevString = m_prevString, stringCompared = m_stringCompared, stringPlus = m_stringPlus;
     m_prevString = m_stringCompared = m_stringPlus = false;
     const bool prevClose = m_prevClose, closeCompared = m_closeCompared, comparedWord = m_comparedWord, caseValue = m_caseValue;
@@ -215,6 +224,7 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         if (c == u')' && m_inList && prevOpen) return false;
         m_prevOpen = c == u'(';
         m_prevPlus = c == u'+';
+        m_prevSign = (c == u'-' || c == u'+') && o.size() == 1;
         m_prevCompares = c == u'=' || c == u'<' || c == u'>' || (c == u'!' && o.size() == 2);
         m_stringCompared = m_prevCompares && prevString;
         m_closeCompared = m_prevCompares && prevClose;
