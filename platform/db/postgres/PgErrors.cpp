@@ -1,6 +1,7 @@
 // The server's errors as the engine raises them, and a failed connection in the clerk's words.
 #include "PgErrors.h"
 #include "platform/db/tsql/QueryRefusals.h"
+#include "platform/db/tsql/ColumnRefusals.h"
 #include "PgDialect.h"
 #include "PgEngine.h"
 #include "PgNumberTexts.h"
@@ -43,6 +44,34 @@ QString typeKind(const QString& type)
     if (text.match(type).hasMatch()) return QStringLiteral("文字");
     if (date.match(type).hasMatch()) return QStringLiteral("日期");
     return QStringLiteral("数字");
+}
+
+// The server's refusals of what T-SQL refuses in its own words (ColumnRefusals.h): a function
+// called wrongly, a subquery of several rows as a value, TOP of a negative count, a value where
+// a condition is needed, a type the server does not have or of length 0.
+QString listedStatementText(const ServerReport& e)
+{
+    const auto is = [&e](const char* s) { return e.state == s; };
+    static const QRegularExpression ranking(QStringLiteral("\\b(row_number|rank|dense_rank|ntile|percent_rank|cume_dist|lag|lead)\\b"));
+    if (is("42809")) {
+        // COUNT() without its argument ("count(*) must be used …", which quotes none), a ranking
+        // function without OVER or with arguments (by the SQL words the message keeps).
+        if (e.message.contains(QLatin1String("count(*)"))) return tsql::ArgumentCountError(QStringLiteral("count"));
+        const QString function = ranking.match(e.message).captured(1);
+        if (!function.isEmpty() && e.message.contains(QLatin1String("WITHIN GROUP"))) return tsql::ArgumentCountError(function);
+        if (!function.isEmpty() && e.message.contains(QLatin1String("OVER"))) return tsql::OverRequiredError(function);
+        return QString();
+    }
+    if (is("21000")) return tsql::SubqueryRowsError();
+    if (is("2201W")) return tsql::TopCountError(true);
+    if (is("42804") && e.function == QLatin1String("coerce_to_boolean")) return tsql::ConditionError();
+    if (is("42704") && e.function == QLatin1String("typenameType")) return tsql::UnknownTypeError(quotedName(e.message));
+    if (is("22023") && e.function.endsWith(QLatin1String("typmodin"))) {
+        static const QRegularExpression type(QStringLiteral("\\b(varchar|bpchar|char|bit|varbit)\\b"));
+        const QString name = type.match(e.message).captured(1);
+        return tsql::TypeLengthError(name == u"bpchar" ? QStringLiteral("char") : name);
+    }
+    return QString();
 }
 
 } // namespace
@@ -94,6 +123,10 @@ QString ServerStatementText(const ServerReport& e)
         // ... where the SELECT's columns are read one by one (PgWriteTypes.h): more of them than
         // columns written, found by comparing them with a row of as many
         if (e.function == QLatin1String("make_row_distinct_op")) return tsql::InsertValuesError();
+        // A subquery of several columns where one value is needed; a column an UPDATE's SET
+        // assigns twice.
+        if (e.function == QLatin1String("transformSubLink")) return tsql::SubqueryColumnsError();
+        if (e.function == QLatin1String("process_matched_tle")) return tsql::AssignedTwiceError(quotedName(e.message));
         // The parser's stack full: no code tells it from another syntax error, only its words
         // (the parser generator's own, which the server does not translate).
         if (e.message.contains(QLatin1String("memory exhausted"))) return tsql::NestingError();
@@ -109,6 +142,10 @@ QString ServerStatementText(const ServerReport& e)
         const QString part = clause.match(e.message).captured(1);
         return tsql::ColumnPlaceError(part.isEmpty() ? QStringLiteral("ORDER BY") : part);
     }
+    // An ORDER BY of a SELECT DISTINCT by what it does not list; a column an INSERT's list names
+    // twice (the same state as a column a table is given twice, which is left as it is).
+    if (is("42P10") && e.function == QLatin1String("transformDistinctClause")) return tsql::DistinctOrderError();
+    if (is("42701") && e.function == QLatin1String("checkInsertTargets")) return tsql::AssignedTwiceError(quotedName(e.message));
     if (is("42712")) return tsql::DuplicateAliasError(quotedName(e.message));
     if (is("42703")) {
         // "column \"x\" does not exist", a qualified name unquoted ("column t.x does not exist"),
@@ -162,6 +199,11 @@ QString ServerStatementText(const ServerReport& e)
             return tsql::OperandsError(a, sign, b);
         }
         if (const auto m = function.match(e.message); m.hasMatch()) {
+            // One of T-SQL's functions given a number of arguments it does not take.
+            const QString given = m.captured(2).trimmed();
+            if (const QString refused = tsql::ArgumentCountRefusal(m.captured(1), given.isEmpty() ? 0 : int(given.count(u',')) + 1);
+                !refused.isEmpty())
+                return refused;
             // SUM of what no number is (a text, a date): T-SQL's refusal, as the embedded engine gives it.
             if (m.captured(1).compare(QLatin1String("sum"), Qt::CaseInsensitive) == 0) return tsql::SumOfTextError();
             // A division that reads a column (tsql/ShownTypes.h) of a type that divides no
@@ -180,6 +222,7 @@ QString ServerStatementText(const ServerReport& e)
     if (is("0A000") && (e.function.contains(QLatin1String("Match")) || e.function.contains(QLatin1String("like"))
                         || e.function.contains(QLatin1String("text_position")) || e.function.contains(QLatin1String("position"))))
         return tsql::RefusalText(QStringLiteral("对由文字列算出的文字的 LIKE 或查找"));
+    if (const QString told = listedStatementText(e); !told.isEmpty()) return told;
     if (is("57014")) return tsql::CancelledError();
     if (is(kRecursionLimitState)) return tsql::RecursionLimitError(e.message.toInt());
     if (is(kNumberTextState)) return tsql::UnknownNumberTypeRefusal();

@@ -22,7 +22,7 @@ bool keyword(const StatementToken& t)
 {
     return wordIn(t, QLatin1StringView(" select case when then else end and or not null is in like glob regexp match between escape "
                                        "exists cast as collate distinct all true false current_timestamp current_date current_time "
-                                       "isnull notnull "));
+                                       "isnull notnull having by "));
 }
 
 // The token after the parenthesis opened at i, which closes it.
@@ -85,11 +85,17 @@ QString BareColumnBesideAggregate(const QString& sql)
     static const QRegularExpression aggregates(QStringLiteral("\\b(count|sum|avg|total|group_concat|min|max)\\s*\\("),
                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression grouping(QStringLiteral("\\bgroup\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
-    if (!aggregates.match(sql).hasMatch() && !grouping.match(sql).hasMatch()) return QString();
+    static const QRegularExpression having(QStringLiteral("\\bhaving\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (!aggregates.match(sql).hasMatch() && !grouping.match(sql).hasMatch() && !having.match(sql).hasMatch()) return QString();
     const tsql::StatementTables st(sql);
     if (!st.ok()) return QString();
     const QVector<StatementToken>& t = st.tokens();
     const int n = int(t.size());
+    bool compound = false;
+    for (int j = 0, d = 0; j < n && !compound; ++j) {
+        d += t[j].isOp("(") ? 1 : t[j].isOp(")") ? -1 : 0;
+        compound = d == 0 && wordIn(t[j], QLatin1StringView(" union except intersect "));
+    }
     for (int s = 0; s < n; ++s) {
         if (!t[s].isWord("select")) continue;
         // Only a SELECT at the outermost level.
@@ -118,27 +124,58 @@ QString BareColumnBesideAggregate(const QString& sql)
         QStringList groupedBy;
         if (groupAt >= 0 && !groupedColumns(t, groupAt + 2, end, groupedBy)) continue;
         const bool grouped = groupAt >= 0;
-        bool aggregated = false;
+        // HAVING without GROUP BY makes the whole query one group, as an aggregate does; its
+        // condition, like the list, may name only grouped columns.
+        int havingAt = -1, havingEnd = end;
+        for (int j = from + 1, d = 0; j < end; ++j) {
+            d += t[j].isOp("(") ? 1 : t[j].isOp(")") ? -1 : 0;
+            if (d != 0) continue;
+            if (t[j].isWord("having")) havingAt = j;
+            else if (havingAt >= 0 && (t[j].isWord("order") || t[j].isWord("limit") || t[j].isWord("window"))) {
+                havingEnd = j;
+                break;
+            }
+        }
+        // ORDER BY, like the list, of a query that is no compound one (whose ORDER BY names the
+        // compound's columns): a column there that is none of the list's aliases.
+        int orderAt = -1, orderEnd = end;
+        for (int j = from + 1, d = 0; j < end && !compound; ++j) {
+            d += t[j].isOp("(") ? 1 : t[j].isOp(")") ? -1 : 0;
+            if (d != 0) continue;
+            if (t[j].isWord("order") && j + 1 < end && t[j + 1].isWord("by")) orderAt = j + 1;
+            else if (orderAt >= 0 && (t[j].isWord("limit") || t[j].isWord("window"))) {
+                orderEnd = j;
+                break;
+            }
+        }
+        bool aggregated = havingAt >= 0;
         QString bare;
-        for (int j = s + 1; j < from; ++j) {
+        QStringList aliases;
+        bool ordering = false;
+        const auto scan = [&](int first, int last) {
+        for (int j = first; j < last; ++j) {
             const StatementToken& k = t[j];
             if (k.isOp("(")) {
                 const int close = closing(t, j);
                 if (j > s + 1 && t[j - 1].isName() && aggregate(t, j - 1, close)) {
                     aggregated = true;
                     j = close;   // its columns are aggregated
-                } else if (j + 1 < from && t[j + 1].isWord("select")) {
+                } else if (j + 1 < last && t[j + 1].isWord("select")) {
                     j = close;   // a subquery's own
                 }
                 continue;
             }
-            if (!k.isName() || keyword(k) || (j + 1 < from && t[j + 1].isOp("("))) continue;
-            if (t[j - 1].isWord("as") || t[j - 1].isWord("collate") || t[j - 1].isWord("end") || endsOperand(t[j - 1]))
+            if (!k.isName() || keyword(k) || (j + 1 < last && t[j + 1].isOp("("))) continue;
+            if (t[j - 1].isWord("as") || t[j - 1].isWord("collate") || t[j - 1].isWord("end") || endsOperand(t[j - 1])) {
+                if (!t[j - 1].isWord("collate")) aliases << k.name.toString();
                 continue;   // an alias, a type, a collation
+            }
+            if (ordering && !t[j - 1].isOp(".") && !(j + 1 < last && t[j + 1].isOp(".")) && aliases.contains(k.name.toString(), Qt::CaseInsensitive))
+                continue;   // ordered by the list's alias
             if (!t[j - 1].isOp(".")) {
                 // A column: c, or t.c (its name after the dot).
-                if (j + 2 < from && t[j + 1].isOp(".") && t[j + 2].isOp("*")) return QString();   // t.* : not read
-                const bool qualified = j + 2 < from && t[j + 1].isOp(".") && t[j + 2].isName();
+                if (j + 2 < last && t[j + 1].isOp(".") && t[j + 2].isOp("*")) return QStringLiteral("*");   // t.* : not read
+                const bool qualified = j + 2 < last && t[j + 1].isOp(".") && t[j + 2].isName();
                 if (grouped && groupedBy.contains((qualified ? t[j + 2] : k).name.toString(), Qt::CaseInsensitive)) {
                     if (qualified) j += 2;
                     continue;
@@ -157,9 +194,49 @@ QString BareColumnBesideAggregate(const QString& sql)
                 }
             }
         }
+        return QString();
+        };
+        if (!scan(s + 1, from).isNull()) return QString();   // t.* : not read
+        if (havingAt >= 0) scan(havingAt + 1, havingEnd);
+        ordering = true;
+        if (orderAt >= 0) scan(orderAt + 1, orderEnd);
         if ((aggregated || grouped) && !bare.isEmpty()) return bare;
     }
     return QString();
+}
+
+QString WithWholeGroup(const QString& sql)
+{
+    static const QRegularExpression having(QStringLiteral("\\bhaving\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (!having.match(sql).hasMatch()) return sql;
+    const tsql::StatementTables st(sql);
+    if (!st.ok()) return sql;
+    const QVector<StatementToken>& t = st.tokens();
+    // For each depth of parentheses, the query's SELECT and whether it is grouped or its list
+    // aggregates (then SQLite groups it whole itself); where HAVING stands in one that is
+    // neither, the place before it.
+    struct Query {
+        int select = -1;
+        bool grouped = false;
+        bool aggregated = false;
+        bool listing = false;
+    };
+    QVector<Query> queries{Query{}};
+    QVector<qsizetype> at;
+    for (int j = 0; j < t.size(); ++j) {
+        Query& q = queries.last();
+        if (t[j].isOp("(")) {
+            if (q.listing && j > 0 && t[j - 1].isName() && aggregate(t, j - 1, closing(t, j))) q.aggregated = true;
+            queries << Query{};
+        } else if (t[j].isOp(")") && queries.size() > 1) queries.removeLast();
+        else if (t[j].isWord("select")) q = Query{j, false, false, true};
+        else if (t[j].isWord("from")) q.listing = false;
+        else if (t[j].isWord("group") && j + 1 < t.size() && t[j + 1].isWord("by")) q.grouped = true;
+        else if (t[j].isWord("having") && !q.grouped && !q.aggregated) at << t[j].raw.data() - sql.constData();
+    }
+    QString out = sql;
+    for (qsizetype k = at.size() - 1; k >= 0; --k) out.insert(at[k], QLatin1String("group by null "));
+    return out;
 }
 
 } // namespace sqlitedb

@@ -9,6 +9,8 @@
 // value, total, group_concat; not as a window function) and a column outside every aggregate;
 // and each one grouped by columns only (GROUP BY a, t.b) whose list holds a column outside every
 // aggregate that is none of them (by its name). A grouping by anything else is not read.
+// HAVING without GROUP BY makes a query one group as an aggregate does; its HAVING, and the
+// ORDER BY of a query that is no compound one (but for the list's aliases), are read as its list.
 // A SELECT inside parentheses is not read: its columns may be the outer query's, which T-SQL
 // allows.
 #include <QString>
@@ -19,5 +21,10 @@ namespace sqlitedb {
 // statement names one table) that sql (SQLite text) lists beside an aggregate without grouping,
 // or beside a grouping that is not by it; empty where there is none.
 QString BareColumnBesideAggregate(const QString& sql);
+
+// sql with each HAVING of a query neither grouped nor aggregating in its list grouped by one
+// value, as T-SQL reads it (the whole query one group: "select 1 from t having 1 = 1" gives one
+// row), where SQLite refuses it; over no rows at all it then gives none.
+QString WithWholeGroup(const QString& sql);
 
 } // namespace sqlitedb

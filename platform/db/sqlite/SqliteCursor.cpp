@@ -1,5 +1,6 @@
 #include "SqliteCursor.h"
 #include "BareColumns.h"
+#include "platform/db/tsql/ColumnRefusals.h"
 #include "KeptTextLiterals.h"
 #include "SqliteEngine.h"
 #include "SqliteBoundValues.h"
@@ -87,7 +88,8 @@ std::unique_ptr<DbCursor> SqliteEngine::openCursor(const QString& text, const QV
     }
     if (const QString bare = BareColumnBesideAggregate(sql); !bare.isEmpty())
         throw EOleException(tsql::GroupByError(bare));   // as a statement is refused (prepared)
-    const QByteArray utf8 = KeepTextLiterals(m_db, sql).toUtf8();
+    tsql::RefuseEngineText(sql);
+    const QByteArray utf8 = KeepTextLiterals(m_db, WithWholeGroup(sql)).toUtf8();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), 0, &st, nullptr) != SQLITE_OK)
         lastError().Raise();

@@ -15,6 +15,7 @@
 #include "BareColumns.h"
 #include "TextSums.h"
 #include "platform/db/tsql/QueryRefusals.h"
+#include "platform/db/tsql/ColumnRefusals.h"
 #include "KeptTextLiterals.h"
 #include "SyncNotice.h"
 #include "SqliteValues.h"
@@ -982,8 +983,9 @@ SqliteEngine::Cached* SqliteEngine::prepared(const QString& text, bool marked)
     // As T-SQL and the server refuse it, before SQLite answers it with some row's value.
     if (const QString bare = BareColumnBesideAggregate(text); !bare.isEmpty()) throw EOleException(tsql::GroupByError(bare));
     if (const QString type = SummedTextColumn(m_db, text); !type.isEmpty()) throw EOleException(tsql::SumOfTextError());
+    tsql::RefuseEngineText(text);
     bool kept = false;
-    const QByteArray utf8 = KeepTextLiterals(m_db, WithIntWrites(m_db, text), &kept).toUtf8();
+    const QByteArray utf8 = KeepTextLiterals(m_db, WithIntWrites(m_db, WithWholeGroup(text)), &kept).toUtf8();
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     ++m_prepares;

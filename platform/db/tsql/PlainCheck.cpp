@@ -132,6 +132,19 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     m_prevValue = t.kind == SqlKind::Number || t.kind == SqlKind::String || t.kind == SqlKind::Word
                   || (t.kind == SqlKind::Op && lex.text(t) == u")");
     m_prevWord = QStringView();
+    const bool prevComma = m_prevComma;
+    m_prevComma = false;
+    const bool prevOpen = m_prevOpen;
+    m_prevOpen = false;
+    const bool prevSign = m_prevSign;
+    m_prevSign = false;
+    // IS followed by anything but NULL or NOT NULL, - or + before a text: the translation reads
+    // them (T-SQL has no such IS, nor a sign of a text: ColumnRefusals.h).
+    const int afterIs = m_afterIs;
+    const bool isWord = t.kind == SqlKind::Word;
+    m_afterIs = isWord && SameWord(lex.text(t), "is") ? 1 : afterIs == 1 && isWord && SameWord(lex.text(t), "not") ? 2 : 0;
+    if (afterIs && !(isWord && (SameWord(lex.text(t), "null") || (afterIs == 1 && SameWord(lex.text(t), "not"))))) return false;
+    if (prevSign && t.kind == SqlKind::String) return false;
     const bool prevString = m_prevString, stringCompared = m_stringCompared, stringPlus = m_stringPlus;
     m_prevString = m_stringCompared = m_stringPlus = false;
     const bool prevClose = m_prevClose, closeCompared = m_closeCompared, comparedWord = m_comparedWord, caseValue = m_caseValue;
@@ -183,6 +196,15 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
             || SameWord(w, "datetime") || SameWord(w, "smalldatetime") || SameWord(w, "coalesce")
             || ((SameWord(prevWord, "select") || SameWord(prevWord, "distinct")) && (SameWord(w, "from") || SameWord(w, "where"))))
             return false;
+        // The columns of a SELECT DISTINCT that it is ordered by: the translation reads them
+        // (ColumnRefusals.h), as the server does.
+        if (SameWord(w, "distinct")) m_distinct = true;
+        if (m_arithmetic && m_distinct && SameWord(w, "order")) return false;
+        // A ranking function: the translation sees that it has its OVER (ColumnRefusals.h).
+        if (SameWord(w, "row_number") || SameWord(w, "rank") || SameWord(w, "dense_rank") || SameWord(w, "ntile")) return false;
+        if (SameWord(w, "from")) m_fromList = true;
+        else if (SameWord(w, "where") || SameWord(w, "group") || SameWord(w, "order") || SameWord(w, "having") || SameWord(w, "select"))
+            m_fromList = false;
         // A CAST to a text: the translation writes a number by its T-SQL type (TextCasts.h).
         if (SameWord(prevWord, "as") && (SameWord(w, "varchar") || SameWord(w, "nvarchar") || SameWord(w, "char") || SameWord(w, "nchar")))
             return false;
@@ -220,7 +242,14 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         const QStringView o = lex.text(t);
         const QChar c = o[0];
         if (c == u';' || c.unicode() >= 0x80) return false;
+        // A derived table: the translation reads the names of its columns (ColumnRefusals.h).
+        m_prevComma = c == u',';
+        if (c == u'(' && (SameWord(prevWord, "from") || SameWord(prevWord, "join") || (prevComma && m_fromList))) return false;
+        // "in ()", which is no list: the translation refuses it.
+        if (c == u')' && m_inList && prevOpen) return false;
+        m_prevOpen = c == u'(';
         m_prevPlus = c == u'+';
+        m_prevSign = (c == u'-' || c == u'+') && o.size() == 1;
         m_prevCompares = c == u'=' || c == u'<' || c == u'>' || (c == u'!' && o.size() == 2);
         m_stringCompared = m_prevCompares && prevString;
         m_closeCompared = m_prevCompares && prevClose;

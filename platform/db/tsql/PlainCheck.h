@@ -71,6 +71,12 @@ private:
     int m_assign = 0;                // 1: a column may follow (after SET or ','), 2: a column did
     bool m_prevAssigns = false;      // the last token is the = of an assignment
     int m_named = 0;                 // 1: a select list's item may begin, 2: its one word did
+    bool m_distinct = false;         // a SELECT DISTINCT was read
+    bool m_fromList = false;         // in a FROM list, where a '(' after ',' opens a derived table
+    bool m_prevComma = false;        // the last token is ','
+    bool m_prevOpen = false;         // the last token is '('
+    bool m_prevSign = false;         // the last token is - or +
+    int m_afterIs = 0;               // 1: the last token is IS, 2: IS NOT
 };
 
 } // namespace tsql

@@ -8,6 +8,7 @@
 #include "LikeOperand.h"
 #include "Meanings.h"
 #include "QueryRefusals.h"
+#include "ColumnRefusals.h"
 #include "RecursiveWith.h"
 #include "TextCasts.h"
 #include "UnionTypes.h"
@@ -417,6 +418,10 @@ Toks translateTokens(const Toks& source, bool currentIsMaster, Target target, Ma
     const Toks input = withNamedSelectItems(source);
     refuseUnspoken(input);
     RefuseQueryShapes(input);
+    RefuseDuplicateColumns(input);
+    RefuseArgumentCounts(input);
+    RefuseMalformed(input);
+    if (target == Target::Embedded) RefuseDistinctOrder(input);
     RefuseMixedUnionColumns(input);
     // What T-SQL's types and clauses mean where the engines' own SQL means otherwise (ShownTypes.h,
     // RecursiveWith.h, QueryRefusals.h).

@@ -3,6 +3,7 @@
 // EXISTS; a statement that runs as it is written (PlainCheck) passes untouched.
 #include "Translator.h"
 #include "Meanings.h"
+#include "ColumnRefusals.h"
 #include "TextCollation.h"
 #include "TranslationParts.h"
 #include "platform/rtl/Exceptions.h"
@@ -205,7 +206,12 @@ Statement translateOne(const Toks& t, bool currentIsMaster, Target target, const
     if (first.isWord("set") || first.isWord("go")) { s.kind = StmtKind::Nothing; return s; }
     if (t.size() > 1 && t[1].isWord("database") && oneOf(first, {"create", "drop", "backup", "restore", "alter"}))
         return parseAdmin(t, marks);
-    if (first.isWord("create")) { s.sql = translateCreate(t, currentIsMaster, target); return s; }
+    if (first.isWord("create")) {
+        RefuseDuplicateColumns(t);   // a view's
+        RefuseMalformed(t);          // a table's columns, their types
+        s.sql = translateCreate(t, currentIsMaster, target);
+        return s;
+    }
     if (first.isWord("alter") && t.size() > 1 && t[1].isWord("table")) { s.sql = translateAlterTable(t, currentIsMaster); return s; }
     if (first.isWord("drop") && t.size() > 1 && oneOf(t[1], {"table", "view", "index"})) {
         // DROP INDEX t.n names the index by its table, as it was created.

@@ -2,6 +2,7 @@
 #include "Translator.h"
 #include "Meanings.h"
 #include "QueryRefusals.h"
+#include "ColumnRefusals.h"
 #include <QRegularExpression>
 
 namespace tsql {
@@ -174,6 +175,7 @@ QString TruncationMessage(const QString& engineMessage)
     if (engineMessage.startsWith(QLatin1String("misuse of window function "))) return WindowPlaceError();
     // a window's ROWS or RANGE whose start lies after its end
     if (engineMessage.startsWith(QLatin1String("unsupported frame "))) return WindowFrameError();
+    if (const QString listed = ColumnListMessage(engineMessage); !listed.isEmpty()) return listed;
     static const QRegularExpression place(QStringLiteral("^\\d+\\w\\w (ORDER BY|GROUP BY) term out of range"));
     if (const auto m = place.match(engineMessage); m.hasMatch()) return ColumnPlaceError(m.captured(1));
     static const QRegularExpression taken(QStringLiteral("^(?:table|index|view) \"?([^\"]+)\"? already exists$"));

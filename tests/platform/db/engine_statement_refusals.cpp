@@ -3,6 +3,7 @@
 // speaks English: the server's errors are read by their SQLSTATE, never by their words.
 #include "engine_support.h"
 #include "platform/db/postgres/PgErrors.h"
+#include "platform/db/tsql/ColumnRefusals.h"
 #include "platform/db/tsql/Meanings.h"
 #include <QRegularExpression>
 #include <libpq-fe.h>
@@ -97,6 +98,50 @@ TEST_F(EngineStatementRefusals, EachRefusalIsChineseAndNamesWhatItNames)
         // a column by its place that the query does not have, a table that is there already
         {"select k from wa order by 3", "列序号", {QStringLiteral("ORDER BY")}},
         {"select k from wa group by 2", "列序号", {QStringLiteral("GROUP BY")}},
+        // a column named twice where names must differ, assigned twice
+        {"select k from (select k, k from wa) d", "不止一次", {QStringLiteral("k"), QStringLiteral("d")}},
+        {"select * from (select k, x as K from wa) as d", "不止一次", {QStringLiteral("K"), QStringLiteral("d")}},
+        {"select * from wb, (select k, k from wa) d", "不止一次", {QStringLiteral("k"), QStringLiteral("d")}},
+        {"with c as (select k, name as k from wa) select * from c", "不止一次", {QStringLiteral("k"), QStringLiteral("c")}},
+        {"insert into wa (k, x, k) values (1, 2, 3)", "不止一次", {QStringLiteral("k"), QStringLiteral("INSERT")}},
+        {"update wa set k = 1, x = 2, k = 3", "不止一次", {QStringLiteral("k"), QStringLiteral("SET")}},
+        // ordered by what a SELECT DISTINCT does not list
+        {"select distinct k from wa order by x", "各项必须出现在", {QStringLiteral("SELECT DISTINCT"), QStringLiteral("ORDER BY")}},
+        {"select distinct k, name from wa order by k + 1", "各项必须出现在", {QStringLiteral("SELECT DISTINCT")}},
+        // a subquery of several columns, a function given the wrong number of values
+        {"select k from wa where k in (select k, x from wa)", "只能列出一个值", {QStringLiteral("EXISTS")}},
+        {"select k from wa where k = (select k, x from wa)", "只能列出一个值", {QStringLiteral("EXISTS")}},
+        {"select (select k, x from wa where k = 1) from wa", "只能列出一个值", {QStringLiteral("EXISTS")}},
+        {"select max() from wa", "要 1 个参数", {QStringLiteral("MAX()")}},
+        {"select max(k, x) from wa", "要 1 个参数", {QStringLiteral("MAX()")}},
+        {"select min(k, x, 1) from wa", "要 1 个参数", {QStringLiteral("MIN()")}},
+        {"select count() from wa", "要 1 个参数", {QStringLiteral("COUNT()")}},
+        {"select sum(k, x) from wa", "要 1 个参数", {QStringLiteral("SUM()")}},
+        {"select abs(k, x) from wa", "要 1 个参数", {QStringLiteral("ABS()")}},
+        {"select upper() from wa", "要 1 个参数", {QStringLiteral("UPPER()")}},
+        {"select round(k, 1, 2, 3) from wa", "要 2 或 3 个参数", {QStringLiteral("ROUND()")}},
+        {"select isnull(k) from wa", "要 2 个参数", {QStringLiteral("ISNULL()")}},
+        {"select isnull(k, 1, 2) from wa", "要 2 个参数", {QStringLiteral("ISNULL()")}},
+        {"select coalesce(k) from wa", "至少要 2 个参数", {QStringLiteral("COALESCE()")}},
+        {"select dateadd(day, 1) from wa", "要 3 个参数", {QStringLiteral("DATEADD()")}},
+        // what T-SQL reads as no statement, or refuses outright
+        {"select top (-1) k from wa", "负数", {QStringLiteral("TOP")}},
+        {"select top 1.5 k from wa", "整数", {QStringLiteral("TOP")}},
+        {"select k from wa where k in ()", "语法错误", {QStringLiteral(")")}},
+        {"select * from (select k from wa)", "语法错误", {QStringLiteral(")")}},
+        {"select cast(k as varchar(0)) from wa", "长度", {QStringLiteral("varchar")}},
+        {"create table wd (k int, x int null, K int)", "不止一次", {QStringLiteral("wd"), QStringLiteral("K")}},
+        {"select row_number() from wa", "必须带", {QStringLiteral("ROW_NUMBER()"), QStringLiteral("OVER")}},
+        {"select rank(k) over (order by k) from wa", "要 0 个参数", {QStringLiteral("RANK()")}},
+        {"select k from wa where k is 1", "语法错误", {QStringLiteral("1")}},
+        {"select k from wa where x is not 'a'", "语法错误", {QStringLiteral("'a'")}},
+        {"select - 'a'", "正负号", {QStringLiteral("-")}},
+        {"select k from wa where x = + 'a'", "正负号", {QStringLiteral("+")}},
+        // HAVING without GROUP BY groups the whole query: a column outside an aggregate there
+        {"select k from wa having k > 0", "分组", {QStringLiteral("wa.k")}},
+        {"select count(*) from wa having x > 0", "分组", {QStringLiteral("wa.x")}},
+        {"select k from wa having count(*) > 0", "分组", {QStringLiteral("wa.k")}},
+        {"select sum(x) from wa order by k", "分组", {QStringLiteral("wa.k")}},
     });
     EXPECT_EQ(Rows(QStringLiteral("select k, x, name from wa")), QStringList{QStringLiteral("1|2|a")});
 }
@@ -113,13 +158,48 @@ TEST_F(EngineStatementRefusals, EachEnginesOwnRefusalsAreChinese)
         EXPECT_TRUE(message.contains(QStringLiteral("太多"))) << message.toStdString();
         EXPECT_TRUE(IsChineseNaming(message, {QStringLiteral("UNION")}));
         EXPECT_EQ(Refusal(QStringLiteral("select k from wa union all select k from wa union all select k from wa")), QString());
-        ExpectRefused({{"create table wa (k int)", "已经有", {QStringLiteral("wa")}}});
+        ExpectRefused({
+            {"create table wa (k int)", "已经有", {QStringLiteral("wa")}},
+            // a UNION ordered by what its first query does not list (the server: the column is unknown)
+            {"select k from wa union select k from wb order by y", "第一个查询", {QStringLiteral("UNION"), QStringLiteral("ORDER BY")}},
+        });
         return;
     }
     ExpectRefused({
         {"select k from wa where name > 1", "不能用", {QStringLiteral(">")}},
+        // (the embedded engine answers these with the first row, and as a number compared with 0)
+        {"select k from wa where k = (select k from wa union all select k from wa)", "不止一个", {}},
+        {"select k from wa where k", "条件", {QStringLiteral("WHERE")}},
         {"select a.k from wa a, wb a", "不止一次", {QStringLiteral("a")}},
     });
+}
+
+// What T-SQL answers beside the refusals above: HAVING without GROUP BY over the whole query as
+// one group, a SELECT DISTINCT ordered by what it lists (its column, alias, place or value),
+// columns of different names, each column assigned once.
+TEST_F(EngineStatementRefusals, WhatTheListsAllowIsAnswered)
+{
+    Run(QStringLiteral("insert into wa (k, x, name) values (2, 5, 'b')"));
+    ExpectAll({
+        {QStringLiteral("select count(*) from wa having count(*) > 0"), QStringLiteral("2")},
+        {QStringLiteral("select 1 from wa having 1 = 1"), QStringLiteral("1")},
+        {QStringLiteral("select 'x' as t from wa having count(*) > 5"), QString()},
+        {QStringLiteral("select sum(x) from wa having max(k) = 2"), QStringLiteral("7")},
+        {QStringLiteral("select sum(x) as s from wa order by s"), QStringLiteral("7")},
+        {QStringLiteral("select k, count(*) c from wa group by k order by c, wa.k desc"), QStringLiteral("2|1;1|1")},
+        {QStringLiteral("select k from wa union select sum(y) from wb order by k"), QStringLiteral("NULL;1;2")},
+        {QStringLiteral("select k - 1, 'a' + name from wa where x is not null and name is not null order by k"),
+         QStringLiteral("0|aa;1|ab")},
+        {QStringLiteral("select distinct k from wa order by k desc"), QStringLiteral("2;1")},
+        {QStringLiteral("select distinct k as z from wa order by k"), QStringLiteral("1;2")},
+        {QStringLiteral("select distinct wa.k from wa order by k desc"), QStringLiteral("2;1")},
+        {QStringLiteral("select distinct k, x from wa order by 2 desc"), QStringLiteral("2|5;1|2")},
+        {QStringLiteral("select distinct k + 1 from wa order by k + 1"), QStringLiteral("2;3")},
+        {QStringLiteral("select * from (select k, x as k2 from wa) d order by k"), QStringLiteral("1|2;2|5")},
+        {QStringLiteral("select k from wa where k in (select k from wb) or exists (select k, y from wb)"), QString()},
+    });
+    Run(QStringLiteral("update wa set k = 3, x = 4 where k = 2"));
+    EXPECT_EQ(Rows(QStringLiteral("select k, x from wa order by k")), (QStringList{QStringLiteral("1|2"), QStringLiteral("3|4")}));
 }
 
 // Aggregates beside what T-SQL lets stand with them: literals, aliases, expressions of
@@ -183,12 +263,29 @@ TEST(ServerStatementTexts, ByTheStateWhateverLanguageTheServerSpeaks)
         {told("42883", "操作符不存在: citext + integer", "op_error"), tsql::RefusalText(QStringLiteral("文字与数字用 + 相加"))},
         {told("42883", "函数 left(integer) 不存在", "ParseFuncOrColumn"), tsql::RefusalText(QStringLiteral("LEFT()"))},
         {told("0A000", "LIKE不支持非确定性排序", "GenericMatchText"), tsql::RefusalText(QStringLiteral("对由文字列算出的文字的 LIKE 或查找"))},
+        {told("42P10", "对于SELECT DISTINCT, ORDER BY 表达式必须出现在选择列表中", "transformDistinctClause"), tsql::DistinctOrderError()},
+        {told("42701", "字段 \"k\" 被指定多次", "checkInsertTargets"), tsql::AssignedTwiceError(QStringLiteral("k"))},
+        {told("42601", "多次分配给同一列 \"k\"", "process_matched_tle"), tsql::AssignedTwiceError(QStringLiteral("k"))},
+        {told("42601", "子查询有太多的列", "transformSubLink"), tsql::SubqueryColumnsError()},
+        {told("42883", "函数 max(integer, integer) 不存在", "ParseFuncOrColumn"), tsql::ArgumentCountError(QStringLiteral("max"))},
+        {told("42883", "函数 sum(integer, integer) 不存在", "ParseFuncOrColumn"), tsql::ArgumentCountError(QStringLiteral("sum"))},
+        {told("42883", "函数 abs() 不存在", "ParseFuncOrColumn"), tsql::ArgumentCountError(QStringLiteral("abs"))},
+        {told("42809", "必须使用 count(*) 来调用无参数的聚合函数", "ParseFuncOrColumn"), tsql::ArgumentCountError(QStringLiteral("count"))},
+        {told("21000", "作为一个表达式使用的子查询返回了多行", "ExecScanSubPlan"), tsql::SubqueryRowsError()},
+        {told("2201W", "LIMIT 不能为负数", "ExecLimit_guts"), tsql::TopCountError(true)},
+        {told("42804", "WHERE 的参数必须是布尔类型，而不是 integer 类型", "coerce_to_boolean"), tsql::ConditionError()},
+        {told("42704", "类型 \"nosuchtype\" 不存在", "typenameType"), tsql::UnknownTypeError(QStringLiteral("nosuchtype"))},
+        {told("42809", "窗口函数 row_number 需要 OVER 子句", "ParseFuncOrColumn"), tsql::OverRequiredError(QStringLiteral("row_number"))},
+        {told("42809", "有序集聚集 rank 需要 WITHIN GROUP", "ParseFuncOrColumn"), tsql::ArgumentCountError(QStringLiteral("rank"))},
+        {told("22023", "类型 varchar 的长度至少为 1", "anychar_typmodin"), tsql::TypeLengthError(QStringLiteral("varchar"))},
         {told("57014", "由于用户请求而正在取消查询"), tsql::CancelledError()},
         {told("54001", "堆栈深度超过限制"), tsql::NestingError()},
         {told("22001", "对于可变字符类型来说，值太长了(6)", "varchar"), tsql::LengthError(QString(), QStringLiteral("对于可变字符类型来说，值太长了(6)"))},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got.toStdString(), c.want.toStdString());
     EXPECT_EQ(told("XX000", "内部错误"), QString());
+    // a column a table is given that it has: the restore reads the server's own words
+    EXPECT_EQ(told("42701", "关系 \"wa\" 的字段 \"k\" 已经存在", "check_for_column_name_collision"), QString());
     EXPECT_EQ(pgdb::ServerStatementText({QByteArray("23514"), QStringLiteral("违反检查约束"), QString(), QStringLiteral("dpx_len$name"),
                                          QStringLiteral("wa"), QString(), QString()}),
               tsql::LengthError(QStringLiteral("name")));
