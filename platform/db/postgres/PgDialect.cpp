@@ -205,6 +205,26 @@ QVector<Token> withPaddedArguments(QVector<Token> v)
     return v;
 }
 
+// The value of each CAST to a text (dpx_totext(value, ...), tsql/TextCasts.h) with the columns
+// its text functions read kept padded, as T-SQL's text functions keep a char value's blanks
+// (`cast(upper(c) as varchar)`).
+void withPaddedCastValues(QVector<Token>& out)
+{
+    for (int k = 0; k + 2 < out.size(); ++k) {
+        if (!(out[k].isWord("dpx_totext") && out[k + 1].isOp("("))) continue;
+        int end = k + 2;
+        for (int depth = 0; end < out.size() && !(depth == 0 && (out[end].isOp(",") || out[end].isOp(")"))); ++end) {
+            if (out[end].isOp("(")) ++depth;
+            else if (out[end].isOp(")")) --depth;
+        }
+        if (end >= out.size() || end - (k + 2) < 4) continue;
+        const QVector<Token> value = withPaddedArguments(out.mid(k + 2, end - k - 2));
+        out.remove(k + 2, end - k - 2);
+        out.insert(k + 2, value.size(), Token());
+        std::copy(value.begin(), value.end(), out.begin() + k + 2);
+    }
+}
+
 QVector<Token> likeComputedValue(QVector<Token> v)
 {
     v.first().spaceBefore = false;
@@ -840,6 +860,7 @@ QString PgDialect(const QString& sql)
     }
     if (patternEnd >= 0) out << punctuation(QStringLiteral(")"));
     if (!createTable) {
+        withPaddedCastValues(out);
         withPaddedJoins(out);
         withComparedJoinsTrimmed(out);
         moneyDivisions(out);

@@ -392,6 +392,8 @@ TEST_F(EngineTsqlTypes, NumbersCastToTextsAsTsqlWritesThem)
         // texts keep their blanks, char without a length is a char(30)
         {QStringLiteral("select cast(c6 as varchar(10)) + '|', cast(c6 as char) + '|' from kinds where k = 1"),
          QStringLiteral("ab    ||ab                            |")},
+        {QStringLiteral("select cast(upper(c6) as varchar(10)) + '|', cast(upper(c6) as varchar(3)) + '|' from kinds where k = 1"),
+         QStringLiteral("AB    ||AB |")},
         // a type the statement does not show
         {QStringLiteral("select cast(amount * 2 as varchar) from kinds"), Raised(tsql::UnknownNumberTypeRefusal())},
         {QStringLiteral("select cast(case when k = 1 then 7 else 2.5 end as varchar) from kinds"), Raised(tsql::UnknownNumberTypeRefusal())},
