@@ -70,10 +70,23 @@ protected:
         dm->OnSQL = [this](const QString& sql) { sqls << sql; };
     }
 
+    // Makes the empty database name on the module's connection. On the test server it is a copy
+    // of one the engine made (pgtest::PreparedDatabase), which costs the server a fraction of
+    // the making: these tests do not test the making of a database.
+    void CreateDatabase(const QString& name)
+    {
+        if (m_databases.prefix().isEmpty()) {
+            Run(QStringLiteral("create database ") + name);
+        } else {
+            const QString problem = pgtest::CopyPreparedDatabase(m_databases.prefix() + name.toLower());
+            ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+        }
+    }
+
     // Creates the account set "acc" with the tables the tests use and logs into it.
     void CreateAccountSet()
     {
-        Run(QStringLiteral("create database acc"));
+        CreateDatabase(QStringLiteral("acc"));
         Run(QStringLiteral("Use acc"));
         const char* ddl[] = {
             "CREATE TABLE [dbo].[IDlist] ([fid] [int] IDENTITY (1, 1) NOT NULL ,[IDname] [varchar] (50) NULL ,[ID] [int] NULL ) ON [PRIMARY]",

@@ -14,7 +14,7 @@ protected:
     {
         DMTest::SetUp();
         Connect();
-        Run(QStringLiteral("create database acc"));
+        CreateDatabase(QStringLiteral("acc"));
         Run(QStringLiteral("Use acc"));
         Run(QStringLiteral("CREATE TABLE [dbo].[dptlist] ([fid] [int] NOT NULL CONSTRAINT [PK_dptlist] PRIMARY KEY CLUSTERED ,"
                            "[pfid] [int] NOT NULL ,[code] [varchar] (50) NOT NULL ,[tlevel] [int] NOT NULL ,"

@@ -73,12 +73,13 @@ protected:
         for (const char* sub : {"Database", "backdata", "dpxdata", "dpxprt", "log"})
             QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
         installTemplate(m_dir.path());
-        m_con = std::make_unique<TADOConnection>();
-        m_con->SetLoginPrompt(false);
-        m_con->SetConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
-                                                  "Initial Catalog=master;Data Source=")
-                                   + m_databases.source());
-        m_con->Open();
+        m_con = takeKept(connectionString());
+        if (!m_con) {
+            m_con = std::make_unique<TADOConnection>();
+            m_con->SetLoginPrompt(false);
+            m_con->SetConnectionString(connectionString());
+            m_con->Open();
+        }
         ASSERT_TRUE(m_con->Connected());
         if (createAccountSet()) {
             ASSERT_EQ(newAccountSet(QStringLiteral("acct")), QString());
@@ -88,7 +89,7 @@ protected:
 
     void TearDown() override
     {
-        m_con.reset();
+        keep(std::move(m_con));
         SetProgramDir(QString());
     }
 
@@ -164,7 +165,59 @@ protected:
     TADOConnection& connection() { return *m_con; }
 
 private:
-    TestDatabases m_databases;   // declared first: dropped after the connection closed
+    // How the test's connection reaches the registry of its databases.
+    QString connectionString() const
+    {
+        return QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
+                              "Initial Catalog=master;Data Source=")
+               + m_databases.source();
+    }
+
+    // The test connection the last test of the process left on the server, back on the registry
+    // of its databases. The next test whose databases have the same registry (TestDatabases
+    // hands a registry left as made to the next test) takes it instead of a new one, which costs
+    // the server a session of its own on the registry; its account set is reached, as before,
+    // through a session of its own. Never closed at the process's end: the server ends it.
+    static std::unique_ptr<TADOConnection>& kept()
+    {
+        static auto* con = new std::unique_ptr<TADOConnection>;
+        return *con;
+    }
+
+    // The kept connection when it was made with connection string cs and still answers on the
+    // registry, or null.
+    static std::unique_ptr<TADOConnection> takeKept(const QString& cs)
+    {
+        std::unique_ptr<TADOConnection> con = std::move(kept());
+        if (!con || con->ConnectionString() != cs)
+            return nullptr;
+        try {
+            TADOQuery q(con.get());
+            q.SQL() << QStringLiteral("select 1");
+            q.Open();
+            return con;
+        } catch (const std::exception&) {
+            // the server ended it meanwhile, e.g. with the registry the last test changed
+            return nullptr;
+        }
+    }
+
+    // Keeps the test's connection for the next test, on the server only and only as a new one
+    // is: connected to the registry as made, no transaction open, its waits as made.
+    void keep(std::unique_ptr<TADOConnection> con)
+    {
+        kept().reset();
+        if (!onServer() || !con || !con->Connected() || con->ConnectionString() != connectionString()
+            || con->InTransaction())
+            return;
+        const TADOConnection fresh;
+        if (con->ConnectionTimeout() != fresh.ConnectionTimeout() || con->CommandTimeout() != fresh.CommandTimeout())
+            return;
+        if (run(QStringLiteral("Use master"), con.get()).isEmpty())
+            kept() = std::move(con);
+    }
+
+    TestDatabases m_databases;   // declared first: dropped after the connection left them
     QTemporaryDir m_dir;
     std::unique_ptr<TADOConnection> m_con;
 };
