@@ -268,6 +268,26 @@ inline const Scenario kScenarios[] = {
       {ReverseIn, 1, true, nullptr, nullptr, {{kLedgerChain, ""}, {STOCK, "1|0|0\n2|0|0\n3|0|0\n4|0|0\n5|0|0"}}},
       {PostIn, 1, true, nullptr, nullptr, {{kLedgerChain, ""}}},
       {PostOut, 2, true, nullptr, nullptr, {{kLedgerChain, ""}}}}},
+
+    // Every material on one line of each bill, as most bills are: each ledger row is its line's
+    // move on the stock the material held before the posting, the rows in line order, on every
+    // posting and reversal; a refused reversal leaves none of its rows.
+    {"EachMaterialOnOneLine", {},
+     {{true, 1, {{11, Rebar, 10, 5.25}, {12, Cement, 3, 1.33333}, {13, Timber, 2, 26}, {14, Formwork, 5, 31},
+                 {15, Scaffold, 7, 2.3}}},
+      {false, 2, {{21, Scaffold, 4, 2.3}, {22, Rebar, 2, 5.25, 1}, {23, Cement, 1.5, 1.33333}, {24, Timber, 1, 26, 3},
+                  {25, Formwork, 1, 31, 4}}}},
+     {{PostIn, 1, true, nullptr, nullptr,
+       {{kLedgerChain, ""}, {"select Mid,iid from imexsrglist order by fid", "1|11\n2|12\n3|13\n4|14\n5|15"}}},
+      {PostOut, 2, true, nullptr, nullptr,
+       {{kLedgerChain, ""}, {"select Mid,eid from imexsrglist where eid is not null order by fid", "5|21\n1|22\n2|23\n3|24\n4|25"}}},
+      {ReverseOut, 2, true, nullptr, nullptr, {{kLedgerChain, ""}, {"select count(*) from imexsrglist", "15"}}},
+      {ReverseIn, 1, true, nullptr, nullptr,
+       {{kLedgerChain, ""}, {STOCK, "1|0|0\n2|0|0\n3|0|0\n4|0|0\n5|0|0"}, {"select count(*) from imexsrglist", "20"}}},
+      {PostIn, 1, true, nullptr, nullptr, {{kLedgerChain, ""}, {"select count(*) from imexsrglist", "25"}}},
+      sql("delete from mrplist where iid=14"),
+      {ReverseIn, 1, false, "找不到明细行对应的价格批次，票据不能记帐或反记帐！！！", nullptr,
+       {{"select count(*) from imexsrglist", "25"}, {IBM, "1|1|李会计"}}}}},
 };
 
 inline void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
