@@ -86,13 +86,14 @@ void ColumnReader::Init(sqlite3_stmt* st)
     // the decimals T-SQL shows of a computed decimal, for the fields that show it
     const char* sql = sqlite3_sql(st);
     if (!sql) return;
-    // The engine declares a column of a UNION by its first list's: an int there beside a
-    // decimal in another list is T-SQL's decimal (select n ... union all select 1.5).
+    // The engine declares a column of a UNION (EXCEPT, INTERSECT) by its first list's: an int
+    // there beside a decimal in another list is T-SQL's decimal (select n ... union all select
+    // 1.5). A word that only looks so costs a reading of the select list once per statement.
     const auto whole = [](quint8 k) {
         return k == quint8(DbColumnType::Integer) || k == quint8(DbColumnType::SmallInt) || k == quint8(DbColumnType::LargeInt);
     };
     const bool compound = std::any_of(m_kinds.begin(), m_kinds.end(), whole)
-        && QByteArray::fromRawData(sql, int(std::strlen(sql))).toLower().contains(" union ");
+        && (strcasestr(sql, "union") || strcasestr(sql, "except") || strcasestr(sql, "intersect"));
     if (!compound && std::find(m_kinds.begin(), m_kinds.end(), Undeclared) == m_kinds.end()) return;
     const QVector<tsql::ShownScale> scales = tsql::ShownScales(QString::fromUtf8(sql));
     for (int i = 0; i < std::min(n, int(scales.size())); ++i) {

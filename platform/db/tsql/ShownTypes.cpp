@@ -38,6 +38,7 @@ constexpr int kTypedParts = 64;
 
 // The typing of a value of columns (below).
 QString expressionTyping(const Toks& t, int a, int b, int depth);
+bool intValued(const Toks& t, int a, int b);
 
 NumType intType(const QString& name)
 {
@@ -613,6 +614,8 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
         return QString();
     }
     const int close = b - 1;
+    // DATEDIFF and COUNT are T-SQL's int whatever they read
+    if (intValued(t, a, b)) return divisionTyping(asDecimal(intType(QStringLiteral("int")), nullptr));
     if (t[a].isWord("sum")) {
         const QString inner = expressionTyping(t, a + 2, close, depth + 1);
         return inner.isEmpty() ? QString() : inner + QStringLiteral(" S");

@@ -274,6 +274,10 @@ TEST_F(EngineQueryShapes, ToolPrintsEveryResult)
         {"select n from lines where fid = 1 union all select 1.5\n"
          "select fid from lines where fid = 1 union all select amount from lines where fid = 2\n",
          0, "n\n10.0\n1.5\nfid\n1.0000\n25.0000\n"},
+        // DATEDIFF and COUNT divide as T-SQL's int
+        {"select datediff(day, '20240101', '20240111') / 7.0 as x, count(*) / 2.0 as c, count(*) * 1.0 / count(*) as r "
+         "from lines where fid = 1\n",
+         0, "x\tc\tr\n1.428571\t0.500000\t1.000000000000\n"},
     };
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.input);
