@@ -1292,7 +1292,9 @@ void sumAdd(sqlite3_context* ctx, sqlite3_value* value, int sign)
     st->approx += d * sign;
     const double r = d * 10000.0;
     const double rr = std::nearbyint(r);
-    if (std::fabs(rr) < 9e15 && std::fabs(r - rr) <= 1e-6 * std::max(1.0, std::fabs(r))) st->addScaled(__int128(qint64(rr)) * sign);
+    // a value of at most 4 decimals, give or take what its double may have gathered in a few
+    // operations; not one whose 5th or later decimal is a digit (99999.099999)
+    if (std::fabs(rr) < 9e15 && std::fabs(r - rr) <= 1e-12 * std::max(1.0, std::fabs(r))) st->addScaled(__int128(qint64(rr)) * sign);
     else st->inexact += sign;
 }
 

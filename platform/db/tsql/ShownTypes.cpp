@@ -38,6 +38,7 @@ constexpr int kTypedParts = 64;
 
 // The typing of a value of columns (below).
 QString expressionTyping(const Toks& t, int a, int b, int depth);
+bool intValued(const Toks& t, int a, int b);
 
 NumType intType(const QString& name)
 {
@@ -624,6 +625,8 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
         return QString();
     }
     const int close = b - 1;
+    // DATEDIFF and COUNT are T-SQL's int whatever they read
+    if (intValued(t, a, b)) return divisionTyping(asDecimal(intType(QStringLiteral("int")), nullptr));
     if (t[a].isWord("sum")) {
         const QString inner = expressionTyping(t, a + 2, close, depth + 1);
         return inner.isEmpty() ? QString() : inner + QStringLiteral(" S");
@@ -687,16 +690,19 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
     }
     // T-SQL's type of a SUM (IntSums.h): dpx_sumint(sum(x) [, hint])
     if (t[a].isWord("dpx_sumint")) return expressionTyping(t, a + 2, argumentEnd(t, a + 2, close), depth + 1);
+    // the server's dpx_coldiv(x, (y), scale), its scale written in, reads as the embedded
+    // engine's dpx_decdiv: of its operands
+    const bool scaleWritten = close - a >= 4 && t[close - 1].kind == TokKind::Number && t[close - 2].isOp(",");
+    if (t[a].isWord("dpx_decdiv") || (t[a].isWord("dpx_coldiv") && scaleWritten)) {   // dpx_decdiv(x, (y), scale)
+        const int comma = argumentEnd(t, a + 2, close);
+        const int right = comma + 1 < close && t[comma + 1].isOp("(") ? matchParen(t, comma + 1) : -1;
+        return right > 0 ? quotientTyping(t, a + 2, comma, comma + 2, right, depth) : QString();
+    }
     if (t[a].isWord("dpx_coldiv")) {
         for (int k = close - 1; k > a; --k)
             if (t[k].kind == TokKind::String && !t[k].text.startsWith(QChar(0x1)) && !t[k].text.contains(u'|'))
                 return QString(t[k].text).replace(u';', u' ') + QStringLiteral(" /");
         return QString();
-    }
-    if (t[a].isWord("dpx_decdiv")) {   // dpx_decdiv(x, (y), scale)
-        const int comma = argumentEnd(t, a + 2, close);
-        const int right = comma + 1 < close && t[comma + 1].isOp("(") ? matchParen(t, comma + 1) : -1;
-        return right > 0 ? quotientTyping(t, a + 2, comma, comma + 2, right, depth) : QString();
     }
     if (t[a].isWord("trunc") && t[a + 2].isOp("(")) {   // trunc((x + 0.000…) / (y), scale)
         const int left = matchParen(t, a + 2);

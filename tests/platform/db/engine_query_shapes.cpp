@@ -261,6 +261,23 @@ TEST_F(EngineQueryShapes, ToolPrintsEveryResult)
         {"select sum(amount) * sum(amount) as p, case when fid = 1 then amount else 1.123456 end as c, "
          "coalesce(amount, cast(0 as decimal(10,5))) as k from lines where fid = 1 group by fid, amount\n",
          0, "p\tc\tk\n1225.000000\t35.000000\t35.00000\n"},
+        // a division of decimals inside another value keeps its scale on the server too, in
+        // every row (its 0 and a value without a last digit too)
+        {"select amount / 3 * 3 as a, round(amount / 3, 2) as r, case when fid = 1 then 0 else amount / 2 end as c, "
+         "abs(amount / 7) as b from lines order by fid\n",
+         0, "a\tr\tc\tb\n34.999998\t11.670000\t0.000000\t5.000000\n24.999999\t8.330000\t12.500000\t3.571428\n"},
+        // a SUM of values of more than 4 decimals keeps their last digits
+        {"create table prods (a numeric(18,4), p numeric(5,2))\ninsert into prods (a, p) values (100.0001, 999.99)\n"
+         "insert into prods (a, p) values (35.5, 12.25)\nselect sum(a * p) as s from prods\n",
+         0, "s\n100433.974999\n"},
+        // an int column of a UNION beside a decimal in another list is T-SQL's decimal
+        {"select n from lines where fid = 1 union all select 1.5\n"
+         "select fid from lines where fid = 1 union all select amount from lines where fid = 2\n",
+         0, "n\n10.0\n1.5\nfid\n1.0000\n25.0000\n"},
+        // DATEDIFF and COUNT divide as T-SQL's int
+        {"select datediff(day, '20240101', '20240111') / 7.0 as x, count(*) / 2.0 as c, count(*) * 1.0 / count(*) as r "
+         "from lines where fid = 1\n",
+         0, "x\tc\tr\n1.428571\t0.500000\t1.000000000000\n"},
     };
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.input);
