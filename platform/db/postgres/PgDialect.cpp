@@ -166,6 +166,13 @@ int columnBefore(const QVector<Token>& out)
 // (likeValue) keeps them of a national type's value and matches a varchar's without them.
 // The column's type is the server's to tell (pg_typeof), so one text serves columns of any
 // type.
+// v's text with its padding (the server's cast to text drops a char value's blanks); NULL stays
+// NULL, where format would give ''.
+QString paddedText(const QString& v)
+{
+    return QStringLiteral("(case when %1 is null then null else format('%s', %1) end)").arg(v);
+}
+
 QVector<Token> textValue(QVector<Token> c, bool likeValue)
 {
     const bool spaced = c.isEmpty() ? true : c[0].spaceBefore;
@@ -200,7 +207,7 @@ QVector<Token> withPaddedArguments(QVector<Token> v)
         if (!text || k + 2 + n >= v.size() || !(v[k + 2 + n].isOp(",") || v[k + 2 + n].isOp(")"))) continue;
         const QString column = tsql::Render(v, k + 2, k + 2 + n).trimmed();
         v.remove(k + 2, n);
-        v.insert(k + 2, word(QStringLiteral("format('%s', %1)").arg(column), false));
+        v.insert(k + 2, word(paddedText(column), false));
     }
     return v;
 }
@@ -390,7 +397,7 @@ void paddedCast(QVector<Token>& out, int from, int to)
     const bool spaced = cast[0].spaceBefore;
     cast[0].spaceBefore = false;
     out.remove(from, to - from + 1);
-    out.insert(from, word(QStringLiteral("format('%s', %1)").arg(tsql::Render(cast)), spaced));
+    out.insert(from, word(paddedText(tsql::Render(cast)), spaced));
 }
 
 // An nchar column joined to a text (||) keeps its padding, as T-SQL's + keeps it; so does a

@@ -2,6 +2,11 @@
 
 namespace pgdb {
 
+// A char value CAST to a text keeps its padding (the server's cast to text drops it).
+#define DPX_CHAR_TO_TEXT \
+    "dpx_totext(v bpchar, s text, ty text) returns text language sql immutable as " \
+    "$f$ select case when v is null then null else format('%s', v) end $f$; "
+
 QString NumberTextFunctions()
 {
     // dpx_textfit(text, star, type): the text, or where it is longer than the type's length
@@ -57,7 +62,7 @@ QString NumberTextFunctions()
         "else dpx_textfit(dpx_numtext(v::numeric, s), false, ty) end $f$; "
         "create function dpx_totext(v real, s text, ty text) returns text language sql immutable as "
         "$f$ select dpx_totext(v::double precision, s, ty) $f$; "
-        "create function dpx_totext(v bpchar, s text, ty text) returns text language sql immutable as $f$ select format('%s', v) $f$; "
+        "create function " DPX_CHAR_TO_TEXT
         "create function dpx_totext(v text, s text, ty text) returns text language sql immutable as $f$ select v $f$; "
         "create function dpx_totext(v timestamp, s text, ty text) returns text language sql immutable as "
         "$f$ select case when v is null then null when s in ('column', 'datetime') then to_char(v, 'Mon ') || lpad(to_char(v, 'FMDD'), 2) "
@@ -89,6 +94,11 @@ QString NumberTextFunctions()
         "end loop; "
         "return source; "
         "end $f$; "
+        "end if; "
+        // A set made by an earlier release gave a NULL char value to a CAST to a text as ''.
+        "if position('case' in coalesce((select prosrc from pg_proc "
+        "where oid = to_regprocedure('dpx_totext(bpchar,text,text)')), 'case')) = 0 then "
+        "create or replace function " DPX_CHAR_TO_TEXT
         "end if; ")
         .arg(QLatin1String(kNumberTextState));
 }

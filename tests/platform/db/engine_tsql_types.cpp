@@ -394,6 +394,11 @@ TEST_F(EngineTsqlTypes, NumbersCastToTextsAsTsqlWritesThem)
          QStringLiteral("ab    ||ab                            |")},
         {QStringLiteral("select cast(upper(c6) as varchar(10)) + '|', cast(upper(c6) as varchar(3)) + '|' from kinds where k = 1"),
          QStringLiteral("AB    ||AB |")},
+        // a NULL stays NULL, alone and in +
+        {QStringLiteral("select isnull(cast(c6 as varchar(10)), 'none'), isnull(cast(c6 as char) + '|', 'none') from kinds where k = 2"),
+         QStringLiteral("none|none")},
+        {QStringLiteral("select isnull(upper(c6) + '|', 'none'), isnull(cast(upper(c6) as varchar) + '|', 'none') from kinds where k = 2"),
+         QStringLiteral("none|none")},
         // a type the statement does not show
         {QStringLiteral("select cast(amount * 2 as varchar) from kinds"), Raised(tsql::UnknownNumberTypeRefusal())},
         {QStringLiteral("select cast(case when k = 1 then 7 else 2.5 end as varchar) from kinds"), Raised(tsql::UnknownNumberTypeRefusal())},

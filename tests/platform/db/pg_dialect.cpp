@@ -54,7 +54,7 @@ TEST(PgDialect, SaysTsqlMeaningsInTheServersWords)
         {"select cast(t.b as nvarchar(8)) + 'x' from t where upper(b) like 'x%'",
          "select cast((case when t.b is null then null when pg_typeof(t.b)::text in ('character', 'dpx_varchar') "
          "then format('%s', t.b) else (t.b)::text end) as varchar(8)) + 'x' from t where dpx_fold((case when (pg_typeof(\"b\") = "
-         "'character'::regtype and pg_collation_for(\"b\") <> 'dpx_char') then format('%s', upper(format('%s', b))) "
+         "'character'::regtype and pg_collation_for(\"b\") <> 'dpx_char') then format('%s', upper((case when b is null then null else format('%s', b) end))) "
          "else rtrim((upper(b))::text) end)) collate \"default\" ilike dpx_fold('x%')"},
         {"select a from t where cast(b as char(6)) like 'x'",
          "select a from t where dpx_fold(rtrim((cast(b as char(6)))::text)) collate \"default\" ilike dpx_fold('x')"},
