@@ -219,6 +219,13 @@ TEST_F(EngineQueryShapes, BothEnginesAnswerAlikeOrSayWhy)
         {QStringLiteral("select count(*) from codes where 'b2 b2' = c + c and c + c + c <> 'x'"), QStringLiteral("1")},
         {QStringLiteral("select c + c + '|' from codes"), QStringLiteral("B2 B2 |")},
     });
+    // the server's refusal of a CASE or COALESCE of a text column and a number names it
+    if (server)
+        ExpectAll({
+            {QStringLiteral("select case when fid = 1 then code else n end from lines"),
+             Refused(QStringLiteral("CASE 的值中既有文字又有数字（T-SQL 把文字转换为数字的类型）"))},
+            {QStringLiteral("select coalesce(code, 0) from lines"), Refused(QStringLiteral("COALESCE 的值中既有文字又有数字（T-SQL 把文字转换为数字的类型）"))},
+        });
 }
 
 // The tool prints the rows of every statement that returns rows, whatever its first word.
