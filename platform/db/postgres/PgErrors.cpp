@@ -166,7 +166,13 @@ QString ServerStatementText(const ServerReport& e)
     }
     // A column of a compound query with a text in one query and a number in another: T-SQL
     // converts the text to the number's type, which the server does not.
-    if (is("42804") && e.function == QLatin1String("select_common_type")) return tsql::MixedUnionColumnRefusal();
+    // The same of the values of a CASE or COALESCE (ISNULL too), which the message names first.
+    if (is("42804") && e.function == QLatin1String("select_common_type")) {
+        for (const char* word : {"CASE", "COALESCE"})
+            if (e.message.startsWith(QLatin1String(word) + u' '))
+                return tsql::RefusalText(QStringLiteral("%1 的值中既有文字又有数字（T-SQL 把文字转换为数字的类型）").arg(QLatin1String(word)));
+        return tsql::MixedUnionColumnRefusal();
+    }
     if (is("42702")) return tsql::AmbiguousColumnError(quotedName(e.message));
     if (is("42803") || is("42P20")) {
         // An aggregate or a window function where a query takes none: the function that found

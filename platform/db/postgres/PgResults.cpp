@@ -136,6 +136,13 @@ void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult&
             col.name = QString::fromUtf8(PQfname(r, f));
             if (col.name == QLatin1String("?column?") || (!unnamed.isEmpty() && unnamed[f])) col.name.clear();
             col.type = columnType(PQftype(r, f), PQfmod(r, f));
+            if (col.type == DbColumnType::Bcd && PQftable(r, f) == InvalidOid) {
+                // a value of literals and CASTs alone (a CAST to money, to numeric(18,4)) shows
+                // its type's decimals, as the embedded engine shows it; a table's column, and a
+                // value of columns, as the column is shown
+                const QVector<tsql::ShownScale>& scales = selectShape(sql).scales;
+                if (f < scales.size() && scales[f].scale >= 0 && scales[f].typing.isEmpty()) col.type = DbColumnType::Float;
+            }
             const int mod = PQfmod(r, f);
             if ((col.type == DbColumnType::String || col.type == DbColumnType::FixedChar) && mod > 4) col.size = mod - 4;
             nameColumn(c, r, f, sql, col);

@@ -1400,7 +1400,10 @@ bool ColumnDeclaredType(sqlite3* db, const QString& schema, const QString& table
         return true;
     }
     const auto quote = [](QString n) { return u'"' + n.replace(u'"', QLatin1String("\"\"")) + u'"'; };
-    const QByteArray sql = (QStringLiteral("select ") + quote(column) + QStringLiteral(" from ")
+    // the column in brackets: a name in double quotes that no column has would be read as a text
+    // (a table without the column would seem to have one of no declared type)
+    const QString named = column.contains(u']') ? quote(column) : u'[' + column + u']';
+    const QByteArray sql = (QStringLiteral("select ") + named + QStringLiteral(" from ")
                             + (schema.isEmpty() ? QString() : quote(schema) + u'.') + quote(table)).toUtf8();
     sqlite3_stmt* st = nullptr;
     const bool ok = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK && st;

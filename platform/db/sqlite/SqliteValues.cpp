@@ -88,18 +88,21 @@ void ColumnReader::Init(sqlite3_stmt* st)
     if (!sql) return;
     // The engine declares a column of a UNION (EXCEPT, INTERSECT) by its first list's: an int
     // there beside a decimal in another list is T-SQL's decimal (select n ... union all select
-    // 1.5). A word that only looks so costs a reading of the select list once per statement.
-    const auto whole = [](quint8 k) {
-        return k == quint8(DbColumnType::Integer) || k == quint8(DbColumnType::SmallInt) || k == quint8(DbColumnType::LargeInt);
+    // 1.5), and decimal columns together the type of highest precedence among them, shown at its
+    // scale (a numeric(18,4) beside a numeric(5,2): -12.1250). A word that only looks so costs a
+    // reading of the select list once per statement.
+    const auto retyped = [](quint8 k) {
+        return k == quint8(DbColumnType::Integer) || k == quint8(DbColumnType::SmallInt) || k == quint8(DbColumnType::LargeInt)
+               || k == quint8(DbColumnType::Bcd);
     };
-    const bool compound = std::any_of(m_kinds.begin(), m_kinds.end(), whole)
+    const bool compound = std::any_of(m_kinds.begin(), m_kinds.end(), retyped)
         && (strcasestr(sql, "union") || strcasestr(sql, "except") || strcasestr(sql, "intersect"));
     if (!compound && std::find(m_kinds.begin(), m_kinds.end(), Undeclared) == m_kinds.end()) return;
     const QVector<tsql::ShownScale> scales = tsql::ShownScales(QString::fromUtf8(sql));
     for (int i = 0; i < std::min(n, int(scales.size())); ++i) {
         const tsql::ShownScale& s = scales[i];
         const bool undeclared = m_kinds[size_t(i)] == Undeclared;
-        if (!undeclared && !(compound && whole(m_kinds[size_t(i)]))) continue;
+        if (!undeclared && !(compound && retyped(m_kinds[size_t(i)]))) continue;
         const int scale = s.scale == -2 ? TypedScale(sqlite3_db_handle(st), s.hint, s.typing) : s.scale;
         if (undeclared) {
             m_cols[i].scale = scale;

@@ -527,13 +527,27 @@ int caseStart(const Toks& t, int k, int limit)
     return -1;
 }
 
+// Whether t[a, b) is a text literal among the values of a CASE or COALESCE, as it is or as
+// WithCaseValueTypes converts it to the others' type (CAST of the literal, the server's
+// dpx_tonumber of it, dpx_astype): T-SQL gives the CASE the type of its other values.
+bool textValue(const Toks& t, int a, int b)
+{
+    if (b - a == 1) return t[a].kind == TokKind::String;
+    if (b - a < 4 || t[a].kind != TokKind::Word || !t[a + 1].isOp("(") || matchParen(t, a + 1) != b - 1) return false;
+    if (t[a].isWord("dpx_astype")) return true;
+    if (!t[a].isWord("cast")) return false;
+    if (t[a + 2].kind == TokKind::String && t[a + 3].isWord("as")) return true;
+    return b - a >= 6 && t[a + 2].isWord("dpx_tonumber") && t[a + 3].isOp("(") && t[a + 4].kind == TokKind::String;
+}
+
 // The typing of the values of a CASE or COALESCE, each of values, joined by "C" (the type of
-// highest precedence among them); a NULL value has none. Empty where a value has no typing.
+// highest precedence among them); a NULL value has none, nor has a text among numbers (converted
+// to their type). Empty where a value has no typing, or all are texts.
 QString valuesTyping(const Toks& t, const QVector<std::pair<int, int>>& values, int depth)
 {
     QString typing;
     for (const auto& [from, to] : values) {
-        if (to == from + 1 && t[from].isWord("null")) continue;
+        if ((to == from + 1 && t[from].isWord("null")) || textValue(t, from, to)) continue;
         const QString one = expressionTyping(t, from, to, depth + 1);
         if (one.isEmpty()) return QString();
         typing = typing.isEmpty() ? one : typing + u' ' + one + QStringLiteral(" C");
@@ -579,6 +593,8 @@ QString foldTyping(const Toks& t, int a, int match, int b, int depth);
 QString expressionTyping(const Toks& t, int a, int b, int depth)
 {
     if (a >= b || b - a > kTypedSpan || depth > kMaxNesting) return QString();
+    // the embedded engine's CASE ... END COLLATE dpxci: of the CASE
+    if (b - a >= 3 && t[b - 2].isWord("collate")) b -= 2;
     int plus = -1, times = -1, operators = 0;
     for (int k = a, d = 0; k < b; ++k) {
         if (t[k].isOp("(")) ++d;
@@ -661,7 +677,9 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
     }
     // the engines' ROUND that keeps its value's type (WithRoundTypes): of its first argument
     if (t[a].isWord("dpx_keeptype") || t[a].isWord("dpx_keepwhole")) return expressionTyping(t, a + 2, argumentEnd(t, a + 2, close), depth + 1);
-    if (t[a].isWord("isnull") || t[a].isWord("dpx_isnull") || t[a].isWord("ifnull")) return expressionTyping(t, a + 2, argumentEnd(t, a + 2, close), depth + 1);
+    // NULLIF has its first value's type
+    if (t[a].isWord("isnull") || t[a].isWord("dpx_isnull") || t[a].isWord("ifnull") || t[a].isWord("nullif"))
+        return expressionTyping(t, a + 2, argumentEnd(t, a + 2, close), depth + 1);
     if (t[a].isWord("coalesce")) {
         QVector<std::pair<int, int>> values;
         for (int k = a + 2; k < close;) {
@@ -692,7 +710,9 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
     if (t[a].isWord("dpx_sumint")) return expressionTyping(t, a + 2, argumentEnd(t, a + 2, close), depth + 1);
     // the server's dpx_coldiv(x, (y), scale), its scale written in, reads as the embedded
     // engine's dpx_decdiv: of its operands
-    const bool scaleWritten = close - a >= 4 && t[close - 1].kind == TokKind::Number && t[close - 2].isOp(",");
+    // (-1 for a division of integers)
+    const bool scaleWritten = close - a >= 4 && t[close - 1].kind == TokKind::Number
+                              && (t[close - 2].isOp(",") || (t[close - 2].isOp("-") && t[close - 3].isOp(",")));
     if (t[a].isWord("dpx_decdiv") || (t[a].isWord("dpx_coldiv") && scaleWritten)) {   // dpx_decdiv(x, (y), scale)
         const int comma = argumentEnd(t, a + 2, close);
         const int right = comma + 1 < close && t[comma + 1].isOp("(") ? matchParen(t, comma + 1) : -1;

@@ -207,8 +207,10 @@ TEST_F(AdoTest, LoadedPagesHoldTheValuesOfTheirFields)
         int converted;     // whether the content may be loaded as it is: 1, 0, or -1 where only the server types the column once
     } cases[] = {
         {"select mid, qty, cost, qty*2 as f, 'abc' as t from msrglist order by mid", {}, 1},
-        // An expression typed by each page's rows on the embedded engine, once on the server.
-        {"select mid, case when mid <= 2 then mid else mid + 0.5 end as x from msrglist order by mid", {}, -1},
+        // An expression typed by each page's rows on the embedded engine (a float's), once on the
+        // server; one whose T-SQL type its parts give (a decimal) is typed once on both.
+        {"select mid, case when mid <= 2 then mid else mid * 1.5e0 end as x from msrglist order by mid", {}, -1},
+        {"select mid, case when mid <= 2 then mid else mid + 0.5 end as x from msrglist order by mid", {}, 1},
         {"select mid, qty from msrglist order by mid", floats, 0},
     };
     for (const auto& c : cases) {

@@ -187,6 +187,12 @@ TEST_F(EngineQueryShapes, DecimalDivisionsHaveTsqlScale)
         {QStringLiteral("select 1.0 / 0"), Raised(tsql::ZeroDivideError())},
         // a column's division as before
         {QStringLiteral("select amount / 4, n / 4, n / 4.0 from lines where fid = 1"), QStringLiteral("8.75|2|2.5")},
+        // NULLIF has its first value's type, a CASE or COALESCE with a text its other values'; a
+        // column of one table of several has its own type
+        {QStringLiteral("select nullif(n, 0) / 3.0, case when fid = 1 then 'x' else amount end / 3, coalesce(amount, '0') / 7 "
+                        "from lines where fid = 2"),
+         QStringLiteral("2.333333|8.333333|3.571428")},
+        {QStringLiteral("select amount / 3, l.amount / 7 from lines l, codes where fid = 2"), QStringLiteral("8.333333|3.571428")},
     });
 }
 
@@ -213,6 +219,13 @@ TEST_F(EngineQueryShapes, BothEnginesAnswerAlikeOrSayWhy)
         {QStringLiteral("select count(*) from codes where 'b2 b2' = c + c and c + c + c <> 'x'"), QStringLiteral("1")},
         {QStringLiteral("select c + c + '|' from codes"), QStringLiteral("B2 B2 |")},
     });
+    // the server's refusal of a CASE or COALESCE of a text column and a number names it
+    if (server)
+        ExpectAll({
+            {QStringLiteral("select case when fid = 1 then code else n end from lines"),
+             Refused(QStringLiteral("CASE 的值中既有文字又有数字（T-SQL 把文字转换为数字的类型）"))},
+            {QStringLiteral("select coalesce(code, 0) from lines"), Refused(QStringLiteral("COALESCE 的值中既有文字又有数字（T-SQL 把文字转换为数字的类型）"))},
+        });
 }
 
 // The tool prints the rows of every statement that returns rows, whatever its first word.
@@ -274,6 +287,24 @@ TEST_F(EngineQueryShapes, ToolPrintsEveryResult)
         {"select n from lines where fid = 1 union all select 1.5\n"
          "select fid from lines where fid = 1 union all select amount from lines where fid = 2\n",
          0, "n\n10.0\n1.5\nfid\n1.0000\n25.0000\n"},
+        // a division by a subquery of another table's decimal column, or by that column in a
+        // join, has T-SQL's scale (its 0 too); NULLIF and a CASE or COALESCE with a text divide
+        // as their other values; a UNION of decimal columns, a CASE of a decimal column and 0 in
+        // +, an int quotient times a decimal column and a CAST to money show T-SQL's scale
+        {"create table units (q numeric(5,2))\ninsert into units (q) values (8)\n"
+         "select amount / (select max(q) from units) as d, (amount - 35) / (select max(q) from units) as z, amount / q as j "
+         "from lines, units where fid = 1\n"
+         "select nullif(n, 0) / 2.0 as h, case when fid = 1 then 'x' else amount end / 3 as c, coalesce(amount, '0') / 4 as k "
+         "from lines where fid = 2\n"
+         "select amount from lines where fid = 1 union all select q from units\n"
+         "select case when n > 8 then amount else 0 end + amount as s, n / 2 * amount as m from lines order by fid\n"
+         "select cast(10 as money) as a, cast(10 as money) + 1 as b, cast(10 as numeric(18,4)) as c\n",
+         0,
+         "d\tz\tj\n4.3750000000\t0.0000000000\t4.3750000000\n"
+         "h\tc\tk\n3.500000\t8.333333\t6.250000\n"
+         "amount\n35.0000\n8.0000\n"
+         "s\tm\n70.0000\t175.0000\n25.0000\t75.0000\n"
+         "a\tb\tc\n10.0000\t11.0000\t10.0000\n"},
         // DATEDIFF and COUNT divide as T-SQL's int
         {"select datediff(day, '20240101', '20240111') / 7.0 as x, count(*) / 2.0 as c, count(*) * 1.0 / count(*) as r "
          "from lines where fid = 1\n",

@@ -442,6 +442,11 @@ TEST(TsqlTranslate, ShownScalesOfComputedDecimals)
         {"select n, code from t where n / 2.0 > 1", "-2,-2"},
         {"with c as (select 1.0 / 3 as x) select x, 2.0 / 3 from c", "6,6"},
         {"with c (x, y) as (select max(amount), power(amount, 2) from t) select x, y, (select power(2.50, 2)) from c", "-2,-2,2"},
+        // NULLIF has its first value's type; a CASE or COALESCE with a text the type of its
+        // other values; a CAST to money four decimals
+        {"select nullif(n, 0) / 2.0, case when k = 1 then 'x' else amount end / 3, coalesce(amount, '0') / 4, cast(10 as money)",
+         "-2,-2,-2,4"},
+        {"select case when k = 1 then 'x' else 2.5 end * 2, case when k = 1 then 'x' else 'y' end from t", "1,-1"},
     };
     for (const ScaleCase& c : cases) {
         for (const Target target : {Target::Embedded, Target::Server}) {
@@ -451,6 +456,11 @@ TEST(TsqlTranslate, ShownScalesOfComputedDecimals)
             EXPECT_EQ(got.join(u',').toStdString(), c.scales) << c.tsql << (target == Target::Server ? " (server) " : " ") << b.value(0).sql.join(u' ').toStdString();
         }
     }
+    // the server's division of integer columns, its scale written in as -1, is an integer
+    QStringList got;
+    for (const ShownScale& s : ShownScales(QStringLiteral("select dpx_coldiv(n, (2), -1) * amount, dpx_coldiv(n, (2), -1) from t")))
+        got << QString::number(s.scale) + u' ' + s.typing;
+    EXPECT_EQ(got.join(u',').toStdString(), "-2 cn i1 / camount *,-2 cn i1 /");
 }
 
 // The hint of a view's column: the tables its definition reads and the columns its expression
