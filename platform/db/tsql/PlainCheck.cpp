@@ -88,6 +88,132 @@ bool IsPlainFirstWord(QStringView w)
     return IsOneOf(w, kPlainFirst);
 }
 
+bool PlainCheck::startCondition()
+{
+    if (!m_arithmetic) return true;   // the server refuses a value as a condition itself
+    if (m_condPending && m_condDepth == m_depth && !m_condFresh) return false;
+    m_condPending = m_condFresh = true;
+    m_condDepth = m_depth;
+    return true;
+}
+
+bool PlainCheck::shapesPlain(const SqlLexer& lex, const SqlToken& t, QStringView prevWord, bool prevComma)
+{
+    const QStringView w = lex.text(t);
+    const bool word = t.kind == SqlKind::Word;
+    const bool op = t.kind == SqlKind::Op;
+    const auto is = [&](const auto& x) { return word && SameWord(w, x); };
+    const bool fresh = m_condFresh;
+    m_condFresh = false;
+    const bool prevOperator = m_prevOperator;
+    m_prevOperator = op && w != u")";
+    // A CASE's first word after it tells a searched one (CASE WHEN) from a simple one.
+    if (m_caseOpened) {
+        m_caseOpened = false;
+        if (m_cases < 64 && is("when")) m_caseSearched |= quint64(1) << m_cases;
+        ++m_cases;
+    }
+    // the second argument of LTRIM or RTRIM: a number there is no characters to trim
+    if (m_trimSecond) {
+        m_trimSecond = false;
+        if (t.kind == SqlKind::Number || (op && (w == u"-" || w == u"+"))) return false;
+    }
+    // What ends a condition or a JOIN's table at their depth.
+    const bool ends = t.kind == SqlKind::End || (op && (w == u")" || w == u";" || w == u","))
+                      || (word && (is("and") || is("or") || is("then") || is("group") || is("order") || is("having") || is("union")
+                                   || is("except") || is("intersect") || is("option") || is("join") || is("inner") || is("left")
+                                   || is("right") || is("full") || is("cross") || is("where") || is("from")));
+    if (m_arithmetic && ends && m_joinOn) return false;   // a JOIN without its ON
+    if (ends && !is("join")) m_crossJoined = false;
+    if (m_arithmetic && m_condPending && m_depth == m_condDepth) {
+        if (ends && !(is("and") && m_betweenAnd)) return false;   // a condition that is a value
+        if ((op && (w == u"=" || w == u"<" || w == u">" || w == u"<>" || w == u"!=" || w == u"<=" || w == u">="))
+            || is("like") || is("in") || is("between") || is("is") || is("exists"))
+            m_condPending = false;
+        else if (fresh && (is("not") || (op && w == u"("))) m_condFresh = true;
+    }
+    if (fresh && word && SameWord(w, "select")) return false;   // a subquery as the condition
+    if (m_condFresh && op && w == u"(") {
+        m_condDepth = m_depth + 1;   // the condition inside the parentheses
+    }
+    if (word) {
+        if (is("between")) m_betweenAnd = true;
+        else if (is("and") && m_betweenAnd) {
+            m_betweenAnd = false;
+            return true;
+        }
+        if (is("where") || is("having") || is("and") || is("or")) return startCondition();
+        if (is("on")) {
+            if (m_arithmetic && m_crossJoined) return false;   // a CROSS JOIN with a condition
+            if (!m_joinOn) return true;
+            m_joinOn = false;
+            return startCondition();
+        }
+        if (is("join")) {
+            m_crossJoined = SameWord(prevWord, "cross");
+            m_joinOn = !m_crossJoined;
+        } else if (is("case")) {
+            m_caseOpened = true;
+        } else if (is("end") && m_cases > 0) {
+            --m_cases;
+            if (m_cases < 64) m_caseSearched &= ~(quint64(1) << m_cases);
+        } else if (is("when") && m_cases > 0 && m_cases <= 64 && (m_caseSearched >> (m_cases - 1) & 1)) {
+            return startCondition();
+        } else if (is("values")) {
+            m_values = true;
+        } else if (is("select")) {
+            m_values = false;
+            if (m_depth > 0 && m_depth < 64 && (m_valueParens >> m_depth & 1)) {
+                // a subquery as a value: the translation refuses it where it gives several rows
+                // (the embedded engine's would take the first), but for an aggregate of no
+                // grouping, which gives one
+                m_valueParens &= ~(quint64(1) << m_depth);
+                if (m_arithmetic) {
+                    if (m_scalar != 0) return false;
+                    m_scalar = 1;
+                    m_scalarDepth = m_depth;
+                }
+            }
+        }
+        if (m_scalar == 1 && !is("select")) {
+            if (!(is("count") || is("sum") || is("min") || is("max") || is("avg"))) return false;
+            m_scalar = 2;
+        } else if (m_scalar == 2) {
+            return false;
+        } else if (m_scalar == 3 && m_depth == m_scalarDepth
+                   && (is("group") || is("union") || is("except") || is("intersect") || is("having") || is("order"))) {
+            return false;
+        }
+        return true;
+    }
+    if (m_scalar == 1 || (m_scalar == 2 && w != u"(")) return false;
+    if (!op) return true;
+    if (w == u"(") {
+        if (m_scalar == 2) m_scalar = 3;
+        if (SameWord(prevWord, "ltrim") || SameWord(prevWord, "rtrim")) m_trimDepth = m_depth + 1;
+        // a '(' where a value goes: after an operator (but a VALUES row after ','), or a word
+        // that a value follows; a ',' at its depth makes it a row of values, T-SQL's syntax error
+        const bool value = prevOperator || SameWord(prevWord, "select") || SameWord(prevWord, "where") || SameWord(prevWord, "and")
+                           || SameWord(prevWord, "or") || SameWord(prevWord, "not") || SameWord(prevWord, "when")
+                           || SameWord(prevWord, "then") || SameWord(prevWord, "else") || SameWord(prevWord, "on")
+                           || SameWord(prevWord, "having") || SameWord(prevWord, "case") || SameWord(prevWord, "distinct")
+                           || SameWord(prevWord, "all") || SameWord(prevWord, "by") || SameWord(prevWord, "set");
+        const int inner = m_depth + 1;
+        if (inner < 64) {
+            if (value && !(m_values && prevComma)) m_valueParens |= quint64(1) << inner;
+            else m_valueParens &= ~(quint64(1) << inner);
+        }
+    } else if (w == u")") {
+        if (m_depth < 64) m_valueParens &= ~(quint64(1) << m_depth);
+        if (m_depth == m_trimDepth) m_trimDepth = -1;
+        if (m_scalar != 0 && m_depth == m_scalarDepth) m_scalar = 0;
+    } else if (w == u",") {
+        if (m_depth < 64 && (m_valueParens >> m_depth & 1)) return false;   // a row of values
+        if (m_depth == m_trimDepth) m_trimSecond = true;
+    }
+    return true;
+}
+
 bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
 {
     // Comments and blanks of other scripts the tokenizer reads in its own way; two tokens that
@@ -178,6 +304,7 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     // A first word alone ("select") is no statement: the translation refuses it.
     const bool alone = m_alone;
     m_alone = false;
+    if (!shapesPlain(lex, t, prevWord, prevComma)) return false;
     switch (t.kind) {
     case SqlKind::Word: {
         const QStringView w = lex.text(t);

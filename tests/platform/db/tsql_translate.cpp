@@ -443,6 +443,18 @@ TEST(TsqlTranslate, ShownScalesOfComputedDecimals)
         {"with c as (select 1.0 / 3 as x) select x, 2.0 / 3 from c", "6,6"},
         {"with c (x, y) as (select max(amount), power(amount, 2) from t) select x, y, (select power(2.50, 2)) from c", "-2,-2,2"},
     };
+    // a subquery of a column read as the column, where the embedded engine counts its rows
+    const auto read = [](const char* tsql, Target target) {
+        QStringList got;
+        for (const ShownScale& s : ShownScales(TranslateBatch(QString::fromUtf8(tsql), false, target).value(0).sql.join(u' ')))
+            got << QStringLiteral("%1 %2 %3").arg(s.scale).arg(s.hint, s.typing);
+        return got.join(u',').toStdString();
+    };
+    for (const char* tsql : {"select k, (select amount from t where k = 1), (select amount / 3 from u) from t",
+                             "select (select max(amount) from t group by k) / 3, isnull((select amount from t), 0)"}) {
+        EXPECT_EQ(read(tsql, Target::Embedded), read(tsql, Target::Server)) << tsql;
+        EXPECT_NE(TranslateBatch(QString::fromUtf8(tsql), false, Target::Embedded).value(0).sql.join(u' ').indexOf(QLatin1String("dpx_onerow")), -1);
+    }
     for (const ScaleCase& c : cases) {
         for (const Target target : {Target::Embedded, Target::Server}) {
             const Batch b = TranslateBatch(QString::fromUtf8(c.tsql), false, target);
