@@ -181,11 +181,6 @@ void checkColumnTypes(const Toks& t)
 
 } // namespace
 
-QString TrimCharactersError(const QString& function)
-{
-    return QStringLiteral("函数“%1()”的第 2 个参数是要去掉的字符，只能是文字，不能是数字，这条语句没有执行。").arg(function.toUpper());
-}
-
 void RefuseStatementShapes(const QVector<Token>& t)
 {
     if (t.isEmpty()) return;

@@ -16,7 +16,7 @@ namespace tsql {
 // Raises EOleException with the reason for the first such shape of the statement t.
 void RefuseStatementShapes(const QVector<Token>& t);
 
-// The messages, as the refusals give them.
+// The messages, as the refusals give them (their texts in TsqlMessages.cpp with the others).
 QString TrimCharactersError(const QString& function);   // function: its name as written
 
 } // namespace tsql
