@@ -92,7 +92,7 @@ namespace {
 
 // The words the shapes read (PlainCheck::shapesPlain), each told by one look-up.
 enum class ShapeWord : quint8 {
-    None, All, And, Avg, Between, By, Case, Count, Cross, Distinct, Else, End, Except, Exists, From, Full, Group, Having, In,
+    None, And, Avg, Between, By, Case, Count, Cross, Distinct, Else, End, Except, Exists, From, Full, Group, Having, In,
     Inner, Intersect, Is, Join, Left, Like, Ltrim, Max, Min, Not, On, Option, Or, Order, Right, Rtrim, Select, Set, Sum, Then,
     Union, Values, When, Where,
 };
@@ -100,7 +100,7 @@ enum class ShapeWord : quint8 {
 ShapeWord shapeWord(QStringView w)
 {
     static constexpr std::pair<std::string_view, ShapeWord> kWords[] = {
-        {"all", ShapeWord::All},         {"and", ShapeWord::And},       {"avg", ShapeWord::Avg},
+        {"and", ShapeWord::And},       {"avg", ShapeWord::Avg},
         {"between", ShapeWord::Between}, {"by", ShapeWord::By},         {"case", ShapeWord::Case},
         {"count", ShapeWord::Count},     {"cross", ShapeWord::Cross},   {"distinct", ShapeWord::Distinct},
         {"else", ShapeWord::Else},       {"end", ShapeWord::End},       {"except", ShapeWord::Except},
@@ -248,7 +248,7 @@ bool PlainCheck::shapesPlain(const SqlLexer& lex, const SqlToken& t, QStringView
         bool value = prevOperator;
         switch (before) {
         case W::Select: case W::Where: case W::And: case W::Or: case W::Not: case W::When: case W::Then: case W::Else: case W::On:
-        case W::Having: case W::Case: case W::Distinct: case W::All: case W::By: case W::Set:
+        case W::Having: case W::Case: case W::Distinct: case W::By: case W::Set:
             value = true;
             break;
         default: break;
