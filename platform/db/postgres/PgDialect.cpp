@@ -179,8 +179,8 @@ QVector<Token> textValue(QVector<Token> c, bool likeValue)
     if (!c.isEmpty()) c[0].spaceBefore = false;
     const QString column = tsql::Render(c);
     const QString text = likeValue
-        ? QStringLiteral("(case when pg_typeof(%1) = 'character'::regtype and pg_collation_for(%1) <> '%2' then format('%s', %1) "
-                         "else rtrim((%1)::text) end)")
+        ? QStringLiteral("(case when %1 is null then null when pg_typeof(%1) = 'character'::regtype and pg_collation_for(%1) <> '%2' "
+                         "then format('%s', %1) else rtrim((%1)::text) end)")
               .arg(column, QLatin1String(kCharCollation))
         : QStringLiteral("(case when %1 is null then null when pg_typeof(%1)::text in ('character', '%2') then format('%s', %1) "
                          "else (%1)::text end)")
@@ -251,7 +251,10 @@ QVector<Token> likeComputedValue(QVector<Token> v)
     value += v;
     value << punctuation(QStringLiteral(")::text)"));
     if (national.isEmpty()) return value;
-    QVector<Token> chosen{punctuation(QStringLiteral("(case when %1 then format('%s', ").arg(national.join(QStringLiteral(" or "))))};
+    // NULL stays NULL (format would give '', which LIKE '%' matches)
+    QVector<Token> chosen{punctuation(QStringLiteral("(case when ("))};
+    chosen += v;
+    chosen << punctuation(QStringLiteral(") is null then null when %1 then format('%s', ").arg(national.join(QStringLiteral(" or "))));
     chosen += withPaddedArguments(v);
     chosen << punctuation(QStringLiteral(") else"));
     value.first().spaceBefore = true;

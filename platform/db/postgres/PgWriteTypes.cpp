@@ -1,6 +1,8 @@
 #include "PgWriteTypes.h"
 #include "PgEngine.h"
+#include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/WrittenValues.h"
+#include "platform/rtl/Exceptions.h"
 #include <QRegularExpression>
 
 namespace pgdb {
@@ -106,14 +108,17 @@ QString PgEngine::withWriteTypes(const QString& pg)
 {
     // Most statements are reads: only a text beginning with INSERT or UPDATE is looked into.
     if (!tsql::BeginsWithWrite(pg)) return pg;
-    return TsqlWriteTypes(pg, [this](const QString& table, const QString& column) { return writtenType(table, column); },
-                          [this](const QString& table) { return readColumns() ? m_tableColumns.value(table) : QStringList(); });
+    const tsql::TableColumns columnsOf = [this](const QString& table) { return readColumns() ? m_tableColumns.value(table) : QStringList(); };
+    // the server would give the columns left their defaults
+    if (tsql::InsertValueCountDiffers(pg, columnsOf)) throw EOleException(tsql::InsertValuesError());
+    return TsqlWriteTypes(pg, [this](const QString& table, const QString& column) { return writtenType(table, column); }, columnsOf);
 }
 
 QByteArray PgEngine::boundWriteMarks(const QString& pg)
 {
-    return BoundWriteTargets(pg, [this](const QString& table, const QString& column) { return writtenType(table, column); },
-                             [this](const QString& table) { return readColumns() ? m_tableColumns.value(table) : QStringList(); });
+    const tsql::TableColumns columnsOf = [this](const QString& table) { return readColumns() ? m_tableColumns.value(table) : QStringList(); };
+    if (tsql::InsertValueCountDiffers(pg, columnsOf)) throw EOleException(tsql::InsertValuesError());
+    return BoundWriteTargets(pg, [this](const QString& table, const QString& column) { return writtenType(table, column); }, columnsOf);
 }
 
 QVector<Variant> PgEngine::writtenIntValues(const QString& tsql, const QVector<Variant>& values)

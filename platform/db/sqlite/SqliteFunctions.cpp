@@ -1458,6 +1458,7 @@ void RegisterFunctions(sqlite3* db)
     RegisterIntValues(db);
     RegisterKeptTypes(db);
     RegisterNumberTexts(db);
+    RegisterSingleRows(db);
     sqlite3_create_function(db, "dpx_recursion", 2, f, nullptr, fnRecursion, nullptr, nullptr);
     sqlite3_create_function(db, "round", 1, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "round", 2, f, nullptr, fnRound, nullptr, nullptr);

@@ -12,7 +12,7 @@
 
 namespace tsql {
 
-// The messages, as the refusals give them.
+// The messages, as the refusals give them (their texts in TsqlMessages.cpp with the others).
 QString DuplicateColumnError(const QString& column, const QString& owner);   // owner: the derived table, CTE or view
 QString AssignedTwiceError(const QString& column);
 QString DistinctOrderError();

@@ -88,6 +88,187 @@ bool IsPlainFirstWord(QStringView w)
     return IsOneOf(w, kPlainFirst);
 }
 
+namespace {
+
+// The words the shapes read (PlainCheck::shapesPlain), each told by one look-up.
+enum class ShapeWord : quint8 {
+    None, And, Avg, Between, By, Case, Count, Cross, Distinct, Else, End, Except, Exists, From, Full, Group, Having, In,
+    Inner, Intersect, Is, Join, Left, Like, Ltrim, Max, Min, Not, On, Option, Or, Order, Right, Rtrim, Select, Set, Sum, Then,
+    Union, Values, When, Where,
+};
+
+ShapeWord shapeWord(QStringView w)
+{
+    static constexpr std::pair<std::string_view, ShapeWord> kWords[] = {
+        {"and", ShapeWord::And},       {"avg", ShapeWord::Avg},
+        {"between", ShapeWord::Between}, {"by", ShapeWord::By},         {"case", ShapeWord::Case},
+        {"count", ShapeWord::Count},     {"cross", ShapeWord::Cross},   {"distinct", ShapeWord::Distinct},
+        {"else", ShapeWord::Else},       {"end", ShapeWord::End},       {"except", ShapeWord::Except},
+        {"exists", ShapeWord::Exists},   {"from", ShapeWord::From},     {"full", ShapeWord::Full},
+        {"group", ShapeWord::Group},     {"having", ShapeWord::Having}, {"in", ShapeWord::In},
+        {"inner", ShapeWord::Inner},     {"intersect", ShapeWord::Intersect}, {"is", ShapeWord::Is},
+        {"join", ShapeWord::Join},       {"left", ShapeWord::Left},     {"like", ShapeWord::Like},
+        {"ltrim", ShapeWord::Ltrim},     {"max", ShapeWord::Max},       {"min", ShapeWord::Min},
+        {"not", ShapeWord::Not},         {"on", ShapeWord::On},         {"option", ShapeWord::Option},
+        {"or", ShapeWord::Or},           {"order", ShapeWord::Order},   {"right", ShapeWord::Right},
+        {"rtrim", ShapeWord::Rtrim},     {"select", ShapeWord::Select}, {"set", ShapeWord::Set},
+        {"sum", ShapeWord::Sum},         {"then", ShapeWord::Then},     {"union", ShapeWord::Union},
+        {"values", ShapeWord::Values},   {"when", ShapeWord::When},     {"where", ShapeWord::Where},
+    };
+    static_assert(std::is_sorted(std::begin(kWords), std::end(kWords), [](const auto& a, const auto& b) { return a.first < b.first; }));
+    if (w.size() < 2 || w.size() > 9) return ShapeWord::None;
+    std::array<char, 9> lower{};
+    for (qsizetype k = 0; k < w.size(); ++k) {
+        const char16_t u = w[k].unicode();
+        if (u >= 0x80) return ShapeWord::None;
+        lower[size_t(k)] = char(u >= u'A' && u <= u'Z' ? u | 0x20 : u);
+    }
+    const std::string_view word(lower.data(), size_t(w.size()));
+    const auto at = std::lower_bound(std::begin(kWords), std::end(kWords), word, [](const auto& e, std::string_view x) { return e.first < x; });
+    return at != std::end(kWords) && at->first == word ? at->second : ShapeWord::None;
+}
+
+} // namespace
+
+bool PlainCheck::startCondition()
+{
+    if (!m_arithmetic) return true;   // the server refuses a value as a condition itself
+    if (m_condPending && m_condDepth == m_depth && !m_condFresh) return false;
+    m_condPending = m_condFresh = true;
+    m_condDepth = m_depth;
+    return true;
+}
+
+bool PlainCheck::shapesPlain(const SqlLexer& lex, const SqlToken& t, QStringView prevWord, bool prevComma)
+{
+    using W = ShapeWord;
+    const QStringView w = lex.text(t);
+    const bool word = t.kind == SqlKind::Word;
+    const bool op = t.kind == SqlKind::Op;
+    const W k = word ? shapeWord(w) : W::None;
+    const bool fresh = m_condFresh;
+    m_condFresh = false;
+    const bool prevOperator = m_prevOperator;
+    m_prevOperator = op && w != u")";
+    // A CASE's first word after it tells a searched one (CASE WHEN) from a simple one.
+    if (m_caseOpened) {
+        m_caseOpened = false;
+        if (m_cases < 64 && k == W::When) m_caseSearched |= quint64(1) << m_cases;
+        ++m_cases;
+    }
+    // the second argument of LTRIM or RTRIM: a number there is no characters to trim
+    if (m_trimSecond) {
+        m_trimSecond = false;
+        if (t.kind == SqlKind::Number || (op && (w == u"-" || w == u"+"))) return false;
+    }
+    // What ends a condition or a JOIN's table at their depth.
+    bool ends = t.kind == SqlKind::End || (op && (w == u")" || w == u";" || w == u","));
+    switch (k) {
+    case W::And: case W::Or: case W::Then: case W::Group: case W::Order: case W::Having: case W::Union: case W::Except:
+    case W::Intersect: case W::Option: case W::Join: case W::Inner: case W::Left: case W::Right: case W::Full: case W::Cross:
+    case W::Where: case W::From:
+        ends = true;
+        break;
+    default: break;
+    }
+    if (m_arithmetic && ends && m_joinOn) return false;   // a JOIN without its ON
+    if (ends && k != W::Join) m_crossJoined = false;
+    if (m_arithmetic && m_condPending && m_depth == m_condDepth) {
+        if (ends && !(k == W::And && m_betweenAnd)) return false;   // a condition that is a value
+        if ((op && (w == u"=" || w == u"<" || w == u">" || w == u"<>" || w == u"!=" || w == u"<=" || w == u">="))
+            || k == W::Like || k == W::In || k == W::Between || k == W::Is || k == W::Exists)
+            m_condPending = false;
+        else if (fresh && (k == W::Not || (op && w == u"("))) m_condFresh = true;
+    }
+    if (fresh && k == W::Select) return false;   // a subquery as the condition
+    if (m_condFresh && op && w == u"(") m_condDepth = m_depth + 1;   // the condition inside the parentheses
+    if (word) {
+        switch (k) {
+        case W::Between: m_betweenAnd = true; break;
+        case W::And:
+            if (m_betweenAnd) {
+                m_betweenAnd = false;
+                return true;
+            }
+            return startCondition();
+        case W::Where: case W::Having: case W::Or: return startCondition();
+        case W::On:
+            if (m_arithmetic && m_crossJoined) return false;   // a CROSS JOIN with a condition
+            if (!m_joinOn) return true;
+            m_joinOn = false;
+            return startCondition();
+        case W::Join:
+            m_crossJoined = shapeWord(prevWord) == W::Cross;
+            m_joinOn = !m_crossJoined;
+            break;
+        case W::Case: m_caseOpened = true; break;
+        case W::End:
+            if (m_cases > 0 && --m_cases < 64) m_caseSearched &= ~(quint64(1) << m_cases);
+            break;
+        case W::When:
+            if (m_cases > 0 && m_cases <= 64 && (m_caseSearched >> (m_cases - 1) & 1)) return startCondition();
+            break;
+        case W::Values: m_values = true; break;
+        case W::Select:
+            m_values = false;
+            if (m_depth > 0 && m_depth < 64 && (m_valueParens >> m_depth & 1)) {
+                // a subquery as a value: the translation refuses it where it gives several rows
+                // (the embedded engine's would take the first), but for an aggregate of no
+                // grouping, which gives one
+                m_valueParens &= ~(quint64(1) << m_depth);
+                if (m_arithmetic) {
+                    if (m_scalar != 0) return false;
+                    m_scalar = 1;
+                    m_scalarDepth = m_depth;
+                    return true;
+                }
+            }
+            break;
+        default: break;
+        }
+        if (m_scalar == 1) {
+            if (!(k == W::Count || k == W::Sum || k == W::Min || k == W::Max || k == W::Avg)) return false;
+            m_scalar = 2;
+        } else if (m_scalar == 2) {
+            return false;
+        } else if (m_scalar == 3 && m_depth == m_scalarDepth
+                   && (k == W::Group || k == W::Union || k == W::Except || k == W::Intersect || k == W::Having || k == W::Order)) {
+            return false;
+        }
+        return true;
+    }
+    if (m_scalar == 1 || (m_scalar == 2 && w != u"(")) return false;
+    if (!op) return true;
+    if (w == u"(") {
+        if (m_scalar == 2) m_scalar = 3;
+        const W before = prevWord.isEmpty() ? W::None : shapeWord(prevWord);
+        if (before == W::Ltrim || before == W::Rtrim) m_trimDepth = m_depth + 1;
+        // a '(' where a value goes: after an operator (but a VALUES row after ','), or a word
+        // that a value follows; a ',' at its depth makes it a row of values, T-SQL's syntax error
+        bool value = prevOperator;
+        switch (before) {
+        case W::Select: case W::Where: case W::And: case W::Or: case W::Not: case W::When: case W::Then: case W::Else: case W::On:
+        case W::Having: case W::Case: case W::Distinct: case W::By: case W::Set:
+            value = true;
+            break;
+        default: break;
+        }
+        const int inner = m_depth + 1;
+        if (inner < 64) {
+            if (value && !(m_values && prevComma)) m_valueParens |= quint64(1) << inner;
+            else m_valueParens &= ~(quint64(1) << inner);
+        }
+    } else if (w == u")") {
+        if (m_depth < 64) m_valueParens &= ~(quint64(1) << m_depth);
+        if (m_depth == m_trimDepth) m_trimDepth = -1;
+        if (m_scalar != 0 && m_depth == m_scalarDepth) m_scalar = 0;
+    } else if (w == u",") {
+        if (m_depth < 64 && (m_valueParens >> m_depth & 1)) return false;   // a row of values
+        if (m_depth == m_trimDepth) m_trimSecond = true;
+    }
+    return true;
+}
+
 bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
 {
     // Comments and blanks of other scripts the tokenizer reads in its own way; two tokens that
@@ -178,6 +359,7 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     // A first word alone ("select") is no statement: the translation refuses it.
     const bool alone = m_alone;
     m_alone = false;
+    if (!shapesPlain(lex, t, prevWord, prevComma)) return false;
     switch (t.kind) {
     case SqlKind::Word: {
         const QStringView w = lex.text(t);

@@ -42,6 +42,32 @@ public:
     bool take(const SqlLexer& lex, const SqlToken& t);
     bool plain() const { return !m_first; }
 private:
+    // The shapes the translation refuses (ShapeRefusals.h) or guards (SingleRowSubqueries.h),
+    // read before the token changes the depth: false at the first token of one.
+    bool shapesPlain(const SqlLexer& lex, const SqlToken& t, QStringView prevWord, bool prevComma);
+    bool startCondition();
+    // The shapes' state: a condition (WHERE, ON, HAVING, a searched WHEN, each side of AND, OR
+    // and NOT) at m_condDepth that has not compared or tested yet; its first token next; the AND
+    // that follows BETWEEN; a JOIN that has not had its ON, a CROSS JOIN; the parentheses opened
+    // where a value goes (one bit a depth); the CASEs open, whether each is a searched one; the
+    // VALUES rows; the second argument of LTRIM or RTRIM; a subquery as a value, read as
+    // m_scalar says (1: its first item, 2: that item an aggregate's call, 3: after it).
+    bool m_condPending = false;
+    bool m_condFresh = false;
+    int m_condDepth = 0;
+    bool m_betweenAnd = false;
+    bool m_joinOn = false;
+    bool m_crossJoined = false;
+    quint64 m_valueParens = 0;
+    quint64 m_caseSearched = 0;
+    int m_cases = 0;
+    bool m_caseOpened = false;
+    bool m_values = false;
+    bool m_prevOperator = false;
+    int m_trimDepth = -1;
+    bool m_trimSecond = false;
+    int m_scalar = 0;
+    int m_scalarDepth = 0;
     bool m_arithmetic;
     bool m_prevValue = false;        // the last token may end an operand (a name, value or ')')
     bool m_first = true;

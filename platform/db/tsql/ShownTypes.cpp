@@ -2,6 +2,7 @@
 #include "Arithmetic.h"
 #include "Meanings.h"
 #include "SelectList.h"
+#include "SingleRowSubqueries.h"
 #include "TextCollation.h"
 #include "TranslationParts.h"
 #include "platform/rtl/Exceptions.h"
@@ -620,7 +621,7 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
     if (t[a].isOp("(") && a + 1 < b && t[a + 1].isWord("select")) {
         // a subquery of one value has the type of its select list's item
         if (matchParen(t, a) != b - 1) return QString();
-        const QVector<SelectItem> items = SelectListItems(t, a + 1, b - 1);
+        const QVector<SelectItem> items = SelectListItems(t, CountedSelect(t, a + 1), b - 1);
         return items.size() == 1 && items[0].kind != SelectItem::Star ? expressionTyping(t, items[0].from, items[0].valueEnd, depth + 1)
                                                                      : QString();
     }

@@ -9,6 +9,7 @@
 #include "Meanings.h"
 #include "QueryRefusals.h"
 #include "ColumnRefusals.h"
+#include "ShapeRefusals.h"
 #include "RecursiveWith.h"
 #include "TextCasts.h"
 #include "UnionTypes.h"
@@ -418,6 +419,7 @@ Toks translateTokens(const Toks& source, bool currentIsMaster, Target target, Ma
     const Toks input = withNamedSelectItems(source);
     refuseUnspoken(input);
     RefuseQueryShapes(input);
+    RefuseStatementShapes(input);
     RefuseDuplicateColumns(input);
     RefuseArgumentCounts(input);
     RefuseMalformed(input);

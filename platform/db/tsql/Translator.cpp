@@ -4,6 +4,8 @@
 #include "Translator.h"
 #include "Meanings.h"
 #include "ColumnRefusals.h"
+#include "ShapeRefusals.h"
+#include "SingleRowSubqueries.h"
 #include "TextCollation.h"
 #include "TranslationParts.h"
 #include "platform/rtl/Exceptions.h"
@@ -184,7 +186,8 @@ Statement translateIf(const Toks& t, bool currentIsMaster, Target target)
     ++i;
     if (i >= t.size() || !t[i].isOp("(")) syntaxError(t, i);
     const int e = matchParen(t, i);
-    s.condition = Render(translateTokens(t.mid(i + 1, e - i - 1), currentIsMaster, target));
+    const Toks condition = translateTokens(t.mid(i + 1, e - i - 1), currentIsMaster, target);
+    s.condition = Render(target == Target::Embedded ? WithSingleRowSubqueries(condition) : condition);
     if (e + 1 >= t.size()) syntaxError(t, e + 1);
     s.body = std::make_shared<Statement>(translateOne(t.mid(e + 1), currentIsMaster, target));
     return s;
@@ -209,6 +212,7 @@ Statement translateOne(const Toks& t, bool currentIsMaster, Target target, const
     if (first.isWord("create")) {
         RefuseDuplicateColumns(t);   // a view's
         RefuseMalformed(t);          // a table's columns, their types
+        RefuseStatementShapes(t);
         s.sql = translateCreate(t, currentIsMaster, target);
         return s;
     }
@@ -221,7 +225,7 @@ Statement translateOne(const Toks& t, bool currentIsMaster, Target target, const
         }
     }
     const Toks translated = translateTokens(t, currentIsMaster, target, marks.values ? MarksRead{marks.values, marks.before} : MarksRead{});
-    s.sql << Render(target == Target::Embedded ? WithTextCollation(translated) : translated);
+    s.sql << Render(target == Target::Embedded ? WithSingleRowSubqueries(WithTextCollation(translated)) : translated);
     return s;
 }
 

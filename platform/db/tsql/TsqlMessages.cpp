@@ -3,6 +3,7 @@
 #include "Meanings.h"
 #include "QueryRefusals.h"
 #include "ColumnRefusals.h"
+#include "ShapeRefusals.h"
 #include <QRegularExpression>
 
 namespace tsql {
@@ -64,6 +65,84 @@ QString GroupByError(const QString& column)
 {
     return QStringLiteral("列“%1”既不在分组依据（“GROUP BY”）中，也不在聚合函数中，分组的查询不能列出它，这条语句没有执行。")
         .arg(column);
+}
+
+// What the lists of columns and values say (ColumnRefusals.h).
+QString DuplicateColumnError(const QString& column, const QString& owner)
+{
+    return QStringLiteral("列“%1”在“%2”中指定了不止一次：派生表、公用表表达式或视图的各列必须有不同的列名，这条语句没有执行。")
+        .arg(column, owner);
+}
+
+QString AssignedTwiceError(const QString& column)
+{
+    return QStringLiteral("列名“%1”在“SET”子句或“INSERT”的列清单中指定了不止一次：同一子句中一列只能赋一个值，"
+                          "这条语句没有执行，数据未作改动。")
+        .arg(column);
+}
+
+QString DistinctOrderError()
+{
+    return QStringLiteral("指定了“SELECT DISTINCT”时，“ORDER BY”的各项必须出现在查询所列的列中，这条语句没有执行。");
+}
+
+QString CompoundOrderError()
+{
+    return QStringLiteral("语句含有“UNION”、“INTERSECT”或“EXCEPT”时，“ORDER BY”的各项必须是第一个查询所列的列（列名、别名或列序号），"
+                          "这条语句没有执行。");
+}
+
+QString SubqueryColumnsError()
+{
+    return QStringLiteral("子查询不是跟在“EXISTS”之后时，只能列出一个值（一列）；括号中列出的几个值也不能当作一个值用，这条语句没有执行。");
+}
+
+QString TableColumnTwiceError(const QString& column, const QString& table)
+{
+    const QString in = table.isEmpty() ? QString() : QStringLiteral("表“%1”中").arg(table);
+    return QStringLiteral("%1列名“%2”指定了不止一次：一个表的各列必须有不同的列名，这条语句没有执行。").arg(in, column);
+}
+
+QString SubqueryRowsError()
+{
+    return QStringLiteral("子查询返回的值不止一个：子查询跟在 =、!=、<、<=、>、>= 之后或用作一个值时，只能返回一个值，这条语句没有执行。");
+}
+
+QString TopCountError(bool negative)
+{
+    return negative ? QStringLiteral("“TOP”的行数不能是负数，这条语句没有执行。")
+                    : QStringLiteral("“TOP”的行数必须是整数，这条语句没有执行。");
+}
+
+QString ConditionError()
+{
+    return QStringLiteral("“WHERE”、“WHEN”、“HAVING”或“ON”之后要写一个条件（如 k > 0），这里写的是一个值，不是条件，这条语句没有执行。");
+}
+
+QString UnknownTypeError(const QString& type)
+{
+    return QStringLiteral("“%1”不是数据库的数据类型，这条语句没有执行。").arg(type);
+}
+
+QString TypeLengthError(const QString& type)
+{
+    return QStringLiteral("类型“%1”的长度或精度无效：长度至少为 1，这条语句没有执行。").arg(type);
+}
+
+QString OverRequiredError(const QString& function)
+{
+    return QStringLiteral("函数“%1()”必须带“OVER”子句，这条语句没有执行。").arg(function.toUpper());
+}
+
+QString SignOfTextError(const QString& sign)
+{
+    return QStringLiteral("文字前面不能写正负号“%1”（它只能用于数字），这条语句没有执行。").arg(sign);
+}
+
+// A shape of statement T-SQL refuses (ShapeRefusals.h).
+QString TrimCharactersError(const QString& function)
+{
+    return QStringLiteral("函数“%1()”的第 2 个参数是要去掉的字符，只能是文字，不能是数字，这条语句没有执行。").arg(function.toUpper());
 }
 
 namespace {

@@ -234,6 +234,49 @@ std::vector<WrittenValue> WrittenValues(QStringView sql, const WriteTarget& targ
     return out;
 }
 
+bool InsertValueCountDiffers(QStringView sql, const TableColumns& columnsOf)
+{
+    if (!columnsOf || !BeginsWithWrite(sql)) return false;
+    SqlLexer lex(sql);
+    WriteTokens w(lex);
+    for (SqlToken t = lex.next(); t.kind != SqlKind::End; t = lex.next()) {
+        if (t.kind == SqlKind::Unclosed) return false;
+        w.t.push_back(t);
+    }
+    int i = w.word(1, "into") ? 2 : 1;
+    if (!w.word(0, "insert") || !w.name(i) || w.op(i + 1, u'.')) return false;
+    const int columns = int(columnsOf(w.lower(i)).size());
+    ++i;
+    if (columns == 0 || !(w.word(i, "values") || w.word(i, "select"))) return false;
+    // the values of each row, or the items of each SELECT's list (a UNION's too)
+    const bool values = w.word(i, "values");
+    int count = 0;
+    bool listing = false;
+    for (int depth = 0; i < w.size(); ++i) {
+        if (w.op(i, u'(')) {
+            if (depth++ == 0 && values) {
+                listing = true;
+                count = 1;
+            }
+        } else if (w.op(i, u')')) {
+            if (--depth == 0 && values && count != columns) return true;
+        } else if (values ? depth == 1 && w.op(i, u',') : depth == 0 && listing && w.op(i, u',')) {
+            ++count;
+        } else if (!values && depth == 0 && w.word(i, "select")) {
+            listing = true;
+            count = 1;
+            if (w.word(i + 1, "distinct") || w.word(i + 1, "all")) ++i;
+            if (w.word(i + 1, "top")) return false;
+        } else if (!values && depth == 0 && listing && w.endsList(i)) {
+            listing = false;
+            if (count != columns) return true;
+        } else if (!values && listing && w.op(i, u'*') && (w.word(i - 1, "select") || w.op(i - 1, u',') || w.op(i - 1, u'.'))) {
+            return false;
+        }
+    }
+    return listing && !values && count != columns;
+}
+
 StarSelect StarSelectWritten(QStringView sql, const WriteTarget& targetOf, const TableColumns& columnsOf)
 {
     StarSelect star;

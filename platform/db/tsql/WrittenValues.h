@@ -45,6 +45,12 @@ using TableColumns = std::function<QStringList(const QString& table)>;
 // targetOf and columnsOf in lower case.
 std::vector<WrittenValue> WrittenValues(QStringView sql, const WriteTarget& targetOf, const TableColumns& columnsOf = {});
 
+// Whether sql is an INSERT without its column list (INSERT INTO t VALUES …, or … SELECT of a
+// list without "*") whose rows give a number of values other than the table's columns (columnsOf;
+// false for a table it does not know). T-SQL refuses it; the server would fill the columns left
+// with their defaults.
+bool InsertValueCountDiffers(QStringView sql, const TableColumns& columnsOf);
+
 // sql with each "*" (or "alias.*") that is the whole list of a SELECT of an INSERT ... SELECT
 // written as the columns of the one table the SELECT reads (columnsOf; "select * from u where
 // ..." is "select k, n, c from u where ..."), so that WrittenValues reads its values one by

@@ -174,6 +174,77 @@ TEST_F(EngineStatementRefusals, EachEnginesOwnRefusalsAreChinese)
     });
 }
 
+// What T-SQL refuses for its shape, refused on both engines (neither answers it, nor one of
+// them): a value as a condition, a JOIN without ON, a row of values as a value, ROUND of one
+// value, a number as the characters RTRIM trims, a column type of no table, an INSERT of fewer
+// values than the table's columns, a subquery of several rows as a value (when it gives them).
+TEST_F(EngineStatementRefusals, WhatTsqlRefusesForItsShapeIsRefusedOnBothEngines)
+{
+    Run(QStringLiteral("insert into wa (k, x, name) values (2, 5, 'b')"));
+    ExpectRefused({
+        {"select k from wa where k", "条件", {QStringLiteral("WHERE")}},
+        {"select k from wa where k = 1 and x", "条件", {}},
+        {"select k from wa where not k", "条件", {}},
+        {"select k from wa where (k) or k = 1", "条件", {}},
+        {"select k from wa where x between 1 and 3 and k", "条件", {}},
+        {"select count(*) from wa having count(*)", "条件", {}},
+        {"select wa.k from wa join wb on wa.k", "条件", {}},
+        {"select case when k then 1 else 0 end from wa", "条件", {}},
+        {"update wa set x = 1 where x", "条件", {}},
+        {"delete from wa where k and 1 = 1", "条件", {}},
+        {"select wa.k from wa join wb where wa.k = wb.k", "语法错误", {QStringLiteral("where")}},
+        {"select wa.k from wa left join wb b order by wa.k", "语法错误", {QStringLiteral("order")}},
+        {"select wa.k from wa inner join wb", "没有写完", {}},
+        {"select wa.k from wa cross join wb on wa.k = wb.k", "语法错误", {QStringLiteral("on")}},
+        {"select k from wa where (k, x) = (1, 2)", "语法错误", {QStringLiteral(",")}},
+        {"select (1, 2)", "语法错误", {QStringLiteral(",")}},
+        {"select k, (x, 1) from wa", "语法错误", {QStringLiteral(",")}},
+        {"select round(x) from wa", "要 2 或 3 个参数", {QStringLiteral("ROUND()")}},
+        {"select rtrim(name, 1) from wa", "要去掉的字符", {QStringLiteral("RTRIM()")}},
+        {"select ltrim(name, -1) from wa", "要去掉的字符", {QStringLiteral("LTRIM()")}},
+        {"create table wt (k int, v nosuchtype)", "不是数据库的数据类型", {QStringLiteral("nosuchtype")}},
+        {"create table wt ([k] [int] NOT NULL, [v] [boolean] NULL)", "不是数据库的数据类型", {QStringLiteral("boolean")}},
+        {"insert into wa values (3, 4)", "值的个数", {}},
+        {"insert into wa select 3, 4", "值的个数", {}},
+        // several rows where one value goes
+        {"select k, (select k from wa) from wa", "不止一个", {}},
+        {"select k from wa where k = (select k from wa where x > 0)", "不止一个", {}},
+        {"select isnull((select name from wa), '')", "不止一个", {}},
+        {"select k from wa where x > (select distinct k from wa)", "不止一个", {}},
+        {"select (select k from wa group by k) + 1", "不止一个", {}},
+        {"select (select top 2 k from wa order by k)", "不止一个", {}},
+        {"update wa set x = (select k from wa)", "不止一个", {}},
+        {"update wa set x = 7 where k = (select a.k from wa a join wa b on a.k = b.k)", "不止一个", {}},
+    });
+    EXPECT_EQ(Rows(QStringLiteral("select k, x, name from wa order by k")), (QStringList{QStringLiteral("1|2|a"), QStringLiteral("2|5|b")}));
+    EXPECT_FALSE(Refusal(QStringLiteral("select count(*) from wt")).isEmpty()) << "no table made";
+    // ... and what gives one row, or none, answered as before
+    Run(QStringLiteral("insert into wb (k, y) values (2, 7)"));
+    ExpectAll({
+        {QStringLiteral("select (select k from wa where k = 2)"), QStringLiteral("2")},
+        {QStringLiteral("select (select k from wa where k = 9)"), QStringLiteral("NULL")},
+        {QStringLiteral("select (select top 1 k from wa order by k desc)"), QStringLiteral("2")},
+        {QStringLiteral("select (select max(k) from wa), (select count(*) from wa) + 1"), QStringLiteral("2|3")},
+        {QStringLiteral("select k, (select b.x from wa b where b.k = a.k), (select y from wb where wb.k = a.k) from wa a order by k"),
+         QStringLiteral("1|2|NULL;2|5|7")},
+        {QStringLiteral("select k from wa where x = (select y - 2 from wb) or name = (select name from wa where k = 1) order by k"),
+         QStringLiteral("1;2")},
+        {QStringLiteral("select k from wa where (select name from wa where k = 1) = 'A ' and k = 1"), QStringLiteral("1")},
+        {QStringLiteral("select k from wa where '1' = (select k from wa where k = 1)"), QStringLiteral("1;2")},
+        {QStringLiteral("select k from wa where k in (select k from wa) and exists (select k from wa) order by k"), QStringLiteral("1;2")},
+        {QStringLiteral("select wa.k from wa join wb on wa.k = wb.k where wa.k = 2 and (wb.y > 1 or not wb.y = 0)"), QStringLiteral("2")},
+        {QStringLiteral("select wa.k from wa cross join wb order by wa.k"), QStringLiteral("1;2")},
+        {QStringLiteral("select case when k between 1 and 1 then 'one' else 'more' end from wa where x between 1 and 9 and k > 0 order by k"),
+         QStringLiteral("one;more")},
+        {QStringLiteral("select round(x, 0), rtrim(name), ltrim(name) from wa where k = 1"), QStringLiteral("2|a|a")},
+        {QStringLiteral("select k from wa where k in (1, 2) and (k = 1) order by k"), QStringLiteral("1")},
+    });
+    Run(QStringLiteral("update wa set x = (select y from wb) where k = (select max(k) from wa)"));
+    Run(QStringLiteral("insert into wa values (3, (select y from wb), null)"));
+    EXPECT_EQ(Rows(QStringLiteral("select k, x from wa order by k")),
+              (QStringList{QStringLiteral("1|2"), QStringLiteral("2|7"), QStringLiteral("3|7")}));
+}
+
 // What T-SQL answers beside the refusals above: HAVING without GROUP BY over the whole query as
 // one group, a SELECT DISTINCT ordered by what it lists (its column, alias, place or value),
 // columns of different names, each column assigned once.

@@ -40,6 +40,7 @@ protected:
                            "[ncode] [nchar] (6) COLLATE Chinese_PRC_CI_AS NULL, [mname] [varchar] (20) COLLATE Chinese_PRC_CI_AS NULL,"
                            "[mtype] [varchar] (20) COLLATE Chinese_PRC_CI_AS NULL, [wide] [nvarchar] (20) COLLATE Chinese_PRC_CI_AS NULL)"),
             QStringLiteral("insert into padded (fid, code, ncode, mname, mtype, wide) values (1, 'sand', N'sand', 'ＰＶＣ管', 'ab  ', N'sand  ')"),
+            QStringLiteral("insert into padded (fid) values (2)"),
         };
         for (int i = 0; i < int(std::size(kPairs)); ++i) {
             for (int k = 1; k <= 2; ++k) {
@@ -191,6 +192,24 @@ TEST_F(EngineTextEquality, LikeOfAPaddedComputedTextAsTsqlMatchesIt)
         cases += {{QStringLiteral("select count(*) from padded where fid = 1 and ") + condition, c.holds ? yes : no},
                   {QStringLiteral("select count(*) from padded where fid = 1 and not (") + condition + u')', c.holds ? no : yes}};
     }
+    ExpectAll(cases);
+}
+
+// A NULL value matches no pattern, not even '%', whatever its type and however it is computed;
+// NOT LIKE holds of it neither.
+TEST_F(EngineTextEquality, LikeOfANullTextHoldsOfNoPattern)
+{
+    const char* const kValues[] = {"code", "ncode", "mname", "wide", "upper(ncode)", "lower(ncode)", "ltrim(ncode)", "rtrim(ncode)",
+                                   "upper(code)", "upper(wide)", "ncode + wide", "cast(ncode as nchar(8))", "cast(ncode as nvarchar(8))"};
+    const char* const kPatterns[] = {"'%'", "N'%'", "'_%'", "'[a-z]%'", "N'%%'"};
+    QVector<OutcomeCase> cases;
+    for (const char* value : kValues)
+        for (const char* pattern : kPatterns)
+            for (const char* like : {" like ", " not like "})
+                cases += {QStringLiteral("select count(*) from padded where fid = 2 and %1%2%3")
+                              .arg(QString::fromUtf8(value), QString::fromUtf8(like), QString::fromUtf8(pattern)),
+                          QStringLiteral("0")};
+    cases += {QStringLiteral("select count(*) from padded where fid = 2 and isnull(ncode, '') like '%'"), QStringLiteral("1")};
     ExpectAll(cases);
 }
 

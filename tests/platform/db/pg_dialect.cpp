@@ -33,9 +33,9 @@ TEST(PgDialect, SendsPlainStatementsAsTheyStand)
 // does, a text compared without its trailing blanks.
 TEST(PgDialect, SaysTsqlMeaningsInTheServersWords)
 {
-#define DPX_LIKEVALUE(c) "(case when pg_typeof(" c ") = 'character'::regtype and pg_collation_for(" c ") <> 'dpx_char' then format('%s', " c ") " \
+#define DPX_LIKEVALUE(c) "(case when " c " is null then null when pg_typeof(" c ") = 'character'::regtype and pg_collation_for(" c ") <> 'dpx_char' then format('%s', " c ") " \
                          "else rtrim((" c ")::text) end) collate \"default\""
-#define DPX_LIKEFOLDED(c) "dpx_fold((case when pg_typeof(" c ") = 'character'::regtype and pg_collation_for(" c ") <> 'dpx_char' " \
+#define DPX_LIKEFOLDED(c) "dpx_fold((case when " c " is null then null when pg_typeof(" c ") = 'character'::regtype and pg_collation_for(" c ") <> 'dpx_char' " \
                           "then format('%s', " c ") else rtrim((" c ")::text) end)) collate \"default\""
     const struct {
         const char* sql;
@@ -53,7 +53,7 @@ TEST(PgDialect, SaysTsqlMeaningsInTheServersWords)
          "then format('%s', c) else (c)::text end))"},
         {"select cast(t.b as nvarchar(8)) + 'x' from t where upper(b) like 'x%'",
          "select cast((case when t.b is null then null when pg_typeof(t.b)::text in ('character', 'dpx_varchar') "
-         "then format('%s', t.b) else (t.b)::text end) as varchar(8)) + 'x' from t where dpx_fold((case when (pg_typeof(\"b\") = "
+         "then format('%s', t.b) else (t.b)::text end) as varchar(8)) + 'x' from t where dpx_fold((case when (upper(b)) is null then null when (pg_typeof(\"b\") = "
          "'character'::regtype and pg_collation_for(\"b\") <> 'dpx_char') then format('%s', upper((case when b is null then null else format('%s', b) end))) "
          "else rtrim((upper(b))::text) end)) collate \"default\" ilike dpx_fold('x%')"},
         {"select a from t where cast(b as char(6)) like 'x'",

@@ -448,6 +448,18 @@ TEST(TsqlTranslate, ShownScalesOfComputedDecimals)
          "-2,-2,-2,4"},
         {"select case when k = 1 then 'x' else 2.5 end * 2, case when k = 1 then 'x' else 'y' end from t", "1,-1"},
     };
+    // a subquery of a column read as the column, where the embedded engine counts its rows
+    const auto read = [](const char* tsql, Target target) {
+        QStringList got;
+        for (const ShownScale& s : ShownScales(TranslateBatch(QString::fromUtf8(tsql), false, target).value(0).sql.join(u' ')))
+            got << QStringLiteral("%1 %2 %3").arg(s.scale).arg(s.hint, s.typing);
+        return got.join(u',').toStdString();
+    };
+    for (const char* tsql : {"select k, (select amount from t where k = 1), (select amount / 3 from u) from t",
+                             "select (select max(amount) from t group by k) / 3, isnull((select amount from t), 0)"}) {
+        EXPECT_EQ(read(tsql, Target::Embedded), read(tsql, Target::Server)) << tsql;
+        EXPECT_NE(TranslateBatch(QString::fromUtf8(tsql), false, Target::Embedded).value(0).sql.join(u' ').indexOf(QLatin1String("dpx_onerow")), -1);
+    }
     for (const ScaleCase& c : cases) {
         for (const Target target : {Target::Embedded, Target::Server}) {
             const Batch b = TranslateBatch(QString::fromUtf8(c.tsql), false, target);
