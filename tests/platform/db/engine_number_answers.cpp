@@ -66,6 +66,25 @@ protected:
     }
 };
 
+// CAST to bit is 1 for any number but 0, and of a text 'true', 'false' or a whole number's; ^ is
+// the exclusive or of integers, beside + and - in T-SQL's order of operators.
+TEST_F(EngineNumberAnswers, BitsAndExclusiveOr)
+{
+    ExpectAll({
+        {QStringLiteral("select cast(5 as bit), cast(0 as bit), cast(null as bit), cast(-2.5 as bit), cast(2 as bit)"),
+         QStringLiteral("1|0|NULL|1|1")},
+        {QStringLiteral("select cast('true' as bit), cast('FALSE' as bit), cast(' 2 ' as bit), cast('0' as bit)"), QStringLiteral("1|0|1|0")},
+        {QStringLiteral("select cast('x' as bit)"), Raised(tsql::ConversionError(QStringLiteral("x")))},
+        {QStringLiteral("select cast(n as bit), cast(n - 10 as bit) from lines where fid = 1"), QStringLiteral("1|0")},
+        {QStringLiteral("select 5 ^ 3, 12 & 10, 12 | 3, ~5, 1 + 2 ^ 3, 2 * 3 ^ 1"), QStringLiteral("6|8|15|-6|0|7")},
+        {QStringLiteral("select n ^ 3, n ^ fid from lines where fid = 1"), QStringLiteral("9|11")},
+    });
+    // a datetime less a datetime: as far from 1900-01-01 (the server: its interval, docs/dpxsql.md)
+    if (!pgtest::OnServer())
+        EXPECT_EQ(Outcome(QStringLiteral("select cast('20240102 13:05' as datetime) - cast('20240101' as datetime)")).toStdString(),
+                  "1900-01-02 13:05:00");
+}
+
 // ROUND of a column keeps the column's type: a rounded value the type cannot hold (past an int's
 // range, past the whole digits of a numeric(p,s)) is T-SQL's overflow.
 TEST_F(EngineNumberAnswers, RoundOfAColumnKeepsItsType)
