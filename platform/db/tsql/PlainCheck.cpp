@@ -252,8 +252,11 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         // A derived table: the translation reads the names of its columns (ColumnRefusals.h).
         m_prevComma = c == u',';
         if (c == u'(' && (SameWord(prevWord, "from") || SameWord(prevWord, "join") || (prevComma && m_fromList))) return false;
-        // GROUP BY (), the whole query one group: the translation writes it as T-SQL reads it.
+        // GROUP BY (), the whole query one group (also after other groupings, "group by k, ()"):
+        // the translation writes it as T-SQL reads it.
         if (c == u'(' && SameWord(prevWord, "by")) return false;
+        if (c == u')' && prevOpen && m_openAfterComma) return false;
+        if (c == u'(') m_openAfterComma = prevComma;
         // "in ()", which is no list: the translation refuses it.
         if (c == u')' && m_inList && prevOpen) return false;
         m_prevOpen = c == u'(';

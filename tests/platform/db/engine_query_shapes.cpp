@@ -247,6 +247,7 @@ TEST_F(EngineQueryShapes, QuantifiedComparisonsAndWholeGroups)
         {QStringLiteral("select count(*) from lines where fid = 9 group by ()"), QString()},
         {QStringLiteral("select code from lines group by ()"), Raised(tsql::GroupByError(QStringLiteral("lines.code")))},
         {QStringLiteral("select 1 from lines group by ()"), QStringLiteral("1")},
+        {QStringLiteral("select code, count(*) from lines group by code, () order by code"), QStringLiteral("abc|1;X|1")},
         {QStringLiteral("select 1 from lines where fid = 9 having 1 = 1"), QStringLiteral("1")},
         {QStringLiteral("select 'x' as k, 2 from lines where fid = 9 having count(*) = 0"), QStringLiteral("x|2")},
         {QStringLiteral("select 1 from lines where fid = 9 having 1 = 0"), QString()},
