@@ -1091,7 +1091,42 @@ QString RunTimeFunctions()
     // dpx_cut(v): a computed value written into an integer column as T-SQL converts it there
     // (PgWriteTypes.h): a number cut toward zero (the server's conversion rounds it), a text
     // that is a whole number that number, a blank text 0, any other text the conversion error.
+    // round(v, places) of a float: T-SQL's rounded float (the server rounds only a numeric
+    // that way); of an integer type the server's numeric as before, which an overload for the
+    // float would otherwise take.
+    // A datetime plus or less a number: as many days later or earlier (a fraction of a day as
+    // time), as T-SQL adds them; the server's timestamp adds only an interval.
     return QStringLiteral("do $dpxrun$ begin ") + NumberTextFunctions() + QStringLiteral(
+        "if to_regoperator('+(timestamp,numeric)') is null then "
+        "create function dpx_days(timestamp, numeric) returns timestamp language sql immutable parallel safe "
+        "as $d$ select $1 + $2 * interval '1 day' $d$; "
+        "create function dpx_days(timestamp, double precision) returns timestamp language sql immutable parallel safe "
+        "as $d$ select $1 + $2 * interval '1 day' $d$; "
+        "create function dpx_days(numeric, timestamp) returns timestamp language sql immutable parallel safe "
+        "as $d$ select $2 + $1 * interval '1 day' $d$; "
+        "create function dpx_days(double precision, timestamp) returns timestamp language sql immutable parallel safe "
+        "as $d$ select $2 + $1 * interval '1 day' $d$; "
+        "create function dpx_daysless(timestamp, numeric) returns timestamp language sql immutable parallel safe "
+        "as $d$ select $1 - $2 * interval '1 day' $d$; "
+        "create function dpx_daysless(timestamp, double precision) returns timestamp language sql immutable parallel safe "
+        "as $d$ select $1 - $2 * interval '1 day' $d$; "
+        "create operator + (leftarg = timestamp, rightarg = numeric, function = dpx_days); "
+        "create operator + (leftarg = timestamp, rightarg = double precision, function = dpx_days); "
+        "create operator + (leftarg = numeric, rightarg = timestamp, function = dpx_days); "
+        "create operator + (leftarg = double precision, rightarg = timestamp, function = dpx_days); "
+        "create operator - (leftarg = timestamp, rightarg = numeric, function = dpx_daysless); "
+        "create operator - (leftarg = timestamp, rightarg = double precision, function = dpx_daysless); "
+        "end if; "
+        "if to_regprocedure('round(double precision,integer)') is null then "
+        "create function public.round(double precision, integer) returns double precision language sql immutable parallel safe "
+        "as 'select pg_catalog.round($1::numeric, $2)::double precision'; "
+        "create function public.round(integer, integer) returns numeric language sql immutable parallel safe "
+        "as 'select pg_catalog.round($1::numeric, $2)'; "
+        "create function public.round(bigint, integer) returns numeric language sql immutable parallel safe "
+        "as 'select pg_catalog.round($1::numeric, $2)'; "
+        "create function public.round(smallint, integer) returns numeric language sql immutable parallel safe "
+        "as 'select pg_catalog.round($1::numeric, $2)'; "
+        "end if; "
         "if to_regprocedure('dpx_cut(text)') is null then "
         "create function dpx_cut(smallint) returns smallint language sql immutable parallel safe as 'select $1'; "
         "create function dpx_cut(integer) returns integer language sql immutable parallel safe as 'select $1'; "
@@ -1217,12 +1252,13 @@ QString OpeningWork()
     for (const char* f : {"dpx_tonumber(text,text)", "dpx_sumint(bigint)", "dpx_sumint(anyelement)", "dpx_columntype(text)",
                           "dpx_keeptype(anyelement,text)", "dpx_recursion(integer,integer)", "dpx_astype(anyelement,text,text)",
                           "dpx_cut(text)", "dpx_isnull(anyelement,anycompatible,text)", "dpx_keepwhole(numeric,integer)",
-                          "dpx_textsource(text,text)"})
+                          "dpx_textsource(text,text)", "round(double precision,integer)"})
         runTime << QStringLiteral("to_regprocedure('%1') is null").arg(QLatin1String(f));
     // The columns are looked at in one pass over the tables' columns: at the start of every
     // session this is most of what the session's server process does first.
     // dpx_coldiv of an earlier release divides integers given as floats or decimals as they are
     runTime << QStringLiteral("not exists (select 1 from pg_proc where proname = 'dpx_coldiv' and prosrc like '%= -1%')");
+    runTime << QStringLiteral("to_regoperator('+(timestamp,numeric)') is null");
     return QStringLiteral("select coalesce(bool_or(%1), false), coalesce(bool_or(%2), false), "
                           "to_regprocedure('dpx_isnull(anyelement,text,text,integer)') is null, "
                           "to_regprocedure('dpx_fold(text)') is null, %3, %4 "

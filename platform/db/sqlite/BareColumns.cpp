@@ -1,6 +1,7 @@
 #include "BareColumns.h"
 #include "platform/db/tsql/StatementTables.h"
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace sqlitedb {
 
@@ -60,9 +61,13 @@ bool endsOperand(const StatementToken& t)
 }
 
 // The names of the columns of the GROUP BY list in [from, end) (c or t.c, up to HAVING, ORDER
-// or the end) into names; false where it groups by anything else.
+// or the end) into names (none for GROUP BY null, T-SQL's GROUP BY ()); false where it groups by
+// anything else.
 bool groupedColumns(const QVector<StatementToken>& t, int from, int end, QStringList& names)
 {
+    // GROUP BY null: one group, by no column
+    if (from < end && t[from].isWord("null") && (from + 1 == end || wordIn(t[from + 1], QLatin1StringView(" having order limit window "))))
+        return true;
     for (int j = from; j < end; ++j) {
         if (t[j].isWord("having") || t[j].isWord("order") || t[j].isWord("limit") || t[j].isWord("window")) break;
         if (!t[j].isName() || keyword(t[j])) return false;
@@ -75,6 +80,28 @@ bool groupedColumns(const QVector<StatementToken>& t, int from, int end, QString
         ++j;
     }
     return !names.isEmpty();
+}
+
+// The tokens [from, to) of the value of the first item of the select list after t[select]
+// (DISTINCT or ALL skipped), without its alias.
+std::pair<int, int> firstValue(const QVector<StatementToken>& t, int select)
+{
+    int from = select + 1;
+    while (from < t.size() && (t[from].isWord("distinct") || t[from].isWord("all"))) ++from;
+    int to = from;
+    for (int d = 0; to < t.size(); ++to) {
+        if (t[to].isOp("(")) ++d;
+        else if (t[to].isOp(")") && d-- == 0) break;
+        else if (d == 0 && (t[to].isOp(",") || t[to].isOp(";")
+                            || wordIn(t[to], QLatin1StringView(" from where group having order limit window union except intersect "))))
+            break;
+    }
+    // "v as a", "v a": the alias after the value
+    if (to - from >= 2 && t[to - 1].isName() && !keyword(t[to - 1])) {
+        if (t[to - 2].isWord("as")) return {from, to - 2};
+        if (t[to - 2].isWord("end") || endsOperand(t[to - 2])) return {from, to - 1};
+    }
+    return {from, to};
 }
 
 } // namespace
@@ -214,7 +241,9 @@ QString WithWholeGroup(const QString& sql)
     const QVector<StatementToken>& t = st.tokens();
     // For each depth of parentheses, the query's SELECT and whether it is grouped or its list
     // aggregates (then SQLite groups it whole itself); where HAVING stands in one that is
-    // neither, the place before it.
+    // neither, its list's first value is made an aggregate's, so that SQLite groups it whole as
+    // T-SQL does, over no rows too (one row where the condition holds): "case when count(*) >= 0
+    // then v end", which is v.
     struct Query {
         int select = -1;
         bool grouped = false;
@@ -222,7 +251,7 @@ QString WithWholeGroup(const QString& sql)
         bool listing = false;
     };
     QVector<Query> queries{Query{}};
-    QVector<qsizetype> at;
+    QVector<std::pair<qsizetype, QLatin1StringView>> at;   // where a text goes in, in order
     for (int j = 0; j < t.size(); ++j) {
         Query& q = queries.last();
         if (t[j].isOp("(")) {
@@ -232,10 +261,16 @@ QString WithWholeGroup(const QString& sql)
         else if (t[j].isWord("select")) q = Query{j, false, false, true};
         else if (t[j].isWord("from")) q.listing = false;
         else if (t[j].isWord("group") && j + 1 < t.size() && t[j + 1].isWord("by")) q.grouped = true;
-        else if (t[j].isWord("having") && !q.grouped && !q.aggregated) at << t[j].raw.data() - sql.constData();
+        else if (t[j].isWord("having") && !q.grouped && !q.aggregated && q.select >= 0) {
+            const auto [from, to] = firstValue(t, q.select);
+            if (from >= to) continue;
+            at.push_back({t[from].raw.data() - sql.constData(), QLatin1StringView("case when count(*) >= 0 then ")});
+            at.push_back({t[to - 1].raw.data() + t[to - 1].raw.size() - sql.constData(), QLatin1StringView(" end")});
+        }
     }
+    std::sort(at.begin(), at.end(), [](const auto& a, const auto& b) { return a.first < b.first; });   // a subquery's within a value
     QString out = sql;
-    for (qsizetype k = at.size() - 1; k >= 0; --k) out.insert(at[k], QLatin1String("group by null "));
+    for (qsizetype k = at.size() - 1; k >= 0; --k) out.insert(at[k].first, at[k].second);
     return out;
 }
 

@@ -22,9 +22,10 @@ namespace sqlitedb {
 // or beside a grouping that is not by it; empty where there is none.
 QString BareColumnBesideAggregate(const QString& sql);
 
-// sql with each HAVING of a query neither grouped nor aggregating in its list grouped by one
-// value, as T-SQL reads it (the whole query one group: "select 1 from t having 1 = 1" gives one
-// row), where SQLite refuses it; over no rows at all it then gives none.
+// sql with each query neither grouped nor aggregating in its list that has a HAVING read as one
+// group, as T-SQL reads it (the whole query one group: "select 1 from t having 1 = 1" gives one
+// row, also where no row is read), where SQLite refuses it: its list's first value made an
+// aggregate's, of the same value.
 QString WithWholeGroup(const QString& sql);
 
 } // namespace sqlitedb

@@ -147,7 +147,7 @@ QString oneStatement(const tsql::Batch& batch)
 {
     if (batch.size() != 1) return QString();
     const tsql::Statement& s = batch.first();
-    if (s.kind != tsql::StmtKind::Sql || s.mentionsMaster || s.sql.size() != 1 || ChangesSchema(s.sql.first()))
+    if (s.kind != tsql::StmtKind::Sql || s.mentionsMaster || s.sql.size() != 1 || !s.into.isEmpty() || ChangesSchema(s.sql.first()))
         return QString();
     return s.sql.first();
 }

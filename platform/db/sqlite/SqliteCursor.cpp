@@ -72,7 +72,7 @@ std::unique_ptr<DbCursor> SqliteEngine::openCursor(const QString& text, const QV
         if (!values) throw;
         return written();
     }
-    if (batch->size() != 1 || batch->first().kind != tsql::StmtKind::Sql || batch->first().sql.size() != 1)
+    if (batch->size() != 1 || batch->first().kind != tsql::StmtKind::Sql || batch->first().sql.size() != 1 || !batch->first().into.isEmpty())
         return whole();
     QString sql = batch->first().sql.first();
     if (values && HasKeyList(*values)) {

@@ -915,6 +915,10 @@ void SqliteEngine::ExecuteNative(const QString& sql, DbResult& result, int maxRo
 
 void SqliteEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows)
 {
+    if (!s.into.isEmpty()) {
+        selectInto(s, result);
+        return;
+    }
     if (!s.sql.isEmpty() && ChangesSchema(s.sql.first())) {
         m_refusedTexts.clear();   // the tables may take them now
         for (Cached* c : std::as_const(m_stmts)) {

@@ -84,6 +84,8 @@ private:
     void closeDb();
     int lockMain();
     void runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows) override;
+    // SELECT … INTO: the new table of the query's columns, and its rows (SelectInto.cpp).
+    void selectInto(const tsql::Statement& s, DbResult& result);
     bool queryExists(const QString& sql, const QVector<Variant>& values) override;
     bool lookup(const QString& name, DbDatabaseInfo& info) override;
     DbDatabaseInfo masterInfo() const override;

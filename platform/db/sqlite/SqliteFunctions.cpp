@@ -630,6 +630,23 @@ bool arithmetic(const Val& a, const Val& b, char op, bool decimal, Val& r, QStri
     const bool exact = a.type == SQLITE_BLOB || b.type == SQLITE_BLOB;
     const bool textA = a.type == SQLITE_TEXT, textB = b.type == SQLITE_TEXT;
     const bool dateA = isCanonicalDate(a), dateB = isCanonicalDate(b);
+    if (op == '-' && dateA && (dateB || (textB && tsql::IsDateShaped(valText(b))))) {
+        // a datetime less a datetime (or a date's text): the datetime as far from 1900-01-01
+        Val origin;
+        origin.type = SQLITE_TEXT;
+        origin.s = "1900-01-01 00:00:00";
+        qint64 x = 0, y = 0, base = 0;
+        if (!valueToMsecs(b, y)) {
+            error = tsql::DateError(valText(b));
+            return false;
+        }
+        if (!valueToMsecs(a, x) || !valueToMsecs(origin, base)) {
+            error = tsql::DateError(valText(a));
+            return false;
+        }
+        r = dateVal(base + x - y);
+        return true;
+    }
     if (textA && textB) {
         if (op != '+' || dateA || dateB) {
             error = tsql::RefusalText(QStringLiteral("文字与%1文字用 %2 运算").arg(dateA || dateB ? QStringLiteral("日期或") : QString()).arg(op));
@@ -682,6 +699,7 @@ bool arithmetic(const Val& a, const Val& b, char op, bool decimal, Val& r, QStri
         case '-': over = over || __builtin_sub_overflow(p, q, &n); break;
         case '*': over = over || __builtin_mul_overflow(p, q, &n); break;
         case '/': over = over || (p == INT64_MIN && q == -1); if (!over) n = p / q; break;
+        case '^': n = p ^ q; break;
         default: n = q == -1 ? 0 : p % q; break;
         }
         if (over) {
@@ -696,6 +714,10 @@ bool arithmetic(const Val& a, const Val& b, char op, bool decimal, Val& r, QStri
         r.type = SQLITE_INTEGER;
         r.i = n;
         return true;
+    }
+    if (op == '^') {   // T-SQL's exclusive or takes integers only
+        error = tsql::RefusalText(QStringLiteral("带小数的数用 ^ 运算（按位异或只用于整数）"));
+        return false;
     }
     if (op == '/' || op == '%') {
         const double p = double(x.v) / double(pow10w(x.scale)), q = double(y.v) / double(pow10w(y.scale));
@@ -792,7 +814,7 @@ void fnMatch(sqlite3_context* ctx, int, sqlite3_value** argv)
     const char* ops = p;
     // the operators come first, as many as the values after them: the first value's type ends them
     qsizetype count = 0;
-    while (ops + count < end && std::strchr("+-*/%", ops[count]) && ops[count] != '\0') ++count;
+    while (ops + count < end && std::strchr("+-*/%^", ops[count]) && ops[count] != '\0') ++count;
     p = ops + count;
     Val acc = valOf(argv[1]);
     QByteArray kept;   // the accumulated text, owned
@@ -849,6 +871,7 @@ void decDivide(sqlite3_context* ctx, sqlite3_value** argv, int scale)
 }
 void fnDecDiv(sqlite3_context* ctx, int, sqlite3_value** argv) { decDivide(ctx, argv, std::clamp(sqlite3_value_int(argv[2]), 0, 38)); }
 void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, argv, '%'); }
+void fnXor(sqlite3_context* ctx, int, sqlite3_value** argv) { arithmetic(ctx, argv, '^'); }
 
 bool isDecimalDeclared(const QByteArray& type)
 {
@@ -1136,6 +1159,24 @@ void convertTo(sqlite3_context* ctx, sqlite3_value* v, const QString& type, bool
         if (vt == SQLITE_TEXT && valueText(v).trimmed().isEmpty()) { sqlite3_result_double(ctx, 0); return; }   // as T-SQL reads it
         if (vt == SQLITE_TEXT && !decOf(valOf(v), d)) { fail(ctx, tsql::ConversionError(valueText(v))); return; }
         sqlite3_result_double(ctx, sqlite3_value_double(v));
+        return;
+    }
+    if (base == u"bit") {
+        // any number but 0 is 1; a text 'true' or 'false' (any case), blank 0, else a whole number's
+        Dec exact;
+        if (vt == SQLITE_INTEGER) { sqlite3_result_int(ctx, sqlite3_value_int64(v) != 0); return; }
+        if (vt == SQLITE_FLOAT) { sqlite3_result_int(ctx, sqlite3_value_double(v) != 0); return; }
+        if (vt == SQLITE_BLOB && parseDec(reinterpret_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v), exact)) {
+            sqlite3_result_int(ctx, exact.v != 0);
+            return;
+        }
+        const QString t = valueText(v).trimmed();
+        bool whole = false;
+        const qint64 n = t.toLongLong(&whole);
+        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            sqlite3_result_int(ctx, t.size() == 4);
+        else if (t.isEmpty() || whole) sqlite3_result_int(ctx, !t.isEmpty() && n != 0);
+        else fail(ctx, tsql::ConversionError(valueText(v)));
         return;
     }
     if (base == u"datetime" || base == u"smalldatetime" || base == u"date") {
@@ -1450,6 +1491,7 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "dpx_coldiv", 4, f, nullptr, fnColDiv, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_likeval", 2, f, nullptr, fnLikeValue, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_mod", 2, f | SQLITE_SUBTYPE, nullptr, fnMod, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_xor", 2, f | SQLITE_SUBTYPE, nullptr, fnXor, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_cast", 2, f, nullptr, fnCast, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_isnull", 3, f, nullptr, fnIsNull, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_dec", 1, f, nullptr, fnDec, nullptr, nullptr);

@@ -47,7 +47,7 @@ QString translated(const tsql::Batch& batch)
 {
     if (batch.size() != 1) return QString();
     const tsql::Statement& s = batch.first();
-    if (s.kind != tsql::StmtKind::Sql || s.mentionsMaster || s.sql.size() != 1 || ChangesSchema(s.sql.first())) return QString();
+    if (s.kind != tsql::StmtKind::Sql || s.mentionsMaster || s.sql.size() != 1 || !s.into.isEmpty() || ChangesSchema(s.sql.first())) return QString();
     return s.sql.first();
 }
 

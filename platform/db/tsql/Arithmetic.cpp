@@ -102,6 +102,7 @@ const char* functionOf(const Token& op)
     if (op.isOp("*")) return "dpx_mul";
     if (op.isOp("/")) return "dpx_div";
     if (op.isOp("%")) return "dpx_mod";
+    if (op.isOp("^")) return "dpx_xor";   // as + and - in T-SQL's order of operators
     return nullptr;
 }
 
@@ -432,7 +433,7 @@ bool castable(const QString& type)
 {
     const QString b = type.section(u'(', 0, 0);
     for (const char* k : {"int", "integer", "smallint", "tinyint", "bigint", "numeric", "decimal", "money", "smallmoney",
-                          "float", "real", "datetime", "smalldatetime", "date", "varchar", "nvarchar", "char", "nchar"})
+                          "float", "real", "datetime", "smalldatetime", "date", "varchar", "nvarchar", "char", "nchar", "bit"})
         if (b == QLatin1String(k)) return true;
     return false;
 }
@@ -643,7 +644,7 @@ void WithTableHints(QVector<Token>& toks)
 
 bool IsArithmeticFunction(QStringView word)
 {
-    for (const char* f : {"dpx_add", "dpx_sub", "dpx_mul", "dpx_div", "dpx_mod"})
+    for (const char* f : {"dpx_add", "dpx_sub", "dpx_mul", "dpx_div", "dpx_mod", "dpx_xor"})
         if (SameWord(word, QLatin1String(f))) return true;
     return false;
 }

@@ -378,6 +378,12 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
             || SameWord(w, "datetime") || SameWord(w, "smalldatetime") || SameWord(w, "coalesce")
             || ((SameWord(prevWord, "select") || SameWord(prevWord, "distinct")) && (SameWord(w, "from") || SameWord(w, "where"))))
             return false;
+        // ALL, ANY or SOME of a subquery and SELECT … INTO, which the embedded engine's SQL does
+        // not have: the translation writes them (QuantifiedComparisons.h, SelectInto.h), and
+        // reads the new table's columns' names on both engines.
+        if ((m_arithmetic && prevCompares && (SameWord(w, "all") || SameWord(w, "any") || SameWord(w, "some")))
+            || (SameWord(w, "into") && !SameWord(prevWord, "insert")))
+            return false;
         // The columns of a SELECT DISTINCT that it is ordered by: the translation reads them
         // (ColumnRefusals.h), as the server does.
         if (SameWord(w, "distinct")) m_distinct = true;
@@ -388,7 +394,8 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         else if (SameWord(w, "where") || SameWord(w, "group") || SameWord(w, "order") || SameWord(w, "having") || SameWord(w, "select"))
             m_fromList = false;
         // A CAST to a text: the translation writes a number by its T-SQL type (TextCasts.h).
-        if (SameWord(prevWord, "as") && (SameWord(w, "varchar") || SameWord(w, "nvarchar") || SameWord(w, "char") || SameWord(w, "nchar")))
+        if (SameWord(prevWord, "as") && (SameWord(w, "varchar") || SameWord(w, "nvarchar") || SameWord(w, "char") || SameWord(w, "nchar")
+                                         || SameWord(w, "bit")))
             return false;
         // Texts made distinct with others (a compound SELECT): the translation gives them the
         // columns' comparison (TextCollation.h).
@@ -427,6 +434,11 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         // A derived table: the translation reads the names of its columns (ColumnRefusals.h).
         m_prevComma = c == u',';
         if (c == u'(' && (SameWord(prevWord, "from") || SameWord(prevWord, "join") || (prevComma && m_fromList))) return false;
+        // GROUP BY (), the whole query one group (also after other groupings, "group by k, ()"):
+        // the translation writes it as T-SQL reads it.
+        if (c == u'(' && SameWord(prevWord, "by")) return false;
+        if (c == u')' && prevOpen && m_openAfterComma) return false;
+        if (c == u'(') m_openAfterComma = prevComma;
         // "in ()", which is no list: the translation refuses it.
         if (c == u')' && m_inList && prevOpen) return false;
         m_prevOpen = c == u'(';
@@ -451,6 +463,8 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         if (c == u'(' || c == u')') m_inList = c == u'(' && SameWord(prevWord, "in");   // "c in ('...', ...)"
         if (m_prevPlus && prevText) return false;
         // Arithmetic goes to the operators' functions (count(*), select *, -1 are no operators).
+        // ^, the exclusive or, and a CAST to bit: the translation writes them (ServerBits.h).
+        if (c == u'^') return false;
         if (m_arithmetic && prevValue && (c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'%')
             && !(c == u'*' && (SameWord(prevWord, "select") || SameWord(prevWord, "distinct"))))
             return false;

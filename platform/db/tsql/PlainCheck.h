@@ -101,6 +101,7 @@ private:
     bool m_fromList = false;         // in a FROM list, where a '(' after ',' opens a derived table
     bool m_prevComma = false;        // the last token is ','
     bool m_prevOpen = false;         // the last token is '('
+    bool m_openAfterComma = false;   // the last '(' followed ','
     bool m_prevSign = false;         // the last token is - or +
     int m_afterIs = 0;               // 1: the last token is IS, 2: IS NOT
 };

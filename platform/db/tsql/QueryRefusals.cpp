@@ -120,6 +120,29 @@ QVector<Token> WithSubtotals(const QVector<Token>& t, bool embedded)
             continue;
         }
         const bool listed = groupAt.last() >= 0 && !out.isEmpty() && (out.last().isWord("by") || out.last().isOp(","));
+        const bool listedHere = groupAt.size() > 1 && groupAt[groupAt.size() - 2] >= 0 && !out.isEmpty()
+                                && (out.last().isWord("by") || out.last().isOp(","));
+        if (listedHere && x.isOp("(") && i + 1 < t.size() && t[i + 1].isOp(")")) {
+            groupAt.removeLast();   // no parenthesis of its own
+            // GROUP BY (): T-SQL's one group of the whole query where it reads rows, and no row
+            // where it reads none (unlike no GROUP BY, or HAVING alone, which give one): the
+            // engines group by a constant so ("group by null"; the server's "(0 = 0)"). Beside
+            // other groupings it adds none.
+            const bool alone = out.last().isWord("by") && !(i + 2 < t.size() && t[i + 2].isOp(","));
+            if (alone && embedded) {
+                out << translation::word(QStringLiteral("null"));
+            } else if (alone) {
+                out << translation::op(QStringLiteral("("), true) << MakeToken(TokKind::Number, QStringLiteral("0"), false)
+                    << translation::op(QStringLiteral("="), true) << MakeToken(TokKind::Number, QStringLiteral("0"), true)
+                    << translation::op(QStringLiteral(")"));
+            } else if (out.last().isOp(",")) {
+                out.removeLast();
+            } else {
+                ++i;   // the ',' after it
+            }
+            ++i;
+            continue;
+        }
         if (embedded && listed && ((oneOf(x, {"rollup", "cube"}) && i + 1 < t.size() && t[i + 1].isOp("("))
                                    || (x.isWord("grouping") && i + 1 < t.size() && t[i + 1].isWord("sets"))))
             Refuse(refused.arg(x.text.toUpper()));

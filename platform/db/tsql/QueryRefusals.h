@@ -13,7 +13,8 @@ void RefuseQueryShapes(const QVector<Token>& t);
 
 // t with GROUP BY's subtotals as the server reads them ("group by a, b with rollup" as "group by
 // rollup(a, b)", WITH CUBE likewise); for the embedded engine (embedded), which groups no
-// subtotals, ROLLUP, CUBE and GROUPING SETS in any spelling are refused.
+// subtotals, ROLLUP, CUBE and GROUPING SETS in any spelling are refused. GROUP BY () alone is
+// a grouping by a constant on both (T-SQL's one group where rows are read, none where none are).
 QVector<Token> WithSubtotals(const QVector<Token>& t, bool embedded);
 
 // The messages, as the refusals give them.

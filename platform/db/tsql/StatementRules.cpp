@@ -8,6 +8,8 @@
 #include "LikeOperand.h"
 #include "Meanings.h"
 #include "QueryRefusals.h"
+#include "QuantifiedComparisons.h"
+#include "ServerBits.h"
 #include "ColumnRefusals.h"
 #include "ShapeRefusals.h"
 #include "RecursiveWith.h"
@@ -427,7 +429,9 @@ Toks translateTokens(const Toks& source, bool currentIsMaster, Target target, Ma
     RefuseMixedUnionColumns(input);
     // What T-SQL's types and clauses mean where the engines' own SQL means otherwise (ShownTypes.h,
     // RecursiveWith.h, QueryRefusals.h).
-    Toks in = WithRecursionLimit(WithSubtotals(input, target == Target::Embedded));
+    // The embedded engine's SQL has no ALL, ANY or SOME of a subquery (QuantifiedComparisons.h).
+    Toks in = WithRecursionLimit(WithSubtotals(target == Target::Embedded ? WithQuantifiedComparisons(input) : input,
+                                               target == Target::Embedded));
     in = WithComparedTexts(WithCaseValueTypes(WithIsNullTypes(WithRoundTypes(in, target), target), target), target);
     in = unqualifiedSetColumns(WithDecimalDivisions(in, target));
     Toks out;
@@ -782,7 +786,7 @@ Toks translateTokens(const Toks& source, bool currentIsMaster, Target target, Ma
     }
     closeLimits(0);
     if (target == Target::Embedded) return WithTsqlArithmetic(out);
-    out = WithServerTextCasts(WithIntSums(out, Target::Server));
+    out = WithServerBits(WithServerTextCasts(WithIntSums(out, Target::Server)));
     WithTableHints(out);
     return out;
 }

@@ -30,6 +30,15 @@ int matchParen(const Toks& t, int i)
     syntaxError(t, i);
 }
 
+int matchParenBack(const Toks& t, int i)
+{
+    for (int depth = 0; i >= 0; --i) {
+        if (t[i].isOp(")")) ++depth;
+        else if (t[i].isOp("(") && --depth == 0) return i;
+    }
+    return -1;
+}
+
 bool isComparison(const Token& t)
 {
     if (t.kind != TokKind::Op) return false;

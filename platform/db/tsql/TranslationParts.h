@@ -55,6 +55,8 @@ bool oneOf(const Token& t, std::initializer_list<const char*> words);
 
 // Index of the ')' matching the '(' at i.
 int matchParen(const Toks& t, int i);
+// Index of the '(' matching the ')' at i; -1 where none does.
+int matchParenBack(const Toks& t, int i);
 
 // Whether t is an operator of comparison (=, <>, <, ...).
 bool isComparison(const Token& t);

@@ -4,6 +4,7 @@
 #include "Translator.h"
 #include "Meanings.h"
 #include "ColumnRefusals.h"
+#include "SelectInto.h"
 #include "ShapeRefusals.h"
 #include "SingleRowSubqueries.h"
 #include "TextCollation.h"
@@ -223,6 +224,14 @@ Statement translateOne(const Toks& t, bool currentIsMaster, Target target, const
             s.sql << QStringLiteral("drop index \"%1$%2\"").arg(t[2].text, t[4].text);
             return s;
         }
+    }
+    // SELECT … INTO t: the embedded engine makes t of the query's columns itself.
+    QString into;
+    int intoEnd = 0;
+    if (const int at = first.isWord("select") ? SelectIntoAt(t, into, intoEnd) : -1; at >= 0 && target == Target::Embedded) {
+        s.into = into;
+        s.sql << Render(WithSingleRowSubqueries(WithTextCollation(translateTokens(t.mid(0, at) + t.mid(intoEnd), currentIsMaster, target))));
+        return s;
     }
     const Toks translated = translateTokens(t, currentIsMaster, target, marks.values ? MarksRead{marks.values, marks.before} : MarksRead{});
     s.sql << Render(target == Target::Embedded ? WithSingleRowSubqueries(WithTextCollation(translated)) : translated);

@@ -42,6 +42,7 @@ struct Statement {
     std::shared_ptr<Statement> body;
     QString source;              // the statement's own T-SQL text (when it mentions master)
     bool mentionsMaster = false; // names master..t (its translation depends on the current database)
+    QString into;                // SELECT … INTO: the new table the query (sql) makes (SelectInto.h)
 };
 
 using Batch = QVector<Statement>;

@@ -21,6 +21,8 @@ protected:
             QStringLiteral("CREATE TABLE [dbo].[rounds] ([k] [int] NULL, [a] [numeric](18, 4) NULL, [p] [numeric](5, 2) NULL, [i] [int] NULL)"),
             QStringLiteral("insert into rounds (k, a, p, i) values (1, 99999999999999.5, 999.5, 2147483645)"),
             QStringLiteral("insert into rounds (k, a, p, i) values (2, 12.5, 12.34, 45)"),
+            QStringLiteral("CREATE TABLE [dbo].[floats] ([f] [float] NULL, [n] [int] NULL)"),
+            QStringLiteral("insert into floats (f, n) values (2.25, 1234)"),
         };
     }
 
@@ -66,6 +68,31 @@ protected:
     }
 };
 
+// CAST to bit is 1 for any number but 0, and of a text 'true', 'false' or a whole number's; ^ is
+// the exclusive or of integers, beside + and - in T-SQL's order of operators; a datetime and a
+// number are days.
+TEST_F(EngineNumberAnswers, BitsExclusiveOrAndDays)
+{
+    ExpectAll({
+        {QStringLiteral("select cast(5 as bit), cast(0 as bit), cast(null as bit), cast(-2.5 as bit), cast(2 as bit)"),
+         QStringLiteral("1|0|NULL|1|1")},
+        {QStringLiteral("select cast('true' as bit), cast('FALSE' as bit), cast(' 2 ' as bit), cast('0' as bit)"), QStringLiteral("1|0|1|0")},
+        {QStringLiteral("select cast('x' as bit)"), Raised(tsql::ConversionError(QStringLiteral("x")))},
+        {QStringLiteral("select cast(n as bit), cast(n - 10 as bit) from lines where fid = 1"), QStringLiteral("1|0")},
+        {QStringLiteral("select 5 ^ 3, 12 & 10, 12 | 3, ~5, 1 + 2 ^ 3, 2 * 3 ^ 1"), QStringLiteral("6|8|15|-6|0|7")},
+        {QStringLiteral("select n ^ 3, n ^ fid from lines where fid = 1"), QStringLiteral("9|11")},
+    });
+    // a datetime plus or less a number: as many days later or earlier
+    ExpectAll({
+        {QStringLiteral("select cast('20240101' as datetime) + 1, cast('20240101' as datetime) - 1.5, 2 + cast('20240101' as datetime)"),
+         QStringLiteral("2024-01-02|2023-12-30 12:00:00|2024-01-03")},
+    });
+    // a datetime less a datetime: as far from 1900-01-01 (the server: its interval, docs/dpxsql.md)
+    if (!pgtest::OnServer())
+        EXPECT_EQ(Outcome(QStringLiteral("select cast('20240102 13:05' as datetime) - cast('20240101' as datetime)")).toStdString(),
+                  "1900-01-02 13:05:00");
+}
+
 // ROUND of a column keeps the column's type: a rounded value the type cannot hold (past an int's
 // range, past the whole digits of a numeric(p,s)) is T-SQL's overflow.
 TEST_F(EngineNumberAnswers, RoundOfAColumnKeepsItsType)
@@ -95,6 +122,8 @@ TEST_F(EngineNumberAnswers, RoundOfAColumnKeepsItsType)
         // ROUND of a ROUND keeps its decimal(5,2), FLOOR has no decimals
         {QStringLiteral("select round(round(p, 1) / 1, 0) from rounds where k = 1"), overflow},
         {QStringLiteral("select round(floor(p) / 1, 0), round(round(p, 1) / 1, 1) from rounds where k = 1"), QStringLiteral("999|999.5")},
+        // a float column's rounded float; an int column's as before
+        {QStringLiteral("select round(f, 1), round(f, 0), round(n, -2), round(f, 1) * 2 from floats"), QStringLiteral("2.3|2|1200|4.6")},
     });
 }
 

@@ -5,6 +5,7 @@
 // statement on the server.
 #include "engine_case_table.h"
 #include "platform/db/tsql/QueryRefusals.h"
+#include "platform/db/tsql/SelectInto.h"
 #include "platform/rtl/IniFile.h"
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -22,6 +23,8 @@ protected:
             QStringLiteral("insert into lines (fid, amount, n, code) values (2, 25, 7, 'X')"),
             QStringLiteral("CREATE TABLE [dbo].[codes] ([c] [varchar] (10) NULL)"),
             QStringLiteral("insert into codes (c) values ('B2 ')"),
+            QStringLiteral("CREATE TABLE [dbo].[vals] ([v] [int] NULL)"),
+            QStringLiteral("insert into vals (v) select 5 union all select 7 union all select null"),
         };
     }
     // The tool's connection settings: this test's engine.
@@ -226,6 +229,65 @@ TEST_F(EngineQueryShapes, BothEnginesAnswerAlikeOrSayWhy)
              Refused(QStringLiteral("CASE 的值中既有文字又有数字（T-SQL 把文字转换为数字的类型）"))},
             {QStringLiteral("select coalesce(code, 0) from lines"), Refused(QStringLiteral("COALESCE 的值中既有文字又有数字（T-SQL 把文字转换为数字的类型）"))},
         });
+}
+
+// A comparison with ALL, ANY or SOME of a subquery answers as T-SQL's: ALL of no values is
+// true, ANY of none false, a NULL among the values makes a comparison no value decides unknown.
+// GROUP BY () makes the whole query one group where it reads rows (none where it reads none);
+// HAVING without GROUP BY makes it one group whether or not it reads rows.
+TEST_F(EngineQueryShapes, QuantifiedComparisonsAndWholeGroups)
+{
+    ExpectAll({
+        {QStringLiteral("select fid from lines where n > all (select v from vals where v is not null)"), QStringLiteral("1")},
+        {QStringLiteral("select fid from lines where n > all (select v from vals)"), QString()},
+        {QStringLiteral("select fid from lines where not (n > all (select v from vals))"), QStringLiteral("2")},
+        {QStringLiteral("select count(*) from lines where n > all (select v from vals where v > 100)"), QStringLiteral("2")},
+        {QStringLiteral("select count(*) from lines where n > any (select v from vals where v > 100)"), QStringLiteral("0")},
+        {QStringLiteral("select fid from lines where n >= any (select v from vals) order by fid"), QStringLiteral("1;2")},
+        {QStringLiteral("select fid from lines where n < some (select v from vals)"), QString()},
+        {QStringLiteral("select fid from lines where not (n < some (select v from vals))"), QString()},
+        {QStringLiteral("select fid from lines where n = any (select v from vals)"), QStringLiteral("2")},
+        {QStringLiteral("select fid from lines where n <> all (select v from vals where v is not null)"), QStringLiteral("1")},
+        {QStringLiteral("select fid from lines where n = all (select v + 0 from vals where v = 7)"), QStringLiteral("2")},
+        {QStringLiteral("select fid from lines where n = all (select v from vals where v is not null)"), QString()},
+        {QStringLiteral("select fid from lines where n <> any (select v from vals where v is not null) order by fid"), QStringLiteral("1;2")},
+        {QStringLiteral("select fid from lines where code = all (select 'ABC ' union all select 'abc')"), QStringLiteral("1")},
+        {QStringLiteral("select count(*) from lines having sum(n) > all (select v from vals where v is not null)"), QStringLiteral("2")},
+        {QStringLiteral("select case when 8 > all (select v from vals where v is not null) then 'y' else 'n' end"), QStringLiteral("y")},
+        {QStringLiteral("select fid from lines l where l.n > all (select x.n from lines x where x.fid <> l.fid)"), QStringLiteral("1")},
+        // the whole query one group
+        {QStringLiteral("select count(*), sum(n) from lines group by ()"), QStringLiteral("2|17")},
+        {QStringLiteral("select count(*) from lines where fid = 9 group by ()"), QString()},
+        {QStringLiteral("select code from lines group by ()"), Raised(tsql::GroupByError(QStringLiteral("lines.code")))},
+        {QStringLiteral("select 1 from lines group by ()"), QStringLiteral("1")},
+        {QStringLiteral("select code, count(*) from lines group by code, () order by code"), QStringLiteral("abc|1;X|1")},
+        {QStringLiteral("select 1 from lines where fid = 9 having 1 = 1"), QStringLiteral("1")},
+        {QStringLiteral("select 'x' as k, 2 from lines where fid = 9 having count(*) = 0"), QStringLiteral("x|2")},
+        {QStringLiteral("select 1 from lines where fid = 9 having 1 = 0"), QString()},
+        {QStringLiteral("select 1 from lines having count(*) = 2"), QStringLiteral("1")},
+    });
+}
+
+// SELECT … INTO makes a table of the query's columns, as the program's CREATE TABLE makes one
+// (a text column compares as the text columns do), refused where the name is taken or a column
+// has no name.
+TEST_F(EngineQueryShapes, SelectIntoMakesATable)
+{
+    ExpectAll({
+        {QStringLiteral("select fid, code, amount, n * 2 as d into copies from lines where fid = 1"), QString()},
+        {QStringLiteral("select fid, code, amount, d from copies"), QStringLiteral("1|abc|35|20")},
+        {QStringLiteral("select count(*) from copies where code = 'ABC ' and d / 3 = 6"), QStringLiteral("1")},
+        {QStringLiteral("select fid, n * 2 into doubled from lines"), Raised(tsql::SelectIntoNameError(2))},
+        {QStringLiteral("select * into empty from lines where 1 = 0"), QString()},
+        {QStringLiteral("select count(*) from empty"), QStringLiteral("0")},
+        {QStringLiteral("insert into empty (fid, amount, n, code) values (3, 1.5, 2, 'q')"), QString()},
+        {QStringLiteral("select amount, code from empty"), QStringLiteral("1.5|q")},
+    });
+    // a name taken: refused as CREATE TABLE of it is (the server in its own words, as there)
+    const QString taken = Refusal(QStringLiteral("select fid into copies from lines"));
+    if (!pgtest::OnServer()) EXPECT_EQ(taken, tsql::NameTakenError(QStringLiteral("copies")));
+    EXPECT_TRUE(taken.contains(QStringLiteral("copies"))) << taken.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from copies")), QStringList{QStringLiteral("1")});
 }
 
 // The tool prints the rows of every statement that returns rows, whatever its first word.

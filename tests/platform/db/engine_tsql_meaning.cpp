@@ -165,7 +165,7 @@ TEST_F(EngineTsqlMeaning, TypedStatementsGiveTsqlAnswersOrChineseRefusals)
         {"select cast(2.345 as decimal(10,2)), cast(-2.345 as numeric(10,2)), cast('1.005' as decimal(5,2))", "2.35|-2.35|1.01"},
         {"select cast(12345.5 as decimal(5,1))", overflow},
         {"select fid from lines where d = cast('20240301' as datetime) and d = cast('2024-03-01 10:00' as date)", "1"},
-        {"select fid from lines where dateadd(dd, 1, d) = d + 1 and d - 1 = '2024-02-29'", "1", refusal("日期与数字用 + 相加")},
+        {"select fid from lines where dateadd(dd, 1, d) = d + 1 and d - 1 = '2024-02-29'", "1"},
         // a number's text has its column's scale
         {"select cast(amount as varchar(20)), cast(code as varchar(1)) from lines where fid = 1", "3.3000|A"},
         {"select cast('2024-02-30' as datetime)", u'!' + tsql::DateError(QStringLiteral("2024-02-30"))},

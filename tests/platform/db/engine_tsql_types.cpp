@@ -276,8 +276,7 @@ TEST_F(EngineTsqlTypes, RefusalsAreInChinese)
         {QStringLiteral("insert into lines (fid, n) values (2, 5)"),
          Raised(EngineConditionText(EngineCondition::UniqueViolation, QStringLiteral("lines.fid")))},
         {QStringLiteral("select '1' + '2', 'a' + '1'"), QStringLiteral("12|a1")},
-        {QStringLiteral("select d - 1 from lines where fid = 1"),
-         pgtest::OnServer() ? Refused(QStringLiteral("日期与数字用 - 相减")) : QStringLiteral("2024-02-29")},
+        {QStringLiteral("select d - 1 from lines where fid = 1"), QStringLiteral("2024-02-29")},
         {QStringLiteral("select ") + signs + u'1', u'!' + tsql::NestingError()},
         {QStringLiteral("select fid from lines where ") + operatorChain(10000, QStringLiteral("not "), QString(), QStringLiteral("not "))
              + QStringLiteral("fid = 1"),

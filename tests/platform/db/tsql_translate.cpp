@@ -344,6 +344,11 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
          "select a from t where b like 'x![1]%' escape '!'"},
         {"select a from t where b like '[xy]!%!!%' escape '!' and c=1", "select a from t where b regexp '^[xy]\\%\\!.*$' and c=1",
          "select a from t where b regexp '^[xy]\\%\\!.*$' and c=1"},
+        // ALL, ANY and SOME of a subquery (the server's own), GROUP BY (), ^ (the server's # of its operands)
+        {"select a from t where a = any (select b from u)", "select a from t where ( a in ( select b from u ) )",
+         "select a from t where a = any (select b from u)"},
+        {"select count(*) from t group by ()", "select count(*) from t group by null", "select count(*) from t group by (0 = 0)"},
+        {"select a ^ b * 2 from t", "select dpx_xor(a, dpx_mul(b, 2)) from t", "select ((a) # (b * 2)) from t"},
     };
     for (const MeaningCase& c : cases) {
         SCOPED_TRACE(c.tsql);
