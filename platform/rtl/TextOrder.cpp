@@ -33,6 +33,10 @@ constexpr quint8 kFollows = 2;   // stands after the first character of one
 // than of the order's object, so that the comparisons' hottest look-up needs neither the
 // object's first-use check nor its address.
 constinit std::atomic<quint32> g_deciding[0x10000] = {};
+// The weight of a character where the one before it begins no contraction (or none is before
+// it): its deciding weight, or its weight where it only ends contractions (庆 of 重庆, 阳 of
+// 沈阳, 文 of 藏文); else kSlow. Set with g_deciding, kUnknown until then.
+constinit std::atomic<quint32> g_following[0x10000] = {};
 
 // The collator and the first-level weight of every character of the Basic Multilingual Plane,
 // looked up at its first use. Comparing two texts by these weights, character after
@@ -101,6 +105,7 @@ public:
     {
         const quint32 w = weight(c);
         const quint32 d = w == kIgnorable || m_joins[c] ? kSlow : w;
+        g_following[c].store(d != kSlow ? d : followingWeight(c), std::memory_order_relaxed);
         g_deciding[c].store(d, std::memory_order_relaxed);
         return d;
     }
@@ -508,6 +513,34 @@ Q_ALWAYS_INLINE bool threeByteChar(const unsigned char* p, char16_t& c)
     return true;
 }
 
+// Whether the character of a UTF-8 text that ends before its byte `at` decides by itself (so
+// begins no contraction with the one at `at`), or there is none; false where that is not told
+// from the tables alone.
+Q_ALWAYS_INLINE bool decidesBefore(const char* text, qsizetype at)
+{
+    if (at == 0) return true;
+    const auto* p = reinterpret_cast<const unsigned char*>(text) + at;
+    char16_t c = p[-1];
+    if (c >= 0x80 && (at < 3 || !threeByteChar(p - 3, c))) return false;
+    return g_deciding[c].load(std::memory_order_relaxed) > kSlow;
+}
+
+// The order of characters ca and cb that follow the same `at` bytes of a, where the one before
+// them decides by itself (or there is none), by their following weights; 0 where that does not
+// tell. Apart from the shortcut below, whose registers it would take.
+Q_NEVER_INLINE int followingOrder(const char* a, qsizetype at, char16_t ca, char16_t cb)
+{
+    const quint32 wa = g_following[ca].load(std::memory_order_relaxed);
+    const quint32 wb = g_following[cb].load(std::memory_order_relaxed);
+    return wa != wb && std::min(wa, wb) > kSlow && decidesBefore(a, at) ? (wa < wb ? -1 : 1) : 0;
+}
+
+// Whether character c, which follows the first `at` bytes of text, weighs alone there.
+Q_NEVER_INLINE bool followsAlone(const char* text, qsizetype at, char16_t c)
+{
+    return g_following[c].load(std::memory_order_relaxed) > kSlow && decidesBefore(text, at);
+}
+
 } // namespace
 
 int CompareTextsUtf8(const char* a, qsizetype na, const char* b, qsizetype nb)
@@ -529,6 +562,10 @@ int CompareTextsUtf8(const char* a, qsizetype na, const char* b, qsizetype nb)
             const quint32 wa = g_deciding[ca].load(std::memory_order_relaxed);
             const quint32 wb = g_deciding[cb].load(std::memory_order_relaxed);
             if (wa != wb && std::min(wa, wb) > kSlow) return wa < wb ? -1 : 1;
+            // A character that only ends contractions (庆 of 重庆) weighs alone after one that
+            // decides by itself.
+            if (std::min(wa, wb) <= kSlow)
+                if (const int c = followingOrder(a, at, ca, cb)) return c;
         }
     } else if (na == nb) {
         return 0;   // the same bytes
@@ -539,7 +576,7 @@ int CompareTextsUtf8(const char* a, qsizetype na, const char* b, qsizetype nb)
         const char* longer = na > nb ? a : b;
         char16_t c;
         if (std::max(na, nb) - n >= 3 && threeByteChar(reinterpret_cast<const unsigned char*>(longer) + n, c)
-            && g_deciding[c].load(std::memory_order_relaxed) > kSlow)
+            && (g_deciding[c].load(std::memory_order_relaxed) > kSlow || followsAlone(longer, n, c)))
             return na < nb ? -1 : 1;
     }
     return compareUtf8(a, na, b, nb);

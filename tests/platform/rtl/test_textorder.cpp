@@ -129,6 +129,31 @@ TEST(TextOrder, NamesAgainstLongerNamesBeginningWithThem)
         }
 }
 
+// Characters that weigh alone only after a character that begins no contraction (阳 after 沈,
+// 庆 after 重, 文 after 藏 weigh together with it), beside Latin letters, blanks, case, one
+// character of two readings (长, 重) and characters of one reading (阳, 杨, 羊): the UTF-8 form
+// answers as the collator does, from either side.
+TEST(TextOrder, CharactersThatEndContractionsAfterOthers)
+{
+    const char* const pairs[][2] = {
+        {"阳", "张"},         {"庆", "阳"},         {"文", "安"},           {"张阳", "张庆"},     {"张阳", "张三"},
+        {"沈阳", "沈庆"},     {"沈阳", "沈安"},     {"重庆", "重阳"},       {"重庆", "重安"},     {"藏文", "藏阳"},
+        {"a阳", "a庆"},       {"A阳", "a庆"},       {"a 阳", "a 庆"},       {"阳 ", "阳"},        {"阳a", "庆A"},
+        {"张", "张阳"},       {"张 ", "张阳"},      {"沈", "沈阳"},         {"重", "重庆"},       {"藏", "藏文"},
+        {"a", "a阳"},         {"钢管阳", "钢管"},   {"长阳", "长庆"},       {"长江", "长沙"},     {"长文", "张文"},
+        {"阳", "杨"},         {"羊", "阳"},         {"杨庆", "阳庆"},       {"\u200b阳", "\u200b庆"}, {"Ａ阳", "a庆"},
+        {"1阳", "1庆 "},      {"阳阳", "阳庆"},     {"庆庆", "庆阳 "},      {"沈阳阳", "沈阳庆"}, {"重庆文", "重庆阳"},
+    };
+    for (const auto& [x, y] : pairs) {
+        const QString a = QString::fromUtf8(x), b = QString::fromUtf8(y);
+        for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, a}}) {
+            const int want = rtl::CompareTextsSlowly(p, q);
+            EXPECT_EQ(utf8(p, q), want) << p.toStdString() << " / " << q.toStdString();
+            EXPECT_EQ(rtl::CompareTexts(p, q), want) << p.toStdString() << " / " << q.toStdString();
+        }
+    }
+}
+
 // Every text that begins with a prefix sorts within the prefix's range, on both forms; codes of
 // digits, letters, '-', '_' and Chinese have the range from the code itself, one that ends in a
 // character that may join the next (沈 before 阳, ü before a tone mark) from the code cut back.
