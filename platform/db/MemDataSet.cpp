@@ -394,11 +394,11 @@ void TMemDataSet::SortView()
         }
         return false;
     });
-    QVarLengthArray<TRecordId, 4> sorted;
-    sorted.reserve(m_view.size());
+    std::vector<TRecordId> sorted;
+    sorted.reserve(order.size());
     for (const qsizetype i : order)
         sorted.push_back(m_view[i]);
-    m_view = std::move(sorted);
+    std::copy(sorted.begin(), sorted.end(), m_view.begin());   // in the view's own memory
 }
 
 int TMemDataSet::SortedInsertPos(TRecordId id) const
