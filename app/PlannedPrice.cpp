@@ -123,8 +123,8 @@ QList<int> Tfrmplanlist::listedmaterials() const
     if (column < 0)
         return mids;
     for (int r = 0; r < content->RowCount(); ++r)
-        if (content->Status(r) != usDeleted && !content->Row(r)[column].IsNull())
-            mids << content->Row(r)[column].ToInt();
+        if (content->Status(r) != usDeleted && !content->Value(r, column).IsNull())
+            mids << content->Value(r, column).ToInt();
     return mids;
 }
 

@@ -133,7 +133,7 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
     {
         const DbResult materials = rowsof(QStringLiteral("select fid,bid,code,mname,mtype,munit from mtrlist"));
         const qsizetype n = materials.RowCount();
-        const auto fidof = [&](qsizetype r) { return intvalue(materials.values.Row(r)[0]); };
+        const auto fidof = [&](qsizetype r) { return intvalue(materials.values.Value(r, 0)); };
         std::vector<qsizetype> order(static_cast<size_t>(n));
         std::iota(order.begin(), order.end(), 0);
         const auto byfid = [&](qsizetype a, qsizetype b) { return fidof(a) < fidof(b); };
@@ -151,7 +151,7 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
         };
         QString other;
         for (const qsizetype r : order) {
-            const Variant* row = materials.values.Row(r);
+            const auto row = materials.values.RowValues(r);
             QStringView code;
             if (row[2].Type() == VarType::String) {
                 code = row[2].AsStringView();
@@ -167,7 +167,7 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
         }
         if (!keyable)
             for (qsizetype i = 0; i < n; ++i)
-                list[i].code = text(materials.values.Row(order[size_t(i)])[2]);
+                list[i].code = text(materials.values.Value(order[size_t(i)], 2));
     }
 
     // Each table of the period is read row by row on the embedded engine, not grouped: a
@@ -181,7 +181,7 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
     const auto read = [&](const DbStatement& sql, std::initializer_list<int> at) {
         const DbResult result = rowsof(sql);
         for (qsizetype r = 0; r < result.RowCount(); ++r) {
-            const Variant* row = result.values.Row(r);
+            const auto row = result.values.RowValues(r);
             const int place = places.of(intvalue(row[0]));
             if (place < 0)
                 continue;
@@ -233,7 +233,7 @@ TrmtDM::TPeriodFigures TrmtDM::getperiodfigures(int periodno)
     if (digits) {
         const DbResult tree = rowsof(QStringLiteral("select fid,pfid,code from breedlist"));
         for (qsizetype r = 0; r < tree.RowCount(); ++r) {
-            const Variant* row = tree.values.Row(r);
+            const auto row = tree.values.RowValues(r);
             figures.nodes.append({intvalue(row[0]), intvalue(row[1]), text(row[2])});
             digits = digits && digitcode(figures.nodes.last().code);
         }

@@ -330,10 +330,9 @@ int TADOQuery::addRows(DbResult& r, qsizetype from, int count, TPacketContent& c
         page.Truncate(from + n);
     }
     for (qsizetype i = lent ? 0 : from; i < page.Rows(); ++i) {
-        Variant* row = page.Row(i);
         TRowStore::NewRow to(content.values);
         for (const int s : source) {
-            Variant v = s >= 0 && s < page.Columns() ? std::move(row[s]) : Variant::Null();
+            Variant v = s >= 0 && s < page.Columns() ? page.Value(i, s) : Variant::Null();
             convert(v, s);
             to.Put(std::move(v));
         }

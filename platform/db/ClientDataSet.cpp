@@ -156,7 +156,6 @@ TDataPacket TClientDataSet::Data() const
     if (!Active())
         return {};
     auto c = std::make_shared<TPacketContent>(FieldDefs());
-    const int cols = DataFieldCount();
     std::vector<int> rowOf(size_t(StoreSize()), -1);
     for (TRecordId id : NaturalOrder()) {
         const RecordMeta& m = Meta(id);
@@ -165,7 +164,7 @@ TDataPacket TClientDataSet::Data() const
         if (m.flags & FlagDeltaRow)
             c->isDelta = true;
         const int row = c->RowCount();
-        std::copy_n(Values(id), cols, c->values.AddRow());
+        c->values.AddRowOf(StoreValues(), id);
         const std::vector<Variant>* o = Original(id);
         if (m.status != usUnmodified || m.changes != 0 || o)
             c->log[row] = {m.status, m.changes, o ? *o : std::vector<Variant>()};
@@ -219,10 +218,14 @@ void TClientDataSet::AppendData(const TDataPacket& packet, bool /*eof*/)
     for (int row = 0; row < c.RowCount(); ++row) {
         if (!c.isDelta && c.Status(row) == usDeleted)
             continue;
-        const Variant* from = c.Row(row);
-        Variant* to = values.AddRow();
-        for (int s : src)
-            *to++ = s >= 0 ? from[s] : Variant::Null();
+        TRowStore::NewRow to(values);
+        for (int s : src) {
+            if (s >= 0)
+                to.Put(c.Value(row, s));
+            else
+                to.PutNull();
+        }
+        to.Done();
     }
     AppendLoadedRecords(std::move(values));
 }
@@ -302,7 +305,7 @@ void TClientDataSet::CancelUpdates()
         } else {
             if (const auto* o = Original(id)) {
                 for (int col = 0; col < cols; ++col)
-                    Cell(id, col) = (*o)[size_t(col)];
+                    SetCell(id, col, Variant((*o)[size_t(col)]));
             }
             m.flags = quint8(m.flags & ~FlagDeleted);
         }

@@ -53,7 +53,7 @@ struct TPacketContent {
 
     int Columns() const { return fieldDefs.Count(); }
     int RowCount() const { return int(values.Rows()); }
-    const Variant* Row(int row) const { return values.Row(row); }
+    Variant Value(int row, int col) const { return values.Value(row, col); }
     TUpdateStatus Status(int row) const;
     // Adds a row; missing values at its end are Null.
     void AddRow(std::vector<Variant>&& rowValues, TUpdateStatus status = usUnmodified);

@@ -30,8 +30,8 @@ void DbRowQueue::Take(int n, DbResult& page)
     } else {
         page.rows.reserve(page.rows.size() + count);
         for (qsizetype r = m_next; r < m_next + count; ++r) {
-            Variant* from = m_rows.Row(r);
-            page.rows.push_back(DbRow(std::make_move_iterator(from), std::make_move_iterator(from + m_rows.Columns())));
+            const auto values = m_rows.RowValues(r);
+            page.rows.push_back(DbRow(values.begin(), values.end()));
         }
     }
     m_next += count;

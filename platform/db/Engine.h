@@ -37,6 +37,7 @@
 #include <QStringList>
 #include <QVector>
 #include <memory>
+#include <type_traits>
 
 // The field type a result column gets, as SQL Server's provider would hand it over.
 enum class DbColumnType {
@@ -83,13 +84,24 @@ struct DbResult {
         *this = DbResult();
         intoStore = store;
     }
-    // Calls f(value) for the value of column c of each row from row `from` on.
+    // Calls f(value) for the value of column c of each row from row `from` on; a value that f
+    // takes to change is put back in the store.
     template <class F>
     void ForColumn(int c, qsizetype from, F&& f)
     {
-        if (intoStore)
-            for (qsizetype r = from; r < values.Rows(); ++r) f(values.Row(r)[c]);
-        else
+        if (intoStore) {
+            for (qsizetype r = from; r < values.Rows(); ++r) {
+                if constexpr (std::is_invocable_v<F&, const Variant&>) {
+                    f(values.Value(r, c));
+                } else {
+                    const Variant was = values.Value(r, c);
+                    Variant v = was;
+                    f(v);
+                    if (v.Type() != was.Type() || v != was)
+                        values.Set(r, c, std::move(v));
+                }
+            }
+        } else
             for (qsizetype r = from; r < rows.size(); ++r) f(rows[r][c]);
     }
     // Types the computed integer column c (the server's COUNT, a bigint there; an integer

@@ -23,10 +23,14 @@ int keptType(TFieldType type)
     }
 }
 
+bool inIntegerRange(qint64 n)
+{
+    return n >= -2147483648LL && n <= 2147483647LL;
+}
+
 bool inIntegerRange(const Variant& v)
 {
-    const qint64 n = v.AsIntRaw();
-    return n >= -2147483648LL && n <= 2147483647LL;
+    return inIntegerRange(v.AsIntRaw());
 }
 
 // Whether a loaded value is already what its field's conversion makes of it, so that the
@@ -115,19 +119,19 @@ void TMemDataSet::ConvertRows(const TValueConverters& converters, TRowStore& val
     for (const auto& f : converters) {
         columns.push_back({hasLimits(*f) ? -1 : keptType(f->DataType()), f->DataType() == ftInteger});
     }
-    // The rows are read as they are; only a value converted is written (the store learns of it).
-    const TRowStore& read = values;
+    // The rows' types are read from their cells; only a value converted is made and put back.
     for (qsizetype r = from; r < to; ++r) {
-        const Variant* row = read.Row(r);
         for (qsizetype c = 0; c < columns.size(); ++c) {
-            const Variant& v = row[c];
-            const VarType type = v.Type();
-            if (int(type) == columns[c].kept && (!columns[c].integer || inIntegerRange(v)))
+            const VarType type = values.TypeAt(r, int(c));
+            if (int(type) == columns[c].kept && (!columns[c].integer || inIntegerRange(values.IntegerAt(r, int(c)))))
                 continue;
-            if (type == VarType::Unassigned)
-                values.Row(r)[c] = Variant::Null();
-            else if (type != VarType::Null)
-                convert(*converters[size_t(c)], values.Row(r)[c]);
+            if (type == VarType::Unassigned) {
+                values.Set(r, int(c), Variant::Null());
+            } else if (type != VarType::Null) {
+                Variant v = values.Value(r, int(c));
+                convert(*converters[size_t(c)], v);
+                values.Set(r, int(c), std::move(v));
+            }
         }
     }
 }
@@ -154,12 +158,17 @@ void TMemDataSet::AddLoadedValues(TRowStore&& values, bool asConverted)
     else
         m_values.Append(std::move(values));
     const TFieldDefs& defs = FieldDefs();
-    const TRowStore& loaded = m_values;
     for (qsizetype id = asConverted ? m_values.Rows() : first; id < m_values.Rows(); ++id) {
-        const Variant* row = loaded.Row(id);
         for (int c = 0; c < m_columns; ++c) {
-            if (!row[c].IsEmptyOrNull() && !converted(defs[c].DataType(), row[c]))
-                ConvertLoaded(m_values.Row(id)[c], FieldDefs()[c], c);
+            const VarType type = m_values.TypeAt(id, c);
+            if (type == VarType::Null || type == VarType::Unassigned
+                || (int(type) == keptType(defs[c].DataType()) && defs[c].DataType() != ftInteger))
+                continue;
+            Variant v = m_values.Value(id, c);
+            if (!converted(defs[c].DataType(), v)) {
+                ConvertLoaded(v, FieldDefs()[c], c);
+                m_values.Set(id, c, std::move(v));
+            }
         }
     }
     // The records added have a loaded record's bookkeeping without it being listed (Meta).
@@ -350,18 +359,46 @@ void TMemDataSet::ParseIndex()
     }
 }
 
+int TMemDataSet::CompareKeys(const Variant& x, const Variant& y)
+{
+    // Texts in the order the databases give their text columns (Chinese by pinyin).
+    return x.Type() == VarType::String && y.Type() == VarType::String ? rtl::CompareTexts(x.AsStringView(), y.AsStringView())
+                                                                      : Variant::Compare(x, y, true);
+}
+
 bool TMemDataSet::Less(TRecordId a, TRecordId b) const
 {
     for (const SortKey& k : m_sortKeys) {
-        const Variant& x = Cell(a, k.col);
-        const Variant& y = Cell(b, k.col);
-        // Texts in the order the databases give their text columns (Chinese by pinyin).
-        const int c = x.Type() == VarType::String && y.Type() == VarType::String ? rtl::CompareTexts(x.AsStringView(), y.AsStringView())
-                                                                                : Variant::Compare(x, y, true);
+        const int c = CompareKeys(Cell(a, k.col), Cell(b, k.col));
         if (c != 0)
             return k.desc ? c > 0 : c < 0;
     }
     return false;
+}
+
+void TMemDataSet::SortView()
+{
+    // Each record's keys are made from the store once, not at each comparison.
+    const size_t k = m_sortKeys.size();
+    std::vector<Variant> keys(size_t(m_view.size()) * k);
+    for (size_t i = 0; i < size_t(m_view.size()); ++i)
+        for (size_t j = 0; j < k; ++j)
+            keys[i * k + j] = Cell(m_view[qsizetype(i)], m_sortKeys[j].col);
+    std::vector<qsizetype> order(size_t(m_view.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        for (size_t j = 0; j < k; ++j) {
+            const int c = CompareKeys(keys[size_t(a) * k + j], keys[size_t(b) * k + j]);
+            if (c != 0)
+                return m_sortKeys[j].desc ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    std::vector<TRecordId> sorted;
+    sorted.reserve(order.size());
+    for (const qsizetype i : order)
+        sorted.push_back(m_view[i]);
+    std::copy(sorted.begin(), sorted.end(), m_view.begin());   // in the view's own memory
 }
 
 int TMemDataSet::SortedInsertPos(TRecordId id) const
@@ -433,7 +470,7 @@ void TMemDataSet::RebuildView()
             m_view.push_back(id);
     }
     if (!m_sortKeys.empty())
-        std::stable_sort(m_view.begin(), m_view.end(), [this](TRecordId a, TRecordId b) { return Less(a, b); });
+        SortView();
     RebuildPositions(0);
 }
 
@@ -508,7 +545,7 @@ TRecordId TMemDataSet::StoreRecord(TRecordId id, std::vector<Variant>&& values, 
         ++m_changeCount;
     }
     for (int c = 0; c < m_columns; ++c)
-        Cell(id, c) = std::move(values[size_t(c)]);
+        m_values.Set(id, c, std::move(values[size_t(c)]));
     bool reposition = !m_sortKeys.empty() || FilterActive();
     if (reposition) {
         RemoveFromView(id);

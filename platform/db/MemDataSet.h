@@ -96,9 +96,9 @@ protected:
             listMeta();
         return m_meta[qsizetype(id)];
     }
-    const Variant& Cell(TRecordId id, int col) const { return m_values.Row(id)[col]; }
-    Variant& Cell(TRecordId id, int col) { return m_values.Row(id)[col]; }
-    const Variant* Values(TRecordId id) const { return m_values.Row(id); }
+    Variant Cell(TRecordId id, int col) const { return m_values.Value(id, col); }
+    void SetCell(TRecordId id, int col, Variant&& v) { m_values.Set(id, col, std::move(v)); }
+    const TRowStore& StoreValues() const { return m_values; }
     // Original values of a changed record (empty when it has none).
     const std::vector<Variant>* Original(TRecordId id) const;
     std::unordered_map<TRecordId, std::vector<Variant>>& Originals() { return m_original; }
@@ -130,7 +130,10 @@ protected:
 private:
     struct SortKey { int col; bool desc; };
     void ParseIndex();
+    static int CompareKeys(const Variant& x, const Variant& y);
     bool Less(TRecordId a, TRecordId b) const;
+    // Sorts the view by the sort keys, a stable sort.
+    void SortView();
     int SortedInsertPos(TRecordId id) const;
     void RebuildPositions(size_t from);
     void ConvertLoaded(Variant& v, const TFieldDef& d, int col);

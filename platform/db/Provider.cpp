@@ -35,9 +35,10 @@ TPacketContentPtr TDataSetProvider::ContentFromDataSet(TDataSet* ds, int count)
     try {
         int n = 0;
         while (!ds->Eof() && (count < 0 || n < count)) {
-            Variant* to = c->values.AddRow();
+            TRowStore::NewRow to(c->values);
             for (TField* f : fields)
-                *to++ = f->Value();
+                to.Put(f->Value());
+            to.Done();
             ++n;
             ds->Next();
         }

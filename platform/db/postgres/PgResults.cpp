@@ -241,8 +241,18 @@ void PgEngine::readRows(PGresult* r, const QList<DbColumn>& columns, int n, TRow
         for (int f = 0; f < nf; ++f) m_bytesReceived += PQgetlength(r, i, f);
     for (int i = 0; i < n; ++i) {
         TRowStore::NewRow row(store);
-        for (int f = 0; f < nf; ++f)
-            row.Put(PQgetisnull(r, i, f) ? Variant::Null() : cellValue(columns[f].type, PQgetvalue(r, i, f), allDigits));
+        for (int f = 0; f < nf; ++f) {
+            const DbColumnType type = columns[f].type;
+            if (PQgetisnull(r, i, f)) {
+                row.PutNull();
+            } else if (type == DbColumnType::String || type == DbColumnType::FixedChar) {
+                // a text's bytes as they came, decoded as cellValue decodes them when read
+                const char* text = PQgetvalue(r, i, f);
+                row.PutUtf8(text, qsizetype(std::strlen(text)));
+            } else {
+                row.Put(cellValue(type, PQgetvalue(r, i, f), allDigits));
+            }
+        }
         row.Done();
     }
 }

@@ -40,7 +40,8 @@ Variant textOf(sqlite3_value* v)
     return Variant::FromUtf8(text, sqlite3_value_bytes(v));
 }
 
-// A value's text, decoded where the Variant made of it goes (the reader's put calls it).
+// A value's text: decoded where the Variant made of it goes (the reader's put calls it), or
+// kept as its UTF-8 bytes.
 struct TextOf {
     sqlite3_value* v;
     Variant operator()() const { return textOf(v); }
@@ -174,9 +175,10 @@ void ColumnReader::Read(sqlite3_stmt* st, DbResult& into) const
         TRowStore::NewRow row(into.values);
         for (int i = 0; i < n; ++i)
             read(st, i, [&row](auto&& v) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, TextOf>)
-                    row.PutMade(v);
-                else
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, TextOf>) {
+                    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v.v));   // before its length
+                    row.PutUtf8(text, sqlite3_value_bytes(v.v));
+                } else
                     row.Put(std::forward<decltype(v)>(v));
             });
         row.Done();

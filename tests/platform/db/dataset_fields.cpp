@@ -181,10 +181,10 @@ TEST(Fields, LoadedRowsConvertWhereTheyAre)
     for (qsizetype r = 0; r < rows.Rows(); ++r)
         for (int c = 0; c < rows.Columns(); ++c) {
             SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
-            EXPECT_EQ(rows.Row(r)[c], expected[size_t(r)][size_t(c)]);
-            EXPECT_EQ(rows.Row(r)[c].Type(), expected[size_t(r)][size_t(c)].Type());
+            EXPECT_EQ(rows.Value(r, c), expected[size_t(r)][size_t(c)]);
+            EXPECT_EQ(rows.Value(r, c).Type(), expected[size_t(r)][size_t(c)].Type());
         }
-    EXPECT_TRUE(dpxtest::IsShortText(rows.Row(0)[0]));
+    EXPECT_TRUE(dpxtest::IsShortText(rows.Value(0, 0)));
     // Beyond the limits of the converter field, or of an integer field: the field's error.
     struct Bad {
         int column;

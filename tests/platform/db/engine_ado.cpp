@@ -174,10 +174,10 @@ TEST_F(AdoTest, CursorPagesAddToContentByColumnName)
     ASSERT_EQ(content.RowCount(), 5);
     for (int r = 0; r < 5; ++r) {
         SCOPED_TRACE(r);
-        EXPECT_EQ(content.Row(r)[0], Variant(Currency::FromRaw((r + 1) * 10000)));
-        EXPECT_TRUE(content.Row(r)[1].IsNull());
-        EXPECT_EQ(content.Row(r)[2], Variant(r + 1));
-        EXPECT_EQ(content.Row(r)[3], Variant("abc"));
+        EXPECT_EQ(content.Value(r, 0), Variant(Currency::FromRaw((r + 1) * 10000)));
+        EXPECT_TRUE(content.Value(r, 1).IsNull());
+        EXPECT_EQ(content.Value(r, 2), Variant(r + 1));
+        EXPECT_EQ(content.Value(r, 3), Variant("abc"));
     }
 
     TPacketContent fresh;
@@ -185,7 +185,7 @@ TEST_F(AdoTest, CursorPagesAddToContentByColumnName)
     EXPECT_EQ(q.ReadNext(-1, fresh), 5);
     EXPECT_EQ(fresh.fieldDefs.Names(), (QStringList{QStringLiteral("mid"), QStringLiteral("t"), QStringLiteral("qty")}));
     ASSERT_EQ(fresh.RowCount(), 5);
-    EXPECT_EQ(fresh.Row(4)[0], Variant(5));
+    EXPECT_EQ(fresh.Value(4, 0), Variant(5));
 }
 
 // A dataset loading the pages a cursor read holds the values it would hold had it converted each

@@ -200,7 +200,7 @@ protected:
             };
             if (store) {
                 EXPECT_TRUE(r.rows.isEmpty());
-                for (qsizetype i = 0; i < r.RowCount(); ++i) row(r.values.Row(i), r.columns.size());
+                for (qsizetype i = 0; i < r.RowCount(); ++i) row(r.values.RowValues(i).constData(), r.columns.size());
             } else {
                 for (const DbRow& values : r.rows) row(values.constData(), values.size());
             }

@@ -16,6 +16,12 @@ QString rowText(const DbRow& row)
     return cells.join(u'|');
 }
 
+DbRow storeRow(const TRowStore& rows, qsizetype r)
+{
+    const auto values = rows.RowValues(r);
+    return DbRow(values.begin(), values.end());
+}
+
 } // namespace
 
 class EngineCursor : public EngineTest {
@@ -55,7 +61,7 @@ protected:
                 EXPECT_TRUE(page.rows.isEmpty());
                 EXPECT_EQ(page.values.Columns(), page.columns.size());
                 for (qsizetype r = from; r < page.values.Rows(); ++r)
-                    out << rowText(DbRow(page.values.Row(r), page.values.Row(r) + page.values.Columns()));
+                    out << rowText(storeRow(page.values, r));
             } else {
                 for (const DbRow& r : page.rows) out << rowText(r);
             }
@@ -65,7 +71,7 @@ protected:
             // The store holds every page's rows, none lost to a later page.
             EXPECT_EQ(page.values.Rows(), out.size());
             for (qsizetype r = 0; r < std::min<qsizetype>(page.values.Rows(), out.size()); ++r)
-                EXPECT_EQ(rowText(DbRow(page.values.Row(r), page.values.Row(r) + page.values.Columns())), out[r]);
+                EXPECT_EQ(rowText(storeRow(page.values, r)), out[r]);
         }
         return out;
     }

@@ -87,7 +87,7 @@ protected:
         QStringList out;
         for (qsizetype r = from; r < rows.Rows(); ++r) {
             QStringList cells;
-            for (int c = 0; c < rows.Columns(); ++c) cells << rows.Row(r)[c].ToString();
+            for (int c = 0; c < rows.Columns(); ++c) cells << rows.Value(r, c).ToString();
             out << cells.join(u'|');
         }
         return out;

@@ -1,7 +1,9 @@
 // The row store: rows kept in blocks as they are added, copied, appended and handed over whole.
 #include "platform/db/RowStore.h"
 #include <gtest/gtest.h>
+#include <bit>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include "testmain/testvariant.h"
 
@@ -32,9 +34,10 @@ Variant valueAt(qsizetype row, int col)
 void addRows(TRowStore& s, qsizetype from, qsizetype to)
 {
     for (qsizetype r = from; r < to; ++r) {
-        Variant* row = s.AddRow();
+        TRowStore::NewRow row(s);
         for (int c = 0; c < s.Columns(); ++c)
-            row[c] = valueAt(r, c);
+            row.Put(valueAt(r, c));
+        row.Done();
     }
 }
 
@@ -44,8 +47,8 @@ void expectRows(const TRowStore& s, qsizetype from)
     for (qsizetype r = 0; r < s.Rows(); ++r)
         for (int c = 0; c < s.Columns(); ++c) {
             const Variant expected = valueAt(from + r, c);
-            ASSERT_EQ(s.Row(r)[c], expected) << "row " << r << " column " << c;
-            ASSERT_EQ(dpxtest::IsShortText(s.Row(r)[c]), dpxtest::IsShortText(expected)) << "row " << r << " column " << c;
+            ASSERT_EQ(s.Value(r, c), expected) << "row " << r << " column " << c;
+            ASSERT_EQ(dpxtest::IsShortText(s.Value(r, c)), dpxtest::IsShortText(expected)) << "row " << r << " column " << c;
         }
 }
 
@@ -98,9 +101,9 @@ TEST(RowStore, RowsKeepTheirValuesAcrossBlocks)
     // A row given as values is filled up with Null.
     TRowStore s(3);
     s.AddRow({Variant(1)});
-    EXPECT_EQ(s.Row(0)[0], Variant(1));
-    EXPECT_TRUE(s.Row(0)[1].IsNull());
-    EXPECT_TRUE(s.Row(0)[2].IsNull());
+    EXPECT_EQ(s.Value(0, 0), Variant(1));
+    EXPECT_TRUE(s.Value(0, 1).IsNull());
+    EXPECT_TRUE(s.Value(0, 2).IsNull());
 }
 
 TEST(RowStore, NewRowsAreMadeInPlaceOrNotAtAll)
@@ -135,8 +138,8 @@ TEST(RowStore, NewRowsAreMadeInPlaceOrNotAtAll)
         row.Put(qint64(5));
         row.Done();
     }
-    EXPECT_EQ(s.Row(rows)[0], Variant(5));
-    EXPECT_TRUE(s.Row(rows)[2].IsNull());
+    EXPECT_EQ(s.Value(rows, 0), Variant(5));
+    EXPECT_TRUE(s.Value(rows, 2).IsNull());
 
     // Rows dropped from the end make room for new ones; rows moved from another store follow.
     s.Truncate(10);
@@ -183,14 +186,14 @@ TEST(RowStore, DroppedRowsLetGoOfTheTextsTheyShare)
                  row.Done();
              }
          }},
-        {"written into rows given out", [](TRowStore& s, const Variant& with, qsizetype n) {
+        {"set in rows", [](TRowStore& s, const Variant& with, qsizetype n) {
              for (qsizetype r = 0; r < n; ++r) {
                  TRowStore::NewRow row(s);
                  row.Put(Variant(r));
                  row.Done();
              }
              for (qsizetype r = 0; r < n; r += 7)
-                 s.Row(r)[2] = with;
+                 s.Set(r, 2, with);
          }},
         {"moved in row by row", [](TRowStore& s, const Variant& with, qsizetype n) {
              TRowStore other(s.Columns());
@@ -251,4 +254,125 @@ TEST(RowStore, DroppedRowsLetGoOfTheTextsTheyShare)
                 }
                 EXPECT_TRUE(shared.isDetached());
             }
+}
+
+namespace {
+
+// The same value in the same form: type, representation of a text, the bits of a number.
+::testing::AssertionResult sameValue(const Variant& got, const Variant& want)
+{
+    if (got.Type() != want.Type())
+        return ::testing::AssertionFailure() << "type " << got.TypeName().toStdString() << ", not " << want.TypeName().toStdString();
+    bool same = true;
+    switch (want.Type()) {
+    case VarType::Boolean: same = got.AsBoolRaw() == want.AsBoolRaw(); break;
+    case VarType::Integer: same = got.AsIntRaw() == want.AsIntRaw(); break;
+    case VarType::Double: same = std::bit_cast<quint64>(got.AsDoubleRaw()) == std::bit_cast<quint64>(want.AsDoubleRaw()); break;
+    case VarType::Currency: same = got.AsCurrencyRaw().Raw() == want.AsCurrencyRaw().Raw(); break;
+    case VarType::Date: same = std::bit_cast<quint64>(got.AsDateRaw().Value) == std::bit_cast<quint64>(want.AsDateRaw().Value); break;
+    case VarType::String:
+        same = got.AsStringView() == want.AsStringView() && got.AsStringRaw().isNull() == want.AsStringRaw().isNull()
+               && dpxtest::IsShortText(got) == dpxtest::IsShortText(want);
+        break;
+    case VarType::Array: same = got == want; break;
+    default: break;
+    }
+    if (!same)
+        return ::testing::AssertionFailure() << "'" << got.ToString().toStdString() << "', not '" << want.ToString().toStdString() << "'";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(RowStore, ValuesComeBackAsTheyWerePut)
+{
+    const QString lone = QString(QChar(0xD800)) + QStringLiteral("x");
+    const QString pair = QString::fromUtf8("\xF0\xA0\x80\x80\xE6\x9D\x90");   // a character past 16 bits, then 材
+    const Variant values[] = {
+        Variant(),
+        Variant::Null(),
+        Variant(true),
+        Variant(false),
+        Variant(qint64(0)),
+        Variant(qint64(-1)),
+        Variant(std::numeric_limits<qint64>::min()),
+        Variant(std::numeric_limits<qint64>::max()),
+        Variant(1.5),
+        Variant(-0.0),
+        Variant(1e300),
+        Variant(std::numeric_limits<double>::quiet_NaN()),
+        Variant(Currency::FromRaw(123456789)),
+        Variant(Currency::FromRaw(std::numeric_limits<qint64>::min())),
+        Variant(Currency::FromRaw(-1)),
+        Variant(TDateTime(45000.5)),
+        Variant(TDateTime(-1.25)),
+        Variant(QString()),
+        Variant(QString::fromUtf8("")),
+        Variant(QStringLiteral("a")),
+        Variant(lone),
+        Variant(pair),
+        Variant(QString(200, QChar(u'料'))),
+        Variant::FromUtf8("\xE6\x9D\x90\xE6\x96\x99" "12345", 11),
+        Variant::FromUtf8("abcdefghijk", 11),
+        Variant::FromUtf8("abcdefghijkl", 12),
+        VarArrayOf({Variant(1), Variant(QStringLiteral("两个"))}),
+    };
+    // Texts given as UTF-8 bytes, read as Variant::FromUtf8 reads them.
+    const QByteArray bytes[] = {
+        QByteArray(),
+        QByteArray("a"),
+        QByteArray("\xE6\x9D\x90\xE6\x96\x99" "12345"),
+        QByteArray("\xF0\xA0\x80\x80" "x"),
+        QByteArray("\xFF\xFE" "bad"),
+        QByteArray("\xE6\x9D"),                  // cut short
+        QByteArray("\xC0\x80" "overlong"),
+        QByteArray("\xED\xA0\x80" "half"),       // a surrogate written as UTF-8
+        QByteArray("a\0b", 3),
+        QByteArray(100, 'z'),
+        QByteArray("\xE6\x9D\x90").repeated(11),
+        QByteArray("\xE6\x9D\x90").repeated(12),
+    };
+    const int n = int(std::size(values)), m = int(std::size(bytes));
+    const auto expected = [&](int c) {
+        return c < n ? values[c] : Variant::FromUtf8(bytes[c - n].constData(), bytes[c - n].size());
+    };
+    const int columns = n + m;
+    const qsizetype rows = 2 * TRowStore::BlockValues / columns + 3;   // the first block's doublings, then whole blocks
+    TRowStore s(columns);
+    for (qsizetype r = 0; r < rows; ++r) {
+        TRowStore::NewRow row(s);
+        for (int c = 0; c < n; ++c) row.Put(values[c]);
+        for (int c = 0; c < m; ++c) row.PutUtf8(bytes[c].constData(), bytes[c].size());
+        row.Done();
+    }
+    const auto check = [&](const TRowStore& t, qsizetype count, const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(t.Rows(), count);
+        for (qsizetype r = 0; r < count; r += std::max<qsizetype>(1, count / 7))
+            for (int c = 0; c < columns; ++c) {
+                ASSERT_TRUE(sameValue(t.Value(r, c), expected(c))) << "row " << r << " column " << c;
+                ASSERT_EQ(t.TypeAt(r, c), expected(c).Type()) << "row " << r << " column " << c;
+            }
+    };
+    check(s, rows, "put");
+    const TRowStore copy(s);
+    check(copy, rows, "copied");
+    TRowStore some(columns);
+    some.AppendFrom(s, 1, 5);
+    check(some, 5, "rows added from another store");
+    some.Append(TRowStore(copy));
+    check(some, 5 + rows, "a store appended to one with rows");
+    some.Truncate(3);
+    check(some, 3, "rows dropped");
+    // Values set in place of others, each in a row of another value.
+    TRowStore set(copy);
+    for (int c = 0; c < columns; ++c)
+        for (qsizetype r = 0; r < rows; ++r)
+            set.Set(r, c, expected((c + 1) % columns));
+    for (int c = 0; c < columns; ++c)
+        for (qsizetype r = 0; r < rows; ++r)
+            set.Set(r, c, expected(c));
+    check(set, rows, "set");
+    TRowStore moved(std::move(set));
+    check(moved, rows, "moved");
 }
