@@ -40,28 +40,6 @@ int closeOf(const Toks& t, int open)
     return -1;
 }
 
-int openOf(const Toks& t, int close)
-{
-    int depth = 0;
-    for (int j = close; j >= 0; --j) {
-        if (t[j].isOp(")")) ++depth;
-        else if (t[j].isOp("(") && --depth == 0) return j;
-    }
-    return -1;
-}
-
-// The CASE ... END that begins at k (step 1) or ends at k (step -1): the index of its other end.
-int caseOtherEnd(const Toks& t, int k, int step)
-{
-    int depth = 0;
-    for (int j = k; j >= 0 && j < t.size(); j += step) {
-        if (t[j].isWord("case")) depth += step;
-        else if (t[j].isWord("end")) depth -= step;
-        if (depth == 0) return j;
-    }
-    return -1;
-}
-
 // Whether the token at k ends an operand (so that an operator after it is binary).
 bool endsOperand(const Toks& t, int k)
 {
@@ -69,30 +47,6 @@ bool endsOperand(const Toks& t, int k)
     const Token& x = t[k];
     return x.isOp(")") || x.kind == TokKind::Number || x.kind == TokKind::String || x.isWord("null") || x.isWord("end")
            || isOperandName(x);
-}
-
-// The start of the single operand that ends at k (inclusive), its unary signs included; -1
-// when none ends there.
-int primaryStart(const Toks& t, int k)
-{
-    if (k < 0) return -1;
-    const Token& x = t[k];
-    int s;
-    if (x.isOp(")")) {
-        s = openOf(t, k);
-        if (s > 0 && isOperandName(t[s - 1]) && t[s - 1].kind == TokKind::Word) --s;   // a call
-    } else if (x.isWord("end")) {
-        s = caseOtherEnd(t, k, -1);
-    } else if (x.kind == TokKind::Number || x.kind == TokKind::String || x.isWord("null")) {
-        s = k;
-    } else if (isOperandName(x)) {
-        s = k;
-        while (s >= 2 && t[s - 1].isOp(".") && t[s - 2].isName()) s -= 2;
-    } else {
-        return -1;
-    }
-    while (s > 0 && (t[s - 1].isOp("-") || t[s - 1].isOp("+")) && !endsOperand(t, s - 2)) --s;
-    return s;
 }
 
 const char* functionOf(const Token& op)
