@@ -463,8 +463,9 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
         if (c == u'(' || c == u')') m_inList = c == u'(' && SameWord(prevWord, "in");   // "c in ('...', ...)"
         if (m_prevPlus && prevText) return false;
         // Arithmetic goes to the operators' functions (count(*), select *, -1 are no operators).
-        // ^, the exclusive or, and a CAST to bit: the translation writes them (ServerBits.h).
-        if (c == u'^') return false;
+        // ^, the exclusive or, and a CAST to bit: the translation writes them (ServerBits.h);
+        // & | and ~, whose order among the others is T-SQL's (OperatorOrder.h).
+        if (c == u'^' || c == u'&' || c == u'|' || c == u'~') return false;
         if (m_arithmetic && prevValue && (c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'%')
             && !(c == u'*' && (SameWord(prevWord, "select") || SameWord(prevWord, "distinct"))))
             return false;

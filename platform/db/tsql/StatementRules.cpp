@@ -7,6 +7,7 @@
 #include "ShownTypes.h"
 #include "LikeOperand.h"
 #include "Meanings.h"
+#include "OperatorOrder.h"
 #include "QueryRefusals.h"
 #include "QuantifiedComparisons.h"
 #include "ServerBits.h"
@@ -418,7 +419,8 @@ Toks withNamedSelectItems(const Toks& t)
 
 Toks translateTokens(const Toks& source, bool currentIsMaster, Target target, MarksRead marks)
 {
-    const Toks input = withNamedSelectItems(source);
+    // T-SQL's order of + - & ^ | and ~ written in brackets, which both engines then read alike.
+    const Toks input = WithTsqlOperatorOrder(withNamedSelectItems(source));
     refuseUnspoken(input);
     RefuseQueryShapes(input);
     RefuseStatementShapes(input);

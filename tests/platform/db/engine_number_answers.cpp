@@ -81,6 +81,13 @@ TEST_F(EngineNumberAnswers, BitsExclusiveOrAndDays)
         {QStringLiteral("select cast(n as bit), cast(n - 10 as bit) from lines where fid = 1"), QStringLiteral("1|0")},
         {QStringLiteral("select 5 ^ 3, 12 & 10, 12 | 3, ~5, 1 + 2 ^ 3, 2 * 3 ^ 1"), QStringLiteral("6|8|15|-6|0|7")},
         {QStringLiteral("select n ^ 3, n ^ fid from lines where fid = 1"), QStringLiteral("9|11")},
+        // + - & ^ | on one level, left to right; ~ before any other operator
+        {QStringLiteral("select 1 & 2 + 3, 5 | 1 - 1, 2 + 3 ^ 1, 1 ^ 2 + 3, 1 & 2 ^ 3, 1 | 2 & 3 + 4, 1 + 2 & 3"),
+         QStringLiteral("3|4|4|6|3|7|3")},
+        {QStringLiteral("select ~5 * 2, ~5 + 1, 1 + ~2, ~~5, -~5, ~(1 + 2) * 2"), QStringLiteral("-12|-5|-2|5|6|-8")},
+        {QStringLiteral("select n & 3 + fid, n | fid - 1, ~n * 2, ~lines.n + 1, abs(-3) & 1 + 1 from lines where fid = 1"),
+         QStringLiteral("3|10|-22|-10|2")},
+        {QStringLiteral("select fid from lines where n & 3 + 1 = 3 and (select 6 & 3 + 1) = 3"), QStringLiteral("1")},
     });
     // a datetime plus or less a number: as many days later or earlier
     ExpectAll({

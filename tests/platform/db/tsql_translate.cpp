@@ -349,6 +349,10 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
          "select a from t where a = any (select b from u)"},
         {"select count(*) from t group by ()", "select count(*) from t group by null", "select count(*) from t group by (0 = 0)"},
         {"select a ^ b * 2 from t", "select dpx_xor(a, dpx_mul(b, 2)) from t", "select ((a) # (b * 2)) from t"},
+        // + - & ^ | on one level, left to right; ~ before any other operator
+        {"select a & b + c from t", "select dpx_add((a & b), c) from t", "select (a & b) + c from t"},
+        {"select a + b | c - d & e from t", "select dpx_sub((dpx_add(a, b) | c), d) & e from t", "select (a + b | c) - d & e from t"},
+        {"select ~a * 2, 1 & ~t.b from t", "select dpx_mul((~a), 2), 1 & (~t.b) from t", "select (~a) * 2, 1 & (~t.b) from t"},
     };
     for (const MeaningCase& c : cases) {
         SCOPED_TRACE(c.tsql);
