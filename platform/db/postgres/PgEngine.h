@@ -336,7 +336,8 @@ private:
     // columns are): table -> column -> NOT NULL, read in one exchange when an ORDER BY first
     // asks, per session; a statement that changes the schema forgets it (PgNullOrder.cpp).
     std::optional<QHash<QString, QHash<QString, bool>>> m_notNull;
-    // pg with T-SQL's place of NULLs in its ORDER BY (TsqlNullOrder), by m_notNull.
+    // pg with T-SQL's place of NULLs in its ORDER BY (TsqlNullOrder), by m_notNull; a GROUP BY of
+    // an alias of the list that is no column of the tables (tsql/GroupedAliases.h) refused first.
     QString withNullOrder(const QString& pg);
     // pg with the values it writes converted to their columns' types as T-SQL converts them
     // (TsqlWriteTypes, PgWriteTypes.cpp), by serverColumnType; and a bound statement's values.

@@ -9,6 +9,7 @@
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/TextCasts.h"
 #include "platform/db/tsql/UnionTypes.h"
+#include "platform/db/tsql/FloatModulo.h"
 #include "platform/db/tsql/Translator.h"
 #include <QRegularExpression>
 #include <libpq-fe.h>
@@ -195,6 +196,12 @@ QString ServerStatementText(const ServerReport& e)
         static const QRegularExpression op(QStringLiteral("[:：]\\s*(.+?) ([-+*/<>=!~|&^%#@]+) (\\S+)"));
         if (const auto m = op.match(e.message); m.hasMatch()) {
             const QString a = typeKind(m.captured(1)), b = typeKind(m.captured(3)), sign = m.captured(2);
+            // % of a float or a real: T-SQL's refusal, as the translation gives it (tsql/FloatModulo.h)
+            if (sign == u"%")
+                for (const QString& type : {m.captured(1), m.captured(3)}) {
+                    if (type.startsWith(QLatin1String("double"))) return tsql::FloatModuloError(QStringLiteral("float"));
+                    if (type == u"real") return tsql::FloatModuloError(QStringLiteral("real"));
+                }
             // + between texts and numbers, - of texts and dates: the refusals the translation gives.
             if (sign == u"-")
                 return tsql::RefusalText(a == u"文字" || b == u"文字" ? QStringLiteral("文字用 - 相减") : QStringLiteral("日期与数字用 - 相减"));

@@ -1,6 +1,9 @@
 #include "PgNullOrder.h"
 #include "PgDialect.h"
 #include "PgEngine.h"
+#include "platform/db/tsql/GroupedAliases.h"
+#include "platform/db/tsql/Meanings.h"
+#include "platform/rtl/Exceptions.h"
 #include <algorithm>
 #include <libpq-fe.h>
 
@@ -118,6 +121,14 @@ bool PgEngine::readColumns()
 
 QString PgEngine::withNullOrder(const QString& pg)
 {
+    // T-SQL groups by the tables' columns, by no alias of the list (tsql/GroupedAliases.h)
+    const auto columnsOf = [this](const tsql::NamedTable& table) -> std::optional<QStringList> {
+        if (!readColumns()) return std::nullopt;
+        const auto c = m_tableColumns.constFind(table.table.toLower());
+        if (c == m_tableColumns.constEnd()) return std::nullopt;
+        return *c;
+    };
+    if (const QString name = tsql::GroupedAliasNoColumn(pg, columnsOf); !name.isEmpty()) throw EOleException(tsql::UnknownColumnError(name));
     return TsqlNullOrder(pg, [this](const tsql::NamedTable& table, QStringView column) {
         if (!readColumns()) return -1;
         const auto t = m_notNull->constFind(table.table.toLower());

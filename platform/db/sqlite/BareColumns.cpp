@@ -2,6 +2,7 @@
 #include "platform/db/tsql/StatementTables.h"
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 namespace sqlitedb {
 
@@ -106,7 +107,7 @@ std::pair<int, int> firstValue(const QVector<StatementToken>& t, int select)
 
 } // namespace
 
-QString BareColumnBesideAggregate(const QString& sql)
+QString BareColumnBesideAggregate(const QString& sql, const ListedColumns& listed)
 {
     // Most statements hold no aggregate at all: they are not read further.
     static const QRegularExpression aggregates(QStringLiteral("\\b(count|sum|avg|total|group_concat|min|max)\\s*\\("),
@@ -179,6 +180,43 @@ QString BareColumnBesideAggregate(const QString& sql)
         QString bare;
         QStringList aliases;
         bool ordering = false;
+        // The one table this SELECT reads (its alias or name), which names its columns; empty
+        // where it reads several.
+        QString onlyTable;
+        {
+            const tsql::NamedTable* only = nullptr;
+            int count = 0;
+            for (const tsql::NamedTable& nt : st.tables())
+                if (nt.at > from && nt.at < end) only = &nt, ++count;
+            if (count == 1) onlyTable = only->alias.isEmpty() ? only->table : only->alias.toString();
+        }
+        // The FROM clause, up to the clause after it.
+        int fromEnd = end;
+        for (int j = from + 1, d = 0; j < end; ++j) {
+            d += t[j].isOp("(") ? 1 : t[j].isOp(")") ? -1 : 0;
+            if (d == 0 && wordIn(t[j], QLatin1StringView(" where group having order limit window "))) {
+                fromEnd = j;
+                break;
+            }
+        }
+        std::pair<int, int> star{-1, -1};   // a * or q.* before the list's first aggregate
+        // The first column of * or q.* (its tokens [a, b)) that is not grouped by: bare; false
+        // where its columns are not known.
+        const auto starColumns = [&](int a, int b) {
+            if (!listed || fromEnd <= from + 1) return false;
+            const QStringView star(t[a].raw.data(), t[b - 1].raw.data() + t[b - 1].raw.size());
+            const QStringView clause(t[from + 1].raw.data(), t[fromEnd - 1].raw.data() + t[fromEnd - 1].raw.size());
+            const std::optional<QStringList> columns = listed(star, clause);
+            if (!columns) return false;
+            for (const QString& c : *columns) {
+                const QString name = c.section(u'.', -1);
+                if (grouped && groupedBy.contains(name, Qt::CaseInsensitive)) continue;
+                if (bare.isEmpty())
+                    bare = b - a == 3 ? t[a].name.toString() + u'.' + name : onlyTable.isEmpty() ? c : onlyTable + u'.' + name;
+                break;
+            }
+            return true;
+        };
         const auto scan = [&](int first, int last) {
         for (int j = first; j < last; ++j) {
             const StatementToken& k = t[j];
@@ -192,6 +230,14 @@ QString BareColumnBesideAggregate(const QString& sql)
                 }
                 continue;
             }
+            if (k.isOp("*") && (t[j - 1].isWord("select") || t[j - 1].isWord("distinct") || t[j - 1].isWord("all") || t[j - 1].isOp(","))) {
+                if (!grouped && !aggregated) {
+                    if (star.first < 0) star = {j, j + 1};   // read where an aggregate follows
+                } else if (!starColumns(j, j + 1)) {
+                    return QStringLiteral("*");   // * : not read
+                }
+                continue;
+            }
             if (!k.isName() || keyword(k) || (j + 1 < last && t[j + 1].isOp("("))) continue;
             if (t[j - 1].isWord("as") || t[j - 1].isWord("collate") || t[j - 1].isWord("end") || endsOperand(t[j - 1])) {
                 if (!t[j - 1].isWord("collate")) aliases << k.name.toString();
@@ -201,7 +247,15 @@ QString BareColumnBesideAggregate(const QString& sql)
                 continue;   // ordered by the list's alias
             if (!t[j - 1].isOp(".")) {
                 // A column: c, or t.c (its name after the dot).
-                if (j + 2 < last && t[j + 1].isOp(".") && t[j + 2].isOp("*")) return QStringLiteral("*");   // t.* : not read
+                if (j + 2 < last && t[j + 1].isOp(".") && t[j + 2].isOp("*")) {
+                    if (!grouped && !aggregated) {
+                        if (star.first < 0) star = {j, j + 3};
+                    } else if (!starColumns(j, j + 3)) {
+                        return QStringLiteral("*");   // t.* : not read
+                    }
+                    j += 2;
+                    continue;
+                }
                 const bool qualified = j + 2 < last && t[j + 1].isOp(".") && t[j + 2].isName();
                 if (grouped && groupedBy.contains((qualified ? t[j + 2] : k).name.toString(), Qt::CaseInsensitive)) {
                     if (qualified) j += 2;
@@ -212,12 +266,7 @@ QString BareColumnBesideAggregate(const QString& sql)
                     j += 2;
                 } else if (bare.isEmpty()) {
                     // Named by its table (its alias) where this SELECT reads one, as the server names it.
-                    const tsql::NamedTable* only = nullptr;
-                    int count = 0;
-                    for (const tsql::NamedTable& nt : st.tables())
-                        if (nt.at > from && nt.at < end) only = &nt, ++count;
-                    bare = k.name.toString();
-                    if (count == 1) bare = (only->alias.isEmpty() ? only->table : only->alias.toString()) + u'.' + bare;
+                    bare = onlyTable.isEmpty() ? k.name.toString() : onlyTable + u'.' + k.name.toString();
                 }
             }
         }
@@ -227,6 +276,12 @@ QString BareColumnBesideAggregate(const QString& sql)
         if (havingAt >= 0) scan(havingAt + 1, havingEnd);
         ordering = true;
         if (orderAt >= 0) scan(orderAt + 1, orderEnd);
+        // "select *, count(*) from t": the columns of the * come first
+        if (aggregated && star.first >= 0) {
+            const QString after = std::exchange(bare, QString());
+            if (!starColumns(star.first, star.second)) return QString();   // not read
+            if (bare.isEmpty()) bare = after;
+        }
         if ((aggregated || grouped) && !bare.isEmpty()) return bare;
     }
     return QString();

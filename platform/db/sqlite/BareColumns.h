@@ -12,15 +12,23 @@
 // HAVING without GROUP BY makes a query one group as an aggregate does; its HAVING, and the
 // ORDER BY of a query that is no compound one (but for the list's aliases), are read as its list.
 // A SELECT inside parentheses is not read: its columns may be the outer query's, which T-SQL
-// allows.
+// allows. A * or q.* of the list stands for the columns listed says it lists (by their names;
+// not read where that is not known).
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
 
 namespace sqlitedb {
+
+// The columns "select <star> from <from>" lists, each "table.column" (StarColumns,
+// ColumnShapes.h); none where they are not known.
+using ListedColumns = std::function<std::optional<QStringList>(QStringView star, QStringView from)>;
 
 // The first column (as written; an unqualified one with the table's name before it where the
 // statement names one table) that sql (SQLite text) lists beside an aggregate without grouping,
 // or beside a grouping that is not by it; empty where there is none.
-QString BareColumnBesideAggregate(const QString& sql);
+QString BareColumnBesideAggregate(const QString& sql, const ListedColumns& listed = {});
 
 // sql with each query neither grouped nor aggregating in its list that has a HAVING read as one
 // group, as T-SQL reads it (the whole query one group: "select 1 from t having 1 = 1" gives one

@@ -1,5 +1,6 @@
 #include "SqliteCursor.h"
 #include "BareColumns.h"
+#include "ColumnShapes.h"
 #include "platform/db/tsql/ColumnRefusals.h"
 #include "KeptTextLiterals.h"
 #include "SqliteEngine.h"
@@ -86,8 +87,7 @@ std::unique_ptr<DbCursor> SqliteEngine::openCursor(const QString& text, const QV
         sql = markTranslation(UngluedMarks(text), *values, master);
         if (sql.isEmpty() || !translationKeepsValues(text, sql, *values, master)) return written();
     }
-    if (const QString bare = BareColumnBesideAggregate(sql); !bare.isEmpty())
-        throw EOleException(tsql::GroupByError(bare));   // as a statement is refused (prepared)
+    RefuseByColumns(m_db, sql);   // as a statement is refused (prepared)
     tsql::RefuseEngineText(sql);
     const QByteArray utf8 = KeepTextLiterals(m_db, WithWholeGroup(sql)).toUtf8();
     sqlite3_stmt* st = nullptr;

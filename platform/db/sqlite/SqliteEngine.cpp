@@ -14,6 +14,7 @@
 #include "SqliteBoundValues.h"
 #include "BareColumns.h"
 #include "TextSums.h"
+#include "ColumnShapes.h"
 #include "platform/db/tsql/QueryRefusals.h"
 #include "platform/db/tsql/ColumnRefusals.h"
 #include "KeptTextLiterals.h"
@@ -985,7 +986,7 @@ SqliteEngine::Cached* SqliteEngine::prepared(const QString& text, bool marked)
 {
     if (Cached* c = m_stmts.value(text)) return c;
     // As T-SQL and the server refuse it, before SQLite answers it with some row's value.
-    if (const QString bare = BareColumnBesideAggregate(text); !bare.isEmpty()) throw EOleException(tsql::GroupByError(bare));
+    RefuseByColumns(m_db, text);
     if (const QString type = SummedTextColumn(m_db, text); !type.isEmpty()) throw EOleException(tsql::SumOfTextError());
     tsql::RefuseEngineText(text);
     bool kept = false;

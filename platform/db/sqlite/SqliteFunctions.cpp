@@ -1491,6 +1491,8 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "dpx_coldiv", 4, f, nullptr, fnColDiv, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_likeval", 2, f, nullptr, fnLikeValue, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_mod", 2, f | SQLITE_SUBTYPE, nullptr, fnMod, nullptr, nullptr);
+    // with the columns its operands read, which the engine reads before the statement runs (ColumnShapes.h)
+    sqlite3_create_function(db, "dpx_mod", 3, f | SQLITE_SUBTYPE, nullptr, fnMod, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_xor", 2, f | SQLITE_SUBTYPE, nullptr, fnXor, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_cast", 2, f, nullptr, fnCast, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_isnull", 3, f, nullptr, fnIsNull, nullptr, nullptr);

@@ -228,12 +228,14 @@ void writeChain(QVector<Toks>& operands, const QVector<Token>& ops, int from, in
     }
     QVector<Token> hintOf(n - 1);
     bool hinted = false;
-    if (hints && std::any_of(ops.begin() + from, ops.begin() + to - 1, [](const Token& o) { return o.isOp("/"); })) {
+    // A % gets it too: the engine refuses it where a column it reads is a float (FloatModulo.h).
+    const auto hintedOp = [](const Token& o) { return o.isOp("/") || o.isOp("%"); };
+    if (hints && std::any_of(ops.begin() + from, ops.begin() + to - 1, hintedOp)) {
         QStringList refs;
         hintRefs(operands[from], 0, int(operands[from].size()), refs);
         for (int k = 1; k < n; ++k) {
             hintRefs(operands[from + k], 0, int(operands[from + k].size()), refs);
-            if (ops[from + k - 1].isOp("/") && !refs.isEmpty()) {
+            if (hintedOp(ops[from + k - 1]) && !refs.isEmpty()) {
                 hintOf[k - 1] = ColumnHint(refs);
                 hinted = true;
             }

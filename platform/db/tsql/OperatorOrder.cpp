@@ -28,9 +28,9 @@ int afterEnd(const Toks& t, int i)
     return int(t.size());
 }
 
-// The end (exclusive) of the operand of the unary operator before t[i]: its own signs and ~,
-// then one value: a literal, a name (a.b.c), a call, a bracket, CASE ... END.
-int operandEnd(const Toks& t, int i)
+} // namespace
+
+int OperandEnd(const QVector<Token>& t, int i)
 {
     while (i < t.size() && (t[i].isOp("~") || t[i].isOp("-") || t[i].isOp("+"))) ++i;
     if (i >= t.size()) return i;
@@ -43,6 +43,8 @@ int operandEnd(const Toks& t, int i)
     return i + 1;
 }
 
+namespace {
+
 // Each ~ with its operand in brackets: "~5 * 2" as "(~5) * 2".
 Toks withBracketedNots(const Toks& t)
 {
@@ -54,7 +56,7 @@ Toks withBracketedNots(const Toks& t)
         if (x.isOp("~")) {
             out << translation::op(QStringLiteral("("), x.spaceBefore);
             x.spaceBefore = false;
-            ++closes[std::max(i, operandEnd(t, i + 1) - 1)];
+            ++closes[std::max(i, OperandEnd(t, i + 1) - 1)];
         }
         out << x;
         for (int k = 0; k < closes[i]; ++k) out << translation::op(QStringLiteral(")"));

@@ -12,4 +12,9 @@ namespace tsql {
 // statement is t itself.
 QVector<Token> WithTsqlOperatorOrder(const QVector<Token>& t);
 
+// The end (exclusive) of the value an operator before t[i] takes as its right operand in T-SQL's
+// order: its own signs and ~, then one value (a literal, a name a.b.c, a call, a bracket, CASE
+// ... END).
+int OperandEnd(const QVector<Token>& t, int i);
+
 } // namespace tsql

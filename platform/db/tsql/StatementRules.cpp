@@ -7,6 +7,7 @@
 #include "ShownTypes.h"
 #include "LikeOperand.h"
 #include "Meanings.h"
+#include "FloatModulo.h"
 #include "OperatorOrder.h"
 #include "QueryRefusals.h"
 #include "QuantifiedComparisons.h"
@@ -427,6 +428,7 @@ Toks translateTokens(const Toks& source, bool currentIsMaster, Target target, Ma
     RefuseDuplicateColumns(input);
     RefuseArgumentCounts(input);
     RefuseMalformed(input);
+    RefuseFloatModulo(input);
     if (target == Target::Embedded) RefuseDistinctOrder(input);
     RefuseMixedUnionColumns(input);
     // What T-SQL's types and clauses mean where the engines' own SQL means otherwise (ShownTypes.h,

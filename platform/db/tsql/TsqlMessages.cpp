@@ -4,6 +4,7 @@
 #include "QueryRefusals.h"
 #include "ColumnRefusals.h"
 #include "ShapeRefusals.h"
+#include "FloatModulo.h"
 #include <QRegularExpression>
 
 namespace tsql {
@@ -143,6 +144,11 @@ QString SignOfTextError(const QString& sign)
 QString TrimCharactersError(const QString& function)
 {
     return QStringLiteral("函数“%1()”的第 2 个参数是要去掉的字符，只能是文字，不能是数字，这条语句没有执行。").arg(function.toUpper());
+}
+
+QString FloatModuloError(const QString& type)
+{
+    return QStringLiteral("数据类型 %1 不能用取模运算符“%”计算（T-SQL 只对整数、decimal 和 money 取模），这条语句没有执行。").arg(type);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // value as T-SQL converts it (a text that is no number is T-SQL's conversion error).
 #include "engine_case_table.h"
 #include "platform/db/EngineExchanges.h"
+#include "platform/db/tsql/FloatModulo.h"
 
 class EngineNumberAnswers : public EngineCaseTable {
 protected:
@@ -131,6 +132,29 @@ TEST_F(EngineNumberAnswers, RoundOfAColumnKeepsItsType)
         {QStringLiteral("select round(floor(p) / 1, 0), round(round(p, 1) / 1, 1) from rounds where k = 1"), QStringLiteral("999|999.5")},
         // a float column's rounded float; an int column's as before
         {QStringLiteral("select round(f, 1), round(f, 0), round(n, -2), round(f, 1) * 2 from floats"), QStringLiteral("2.3|2|1200|4.6")},
+    });
+}
+
+// T-SQL refuses % of a float or a real, also where no row is read; of integers and decimals it
+// is answered.
+TEST_F(EngineNumberAnswers, ModuloOfAFloatIsRefused)
+{
+    const QString refusedFloat = Raised(tsql::FloatModuloError(QStringLiteral("float")));
+    const QString refusedReal = Raised(tsql::FloatModuloError(QStringLiteral("real")));
+    ExpectAll({
+        {QStringLiteral("select cast(5.5 as float) % 2"), refusedFloat},
+        {QStringLiteral("select 5.5e0 % 2"), refusedFloat},
+        {QStringLiteral("select 7 % cast(2 as real)"), refusedReal},
+        {QStringLiteral("select f % 2 from floats"), refusedFloat},
+        {QStringLiteral("select 5 % f from floats where 1 = 0"), refusedFloat},
+        {QStringLiteral("select power(f, 2) % 3, n from floats"), refusedFloat},
+        {QStringLiteral("select sqrt(4) % 2"), refusedFloat},
+        {QStringLiteral("select (n + f) % 2 from floats"), refusedFloat},
+        {QStringLiteral("select n * f % 2 from floats"), refusedFloat},
+        {QStringLiteral("select abs(convert(real, n)) % 2 from floats"), refusedReal},
+        {QStringLiteral("select x.f % 2 from (select f from floats) x"), refusedFloat},
+        {QStringLiteral("select n % 7, cast(f as int) % 2, case when f > 3 then 1 else 0 end % 2 from floats"), QStringLiteral("2|0|0")},
+        {QStringLiteral("select count(f) % 2, 7.5 % 2, 7 % 2.5, cast(7 as decimal(5,1)) % 2 from floats"), QStringLiteral("1|1.5|2|1")},
     });
 }
 

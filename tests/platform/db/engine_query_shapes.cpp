@@ -120,6 +120,22 @@ TEST_F(EngineQueryShapes, QueriesTsqlRefusesAreRefusedWithItsReason)
          QStringLiteral("1|abc|1;2|X|1")},
         {QStringLiteral("select case when fid = 1 then 'a' else 'b' end k, count(*) from lines group by fid order by fid"),
          QStringLiteral("a|1;b|1")},
+        // * and t.* beside GROUP BY or an aggregate: its first column that is not grouped
+        {QStringLiteral("select * from lines group by fid"), u'!' + tsql::GroupByError(QStringLiteral("lines.amount"))},
+        {QStringLiteral("select lines.* from lines group by fid, amount"), u'!' + tsql::GroupByError(QStringLiteral("lines.n"))},
+        {QStringLiteral("select l.* from lines l where fid = 9 group by l.fid"), u'!' + tsql::GroupByError(QStringLiteral("l.amount"))},
+        {QStringLiteral("select *, count(*) from lines"), u'!' + tsql::GroupByError(QStringLiteral("lines.fid"))},
+        {QStringLiteral("select * from lines group by fid, amount, n, code order by fid"), QStringLiteral("1|35|10|abc;2|25|7|X")},
+        {QStringLiteral("select count(*) from lines group by fid"), QStringLiteral("1;1")},
+        {QStringLiteral("select * from (select fid from lines group by fid) x order by fid"), QStringLiteral("1;2")},
+        {QStringLiteral("select * from lines where n in (select max(n) from lines)"), QStringLiteral("1|35|10|abc")},
+        // GROUP BY of an alias of the list that is no column: an invalid column name; a column of
+        // the alias's name is the column
+        {QStringLiteral("select fid as z from lines group by z"), u'!' + tsql::UnknownColumnError(QStringLiteral("z"))},
+        {QStringLiteral("select fid z, count(*) from lines where fid = 9 group by fid, z"), u'!' + tsql::UnknownColumnError(QStringLiteral("z"))},
+        {QStringLiteral("select n as fid from lines group by fid"), u'!' + tsql::GroupByError(QStringLiteral("lines.n"))},
+        {QStringLiteral("select fid as fid, l.n n, count(*) from lines l group by fid, n order by fid"), QStringLiteral("1|10|1;2|7|1")},
+        {QStringLiteral("select fid + 1 as k from lines group by fid + 1 order by k"), QStringLiteral("2;3")},
     });
 }
 

@@ -320,12 +320,12 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
          "select 'No.' || billnum || remark, qty + 1 from t"},
         {"select qty + '1' from t", "select dpx_add(qty, '1') from t", "select qty + '1' from t"},
         // arithmetic and CAST go to the embedded engine's functions of T-SQL's meaning
-        {"select -a * b + c / (d - 1) % 2, count(*), t.* from t", "select dpx_add(dpx_mul(-a, b), dpx_mod(dpx_coldiv(c, (dpx_sub(d, 1)), 't|c,d', 'cc;cd i1 -'), 2)), count(*), t.* from t",
+        {"select -a * b + c / (d - 1) % 2, count(*), t.* from t", "select dpx_add(dpx_mul(-a, b), dpx_mod(dpx_coldiv(c, (dpx_sub(d, 1)), 't|c,d', 'cc;cd i1 -'), 2, 't|c,d')), count(*), t.* from t",
          "select -a * b + dpx_coldiv(c, (d - 1), ( select dpx_divscale( 't|c,d', 'cc;cd i1 -'))) % 2, count(*), t.* from t"},
         // ABS, ISNULL, CASE and % of columns are typed as their values are
         {"select abs(a) / 3, case when d = 1 then a else 2.5 end / b, a % 4 / 3.0 from t",
          "select dpx_coldiv(abs(a), (3), 't|a', 'ca;i1'), dpx_coldiv(case when d = 1 then a else 2.5 end collate dpxci, (b), 't|a,b', "
-         "'ca d2,1 C;cb'), dpx_coldiv(dpx_mod(a, 4), (3.0), 't|a', 'ca i1 %;d2,1') from t",
+         "'ca d2,1 C;cb'), dpx_coldiv(dpx_mod(a, 4, 't|a'), (3.0), 't|a', 'ca i1 %;d2,1') from t",
          "select dpx_coldiv(abs(a), (3), ( select dpx_divscale( 't|a', 'ca;i1'))), dpx_coldiv(case when d = 1 then a else 2.5 end, (b), "
          "( select dpx_divscale( 't|a,b', 'ca d2,1 C;cb'))), dpx_coldiv(a % 4, (3.0), ( select dpx_divscale( 't|a', 'ca i1 %;d2,1'))) from t"},
         {"select case when a > 0 then 1 end + f(b) * x.c from t where d = -1", "select dpx_add(case when a > 0 then 1 end, dpx_mul(f(b), x.c)) from t where d = -1",

@@ -1,0 +1,78 @@
+#include "ColumnShapes.h"
+#include "BareColumns.h"
+#include "SqliteFunctions.h"
+#include "platform/db/tsql/FloatModulo.h"
+#include "platform/db/tsql/GroupedAliases.h"
+#include "platform/db/tsql/Meanings.h"
+#include "platform/db/tsql/Tokenizer.h"
+#include "platform/rtl/Exceptions.h"
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace sqlitedb {
+
+void RefuseByColumns(sqlite3* db, const QString& sql)
+{
+    // a table's columns by their names
+    const auto columnsOf = [db](const tsql::NamedTable& nt) {
+        const auto quote = [](QString n) { return u'"' + n.replace(u'"', QLatin1String("\"\"")) + u'"'; };
+        std::optional<QStringList> columns =
+            StarColumns(db, u"*", (nt.schema.isEmpty() ? QString() : quote(nt.schema) + u'.') + quote(nt.table));
+        if (columns)
+            for (QString& c : *columns) c = c.section(u'.', -1);
+        return columns;
+    };
+    if (const QString name = tsql::GroupedAliasNoColumn(sql, columnsOf); !name.isEmpty())
+        throw EOleException(tsql::UnknownColumnError(name));
+    const auto listed = [db](QStringView star, QStringView from) { return StarColumns(db, star, from); };
+    if (const QString bare = BareColumnBesideAggregate(sql, listed); !bare.isEmpty()) throw EOleException(tsql::GroupByError(bare));
+    if (const QString type = FloatModuloColumn(db, sql); !type.isEmpty()) throw EOleException(tsql::FloatModuloError(type));
+}
+
+QString FloatModuloColumn(sqlite3* db, const QString& sql)
+{
+    static const QRegularExpression mod(QStringLiteral("\\bdpx_mod\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    if (!mod.match(sql).hasMatch()) return QString();
+    QVector<tsql::Token> t;
+    try {
+        t = tsql::Tokenize(sql);
+    } catch (...) {
+        return QString();
+    }
+    for (int i = 0; i + 1 < t.size(); ++i) {
+        if (!t[i].isWord("dpx_mod") || !t[i + 1].isOp("(")) continue;
+        // its third value, at its own depth: the hint
+        int commas = 0, depth = 0, k = i + 1;
+        for (; k < t.size(); ++k) {
+            if (t[k].isOp("(")) ++depth;
+            else if (t[k].isOp(")") && --depth == 0) break;
+            else if (depth == 1 && t[k].isOp(",")) ++commas;
+        }
+        if (commas != 2 || k >= t.size() || t[k - 1].kind != tsql::TokKind::String || !t[k - 2].isOp(",")) continue;
+        for (const QByteArray& type : HintColumnTypes(db, t[k - 1].text)) {
+            if (type.startsWith("real")) return QStringLiteral("real");
+            if (type.startsWith("float") || type.startsWith("double")) return QStringLiteral("float");
+        }
+    }
+    return QString();
+}
+
+std::optional<QStringList> StarColumns(sqlite3* db, QStringView star, QStringView from)
+{
+    const QByteArray sql = (QStringLiteral("select ") + star.toString() + QStringLiteral(" from ") + from.toString()).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK || !st) {
+        sqlite3_finalize(st);
+        return std::nullopt;
+    }
+    QStringList out;
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const char* table = sqlite3_column_table_name(st, c);
+        const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
+        out << (table ? QString::fromUtf8(table) + u'.' + name : name);
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+} // namespace sqlitedb
