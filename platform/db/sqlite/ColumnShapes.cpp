@@ -29,6 +29,34 @@ void RefuseByColumns(sqlite3* db, const QString& sql)
     if (const QString type = FloatModuloColumn(db, sql); !type.isEmpty()) throw EOleException(tsql::FloatModuloError(type));
 }
 
+namespace {
+
+// The T-SQL type ("float", "real") of the first float or real column a hint names (tsql/Arithmetic.h),
+// or that a view's column it names computes its value of; empty where none is.
+QString floatInHint(sqlite3* db, const QString& hint, int depth)
+{
+    for (const QByteArray& type : HintColumnTypes(db, hint)) {
+        if (type.startsWith("real")) return QStringLiteral("real");
+        if (type.startsWith("float") || type.startsWith("double")) return QStringLiteral("float");
+    }
+    if (depth >= 8) return QString();
+    const QStringList tables = hint.section(u'|', 0, 0).split(u',', Qt::SkipEmptyParts);
+    for (const QString& ref : hint.section(u'|', 1).split(u',', Qt::SkipEmptyParts)) {
+        const QString qualifier = ref.contains(u'.') ? ref.section(u'.', 0, 0) : QString();
+        for (const QString& entry : tables) {
+            const QString name = entry.section(u' ', 0, 0), alias = entry.section(u' ', 1);
+            const QString table = name.section(u'.', -1), schema = name.contains(u'.') ? name.section(u'.', 0, 0) : QString();
+            if (!qualifier.isEmpty() && qualifier.compare(alias.isEmpty() ? table : alias, Qt::CaseInsensitive) != 0) continue;
+            const QString view = ViewColumnHint(db, schema, table, ref.section(u'.', -1));
+            if (view.isEmpty()) continue;
+            if (const QString type = floatInHint(db, view, depth + 1); !type.isEmpty()) return type;
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
 QString FloatModuloColumn(sqlite3* db, const QString& sql)
 {
     static const QRegularExpression mod(QStringLiteral("\\bdpx_mod\\s*\\("), QRegularExpression::CaseInsensitiveOption);
@@ -49,10 +77,7 @@ QString FloatModuloColumn(sqlite3* db, const QString& sql)
             else if (depth == 1 && t[k].isOp(",")) ++commas;
         }
         if (commas != 2 || k >= t.size() || t[k - 1].kind != tsql::TokKind::String || !t[k - 2].isOp(",")) continue;
-        for (const QByteArray& type : HintColumnTypes(db, t[k - 1].text)) {
-            if (type.startsWith("real")) return QStringLiteral("real");
-            if (type.startsWith("float") || type.startsWith("double")) return QStringLiteral("float");
-        }
+        if (const QString type = floatInHint(db, t[k - 1].text, 0); !type.isEmpty()) return type;
     }
     return QString();
 }

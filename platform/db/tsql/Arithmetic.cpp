@@ -132,7 +132,8 @@ int closeOfDepth(const Toks& t, int k, int to)
 // The columns (and "#" for a CAST to a decimal, "$" to money) whose type the value of the tokens [from, to)
 // takes: not those of a condition (CASE's WHEN, a subquery's FROM and WHERE) or of a function
 // whose value is an integer whatever it reads (COUNT, DATEDIFF, a CAST to another type).
-void hintRefs(const Toks& t, int from, int to, QStringList& refs)
+// firstValues: of ISNULL and NULLIF only the first value, whose type they have.
+void hintRefs(const Toks& t, int from, int to, QStringList& refs, bool firstValues = false)
 {
     for (int k = from; k < to; ++k) {
         const Token& x = t[k];
@@ -140,6 +141,12 @@ void hintRefs(const Toks& t, int from, int to, QStringList& refs)
             const int close = closeOf(t, k + 1);
             if (close < 0) return;
             if (x.isWord("count") || x.isWord("datediff") || x.isWord("length")) {
+                k = close;
+            } else if (firstValues && (x.isWord("ifnull") || x.isWord("isnull") || x.isWord("dpx_isnull") || x.isWord("nullif"))) {
+                int comma = k + 2;
+                for (int depth = 0; comma < close && !(depth == 0 && t[comma].isOp(",")); ++comma)
+                    depth += t[comma].isOp("(") ? 1 : t[comma].isOp(")") ? -1 : 0;
+                hintRefs(t, k + 2, comma, refs, true);
                 k = close;
             } else if (x.isWord("dpx_cast")) {
                 const QString type = close - 1 > k && t[close - 1].kind == TokKind::String ? t[close - 1].text : QString();
@@ -231,12 +238,15 @@ void writeChain(QVector<Toks>& operands, const QVector<Token>& ops, int from, in
     // A % gets it too: the engine refuses it where a column it reads is a float (FloatModulo.h).
     const auto hintedOp = [](const Token& o) { return o.isOp("/") || o.isOp("%"); };
     if (hints && std::any_of(ops.begin() + from, ops.begin() + to - 1, hintedOp)) {
-        QStringList refs;
+        QStringList refs, typed;   // typed: as the value's type follows them
         hintRefs(operands[from], 0, int(operands[from].size()), refs);
+        hintRefs(operands[from], 0, int(operands[from].size()), typed, true);
         for (int k = 1; k < n; ++k) {
             hintRefs(operands[from + k], 0, int(operands[from + k].size()), refs);
-            if (hintedOp(ops[from + k - 1]) && !refs.isEmpty()) {
-                hintOf[k - 1] = ColumnHint(refs);
+            hintRefs(operands[from + k], 0, int(operands[from + k].size()), typed, true);
+            const QStringList& mine = ops[from + k - 1].isOp("%") ? typed : refs;
+            if (hintedOp(ops[from + k - 1]) && !mine.isEmpty()) {
+                hintOf[k - 1] = ColumnHint(mine);
                 hinted = true;
             }
         }

@@ -1,4 +1,5 @@
 #include "GroupedAliases.h"
+#include <QHash>
 #include <QRegularExpression>
 
 namespace tsql {
@@ -36,6 +37,22 @@ QVector<std::pair<int, int>> items(const QVector<StatementToken>& t, const QVect
     return out;
 }
 
+// The names of the columns the SELECT at s lists (its aliases, its columns' own names); none
+// where it lists a * or t.*.
+std::optional<QStringList> listedNames(const QVector<StatementToken>& t, const QVector<int>& depth, int s)
+{
+    const int d = depth[s];
+    int to = s + 1;
+    while (to < t.size() && depth[to] >= d && !(depth[to] == d && (t[to].isWord("from") || t[to].isOp(")") || t[to].isWord("union"))))
+        ++to;
+    QStringList names;
+    for (const auto& [a, b] : items(t, depth, s + 1, to, d)) {
+        if (t[b - 1].isOp("*")) return std::nullopt;
+        if (t[b - 1].isName() && !keyword(t[b - 1])) names << t[b - 1].name.toString();
+    }
+    return names;
+}
+
 } // namespace
 
 QString GroupedAliasNoColumn(QStringView sql, const TableColumnNames& columnsOf)
@@ -52,6 +69,23 @@ QString GroupedAliasNoColumn(QStringView sql, const TableColumnNames& columnsOf)
         if (t[j].isOp(")")) --d;
         depth[j] = d;
         if (t[j].isOp("(")) ++d;
+    }
+    // the common table expressions of the statement, by their names: their columns
+    QHash<QString, std::optional<QStringList>> withs;
+    for (int j = 0; j + 2 < n; ++j) {
+        if (!(depth[j] == 0 && (t[j].isWord("with") || (t[j].isOp(",") && !withs.isEmpty()))) || !t[j + 1].isName()) continue;
+        int k = j + 2;
+        if (t[k].isWord("recursive") || !(t[k].isWord("as") || t[k].isOp("("))) continue;
+        std::optional<QStringList> columns;
+        if (t[k].isOp("(")) {   // "c (a, b) as (...)"
+            columns.emplace();
+            for (++k; k < n && !t[k].isOp(")"); ++k)
+                if (t[k].isName()) *columns << t[k].name.toString();
+            ++k;
+        }
+        if (k + 2 >= n || !t[k].isWord("as") || !t[k + 1].isOp("(")) continue;
+        if (!columns && t[k + 2].isWord("select")) columns = listedNames(t, depth, k + 2);
+        withs.insert(t[j + 1].name.toString().toLower(), columns);
     }
     for (int s = 0; s < n; ++s) {
         if (!t[s].isWord("select")) continue;
@@ -87,19 +121,26 @@ QString GroupedAliasNoColumn(QStringView sql, const TableColumnNames& columnsOf)
             aliases << alias.toString();
         }
         if (aliases.isEmpty()) continue;
-        // the tables it reads; a derived table, or a subquery in a join's condition, is not read
-        QVector<const NamedTable*> tables;
+        // the columns of the tables it reads: of a table or view, a common table expression or a
+        // derived table by the names its list gives; any other bracket (a subquery in a join's
+        // condition) is not read
+        QVector<std::optional<QStringList>> sources;
         bool known = true;
-        for (int j = from + 1; j < group - 2 && known; ++j)
-            if (depth[j] == d && t[j].isOp("(")) known = false;
-        for (const NamedTable& nt : st.tables())
-            if (nt.at > from && nt.at < group - 2 && depth[nt.at] == d) tables << &nt;
-        if (!known || tables.isEmpty()) continue;
+        for (int j = from + 1; j < group - 2 && known; ++j) {
+            if (depth[j] != d || !t[j].isOp("(")) continue;
+            if (j + 1 < n && t[j + 1].isWord("select")) sources << listedNames(t, depth, j + 1);
+            else known = false;
+        }
+        for (const NamedTable& nt : st.tables()) {
+            if (nt.at <= from || nt.at >= group - 2 || depth[nt.at] != d) continue;
+            const auto cte = withs.constFind(nt.table.toLower());
+            sources << (nt.schema.isEmpty() && cte != withs.constEnd() ? *cte : columnsOf(nt));
+        }
+        if (!known || sources.isEmpty()) continue;
         for (const auto& [a, b] : items(t, depth, group, groupEnd, d)) {
             if (b - a != 1 || !t[a].isName() || keyword(t[a]) || !aliases.contains(t[a].name.toString(), Qt::CaseInsensitive)) continue;
             bool column = false;
-            for (const NamedTable* nt : tables) {
-                const std::optional<QStringList> columns = columnsOf(*nt);
+            for (const std::optional<QStringList>& columns : sources) {
                 if (!columns) return QString();
                 column = column || columns->contains(t[a].name.toString(), Qt::CaseInsensitive);
             }

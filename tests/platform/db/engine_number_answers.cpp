@@ -141,6 +141,7 @@ TEST_F(EngineNumberAnswers, ModuloOfAFloatIsRefused)
 {
     const QString refusedFloat = Raised(tsql::FloatModuloError(QStringLiteral("float")));
     const QString refusedReal = Raised(tsql::FloatModuloError(QStringLiteral("real")));
+    Run(QStringLiteral("create view fview as select n, f * 2 as x from floats"));
     ExpectAll({
         {QStringLiteral("select cast(5.5 as float) % 2"), refusedFloat},
         {QStringLiteral("select 5.5e0 % 2"), refusedFloat},
@@ -153,6 +154,9 @@ TEST_F(EngineNumberAnswers, ModuloOfAFloatIsRefused)
         {QStringLiteral("select n * f % 2 from floats"), refusedFloat},
         {QStringLiteral("select abs(convert(real, n)) % 2 from floats"), refusedReal},
         {QStringLiteral("select x.f % 2 from (select f from floats) x"), refusedFloat},
+        {QStringLiteral("select x % 2 from fview"), refusedFloat},
+        {QStringLiteral("select isnull(f, n) % 2 from floats"), refusedFloat},
+        {QStringLiteral("select isnull(n, f) % 7, n % 7 from floats"), QStringLiteral("2|2")},
         {QStringLiteral("select n % 7, cast(f as int) % 2, case when f > 3 then 1 else 0 end % 2 from floats"), QStringLiteral("2|0|0")},
         {QStringLiteral("select count(f) % 2, 7.5 % 2, 7 % 2.5, cast(7 as decimal(5,1)) % 2 from floats"), QStringLiteral("1|1.5|2|1")},
     });

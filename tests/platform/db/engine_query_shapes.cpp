@@ -136,6 +136,10 @@ TEST_F(EngineQueryShapes, QueriesTsqlRefusesAreRefusedWithItsReason)
         {QStringLiteral("select n as fid from lines group by fid"), u'!' + tsql::GroupByError(QStringLiteral("lines.n"))},
         {QStringLiteral("select fid as fid, l.n n, count(*) from lines l group by fid, n order by fid"), QStringLiteral("1|10|1;2|7|1")},
         {QStringLiteral("select fid + 1 as k from lines group by fid + 1 order by k"), QStringLiteral("2;3")},
+        {QStringLiteral("select x.fid as z from (select fid from lines) x group by z"), u'!' + tsql::UnknownColumnError(QStringLiteral("z"))},
+        {QStringLiteral("with c as (select fid from lines) select fid as z from c group by z"),
+         u'!' + tsql::UnknownColumnError(QStringLiteral("z"))},
+        {QStringLiteral("select x.fid as k from (select fid from lines) x group by fid order by k"), QStringLiteral("1;2")},
     });
 }
 
