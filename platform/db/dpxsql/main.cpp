@@ -7,7 +7,8 @@
 // engine "\sqlexpress" without the file), then "Use DATABASE" when one is given. Each statement
 // runs once; one that returns rows (the engine says so: a SELECT, a WITH ..., whatever its first
 // word) has them printed tab-separated after a header line of field names (NULL for a null
-// value). The first error is reported on standard error and ends the run with exit code 1.
+// value; a decimal column's value at the scale of its declared type, as T-SQL writes it). The
+// first error is reported on standard error and ends the run with exit code 1.
 //
 // Ctrl-C (SIGINT) ends the run with exit code 130; a statement running on the server then is
 // cancelled there first, so that it does not run on after the tool has gone.
@@ -84,7 +85,7 @@ QString declaredScaleText(TField* f, int scale)
     // The decimal a double stands for is its shortest text where that has no more digits than
     // a double keeps (a value of more has lost some: it shows as the field shows it); written
     // at the column's scale.
-    const double d = v.ToDouble();
+    const double d = v.ToDouble() == 0 ? 0.0 : v.ToDouble();   // -0 is 0
     char buf[400];
     const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
     if (r.ec != std::errc()) return QString();
