@@ -179,6 +179,8 @@ void TADOQuery::LoadData()
     DbResult r = m_ranResult ? std::move(*m_ranResult) : runQuery();
     m_ranResult.reset();
     defineFields(r, 0, FieldDefs());
+    m_declaredScales.resize(r.columns.size());
+    for (qsizetype i = 0; i < r.columns.size(); ++i) m_declaredScales[i] = r.columns.at(i).declaredScale;
     AddLoadedValues(std::move(r.values));
 }
 

@@ -48,6 +48,10 @@ public:
     // result set, whatever it begins with (SELECT, WITH ...); otherwise as ExecSQL. True when open.
     bool ExecOrOpen();
 
+    // For each column of the result the query last loaded (Open, ExecOrOpen): the scale its
+    // declared decimal type gives (DbColumn::declaredScale), -1 for any other column.
+    const QVector<int>& DeclaredScales() const { return m_declaredScales; }
+
     // Settings kept for the program's code; every query fetches a static client-side copy.
     int CacheSize() const { return m_cacheSize; }
     void SetCacheSize(int v) { m_cacheSize = v; }
@@ -111,6 +115,7 @@ private:
     std::unique_ptr<DbResult> m_ranResult;   // ExecOrOpen's rows, which the Open it calls loads
     TADOConnection* m_connection = nullptr;
     QStringList m_sql;
+    QVector<int> m_declaredScales;
     DbStatement m_statement;   // SetStatement's, its values bound while SQL holds its text
     int m_maxRecords = 0;
     int m_rowsAffected = -1;

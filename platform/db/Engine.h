@@ -57,6 +57,11 @@ struct DbColumn {
     DbColumnType type = DbColumnType::String;
     int size = 0;          // characters for text columns, 0 when unknown
     int scale = -1;        // the decimals T-SQL shows of a computed decimal (ShownScales); -1 when not known
+    // A decimal column shown as it is (of a table or a view, through a derived table or a UNION
+    // of such columns alike): the scale of its declared type (money's 4), which T-SQL's text of
+    // its values shows; -1 for any other column. The fields do not take it: a tool that prints
+    // the values as T-SQL writes them does (TADOQuery::DeclaredScales).
+    int declaredScale = -1;
 };
 
 using DbRow = QVector<Variant>;

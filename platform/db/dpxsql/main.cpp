@@ -7,7 +7,8 @@
 // engine "\sqlexpress" without the file), then "Use DATABASE" when one is given. Each statement
 // runs once; one that returns rows (the engine says so: a SELECT, a WITH ..., whatever its first
 // word) has them printed tab-separated after a header line of field names (NULL for a null
-// value). The first error is reported on standard error and ends the run with exit code 1.
+// value; a decimal column's value at the scale of its declared type, as T-SQL writes it). The
+// first error is reported on standard error and ends the run with exit code 1.
 //
 // Ctrl-C (SIGINT) ends the run with exit code 130; a statement running on the server then is
 // cancelled there first, so that it does not run on after the tool has gone.
@@ -20,6 +21,7 @@
 #include "data/LinkSettings.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADOQuery.h"
+#include "platform/db/tsql/PlainCheck.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Program.h"
@@ -29,6 +31,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -59,11 +62,53 @@ QString connectionString(const QString& programDir, int& timeout)
     return TrmtDM::windowsconnectstring(QStringLiteral("\\sqlexpress"));
 }
 
-QString cellText(TField* f)
+// A value of a decimal column of declared scale as T-SQL writes it: all its decimals, trailing
+// zeros too (35.0000 of a numeric(18,4) or money column, 1.50 of a numeric(5,2)). Empty where
+// the value is no such number (the text of a number past the field's range: as it is).
+QString declaredScaleText(TField* f, int scale)
+{
+    const Variant v = f->Value();
+    if (v.Type() == VarType::Currency) {
+        qint64 raw = v.ToCurrency().Raw();
+        const bool negative = raw < 0;
+        quint64 a = negative ? quint64(0) - quint64(raw) : quint64(raw);
+        const int kept = std::min(scale, 4);   // of the four decimals raw holds
+        quint64 unit = 1;
+        for (int k = kept; k < 4; ++k) unit *= 10;
+        a = (a + unit / 2) / unit;   // half away from zero (the column holds no more decimals)
+        QString digits = QString::number(a).rightJustified(kept + 1, u'0');
+        if (kept > 0) digits.insert(digits.size() - kept, u'.');
+        if (scale > kept) digits += QString(scale - kept, u'0');
+        return negative && a != 0 ? u'-' + digits : digits;
+    }
+    if (v.Type() != VarType::Double && v.Type() != VarType::Integer) return QString();
+    // The decimal a double stands for is its shortest text where that has no more digits than
+    // a double keeps (a value of more has lost some: it shows as the field shows it); written
+    // at the column's scale.
+    const double d = v.ToDouble() == 0 ? 0.0 : v.ToDouble();   // -0 is 0
+    char buf[400];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    if (r.ec != std::errc()) return QString();
+    const QLatin1StringView text(buf, r.ptr - buf);
+    if (tsql::PastDoubleDigits(text)) return QString();
+    const qsizetype point = text.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
+    if (decimals > scale) return QString::number(d, 'f', scale);
+    QString out = text;
+    if (scale > decimals) out += (point < 0 ? QStringLiteral(".") : QString()) + QString(scale - decimals, u'0');
+    return out;
+}
+
+// A value as T-SQL's tools write it; declaredScale: the column's (TADOQuery::DeclaredScales).
+QString cellText(TField* f, int declaredScale)
 {
     if (f->IsNull()) return QStringLiteral("NULL");
-    // a computed decimal as its field shows it: T-SQL's scale, trailing zeros and all
-    QString s = f->DataType() == ftFloat ? f->DisplayText() : f->AsString();
+    QString s;
+    // a computed decimal as its field shows it: T-SQL's scale, trailing zeros and all; a decimal
+    // column at the scale of its declared type
+    if (declaredScale >= 0 && (f->DataType() == ftFloat || f->DataType() == ftBCD)) s = declaredScaleText(f, declaredScale);
+    else if (f->DataType() == ftFloat && f->Size() > 0) s = f->DisplayText();
+    if (s.isEmpty()) s = f->DataType() == ftFloat ? f->DisplayText() : f->AsString();
     s.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
     return s;
 }
@@ -176,7 +221,7 @@ void runLine(TADOQuery& q, const QString& sql, QTextStream& out)
     out << header.join(u'\t') << '\n';
     for (q.First(); !q.Eof(); q.Next()) {
         QStringList cells;
-        for (int i = 0; i < q.FieldCount(); ++i) cells << cellText(q.Fields().Fields(i));
+        for (int i = 0; i < q.FieldCount(); ++i) cells << cellText(q.Fields().Fields(i), q.DeclaredScales().value(i, -1));
         out << cells.join(u'\t') << '\n';
     }
     out.flush();

@@ -144,6 +144,9 @@ void PgEngine::readResult(pg_conn* c, PGresult* r, const QString& sql, DbResult&
                 if (f < scales.size() && scales[f].scale >= 0 && scales[f].typing.isEmpty()) col.type = DbColumnType::Float;
             }
             const int mod = PQfmod(r, f);
+            // a numeric of a declared type (a table's column, through a view, a derived table or
+            // a UNION of such columns alike): its scale
+            if (PQftype(r, f) == kNumeric && mod >= 4) col.declaredScale = (mod - 4) & 0xffff;
             if ((col.type == DbColumnType::String || col.type == DbColumnType::FixedChar) && mod > 4) col.size = mod - 4;
             nameColumn(c, r, f, sql, col);
             result.columns << col;

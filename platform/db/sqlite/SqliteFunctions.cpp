@@ -216,7 +216,9 @@ Val valOf(sqlite3_value* v)
     }
     else if (x.type == SQLITE_FLOAT) x.d = sqlite3_value_double(v);
     else if (x.type != SQLITE_NULL) {
-        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        // an exact decimal's blob read as a blob: read as a text, the value would stay a text,
+        // and a value the statement computes once (of a literal) would be one for the next row
+        const char* p = reinterpret_cast<const char*>(x.type == SQLITE_BLOB ? sqlite3_value_blob(v) : sqlite3_value_text(v));
         x.s = QByteArray::fromRawData(p ? p : "", p ? sqlite3_value_bytes(v) : 0);
     }
     return x;
@@ -1503,6 +1505,7 @@ void RegisterFunctions(sqlite3* db)
     RegisterKeptTypes(db);
     RegisterNumberTexts(db);
     RegisterSingleRows(db);
+    RegisterExactComparisons(db);
     sqlite3_create_function(db, "dpx_recursion", 2, f, nullptr, fnRecursion, nullptr, nullptr);
     sqlite3_create_function(db, "round", 1, f, nullptr, fnRound, nullptr, nullptr);
     sqlite3_create_function(db, "round", 2, f, nullptr, fnRound, nullptr, nullptr);

@@ -52,6 +52,9 @@ void RegisterKeptTypes(sqlite3* db);
 // dpx_cast(x, hint, source, type): a CAST to a text, a number written as T-SQL writes its type
 // (NumberTexts.cpp, tsql/TextCasts.h); RegisterFunctions calls it.
 void RegisterNumberTexts(sqlite3* db);
+// dpx_cmp(a, b): a and b compared as exact numbers (ExactComparisons.cpp,
+// tsql/ExactComparisons.h); RegisterFunctions calls it.
+void RegisterExactComparisons(sqlite3* db);
 // dpx_onerow(): a subquery's rows counted, its second refused (SingleRows.cpp,
 // tsql/SingleRowSubqueries.h); RegisterFunctions calls it.
 void RegisterSingleRows(sqlite3* db);

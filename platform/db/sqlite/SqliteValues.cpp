@@ -2,6 +2,7 @@
 #include "SqliteFunctions.h"
 #include "platform/db/tsql/ShownScales.h"
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -32,6 +33,18 @@ qint64 roundedHalfAway(double x)
     const qint64 whole = qint64(x);
     const double fraction = x - double(whole);
     return fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole;
+}
+
+// Below this a money column's value times Currency::Scale is below 2^53, where doubles are whole
+// numbers exactly.
+constexpr double kExactProduct = 9007199254740992.0 / double(Currency::Scale);
+
+// d in units of 10^-4 as its shortest text reads; false where that is past 64 bits.
+bool shortestAtScale4(double d, qint64& raw)
+{
+    char text[40];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, d, std::chars_format::fixed);
+    return r.ec == std::errc() && DecimalTextToScaled(text, int(r.ptr - text), 4, raw);
 }
 
 Variant textOf(sqlite3_value* v)
@@ -70,6 +83,21 @@ bool DeclaredType(const QString& declText, DbColumnType& type, int& size)
     return true;
 }
 
+int DeclaredScale(QStringView decl)
+{
+    const QString d = decl.trimmed().toString().toLower();
+    if (d == u"money" || d == u"smallmoney") return 4;
+    const qsizetype open = d.indexOf(u'(');
+    const QStringView base = QStringView(d).left(open < 0 ? d.size() : open).trimmed();
+    if (base != u"numeric" && base != u"decimal") return -1;
+    if (open < 0) return 0;
+    const qsizetype comma = d.indexOf(u',', open);
+    if (comma < 0) return 0;
+    bool ok = false;
+    const int scale = QStringView(d).mid(comma + 1).trimmed().chopped(1).trimmed().toInt(&ok);
+    return ok && scale >= 0 && scale <= 38 ? scale : -1;
+}
+
 void ColumnReader::Init(sqlite3_stmt* st)
 {
     const int n = sqlite3_column_count(st);
@@ -80,8 +108,21 @@ void ColumnReader::Init(sqlite3_stmt* st)
         const char* name = sqlite3_column_name(st, i);
         // An expression without a name of its own has no column name.
         if (sqlite3_column_origin_name(st, i) || isPlainName(name)) c.name = QString::fromUtf8(name);
-        if (const char* decl = sqlite3_column_decltype(st, i); decl && DeclaredType(QString::fromUtf8(decl), c.type, c.size))
-            m_kinds[size_t(i)] = quint8(c.type);
+        if (const char* decl = sqlite3_column_decltype(st, i)) {
+            const QString declText = QString::fromUtf8(decl);
+            if (DeclaredType(declText, c.type, c.size)) {
+                if (c.type == DbColumnType::Bcd) {
+                    c.declaredScale = DeclaredScale(declText);
+                    // more decimals than the exact field's four: read as the number it is and
+                    // shown at its scale, as the server's such column is
+                    if (c.declaredScale > 4) {
+                        c.type = DbColumnType::Float;
+                        c.scale = c.declaredScale;
+                    }
+                }
+                m_kinds[size_t(i)] = quint8(c.type);
+            }
+        }
         m_cols.push_back(c);
     }
     // the decimals T-SQL shows of a computed decimal, for the fields that show it
@@ -111,6 +152,7 @@ void ColumnReader::Init(sqlite3_stmt* st)
             m_kinds[size_t(i)] = Undeclared;
             m_cols[i].type = DbColumn().type;
             m_cols[i].scale = scale;
+            m_cols[i].declaredScale = -1;
         }
     }
 }
@@ -150,7 +192,10 @@ void ColumnReader::read(sqlite3_stmt* st, int i, Put&& put) const
             if (__builtin_mul_overflow(qint64(sqlite3_value_int64(v)), Currency::Scale, &raw))
                 return put(qint64(sqlite3_value_int64(v)));
         } else if (t == SQLITE_FLOAT) {
-            raw = roundedHalfAway(sqlite3_value_double(v) * Currency::Scale);
+            const double d = sqlite3_value_double(v);
+            // the product is exact while it stays below 2^53; a larger value is the decimal its
+            // shortest text reads as (12345678901234.5, not the product's ...4.4992)
+            if (!(std::fabs(d) >= kExactProduct && shortestAtScale4(d, raw))) raw = roundedHalfAway(d * Currency::Scale);
         } else {
             const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
             if (!DecimalTextToScaled(s, sqlite3_value_bytes(v), 4, raw)) return put(TextOf{v});

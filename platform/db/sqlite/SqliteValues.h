@@ -13,6 +13,10 @@ namespace sqlitedb {
 // the text names no type the program uses.
 bool DeclaredType(const QString& decl, DbColumnType& type, int& size);
 
+// The scale of a declared decimal type ("numeric(18,4)" 4, "decimal(10)" and "numeric" 0, "money"
+// 4); -1 for any other type.
+int DeclaredScale(QStringView decl);
+
 class ColumnReader {
 public:
     void Init(sqlite3_stmt* st);

@@ -3,6 +3,7 @@
 // numbers, as the engine the translation is for gives it.
 #include "TranslationParts.h"
 #include "Arithmetic.h"
+#include "ExactComparisons.h"
 #include "IntSums.h"
 #include "ShownTypes.h"
 #include "LikeOperand.h"
@@ -276,23 +277,6 @@ bool endsOperandToken(const Token& x)
            || (x.isName() && !(x.kind == TokKind::Word && isClauseWord(x)));
 }
 
-// Whether a number literal's value is beyond what a double keeps exactly (a whole part of 10^15
-// or more, or more digits than a double keeps with decimals) and beyond what the embedded engine
-// keeps as an integer (64 bits, or a fraction).
-bool pastDoubleLiteral(const QString& number)
-{
-    if (number.contains(u'e', Qt::CaseInsensitive)) return false;
-    const qsizetype point = number.indexOf(u'.');
-    if (point >= 0 && PastDoubleDigits(QStringView(number))) return true;
-    const QStringView whole = QStringView(number).left(point < 0 ? number.size() : point);
-    qsizetype lead = 0;
-    while (lead < whole.size() && whole[lead] == u'0') ++lead;
-    if (whole.size() - lead <= kDoubleWholeDigits) return false;
-    bool fits = false;
-    (void)whole.toLongLong(&fits);
-    return point >= 0 || !fits;
-}
-
 // ISNULL(column, literal) at i (also of MAX or MIN of a column): the literal as the column's
 // type, as T-SQL gives ISNULL the type of its first value: dpx_isnull(column, literal, hint)
 // (the embedded engine's function, the server's, PgDialect), the hint naming the column (ColumnHint). The index of its ')'; 0 where
@@ -457,17 +441,20 @@ Toks translateTokens(const Toks& source, bool currentIsMaster, Target target, Ma
     Toks betweenColumn;     // the datetime column of a BETWEEN whose first bound was a date
     int setDepth = -1;      // in the SET list of an UPDATE at this depth
     Toks inColumn;          // the column of "c in (...)", a list of values at inDepth
+    bool longLiterals = false;   // a number literal past a double's digits (PastDoubleLiteral)
     int inDepth = -1;
     for (int i = 0; i < in.size(); ++i) {
         const Token& t = in[i];
         if (t.kind == TokKind::Number)
             if (const QString e = NumberLiteralError(t.text); !e.isEmpty()) throw EOleException(e);
-        if (target == Target::Embedded && t.kind == TokKind::Number && pastDoubleLiteral(t.text)
+        const bool pastDouble = target == Target::Embedded && t.kind == TokKind::Number && PastDoubleLiteral(t.text);
+        longLiterals = longLiterals || pastDouble;
+        if (pastDouble
             && !(!out.isEmpty() && (isComparison(out.last()) || out.last().isWord("between") || out.last().isWord("and")
                                     || (depth == inDepth && (out.last().isOp("(") || out.last().isOp(",")))))
             && !(i + 1 < in.size() && (isComparison(in[i + 1]) || in[i + 1].isWord("between") || in[i + 1].isWord("not")))) {
             // A number the engine would keep as a double, losing digits: an exact decimal
-            // (dpx_dec), its sign with it. Compared, it stays a number, which the engine compares.
+            // (dpx_dec), its sign with it. Compared, it is compared exactly (WithExactComparisons).
             QString digits = t.text;
             bool space = t.spaceBefore;
             if (!out.isEmpty() && (out.last().isOp("-") || out.last().isOp("+"))
@@ -789,7 +776,7 @@ Toks translateTokens(const Toks& source, bool currentIsMaster, Target target, Ma
         out.push_back(t);
     }
     closeLimits(0);
-    if (target == Target::Embedded) return WithTsqlArithmetic(out);
+    if (target == Target::Embedded) return longLiterals ? WithExactComparisons(WithTsqlArithmetic(out)) : WithTsqlArithmetic(out);
     out = WithServerBits(WithServerTextCasts(WithIntSums(out, Target::Server)));
     WithTableHints(out);
     return out;

@@ -387,6 +387,25 @@ TEST_F(EngineQueryShapes, ToolPrintsEveryResult)
          "amount\n35.0000\n8.0000\n"
          "s\tm\n70.0000\t175.0000\n25.0000\t75.0000\n"
          "a\tb\tc\n10.0000\t11.0000\t10.0000\n"},
+        // a decimal column shows the scale of its declared type, also through * and t.*, a view,
+        // a derived table and a UNION (a money column four decimals; more than four kept)
+        {"create table prices (a numeric(18,4), p numeric(5,2), m money, d decimal(10,0), e numeric(10,6))\n"
+         "insert into prices (a, p, m, d, e) values (35, 1, 35, 7, 1.123456)\n"
+         "insert into prices (a, p, m, d, e) values (-0.5, -3.5, 2.25, -8, -0.5)\n"
+         "insert into prices (a, p, m, d, e) values (12345678901234.5, 0, 0, 0, 0)\n"
+         "create view vprices as select a, m, p from prices\n"
+         "select * from prices\n"
+         "select x.p, x.m from (select p, m from prices where d > 0) x\n"
+         "select v.* from vprices v where a < 0\n"
+         "select p from prices where d = 7 union all select a from prices where d = 7\n"
+         "select amount from lines\n",
+         0,
+         "a\tp\tm\td\te\n35.0000\t1.00\t35.0000\t7\t1.123456\n-0.5000\t-3.50\t2.2500\t-8\t-0.500000\n"
+         "12345678901234.5000\t0.00\t0.0000\t0\t0.000000\n"
+         "p\tm\n1.00\t35.0000\n"
+         "a\tm\tp\n-0.5000\t2.2500\t-3.50\n"
+         "p\n1.0000\n35.0000\n"
+         "amount\n35.0000\n25.0000\n"},
         // DATEDIFF and COUNT divide as T-SQL's int
         {"select datediff(day, '20240101', '20240111') / 7.0 as x, count(*) / 2.0 as c, count(*) * 1.0 / count(*) as r "
          "from lines where fid = 1\n",

@@ -223,6 +223,8 @@ TEST_F(EngineTsqlTypes, LongNumbersStayExact)
          QStringLiteral("0.1234567890123456789|123456789012.3456789|-0.1234567890123456789|0.1000000000000000000")},
         {QStringLiteral("select 0.1234567890123456789 + 1, 123456789012.3456789 * 2, 0.1234567890123456789 / 3, 1 - 0.1234567890123456789"),
          QStringLiteral("1.1234567890123456789|246913578024.6913578|0.041152263004115226300|0.8765432109876543211")},
+        {QStringLiteral("select 0.1234567890123456789 * n, n - 0.9999999999999999999 from lines order by fid"),
+         QStringLiteral("1.2345678901234567890|9.0000000000000000001;0.8641975230864197523|6.0000000000000000001")},
         {QStringLiteral("select 0.1234567890123456789 * n, cast(0.1234567890123456789 as varchar(30)) from lines where fid = 2"),
          QStringLiteral("0.8641975230864197523|0.1234567890123456789")},
         {QStringLiteral("select cast(0.1234567890123456789 as decimal(38,20)), cast(-0.1234567890123456789 as decimal(5,3)), "
@@ -233,6 +235,36 @@ TEST_F(EngineTsqlTypes, LongNumbersStayExact)
         {QStringLiteral("select ") + digits39, Raised(tsql::NumberLiteralError(digits39))},
         {QStringLiteral("select ") + decimals39, Raised(tsql::NumberLiteralError(decimals39))},
         {QStringLiteral("select fid from lines where qty > ") + decimals400, Raised(tsql::NumberLiteralError(decimals400))},
+    });
+}
+
+// Such a number compared with a column or a computed value is compared exactly, as T-SQL's
+// decimal is, with values on either side of it: in WHERE, CASE, JOIN ON, HAVING, IN and BETWEEN.
+TEST_F(EngineTsqlTypes, LongNumbersCompareExactly)
+{
+    ExpectAll({
+        {QStringLiteral("select fid from lines where amount < 35.00000000000000000001 and amount > 34.99999999999999999999"),
+         QStringLiteral("1")},
+        {QStringLiteral("select count(*) from lines where amount = 35.00000000000000000001 or 25.0000000000000000001 <= amount"),
+         QStringLiteral("1")},
+        {QStringLiteral("select fid from lines where 0.1234567890123456789 * n > 1.2345678901234567889"), QStringLiteral("1")},
+        {QStringLiteral("select fid from lines where -0.1234567890123456789 < amount - 35 order by fid"), QStringLiteral("1")},
+        {QStringLiteral("select case when amount > 34.9999999999999999999 then 1 else 0 end from lines order by fid"),
+         QStringLiteral("1;0")},
+        {QStringLiteral("select count(*) from lines a join lines b on b.amount < a.amount - 9.9999999999999999999"), QStringLiteral("1")},
+        {QStringLiteral("select fid from lines group by fid having sum(amount) > 25.0000000000000000001"), QStringLiteral("1")},
+        {QStringLiteral("select count(*) from lines where amount in (35.0000000000000000001, 25)"), QStringLiteral("1")},
+        {QStringLiteral("select fid from lines where amount not in (25.0000000000000000001, 35.0000000000000000000)"), QStringLiteral("2")},
+        {QStringLiteral("select fid from lines where amount between 25.0000000000000000001 and 35"), QStringLiteral("1")},
+        {QStringLiteral("select fid from lines where amount not between 24.9999999999999999999 and 25.0000000000000000001"),
+         QStringLiteral("1")},
+        {QStringLiteral("select x from (select 12345678901234567890 as x) q where x = 12345678901234567891"), QString()},
+        {QStringLiteral("select x from (select 12345678901234567890 as x) q where x < 12345678901234567891"),
+         QStringLiteral("12345678901234567890")},
+        {QStringLiteral("select case when 12345678901234567890 = 12345678901234567891 then 1 else 0 end, "
+                        "case when 12345678901234567891 > 12345678901234567890 then 1 else 0 end"),
+         QStringLiteral("0|1")},
+        {QStringLiteral("select count(*) from lines where qty < 12345678901234567890 and 12345678901234567890 > amount"), QStringLiteral("2")},
     });
 }
 
