@@ -183,7 +183,8 @@ const PgEngine::BoundText& PgEngine::boundText(const QString& tsql)
         if (e.bindable && e.write)
             e.writeMarks = boundWriteMarks(e.server);
     }
-    return *m_bound.insert(tsql, e);
+    // Kept under a copy of its own: the caller's characters may be changed where they stand.
+    return *m_bound.insert(QString(tsql.constData(), tsql.size()), e);
 }
 
 bool PgEngine::boundStatement(const QString& tsql, const QVector<Variant>& given, int maxRows, PgBoundStatement& shape,

@@ -192,8 +192,18 @@ QString SqliteEngine::markTranslation(const QString& text, const QVector<Variant
 
 SqliteEngine::BoundText& SqliteEngine::boundText(const QString& tsql)
 {
-    if (BoundText* e = m_boundByText.value(tsql)) return *e;
+    // The characters are compared, not only their place: the caller's text may have been changed
+    // where it stands, or another text put where a freed one stood.
+    BoundSeen& seen = m_boundSeen[(quintptr(tsql.constData()) >> 4) % kBoundSeen];
+    if (seen.at == tsql.constData() && seen.entry->tsql.size() == tsql.size()
+        && std::memcmp(tsql.constData(), seen.entry->tsql.constData(), size_t(tsql.size()) * sizeof(QChar)) == 0)
+        return *seen.entry;
+    if (BoundText* e = m_boundByText.value(tsql)) {
+        seen = BoundSeen{tsql.constData(), e};
+        return *e;
+    }
     if (qsizetype(m_boundTexts.size()) >= kBoundTexts) {
+        m_boundSeen.fill(BoundSeen{});
         m_boundByText.clear();
         m_boundTexts.clear();
     }
@@ -204,6 +214,7 @@ SqliteEngine::BoundText& SqliteEngine::boundText(const QString& tsql)
     e->tsql = QString(tsql.constData(), tsql.size());
     e->text = UngluedMarks(e->tsql);
     m_boundByText.insert(e->tsql, e);
+    seen = BoundSeen{tsql.constData(), e};
     return *e;
 }
 

@@ -155,6 +155,14 @@ private:
     const QString& boundTranslation(BoundText& entry);
     std::vector<std::unique_ptr<BoundText>> m_boundTexts;
     QHash<QString, BoundText*> m_boundByText;
+    // The entries last found, by where the caller's text stands: a posting sends the same few
+    // texts (static strings) many times, and comparing them is cheaper than hashing them anew.
+    struct BoundSeen {
+        const QChar* at = nullptr;
+        BoundText* entry = nullptr;
+    };
+    static constexpr size_t kBoundSeen = 64;
+    std::array<BoundSeen, kBoundSeen> m_boundSeen{};
     StatementRoom m_boundRoom;   // reused by ExecuteBound
     // ----- statements with key lists (SqliteKeyLists.cpp) -----
     struct KeyListForm {

@@ -331,7 +331,8 @@ std::shared_ptr<const Batch> TranslationCache::Get(const QString& text, bool cur
     }
     auto b = std::make_shared<const Batch>(TranslateBatch(text, currentIsMaster, m_target));
     if (map.size() >= 4096) map.clear();   // composed texts vary by value; keep the cache bounded
-    map.insert(text, b);
+    // Kept under a copy of its own: the caller's characters may be changed where they stand.
+    map.insert(QString(text.constData(), text.size()), b);
     return b;
 }
 

@@ -243,6 +243,18 @@ TEST_F(EngineBound, RunsTheTextAndValuesOfEachCall)
     RunWritten(QStringLiteral("update written set i=5 where k=1"));
     RunWritten(QStringLiteral("update written set n=6 where k=1"));
     EXPECT_EQ(Contents("bound"), Contents("written"));
+    // A shorter text in the same place; then the first again there after more texts than the
+    // engine remembers have come and gone.
+    const QString shorter = QStringLiteral("update bound set i=?");
+    put(shorter);
+    EXPECT_EQ(RunBound(QString::fromRawData(inPlace.constData(), shorter.size()), {Variant(7)}).toStdString(), "1");
+    for (int k = 0; k < 300; ++k)
+        RunBound(QStringLiteral("update bound set i=? where k=%1").arg(k + 100), {Variant(k)});
+    put(first);
+    EXPECT_EQ(RunBound(inPlace, {Variant(8), Variant(1)}).toStdString(), "1");
+    RunWritten(QStringLiteral("update written set i=7"));
+    RunWritten(QStringLiteral("update written set i=8 where k=1"));
+    EXPECT_EQ(Contents("bound"), Contents("written"));
 
     // A text sent again after many others have taken the place of its prepared statement.
     const QString insert = QStringLiteral("insert into %1 (k,i) values (?,?)");
