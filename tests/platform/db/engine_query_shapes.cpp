@@ -4,6 +4,7 @@
 // refusal; the tool prints the rows of whatever statement returns rows, and its Ctrl-C stops the
 // statement on the server.
 #include "engine_case_table.h"
+#include "platform/db/tsql/ColumnRefusals.h"
 #include "platform/db/tsql/QueryRefusals.h"
 #include "platform/db/tsql/SelectInto.h"
 #include "platform/rtl/IniFile.h"
@@ -255,6 +256,18 @@ TEST_F(EngineQueryShapes, QuantifiedComparisonsAndWholeGroups)
         {QStringLiteral("select count(*) from lines having sum(n) > all (select v from vals where v is not null)"), QStringLiteral("2")},
         {QStringLiteral("select case when 8 > all (select v from vals where v is not null) then 'y' else 'n' end"), QStringLiteral("y")},
         {QStringLiteral("select fid from lines l where l.n > all (select x.n from lines x where x.fid <> l.fid)"), QStringLiteral("1")},
+        // a * of a one-column table or derived table; values bound apart (ExpectAll binds them too)
+        {QStringLiteral("select fid from lines where n > all (select * from vals where v < 100)"), QStringLiteral("1")},
+        {QStringLiteral("select fid from lines where n > all (select * from vals)"), QString()},
+        {QStringLiteral("select fid from lines where n > all (select * from (select v from vals where v is not null) x)"), QStringLiteral("1")},
+        {QStringLiteral("select fid from lines where n = any (select * from vals)"), QStringLiteral("2")},
+        {QStringLiteral("select fid from lines where n < some (select x.* from vals x where v > 100)"), QString()},
+        {QStringLiteral("select fid from lines where 8 <> all (select * from vals where v > 6)"), QStringLiteral("1;2")},
+        {QStringLiteral("select fid from lines where code >= all (select * from codes)"), QStringLiteral("2")},
+        {QStringLiteral("select fid from lines where n > all (select top 1 * from vals order by v desc)"), QStringLiteral("1")},
+        {QStringLiteral("select fid from lines where 7 = all (select v from vals where v > 6) and n + 3 >= any (select v + 3 from vals)"),
+         QStringLiteral("1;2")},
+        {QStringLiteral("select fid from lines where n > all (select * from lines)"), Raised(tsql::SubqueryColumnsError())},
         // the whole query one group
         {QStringLiteral("select count(*), sum(n) from lines group by ()"), QStringLiteral("2|17")},
         {QStringLiteral("select count(*) from lines where fid = 9 group by ()"), QString()},

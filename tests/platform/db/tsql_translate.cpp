@@ -347,6 +347,10 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
         // ALL, ANY and SOME of a subquery (the server's own), GROUP BY (), ^ (the server's # of its operands)
         {"select a from t where a = any (select b from u)", "select a from t where ( a in ( select b from u ) )",
          "select a from t where a = any (select b from u)"},
+        // a * of one column named by a table expression; a mark written twice stands for its one value
+        {"select a from t where ? <> all (select * from u where b < ?)",
+         "select a from t where ( ?1 not in ( with dpx_star (dpx_v) as ( select * from u where b < ?2 ) select dpx_v from dpx_star ) )",
+         "select a from t where ? <> all (select * from u where b < ?)"},
         {"select count(*) from t group by ()", "select count(*) from t group by null", "select count(*) from t group by (0 = 0)"},
         {"select a ^ b * 2 from t", "select dpx_xor(a, dpx_mul(b, 2)) from t", "select ((a) # (b * 2)) from t"},
     };
