@@ -331,7 +331,7 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
         {"select case when a > 0 then 1 end + f(b) * x.c from t where d = -1", "select dpx_add(case when a > 0 then 1 end, dpx_mul(f(b), x.c)) from t where d = -1",
          "select case when a > 0 then 1 end + f(b) * x.c from t where d = -1"},
         // CONVERT to a number is a CAST
-        {"select convert(int, qty) from t", "select dpx_cast(qty, 'int') from t", "select cast(qty as int) from t"},
+        {"select convert(int, qty) from t", "select dpx_cast(qty, 't|qty', 'column', 'int') from t", "select cast(qty as int) from t"},
         {"select convert(numeric(18,4), '1.5') from t", "select dpx_cast('1.5', 'numeric(18,4)') from t",
          "select cast('1.5' as numeric(18,4)) from t"},
         // LIKE's character classes as a regular expression
