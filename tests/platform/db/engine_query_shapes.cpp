@@ -296,6 +296,19 @@ TEST_F(EngineQueryShapes, SelectIntoMakesATable)
         {QStringLiteral("insert into empty (fid, amount, n, code) values (3, 1.5, 2, 'q')"), QString()},
         {QStringLiteral("select amount, code from empty"), QStringLiteral("1.5|q")},
     });
+    // a computed column typed by its form on the embedded engine: a text literal by its length,
+    // a number literal, NULL an int, a CAST (the server gives them its own types, docs/dpxsql.md)
+    if (!pgtest::OnServer())
+        ExpectAll({
+            {QStringLiteral("select fid, 'abc' as t, N'xy' as u, 1 as i, 1.5 as p, cast(n as decimal(5,2)) as c, getdate() as g, "
+                            "null as z into typed from lines where fid = 9"),
+             QString()},
+            {QStringLiteral("insert into typed (fid, t, u, i, p, c, z) values (1, 'abcd', 'xyz', 2.7, 12.34, 1.005, 3)"),
+             Raised(tsql::LengthError(QStringLiteral("t")))},
+            {QStringLiteral("insert into typed (fid, t, u, i, p, c, z) values (1, 'ab', 'x', 2.7, 1.25, 1.005, 3)"), QString()},
+            {QStringLiteral("select t, u, i, p, c, z / 2, i / 2 from typed"), QStringLiteral("ab|x|2|1.3|1.01|1|1")},
+            {QStringLiteral("insert into typed (fid, p) values (2, 12.5)"), Raised(tsql::OverflowError())},
+        });
     // a name taken: refused as CREATE TABLE of it is (the server in its own words, as there)
     const QString taken = Refusal(QStringLiteral("select fid into copies from lines"));
     if (!pgtest::OnServer()) EXPECT_EQ(taken, tsql::NameTakenError(QStringLiteral("copies")));
