@@ -434,11 +434,11 @@ Toks callCasts(const Toks& t)
                 Toks source;
                 // A number cast of a value that may be a datetime (a column, of a table or a
                 // derived table, or a datetime by its form): told the same, as its days are read.
-                const QString from = IsTextCastType(type) ? QString() : CastSourceType(out, o.cast + 2, o.as);
-                if (IsTextCastType(type) || (numberType(type) && (from == u"column" || from == u"datetime")))
+                const bool text = IsTextCastType(type);
+                const QString from = text || numberType(type) ? CastSourceType(out, o.cast + 2, o.as) : QString();
+                if (text || from == u"column" || from == u"datetime")
                     source << MakeToken(TokKind::Op, QStringLiteral(","), false) << OperandHint(out, o.cast + 2, o.as)
-                           << MakeToken(TokKind::Op, QStringLiteral(","), false)
-                           << MakeToken(TokKind::String, CastSourceType(out, o.cast + 2, o.as), true);
+                           << MakeToken(TokKind::Op, QStringLiteral(","), false) << MakeToken(TokKind::String, from, true);
                 out.resize(o.as);
                 out << source << MakeToken(TokKind::Op, QStringLiteral(","), false) << MakeToken(TokKind::String, type, true);
             }
