@@ -296,6 +296,16 @@ QString castToInteger(const QVector<Token>& in, int from, int to, const QString&
         .arg(expr);
 }
 
+// Whether in[from, to), the value of a CAST to a number type, may be a datetime, whose days
+// the CAST reads (dpx_num, RunTimeFunctions): any value but a literal, NULL or a mark.
+bool mayBeDatetime(const QVector<Token>& in, int from, int to)
+{
+    const int first = to - from == 2 && in[from].isOp("-") ? from + 1 : from;
+    if (to - first != 1) return true;
+    const Token& v = in[first];
+    return !(v.kind == TokKind::Number || v.kind == TokKind::String || v.isWord("null") || v.text == u'?');
+}
+
 // Whether t ends an operand of a comparison that stands before or after it.
 bool endsOperand(const Token& t)
 {
@@ -770,10 +780,21 @@ QString PgDialect(const QString& sql)
             if (as > 0 && as + 1 < close && close < in.size()
                 && (at(in, as + 1, "int") || at(in, as + 1, "integer") || at(in, as + 1, "smallint") || at(in, as + 1, "bigint")
                     || at(in, as + 1, "tinyint"))) {
-                const QString expr = PgDialect(QStringLiteral("select ") + tsql::Render(in, i + 2, as)).mid(7);
+                QString expr = PgDialect(QStringLiteral("select ") + tsql::Render(in, i + 2, as)).mid(7);
+                if (mayBeDatetime(in, i + 2, as)) expr = QStringLiteral("dpx_num(%1, 0)").arg(expr);
                 const QString type = at(in, as + 1, "tinyint") ? QStringLiteral("smallint") : in[as + 1].text;
                 out.push_back(word(QStringLiteral("cast(%1 as %2)").arg(castToInteger(in, i + 2, as, expr), type), t.spaceBefore));
                 i = close;
+                continue;
+            }
+            // A datetime cast to another number type: its days (dpx_num).
+            if (as > 0 && as + 1 < close && close < in.size() && mayBeDatetime(in, i + 2, as)
+                && (at(in, as + 1, "float") || at(in, as + 1, "real") || at(in, as + 1, "decimal") || at(in, as + 1, "numeric")
+                    || at(in, as + 1, "money") || at(in, as + 1, "smallmoney"))) {
+                const QString expr = PgDialect(QStringLiteral("select ") + tsql::Render(in, i + 2, as)).mid(7);
+                out << t << punctuation(QStringLiteral("(")) << word(QStringLiteral("dpx_num(%1)").arg(expr), false);
+                ++depth;
+                i = as - 1;
                 continue;
             }
             // A text column cast to a text type keeps its trailing blanks, as T-SQL's CAST
@@ -1059,6 +1080,30 @@ QString TextJoinOperators()
         "end loop; end loop; end $dpxjoin$");
 }
 
+namespace {
+
+// datediff counts the boundaries of the unit crossed between the two instants, weeks beginning on
+// Sunday, as T-SQL counts them; it reads the unit by its full name (the translation names it
+// so). Its instants' differences are the server's intervals, whatever a session's - of two
+// timestamps gives (the program's: a timestamp, RunTimeFunctions).
+QString dateDiffFunction()
+{
+    return QStringLiteral("create or replace function datediff(text, timestamp, timestamp) returns integer language sql immutable as $$ "
+                          "select case lower($1) "
+                          "when 'day' then ($3::date - $2::date) "
+                          "when 'week' then (date_trunc('week', $3 + interval '1 day')::date - date_trunc('week', $2 + interval '1 day')::date) / 7 "
+                          "when 'month' then ((extract(year from $3) - extract(year from $2)) * 12 + extract(month from $3) - extract(month from $2))::integer "
+                          "when 'quarter' then ((extract(year from $3) - extract(year from $2)) * 4 + extract(quarter from $3) - extract(quarter from $2))::integer "
+                          "when 'year' then (extract(year from $3) - extract(year from $2))::integer "
+                          "when 'hour' then (extract(epoch from date_trunc('hour', $3) operator(pg_catalog.-) date_trunc('hour', $2)) / 3600)::integer "
+                          "when 'minute' then (extract(epoch from date_trunc('minute', $3) operator(pg_catalog.-) date_trunc('minute', $2)) / 60)::integer "
+                          "when 'second' then (extract(epoch from date_trunc('second', $3) operator(pg_catalog.-) date_trunc('second', $2)))::integer "
+                          "when 'millisecond' then round(extract(epoch from date_trunc('milliseconds', $3) operator(pg_catalog.-) date_trunc('milliseconds', $2)) * 1000)::integer "
+                          "end $$");
+}
+
+} // namespace
+
 QString RunTimeFunctions()
 {
     // dpx_tonumber(v, type): the text v as a number of the T-SQL type, read while the statement
@@ -1096,7 +1141,29 @@ QString RunTimeFunctions()
     // float would otherwise take.
     // A datetime plus or less a number: as many days later or earlier (a fraction of a day as
     // time), as T-SQL adds them; the server's timestamp adds only an interval.
+    // A datetime less a datetime: T-SQL's datetime as far from 1900-01-01 (the server's is an
+    // interval). The operator is public's, which the program's sessions look in before the
+    // server's own (PgEngine); datediff, which counts by the server's intervals, is made again
+    // in a set that had it before. dpx_num(v): the value a CAST to a number type reads, a
+    // datetime as its days since 1900-01-01 with the time as their fraction (with 0 after it,
+    // for an integer type, rounded to whole days as T-SQL's CAST rounds a datetime), a date
+    // T-SQL's conversion error of its text (a date is no number to its CAST); any other value as
+    // it is.
     return QStringLiteral("do $dpxrun$ begin ") + NumberTextFunctions() + QStringLiteral(
+        "if to_regoperator('public.-(timestamp,timestamp)') is null then "
+        "create or replace function public.dpx_dtless(timestamp, timestamp) returns timestamp language sql immutable parallel safe "
+        "as $d$ select timestamp '1900-01-01' + ($1 operator(pg_catalog.-) $2) $d$; "
+        "create operator public.- (leftarg = timestamp, rightarg = timestamp, function = public.dpx_dtless); "
+        "create or replace function public.dpx_num(anyelement) returns anyelement language sql immutable parallel safe as 'select $1'; "
+        "create or replace function public.dpx_num(timestamp) returns double precision language sql immutable parallel safe "
+        "as $d$ select extract(epoch from $1 operator(pg_catalog.-) timestamp '1900-01-01')::double precision / 86400 $d$; "
+        "create or replace function public.dpx_num(anyelement, integer) returns anyelement language sql immutable parallel safe as 'select $1'; "
+        "create or replace function public.dpx_num(timestamp, integer) returns numeric language sql immutable parallel safe "
+        "as $d$ select round(extract(epoch from $1 operator(pg_catalog.-) timestamp '1900-01-01') / 86400) $d$; "
+        "create or replace function public.dpx_num(date) returns numeric language sql immutable parallel safe as 'select $1::text::numeric'; "
+        "create or replace function public.dpx_num(date, integer) returns numeric language sql immutable parallel safe as 'select $1::text::numeric'; "
+        "execute ") + tsql::QuoteString(dateDiffFunction()) + QStringLiteral("; "
+        "end if; "
         "if to_regoperator('+(timestamp,numeric)') is null then "
         "create function dpx_days(timestamp, numeric) returns timestamp language sql immutable parallel safe "
         "as $d$ select $1 + $2 * interval '1 day' $d$; "
@@ -1259,6 +1326,7 @@ QString OpeningWork()
     // dpx_coldiv of an earlier release divides integers given as floats or decimals as they are
     runTime << QStringLiteral("not exists (select 1 from pg_proc where proname = 'dpx_coldiv' and prosrc like '%= -1%')");
     runTime << QStringLiteral("to_regoperator('+(timestamp,numeric)') is null");
+    runTime << QStringLiteral("to_regoperator('public.-(timestamp,timestamp)') is null");
     return QStringLiteral("select coalesce(bool_or(%1), false), coalesce(bool_or(%2), false), "
                           "to_regprocedure('dpx_isnull(anyelement,text,text,integer)') is null, "
                           "to_regprocedure('dpx_fold(text)') is null, %3, %4 "
@@ -1294,21 +1362,8 @@ QStringList DatabaseSetup()
                        "as $$ select lower(regexp_replace(replace(replace($1, '[', ''), ']', ''), '^.*\\.', '')) $$"),
         QStringLiteral("create or replace function getdate() returns timestamp language sql stable "
                        "as 'select localtimestamp(3)'"),
-        // datediff and dateadd read the unit by its full name (the translation names it so):
-        // datediff counts the boundaries of the unit crossed between the two instants, weeks
-        // beginning on Sunday, as T-SQL counts them.
-        QStringLiteral("create or replace function datediff(text, timestamp, timestamp) returns integer language sql immutable as $$ "
-                       "select case lower($1) "
-                       "when 'day' then ($3::date - $2::date) "
-                       "when 'week' then (date_trunc('week', $3 + interval '1 day')::date - date_trunc('week', $2 + interval '1 day')::date) / 7 "
-                       "when 'month' then ((extract(year from $3) - extract(year from $2)) * 12 + extract(month from $3) - extract(month from $2))::integer "
-                       "when 'quarter' then ((extract(year from $3) - extract(year from $2)) * 4 + extract(quarter from $3) - extract(quarter from $2))::integer "
-                       "when 'year' then (extract(year from $3) - extract(year from $2))::integer "
-                       "when 'hour' then (extract(epoch from date_trunc('hour', $3) - date_trunc('hour', $2)) / 3600)::integer "
-                       "when 'minute' then (extract(epoch from date_trunc('minute', $3) - date_trunc('minute', $2)) / 60)::integer "
-                       "when 'second' then (extract(epoch from date_trunc('second', $3) - date_trunc('second', $2)))::integer "
-                       "when 'millisecond' then round(extract(epoch from date_trunc('milliseconds', $3) - date_trunc('milliseconds', $2)) * 1000)::integer "
-                       "end $$"),
+        // dateadd reads the unit by its full name (the translation names it so)
+        dateDiffFunction(),
         QStringLiteral("create or replace function dateadd(text, integer, timestamp) returns timestamp language sql immutable as $$ "
                        "select case lower($1) "
                        "when 'day' then $3 + $2 * interval '1 day' "

@@ -158,6 +158,9 @@ pg_conn* PgEngine::open(const QString& serverDb, QString* failure) const
                      timeout = QByteArray::number(connectSeconds()),
                      options = "-c DateStyle=ISO,YMD -c lock_timeout=" + QByteArray::number(m_timeoutSeconds * 1000) +
                                " -c client_min_messages=warning -c standard_conforming_strings=on"
+                               // The program's operators before the server's own: a datetime less a
+                               // datetime is T-SQL's (RunTimeFunctions); its objects are made in public.
+                               " -c search_path=public,pg_catalog"
                                // A clerk's statements are short: compiling one costs more than it saves.
                                " -c jit=off";
     QVector<const char*> keys{"host", "port", "dbname", "connect_timeout", "client_encoding", "options", "application_name"};

@@ -136,6 +136,16 @@ void fnNumberText(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     const QString source = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])), sqlite3_value_bytes(argv[2]));
     const bool isText = sqlite3_value_type(v) == SQLITE_TEXT;
+    if (!tsql::IsTextCastType(type)) {
+        // to a number type: a datetime (its form says so, or its column's type) as its days
+        auto* known = static_cast<QString*>(sqlite3_get_auxdata(ctx, 2));
+        if (!known) {
+            sqlite3_set_auxdata(ctx, 2, new QString(castSourceOf(ctx, argv[1], source)), [](void* p) { delete static_cast<QString*>(p); });
+            known = static_cast<QString*>(sqlite3_get_auxdata(ctx, 2));
+        }
+        ResultConverted(ctx, v, type, isText && known && (*known == u"datetime" || *known == u"smalldatetime"));
+        return;
+    }
     if (isText && source != u"column" && source != u"datetime") {
         ResultConverted(ctx, v, type.contains(u'(') ? type : type + QStringLiteral("(30)"));   // CAST's length: 30 where none is named
         return;

@@ -39,7 +39,8 @@ void SqliteEngine::selectInto(const tsql::Statement& s, DbResult& result)
     if (queryExists(QStringLiteral("select 1 from main.sqlite_master where type in ('table', 'view') and name = ? collate nocase"),
                     {Variant(s.into)}))
         throw EOleException(tsql::NameTakenError(s.into));
-    // The columns' names and declared types; a computed column's type by its first row.
+    // The columns' names and declared types; a computed column's type by its form where the
+    // statement shows it, else by the first row.
     QStringList names, types;
     bool computed = false;
     {
@@ -50,8 +51,10 @@ void SqliteEngine::selectInto(const tsql::Statement& s, DbResult& result)
         for (int i = 0; st && i < sqlite3_column_count(st); ++i) {
             names << QString::fromUtf8(sqlite3_column_name(st, i));
             const char* decl = sqlite3_column_decltype(st, i);
-            types << (decl ? QString::fromUtf8(decl) : QString());
-            computed = computed || !decl;
+            // a computed column: the type its form shows, else read from the first row below
+            const QString shown = !decl && i < s.intoTypes.size() ? s.intoTypes[i] : QString();
+            types << (decl ? QString::fromUtf8(decl) : shown);
+            computed = computed || types.last().isEmpty();
         }
         sqlite3_finalize(st);
     }

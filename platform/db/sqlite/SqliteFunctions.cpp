@@ -205,6 +205,10 @@ struct Val {
 // their operands has it: T-SQL computes with such a value as a bigint, whose range is 64 bits.
 // A subtype goes with a value from one function to the next, not into a stored column.
 constexpr unsigned kBigintSubtype = 'B';
+// The subtype of a datetime's text that a CAST, DATEADD, GETDATE or a datetime's arithmetic
+// gives: a CAST of it to a number type reads its days since 1900-01-01 (a text of a date is no
+// number to T-SQL's CAST).
+constexpr unsigned kDateSubtype = 'D';
 
 Val valOf(sqlite3_value* v)
 {
@@ -295,6 +299,7 @@ void resultDate(sqlite3_context* ctx, qint64 ms)
 {
     char buf[40];
     sqlite3_result_text(ctx, buf, CanonicalDateTime(ms, buf), SQLITE_TRANSIENT);
+    sqlite3_result_subtype(ctx, kDateSubtype);
 }
 
 // Whether a column of the kind (0 datetime, 1 smalldatetime, 2 date) holds the instant ms, as
@@ -767,8 +772,13 @@ void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, char op, bool decima
 {
     Val r;
     QString error;
-    if (arithmetic(valOf(argv[0]), valOf(argv[1]), op, decimal, r, error)) resultVal(ctx, r);
-    else fail(ctx, error);
+    const Val a = valOf(argv[0]), b = valOf(argv[1]);
+    if (!arithmetic(a, b, op, decimal, r, error)) {
+        fail(ctx, error);
+        return;
+    }
+    resultVal(ctx, r);
+    if (r.type == SQLITE_TEXT && (isCanonicalDate(a) || isCanonicalDate(b)) && isCanonicalDate(r)) sqlite3_result_subtype(ctx, kDateSubtype);
 }
 
 // A chain of operators longer than a few nested calls: "a match dpx_steps('+-', b, c)", the
@@ -1086,17 +1096,23 @@ void fnLikeValue(sqlite3_context* ctx, int, sqlite3_value** argv)
 // or a day count; to a text from a text, cut to its length, char(n) and nchar(n) padded to it.
 // A number to a text: with numberText its text; else refused (a number's text would need the
 // scale of its column, which the value does not carry). Any other type: v as it is.
-void convertTo(sqlite3_context* ctx, sqlite3_value* v, const QString& type, bool numberText)
+void convertTo(sqlite3_context* ctx, sqlite3_value* v, const QString& type, bool numberText, bool datetime = false)
 {
     if (sqlite3_value_type(v) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
     const QString base = type.section(u'(', 0, 0).trimmed();
     static const QRegularExpression argsRe(QStringLiteral("\\((\\d+)(?:,(\\d+))?\\)"));
     const QRegularExpressionMatch args = argsRe.match(type);
     const int vt = sqlite3_value_type(v);
+    // a datetime: its days since 1900-01-01, the time their fraction
+    qint64 ms = 0;
+    const bool date = vt == SQLITE_TEXT && (datetime || sqlite3_value_subtype(v) == kDateSubtype) && valueToMsecs(v, ms);
+    const double days = date ? double(ms - kDays1900 * kMsPerDay) / double(kMsPerDay) : 0;
     if (base == u"int" || base == u"integer" || base == u"smallint" || base == u"tinyint" || base == u"bigint") {
         qint64 n = 0;
         if (vt == SQLITE_INTEGER) {
             n = sqlite3_value_int64(v);
+        } else if (date) {
+            n = qint64(std::round(days));   // T-SQL rounds a datetime to the nearest day
         } else if (vt == SQLITE_FLOAT) {
             const double d = std::trunc(sqlite3_value_double(v));
             if (!(std::fabs(d) < 9.2e18)) { fail(ctx, tsql::OverflowError()); return; }
@@ -1138,9 +1154,9 @@ void convertTo(sqlite3_context* ctx, sqlite3_value* v, const QString& type, bool
             return;
         }
         QByteArray text;
-        if (vt == SQLITE_FLOAT) {
+        if (vt == SQLITE_FLOAT || date) {
             char buf[64];
-            const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_value_double(v));
+            const auto r = std::to_chars(buf, buf + sizeof buf, date ? days : sqlite3_value_double(v));
             text = QByteArray(buf, int(r.ptr - buf));
         } else {
             text = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
@@ -1157,6 +1173,7 @@ void convertTo(sqlite3_context* ctx, sqlite3_value* v, const QString& type, bool
         return;
     }
     if (base == u"float" || base == u"real") {
+        if (date) { sqlite3_result_double(ctx, days); return; }
         Dec d;
         if (vt == SQLITE_TEXT && valueText(v).trimmed().isEmpty()) { sqlite3_result_double(ctx, 0); return; }   // as T-SQL reads it
         if (vt == SQLITE_TEXT && !decOf(valOf(v), d)) { fail(ctx, tsql::ConversionError(valueText(v))); return; }
@@ -1185,6 +1202,7 @@ void convertTo(sqlite3_context* ctx, sqlite3_value* v, const QString& type, bool
         qint64 ms = 0;
         if (!valueToMsecs(v, ms)) { dateError(ctx, v); return; }
         resultDate(ctx, base == u"date" ? floorDiv(ms, kMsPerDay) * kMsPerDay : ms);
+        if (base == u"date") sqlite3_result_subtype(ctx, 0);   // a date is no number to T-SQL's CAST
         return;
     }
     if (base != u"varchar" && base != u"nvarchar" && base != u"char" && base != u"nchar") {
@@ -1401,7 +1419,10 @@ QVector<QByteArray> HintColumnTypes(sqlite3* db, const QString& hint)
     return types;
 }
 
-void ResultConverted(sqlite3_context* ctx, sqlite3_value* v, const QString& type) { convertTo(ctx, v, type, true); }
+void ResultConverted(sqlite3_context* ctx, sqlite3_value* v, const QString& type, bool datetime)
+{
+    convertTo(ctx, v, type, true, datetime);
+}
 
 namespace {
 

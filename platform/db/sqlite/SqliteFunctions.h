@@ -63,8 +63,8 @@ void RegisterSingleRows(sqlite3* db);
 // hint names (tsql/Arithmetic.h, ColumnHint), each in every table of the hint that has it.
 QVector<QByteArray> HintColumnTypes(sqlite3* db, const QString& hint);
 // The result of ctx: v converted to the T-SQL type as CAST converts it (a number to a text as
-// its text).
-void ResultConverted(sqlite3_context* ctx, sqlite3_value* v, const QString& type);
+// its text; with datetime, a datetime's text to a number as its days since 1900-01-01).
+void ResultConverted(sqlite3_context* ctx, sqlite3_value* v, const QString& type, bool datetime = false);
 // dpx_astype(columns, text, hint): a text among the values of a CASE or COALESCE of columns,
 // converted to their type (KeptTypes.cpp); RegisterFunctions calls RegisterKeptTypes.
 

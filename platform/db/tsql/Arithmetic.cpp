@@ -404,6 +404,15 @@ bool castable(const QString& type)
     return false;
 }
 
+// Whether type (lower case, as a CAST names it) is a number type.
+bool numberType(const QString& type)
+{
+    const QString b = type.section(u'(', 0, 0);
+    for (const char* k : {"int", "integer", "smallint", "tinyint", "bigint", "numeric", "decimal", "money", "smallmoney", "float", "real"})
+        if (b == QLatin1String(k)) return true;
+    return false;
+}
+
 // CAST(x AS type) as dpx_cast(x, 'type'), in one pass: the tokens are copied once, and a
 // CAST's type, written after the AS of its own parenthesis, is taken back when it closes.
 Toks callCasts(const Toks& t)
@@ -435,10 +444,13 @@ Toks callCasts(const Toks& t)
                 // told the type the statement shows, or the columns it reads (TextCasts.h):
                 // dpx_cast(x, hint, 'source type', 'type').
                 Toks source;
-                if (IsTextCastType(type))
+                // A number cast of a value that may be a datetime (a column, of a table or a
+                // derived table, or a datetime by its form): told the same, as its days are read.
+                const bool text = IsTextCastType(type);
+                const QString from = text || numberType(type) ? CastSourceType(out, o.cast + 2, o.as) : QString();
+                if (text || from == u"column" || from == u"datetime")
                     source << MakeToken(TokKind::Op, QStringLiteral(","), false) << OperandHint(out, o.cast + 2, o.as)
-                           << MakeToken(TokKind::Op, QStringLiteral(","), false)
-                           << MakeToken(TokKind::String, CastSourceType(out, o.cast + 2, o.as), true);
+                           << MakeToken(TokKind::Op, QStringLiteral(","), false) << MakeToken(TokKind::String, from, true);
                 out.resize(o.as);
                 out << source << MakeToken(TokKind::Op, QStringLiteral(","), false) << MakeToken(TokKind::String, type, true);
             }

@@ -1,6 +1,7 @@
 #include "ColumnRefusals.h"
 #include "StatementTables.h"
 #include "Meanings.h"
+#include "QuantifiedComparisons.h"
 #include "TranslationParts.h"
 #include "platform/rtl/Exceptions.h"
 #include <QRegularExpression>
@@ -69,7 +70,9 @@ QString ColumnListMessage(const QString& engineMessage)
     static const QRegularExpression order(QStringLiteral("^\\d+\\w\\w ORDER BY term does not match any column in the result set"));
     if (order.match(engineMessage).hasMatch()) return CompoundOrderError();
     // a subquery of several columns in IN, beside a comparison or as a value; a row of values
-    if (engineMessage.startsWith(QLatin1String("sub-select returns ")) || engineMessage == QLatin1String("row value misused"))
+    if (engineMessage.startsWith(QLatin1String("sub-select returns ")) || engineMessage == QLatin1String("row value misused")
+        || (engineMessage.startsWith(QLatin1String("table ") + QLatin1String(kStarTable) + QLatin1String(" has "))
+            && engineMessage.endsWith(QLatin1String(" for 1 columns"))))
         return SubqueryColumnsError();
     if (engineMessage == QLatin1String("all VALUES must have the same number of terms")) return InsertValuesError();
     static const QRegularExpression column(QStringLiteral("^duplicate column name: (.*)$"));

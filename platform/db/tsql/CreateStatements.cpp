@@ -1,5 +1,6 @@
 // CREATE TABLE, CREATE INDEX, CREATE VIEW and ALTER TABLE ... ADD CONSTRAINT for the embedded
 // engine: the columns' types kept to T-SQL's rules by collations, checks and triggers.
+#include "SingleRowSubqueries.h"
 #include "TranslationParts.h"
 #include <QRegularExpression>
 #include <algorithm>
@@ -308,8 +309,10 @@ QStringList translateCreate(const Toks& t, bool currentIsMaster, Target target)
             j = e + 1;
         }
         if (j >= t.size() || !t[j].isWord("as")) syntaxError(t, j);
+        // A subquery used as a value counts its rows where the view is read, as a statement's does.
+        const Toks query = translateTokens(t.mid(j + 1), currentIsMaster, target);
         return {QStringLiteral("create view ") + renderName(vn, currentIsMaster) + columns + QStringLiteral(" as ") +
-                Render(translateTokens(t.mid(j + 1), currentIsMaster, target))};
+                Render(target == Target::Embedded ? WithSingleRowSubqueries(query) : query)};
     }
     syntaxError(t, i);
 }

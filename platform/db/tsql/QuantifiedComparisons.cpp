@@ -4,6 +4,7 @@
 #include "SelectList.h"
 #include "TranslationParts.h"
 #include "platform/rtl/Exceptions.h"
+#include <algorithm>
 
 namespace tsql {
 
@@ -37,11 +38,19 @@ int leftStart(const Toks& t, int comparison)
     return 0;
 }
 
-bool holdsMark(const Toks& t)
+bool isMark(const Token& x)
 {
-    for (const Token& x : t)
-        if (x.kind == TokKind::Word && x.text == u'?') return true;
-    return false;
+    return x.kind == TokKind::Word && x.text == u'?';
+}
+
+// t with each mark numbered by its place among them ("?1", "?2"), so that a mark written twice
+// stands for its one value wherever it is written.
+Toks withNumberedMarks(Toks t)
+{
+    int n = 0;
+    for (Token& x : t)
+        if (isMark(x)) x.text = u'?' + QString::number(++n);
+    return t;
 }
 
 // Tokens written in a row, each part after a blank.
@@ -65,13 +74,19 @@ struct Written {
 // The comparison left <op> ALL|ANY (sub) as the engine's SQL writes it.
 Toks quantified(const Toks& left, const QString& comparisonOp, bool all, Toks sub)
 {
-    if (holdsMark(left) || holdsMark(sub)) Refuse(QStringLiteral("带参数标记（?）的 ALL、ANY 或 SOME 比较"));
     const QVector<SelectItem> items = SelectListItems(sub, 0);
     if (items.size() != 1) throw EOleException(SubqueryColumnsError());
     const SelectItem& item = items.first();
-    if (item.kind == SelectItem::Star) Refuse(QStringLiteral("ALL、ANY 或 SOME 之后列出“*”的子查询"));
     Token name = MakeToken(TokKind::Bracketed, item.name, false);
-    if (item.kind == SelectItem::Unnamed) {
+    if (item.kind == SelectItem::Star) {
+        // a * of one column: that column named by a table expression of its own (which keeps its
+        // comparison of texts); of more columns the engine's refusal (ColumnListMessage)
+        name.text = QStringLiteral("dpx_v");
+        Written one;
+        one << "with" << kStarTable << "(dpx_v) as (" << sub << ") select dpx_v from" << kStarTable;
+        sub = one.out;
+        sub[0].spaceBefore = false;
+    } else if (item.kind == SelectItem::Unnamed) {
         name.text = QStringLiteral("dpx_v");
         sub.insert(item.to, word(QStringLiteral("dpx_v")));
         sub.insert(item.to, word(QStringLiteral("as")));
@@ -120,7 +135,8 @@ QVector<Token> WithQuantifiedComparisons(const QVector<Token>& t)
     for (int i = 1; i < t.size() && at < 0; ++i)
         if (quantifierAt(t, i)) at = i;
     if (at < 0) return t;
-    Toks out = t;
+    // A mark is written as often as the value it is part of: each then stands for its own value.
+    Toks out = std::any_of(t.begin(), t.end(), isMark) ? withNumberedMarks(t) : t;
     while (at >= 0) {
         const int comparison = at - 1, open = at + 1, close = matchParen(out, open);
         const int from = leftStart(out, comparison);

@@ -11,7 +11,12 @@
 
 namespace tsql {
 
-// t with each such comparison so written; t itself where it holds none.
+// The table expression that names the one column of a subquery that lists `*` there; the engine
+// refuses one of several columns naming it ("table dpx_star has 2 values for 1 columns").
+inline constexpr const char* kStarTable = "dpx_star";
+
+// t with each such comparison so written (a mark, "?", numbered by its place: the value it
+// stands for may be written more than once); t itself where it holds none.
 QVector<Token> WithQuantifiedComparisons(const QVector<Token>& t);
 
 } // namespace tsql

@@ -230,6 +230,7 @@ Statement translateOne(const Toks& t, bool currentIsMaster, Target target, const
     int intoEnd = 0;
     if (const int at = first.isWord("select") ? SelectIntoAt(t, into, intoEnd) : -1; at >= 0 && target == Target::Embedded) {
         s.into = into;
+        s.intoTypes = SelectIntoTypes(t, at);
         s.sql << Render(WithSingleRowSubqueries(WithTextCollation(translateTokens(t.mid(0, at) + t.mid(intoEnd), currentIsMaster, target))));
         return s;
     }

@@ -43,6 +43,7 @@ struct Statement {
     QString source;              // the statement's own T-SQL text (when it mentions master)
     bool mentionsMaster = false; // names master..t (its translation depends on the current database)
     QString into;                // SELECT … INTO: the new table the query (sql) makes (SelectInto.h)
+    QStringList intoTypes;       // ... and its columns' T-SQL types where the list shows them (SelectIntoTypes)
 };
 
 using Batch = QVector<Statement>;

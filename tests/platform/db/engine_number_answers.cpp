@@ -24,6 +24,8 @@ protected:
             QStringLiteral("insert into rounds (k, a, p, i) values (2, 12.5, 12.34, 45)"),
             QStringLiteral("CREATE TABLE [dbo].[floats] ([f] [float] NULL, [n] [int] NULL)"),
             QStringLiteral("insert into floats (f, n) values (2.25, 1234)"),
+            QStringLiteral("CREATE TABLE [dbo].[times] ([k] [int] NULL, [d] [datetime] NULL, [e] [datetime] NULL)"),
+            QStringLiteral("insert into times (k, d, e) values (1, '2024-01-03 12:00', '2024-01-01')"),
         };
     }
 
@@ -95,10 +97,29 @@ TEST_F(EngineNumberAnswers, BitsExclusiveOrAndDays)
         {QStringLiteral("select cast('20240101' as datetime) + 1, cast('20240101' as datetime) - 1.5, 2 + cast('20240101' as datetime)"),
          QStringLiteral("2024-01-02|2023-12-30 12:00:00|2024-01-03")},
     });
-    // a datetime less a datetime: as far from 1900-01-01 (the server: its interval, docs/dpxsql.md)
-    if (!pgtest::OnServer())
-        EXPECT_EQ(Outcome(QStringLiteral("select cast('20240102 13:05' as datetime) - cast('20240101' as datetime)")).toStdString(),
-                  "1900-01-02 13:05:00");
+    // a datetime less a datetime: as far from 1900-01-01; a datetime CAST to a number: its days
+    // since then (to an integer type rounded to whole days), a date's CAST T-SQL's conversion error
+    ExpectAll({
+        {QStringLiteral("select cast('20240102 13:05' as datetime) - cast('20240101' as datetime)"), QStringLiteral("1900-01-02 13:05:00")},
+        {QStringLiteral("select cast('2024-01-03' as datetime) - cast('2024-01-01' as datetime)"), QStringLiteral("1900-01-03")},
+        {QStringLiteral("select d - e, cast(d - e as int), cast(d - e as float), cast(d - e as decimal(10,2)) from times"),
+         QStringLiteral("1900-01-03 12:00:00|3|2.5|2.5")},
+        {QStringLiteral("select cast(getdate() - getdate() as int), d - '20240101', (d - e) + 1, d - e - e from times"),
+         QStringLiteral("0|1900-01-03 12:00:00|1900-01-04 12:00:00|1776-01-03 12:00:00")},
+        {QStringLiteral("select cast(d as int), cast(d as float), cast(d as bigint), cast(d - 0.5 as int), cast(e as money) from times"),
+         QStringLiteral("45293|45292.5|45293|45292|45290")},
+        {QStringLiteral("select cast(x as int), cast(isnull(d, e) as int), cast(max(d) as int) from (select d - e as x, d, e from times) y group by x, d, e"),
+         QStringLiteral("3|45293|45293")},
+        {QStringLiteral("select cast(dateadd(day, 1, d) as int), cast(cast('2024-01-03 11:59' as datetime) as int) from times"),
+         QStringLiteral("45294|45292")},
+        {QStringLiteral("select count(*) from times where d - e > cast('19000103' as datetime) and d - e < cast('19000104' as datetime)"),
+         QStringLiteral("1")},
+        {QStringLiteral("select datediff(hour, e, d), datediff(minute, e, d), datediff(second, e, d) from times"),
+         QStringLiteral("60|3600|216000")},
+        {QStringLiteral("select cast(cast('2024-01-03' as date) as int)"), Raised(tsql::ConversionError(QStringLiteral("2024-01-03")))},
+        {QStringLiteral("select cast(n - 1 as int), cast(amount * 2 as float), cast(n as decimal(5,1)) from lines where fid = 2"),
+         QStringLiteral("6|50|7")},
+    });
 }
 
 // ROUND of a column keeps the column's type: a rounded value the type cannot hold (past an int's

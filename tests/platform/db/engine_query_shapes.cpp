@@ -4,6 +4,7 @@
 // refusal; the tool prints the rows of whatever statement returns rows, and its Ctrl-C stops the
 // statement on the server.
 #include "engine_case_table.h"
+#include "platform/db/tsql/ColumnRefusals.h"
 #include "platform/db/tsql/QueryRefusals.h"
 #include "platform/db/tsql/SelectInto.h"
 #include "platform/rtl/IniFile.h"
@@ -275,6 +276,18 @@ TEST_F(EngineQueryShapes, QuantifiedComparisonsAndWholeGroups)
         {QStringLiteral("select count(*) from lines having sum(n) > all (select v from vals where v is not null)"), QStringLiteral("2")},
         {QStringLiteral("select case when 8 > all (select v from vals where v is not null) then 'y' else 'n' end"), QStringLiteral("y")},
         {QStringLiteral("select fid from lines l where l.n > all (select x.n from lines x where x.fid <> l.fid)"), QStringLiteral("1")},
+        // a * of a one-column table or derived table; values bound apart (ExpectAll binds them too)
+        {QStringLiteral("select fid from lines where n > all (select * from vals where v < 100)"), QStringLiteral("1")},
+        {QStringLiteral("select fid from lines where n > all (select * from vals)"), QString()},
+        {QStringLiteral("select fid from lines where n > all (select * from (select v from vals where v is not null) x)"), QStringLiteral("1")},
+        {QStringLiteral("select fid from lines where n = any (select * from vals)"), QStringLiteral("2")},
+        {QStringLiteral("select fid from lines where n < some (select x.* from vals x where v > 100)"), QString()},
+        {QStringLiteral("select fid from lines where 8 <> all (select * from vals where v > 6)"), QStringLiteral("1;2")},
+        {QStringLiteral("select fid from lines where code >= all (select * from codes)"), QStringLiteral("2")},
+        {QStringLiteral("select fid from lines where n > all (select top 1 * from vals order by v desc)"), QStringLiteral("1")},
+        {QStringLiteral("select fid from lines where 7 = all (select v from vals where v > 6) and n + 3 >= any (select v + 3 from vals)"),
+         QStringLiteral("1;2")},
+        {QStringLiteral("select fid from lines where n > all (select * from lines)"), Raised(tsql::SubqueryColumnsError())},
         // the whole query one group
         {QStringLiteral("select count(*), sum(n) from lines group by ()"), QStringLiteral("2|17")},
         {QStringLiteral("select count(*) from lines where fid = 9 group by ()"), QString()},
@@ -303,6 +316,19 @@ TEST_F(EngineQueryShapes, SelectIntoMakesATable)
         {QStringLiteral("insert into empty (fid, amount, n, code) values (3, 1.5, 2, 'q')"), QString()},
         {QStringLiteral("select amount, code from empty"), QStringLiteral("1.5|q")},
     });
+    // a computed column typed by its form on the embedded engine: a text literal by its length,
+    // a number literal, NULL an int, a CAST (the server gives them its own types, docs/dpxsql.md)
+    if (!pgtest::OnServer())
+        ExpectAll({
+            {QStringLiteral("select fid, 'abc' as t, N'xy' as u, 1 as i, 1.5 as p, cast(n as decimal(5,2)) as c, getdate() as g, "
+                            "null as z into typed from lines where fid = 9"),
+             QString()},
+            {QStringLiteral("insert into typed (fid, t, u, i, p, c, z) values (1, 'abcd', 'xyz', 2.7, 12.34, 1.005, 3)"),
+             Raised(tsql::LengthError(QStringLiteral("t")))},
+            {QStringLiteral("insert into typed (fid, t, u, i, p, c, z) values (1, 'ab', 'x', 2.7, 1.25, 1.005, 3)"), QString()},
+            {QStringLiteral("select t, u, i, p, c, z / 2, i / 2 from typed"), QStringLiteral("ab|x|2|1.3|1.01|1|1")},
+            {QStringLiteral("insert into typed (fid, p) values (2, 12.5)"), Raised(tsql::OverflowError())},
+        });
     // a name taken: refused as CREATE TABLE of it is (the server in its own words, as there)
     const QString taken = Refusal(QStringLiteral("select fid into copies from lines"));
     if (!pgtest::OnServer()) EXPECT_EQ(taken, tsql::NameTakenError(QStringLiteral("copies")));

@@ -181,6 +181,9 @@ TEST_F(EngineStatementRefusals, EachEnginesOwnRefusalsAreChinese)
 TEST_F(EngineStatementRefusals, WhatTsqlRefusesForItsShapeIsRefusedOnBothEngines)
 {
     Run(QStringLiteral("insert into wa (k, x, name) values (2, 5, 'b')"));
+    // a view's subquery as a value: refused when the view is read and it gives several rows
+    Run(QStringLiteral("create view wv as select k, (select k from wa) as other from wa"));
+    Run(QStringLiteral("create view wvb as select k, (select b.x from wa b where b.k = a.k) as bx, (select min(k) from wa) as m from wa a"));
     ExpectRefused({
         {"select k from wa where k", "条件", {QStringLiteral("WHERE")}},
         {"select k from wa where k = 1 and x", "条件", {}},
@@ -215,6 +218,8 @@ TEST_F(EngineStatementRefusals, WhatTsqlRefusesForItsShapeIsRefusedOnBothEngines
         {"select (select top 2 k from wa order by k)", "不止一个", {}},
         {"update wa set x = (select k from wa)", "不止一个", {}},
         {"update wa set x = 7 where k = (select a.k from wa a join wa b on a.k = b.k)", "不止一个", {}},
+        {"select k, other from wv", "不止一个", {}},
+        {"select count(*) from wa where k = (select other from wv where k = 1)", "不止一个", {}},
     });
     EXPECT_EQ(Rows(QStringLiteral("select k, x, name from wa order by k")), (QStringList{QStringLiteral("1|2|a"), QStringLiteral("2|5|b")}));
     EXPECT_FALSE(Refusal(QStringLiteral("select count(*) from wt")).isEmpty()) << "no table made";
@@ -238,6 +243,8 @@ TEST_F(EngineStatementRefusals, WhatTsqlRefusesForItsShapeIsRefusedOnBothEngines
          QStringLiteral("one;more")},
         {QStringLiteral("select round(x, 0), rtrim(name), ltrim(name) from wa where k = 1"), QStringLiteral("2|a|a")},
         {QStringLiteral("select k from wa where k in (1, 2) and (k = 1) order by k"), QStringLiteral("1")},
+        {QStringLiteral("select k, bx, m from wvb order by k"), QStringLiteral("1|2|1;2|5|1")},
+        {QStringLiteral("select count(*) from wv where k = 3"), QStringLiteral("0")},
     });
     Run(QStringLiteral("update wa set x = (select y from wb) where k = (select max(k) from wa)"));
     Run(QStringLiteral("insert into wa values (3, (select y from wb), null)"));

@@ -59,12 +59,13 @@ TEST(PgDialect, SaysTsqlMeaningsInTheServersWords)
         {"select a from t where cast(b as char(6)) like 'x'",
          "select a from t where dpx_fold(rtrim((cast(b as char(6)))::text)) collate \"default\" ilike dpx_fold('x')"},
         {"select cast(b as int) from t",
-         "select cast(case when pg_typeof(b)::text in ('text', 'citext', 'character', 'character varying', 'dpx_varchar') "
-         "then (b)::text::bigint::numeric "
-         "else trunc((b)::numeric) end as int) from t"},
+         "select cast(case when pg_typeof(dpx_num(b, 0))::text in ('text', 'citext', 'character', 'character varying', 'dpx_varchar') "
+         "then (dpx_num(b, 0))::text::bigint::numeric "
+         "else trunc((dpx_num(b, 0))::numeric) end as int) from t"},
         {"select cast(12.5 as int), cast(-q as bigint), cast(q as numeric(18,4)) from t",
-         "select cast(trunc((12.5)::numeric) as int), cast(trunc((-q)::numeric) as bigint), cast(q as numeric(18,4)) from t"},
-        {"select cast(ifnull(q, 0) / 2 as int) from t", "select cast(trunc((coalesce(q, 0) / 2)::numeric) as int) from t"},
+         "select cast(trunc((12.5)::numeric) as int), cast(trunc((dpx_num(-q, 0))::numeric) as bigint), "
+         "cast(dpx_num(q) as numeric(18,4)) from t"},
+        {"select cast(ifnull(q, 0) / 2 as int) from t", "select cast(trunc((dpx_num(coalesce(q, 0) / 2, 0))::numeric) as int) from t"},
     };
 #undef DPX_LIKEVALUE
 #undef DPX_LIKEFOLDED

@@ -56,6 +56,10 @@ TEST_F(PgOpening, WhatADatabaseLacksIsPutBackWhenItIsOpened)
         {"+ of two texts", "drop function dpx_join(bpchar, bpchar) cascade",
          "select to_regoperator('+(bpchar,bpchar)') is not null",
          "select billnum + billnum from ibmaster where fid = 2", "xx"},
+        {"a datetime less a datetime", "drop operator public.-(timestamp, timestamp)",
+         "select to_regoperator('public.-(timestamp,timestamp)') is not null",
+         "select cast(cast('2024-01-03 12:00' as datetime) - cast('2024-01-01' as datetime) as float) "
+         "+ datediff(hour, cast('2024-01-01' as datetime), cast('2024-01-02' as datetime))", "26.5"},
         {"an nchar column's collation", "alter table ebmaster alter column dptcode type char(50) collate \"default\"",
          "select k.collname = 'dpx_pinyin' from pg_attribute a join pg_collation k on k.oid = a.attcollation "
          "where a.attrelid = 'ebmaster'::regclass and a.attname = 'dptcode'",

@@ -331,7 +331,7 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
         {"select case when a > 0 then 1 end + f(b) * x.c from t where d = -1", "select dpx_add(case when a > 0 then 1 end, dpx_mul(f(b), x.c)) from t where d = -1",
          "select case when a > 0 then 1 end + f(b) * x.c from t where d = -1"},
         // CONVERT to a number is a CAST
-        {"select convert(int, qty) from t", "select dpx_cast(qty, 'int') from t", "select cast(qty as int) from t"},
+        {"select convert(int, qty) from t", "select dpx_cast(qty, 't|qty', 'column', 'int') from t", "select cast(qty as int) from t"},
         {"select convert(numeric(18,4), '1.5') from t", "select dpx_cast('1.5', 'numeric(18,4)') from t",
          "select cast('1.5' as numeric(18,4)) from t"},
         // LIKE's character classes as a regular expression
@@ -347,6 +347,10 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
         // ALL, ANY and SOME of a subquery (the server's own), GROUP BY (), ^ (the server's # of its operands)
         {"select a from t where a = any (select b from u)", "select a from t where ( a in ( select b from u ) )",
          "select a from t where a = any (select b from u)"},
+        // a * of one column named by a table expression; a mark written twice stands for its one value
+        {"select a from t where ? <> all (select * from u where b < ?)",
+         "select a from t where ( ?1 not in ( with dpx_star (dpx_v) as ( select * from u where b < ?2 ) select dpx_v from dpx_star ) )",
+         "select a from t where ? <> all (select * from u where b < ?)"},
         {"select count(*) from t group by ()", "select count(*) from t group by null", "select count(*) from t group by (0 = 0)"},
         {"select a ^ b * 2 from t", "select dpx_xor(a, dpx_mul(b, 2)) from t", "select ((a) # (b * 2)) from t"},
         // + - & ^ | on one level, left to right; ~ before any other operator
