@@ -331,7 +331,9 @@ TEST_F(EngineQueryShapes, SelectIntoMakesATable)
         });
     // a name taken: refused as CREATE TABLE of it is (the server in its own words, as there)
     const QString taken = Refusal(QStringLiteral("select fid into copies from lines"));
-    if (!pgtest::OnServer()) EXPECT_EQ(taken, tsql::NameTakenError(QStringLiteral("copies")));
+    if (!pgtest::OnServer()) {
+        EXPECT_EQ(taken, tsql::NameTakenError(QStringLiteral("copies")));
+    }
     EXPECT_TRUE(taken.contains(QStringLiteral("copies"))) << taken.toStdString();
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from copies")), QStringList{QStringLiteral("1")});
 }
