@@ -1,4 +1,5 @@
 #include "PgTypedDivisions.h"
+#include "PgEngine.h"
 #include "platform/db/tsql/TextBesideNumbers.h"
 
 namespace pgdb {
@@ -17,9 +18,9 @@ QString converted(QStringView x, char kind)
 
 } // namespace
 
-bool MayChooseAmongTexts(const QString& pg)
+bool MayChooseAmongTexts(const QString& sql)
 {
-    return pg.contains(QLatin1String("case"), Qt::CaseInsensitive) || pg.contains(QLatin1String("coalesce"), Qt::CaseInsensitive);
+    return sql.contains(QLatin1String("case"), Qt::CaseInsensitive) || sql.contains(QLatin1String("coalesce"), Qt::CaseInsensitive);
 }
 
 QString WithTextChoices(const QString& pg, const DeclaredColumnType& declared)
@@ -42,6 +43,18 @@ QString WithTextChoices(const QString& pg, const DeclaredColumnType& declared)
     }
     out += QStringView(pg).mid(copied);
     return out;
+}
+
+QString PgEngine::withTextChoices(const QString& sql)
+{
+    if (!MayChooseAmongTexts(sql)) return sql;
+    if (const auto known = m_textChoices.constFind(sql); known != m_textChoices.constEnd()) return *known;
+    // Where the server does not answer (a transaction that failed) the statement goes as it is.
+    if (!readColumns()) return sql;
+    const QString typed = WithTextChoices(sql, [this](const QString& table, const QString& column) { return declaredType(table, column, 0); });
+    if (m_textChoices.size() >= 512) m_textChoices.clear();
+    m_textChoices.insert(sql, typed);
+    return typed;
 }
 
 } // namespace pgdb

@@ -86,15 +86,13 @@ QString PgEngine::declaredType(const QString& table, const QString& column, int 
 
 QString PgEngine::withTypedDivisions(const QString& pg)
 {
-    if (!pg.contains(QLatin1String("dpx_divscale"), Qt::CaseInsensitive) && !pg.contains(QLatin1String("dpx_typedwhole"), Qt::CaseInsensitive)
-        && !MayChooseAmongTexts(pg))
+    if (!pg.contains(QLatin1String("dpx_divscale"), Qt::CaseInsensitive) && !pg.contains(QLatin1String("dpx_typedwhole"), Qt::CaseInsensitive))
         return pg;
     if (const auto known = m_typedDivisions.constFind(pg); known != m_typedDivisions.constEnd()) return *known;
     // Where the server does not answer (a transaction that failed) the statement goes as it is,
     // and fails as the transaction does.
     if (!readColumns()) return pg;
-    const DeclaredColumnType declared = [this](const QString& table, const QString& column) { return declaredType(table, column, 0); };
-    const QString typed = WithTextChoices(WithTypedDivisions(pg, declared), declared);
+    const QString typed = WithTypedDivisions(pg, [this](const QString& table, const QString& column) { return declaredType(table, column, 0); });
     if (m_typedDivisions.size() >= 512) m_typedDivisions.clear();
     m_typedDivisions.insert(pg, typed);
     return typed;
