@@ -155,7 +155,7 @@ QString PgEngine::serverText(const QString& tsql, bool cached)
     if (batch->size() != 1) return QString();
     const tsql::Statement& s = batch->first();
     if (s.kind != tsql::StmtKind::Sql || s.mentionsMaster || s.sql.size() != 1) return QString();
-    return withWriteTypes(withNullOrder(withTypedDivisions(PgDialect(s.sql.first()))));
+    return withWriteTypes(withNullOrder(withTypedDivisions(PgDialect(withTextChoices(s.sql.first())))));
 }
 
 const PgEngine::BoundText& PgEngine::boundText(const QString& tsql)

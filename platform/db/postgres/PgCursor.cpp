@@ -32,7 +32,7 @@ std::unique_ptr<DbCursor> PgEngine::OpenCursor(const QString& text, int firstRow
     const tsql::Statement& s = batch->first();
     if (s.kind != tsql::StmtKind::Sql || s.mentionsMaster || s.sql.size() != 1)
         return DbEngine::OpenCursor(text, firstRows);
-    QString pg = withNullOrder(withTypedDivisions(PgDialect(s.sql.first())));
+    QString pg = withNullOrder(withTypedDivisions(PgDialect(withTextChoices(s.sql.first()))));
     if (!tsql::IsPlainSelect(pg))
         return DbEngine::OpenCursor(text, firstRows);
     withClientClock(pg);

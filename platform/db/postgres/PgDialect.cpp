@@ -1071,13 +1071,41 @@ QString TextJoinOperators()
     // (concat reads them by their output, not by the cast to text that drops them); NULL where
     // either is. The result is text, in the collation of its operands, as || gives it.
     return QStringLiteral(
-        "do $dpxjoin$ declare a text; b text; begin "
+        "do $dpxjoin$ declare a text; b text; conv text; i integer; "
+        "ops text[] := array['+', '-', '*', '/', '%', '=', '<>', '<', '>', '<=', '>=']; "
+        "names text[] := array['add', 'sub', 'mul', 'div', 'mod', 'eq', 'ne', 'lt', 'gt', 'le', 'ge']; begin "
         "foreach a in array array['bpchar', 'text'] loop foreach b in array array['bpchar', 'text'] loop "
         "continue when to_regoperator(format('+(%s,%s)', a, b)) is not null; "
         "execute format('create or replace function dpx_join(%s, %s) returns text language sql stable parallel safe as "
         "$j$ select case when $1 is null or $2 is null then null else concat($1, $2) end $j$', a, b); "
         "execute format('create operator + (leftarg = %s, rightarg = %s, function = dpx_join)', a, b); "
-        "end loop; end loop; end $dpxjoin$");
+        "end loop; end loop; "
+        // A text beside a number in + - * / % or a comparison: converted to the number's type,
+        // as T-SQL converts it, for the rows where it is read (to an integer type a blank text is
+        // 0, one with decimals the conversion's error; to a float a blank text 0). % of a float
+        // is T-SQL's error, which the server has no operator for either.
+        "foreach a in array array['bpchar', 'text'] loop "
+        "foreach b in array array['smallint', 'integer', 'bigint', 'numeric', 'double precision'] loop "
+        "conv := case when b = 'numeric' then 'cast(cast(%s as text) as numeric)' "
+        "else format('cast(case when btrim(cast(%%1$s as text)) = '''' then ''0'' else cast(%%1$s as text) end as %s)', b) end; "
+        "for i in 1..11 loop "
+        "continue when to_regoperator(format('%s(%s,%s)', ops[i], a, b)) is not null or (i = 5 and b = 'double precision'); "
+        "execute format('create or replace function dpx_mixed%s(%s, %s) returns %s language sql immutable parallel safe as "
+        "$m$ select %s %s $2 $m$', names[i], a, b, case when i <= 5 then b else 'boolean' end, format(conv, '$1'), ops[i]); "
+        "execute format('create operator %s (leftarg = %s, rightarg = %s, function = dpx_mixed%s)', ops[i], a, b, names[i]); "
+        "execute format('create or replace function dpx_mixed%s(%s, %s) returns %s language sql immutable parallel safe as "
+        "$m$ select $1 %s %s $m$', names[i], b, a, case when i <= 5 then b else 'boolean' end, ops[i], format(conv, '$2')); "
+        "execute format('create operator %s (leftarg = %s, rightarg = %s, function = dpx_mixed%s)', ops[i], b, a, names[i]); "
+        "end loop; "
+        // ... and in a division that reads a column (dpx_coldiv, RunTimeFunctions)
+        "continue when b = 'smallint' or to_regprocedure('dpx_coldiv(integer,integer,integer)') is null "
+        "or to_regprocedure(format('dpx_coldiv(%s,%s,integer)', a, b)) is not null; "
+        "execute format('create function dpx_coldiv(%s, %s, integer) returns %s language sql immutable parallel safe as "
+        "$m$ select dpx_coldiv(%s, $2, $3) $m$', a, b, b, format(conv, '$1')); "
+        "execute format('create function dpx_coldiv(%s, %s, integer) returns %s language sql immutable parallel safe as "
+        "$m$ select dpx_coldiv($1, %s, $3) $m$', b, a, b, format(conv, '$2')); "
+        "end loop; end loop; "
+        "end $dpxjoin$");
 }
 
 namespace {
@@ -1314,6 +1342,9 @@ QString OpeningWork()
     for (const char* a : {"bpchar", "text"})
         for (const char* b : {"bpchar", "text"})
             joins << QStringLiteral("to_regoperator('+(%1,%2)') is null").arg(QLatin1String(a), QLatin1String(b));
+    // ... and those of a text beside a number (the last it makes)
+    joins << QStringLiteral("to_regoperator('>=(double precision,text)') is null")
+          << QStringLiteral("to_regprocedure('dpx_coldiv(double precision,text,integer)') is null");
     // RunTimeFunctions: where any of its functions is missing.
     QStringList runTime;
     for (const char* f : {"dpx_tonumber(text,text)", "dpx_sumint(bigint)", "dpx_sumint(anyelement)", "dpx_columntype(text)",

@@ -58,7 +58,9 @@ QString RunTimeFunctions();
 QString LikeFoldFunction();
 
 // T-SQL's + of two texts (dpx_join), made where it is missing: the translation leaves + between
-// two values it cannot tell are texts (two columns, a function's value) to the server.
+// two values it cannot tell are texts (two columns, a function's value) to the server. With
+// them the operators of a text and a number (+ - * / %, the comparisons, dpx_coldiv), which
+// convert the text to the number's type as T-SQL does where it is read.
 QString TextJoinOperators();
 
 // Mends a database made before nchar and char columns had the program's collation (they compare

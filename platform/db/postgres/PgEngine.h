@@ -358,6 +358,10 @@ private:
     // found once for a statement the program runs again and again; forgotten with the schema.
     QString withTypedDivisions(const QString& pg);
     QHash<QString, QString> m_typedDivisions;
+    // A text column among a CASE's or COALESCE's numbers converted to their type (PgTypedDivisions.h,
+    // WithTextChoices), by the translation's text.
+    QString withTextChoices(const QString& sql);
+    QHash<QString, QString> m_textChoices;
     // The declared type of a column (m_declaredTypes); of a view's column that computes a number,
     // the type T-SQL gives what it computes (tsql::ShownColumnType), by the views' definitions
     // (view -> definition, read when first needed; forgotten with the schema).

@@ -302,7 +302,7 @@ void PgEngine::ExecuteHeld(const QString& text)
     for (const tsql::Statement& s : *batch) {
         const bool plain = s.kind == tsql::StmtKind::Sql && !s.mentionsMaster;
         for (const QString& q : plain ? s.sql : QStringList()) {
-            QString pg = withWriteTypes(withTypedDivisions(PgDialect(q)));
+            QString pg = withWriteTypes(withTypedDivisions(PgDialect(withTextChoices(q))));
             if (!pg.isEmpty() && !isWrite(pg)) {
                 writes.clear();
                 break;
@@ -368,7 +368,7 @@ void PgEngine::ExecuteEach(const QList<DbStatement>& statements, QList<DbResult>
             }
             return;
         }
-        QString pg = withWriteTypes(withNullOrder(withTypedDivisions(PgDialect(batch->first().sql.first()))));
+        QString pg = withWriteTypes(withNullOrder(withTypedDivisions(PgDialect(withTextChoices(batch->first().sql.first())))));
         if (WantsRowLock(text) && pg.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) pg += QStringLiteral(" for update");
         withClientClock(pg);
         sqls << pg;
@@ -461,7 +461,7 @@ void PgEngine::schemaMayChange()
 void PgEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, int maxRows)
 {
     for (const QString& q : s.sql) {
-        QString pg = withWriteTypes(withNullOrder(withTypedDivisions(PgDialect(q))));
+        QString pg = withWriteTypes(withNullOrder(withTypedDivisions(PgDialect(withTextChoices(q)))));
         if (pg.isEmpty()) continue;
         // A query for a few rows (a page) asks the server for those only: without the limit the
         // server would produce and send every row, the client keeping the first few.

@@ -26,4 +26,14 @@ QString HintColumnType(const QString& hint, const QString& ref, const DeclaredCo
 // (a type not known, a float; ROUND of an integer value).
 QString WithTypedDivisions(const QString& pg, const DeclaredColumnType& declared);
 
+// Whether sql may hold a CASE or COALESCE (WithTextChoices has work only there).
+bool MayChooseAmongTexts(const QString& sql);
+// sql (a translation for the server, before PgDialect: ISNULL is still ifnull, which keeps its
+// first value's type) with each text column among the values of a CASE or COALESCE whose other
+// values include numbers (number literals, number columns) converted to their type as T-SQL
+// converts it where the value is taken (tsql/TextBesideNumbers.h); the server would refuse a
+// CASE of a text and a number. Beside a number in an operator the server's own operators
+// convert it (PgDialect).
+QString WithTextChoices(const QString& sql, const DeclaredColumnType& declared);
+
 } // namespace pgdb

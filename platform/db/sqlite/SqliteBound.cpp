@@ -9,6 +9,7 @@
 #include "SqliteEngine.h"
 #include "SqliteFunctions.h"
 #include "SqliteBoundValues.h"
+#include "TextOperands.h"
 #include "platform/db/BoundMarks.h"
 #include "platform/db/KeyLists.h"
 #include "platform/db/tsql/Meanings.h"
@@ -363,6 +364,18 @@ SqliteEngine::BoundRoute SqliteEngine::boundRoute(BoundText& entry, const QVecto
                     formTranslation.clear();
             }
         } catch (const Exception&) {
+        }
+    }
+    // A number bound where a text column is compared with it converts the column (TextOperands.h):
+    // the text prepared for values of these kinds says so, the values stay bound.
+    if (route != BoundRoute::Written) {
+        const QByteArray numbers = MarkKinds(values);
+        if (std::any_of(numbers.begin(), numbers.end(), [](char c) { return c != 0; })) {
+            const QString& prepared = route == BoundRoute::Plain ? text : formTranslation.isEmpty() ? entry.translated : formTranslation;
+            if (QString typed = WithTextOperands(m_db, prepared, numbers); typed != prepared) {
+                route = BoundRoute::Translated;
+                formTranslation = std::move(typed);
+            }
         }
     }
     if (entry.forms.size() >= kFormsPerText) entry.forms.clear();

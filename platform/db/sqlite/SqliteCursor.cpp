@@ -3,6 +3,7 @@
 #include "ColumnShapes.h"
 #include "platform/db/tsql/ColumnRefusals.h"
 #include "KeptTextLiterals.h"
+#include "TextOperands.h"
 #include "SqliteEngine.h"
 #include "SqliteBoundValues.h"
 #include "TextComparisons.h"
@@ -89,7 +90,7 @@ std::unique_ptr<DbCursor> SqliteEngine::openCursor(const QString& text, const QV
     }
     RefuseByColumns(m_db, sql);   // as a statement is refused (prepared)
     tsql::RefuseEngineText(sql);
-    const QByteArray utf8 = KeepTextLiterals(m_db, WithWholeGroup(sql)).toUtf8();
+    const QByteArray utf8 = WithTextOperands(m_db, KeepTextLiterals(m_db, WithWholeGroup(sql)), values ? MarkKinds(*values) : QByteArray()).toUtf8();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), 0, &st, nullptr) != SQLITE_OK)
         lastError().Raise();

@@ -18,6 +18,7 @@
 #include "platform/db/tsql/QueryRefusals.h"
 #include "platform/db/tsql/ColumnRefusals.h"
 #include "KeptTextLiterals.h"
+#include "TextOperands.h"
 #include "SyncNotice.h"
 #include "SqliteValues.h"
 #include "TextComparisons.h"
@@ -990,7 +991,7 @@ SqliteEngine::Cached* SqliteEngine::prepared(const QString& text, bool marked)
     if (const QString type = SummedTextColumn(m_db, text); !type.isEmpty()) throw EOleException(tsql::SumOfTextError());
     tsql::RefuseEngineText(text);
     bool kept = false;
-    const QByteArray utf8 = KeepTextLiterals(m_db, WithIntWrites(m_db, WithWholeGroup(text)), &kept).toUtf8();
+    const QByteArray utf8 = WithTextOperands(m_db, KeepTextLiterals(m_db, WithIntWrites(m_db, WithWholeGroup(text)), &kept)).toUtf8();
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     ++m_prepares;

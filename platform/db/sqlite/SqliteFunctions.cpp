@@ -1,6 +1,7 @@
 #include "SqliteFunctions.h"
 #include "CivilDays.h"
 #include "SqliteLike.h"
+#include "TextOperands.h"
 #include <QByteArray>
 #include <QRegularExpression>
 #include "platform/db/tsql/Arithmetic.h"
@@ -199,6 +200,7 @@ struct Val {
     double d = 0;
     QByteArray s;   // a text or a blob
     bool bigint = false;   // an integer of T-SQL's bigint (kBigintSubtype): no int overflow
+    bool untyped = false;  // a text column's text beside a number of a type not known (kUntypedTextSubtype)
 };
 
 // The subtype of an integer that a CAST to bigint gives, and the operators keep while one of
@@ -224,6 +226,7 @@ Val valOf(sqlite3_value* v)
         // and a value the statement computes once (of a literal) would be one for the next row
         const char* p = reinterpret_cast<const char*>(x.type == SQLITE_BLOB ? sqlite3_value_blob(v) : sqlite3_value_text(v));
         x.s = QByteArray::fromRawData(p ? p : "", p ? sqlite3_value_bytes(v) : 0);
+        x.untyped = x.type == SQLITE_TEXT && sqlite3_value_subtype(v) == kUntypedTextSubtype;
     }
     return x;
 }
@@ -686,6 +689,15 @@ bool arithmetic(const Val& a, const Val& b, char op, bool decimal, Val& r, QStri
     }
     // A text against a number is converted to a number, as T-SQL converts it.
     Dec x, y;
+    if (const Val* text = textA && a.untyped ? &a : textB && b.untyped ? &b : nullptr; text && !(textA && textB)) {
+        const QByteArray digits = text->s.trimmed();
+        const int sign = digits.startsWith('-') || digits.startsWith('+') ? 1 : 0;
+        const bool whole = digits.size() > sign && std::all_of(digits.begin() + sign, digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!whole && (digits.isEmpty() || decOf(*text, x))) {
+            error = tsql::RefusalText(QStringLiteral("计算中的文字“%1”和类型不明的数字（T-SQL 把文字转换为数字的类型）").arg(valText(*text)));
+            return false;
+        }
+    }
     if (!decOf(a, x) || !decOf(b, y)) {
         error = tsql::ConversionError(valText(decOf(a, x) ? b : a));
         return false;
@@ -1524,6 +1536,7 @@ void RegisterFunctions(sqlite3* db)
     RegisterCaseFunctions(db);
     RegisterIntValues(db);
     RegisterKeptTypes(db);
+    RegisterTextOperands(db);
     RegisterNumberTexts(db);
     RegisterSingleRows(db);
     RegisterExactComparisons(db);

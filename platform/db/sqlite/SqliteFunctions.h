@@ -59,6 +59,12 @@ void RegisterExactComparisons(sqlite3* db);
 // tsql/SingleRowSubqueries.h); RegisterFunctions calls it.
 void RegisterSingleRows(sqlite3* db);
 
+// The subtype of a text column's text beside a value whose type, where it is a number, the
+// statement does not show (dpx_textnum, TextOperands.h): + - * / % of it and a number convert a
+// whole number's text and fail for a text that is no number, as T-SQL does whatever the
+// number's type; a blank text or one with decimals, whose value would follow it, is refused.
+constexpr unsigned kUntypedTextSubtype = 'U';
+
 // The declared types ("numeric(18,4)", lower case; empty where not known) of the column refs a
 // hint names (tsql/Arithmetic.h, ColumnHint), each in every table of the hint that has it.
 QVector<QByteArray> HintColumnTypes(sqlite3* db, const QString& hint);

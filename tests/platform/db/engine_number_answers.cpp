@@ -547,6 +547,86 @@ TEST_F(EngineNumberAnswers, TextsAmongColumnsTakeTheColumnsType)
                   .toStdString());
 }
 
+// A text column beside a number in + - * / %, a comparison, a CASE or COALESCE converts to the
+// number's type (a column's declared type, a literal's, a bound value's) where it is read, as
+// T-SQL converts it: to an int a whole number with blanks around it (a blank text 0), to a
+// decimal the text's own digits; any other text T-SQL's conversion error for that row only.
+TEST_F(EngineNumberAnswers, TextColumnsBesideNumbersTakeTheNumbersType)
+{
+    Run(QStringLiteral("CREATE TABLE [dbo].[vt] ([k] [int] NOT NULL, [v] [varchar](10) NULL, [c] [char](6) NULL, [n] [int] NULL,"
+                       "[amount] [numeric](18, 4) NULL)"));
+    for (const char* row : {"1, ' 12 ', '7'", "2, '1.5', ''", "3, 'x', null", "4, null, null", "5, '', null"})
+        Run(QStringLiteral("insert into vt (k, v, c, n, amount) values (%1, 10, 35)").arg(QLatin1String(row)));
+    Run(QStringLiteral("CREATE TABLE [dbo].[vn] ([k] [int] NOT NULL, [v] [varchar](10) NULL, [n] [int] NULL, [amount] [numeric](18, 4) NULL)"));
+    for (const char* row : {"1, ' 12 '", "2, '7'", "3, ' -3'"})
+        Run(QStringLiteral("insert into vn (k, v, n, amount) values (%1, 10, 35)").arg(QLatin1String(row)));
+    const auto conversion = [](const char* text) { return Raised(tsql::ConversionError(QString::fromUtf8(text))); };
+    const bool server = pgtest::OnServer();
+    ExpectAll({
+        {QStringLiteral("select v + 1, 1 + v, v - 1, v * 2, v / 5, v % 5 from vt where k = 1"), QStringLiteral("13|13|11|24|2|2")},
+        {QStringLiteral("select c + 1, 2 * c from vt where k < 3 order by k"), QStringLiteral("8|14;1|0")},
+        {QStringLiteral("select v + 1 from vt where k = 2"), conversion("1.5")},
+        {QStringLiteral("select v * 2 from vt where k = 3"), conversion("x")},
+        {QStringLiteral("select v + 1, v + n, v + amount from vt where k = 4"), QStringLiteral("NULL|NULL|NULL")},
+        {QStringLiteral("select v + 1, v * n from vt where k = 5"), QStringLiteral("1|0")},
+        // beside a column: the column's declared type, whatever value it holds
+        {QStringLiteral("select v + n, n - v, (v) * n from vt where k = 1"), QStringLiteral("22|-2|120")},
+        {QStringLiteral("select v + n from vt where k = 2"), conversion("1.5")},
+        {QStringLiteral("select k from vt where k = 2 and v + amount = 36.5 and amount - v = 33.5"), QStringLiteral("2")},
+        {QStringLiteral("select v / amount from vt where k = 3"), conversion("x")},
+        {QStringLiteral("select v + amount from vt where k = 5"), conversion("")},
+        // beside a decimal literal: the text's own digits
+        {QStringLiteral("select k from vt where k = 2 and v + 2.25 = 3.75"), QStringLiteral("2")},
+        {QStringLiteral("select v - 2.5 from vt where k = 3"), conversion("x")},
+        // compared with a number, row by row (the first row that is no number fails)
+        {QStringLiteral("select k from vn where v = 12"), QStringLiteral("1")},
+        {QStringLiteral("select k from vn where v < n order by k"), QStringLiteral("2;3")},
+        {QStringLiteral("select k from vn where 12 = v or v <= -3 order by k"), QStringLiteral("1;3")},
+        {QStringLiteral("select k from vn where v < 7.5 and v + 28 = amount"), QStringLiteral("2")},
+        {QStringLiteral("select k from vn where v in (12, 7) or v not between -5 and 5 order by k"), QStringLiteral("1;2")},
+        {QStringLiteral("select k from vt where v in (12, 13)"), conversion("1.5")},
+        {QStringLiteral("select k from vt where v > 1"), conversion("1.5")},
+        {QStringLiteral("select k from vt where v = amount"), conversion("x")},
+        {QStringLiteral("select count(*) from vt where v = '1.5'"), QStringLiteral("1")},
+        // a CASE or COALESCE of a text column and numbers: the numbers' type, where the text is taken
+        {QStringLiteral("select case when k = 1 then v else n end from vt where k in (1, 3) order by k"), QStringLiteral("12;10")},
+        {QStringLiteral("select case when k = 3 then v else n end from vt where k = 3"), conversion("x")},
+        {QStringLiteral("select k, coalesce(v, 0.5) from vt where k in (2, 4) and case k when 2 then v else 2.5 end * 2 in (3, 5) order by k"),
+         QStringLiteral("2|1.5;4|0.5")},
+        {QStringLiteral("select coalesce(v, 0), coalesce(c, n) from vt where k in (1, 4) order by k"), QStringLiteral("12|7;0|10")},
+        {QStringLiteral("select coalesce(v, amount) from vt where k = 5"), conversion("")},
+        // ISNULL takes its first value's type: a text stays a text (refused on the server), a text
+        // after an int converts
+        {QStringLiteral("select isnull(v, 0), isnull(v, n) from vt where k = 4"),
+         server ? Refused(QStringLiteral("COALESCE 的值中既有文字又有数字（T-SQL 把文字转换为数字的类型）")) : QStringLiteral("0|10")},
+        {QStringLiteral("select isnull(cast(null as int), v) from vt where k = 2"), conversion("1.5")},
+    });
+    // beside a computed number the text converts alike to any number type where it is a whole
+    // number or no number; a blank text or one with decimals, whose value would follow the
+    // number's type, the embedded engine refuses (the server converts it to the number's type)
+    ExpectAll({
+        {QStringLiteral("select v + n * 2, v - abs(n) from vt where k = 1"), QStringLiteral("32|2")},
+        {QStringLiteral("select v + n * 2 from vt where k = 3"), conversion("x")},
+        {QStringLiteral("select v + n * 2 from vt where k = 2"),
+         server ? conversion("1.5") : Refused(QStringLiteral("计算中的文字“1.5”和类型不明的数字（T-SQL 把文字转换为数字的类型）"))},
+    });
+    // an assignment of a number to a text column is no comparison; the paged cursor converts as a statement does
+    Run(QStringLiteral("update vt set v = 7 where k = 5 and v = 0"));
+    EXPECT_EQ(Outcome(QStringLiteral("select k from vt where k > 3 and v = 7")).toStdString(), "5");
+    const auto paged = [this](const char* sql) {
+        try {
+            auto cursor = engine->OpenCursor(QString::fromLatin1(sql), 20);
+            DbResult page;
+            cursor->Fetch(20, page);
+            return page.rows.isEmpty() ? QString() : page.rows.first().value(0).ToString();
+        } catch (const EOleException& e) {
+            return u'!' + e.Message();
+        }
+    };
+    EXPECT_EQ(paged("select v + n from vt where k = 1").toStdString(), "22");
+    EXPECT_EQ(paged("select v + 1 from vt where k = 2").toStdString(), conversion("1.5").toStdString());
+}
+
 // ISNULL takes the type of its first value: where the statement shows it (a number literal, a
 // CAST to a number type), the second value converts to it where it is taken.
 TEST_F(EngineNumberAnswers, IsNullTakesItsFirstValuesShownType)
@@ -693,9 +773,7 @@ TEST_F(EngineNumberAnswers, ADivisionOfAColumnHasTsqlsScale)
         {QStringLiteral("with c (m) as (select power(amount, 1) from lines where fid = 1) select m / 3 from c"), QStringLiteral("11.666666")},
         {QStringLiteral("select least / 3.0, v.least / 3 from vamounts v where fid = 1"), QStringLiteral("8.3333333|8.333333")},
     });
-    // a text column divided: T-SQL's conversion of its text on the embedded engine, the refusal
-    // of text and number on the server, whose division of the column's type there is
-    const QString text = pgtest::OnServer() ? tsql::OperandsError(QStringLiteral("文字"), QStringLiteral("/"), QStringLiteral("数字"))
-                                            : tsql::ConversionError(QStringLiteral("abc"));
-    EXPECT_EQ(Outcome(QStringLiteral("select code / 2 from lines where fid = 1")).toStdString(), Raised(text).toStdString());
+    // a text column divided: T-SQL's conversion of its text, on both engines
+    EXPECT_EQ(Outcome(QStringLiteral("select code / 2 from lines where fid = 1")).toStdString(),
+              Raised(tsql::ConversionError(QStringLiteral("abc"))).toStdString());
 }

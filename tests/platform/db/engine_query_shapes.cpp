@@ -243,12 +243,17 @@ TEST_F(EngineQueryShapes, BothEnginesAnswerAlikeOrSayWhy)
         {QStringLiteral("select count(*) from codes where 'b2 b2' = c + c and c + c + c <> 'x'"), QStringLiteral("1")},
         {QStringLiteral("select c + c + '|' from codes"), QStringLiteral("B2 B2 |")},
     });
-    // the server's refusal of a CASE or COALESCE of a text column and a number names it
+    // a CASE or COALESCE of a text column and a number converts the text where it is taken; the
+    // server refuses one whose number is computed, naming it
+    ExpectAll({
+        {QStringLiteral("select case when fid = 1 then code else n end from lines"), Raised(tsql::ConversionError(QStringLiteral("abc")))},
+        {QStringLiteral("select case when fid = 1 then n else code end from lines order by fid"), Raised(tsql::ConversionError(QStringLiteral("X")))},
+        {QStringLiteral("select coalesce(code, 0) from lines"), Raised(tsql::ConversionError(QStringLiteral("abc")))},
+    });
     if (server)
         ExpectAll({
-            {QStringLiteral("select case when fid = 1 then code else n end from lines"),
+            {QStringLiteral("select case when fid = 1 then code else n * 2 end from lines"),
              Refused(QStringLiteral("CASE 的值中既有文字又有数字（T-SQL 把文字转换为数字的类型）"))},
-            {QStringLiteral("select coalesce(code, 0) from lines"), Refused(QStringLiteral("COALESCE 的值中既有文字又有数字（T-SQL 把文字转换为数字的类型）"))},
         });
 }
 

@@ -166,7 +166,7 @@ TEST_F(EngineStatementRefusals, EachEnginesOwnRefusalsAreChinese)
         return;
     }
     ExpectRefused({
-        {"select k from wa where name > 1", "不能用", {QStringLiteral(">")}},
+        {"select k from wa where name > getdate()", "不能用", {QStringLiteral(">")}},
         // (the embedded engine answers these with the first row, and as a number compared with 0)
         {"select k from wa where k = (select k from wa union all select k from wa)", "不止一个", {}},
         {"select k from wa where k", "条件", {QStringLiteral("WHERE")}},

@@ -145,8 +145,8 @@ TEST_F(EngineTsqlMeaning, TypedStatementsGiveTsqlAnswersOrChineseRefusals)
         {"select count(*) from lines group by code + name order by 1", "1;1"},
         // + of numbers adds, a text beside a number is no join
         {"select qty + rprice, n + 1, qty + '1', n + '2', n + '1' + '2' from lines where fid = 1", "4.1|8|4|9|10"},
-        {"select code + n from lines where fid = 1", conversionOf("A1"), refusal("文字与数字用 + 相加")},
-        {"select fid from lines where code + qty = 1", conversionOf("A1"), refusal("文字与数字用 + 相加")},
+        {"select code + n from lines where fid = 1", conversionOf("A1")},
+        {"select fid from lines where code + qty = 1", conversionOf("A1")},
         // a text that is no number where a number is needed is an error; a division by zero too
         {"select cast('12abc' as int)", conversionOf("12abc")},
         {"select fid from lines where fid = cast('2x' as int)", conversionOf("2x")},
