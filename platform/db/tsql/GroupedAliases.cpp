@@ -41,17 +41,42 @@ QVector<std::pair<int, int>> items(const QVector<StatementToken>& t, const QVect
     return GroupingItems(t, depth, from, to, d);
 }
 
-// The names of the columns the SELECT at s lists (its aliases, its columns' own names); none
-// where it lists a * or t.*.
-std::optional<QStringList> listedNames(const QVector<StatementToken>& t, const QVector<int>& depth, int s)
+// The names of the columns the SELECT at s lists (its aliases, its columns' own names); a * or
+// t.* the columns of the tables it stands for, where its FROM names only tables (columnsOf);
+// none where they are not known.
+std::optional<QStringList> listedNames(const StatementTables& st, const QVector<int>& depth, int s, const TableColumnNames* columnsOf)
 {
+    const QVector<StatementToken>& t = st.tokens();
     const int d = depth[s];
     int to = s + 1;
     while (to < t.size() && depth[to] >= d && !(depth[to] == d && (t[to].isWord("from") || t[to].isOp(")") || t[to].isWord("union"))))
         ++to;
+    // the FROM clause's tokens after the list, up to its WHERE or the clause after it
+    int fromEnd = to + 1;
+    while (fromEnd < t.size() && depth[fromEnd] >= d
+           && !(depth[fromEnd] == d && (t[fromEnd].isOp(")") || t[fromEnd].isOp(";") || t[fromEnd].isWord("where") || t[fromEnd].isWord("group")
+                                        || t[fromEnd].isWord("having") || t[fromEnd].isWord("order") || t[fromEnd].isWord("limit")
+                                        || t[fromEnd].isWord("union") || t[fromEnd].isWord("except") || t[fromEnd].isWord("intersect"))))
+        ++fromEnd;
     QStringList names;
     for (const auto& [a, b] : items(t, depth, s + 1, to, d)) {
-        if (t[b - 1].isOp("*")) return std::nullopt;
+        if (t[b - 1].isOp("*")) {
+            if (!columnsOf || to >= t.size() || !t[to].isWord("from")) return std::nullopt;
+            const QStringView q = b - a == 3 ? t[a].name : QStringView();
+            bool found = false;
+            for (int j = to + 1; j < fromEnd; ++j)
+                if (depth[j] == d && t[j].isOp("(")) return std::nullopt;   // a derived table, joins in brackets
+            for (const NamedTable& nt : st.tables()) {
+                if (nt.at <= to || nt.at >= fromEnd || depth[nt.at] != d) continue;
+                if (!q.isEmpty() && q.compare(nt.alias.isEmpty() ? QStringView(nt.table) : nt.alias, Qt::CaseInsensitive) != 0) continue;
+                const std::optional<QStringList> columns = (*columnsOf)(nt);
+                if (!columns) return std::nullopt;
+                names << *columns;
+                found = true;
+            }
+            if (!found) return std::nullopt;
+            continue;
+        }
         if (t[b - 1].isName() && !keyword(t[b - 1])) names << t[b - 1].name.toString();
     }
     return names;
@@ -99,11 +124,13 @@ GroupedQueries::GroupedQueries(QStringView sql) : st(HasGroupBy(sql) ? sql : QSt
         if (from < 0 || group < 0 || group > end) continue;
         selects.append({s, d, from, group, groupEnd < 0 ? end : groupEnd, end});
     }
-    if (!selects.isEmpty()) withs = CommonTableColumns(t, depth);
+    if (!selects.isEmpty()) withs = CommonTableColumns(st, depth);
 }
 
-QHash<QString, std::optional<QStringList>> CommonTableColumns(const QVector<StatementToken>& t, const QVector<int>& depth)
+QHash<QString, std::optional<QStringList>> CommonTableColumns(const StatementTables& st, const QVector<int>& depth,
+                                                              const TableColumnNames* columnsOf)
 {
+    const QVector<StatementToken>& t = st.tokens();
     const int n = int(t.size());
     QHash<QString, std::optional<QStringList>> withs;
     for (int j = 0; j + 2 < n; ++j) {
@@ -118,7 +145,7 @@ QHash<QString, std::optional<QStringList>> CommonTableColumns(const QVector<Stat
             ++k;
         }
         if (k + 2 >= n || !t[k].isWord("as") || !t[k + 1].isOp("(")) continue;
-        if (!columns && t[k + 2].isWord("select")) columns = listedNames(t, depth, k + 2);
+        if (!columns && t[k + 2].isWord("select")) columns = listedNames(st, depth, k + 2, columnsOf);
         withs.insert(t[j + 1].name.toString().toLower(), columns);
     }
     return withs;
@@ -127,9 +154,11 @@ QHash<QString, std::optional<QStringList>> CommonTableColumns(const QVector<Stat
 QString GroupedAliasNoColumn(QStringView sql, const TableColumnNames& columnsOf)
 {
     const GroupedQueries q(sql);
-    const auto& [st, depth, selects, withs] = q;
+    const auto& [st, depth, selects, named] = q;
     const QVector<StatementToken>& t = st.tokens();
     const int n = int(t.size());
+    // the common table expressions' columns, those a * lists too
+    const QHash<QString, std::optional<QStringList>> withs = selects.isEmpty() ? named : CommonTableColumns(st, depth, &columnsOf);
     for (const auto& [s, d, from, group, groupEnd, end] : selects) {
         // the aliases of the list's values that are no column of the same name alone
         QStringList aliases;
@@ -154,7 +183,7 @@ QString GroupedAliasNoColumn(QStringView sql, const TableColumnNames& columnsOf)
             const StatementToken& before = t[j - 1];
             if (!(before.isWord("from") || before.isWord("join") || before.isWord("lateral") || before.isWord("apply") || before.isOp(",")))
                 continue;
-            if (j + 1 < n && t[j + 1].isWord("select")) sources << listedNames(t, depth, j + 1);
+            if (j + 1 < n && t[j + 1].isWord("select")) sources << listedNames(st, depth, j + 1, &columnsOf);
             else known = false;
         }
         for (const NamedTable& nt : st.tables()) {

@@ -19,7 +19,8 @@ using TableColumnNames = std::function<std::optional<QStringList>(const NamedTab
 // The first name that a GROUP BY of sql (an engine's text) gives alone and unqualified, that
 // is the alias of a value of its SELECT's list and a column of none of the tables that SELECT
 // reads; empty where there is none, or where that SELECT reads a table whose columns are not
-// known (a derived table, a common table expression).
+// known (a derived table or common table expression that lists a * of another, joins in
+// brackets).
 QString GroupedAliasNoColumn(QStringView sql, const TableColumnNames& columnsOf);
 
 // What the checks of grouped queries share (GroupedAliases.cpp, KeyGroupings.cpp).
@@ -45,8 +46,10 @@ bool GroupingKeyword(const StatementToken& t);
 bool GroupingValueEnds(const StatementToken& t);
 // The items [from, to) of a list at depth d, split at its ','.
 QVector<std::pair<int, int>> GroupingItems(const QVector<StatementToken>& t, const QVector<int>& depth, int from, int to, int d);
-// The common table expressions of the statement, by their names (lower case): their columns,
-// none where they are not known.
-QHash<QString, std::optional<QStringList>> CommonTableColumns(const QVector<StatementToken>& t, const QVector<int>& depth);
+// The common table expressions of the statement, by their names (lower case): their columns
+// (those of the tables a * of theirs stands for by columnsOf, where given), none where they are
+// not known.
+QHash<QString, std::optional<QStringList>> CommonTableColumns(const StatementTables& st, const QVector<int>& depth,
+                                                              const TableColumnNames* columnsOf = nullptr);
 
 } // namespace tsql

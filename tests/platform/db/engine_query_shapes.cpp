@@ -146,6 +146,10 @@ TEST_F(EngineQueryShapes, QueriesTsqlRefusesAreRefusedWithItsReason)
          u'!' + tsql::UnknownColumnError(QStringLiteral("z"))},
         {QStringLiteral("select l.fid as k, count(*) from lines l join codes c on upper(c.c) <> l.code group by l.fid order by k"),
          QStringLiteral("1|1;2|1")},
+        {QStringLiteral("select x.n as z from (select * from lines) x group by z"), u'!' + tsql::UnknownColumnError(QStringLiteral("z"))},
+        {QStringLiteral("with c as (select l.* from lines l join vals v on v.v = l.n) select fid as z from c group by z"),
+         u'!' + tsql::UnknownColumnError(QStringLiteral("z"))},
+        {QStringLiteral("select x.fid as k, count(*) from (select * from lines) x group by fid order by k"), QStringLiteral("1|1;2|1")},
         // a GROUP BY of a table's primary key groups by no other column of it
         {QStringLiteral("select v from keyed group by id"), u'!' + tsql::GroupByError(QStringLiteral("keyed.v"))},
         {QStringLiteral("select * from keyed group by id"), u'!' + tsql::GroupByError(QStringLiteral("keyed.v"))},
