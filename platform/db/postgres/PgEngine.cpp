@@ -255,6 +255,7 @@ void PgEngine::UseDatabase(const QString& name)
     m_columnTypes.clear();
     m_notNull.reset();
     m_selectShapes.clear();   // their scales follow the columns' types
+    m_groupings.clear();
     if (m_watch) PQfinish(m_watch);
     m_watch = nullptr;
     m_current = isMaster(name) ? QString::fromLatin1(kMaster) : info.name;

@@ -336,9 +336,17 @@ private:
     // columns are): table -> column -> NOT NULL, read in one exchange when an ORDER BY first
     // asks, per session; a statement that changes the schema forgets it (PgNullOrder.cpp).
     std::optional<QHash<QString, QHash<QString, bool>>> m_notNull;
-    // pg with T-SQL's place of NULLs in its ORDER BY (TsqlNullOrder), by m_notNull; a GROUP BY of
-    // an alias of the list that is no column of the tables (tsql/GroupedAliases.h) refused first.
+    // pg with T-SQL's place of NULLs in its ORDER BY (TsqlNullOrder), by m_notNull; a grouping
+    // T-SQL refuses (refuseGrouping) refused first.
     QString withNullOrder(const QString& pg);
+    // Raises EOleException where pg groups by an alias of the list that is no column of the
+    // tables (tsql/GroupedAliases.h), or lists a column it does not group by beside a table's
+    // primary key (tsql/KeyGroupings.h); found once for a text (m_groupings: the refusal, or
+    // empty), forgotten with the schema.
+    void refuseGrouping(const QString& pg);
+    QHash<QString, QString> m_groupings;
+    // The columns of each table's primary key (table -> columns), read with m_notNull.
+    QHash<QString, QStringList> m_keyColumns;
     // pg with the values it writes converted to their columns' types as T-SQL converts them
     // (TsqlWriteTypes, PgWriteTypes.cpp), by serverColumnType; and a bound statement's values.
     QString withWriteTypes(const QString& pg);

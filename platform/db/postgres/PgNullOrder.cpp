@@ -1,7 +1,7 @@
 #include "PgNullOrder.h"
 #include "PgDialect.h"
 #include "PgEngine.h"
-#include "platform/db/tsql/GroupedAliases.h"
+#include "platform/db/tsql/KeyGroupings.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/rtl/Exceptions.h"
 #include <algorithm>
@@ -84,13 +84,46 @@ QString TsqlNullOrder(const QString& pg, const ColumnNotNull& notNull)
     return out;
 }
 
+void PgEngine::refuseGrouping(const QString& pg)
+{
+    auto known = m_groupings.constFind(pg);
+    if (known == m_groupings.constEnd()) {
+        // Where the server does not answer (a transaction that failed) nothing is known, and
+        // nothing kept: the statement fails as the transaction does.
+        const bool read = readColumns();
+        const auto columnsOf = [this](const tsql::NamedTable& table) -> std::optional<QStringList> {
+            if (!readColumns()) return std::nullopt;
+            const auto c = m_tableColumns.constFind(table.table.toLower());
+            if (c == m_tableColumns.constEnd()) return std::nullopt;
+            return *c;
+        };
+        const auto keyOf = [this](const tsql::NamedTable& table) -> std::optional<QStringList> {
+            if (!table.schema.isEmpty() && table.schema.compare(QLatin1String("public"), Qt::CaseInsensitive) != 0) return std::nullopt;
+            return m_keyColumns.value(table.table.toLower());
+        };
+        QString refusal;
+        // T-SQL groups by the tables' columns, by no alias of the list (tsql/GroupedAliases.h),
+        // and lists no column it does not group by, whatever key it groups by (tsql/KeyGroupings.h)
+        if (const QString name = tsql::GroupedAliasNoColumn(pg, columnsOf); !name.isEmpty()) refusal = tsql::UnknownColumnError(name);
+        else if (const QString column = tsql::KeyDependentColumn(pg, columnsOf, keyOf); !column.isEmpty()) refusal = tsql::GroupByError(column);
+        if (!read) {
+            if (!refusal.isEmpty()) throw EOleException(refusal);
+            return;
+        }
+        if (m_groupings.size() >= 512) m_groupings.clear();
+        known = m_groupings.insert(pg, refusal);
+    }
+    if (!known->isEmpty()) throw EOleException(*known);
+}
+
 bool PgEngine::readColumns()
 {
     if (m_notNull) return true;
     // Every column of the database at once: one exchange for the session, however many tables
     // its statements order or write.
     PGresult* r = ask(m_conn, "select c.relname, a.attname, a.attnotnull, format_type(a.atttypid, -1), "
-                              "col_description(a.attrelid, a.attnum), format_type(a.atttypid, a.atttypmod) from pg_catalog.pg_attribute a "
+                              "col_description(a.attrelid, a.attnum), format_type(a.atttypid, a.atttypmod), exists(select 1 from pg_catalog.pg_index i "
+                              "where i.indrelid = a.attrelid and i.indisprimary and a.attnum = any(i.indkey)) from pg_catalog.pg_attribute a "
                               "join pg_catalog.pg_class c on c.oid = a.attrelid "
                               "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
                               "where n.nspname = 'public' and c.relkind in ('r', 'p', 'v') and a.attnum > 0 "
@@ -99,11 +132,13 @@ bool PgEngine::readColumns()
         m_notNull.emplace();
         m_writtenTypes.clear();
         m_tableColumns.clear();
+        m_keyColumns.clear();
         m_declaredTypes.clear();
         for (int i = 0; i < PQntuples(r); ++i) {
             const QString table = QString::fromUtf8(PQgetvalue(r, i, 0)), column = QString::fromUtf8(PQgetvalue(r, i, 1));
             (*m_notNull)[table].insert(column, qstrcmp(PQgetvalue(r, i, 2), "t") == 0);
             m_tableColumns[table] << column;
+            if (qstrcmp(PQgetvalue(r, i, 6), "t") == 0) m_keyColumns[table] << column;
             const char* type = PQgetvalue(r, i, 3);
             // a bit or tinyint column is a smallint whose comment says so, a money one a numeric
             const ColumnDecl decl = !qstrcmp(type, "smallint") || !qstrcmp(type, "numeric") ? ParseColumnComment(QString::fromUtf8(PQgetvalue(r, i, 4)))
@@ -121,14 +156,7 @@ bool PgEngine::readColumns()
 
 QString PgEngine::withNullOrder(const QString& pg)
 {
-    // T-SQL groups by the tables' columns, by no alias of the list (tsql/GroupedAliases.h)
-    const auto columnsOf = [this](const tsql::NamedTable& table) -> std::optional<QStringList> {
-        if (!readColumns()) return std::nullopt;
-        const auto c = m_tableColumns.constFind(table.table.toLower());
-        if (c == m_tableColumns.constEnd()) return std::nullopt;
-        return *c;
-    };
-    if (const QString name = tsql::GroupedAliasNoColumn(pg, columnsOf); !name.isEmpty()) throw EOleException(tsql::UnknownColumnError(name));
+    if (tsql::HasGroupBy(pg)) refuseGrouping(pg);
     return TsqlNullOrder(pg, [this](const tsql::NamedTable& table, QStringView column) {
         if (!readColumns()) return -1;
         const auto t = m_notNull->constFind(table.table.toLower());

@@ -452,6 +452,7 @@ void PgEngine::schemaMayChange()
     m_notNull.reset();
     m_typedDivisions.clear();
     m_selectShapes.clear();
+    m_groupings.clear();
     m_viewTexts.reset();
     m_bound.clear();
     m_deallocate = true;

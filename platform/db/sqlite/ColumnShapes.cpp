@@ -2,7 +2,7 @@
 #include "BareColumns.h"
 #include "SqliteFunctions.h"
 #include "platform/db/tsql/FloatModulo.h"
-#include "platform/db/tsql/GroupedAliases.h"
+#include "platform/db/tsql/KeyGroupings.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/Tokenizer.h"
 #include "platform/rtl/Exceptions.h"
@@ -24,6 +24,22 @@ void RefuseByColumns(sqlite3* db, const QString& sql)
     };
     if (const QString name = tsql::GroupedAliasNoColumn(sql, columnsOf); !name.isEmpty())
         throw EOleException(tsql::UnknownColumnError(name));
+    // a table's primary key: the columns the schema says are in it
+    const auto keyOf = [db, &columnsOf](const tsql::NamedTable& nt) -> std::optional<QStringList> {
+        const std::optional<QStringList> columns = columnsOf(nt);
+        if (!columns) return std::nullopt;
+        const QByteArray schema = nt.schema.toUtf8(), table = nt.table.toUtf8();
+        QStringList key;
+        for (const QString& c : *columns) {
+            int inKey = 0;
+            if (sqlite3_table_column_metadata(db, schema.isEmpty() ? nullptr : schema.constData(), table.constData(), c.toUtf8().constData(),
+                                              nullptr, nullptr, nullptr, &inKey, nullptr) == SQLITE_OK && inKey)
+                key << c;
+        }
+        return key;
+    };
+    if (const QString column = tsql::KeyDependentColumn(sql, columnsOf, keyOf); !column.isEmpty())
+        throw EOleException(tsql::GroupByError(column));
     const auto listed = [db](QStringView star, QStringView from) { return StarColumns(db, star, from); };
     if (const QString bare = BareColumnBesideAggregate(sql, listed); !bare.isEmpty()) throw EOleException(tsql::GroupByError(bare));
     if (const QString type = FloatModuloColumn(db, sql); !type.isEmpty()) throw EOleException(tsql::FloatModuloError(type));

@@ -11,8 +11,9 @@ struct sqlite3;
 namespace sqlitedb {
 
 // Raises EOleException with T-SQL's refusal of sql (SQLite text) where it groups by an alias
-// that is no column (tsql/GroupedAliases.h), lists a column beside an aggregate or a grouping
-// that is not by it (BareColumns.h), or computes % of a float column (below).
+// that is no column (tsql/GroupedAliases.h), reads a column beside a table's primary key it
+// groups by but not by the column (tsql/KeyGroupings.h), lists a column beside an aggregate or
+// a grouping that is not by it (BareColumns.h), or computes % of a float column (below).
 void RefuseByColumns(sqlite3* db, const QString& sql);
 
 // The T-SQL type ("float", "real") of the first column of that type that an operand of a %

@@ -4,10 +4,7 @@
 
 namespace tsql {
 
-namespace {
-
-// Words that end or join values: no alias.
-bool keyword(const StatementToken& t)
+bool GroupingKeyword(const StatementToken& t)
 {
     if (t.kind != SqlKind::Word) return false;
     for (const char* w : {"select", "from", "where", "group", "by", "having", "order", "as", "case", "when", "then", "else", "end",
@@ -17,15 +14,13 @@ bool keyword(const StatementToken& t)
     return false;
 }
 
-// Whether the token ends a value, so that a name right after it is its alias.
-bool endsValue(const StatementToken& t)
+bool GroupingValueEnds(const StatementToken& t)
 {
     return t.isOp(")") || t.kind == SqlKind::String || t.kind == SqlKind::Number || t.kind == SqlKind::Parameter
-           || t.isWord("end") || (t.isName() && !keyword(t));
+           || t.isWord("end") || (t.isName() && !GroupingKeyword(t));
 }
 
-// The items [from, to) of a list at depth d, split at its ','.
-QVector<std::pair<int, int>> items(const QVector<StatementToken>& t, const QVector<int>& depth, int from, int to, int d)
+QVector<std::pair<int, int>> GroupingItems(const QVector<StatementToken>& t, const QVector<int>& depth, int from, int to, int d)
 {
     QVector<std::pair<int, int>> out;
     int a = from;
@@ -37,17 +32,51 @@ QVector<std::pair<int, int>> items(const QVector<StatementToken>& t, const QVect
     return out;
 }
 
-// The names of the columns the SELECT at s lists (its aliases, its columns' own names); none
-// where it lists a * or t.*.
-std::optional<QStringList> listedNames(const QVector<StatementToken>& t, const QVector<int>& depth, int s)
+namespace {
+
+bool keyword(const StatementToken& t) { return GroupingKeyword(t); }
+bool endsValue(const StatementToken& t) { return GroupingValueEnds(t); }
+QVector<std::pair<int, int>> items(const QVector<StatementToken>& t, const QVector<int>& depth, int from, int to, int d)
 {
+    return GroupingItems(t, depth, from, to, d);
+}
+
+// The names of the columns the SELECT at s lists (its aliases, its columns' own names); a * or
+// t.* the columns of the tables it stands for, where its FROM names only tables (columnsOf);
+// none where they are not known.
+std::optional<QStringList> listedNames(const StatementTables& st, const QVector<int>& depth, int s, const TableColumnNames* columnsOf)
+{
+    const QVector<StatementToken>& t = st.tokens();
     const int d = depth[s];
     int to = s + 1;
     while (to < t.size() && depth[to] >= d && !(depth[to] == d && (t[to].isWord("from") || t[to].isOp(")") || t[to].isWord("union"))))
         ++to;
+    // the FROM clause's tokens after the list, up to its WHERE or the clause after it
+    int fromEnd = to + 1;
+    while (fromEnd < t.size() && depth[fromEnd] >= d
+           && !(depth[fromEnd] == d && (t[fromEnd].isOp(")") || t[fromEnd].isOp(";") || t[fromEnd].isWord("where") || t[fromEnd].isWord("group")
+                                        || t[fromEnd].isWord("having") || t[fromEnd].isWord("order") || t[fromEnd].isWord("limit")
+                                        || t[fromEnd].isWord("union") || t[fromEnd].isWord("except") || t[fromEnd].isWord("intersect"))))
+        ++fromEnd;
     QStringList names;
     for (const auto& [a, b] : items(t, depth, s + 1, to, d)) {
-        if (t[b - 1].isOp("*")) return std::nullopt;
+        if (t[b - 1].isOp("*")) {
+            if (!columnsOf || to >= t.size() || !t[to].isWord("from")) return std::nullopt;
+            const QStringView q = b - a == 3 ? t[a].name : QStringView();
+            bool found = false;
+            for (int j = to + 1; j < fromEnd; ++j)
+                if (depth[j] == d && t[j].isOp("(")) return std::nullopt;   // a derived table, joins in brackets
+            for (const NamedTable& nt : st.tables()) {
+                if (nt.at <= to || nt.at >= fromEnd || depth[nt.at] != d) continue;
+                if (!q.isEmpty() && q.compare(nt.alias.isEmpty() ? QStringView(nt.table) : nt.alias, Qt::CaseInsensitive) != 0) continue;
+                const std::optional<QStringList> columns = (*columnsOf)(nt);
+                if (!columns) return std::nullopt;
+                names << *columns;
+                found = true;
+            }
+            if (!found) return std::nullopt;
+            continue;
+        }
         if (t[b - 1].isName() && !keyword(t[b - 1])) names << t[b - 1].name.toString();
     }
     return names;
@@ -55,37 +84,23 @@ std::optional<QStringList> listedNames(const QVector<StatementToken>& t, const Q
 
 } // namespace
 
-QString GroupedAliasNoColumn(QStringView sql, const TableColumnNames& columnsOf)
+bool HasGroupBy(QStringView sql)
 {
     static const QRegularExpression grouping(QStringLiteral("\\bgroup\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
-    if (!sql.contains(QLatin1String("group"), Qt::CaseInsensitive) || !grouping.match(sql.toString()).hasMatch()) return QString();
-    const StatementTables st(sql);
-    if (!st.ok()) return QString();
+    return sql.contains(QLatin1String("group"), Qt::CaseInsensitive) && grouping.match(sql.toString()).hasMatch();
+}
+
+GroupedQueries::GroupedQueries(QStringView sql) : st(HasGroupBy(sql) ? sql : QStringView())
+{
+    if (!st.ok() || st.tokens().isEmpty()) return;
     const QVector<StatementToken>& t = st.tokens();
     const int n = int(t.size());
     // the depth of each token in brackets (a bracket's own: the depth outside it)
-    QVector<int> depth(n);
+    depth.resize(n);
     for (int j = 0, d = 0; j < n; ++j) {
         if (t[j].isOp(")")) --d;
         depth[j] = d;
         if (t[j].isOp("(")) ++d;
-    }
-    // the common table expressions of the statement, by their names: their columns
-    QHash<QString, std::optional<QStringList>> withs;
-    for (int j = 0; j + 2 < n; ++j) {
-        if (!(depth[j] == 0 && (t[j].isWord("with") || (t[j].isOp(",") && !withs.isEmpty()))) || !t[j + 1].isName()) continue;
-        int k = j + 2;
-        if (t[k].isWord("recursive") || !(t[k].isWord("as") || t[k].isOp("("))) continue;
-        std::optional<QStringList> columns;
-        if (t[k].isOp("(")) {   // "c (a, b) as (...)"
-            columns.emplace();
-            for (++k; k < n && !t[k].isOp(")"); ++k)
-                if (t[k].isName()) *columns << t[k].name.toString();
-            ++k;
-        }
-        if (k + 2 >= n || !t[k].isWord("as") || !t[k + 1].isOp("(")) continue;
-        if (!columns && t[k + 2].isWord("select")) columns = listedNames(t, depth, k + 2);
-        withs.insert(t[j + 1].name.toString().toLower(), columns);
     }
     for (int s = 0; s < n; ++s) {
         if (!t[s].isWord("select")) continue;
@@ -107,7 +122,44 @@ QString GroupedAliasNoColumn(QStringView sql, const TableColumnNames& columnsOf)
                 groupEnd = j;
         }
         if (from < 0 || group < 0 || group > end) continue;
-        if (groupEnd < 0) groupEnd = end;
+        selects.append({s, d, from, group, groupEnd < 0 ? end : groupEnd, end});
+    }
+    if (!selects.isEmpty()) withs = CommonTableColumns(st, depth);
+}
+
+QHash<QString, std::optional<QStringList>> CommonTableColumns(const StatementTables& st, const QVector<int>& depth,
+                                                              const TableColumnNames* columnsOf)
+{
+    const QVector<StatementToken>& t = st.tokens();
+    const int n = int(t.size());
+    QHash<QString, std::optional<QStringList>> withs;
+    for (int j = 0; j + 2 < n; ++j) {
+        if (!(depth[j] == 0 && (t[j].isWord("with") || (t[j].isOp(",") && !withs.isEmpty()))) || !t[j + 1].isName()) continue;
+        int k = j + 2;
+        if (t[k].isWord("recursive") || !(t[k].isWord("as") || t[k].isOp("("))) continue;
+        std::optional<QStringList> columns;
+        if (t[k].isOp("(")) {   // "c (a, b) as (...)"
+            columns.emplace();
+            for (++k; k < n && !t[k].isOp(")"); ++k)
+                if (t[k].isName()) *columns << t[k].name.toString();
+            ++k;
+        }
+        if (k + 2 >= n || !t[k].isWord("as") || !t[k + 1].isOp("(")) continue;
+        if (!columns && t[k + 2].isWord("select")) columns = listedNames(st, depth, k + 2, columnsOf);
+        withs.insert(t[j + 1].name.toString().toLower(), columns);
+    }
+    return withs;
+}
+
+QString GroupedAliasNoColumn(QStringView sql, const TableColumnNames& columnsOf)
+{
+    const GroupedQueries q(sql);
+    const auto& [st, depth, selects, named] = q;
+    const QVector<StatementToken>& t = st.tokens();
+    const int n = int(t.size());
+    // the common table expressions' columns, those a * lists too
+    const QHash<QString, std::optional<QStringList>> withs = selects.isEmpty() ? named : CommonTableColumns(st, depth, &columnsOf);
+    for (const auto& [s, d, from, group, groupEnd, end] : selects) {
         // the aliases of the list's values that are no column of the same name alone
         QStringList aliases;
         for (const auto& [a, b] : items(t, depth, s + 1, from, d)) {
@@ -122,13 +174,16 @@ QString GroupedAliasNoColumn(QStringView sql, const TableColumnNames& columnsOf)
         }
         if (aliases.isEmpty()) continue;
         // the columns of the tables it reads: of a table or view, a common table expression or a
-        // derived table by the names its list gives; any other bracket (a subquery in a join's
-        // condition) is not read
+        // derived table by the names its list gives; a bracket in a condition (a call, a
+        // subquery of a join's ON or of WHERE) reads none; a bracket of joins is not read
         QVector<std::optional<QStringList>> sources;
         bool known = true;
         for (int j = from + 1; j < group - 2 && known; ++j) {
             if (depth[j] != d || !t[j].isOp("(")) continue;
-            if (j + 1 < n && t[j + 1].isWord("select")) sources << listedNames(t, depth, j + 1);
+            const StatementToken& before = t[j - 1];
+            if (!(before.isWord("from") || before.isWord("join") || before.isWord("lateral") || before.isWord("apply") || before.isOp(",")))
+                continue;
+            if (j + 1 < n && t[j + 1].isWord("select")) sources << listedNames(st, depth, j + 1, &columnsOf);
             else known = false;
         }
         for (const NamedTable& nt : st.tables()) {

@@ -26,6 +26,8 @@ protected:
             QStringLiteral("insert into codes (c) values ('B2 ')"),
             QStringLiteral("CREATE TABLE [dbo].[vals] ([v] [int] NULL)"),
             QStringLiteral("insert into vals (v) select 5 union all select 7 union all select null"),
+            QStringLiteral("CREATE TABLE [dbo].[keyed] ([id] [int] NOT NULL PRIMARY KEY, [v] [int] NULL, [w] [varchar] (10) NULL)"),
+            QStringLiteral("insert into keyed (id, v, w) select 1, 5, 'a' union all select 2, 7, 'b'"),
         };
     }
     // The tool's connection settings: this test's engine.
@@ -141,6 +143,29 @@ TEST_F(EngineQueryShapes, QueriesTsqlRefusesAreRefusedWithItsReason)
         {QStringLiteral("with c as (select fid from lines) select fid as z from c group by z"),
          u'!' + tsql::UnknownColumnError(QStringLiteral("z"))},
         {QStringLiteral("select x.fid as k from (select fid from lines) x group by fid order by k"), QStringLiteral("1;2")},
+        {QStringLiteral("select l.fid as z, count(*) from lines l join vals v on v.v in (select n from lines) group by z"),
+         u'!' + tsql::UnknownColumnError(QStringLiteral("z"))},
+        {QStringLiteral("select l.fid as k, count(*) from lines l join codes c on upper(c.c) <> l.code group by l.fid order by k"),
+         QStringLiteral("1|1;2|1")},
+        {QStringLiteral("select x.n as z from (select * from lines) x group by z"), u'!' + tsql::UnknownColumnError(QStringLiteral("z"))},
+        {QStringLiteral("with c as (select l.* from lines l join vals v on v.v = l.n) select fid as z from c group by z"),
+         u'!' + tsql::UnknownColumnError(QStringLiteral("z"))},
+        {QStringLiteral("select x.fid as k, count(*) from (select * from lines) x group by fid order by k"), QStringLiteral("1|1;2|1")},
+        // a GROUP BY of a table's primary key groups by no other column of it
+        {QStringLiteral("select v from keyed group by id"), u'!' + tsql::GroupByError(QStringLiteral("keyed.v"))},
+        {QStringLiteral("select * from keyed group by id"), u'!' + tsql::GroupByError(QStringLiteral("keyed.v"))},
+        {QStringLiteral("select id, v * 2 from keyed group by id"), u'!' + tsql::GroupByError(QStringLiteral("keyed.v"))},
+        {QStringLiteral("select id from keyed group by id having max(v) > 5 or w = 'b'"), u'!' + tsql::GroupByError(QStringLiteral("keyed.w"))},
+        {QStringLiteral("select id from keyed group by id order by v"), u'!' + tsql::GroupByError(QStringLiteral("keyed.v"))},
+        {QStringLiteral("select k.v, count(*) from keyed k join lines l on l.fid = k.id group by k.id"),
+         u'!' + tsql::GroupByError(QStringLiteral("k.v"))},
+        {QStringLiteral("select x.id from (select id, v from keyed group by id) x"), u'!' + tsql::GroupByError(QStringLiteral("keyed.v"))},
+        {QStringLiteral("create view keyedv as select id, w from keyed group by id"), u'!' + tsql::GroupByError(QStringLiteral("keyed.w"))},
+        {QStringLiteral("select id, v from keyed group by id, v order by id"), QStringLiteral("1|5;2|7")},
+        {QStringLiteral("select id, max(v) as v from keyed group by id order by v desc"), QStringLiteral("2|7;1|5")},
+        {QStringLiteral("select k.id, count(*) from keyed k join lines l on l.fid = k.id group by k.id order by k.id"),
+         QStringLiteral("1|1;2|1")},
+        {QStringLiteral("select * from keyed group by id, v, w order by id"), QStringLiteral("1|5|a;2|7|b")},
     });
 }
 

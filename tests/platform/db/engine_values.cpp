@@ -171,7 +171,7 @@ TEST_F(EngineValues, ResultColumnsAndRowLimits)
 {
     for (int mid = 1; mid <= 5; ++mid)
         Run(QStringLiteral("insert into msrglist (mid, qty) values (%1, %1)").arg(mid));
-    const DbResult r = Run(QStringLiteral("select mid, qty*2, sum(qty) as total, 'x' as k from msrglist group by mid order by mid"), 3);
+    const DbResult r = Run(QStringLiteral("select mid, qty*2, sum(qty) as total, 'x' as k from msrglist group by mid, qty order by mid"), 3);
     ASSERT_EQ(r.rows.size(), 3);
     ASSERT_EQ(r.columns.size(), 4);
     EXPECT_EQ(r.columns[0].name, QStringLiteral("mid"));
