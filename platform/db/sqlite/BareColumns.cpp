@@ -75,10 +75,13 @@ bool groupedColumns(const QVector<StatementToken>& t, int from, int end, QString
         if (j + 2 < end && t[j + 1].isOp(".") && t[j + 2].isName()) j += 2;
         names << t[j].name.toString();
         if (j + 2 < end && t[j + 1].isWord("collate")) j += 2;
-        if (j + 1 < end && !t[j + 1].isOp(",") && !t[j + 1].isWord("having") && !t[j + 1].isWord("order")
-            && !t[j + 1].isWord("limit") && !t[j + 1].isWord("window"))
-            return false;
-        ++j;
+        if (j + 1 >= end) break;
+        if (t[j + 1].isOp(",")) {
+            ++j;   // the comma; the next column follows it
+            continue;
+        }
+        if (t[j + 1].isWord("having") || t[j + 1].isWord("order") || t[j + 1].isWord("limit") || t[j + 1].isWord("window")) break;
+        return false;
     }
     return !names.isEmpty();
 }

@@ -151,6 +151,12 @@ TEST_F(EngineQueryShapes, QueriesTsqlRefusesAreRefusedWithItsReason)
         {QStringLiteral("with c as (select l.* from lines l join vals v on v.v = l.n) select fid as z from c group by z"),
          u'!' + tsql::UnknownColumnError(QStringLiteral("z"))},
         {QStringLiteral("select x.fid as k, count(*) from (select * from lines) x group by fid order by k"), QStringLiteral("1|1;2|1")},
+        // a column that is not grouped, read in HAVING or ORDER BY only
+        {QStringLiteral("select fid from lines group by fid order by n"), u'!' + tsql::GroupByError(QStringLiteral("lines.n"))},
+        {QStringLiteral("select fid from lines group by fid having n > 1"), u'!' + tsql::GroupByError(QStringLiteral("lines.n"))},
+        {QStringLiteral("select l.fid from lines l group by l.fid order by l.n desc"), u'!' + tsql::GroupByError(QStringLiteral("l.n"))},
+        {QStringLiteral("select fid from lines group by fid having count(*) > 0 order by count(*), fid"), QStringLiteral("1;2")},
+        {QStringLiteral("select fid as k, max(n) as n from lines group by fid order by n, k"), QStringLiteral("2|7;1|10")},
         // a GROUP BY of a table's primary key groups by no other column of it
         {QStringLiteral("select v from keyed group by id"), u'!' + tsql::GroupByError(QStringLiteral("keyed.v"))},
         {QStringLiteral("select * from keyed group by id"), u'!' + tsql::GroupByError(QStringLiteral("keyed.v"))},
