@@ -1,5 +1,5 @@
 #include "BareColumns.h"
-#include "platform/db/tsql/StatementTables.h"
+#include "platform/db/tsql/GroupedAliases.h"
 #include <QRegularExpression>
 #include <algorithm>
 #include <utility>
@@ -20,23 +20,7 @@ bool wordIn(const StatementToken& t, QLatin1StringView words)
 }
 
 // Words that are no column where a select list has them.
-bool keyword(const StatementToken& t)
-{
-    return wordIn(t, QLatin1StringView(" select case when then else end and or not null is in like glob regexp match between escape "
-                                       "exists cast as collate distinct all true false current_timestamp current_date current_time "
-                                       "isnull notnull having by "));
-}
-
-// The token after the parenthesis opened at i, which closes it.
-int closing(const QVector<StatementToken>& t, int i)
-{
-    int depth = 0;
-    for (int j = i; j < t.size(); ++j) {
-        if (t[j].isOp("(")) ++depth;
-        else if (t[j].isOp(")") && --depth == 0) return j;
-    }
-    return int(t.size());
-}
+bool keyword(const StatementToken& t) { return tsql::GroupingWordUses(t) & tsql::EmbeddedWord; }
 
 // Whether the call whose name is at i (its "(" at i + 1, its ")" at close) is an aggregate.
 bool aggregate(const QVector<StatementToken>& t, int i, int close)
@@ -224,7 +208,7 @@ QString BareColumnBesideAggregate(const QString& sql, const ListedColumns& liste
         for (int j = first; j < last; ++j) {
             const StatementToken& k = t[j];
             if (k.isOp("(")) {
-                const int close = closing(t, j);
+                const int close = tsql::matchParen(t, j);
                 if (j > s + 1 && t[j - 1].isName() && aggregate(t, j - 1, close)) {
                     aggregated = true;
                     j = close;   // its columns are aggregated
@@ -313,7 +297,7 @@ QString WithWholeGroup(const QString& sql)
     for (int j = 0; j < t.size(); ++j) {
         Query& q = queries.last();
         if (t[j].isOp("(")) {
-            if (q.listing && j > 0 && t[j - 1].isName() && aggregate(t, j - 1, closing(t, j))) q.aggregated = true;
+            if (q.listing && j > 0 && t[j - 1].isName() && aggregate(t, j - 1, tsql::matchParen(t, j))) q.aggregated = true;
             queries << Query{};
         } else if (t[j].isOp(")") && queries.size() > 1) queries.removeLast();
         else if (t[j].isWord("select")) q = Query{j, false, false, true};

@@ -1,17 +1,29 @@
 #include "GroupedAliases.h"
 #include <QHash>
 #include <QRegularExpression>
+#include <utility>
 
 namespace tsql {
 
-bool GroupingKeyword(const StatementToken& t)
+unsigned GroupingWordUses(const StatementToken& t)
 {
-    if (t.kind != SqlKind::Word) return false;
-    for (const char* w : {"select", "from", "where", "group", "by", "having", "order", "as", "case", "when", "then", "else", "end",
-                          "and", "or", "not", "null", "is", "in", "like", "between", "distinct", "all", "collate", "asc", "desc",
-                          "union", "except", "intersect", "limit", "window", "over", "on", "join", "exists", "escape"})
-        if (t.isWord(w)) return true;
-    return false;
+    if (t.kind != SqlKind::Word || t.raw.size() > 17) return 0;
+    constexpr unsigned C = ClauseWord, S = ServerWord, E = EmbeddedWord;
+    static constexpr std::pair<const char*, unsigned> words[] = {
+        {"select", C | E}, {"from", C}, {"where", C}, {"group", C}, {"by", C | E}, {"having", C | E}, {"order", C},
+        {"as", C | E}, {"case", C | E}, {"when", C | E}, {"then", C | E}, {"else", C | E}, {"end", C | E}, {"and", C | E},
+        {"or", C | E}, {"not", C | E}, {"null", C | E}, {"is", C | E}, {"in", C | E}, {"like", C | E}, {"between", C | E},
+        {"distinct", C | E}, {"all", C | E}, {"collate", C | E}, {"asc", C}, {"desc", C}, {"union", C}, {"except", C},
+        {"intersect", C}, {"limit", C}, {"window", C}, {"over", C}, {"on", C}, {"join", C}, {"exists", C | E}, {"escape", C | E},
+        {"true", S | E}, {"false", S | E}, {"nulls", S}, {"first", S}, {"last", S}, {"filter", S}, {"within", S}, {"rows", S},
+        {"range", S}, {"groups", S}, {"unbounded", S}, {"preceding", S}, {"following", S}, {"current", S}, {"row", S},
+        {"partition", S}, {"interval", S}, {"offset", S}, {"fetch", S}, {"only", S}, {"ties", S}, {"for", S}, {"update", S},
+        {"at", S}, {"time", S}, {"zone", S}, {"glob", E}, {"regexp", E}, {"match", E}, {"cast", E},
+        {"current_timestamp", E}, {"current_date", E}, {"current_time", E}, {"isnull", E}, {"notnull", E},
+    };
+    for (const auto& [w, uses] : words)
+        if (t.isWord(w)) return uses;
+    return 0;
 }
 
 bool GroupingValueEnds(const StatementToken& t)

@@ -40,8 +40,15 @@ struct GroupedQueries {
     QVector<GroupedSelect> selects;
     QHash<QString, std::optional<QStringList>> withs;   // CommonTableColumns
 };
+// The words the checks of grouped queries read as no column where they stand unquoted, each
+// marked with the texts it is no column in: SQL's words that end or join values (either
+// engine's text: no alias either), the server's words of its expressions (KeyGroupings.cpp
+// reads the server's text) and SQLite's (the embedded engine's BareColumns).
+enum GroupingWordUse : unsigned { ClauseWord = 1, ServerWord = 2, EmbeddedWord = 4 };
+// The marks of the word t (GroupingWordUse); 0 for any other token.
+unsigned GroupingWordUses(const StatementToken& t);
 // Words that end or join values: no alias, no column.
-bool GroupingKeyword(const StatementToken& t);
+inline bool GroupingKeyword(const StatementToken& t) { return GroupingWordUses(t) & ClauseWord; }
 // Whether the token ends a value, so that a name right after it is its alias.
 bool GroupingValueEnds(const StatementToken& t);
 // The items [from, to) of a list at depth d, split at its ','.

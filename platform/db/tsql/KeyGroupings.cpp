@@ -17,26 +17,8 @@ bool keyAggregate(const StatementToken& t)
     return false;
 }
 
-// Words of the server's expressions that are no column either.
-bool keyNoColumn(const StatementToken& t)
-{
-    if (GroupingKeyword(t)) return true;
-    if (t.kind != SqlKind::Word) return false;
-    for (const char* w : {"nulls", "first", "last", "filter", "within", "rows", "range", "groups", "unbounded", "preceding",
-                          "following", "current", "row", "partition", "true", "false", "interval", "is", "distinct", "offset",
-                          "fetch", "only", "ties", "for", "update", "at", "time", "zone"})
-        if (t.isWord(w)) return true;
-    return false;
-}
-
-int keyClose(const QVector<StatementToken>& t, int open)
-{
-    for (int j = open, depth = 0; j < t.size(); ++j) {
-        if (t[j].isOp("(")) ++depth;
-        else if (t[j].isOp(")") && --depth == 0) return j;
-    }
-    return int(t.size()) - 1;
-}
+// Words of the server's expressions, and those that end or join values: no column.
+bool keyNoColumn(const StatementToken& t) { return GroupingWordUses(t) & (ClauseWord | ServerWord); }
 
 struct KeyedTable {
     const NamedTable* table;
@@ -133,18 +115,18 @@ QString KeyDependentColumn(QStringView sql, const TableColumnNames& columnsOf, c
             for (int j = first; j < last; ++j) {
                 const StatementToken& k = t[j];
                 if (k.isOp("(") && j + 1 < last && t[j + 1].isWord("select")) {
-                    j = keyClose(t, j);   // a subquery: not read
+                    j = matchParen(t, j);   // a subquery: not read
                     continue;
                 }
                 if (keyAggregate(k) && j + 1 < last && t[j + 1].isOp("(")) {
-                    const int close = keyClose(t, j + 1);
+                    const int close = matchParen(t, j + 1);
                     if (close + 1 < last && t[close + 1].isWord("over")) continue;   // a window's: read
                     j = close;
                     // its FILTER (WHERE ...) and WITHIN GROUP (ORDER BY ...) with it
                     for (;;) {
-                        if (j + 2 < last && t[j + 1].isWord("filter") && t[j + 2].isOp("(")) j = keyClose(t, j + 2);
+                        if (j + 2 < last && t[j + 1].isWord("filter") && t[j + 2].isOp("(")) j = matchParen(t, j + 2);
                         else if (j + 3 < last && t[j + 1].isWord("within") && t[j + 2].isWord("group") && t[j + 3].isOp("("))
-                            j = keyClose(t, j + 3);
+                            j = matchParen(t, j + 3);
                         else break;
                     }
                     continue;

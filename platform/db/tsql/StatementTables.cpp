@@ -17,6 +17,15 @@ bool endsTableName(const StatementToken& t)
 
 } // namespace
 
+int matchParen(const QVector<StatementToken>& t, int open)
+{
+    for (int j = open, depth = 0; j < t.size(); ++j) {
+        if (t[j].isOp("(")) ++depth;
+        else if (t[j].isOp(")") && --depth == 0) return j;
+    }
+    return int(t.size());
+}
+
 StatementTables::StatementTables(QStringView sql)
 {
     SqlLexer lex(sql);

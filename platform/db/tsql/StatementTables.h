@@ -23,6 +23,10 @@ struct StatementToken {
     bool isOp(const char* op) const { return kind == SqlKind::Op && raw == QLatin1String(op); }
 };
 
+// The index of the ')' that closes the '(' at open; the end of t where none does (the engine
+// refuses such a text itself).
+int matchParen(const QVector<StatementToken>& t, int open);
+
 struct NamedTable {
     QString schema;   // empty: as the connection finds the table
     QString table;
