@@ -1,4 +1,5 @@
 #include "KeyGroupings.h"
+#include <QSet>
 #include <algorithm>
 
 namespace tsql {
@@ -47,15 +48,32 @@ QString KeyDependentColumn(QStringView sql, const TableColumnNames& columnsOf, c
             for (const QString& c : *columns) k.columns << c.toLower();
             tables << k;
         }
-        // what it groups by: columns alone (q.c or c); ROLLUP, CUBE and GROUPING SETS are not read
+        // what it groups by: columns alone (q.c or c), also inside ROLLUP, CUBE and GROUPING SETS
+        // (T-SQL takes a column named anywhere in them as grouped)
         QVector<std::pair<QString, QString>> grouped;   // qualifier (or empty), column: lower case
         bool plain = true;
+        // the length of the column q.c or c at a (before b), added to grouped; 0 where none is there
+        const auto groupedColumn = [&](int a, int b) {
+            const bool dotted = b - a >= 3 && t[a + 1].isOp(".") && t[a + 2].isName();
+            if (!t[a].isName() || keyNoColumn(t[a]) || (dotted ? b - a > 3 && t[a + 3].isOp(".") : b - a > 1 && t[a + 1].isOp(".")))
+                return 0;
+            grouped.append({dotted ? t[a].name.toString().toLower() : QString(), t[dotted ? a + 2 : a].name.toString().toLower()});
+            return dotted ? 3 : 1;
+        };
         for (const auto& [a, b] : GroupingItems(t, depth, group, groupEnd, d)) {
-            if (b - a == 1 && t[a].isName() && !keyNoColumn(t[a])) grouped.append({QString(), t[a].name.toString().toLower()});
-            else if (b - a == 3 && t[a].isName() && t[a + 1].isOp(".") && t[a + 2].isName())
-                grouped.append({t[a].name.toString().toLower(), t[a + 2].name.toString().toLower()});
-            else if (std::any_of(t.begin() + a, t.begin() + b, [](const StatementToken& k) { return k.isOp("("); }))
+            const int sets = t[a].isWord("rollup") || t[a].isWord("cube") ? a + 1
+                             : t[a].isWord("grouping") && a + 1 < b && t[a + 1].isWord("sets") ? a + 2 : -1;
+            if (sets > a && sets < b && t[sets].isOp("(") && matchParen(t, sets) == b - 1) {
+                // its sets: columns, commas and brackets only
+                for (int j = sets; j < b && plain;) {
+                    if (t[j].isOp("(") || t[j].isOp(")") || t[j].isOp(",")) ++j;
+                    else if (const int n = groupedColumn(j, b)) j += n;
+                    else plain = false;
+                }
+            } else if (!((b - a == 1 || (b - a == 3 && t[a + 1].isOp("."))) && groupedColumn(a, b))
+                       && std::any_of(t.begin() + a, t.begin() + b, [](const StatementToken& k) { return k.isOp("("); })) {
                 plain = false;
+            }
         }
         if (!plain) continue;
         // the table a column q.c or c of this SELECT is of, or none
@@ -73,14 +91,11 @@ QString KeyDependentColumn(QStringView sql, const TableColumnNames& columnsOf, c
                 if (gc == c && (gq.isEmpty() ? tableOf(QString(), c) == &k : k.name.compare(gq, Qt::CaseInsensitive) == 0)) return true;
             return false;
         };
-        bool anyKeyed = false;
         for (KeyedTable& k : tables) {
             const std::optional<QStringList> key = keyOf(*k.table);
             if (!key || key->isEmpty()) continue;
             k.keyed = std::all_of(key->begin(), key->end(), [&](const QString& c) { return isGrouped(k, c.toLower()); });
-            anyKeyed = anyKeyed || k.keyed;
         }
-        if (!anyKeyed) continue;
         // the list's aliases, which ORDER BY may name
         QStringList aliases;
         for (const auto& [a, b] : GroupingItems(t, depth, s + 1, from, d))
@@ -94,6 +109,58 @@ QString KeyDependentColumn(QStringView sql, const TableColumnNames& columnsOf, c
         const auto starColumn = [&](const KeyedTable& k, const QString& q) {
             for (const QString& c : k.columns)
                 if (!isGrouped(k, c)) return q.isEmpty() ? (tables.size() == 1 ? k.name + u'.' + c : k.table->table + u'.' + c) : q + u'.' + c;
+            return QString();
+        };
+        // The first column of a table of this SELECT, not grouped by, that the subquery in brackets
+        // [open, close] reads of its row (T-SQL refuses it as it refuses one of the list): a
+        // name that no table of the subquery has, or qualified by a table of this SELECT. Where a
+        // table of the subquery has columns that are not known, only qualified names are read.
+        const auto outerColumn = [&](int open, int close) -> QString {
+            if (close >= t.size()) return QString();
+            QStringList names, columns;   // the subquery's tables' names and aliases, their columns (lower case)
+            QSet<int> tableAt;
+            bool unknown = false;
+            for (const NamedTable& nt : st.tables()) {
+                if (nt.at <= open || nt.at >= close) continue;
+                tableAt.insert(nt.at);
+                names << nt.table.toLower() << nt.alias.toString().toLower();
+                const auto cte = withs.constFind(nt.table.toLower());
+                const std::optional<QStringList> c = nt.schema.isEmpty() && cte != withs.constEnd() ? *cte : columnsOf(nt);
+                if (c) for (const QString& n : *c) columns << n.toLower();
+                unknown = unknown || !c;
+            }
+            for (int j = open + 1; j < close; ++j) {
+                if (t[j].isOp("(") && t[j + 1].isWord("select") && (t[j - 1].isWord("from") || t[j - 1].isWord("join") || t[j - 1].isOp(",")))
+                    unknown = true;   // a derived table
+                else if (t[j].isName() && (t[j - 1].isWord("as") || t[j - 1].isOp(")")))
+                    names << t[j].name.toString().toLower();   // an alias of a value or a derived table
+            }
+            for (int j = open + 1; j < close; ++j) {
+                const StatementToken& k = t[j];
+                if (keyAggregate(k) && t[j + 1].isOp("(")) {
+                    const int end = matchParen(t, j + 1);
+                    if (end + 1 < close && t[end + 1].isWord("over")) continue;
+                    j = end;   // its own aggregate's, or the outer query's: aggregated either way
+                    continue;
+                }
+                if (!k.isName() || keyNoColumn(k) || tableAt.contains(j) || t[j + 1].isOp("(")) continue;
+                if (t[j - 1].isOp(".") || t[j - 1].isOp("::") || t[j - 1].isWord("as") || GroupingValueEnds(t[j - 1])) continue;
+                if (t[j + 1].isWord("from") && t[j - 1].isOp("(")) continue;   // EXTRACT(YEAR FROM ...)
+                QString q, c = k.name.toString().toLower();
+                if (t[j + 1].isOp(".")) {
+                    if (!t[j + 2].isName() || t[j + 3].isOp(".") || tableAt.contains(j + 2)) {
+                        j += 2;   // q.*, s.t.c, a table's schema
+                        continue;
+                    }
+                    q = k.name.toString();
+                    c = t[j + 2].name.toString().toLower();
+                    j += 2;
+                    if (names.contains(q.toLower())) continue;
+                } else if (unknown || columns.contains(c) || names.contains(c)) {
+                    continue;
+                }
+                if (KeyedTable* kt = tableOf(q, c); kt && !isGrouped(*kt, c)) return named(*kt, q, t[j].name);
+            }
             return QString();
         };
         // the list, HAVING and ORDER BY (of a query that is no UNION's part), at their depth
@@ -115,7 +182,9 @@ QString KeyDependentColumn(QStringView sql, const TableColumnNames& columnsOf, c
             for (int j = first; j < last; ++j) {
                 const StatementToken& k = t[j];
                 if (k.isOp("(") && j + 1 < last && t[j + 1].isWord("select")) {
-                    j = matchParen(t, j);   // a subquery: not read
+                    const int close = matchParen(t, j);   // a subquery: what it reads of the row
+                    if (const QString c = outerColumn(j, close); !c.isEmpty()) return c;
+                    j = close;
                     continue;
                 }
                 if (keyAggregate(k) && j + 1 < last && t[j + 1].isOp("(")) {

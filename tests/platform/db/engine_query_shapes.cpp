@@ -172,6 +172,27 @@ TEST_F(EngineQueryShapes, QueriesTsqlRefusesAreRefusedWithItsReason)
         {QStringLiteral("select k.id, count(*) from keyed k join lines l on l.fid = k.id group by k.id order by k.id"),
          QStringLiteral("1|1;2|1")},
         {QStringLiteral("select * from keyed group by id, v, w order by id"), QStringLiteral("1|5|a;2|7|b")},
+        // ... nor one read only by a subquery of the list, HAVING or ORDER BY, or by HAVING or ORDER BY
+        {QStringLiteral("select (select max(n) from lines l where l.fid = k.v) from keyed k group by id"),
+         u'!' + tsql::GroupByError(QStringLiteral("k.v"))},
+        {QStringLiteral("select id, (select max(n) from lines where fid = v) from keyed group by id"),
+         u'!' + tsql::GroupByError(QStringLiteral("keyed.v"))},
+        {QStringLiteral("select count(*) from keyed group by id having (select count(*) from lines where fid = keyed.v) > 0"),
+         u'!' + tsql::GroupByError(QStringLiteral("keyed.v"))},
+        {QStringLiteral("select id from keyed group by id order by (select max(n) from lines where exists (select 1 from vals where vals.v = w))"),
+         u'!' + tsql::GroupByError(QStringLiteral("keyed.w"))},
+        {QStringLiteral("select (select max(v) from vals where vals.v = lines.n) from lines group by fid"),
+         u'!' + tsql::GroupByError(QStringLiteral("lines.n"))},
+        {QStringLiteral("select fid, count(*) from lines group by fid having exists (select 1 from codes where c = code)"),
+         u'!' + tsql::GroupByError(QStringLiteral("lines.code"))},
+        {QStringLiteral("select count(*) from keyed group by id having v > 1"), u'!' + tsql::GroupByError(QStringLiteral("keyed.v"))},
+        {QStringLiteral("select count(*) from keyed group by id order by v"), u'!' + tsql::GroupByError(QStringLiteral("keyed.v"))},
+        {QStringLiteral("select id, (select max(n) from lines where fid = id), (select count(*) from lines l where l.n > 5) from keyed "
+                        "group by id order by id"),
+         QStringLiteral("1|10|2;2|7|2")},
+        {QStringLiteral("select id, (select max(v) from vals) from keyed k group by id having (select count(*) from vals v where v.v = k.id) = 0 "
+                        "order by (select min(x.v) from (select v from vals) x), id"),
+         QStringLiteral("1|7;2|7")},
     });
 }
 
@@ -269,6 +290,16 @@ TEST_F(EngineQueryShapes, BothEnginesAnswerAlikeOrSayWhy)
         {QStringLiteral("select count(*) from (select fid, code from lines group by fid, code with cube) x"), subtotals("CUBE", "7")},
         {QStringLiteral("select code, sum(n) from lines group by grouping sets ((code), ()) order by sum(n)"),
          subtotals("GROUPING", "X|7;abc|10;NULL|17")},
+        // a column beside a primary key grouped with subtotals, not grouped itself: refused (the
+        // embedded engine groups no subtotals)
+        {QStringLiteral("select w, count(*) from keyed group by id, rollup(v)"),
+         server ? Raised(tsql::GroupByError(QStringLiteral("keyed.w"))) : subtotals("ROLLUP", "")},
+        {QStringLiteral("select w from keyed group by id, v with cube"),
+         server ? Raised(tsql::GroupByError(QStringLiteral("keyed.w"))) : subtotals("CUBE", "")},
+        {QStringLiteral("select id, v from keyed k group by grouping sets ((k.id), (w))"),
+         server ? Raised(tsql::GroupByError(QStringLiteral("k.v"))) : subtotals("GROUPING", "")},
+        {QStringLiteral("select id, v, count(*) from keyed group by id, rollup(v) order by id, v"),
+         subtotals("ROLLUP", "1|NULL|1;1|5|1;2|NULL|1;2|7|1")},
         // + of two texts keeps their trailing blanks, and is compared without them
         {QStringLiteral("select count(*) from codes where c + c = 'B2 B2'"), QStringLiteral("1")},
         {QStringLiteral("select count(*) from codes where 'b2 b2' = c + c and c + c + c <> 'x'"), QStringLiteral("1")},
