@@ -28,6 +28,8 @@ protected:
             QStringLiteral("insert into vals (v) select 5 union all select 7 union all select null"),
             QStringLiteral("CREATE TABLE [dbo].[keyed] ([id] [int] NOT NULL PRIMARY KEY, [v] [int] NULL, [w] [varchar] (10) NULL)"),
             QStringLiteral("insert into keyed (id, v, w) select 1, 5, 'a' union all select 2, 7, 'b'"),
+            QStringLiteral("CREATE TABLE [dbo].[stamps] ([d] [datetime] NULL, [e] [datetime] NULL)"),
+            QStringLiteral("insert into stamps (d, e) values ('20240311 06:00', '20240301')"),
         };
     }
     // The tool's connection settings: this test's engine.
@@ -116,6 +118,14 @@ TEST_F(EngineQueryShapes, QueriesTsqlRefusesAreRefusedWithItsReason)
         {QStringLiteral("select sum(code) from lines"), u'!' + tsql::SumOfTextError()},
         {QStringLiteral("select l.fid, sum(l.code) from lines l group by l.fid"), u'!' + tsql::SumOfTextError()},
         {QStringLiteral("select sum(n), sum(amount) from lines"), QStringLiteral("17|60")},
+        // ... of a date, also one computed by + or -
+        {QStringLiteral("select sum(d) from stamps"), u'!' + tsql::SumOfTextError()},
+        {QStringLiteral("select sum(d - e) from stamps"), u'!' + tsql::SumOfTextError()},
+        {QStringLiteral("select sum((s.d + 1)) from stamps s"), u'!' + tsql::SumOfTextError()},
+        {QStringLiteral("select sum(e - 1 + 2) over () from stamps"), u'!' + tsql::SumOfTextError()},
+        {QStringLiteral("select sum(getdate() - 1)"), u'!' + tsql::SumOfTextError()},
+        {QStringLiteral("select sum(n + 1), sum(datediff(day, e, d)), sum(datediff(hour, e - 1, d + 1)) from lines, stamps"),
+         QStringLiteral("19|20|588")},
         // a column beside GROUP BY that is not grouped
         {QStringLiteral("select code, sum(n) from lines group by fid"), u'!' + tsql::GroupByError(QStringLiteral("lines.code"))},
         {QStringLiteral("select code, n from lines group by code"), u'!' + tsql::GroupByError(QStringLiteral("lines.n"))},
