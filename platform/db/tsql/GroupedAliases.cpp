@@ -1,6 +1,7 @@
 #include "GroupedAliases.h"
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <utility>
 
 namespace tsql {
@@ -53,37 +54,96 @@ QVector<std::pair<int, int>> items(const QVector<StatementToken>& t, const QVect
     return GroupingItems(t, depth, from, to, d);
 }
 
-// The names of the columns the SELECT at s lists (its aliases, its columns' own names); a * or
-// t.* the columns of the tables it stands for, where its FROM names only tables (columnsOf);
-// none where they are not known.
-std::optional<QStringList> listedNames(const StatementTables& st, const QVector<int>& depth, int s, const TableColumnNames* columnsOf)
+using CommonTables = QHash<QString, std::optional<QStringList>>;
+
+// A table, view, common table expression or derived table a FROM clause reads: its alias or name
+// (lower case) and its columns, none where they are not known.
+struct Source {
+    QString name;
+    std::optional<QStringList> columns;
+};
+
+std::optional<QStringList> listedNames(const StatementTables& st, const QVector<int>& depth, int s, const TableColumnNames* columnsOf,
+                                       const CommonTables& withs, int nested = 0);
+
+// The sources of the FROM clause [from, to): its tables and views (their columns by columnsOf,
+// where given), the common table expressions it names (withs), its derived tables (by the names
+// their lists give) and those of its joins in brackets; a bracket of a condition (a call, a
+// subquery of ON or WHERE) reads none.
+QVector<Source> fromSources(const StatementTables& st, const QVector<int>& depth, int from, int to, const TableColumnNames* columnsOf,
+                            const CommonTables& withs, int nested)
 {
     const QVector<StatementToken>& t = st.tokens();
-    const int d = depth[s];
-    int to = s + 1;
-    while (to < t.size() && depth[to] >= d && !(depth[to] == d && (t[to].isWord("from") || t[to].isOp(")") || t[to].isWord("union"))))
-        ++to;
-    // the FROM clause's tokens after the list, up to its WHERE or the clause after it
-    int fromEnd = to + 1;
-    while (fromEnd < t.size() && depth[fromEnd] >= d
-           && !(depth[fromEnd] == d && (t[fromEnd].isOp(")") || t[fromEnd].isOp(";") || t[fromEnd].isWord("where") || t[fromEnd].isWord("group")
-                                        || t[fromEnd].isWord("having") || t[fromEnd].isWord("order") || t[fromEnd].isWord("limit")
-                                        || t[fromEnd].isWord("union") || t[fromEnd].isWord("except") || t[fromEnd].isWord("intersect"))))
-        ++fromEnd;
+    QVector<Source> out;
+    for (int j = from; j < to; ++j) {
+        if (t[j].isOp("(")) {
+            const int close = matchParen(t, j);
+            const StatementToken& before = t[j - 1];
+            const bool source = before.isWord("from") || before.isWord("join") || before.isWord("lateral") || before.isWord("apply")
+                                || before.isOp(",") || before.isOp("(");
+            if (source && j + 1 < to && t[j + 1].isWord("select")) {
+                Source d{QString(), nested < 32 ? listedNames(st, depth, j + 1, columnsOf, withs, nested + 1) : std::nullopt};
+                int k = close + 1;
+                if (k < to && t[k].isWord("as")) ++k;
+                if (k < to && t[k].isName() && !GroupingKeyword(t[k])) {
+                    d.name = t[k].name.toString().toLower();
+                    if (k + 1 < to && t[k + 1].isOp("(")) {   // "x (a, b)": its columns named
+                        d.columns.emplace();
+                        for (int c = k + 2; c < to && !t[c].isOp(")"); ++c)
+                            if (t[c].isName()) *d.columns << t[c].name.toString();
+                    }
+                }
+                out << d;
+            } else if (source && nested < 32) {
+                out << fromSources(st, depth, j + 1, close, columnsOf, withs, nested + 1);   // joins in brackets
+            }
+            j = close;
+            continue;
+        }
+        for (const NamedTable& nt : st.tables()) {
+            if (nt.at != j) continue;
+            const auto cte = withs.constFind(nt.table.toLower());
+            out << Source{(nt.alias.isEmpty() ? QStringView(nt.table) : nt.alias).toString().toLower(),
+                          nt.schema.isEmpty() && cte != withs.constEnd() ? *cte
+                          : columnsOf                                   ? (*columnsOf)(nt)
+                                                                        : std::nullopt};
+            break;
+        }
+    }
+    return out;
+}
+
+// The names of the columns the SELECT at s lists (its aliases, its columns' own names); a * or
+// t.* the columns of the sources it stands for (fromSources); none where they are not known.
+std::optional<QStringList> listedNames(const StatementTables& st, const QVector<int>& depth, int s, const TableColumnNames* columnsOf,
+                                       const CommonTables& withs, int nested)
+{
+    const QVector<StatementToken>& t = st.tokens();
+    const int d = depth[s], n = int(t.size());
+    // the list, up to its FROM (or the end of the query), and the FROM clause after it, up to its
+    // WHERE or the clause after it; a bracket's tokens are within
+    const auto clauseEnd = [&](int j, std::initializer_list<const char*> words) {
+        for (; j < n; ++j) {
+            if (t[j].isOp("(")) j = matchParen(t, j);
+            else if (t[j].isOp(")") || t[j].isOp(";") || std::any_of(words.begin(), words.end(), [&](const char* w) { return t[j].isWord(w); }))
+                break;
+        }
+        return std::min(j, n);
+    };
+    const int to = clauseEnd(s + 1, {"from", "union", "except", "intersect"});
+    const int fromEnd = clauseEnd(to + 1, {"where", "group", "having", "order", "limit", "union", "except", "intersect"});
+    std::optional<QVector<Source>> sources;
     QStringList names;
     for (const auto& [a, b] : items(t, depth, s + 1, to, d)) {
         if (t[b - 1].isOp("*")) {
-            if (!columnsOf || to >= t.size() || !t[to].isWord("from")) return std::nullopt;
-            const QStringView q = b - a == 3 ? t[a].name : QStringView();
+            if (to >= n || !t[to].isWord("from")) return std::nullopt;
+            if (!sources) sources = fromSources(st, depth, to + 1, fromEnd, columnsOf, withs, nested);
+            const QString q = b - a == 3 ? t[a].name.toString().toLower() : QString();
             bool found = false;
-            for (int j = to + 1; j < fromEnd; ++j)
-                if (depth[j] == d && t[j].isOp("(")) return std::nullopt;   // a derived table, joins in brackets
-            for (const NamedTable& nt : st.tables()) {
-                if (nt.at <= to || nt.at >= fromEnd || depth[nt.at] != d) continue;
-                if (!q.isEmpty() && q.compare(nt.alias.isEmpty() ? QStringView(nt.table) : nt.alias, Qt::CaseInsensitive) != 0) continue;
-                const std::optional<QStringList> columns = (*columnsOf)(nt);
-                if (!columns) return std::nullopt;
-                names << *columns;
+            for (const Source& source : *sources) {
+                if (!q.isEmpty() && source.name != q) continue;
+                if (!source.columns) return std::nullopt;
+                names << *source.columns;
                 found = true;
             }
             if (!found) return std::nullopt;
@@ -157,7 +217,7 @@ QHash<QString, std::optional<QStringList>> CommonTableColumns(const StatementTab
             ++k;
         }
         if (k + 2 >= n || !t[k].isWord("as") || !t[k + 1].isOp("(")) continue;
-        if (!columns && t[k + 2].isWord("select")) columns = listedNames(st, depth, k + 2, columnsOf);
+        if (!columns && t[k + 2].isWord("select")) columns = listedNames(st, depth, k + 2, columnsOf, withs);
         withs.insert(t[j + 1].name.toString().toLower(), columns);
     }
     return withs;
@@ -168,9 +228,8 @@ QString GroupedAliasNoColumn(QStringView sql, const TableColumnNames& columnsOf)
     const GroupedQueries q(sql);
     const auto& [st, depth, selects, named] = q;
     const QVector<StatementToken>& t = st.tokens();
-    const int n = int(t.size());
     // the common table expressions' columns, those a * lists too
-    const QHash<QString, std::optional<QStringList>> withs = selects.isEmpty() ? named : CommonTableColumns(st, depth, &columnsOf);
+    const CommonTables withs = selects.isEmpty() ? named : CommonTableColumns(st, depth, &columnsOf);
     for (const auto& [s, d, from, group, groupEnd, end] : selects) {
         // the aliases of the list's values that are no column of the same name alone
         QStringList aliases;
@@ -185,31 +244,15 @@ QString GroupedAliasNoColumn(QStringView sql, const TableColumnNames& columnsOf)
             aliases << alias.toString();
         }
         if (aliases.isEmpty()) continue;
-        // the columns of the tables it reads: of a table or view, a common table expression or a
-        // derived table by the names its list gives; a bracket in a condition (a call, a
-        // subquery of a join's ON or of WHERE) reads none; a bracket of joins is not read
-        QVector<std::optional<QStringList>> sources;
-        bool known = true;
-        for (int j = from + 1; j < group - 2 && known; ++j) {
-            if (depth[j] != d || !t[j].isOp("(")) continue;
-            const StatementToken& before = t[j - 1];
-            if (!(before.isWord("from") || before.isWord("join") || before.isWord("lateral") || before.isWord("apply") || before.isOp(",")))
-                continue;
-            if (j + 1 < n && t[j + 1].isWord("select")) sources << listedNames(st, depth, j + 1, &columnsOf);
-            else known = false;
-        }
-        for (const NamedTable& nt : st.tables()) {
-            if (nt.at <= from || nt.at >= group - 2 || depth[nt.at] != d) continue;
-            const auto cte = withs.constFind(nt.table.toLower());
-            sources << (nt.schema.isEmpty() && cte != withs.constEnd() ? *cte : columnsOf(nt));
-        }
-        if (!known || sources.isEmpty()) continue;
+        // the columns of the sources it reads (fromSources)
+        const QVector<Source> sources = fromSources(st, depth, from + 1, group - 2, &columnsOf, withs, 0);
+        if (sources.isEmpty()) continue;
         for (const auto& [a, b] : items(t, depth, group, groupEnd, d)) {
             if (b - a != 1 || !t[a].isName() || keyword(t[a]) || !aliases.contains(t[a].name.toString(), Qt::CaseInsensitive)) continue;
             bool column = false;
-            for (const std::optional<QStringList>& columns : sources) {
-                if (!columns) return QString();
-                column = column || columns->contains(t[a].name.toString(), Qt::CaseInsensitive);
+            for (const Source& source : sources) {
+                if (!source.columns) return QString();
+                column = column || source.columns->contains(t[a].name.toString(), Qt::CaseInsensitive);
             }
             if (!column) return t[a].name.toString();
         }

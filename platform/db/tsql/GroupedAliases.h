@@ -18,9 +18,9 @@ using TableColumnNames = std::function<std::optional<QStringList>(const NamedTab
 
 // The first name that a GROUP BY of sql (an engine's text) gives alone and unqualified, that
 // is the alias of a value of its SELECT's list and a column of none of the tables that SELECT
-// reads; empty where there is none, or where that SELECT reads a table whose columns are not
-// known (a derived table or common table expression that lists a * of another, joins in
-// brackets).
+// reads (tables and views by columnsOf; derived tables, common table expressions and their *
+// by what they list, also of joins in brackets); empty where there is none, or where that
+// SELECT reads a source whose columns are not known (a table of no such name, a function).
 QString GroupedAliasNoColumn(QStringView sql, const TableColumnNames& columnsOf);
 
 // What the checks of grouped queries share (GroupedAliases.cpp, KeyGroupings.cpp).
