@@ -75,7 +75,6 @@ QString KeyDependentColumn(QStringView sql, const TableColumnNames& columnsOf, c
                 plain = false;
             }
         }
-        if (!plain) continue;
         // the table a column q.c or c of this SELECT is of, or none
         const auto tableOf = [&](const QString& q, const QString& c) -> KeyedTable* {
             KeyedTable* found = nullptr;
@@ -93,7 +92,7 @@ QString KeyDependentColumn(QStringView sql, const TableColumnNames& columnsOf, c
         };
         for (KeyedTable& k : tables) {
             const std::optional<QStringList> key = keyOf(*k.table);
-            if (!key || key->isEmpty()) continue;
+            if (!plain || !key || key->isEmpty()) continue;   // grouped by an expression too: only subqueries are read
             k.keyed = std::all_of(key->begin(), key->end(), [&](const QString& c) { return isGrouped(k, c.toLower()); });
         }
         // the list's aliases, which ORDER BY may name

@@ -6,8 +6,10 @@
 // HAVING or ORDER BY outside an aggregate, is found here on the server's text, and refused as
 // the embedded engine refuses it (tsql::GroupByError). A column of any table of the query that a
 // subquery of the list, HAVING or ORDER BY reads of the grouped row is refused alike, on both
-// engines (the embedded engine would answer it with some row's value). A grouping by anything
-// but columns, ROLLUP, CUBE and GROUPING SETS of columns is not read.
+// engines (the embedded engine would answer it with some row's value), also where the query
+// groups by expressions besides (`group by year(d)`: a column the subquery reads is grouped
+// where GROUP BY names it alone). Beside a grouping by anything but columns, ROLLUP, CUBE and
+// GROUPING SETS of columns, the list, HAVING and ORDER BY themselves are not read.
 #include "GroupedAliases.h"
 
 namespace tsql {

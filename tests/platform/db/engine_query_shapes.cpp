@@ -210,6 +210,10 @@ TEST_F(EngineQueryShapes, QueriesTsqlRefusesAreRefusedWithItsReason)
          u'!' + tsql::GroupByError(QStringLiteral("lines.n"))},
         {QStringLiteral("select fid, count(*) from lines group by fid having exists (select 1 from codes where c = code)"),
          u'!' + tsql::GroupByError(QStringLiteral("lines.code"))},
+        {QStringLiteral("select (select max(v) from vals where vals.v = l.n) from lines l group by l.fid + 1, l.code"),
+         u'!' + tsql::GroupByError(QStringLiteral("l.n"))},
+        {QStringLiteral("select l.fid + 1, (select count(*) from vals where vals.v = l.n) from lines l group by l.fid + 1, l.n order by l.n"),
+         QStringLiteral("3|1;2|0")},
         {QStringLiteral("select count(*) from keyed group by id having v > 1"), u'!' + tsql::GroupByError(QStringLiteral("keyed.v"))},
         {QStringLiteral("select count(*) from keyed group by id order by v"), u'!' + tsql::GroupByError(QStringLiteral("keyed.v"))},
         {QStringLiteral("select id, (select max(n) from lines where fid = id), (select count(*) from lines l where l.n > 5) from keyed "
