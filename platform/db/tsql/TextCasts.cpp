@@ -1,6 +1,7 @@
 #include "TextCasts.h"
 #include "Arithmetic.h"
 #include "Meanings.h"
+#include "TranslationParts.h"
 #include <QRegularExpression>
 
 namespace tsql {
@@ -33,16 +34,6 @@ QString UnknownNumberTypeRefusal()
 }
 
 namespace {
-
-// The index of the ')' that closes the '(' at open in [open, to); -1 where none does.
-int textCastClose(const QVector<Token>& t, int open, int to)
-{
-    for (int depth = 0, k = open; k < to; ++k) {
-        if (t[k].isOp("(")) ++depth;
-        else if (t[k].isOp(")") && --depth == 0) return k;
-    }
-    return -1;
-}
 
 // The AS of the CAST whose '(' is at open and whose ')' at close; -1 where none.
 int textCastAs(const QVector<Token>& t, int open, int close)
@@ -218,7 +209,7 @@ QVector<Token> WithServerTextCasts(const QVector<Token>& t)
     QVector<Token> out;
     out.reserve(t.size() + 16);
     for (int i = 0; i < t.size(); ++i) {
-        const int close = t[i].isWord("cast") && i + 1 < t.size() && t[i + 1].isOp("(") ? textCastClose(t, i + 1, int(t.size())) : -1;
+        const int close = t[i].isWord("cast") && i + 1 < t.size() && t[i + 1].isOp("(") ? translation::matchParen(t, i + 1, -1) : -1;
         const int as = close > 0 ? textCastAs(t, i + 1, close) : -1;
         QString type;
         for (int k = as + 1; as > 0 && k < close; ++k) type += t[k].text;
