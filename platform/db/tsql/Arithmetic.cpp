@@ -435,10 +435,11 @@ Toks callCasts(const Toks& t)
                 // dpx_cast(x, hint, 'source type', 'type').
                 Toks source;
                 // A number cast of a value that may be a datetime (a column, of a table or a
-                // derived table, or a datetime by its form): told the same, as its days are read.
+                // derived table, a subquery's or a CASE's of one, or a datetime by its form):
+                // told the same, as its days are read.
                 const bool text = IsTextCastType(type);
                 const QString from = text || numberType(type) ? CastSourceType(out, o.cast + 2, o.as) : QString();
-                if (text || from == u"column" || from == u"datetime")
+                if (text || from == u"column" || from == u"datetime" || from == kMaybeDatetime)
                     source << MakeToken(TokKind::Op, QStringLiteral(","), false) << OperandHint(out, o.cast + 2, o.as)
                            << MakeToken(TokKind::Op, QStringLiteral(","), false) << MakeToken(TokKind::String, from, true);
                 out.resize(o.as);
