@@ -1455,6 +1455,15 @@ int TypedScale(sqlite3* db, const QString& hint, const QString& typing)
     return tsql::TypingType(typing, declaredIn(db, hint), precision, scale, integer) && !integer ? scale : -1;
 }
 
+QString TypedType(sqlite3* db, const QString& hint, const QString& typing)
+{
+    int precision = 0, scale = 0;
+    bool integer = false;
+    if (!tsql::TypingType(typing, declaredIn(db, hint), precision, scale, integer)) return QString();
+    if (integer) return QLatin1String(precision == 19 ? "bigint" : "int");
+    return QStringLiteral("numeric(%1,%2)").arg(precision).arg(scale);
+}
+
 QString ViewColumnHint(sqlite3* db, const QString& schema, const QString& view, const QString& column)
 {
     return tsql::ShownColumnHint(viewText(db, schema, view), column);

@@ -85,6 +85,9 @@ int ColumnDivisionScale(sqlite3* db, const QString& hint, const QString& typing)
 // the declared types of the columns the hint names; -1 where it is an integer type or a type is
 // not known.
 int TypedScale(sqlite3* db, const QString& hint, const QString& typing);
+// The T-SQL type of such a value ("int", "bigint", "numeric(p,s)"); empty where a type is not
+// known.
+QString TypedType(sqlite3* db, const QString& hint, const QString& typing);
 
 // The hint of a column a view of db computes: the tables its definition reads and the columns
 // the column's expression reads (tsql::ShownColumnHint); empty where it has no such column.
