@@ -7,6 +7,13 @@ namespace pgdb {
     "dpx_totext(v bpchar, s text, ty text) returns text language sql immutable as " \
     "$f$ select case when v is null then null else format('%s', v) end $f$; "
 
+// A datetime CAST to a text as T-SQL writes it, whatever the statement shows of its type:
+// 'Jan  2 2024  1:05PM'.
+#define DPX_DATETIME_TO_TEXT \
+    "dpx_totext(v timestamp, s text, ty text) returns text language sql immutable as " \
+    "$f$ select to_char(v, 'Mon ') || lpad(to_char(v, 'FMDD'), 2) || to_char(v, ' YYYY ') || lpad(to_char(v, 'FMHH12'), 2) " \
+    "|| to_char(v, ':MIAM') $f$; "
+
 QString NumberTextFunctions()
 {
     // dpx_textfit(text, star, type): the text, or where it is longer than the type's length
@@ -64,10 +71,7 @@ QString NumberTextFunctions()
         "$f$ select dpx_totext(v::double precision, s, ty) $f$; "
         "create function " DPX_CHAR_TO_TEXT
         "create function dpx_totext(v text, s text, ty text) returns text language sql immutable as $f$ select v $f$; "
-        "create function dpx_totext(v timestamp, s text, ty text) returns text language sql immutable as "
-        "$f$ select case when v is null then null when s in ('column', 'datetime') then to_char(v, 'Mon ') || lpad(to_char(v, 'FMDD'), 2) "
-        "|| to_char(v, ' YYYY ') || lpad(to_char(v, 'FMHH12'), 2) || to_char(v, ':MIAM') "
-        "else dpx_numtext(extract(epoch from v)::numeric, s) end $f$; "
+        "create function " DPX_DATETIME_TO_TEXT
         "create function dpx_totext(v date, s text, ty text) returns text language sql immutable as $f$ select v::text $f$; "
         "create function dpx_jointrim(v text, lit text) returns text language sql immutable as $f$ select rtrim(v) $f$; "
         "create function dpx_jointrim(v numeric, lit text) returns text language sql immutable as "
@@ -99,6 +103,11 @@ QString NumberTextFunctions()
         "if position('case' in coalesce((select prosrc from pg_proc "
         "where oid = to_regprocedure('dpx_totext(bpchar,text,text)')), 'case')) = 0 then "
         "create or replace function " DPX_CHAR_TO_TEXT
+        "end if; "
+        // ... and a datetime whose type the statement did not show (a subquery's) as its number.
+        "if position('dpx_numtext' in coalesce((select prosrc from pg_proc "
+        "where oid = to_regprocedure('dpx_totext(timestamp,text,text)')), '')) > 0 then "
+        "create or replace function " DPX_DATETIME_TO_TEXT
         "end if; ")
         .arg(QLatin1String(kNumberTextState));
 }

@@ -1,9 +1,9 @@
 // dpx_cast(x, hint, source, type): CAST(x AS type) to char, varchar, nchar or nvarchar, a number
 // written as T-SQL writes its type (tsql/TextCasts.h): source names the type where the statement
 // shows it, "column" the declared type of the one column the hint names, "int?" an int where
-// the hint's columns are all of integer types. A text converts as any CAST to a text does. A
-// number whose type is not known is refused with its reason: its text would need the decimals
-// of that type.
+// the hint's columns are all of integer types, "datetime?" a datetime where one of them is one.
+// A text converts as any CAST to a text does. A number whose type is not known is refused with
+// its reason: its text would need the decimals of that type.
 #include "SqliteFunctions.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/db/tsql/TextCasts.h"
@@ -109,10 +109,17 @@ QByteArray tsqlDateText(qint64 ms)
 // The declared T-SQL type of source for the value: the one type the hint's columns have.
 QString castSourceOf(sqlite3_context* ctx, sqlite3_value* hint, const QString& source)
 {
-    if (source != u"column" && source != u"int?") return source;
+    const bool maybeDatetime = source == tsql::kMaybeDatetime;
+    if (source != u"column" && source != u"int?" && !maybeDatetime) return source;
     const QVector<QByteArray> types = HintColumnTypes(sqlite3_context_db_handle(ctx), QString::fromUtf8(
                                                           reinterpret_cast<const char*>(sqlite3_value_text(hint)), sqlite3_value_bytes(hint)));
     if (types.isEmpty()) return QString();
+    // a CASE of values one of which is a datetime column: a datetime
+    if (maybeDatetime) {
+        for (const QByteArray& t : types)
+            if (t.startsWith("datetime") || t.startsWith("smalldatetime")) return QStringLiteral("datetime");
+        return QString();
+    }
     QString all;
     for (const QByteArray& t : types) {
         QString type = QString::fromUtf8(t).remove(u' ').toLower();
@@ -146,13 +153,15 @@ void fnNumberText(sqlite3_context* ctx, int, sqlite3_value** argv)
         ResultConverted(ctx, v, type, isText && known && (*known == u"datetime" || *known == u"smalldatetime"));
         return;
     }
-    if (isText && source != u"column" && source != u"datetime") {
+    // a datetime by the function that computed it (its subtype), whatever the statement shows
+    const bool dated = isText && sqlite3_value_subtype(v) == kDateSubtype;
+    if (isText && !dated && source != u"column" && source != u"datetime" && source != tsql::kMaybeDatetime) {
         ResultConverted(ctx, v, type.contains(u'(') ? type : type + QStringLiteral("(30)"));   // CAST's length: 30 where none is named
         return;
     }
     auto* known = static_cast<QString*>(sqlite3_get_auxdata(ctx, 2));
-    QString from = known ? *known : castSourceOf(ctx, argv[1], source);
-    if (!known) {
+    QString from = dated ? QStringLiteral("datetime") : known ? *known : castSourceOf(ctx, argv[1], source);
+    if (!known && !dated) {
         sqlite3_set_auxdata(ctx, 2, new QString(from), [](void* p) { delete static_cast<QString*>(p); });   // the statement's next rows
     }
     qint64 ms = 0;
@@ -238,7 +247,7 @@ void fnComparedText(sqlite3_context* ctx, int, sqlite3_value** argv)
 void RegisterNumberTexts(sqlite3* db)
 {
     sqlite3_create_function(db, "dpx_vstext", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnComparedText, nullptr, nullptr);
-    sqlite3_create_function(db, "dpx_cast", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnNumberText, nullptr, nullptr);
+    sqlite3_create_function(db, "dpx_cast", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_SUBTYPE, nullptr, fnNumberText, nullptr, nullptr);
 }
 
 } // namespace sqlitedb

@@ -1,12 +1,16 @@
 // SELECT … INTO t on the embedded engine: t made with the types of the query's columns (a
-// column's its declared type, a computed value's the type its values and shown decimals give),
+// column's its declared type, an integer or decimal computed of columns the type T-SQL gives it
+// by theirs, another computed value's the type its values and shown decimals give),
 // as a table the program's CREATE TABLE makes, and the query's rows written into it, in one
 // unit with the table; refused where the database has a table or view of the name.
 #include "SqliteEngine.h"
 #include "BareColumns.h"
+#include "SqliteFunctions.h"
+#include "platform/db/tsql/ShownScales.h"
 #include "platform/db/tsql/Meanings.h"
 #include "platform/rtl/Exceptions.h"
 #include <sqlite3.h>
+#include <algorithm>
 
 namespace sqlitedb {
 
@@ -57,6 +61,13 @@ void SqliteEngine::selectInto(const tsql::Statement& s, DbResult& result)
             computed = computed || types.last().isEmpty();
         }
         sqlite3_finalize(st);
+    }
+    if (computed) {
+        // an integer or decimal computed of columns: the type T-SQL gives it by theirs
+        const QVector<tsql::ShownScale> scales = tsql::ShownScales(query);
+        for (int i = 0; i < types.size() && i < scales.size(); ++i)
+            if (types[i].isEmpty() && scales[i].scale == -2) types[i] = TypedType(m_db, scales[i].hint, scales[i].typing);
+        computed = std::any_of(types.begin(), types.end(), [](const QString& type) { return type.isEmpty(); });
     }
     if (computed) {
         DbResult first;

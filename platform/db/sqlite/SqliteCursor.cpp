@@ -88,12 +88,20 @@ std::unique_ptr<DbCursor> SqliteEngine::openCursor(const QString& text, const QV
         sql = markTranslation(UngluedMarks(text), *values, master);
         if (sql.isEmpty() || !translationKeepsValues(text, sql, *values, master)) return written();
     }
-    RefuseByColumns(m_db, sql);   // as a statement is refused (prepared)
-    tsql::RefuseEngineText(sql);
+    // As a statement is refused, once a text while the schema stays (prepared).
+    const bool passed = m_cursorTextsPassed.contains(sql);
+    if (!passed) {
+        RefuseByColumns(m_db, sql);
+        tsql::RefuseEngineText(sql);
+    }
     const QByteArray utf8 = WithTextOperands(m_db, KeepTextLiterals(m_db, WithWholeGroup(sql)), values ? MarkKinds(*values) : QByteArray()).toUtf8();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), 0, &st, nullptr) != SQLITE_OK)
         lastError().Raise();
+    if (!passed) {
+        if (m_cursorTextsPassed.size() >= kCachedStatements) m_cursorTextsPassed.clear();
+        m_cursorTextsPassed.insert(sql);
+    }
     // Only a statement that reads rows is stepped page by page; anything else runs now.
     if (!st || !sqlite3_stmt_readonly(st) || sqlite3_column_count(st) == 0) {
         sqlite3_finalize(st);

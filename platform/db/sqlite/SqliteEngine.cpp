@@ -328,6 +328,7 @@ void SqliteEngine::closeDb()
     m_stmts.clear();
     ++m_stmtsGeneration;
     m_refusedTexts.clear();   // another database's tables may take them
+    m_cursorTextsPassed.clear();
     // A file moved or replaced since it was opened is not written at closing (LogFiles.h): its
     // log goes out of the way of the file now under its name, or of the next one put there.
     if (m_db)
@@ -923,6 +924,7 @@ void SqliteEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, i
     }
     if (!s.sql.isEmpty() && ChangesSchema(s.sql.first())) {
         m_refusedTexts.clear();   // the tables may take them now
+        m_cursorTextsPassed.clear();   // or refuse them now
         for (Cached* c : std::as_const(m_stmts)) {
             c->texts.reset();   // and their columns' types may differ
             c->byRowid.reset();

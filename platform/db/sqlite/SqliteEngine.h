@@ -275,6 +275,9 @@ private:
     quint64 m_boundAsWritten = 0;   // statements of ExecuteBound run as their written texts
     QHash<QString, Cached*> m_stmts;
     QSet<QString> m_refusedTexts;   // shapes SQLite did not take: their statements run as written
+    // Cursor texts (SQLite's) the checks of their columns let through (RefuseByColumns) and that
+    // prepared: checked again once the schema changes, as m_refusedTexts is tried again.
+    QSet<QString> m_cursorTextsPassed;
     quint64 m_prepares = 0;   // statements prepared (a statement's shape or its text)
     quint64 m_useCounter = 0;
     QSet<QString> m_lengthsChecked;   // files addLengthChecks has looked at

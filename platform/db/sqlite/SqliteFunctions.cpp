@@ -207,10 +207,6 @@ struct Val {
 // their operands has it: T-SQL computes with such a value as a bigint, whose range is 64 bits.
 // A subtype goes with a value from one function to the next, not into a stored column.
 constexpr unsigned kBigintSubtype = 'B';
-// The subtype of a datetime's text that a CAST, DATEADD, GETDATE or a datetime's arithmetic
-// gives: a CAST of it to a number type reads its days since 1900-01-01 (a text of a date is no
-// number to T-SQL's CAST).
-constexpr unsigned kDateSubtype = 'D';
 
 Val valOf(sqlite3_value* v)
 {
@@ -1457,6 +1453,15 @@ int TypedScale(sqlite3* db, const QString& hint, const QString& typing)
     int precision = 0, scale = 0;
     bool integer = false;
     return tsql::TypingType(typing, declaredIn(db, hint), precision, scale, integer) && !integer ? scale : -1;
+}
+
+QString TypedType(sqlite3* db, const QString& hint, const QString& typing)
+{
+    int precision = 0, scale = 0;
+    bool integer = false;
+    if (!tsql::TypingType(typing, declaredIn(db, hint), precision, scale, integer)) return QString();
+    if (integer) return QLatin1String(precision == 19 ? "bigint" : "int");
+    return QStringLiteral("numeric(%1,%2)").arg(precision).arg(scale);
 }
 
 QString ViewColumnHint(sqlite3* db, const QString& schema, const QString& view, const QString& column)

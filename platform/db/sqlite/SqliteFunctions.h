@@ -64,6 +64,10 @@ void RegisterSingleRows(sqlite3* db);
 // whole number's text and fail for a text that is no number, as T-SQL does whatever the
 // number's type; a blank text or one with decimals, whose value would follow it, is refused.
 constexpr unsigned kUntypedTextSubtype = 'U';
+// The subtype of a datetime's text that a CAST, DATEADD, GETDATE or a datetime's arithmetic
+// gives: a CAST of it to a number type reads its days since 1900-01-01 (a text of a date is no
+// number to T-SQL's CAST), a CAST to a text writes it as T-SQL writes a datetime.
+constexpr unsigned kDateSubtype = 'D';
 
 // The declared types ("numeric(18,4)", lower case; empty where not known) of the column refs a
 // hint names (tsql/Arithmetic.h, ColumnHint), each in every table of the hint that has it.
@@ -81,6 +85,9 @@ int ColumnDivisionScale(sqlite3* db, const QString& hint, const QString& typing)
 // the declared types of the columns the hint names; -1 where it is an integer type or a type is
 // not known.
 int TypedScale(sqlite3* db, const QString& hint, const QString& typing);
+// The T-SQL type of such a value ("int", "bigint", "numeric(p,s)"); empty where a type is not
+// known.
+QString TypedType(sqlite3* db, const QString& hint, const QString& typing);
 
 // The hint of a column a view of db computes: the tables its definition reads and the columns
 // the column's expression reads (tsql::ShownColumnHint); empty where it has no such column.

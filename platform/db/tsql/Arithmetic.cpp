@@ -5,6 +5,7 @@
 #include "SqlLexer.h"
 #include "TextCasts.h"
 #include "TextCollation.h"
+#include "TranslationParts.h"
 #include "platform/rtl/Exceptions.h"
 #include <algorithm>
 #include <vector>
@@ -28,17 +29,6 @@ bool isKeyword(const Token& t)
 }
 
 bool isOperandName(const Token& t) { return t.isName() && !isKeyword(t); }
-
-// The index of the ')' that closes the '(' at open; -1 when none does.
-int closeOf(const Toks& t, int open)
-{
-    int depth = 0;
-    for (int j = open; j < t.size(); ++j) {
-        if (t[j].isOp("(")) ++depth;
-        else if (t[j].isOp(")") && --depth == 0) return j;
-    }
-    return -1;
-}
 
 // Whether the token at k ends an operand (so that an operator after it is binary).
 bool endsOperand(const Toks& t, int k)
@@ -138,7 +128,7 @@ void hintRefs(const Toks& t, int from, int to, QStringList& refs, bool firstValu
     for (int k = from; k < to; ++k) {
         const Token& x = t[k];
         if (x.kind == TokKind::Word && k + 1 < to && t[k + 1].isOp("(")) {
-            const int close = closeOf(t, k + 1);
+            const int close = translation::matchParen(t, k + 1, -1);
             if (close < 0) return;
             if (x.isWord("count") || x.isWord("datediff") || x.isWord("length")) {
                 k = close;
@@ -445,10 +435,11 @@ Toks callCasts(const Toks& t)
                 // dpx_cast(x, hint, 'source type', 'type').
                 Toks source;
                 // A number cast of a value that may be a datetime (a column, of a table or a
-                // derived table, or a datetime by its form): told the same, as its days are read.
+                // derived table, a subquery's or a CASE's of one, or a datetime by its form):
+                // told the same, as its days are read.
                 const bool text = IsTextCastType(type);
                 const QString from = text || numberType(type) ? CastSourceType(out, o.cast + 2, o.as) : QString();
-                if (text || from == u"column" || from == u"datetime")
+                if (text || from == u"column" || from == u"datetime" || from == kMaybeDatetime)
                     source << MakeToken(TokKind::Op, QStringLiteral(","), false) << OperandHint(out, o.cast + 2, o.as)
                            << MakeToken(TokKind::Op, QStringLiteral(","), false) << MakeToken(TokKind::String, from, true);
                 out.resize(o.as);
@@ -477,7 +468,7 @@ struct ShownColumn {
 bool textByForm(const Toks& t, int a, int b)
 {
     if (b - a == 1) return t[a].kind == TokKind::String;
-    if (b - a < 3 || t[a].kind != TokKind::Word || !t[a + 1].isOp("(") || closeOf(t, a + 1) != b - 1) return false;
+    if (b - a < 3 || t[a].kind != TokKind::Word || !t[a + 1].isOp("(") || translation::matchParen(t, a + 1, -1) != b - 1) return false;
     if (IsTextFunction(t[a].text)) return true;
     if (!t[a].isWord("dpx_cast") || t[b - 2].kind != TokKind::String || !t[b - 3].isOp(",")) return false;
     const QString type = t[b - 2].text.trimmed().toLower();
@@ -547,7 +538,7 @@ QVector<ShownColumn> derivedColumns(const Toks& t)
     QVector<std::pair<int, int>> derived;   // (open, close), by close
     for (int i = 0; i + 1 < t.size(); ++i) {
         if (!t[i].isOp("(") || !t[i + 1].isWord("select")) continue;
-        const int close = closeOf(t, i);
+        const int close = translation::matchParen(t, i, -1);
         if (close < 0) continue;
         int j = close + 1;
         if (j < t.size() && t[j].isWord("as")) ++j;

@@ -34,33 +34,6 @@ bool endsComparedOperand(const Token& x)
            || isColumnPart(x);
 }
 
-// The END of the CASE at i; -1 where none closes it.
-int comparedCaseEnd(const Toks& t, int i)
-{
-    for (int k = i + 1, open = 0; k < t.size(); ++k) {
-        if (t[k].isOp("(")) k = matchParen(t, k);
-        else if (t[k].isWord("case")) ++open;
-        else if (t[k].isWord("end") && open-- == 0) return k;
-    }
-    return -1;
-}
-
-// The CASE of the END at i; -1 where none opens it.
-int comparedCaseStart(const Toks& t, int i)
-{
-    for (int k = i - 1, open = 0; k >= 0; --k) {
-        if (t[k].isOp(")")) {
-            k = matchParenBack(t, k);
-            if (k < 0) return -1;
-        } else if (t[k].isWord("end")) {
-            ++open;
-        } else if (t[k].isWord("case") && open-- == 0) {
-            return k;
-        }
-    }
-    return -1;
-}
-
 // Whether the token at k (k == t.size(): the end) stands between two operands, so that the
 // operand beside it is whole: a parenthesis, a comma or a word (not COLLATE, which binds tighter).
 bool standsBetweenOperands(const Toks& t, int k)
@@ -83,7 +56,7 @@ int comparedOperandAfter(const Toks& t, int i)
     } else if (x.isOp("(")) {
         j = matchParen(t, j) + 1;
     } else if (x.isWord("case")) {
-        const int end = comparedCaseEnd(t, j);
+        const int end = translation::caseEnd(t, j);
         if (end < 0) return -1;
         j = end + 1;
     } else if (isColumnPart(x)) {
@@ -108,7 +81,7 @@ int comparedOperandBefore(const Toks& t, int end)
         if (s < 0) return -1;
         if (s > 0 && isColumnPart(t[s - 1])) --s;   // a call
     } else if (x.isWord("end")) {
-        s = comparedCaseStart(t, s);
+        s = translation::caseStart(t, s);
         if (s < 0) return -1;
     } else if (isColumnPart(x)) {
         while (s >= 2 && t[s - 1].isOp(".") && t[s - 2].isName()) s -= 2;

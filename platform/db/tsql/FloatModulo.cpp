@@ -28,22 +28,12 @@ bool isOperator(const Token& x)
 // The END of the CASE at i, or the last token.
 int caseEnd(const Toks& t, int i)
 {
-    for (int j = i, depth = 0; j < t.size(); ++j) {
-        if (t[j].isWord("case")) ++depth;
-        else if (t[j].isWord("end") && --depth == 0) return j;
-    }
-    return int(t.size()) - 1;
+    const int end = translation::caseEnd(t, i);
+    return end < 0 ? int(t.size()) - 1 : end;
 }
 
 // The CASE whose END is t[k], or 0.
-int caseStart(const Toks& t, int k)
-{
-    for (int j = k, depth = 0; j >= 0; --j) {
-        if (t[j].isWord("end")) ++depth;
-        else if (t[j].isWord("case") && --depth == 0) return j;
-    }
-    return 0;
-}
+int caseStart(const Toks& t, int k) { return std::max(translation::caseStart(t, k), 0); }
 
 // The float type a CAST or CONVERT names with the tokens [a, b): "float", "real" or empty.
 QString namedFloat(const Toks& t, int a, int b)

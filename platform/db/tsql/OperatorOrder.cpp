@@ -9,23 +9,13 @@ namespace {
 using translation::Toks;
 
 // The index after the ')' that closes the '(' at open; the end of t where none does.
-int afterClose(const Toks& t, int open)
-{
-    for (int j = open, depth = 0; j < t.size(); ++j) {
-        if (t[j].isOp("(")) ++depth;
-        else if (t[j].isOp(")") && --depth == 0) return j + 1;
-    }
-    return int(t.size());
-}
+int afterClose(const Toks& t, int open) { return translation::matchParen(t, open, int(t.size()) - 1) + 1; }
 
 // The index after the END of the CASE at i; the end of t where none does.
 int afterEnd(const Toks& t, int i)
 {
-    for (int j = i, depth = 0; j < t.size(); ++j) {
-        if (t[j].isWord("case")) ++depth;
-        else if (t[j].isWord("end") && --depth == 0) return j + 1;
-    }
-    return int(t.size());
+    const int end = translation::caseEnd(t, i);
+    return end < 0 ? int(t.size()) : end + 1;
 }
 
 } // namespace

@@ -27,10 +27,7 @@ int leftFrom(const Toks& t, int at)
             continue;
         }
         if (x.isWord("end")) {
-            for (int depth = 0; k >= 0; --k) {
-                if (t[k].isWord("end")) ++depth;
-                else if (t[k].isWord("case") && --depth == 0) break;
-            }
+            k = translation::caseStart(t, k);
             continue;
         }
         if (x.isWord("null")) continue;
@@ -54,10 +51,8 @@ int rightTo(const Toks& t, int at)
             continue;
         }
         if (x.isWord("case")) {
-            for (int depth = 0; k < t.size(); ++k) {
-                if (t[k].isWord("case")) ++depth;
-                else if (t[k].isWord("end") && --depth == 0) break;
-            }
+            const int end = translation::caseEnd(t, k);
+            k = end < 0 ? int(t.size()) : end;
             ended = true;
             continue;
         }

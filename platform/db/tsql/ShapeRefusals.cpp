@@ -15,12 +15,8 @@ namespace {
 // The index of the END of the CASE at k (the end of t where it has none).
 int shapeCaseEnd(const Toks& t, int k)
 {
-    for (int depth = 0; k < t.size(); ++k) {
-        if (t[k].isOp("(")) k = matchParen(t, k);
-        else if (t[k].isWord("case")) ++depth;
-        else if (t[k].isWord("end") && --depth == 0) return k;
-    }
-    return int(t.size()) - 1;
+    const int end = translation::caseEnd(t, k);
+    return end < 0 ? int(t.size()) - 1 : end;
 }
 
 // The end (exclusive) of the condition that begins at from: the first word at its depth that

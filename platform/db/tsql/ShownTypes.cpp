@@ -14,6 +14,8 @@ namespace tsql {
 
 namespace {
 
+using translation::caseEnd;
+using translation::caseStart;
 using translation::matchParen;
 using translation::oneOf;
 using translation::Toks;
@@ -507,26 +509,6 @@ int argumentEnd(const Toks& t, int k, int close)
     return close;
 }
 
-
-// The END of the CASE at t[k] (-1: none before limit).
-int caseEnd(const Toks& t, int k, int limit)
-{
-    for (int depth = 0; k < limit; ++k) {
-        if (t[k].isWord("case")) ++depth;
-        else if (t[k].isWord("end") && --depth == 0) return k;
-    }
-    return -1;
-}
-
-// The CASE whose END is t[k] (-1: none after limit).
-int caseStart(const Toks& t, int k, int limit)
-{
-    for (int depth = 0; k >= 0 && k > limit; --k) {
-        if (t[k].isWord("end")) ++depth;
-        else if (t[k].isWord("case") && --depth == 0) return k;
-    }
-    return -1;
-}
 
 // Whether t[a, b) is a text literal among the values of a CASE or COALESCE, as it is or as
 // WithCaseValueTypes converts it to the others' type (CAST of the literal, the server's

@@ -1,6 +1,7 @@
 #include "TextCasts.h"
 #include "Arithmetic.h"
 #include "Meanings.h"
+#include "TranslationParts.h"
 #include <QRegularExpression>
 
 namespace tsql {
@@ -33,16 +34,6 @@ QString UnknownNumberTypeRefusal()
 }
 
 namespace {
-
-// The index of the ')' that closes the '(' at open in [open, to); -1 where none does.
-int textCastClose(const QVector<Token>& t, int open, int to)
-{
-    for (int depth = 0, k = open; k < to; ++k) {
-        if (t[k].isOp("(")) ++depth;
-        else if (t[k].isOp(")") && --depth == 0) return k;
-    }
-    return -1;
-}
 
 // The AS of the CAST whose '(' is at open and whose ')' at close; -1 where none.
 int textCastAs(const QVector<Token>& t, int open, int close)
@@ -106,6 +97,32 @@ QString datetimeOrColumn(const QVector<Token>& t, int from, int to)
 }
 
 QString CastSourceTypeOf(const QVector<Token>& t, int from, int to) { return CastSourceType(t, from, to); }
+
+// The source of the value a subquery t[select, to) selects: that of its one column's expression
+// (a column, MAX of one, a CASE of them ...; the hint names the columns its select list reads);
+// empty where it selects more than one or joins another query's rows by UNION, EXCEPT or
+// INTERSECT.
+QString subquerySource(const QVector<Token>& t, int select, int to)
+{
+    int a = select + 1;
+    if (a < to && (t[a].isWord("distinct") || t[a].isWord("all"))) ++a;
+    if (a + 1 < to && t[a].isWord("top")) a = t[a + 1].isOp("(") ? translation::matchParen(t, a + 1, to - 1) + 1 : a + 2;
+    int b = a;
+    for (int depth = 0; b < to; ++b) {
+        if (t[b].isOp("(")) ++depth;
+        else if (t[b].isOp(")")) --depth;
+        else if (depth == 0 && (t[b].isOp(",") || translation::oneOf(t[b], {"union", "except", "intersect", "into"}))) return QString();
+        else if (depth == 0 && translation::oneOf(t[b], {"from", "where", "group", "having", "order"})) break;
+    }
+    for (int k = b; k < to; ++k) {
+        if (t[k].isOp("(")) k = translation::matchParen(t, k, to - 1);
+        else if (translation::oneOf(t[k], {"union", "except", "intersect"})) return QString();
+    }
+    // its column's name: "x as name", "x name"
+    if (b - a >= 3 && t[b - 2].isWord("as") && t[b - 1].isName()) b -= 2;
+    else if (b - a >= 2 && t[b - 1].isName() && (t[b - 2].isOp(")") || t[b - 2].isName()) && !t[b - 1].isWord("end")) --b;
+    return a < b ? CastSourceType(t, a, b) : QString();
+}
 
 } // namespace
 
@@ -171,18 +188,24 @@ QString CastSourceType(const QVector<Token>& t, int from, int to)
             }
         }
     }
-    // a CASE with a datetime among its values is a datetime
+    // a subquery: the type of the one value it selects
+    if (t[from].isWord("select")) return subquerySource(t, from, to);
+    // a CASE with a datetime among its values is a datetime; one with a column among them may be
+    // one (the column's type says: "datetime?")
     if (t[from].isWord("case") && t[to - 1].isWord("end")) {
+        bool columns = false;
         for (int k = from + 1, depth = 0, value = -1; k < to; ++k) {
             if (t[k].isOp("(") || t[k].isWord("case")) ++depth;
             else if ((t[k].isOp(")") || t[k].isWord("end")) && depth > 0) --depth;
             else if (depth == 0 && (t[k].isWord("then") || t[k].isWord("else"))) value = k + 1;
             else if (depth == 0 && value > 0 && (t[k].isWord("when") || t[k].isWord("else") || t[k].isWord("end"))) value = -1;
-            if (value > 0 && depth == 0 && k + 1 < to && (t[k + 1].isWord("when") || t[k + 1].isWord("else") || t[k + 1].isWord("end"))
-                && CastSourceType(t, value, k + 1) == u"datetime")
-                return QStringLiteral("datetime");
+            if (value > 0 && depth == 0 && k + 1 < to && (t[k + 1].isWord("when") || t[k + 1].isWord("else") || t[k + 1].isWord("end"))) {
+                const QString source = CastSourceType(t, value, k + 1);
+                if (source == u"datetime") return source;
+                columns = columns || source == u"column" || source == kMaybeDatetime;
+            }
         }
-        return QString();
+        return columns ? QString(kMaybeDatetime) : QString();
     }
     // columns and integer literals joined by + - * / %: an int where the columns are
     for (int k = from; k < to; ++k) {
@@ -218,7 +241,7 @@ QVector<Token> WithServerTextCasts(const QVector<Token>& t)
     QVector<Token> out;
     out.reserve(t.size() + 16);
     for (int i = 0; i < t.size(); ++i) {
-        const int close = t[i].isWord("cast") && i + 1 < t.size() && t[i + 1].isOp("(") ? textCastClose(t, i + 1, int(t.size())) : -1;
+        const int close = t[i].isWord("cast") && i + 1 < t.size() && t[i + 1].isOp("(") ? translation::matchParen(t, i + 1, -1) : -1;
         const int as = close > 0 ? textCastAs(t, i + 1, close) : -1;
         QString type;
         for (int k = as + 1; as > 0 && k < close; ++k) type += t[k].text;

@@ -18,9 +18,14 @@ bool IsTextCastType(const QString& type);
 // dpx_cast(x, 'type')): "int", "bigint", "float", "money", "decimal(p,s)", "datetime" (a CAST to
 // a datetime type, GETDATE, DATEADD, and COALESCE or CASE with such a value among its values:
 // 'Jan  2 2024 12:00AM'); "column" where it is the one column (or MAX, MIN or SUM of it, or
-// ISNULL of it and another value) whose declared type the hint names; "int?" where it
+// ISNULL of it and another value, or a subquery that selects one) whose declared type the hint
+// names; "int?" where it
 // is computed of columns and integer literals by + - * / %, MIN, MAX, ABS and COUNT (an int where
 // those columns are of integer types); empty where the statement does not show it.
+// "datetime?" (kMaybeDatetime) where it is a CASE with such a column among its values: a datetime
+// where one of the columns the hint names is one (T-SQL gives the CASE the type of highest
+// precedence among its values), not known otherwise.
+inline constexpr QLatin1StringView kMaybeDatetime("datetime?");
 QString CastSourceType(const QVector<Token>& t, int from, int to);
 
 // The refusal of a number or date CAST to a text whose T-SQL type the statement does not show.

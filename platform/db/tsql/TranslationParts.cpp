@@ -20,14 +20,21 @@ bool oneOf(const Token& t, std::initializer_list<const char*> words)
     return false;
 }
 
-int matchParen(const Toks& t, int i)
+int matchParen(const Toks& t, int i, int none)
 {
     int depth = 0;
     for (int j = i; j < t.size(); ++j) {
         if (t[j].isOp("(")) ++depth;
         else if (t[j].isOp(")") && --depth == 0) return j;
     }
-    syntaxError(t, i);
+    return none;
+}
+
+int matchParen(const Toks& t, int i)
+{
+    const int close = matchParen(t, i, -1);
+    if (close < 0) syntaxError(t, i);
+    return close;
 }
 
 int matchParenBack(const Toks& t, int i)
@@ -35,6 +42,25 @@ int matchParenBack(const Toks& t, int i)
     for (int depth = 0; i >= 0; --i) {
         if (t[i].isOp(")")) ++depth;
         else if (t[i].isOp("(") && --depth == 0) return i;
+    }
+    return -1;
+}
+
+int caseEnd(const Toks& t, int i, int limit)
+{
+    if (limit < 0 || limit > t.size()) limit = int(t.size());
+    for (int depth = 0; i < limit; ++i) {
+        if (t[i].isWord("case")) ++depth;
+        else if (t[i].isWord("end") && --depth == 0) return i;
+    }
+    return -1;
+}
+
+int caseStart(const Toks& t, int k, int limit)
+{
+    for (int depth = 0; k >= 0 && k > limit; --k) {
+        if (t[k].isWord("end")) ++depth;
+        else if (t[k].isWord("case") && --depth == 0) return k;
     }
     return -1;
 }

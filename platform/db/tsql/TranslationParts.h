@@ -53,10 +53,17 @@ Token str(const QString& s);
 // Whether t is one of the words (any case).
 bool oneOf(const Token& t, std::initializer_list<const char*> words);
 
-// Index of the ')' matching the '(' at i.
+// Index of the ')' matching the '(' at i: a syntax error where none does; with none, that
+// where none does.
 int matchParen(const Toks& t, int i);
+int matchParen(const Toks& t, int i, int none);
 // Index of the '(' matching the ')' at i; -1 where none does.
 int matchParenBack(const Toks& t, int i);
+// Index of the END of the CASE at i, counting the CASEs within; -1 where none does before limit
+// (the end of t where limit is negative).
+int caseEnd(const Toks& t, int i, int limit = -1);
+// Index of the CASE whose END is at k; -1 where none does after limit.
+int caseStart(const Toks& t, int k, int limit = -1);
 
 // Whether t is an operator of comparison (=, <>, <, ...).
 bool isComparison(const Token& t);

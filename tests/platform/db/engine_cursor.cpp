@@ -3,6 +3,7 @@
 #include "engine_support.h"
 #include "platform/db/EngineExchanges.h"
 #include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/db/tsql/FloatModulo.h"
 #include "platform/db/tsql/Meanings.h"
 #include <sqlite3.h>
 #include <algorithm>
@@ -352,5 +353,37 @@ TEST_F(EngineCursor, AFailingReadRaisesAndTheConnectionGoesOn)
             }
             EXPECT_TRUE(Idle());
         }
+    }
+}
+
+// A cursor's text is refused or answered by the columns its tables have now: the same text again
+// after a table is dropped and made anew with other types follows the new table.
+TEST_F(EngineCursor, TheSameTextFollowsItsTableAfterTheTableChanges)
+{
+    const QString text = QStringLiteral("select m % 2 as r from pm order by r");
+    const struct {
+        const char* table;
+        QString expected;   // the rows, or the refusal
+    } cases[] = {
+        {"create table pm (m int)", QStringLiteral("1")},
+        {"create table pm (m float)", tsql::FloatModuloError(QStringLiteral("float"))},
+        {"create table pm (m real)", tsql::FloatModuloError(QStringLiteral("real"))},
+        {"create table pm (m decimal(9,0))", QStringLiteral("1")},
+        {"create table pm (m int)", QStringLiteral("1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        Run(QStringLiteral("if exists (select * from sysobjects where name = 'pm') drop table pm"));
+        Run(QString::fromLatin1(c.table));
+        Run(QStringLiteral("insert into pm (m) values (5)"));
+        QString got;
+        try {
+            auto cursor = engine->OpenCursor(text, 20);
+            got = Take(*cursor, 20).join(u';');
+        } catch (const EOleException& e) {
+            got = e.Message();
+        }
+        EXPECT_EQ(got, c.expected);
+        EXPECT_TRUE(Idle());
     }
 }

@@ -112,6 +112,13 @@ TEST_F(EngineNumberAnswers, BitsExclusiveOrAndDays)
          QStringLiteral("3|45293|45293")},
         {QStringLiteral("select cast(dateadd(day, 1, d) as int), cast(cast('2024-01-03 11:59' as datetime) as int) from times"),
          QStringLiteral("45294|45292")},
+        // a datetime by its column's type: a subquery's, a CASE's
+        {QStringLiteral("select cast((select max(d) from times) as int), cast((select min(e) m from times) as float), "
+                        "cast((select top 1 d as x from times t where t.k = times.k) as decimal(10,1)) from times"),
+         QStringLiteral("45293|45290|45292.5")},
+        {QStringLiteral("select cast(case when d > e then d else e end as float), cast(case when k = 2 then d else e end as int), "
+                        "cast(case when k = 1 then (select max(e) from times) end as int) from times"),
+         QStringLiteral("45292.5|45290|45290")},
         {QStringLiteral("select count(*) from times where d - e > cast('19000103' as datetime) and d - e < cast('19000104' as datetime)"),
          QStringLiteral("1")},
         {QStringLiteral("select datediff(hour, e, d), datediff(minute, e, d), datediff(second, e, d) from times"),

@@ -425,6 +425,16 @@ TEST_F(EngineQueryShapes, SelectIntoMakesATable)
             {QStringLiteral("select t, u, i, p, c, z / 2, i / 2 from typed"), QStringLiteral("ab|x|2|1.3|1.01|1|1")},
             {QStringLiteral("insert into typed (fid, p) values (2, 12.5)"), Raised(tsql::OverflowError())},
         });
+    // an integer or decimal computed of columns: T-SQL's type of it (an int times an int an int, a
+    // numeric(18,4) times an int a numeric(29,4)), an empty result too
+    if (!pgtest::OnServer())
+        ExpectAll({
+            {QStringLiteral("select fid, n * 2 as d, amount * n as m, amount / 3 as q, sum(amount) as s into computed from lines where 1 = 0 "
+                            "group by fid, n, amount"),
+             QString()},
+            {QStringLiteral("insert into computed (fid, d, m, q, s) values (1, 2.7, 1.23456, 1.23456789, 2.25)"), QString()},
+            {QStringLiteral("select d, m, q, s, d / 2 from computed"), QStringLiteral("2|1.2346|1.234568|2.25|1")},
+        });
     // a name taken: refused as CREATE TABLE of it is (the server in its own words, as there)
     const QString taken = Refusal(QStringLiteral("select fid into copies from lines"));
     if (!pgtest::OnServer()) {

@@ -420,6 +420,12 @@ TEST_F(EngineTsqlTypes, NumbersCastToTextsAsTsqlWritesThem)
          QStringLiteral("Jan  2 2024  1:05PM|Jan  3 2024  1:05PM|Jan  4 2024  1:05PM")},
         {QStringLiteral("select cast(case when k = 1 then dateadd(day, 1, '2024-01-02 13:05') else d end as varchar(30)) from kinds order by k"),
          QStringLiteral("Jan  3 2024  1:05PM;Nov 12 2024 12:00AM")},
+        // a datetime by its column's type: a subquery's, a CASE's; a subquery's number by its column's
+        {QStringLiteral("select cast((select max(d) from kinds) as varchar(30)), cast((select d m from kinds k2 where k2.k = kinds.k) as varchar), "
+                        "cast(case when k = 1 then d end as varchar(30)), cast((select max(amount) from kinds) as varchar) from kinds where k = 1"),
+         QStringLiteral("Nov 12 2024 12:00AM|Jan  2 2024  1:05PM|Jan  2 2024  1:05PM|35.0000")},
+        {QStringLiteral("select cast(d + 1 as varchar(30)), cast((select max(d) - 1 from kinds) as varchar(30)) from kinds where k = 1"),
+         QStringLiteral("Jan  3 2024  1:05PM|Nov 11 2024 12:00AM")},
         // texts keep their blanks, char without a length is a char(30)
         {QStringLiteral("select cast(c6 as varchar(10)) + '|', cast(c6 as char) + '|' from kinds where k = 1"),
          QStringLiteral("ab    ||ab                            |")},
