@@ -204,9 +204,9 @@ struct CachedStatement {
     ColumnReader reader;
     bool readOnly = true;
     quint64 lastUse = 0;
-    std::optional<TextComparisons> texts;   // read at the statement's first run after a change of the schema
+    std::optional<TextComparisons> texts;   // read at the statement's first run
     // An UPDATE whose rows SQLite would gather first, run by the row's id where it finds one
-    // (looked at at the statement's first run after a change of the schema).
+    // (looked at at the statement's first run).
     std::unique_ptr<RowidUpdate> byRowid;
     bool rowidLookedAt = false;
     // Values were bound that referred to a shape's texts (which may be gone since): a run
@@ -214,7 +214,6 @@ struct CachedStatement {
     bool bound = false;
     int params = 0;    // the statement's parameters
     int longest = 0;   // the longest text SQLite binds, in bytes
-    bool literalsKept = false;   // prepared with a literal kept as text by its column's type (KeepTextLiterals)
     bool marked = false;   // prepared for values bound to its marks (not a text given whole)
     ~CachedStatement() { sqlite3_finalize(stmt); }
 };
@@ -925,16 +924,12 @@ void SqliteEngine::runSqlStatement(const tsql::Statement& s, DbResult& result, i
     if (!s.sql.isEmpty() && ChangesSchema(s.sql.first())) {
         m_refusedTexts.clear();   // the tables may take them now
         m_cursorTextsPassed.clear();   // or refuse them now
-        for (Cached* c : std::as_const(m_stmts)) {
-            c->texts.reset();   // and their columns' types may differ
-            c->byRowid.reset();
-            c->rowidLookedAt = false;
-        }
-        // A literal kept as text was kept by its column's type: prepared again.
-        for (auto it = m_stmts.begin(); it != m_stmts.end();) {
-            if (!it.value()->literalsKept) { ++it; continue; }
-            delete it.value();
-            it = m_stmts.erase(it);
+        // Every statement was checked, rewritten and typed by the columns as they were: a
+        // column that became a float (or a text) must refuse or convert otherwise, so each is
+        // prepared again. The program itself changes the schema only when it makes a set.
+        if (!m_stmts.isEmpty()) {
+            qDeleteAll(m_stmts);
+            m_stmts.clear();
             ++m_stmtsGeneration;
         }
     }
@@ -992,8 +987,7 @@ SqliteEngine::Cached* SqliteEngine::prepared(const QString& text, bool marked)
     RefuseByColumns(m_db, text);
     if (const QString type = SummedTextColumn(m_db, text); !type.isEmpty()) throw EOleException(tsql::SumOfTextError());
     tsql::RefuseEngineText(text);
-    bool kept = false;
-    const QByteArray utf8 = WithTextOperands(m_db, KeepTextLiterals(m_db, WithIntWrites(m_db, WithWholeGroup(text)), &kept)).toUtf8();
+    const QByteArray utf8 = WithTextOperands(m_db, KeepTextLiterals(m_db, WithIntWrites(m_db, WithWholeGroup(text)))).toUtf8();
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     ++m_prepares;
@@ -1002,7 +996,6 @@ SqliteEngine::Cached* SqliteEngine::prepared(const QString& text, bool marked)
     if (!st) return nullptr;   // nothing but blanks
     auto* c = new Cached;
     c->stmt = st;
-    c->literalsKept = kept;
     c->readOnly = sqlite3_stmt_readonly(st) != 0;
     c->params = sqlite3_bind_parameter_count(st);
     c->longest = sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, -1);

@@ -356,11 +356,13 @@ TEST_F(EngineCursor, AFailingReadRaisesAndTheConnectionGoesOn)
     }
 }
 
-// A cursor's text is refused or answered by the columns its tables have now: the same text again
-// after a table is dropped and made anew with other types follows the new table.
+// A text is refused or answered by the columns its tables have now: the same text again after a
+// table is dropped and made anew with other types follows the new table, through a cursor, as a
+// statement and with its value bound apart.
 TEST_F(EngineCursor, TheSameTextFollowsItsTableAfterTheTableChanges)
 {
     const QString text = QStringLiteral("select m % 2 as r from pm order by r");
+    const QString bound = QStringLiteral("select m % 2 as r from pm where m > 1 order by r");
     const struct {
         const char* table;
         QString expected;   // the rows, or the refusal
@@ -385,5 +387,9 @@ TEST_F(EngineCursor, TheSameTextFollowsItsTableAfterTheTableChanges)
         }
         EXPECT_EQ(got, c.expected);
         EXPECT_TRUE(Idle());
+        const QString statement = Outcome(text);
+        EXPECT_EQ(statement.startsWith(u'!') ? statement.mid(1) : statement, c.expected);
+        ExpectBoundAsWritten(bound);
+        EXPECT_EQ(Outcome(bound), statement);
     }
 }
