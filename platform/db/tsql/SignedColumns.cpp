@@ -10,7 +10,9 @@ QVector<Token> WithSignedColumns(const QVector<Token>& t)
     QVector<Token> out;
     out.reserve(t.size());
     for (int i = 0; i < t.size(); ++i) {
-        const bool sign = t[i].isOp("-") && i + 1 < t.size() && isColumnPart(t[i + 1])
+        // the column after the sign, in brackets too: -c, -(c)
+        const int first = i + 2 < t.size() && t[i + 1].isOp("(") ? i + 2 : i + 1;
+        const bool sign = t[i].isOp("-") && first < t.size() && isColumnPart(t[first])
                           && !(i > 0 && (t[i - 1].isOp(")") || t[i - 1].kind == TokKind::Number || t[i - 1].kind == TokKind::String
                                          || t[i - 1].isWord("end") || t[i - 1].isWord("null") || isColumnPart(t[i - 1])));
         if (!sign) {
@@ -18,14 +20,16 @@ QVector<Token> WithSignedColumns(const QVector<Token>& t)
             continue;
         }
         // the column's name and its qualifiers (t.c, dbo.t.c); a function's name is no column
-        int last = i + 1;
+        int last = first;
         while (last + 2 < t.size() && t[last + 1].isOp(".") && t[last + 2].isName()) last += 2;
-        if (last + 1 < t.size() && (t[last + 1].isOp("(") || t[last + 1].isOp("."))) {
+        if (first > i + 1) ++last;   // its closing bracket
+        if ((first > i + 1 && !(last < t.size() && t[last].isOp(")")))
+            || (first == i + 1 && last + 1 < t.size() && (t[last + 1].isOp("(") || t[last + 1].isOp(".")))) {
             out << t[i];
             continue;
         }
         out << MakeToken(TokKind::Word, QStringLiteral("dpx_neg"), t[i].spaceBefore) << MakeToken(TokKind::Op, QStringLiteral("("), false);
-        for (int k = i + 1; k <= last; ++k) out << t[k];
+        for (int k = first; k <= (first > i + 1 ? last - 1 : last); ++k) out << t[k];
         out << MakeToken(TokKind::Op, QStringLiteral(")"), false);
         i = last;
     }

@@ -203,7 +203,7 @@ QString DuplicateAliasError(const QString& name)
 
 QString ExactColumnRangeError(const QString& number)
 {
-    return QStringLiteral("数字“%1”位数太多，这一列存不下（内嵌数据库的 decimal 或 numeric 列整数和小数合起来最多精确保存 18 位），没有写入。").arg(number);
+    return QStringLiteral("数字“%1”位数太多，这一列存不下（内嵌数据库的 decimal 或 numeric 列整数和小数合起来只能精确保存约 18 位），没有写入。").arg(number);
 }
 
 QString OperandsError(const QString& left, const QString& op, const QString& right)

@@ -158,6 +158,7 @@ TEST_F(EngineTsqlMeaning, TypedStatementsGiveTsqlAnswersOrChineseRefusals)
         {"select -code from lines where fid = 1", signOfValue},
         {"select fid from lines where -d is not null", signOfValue},
         {"select -c6, -w from lines where fid = 1", signOfValue},
+        {"select -(lines.code) from lines where fid = 1", signOfValue},
         // * / and % of a datetime or of two texts: T-SQL's clash of operand types
         {"select d * 2 from lines where fid = 1", u'!' + tsql::OperandsError(QStringLiteral("日期"), QStringLiteral("*"), QStringLiteral("数字"))},
         {"select 2 * d from lines where fid = 1", u'!' + tsql::OperandsError(QStringLiteral("数字"), QStringLiteral("*"), QStringLiteral("日期"))},

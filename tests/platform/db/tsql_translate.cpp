@@ -358,7 +358,7 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
         {"select a + b | c - d & e from t", "select dpx_sub((dpx_add(a, b) | c), d) & e from t", "select (a + b | c) - d & e from t"},
         {"select ~a * 2, 1 & ~t.b from t", "select dpx_mul((~a), 2), 1 & (~t.b) from t", "select (~a) * 2, 1 & (~t.b) from t"},
         // a minus sign before a column: the embedded engine's refuses a text or a datetime there
-        {"select -a, 1 - -t.b, -abs(a), -(a), a -b from t", "select dpx_neg(a), dpx_sub(1, dpx_neg(t.b)), -abs(a), -(a), dpx_sub(a,b) from t",
+        {"select -a, 1 - -t.b, -abs(a), -(a), a -b from t", "select dpx_neg(a), dpx_sub(1, dpx_neg(t.b)), -abs(a), dpx_neg(a), dpx_sub(a,b) from t",
          "select -a, 1 - -t.b, -abs(a), -(a), a -b from t"},
         // a whole number beside a column in ISNULL takes the column's type on the server
         {"select isnull(a, 0), isnull(b, -5), isnull(sum(c), 0) from t", "select ifnull(a, 0), ifnull(b, -5), ifnull(dpx_sumint(sum(c), 't|c'), 0) from t",
