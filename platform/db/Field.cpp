@@ -2,7 +2,9 @@
 #include "DataSet.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
+#include "platform/db/tsql/PlainCheck.h"
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 // ---------------------------------------------------------------- TField
@@ -391,11 +393,20 @@ QString TFloatField::ValueText(const Variant& v, bool display) const
     const bool formatted = !DisplayFormat().isEmpty() && (display || EditFormat().isEmpty());
     if (Size() <= 0 || formatted || !EditFormat().isEmpty() || v.Type() != VarType::Double) return TNumericField::ValueText(v, display);
     // The digits at that scale are the value's where the double is finer than its last decimal
-    // (the quotient cut there reads back as itself); a larger value shows the digits it holds.
-    const double d = v.AsDoubleRaw(), scale = std::min(Size(), 38);
-    if (!std::isfinite(d) || std::nextafter(std::fabs(d), INFINITY) - std::fabs(d) > std::pow(10.0, -scale))
-        return TNumericField::ValueText(v, display);
-    return QString::number(d, 'f', int(scale));
+    // (the quotient cut there reads back as itself); a coarser one stands for the decimal of its
+    // shortest text where that has no more digits than a double keeps (1.5 of a decimal(38,19) is
+    // 1.5000000000000000000); any other value shows the digits it holds.
+    const double d = v.AsDoubleRaw() == 0 ? 0.0 : v.AsDoubleRaw(), scale = std::min(Size(), 38);
+    if (!std::isfinite(d)) return TNumericField::ValueText(v, display);
+    if (std::nextafter(std::fabs(d), INFINITY) - std::fabs(d) <= std::pow(10.0, -scale)) return QString::number(d, 'f', int(scale));
+    char buf[400];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    const QLatin1StringView text(buf, r.ec == std::errc() ? r.ptr - buf : 0);
+    if (text.isEmpty() || tsql::PastDoubleDigits(text)) return TNumericField::ValueText(v, display);
+    const qsizetype point = text.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
+    if (decimals >= scale) return QString::number(d, 'f', int(scale));
+    return text + (point < 0 ? QStringLiteral(".") : QString()) + QString(int(scale) - decimals, u'0');
 }
 
 TBCDField::TBCDField(TFieldType type) : TNumericField(type)

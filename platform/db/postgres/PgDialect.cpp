@@ -1150,6 +1150,9 @@ QString RunTimeFunctions()
     // dpx_isnull(a, b, hint): ISNULL(column, value) of any value b, converted to the column's
     // type as dpx_isnull(a, text, hint, number) converts a literal (a number into an integer
     // column cut toward zero).
+    // A minus sign before a text or a timestamp (-v of a varchar column): T-SQL's refusal, by its
+    // own state (kSignOfValueState), where the server has no such operator (the sign of a text
+    // of no type of its own is refused before the statement goes).
     // dpx_recursion(level, limit): the level after level of a recursive common table expression,
     // or its end at T-SQL's limit of levels (0: none), by its own state (the engine's message).
     // dpx_keepwhole(v, whole): ROUND of a value of columns keeps its type (WithRoundTypes): v, or
@@ -1324,6 +1327,16 @@ QString RunTimeFunctions()
         "as 'select case when $3 is null then $1 / $2 when $3 = -1 then trunc($1 / $2) "
         "else trunc(round($1, greatest($3 + 1, scale($1))) / $2, $3) end'; "
         "end if; "
+        "if to_regoperator('-(none,text)') is null then "
+        "declare ty text; begin "
+        "foreach ty in array array['text', 'bpchar', 'timestamp', 'citext'] loop "
+        "continue when to_regtype(ty) is null; "
+        "execute format('create function dpx_negative(%s) returns %s language plpgsql stable strict as "
+        "$s$ begin raise exception using errcode = ''%2'', message = ''-''; end $s$', ty, ty); "
+        "execute format('create operator - (rightarg = %s, function = dpx_negative)', ty); "
+        "end loop; "
+        "end; "
+        "end if; "
         "if to_regprocedure('dpx_recursion(integer,integer)') is null then "
         "create function dpx_recursion(level integer, lim integer) returns integer language plpgsql stable as $r$ "
         "begin if lim > 0 and level >= lim then "
@@ -1331,7 +1344,7 @@ QString RunTimeFunctions()
         "return level + 1; end $r$; "
         "end if; "
         "end $dpxrun$")
-        .arg(QLatin1String(kRecursionLimitState));
+        .arg(QLatin1String(kRecursionLimitState), QLatin1String(kSignOfValueState));
 }
 
 QString OpeningWork()
@@ -1358,6 +1371,7 @@ QString OpeningWork()
     runTime << QStringLiteral("not exists (select 1 from pg_proc where proname = 'dpx_coldiv' and prosrc like '%= -1%')");
     runTime << QStringLiteral("to_regoperator('+(timestamp,numeric)') is null");
     runTime << QStringLiteral("to_regoperator('public.-(timestamp,timestamp)') is null");
+    runTime << QStringLiteral("to_regoperator('-(none,text)') is null");
     return QStringLiteral("select coalesce(bool_or(%1), false), coalesce(bool_or(%2), false), "
                           "to_regprocedure('dpx_isnull(anyelement,text,text,integer)') is null, "
                           "to_regprocedure('dpx_fold(text)') is null, %3, %4 "

@@ -50,8 +50,10 @@ QString TsqlTypes();
 // The functions of what T-SQL does while a statement runs, made where a database lacks them:
 // dpx_tonumber(text, type), a text converted to a number where it is the value; and
 // dpx_recursion(level, limit), a recursive common table expression's next level, failing with
-// the state kRecursionLimitState (its message: the limit) past the limit.
+// the state kRecursionLimitState (its message: the limit) past the limit; and a minus sign
+// before a text or a timestamp (-v), failing with the state kSignOfValueState as T-SQL refuses it.
 inline constexpr const char* kRecursionLimitState = "DXR01";
+inline constexpr const char* kSignOfValueState = "DXS01";
 QString RunTimeFunctions();
 
 // The function dpx_fold that LIKE matches by, made where it is missing.

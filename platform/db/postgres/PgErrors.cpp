@@ -10,6 +10,7 @@
 #include "platform/db/tsql/TextCasts.h"
 #include "platform/db/tsql/UnionTypes.h"
 #include "platform/db/tsql/FloatModulo.h"
+#include "platform/db/tsql/SignedColumns.h"
 #include "platform/db/tsql/Translator.h"
 #include <QRegularExpression>
 #include <libpq-fe.h>
@@ -238,6 +239,7 @@ QString ServerStatementText(const ServerReport& e)
     if (const QString told = listedStatementText(e); !told.isEmpty()) return told;
     if (is("57014")) return tsql::CancelledError();
     if (is(kRecursionLimitState)) return tsql::RecursionLimitError(e.message.toInt());
+    if (is(kSignOfValueState)) return tsql::SignOfValueError();
     if (is(kNumberTextState)) return tsql::UnknownNumberTypeRefusal();
     return QString();
 }

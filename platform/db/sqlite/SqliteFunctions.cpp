@@ -184,7 +184,13 @@ void fnNum(sqlite3_context* ctx, int, sqlite3_value** argv)
         const char* s = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
         qint64 scaled;
         if (!s || !decimalToScaled(s, sqlite3_value_bytes(argv[0]), scale, scaled)) {
-            fail(ctx, tsql::ConversionError(valueText(argv[0])));
+            // a number the column cannot hold exactly (an exact decimal of more digits, a blob of
+            // its text) is no text that fails to convert
+            const QByteArray text = QByteArray(s ? s : "", s ? sqlite3_value_bytes(argv[0]) : 0).trimmed();
+            const qsizetype sign = text.startsWith('-') || text.startsWith('+') ? 1 : 0;
+            const bool number = text.count('.') <= 1 && std::any_of(text.begin() + sign, text.end(), [](char c) { return c >= '0' && c <= '9'; })
+                                && std::all_of(text.begin() + sign, text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+            fail(ctx, number ? tsql::ExactColumnRangeError(QString::fromLatin1(text)) : tsql::ConversionError(valueText(argv[0])));
             return;
         }
         resultScaled(ctx, scaled, scale);
@@ -474,9 +480,30 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultDate(ctx, d);
 }
 
+// GETDATE is one instant for the whole of a statement, as in T-SQL (getdate() - getdate() is
+// 1900-01-01): the platform clock (which tests can fix) read at the statement's first GETDATE,
+// kept until the next statement of the connection begins to run.
+struct StatementClock {
+    bool read = false;
+    qint64 ms = 0;
+};
+
+int clockTrace(unsigned type, void* clock, void*, void* text)
+{
+    // a trigger's statements run inside the statement that fired them: "-- TRIGGER name"
+    const char* sql = static_cast<const char*>(text);
+    if (type == SQLITE_TRACE_STMT && !(sql && sql[0] == '-' && sql[1] == '-')) static_cast<StatementClock*>(clock)->read = false;
+    return 0;
+}
+
 void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    resultDate(ctx, DaysToMsecs(Now().Value));   // the platform clock, which tests can fix
+    auto* clock = static_cast<StatementClock*>(sqlite3_user_data(ctx));
+    if (!clock->read) {
+        clock->ms = DaysToMsecs(Now().Value);
+        clock->read = true;
+    }
+    resultDate(ctx, clock->ms);
 }
 
 void fnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -652,6 +679,12 @@ bool arithmetic(const Val& a, const Val& b, char op, bool decimal, Val& r, QStri
         }
         r = dateVal(base + x - y);
         return true;
+    }
+    // * / and % of a datetime or a text: T-SQL's clash of operand types, worded as the server's
+    if (op != '+' && op != '-' && (dateA || dateB || (textA && textB))) {
+        const auto kind = [](bool date, bool text) { return date ? QStringLiteral("日期") : text ? QStringLiteral("文字") : QStringLiteral("数字"); };
+        error = tsql::OperandsError(kind(dateA, textA), QString(QChar::fromLatin1(op)), kind(dateB, textB));
+        return false;
     }
     if (textA && textB) {
         if (op != '+' || dateA || dateB) {
@@ -1520,7 +1553,10 @@ void RegisterFunctions(sqlite3* db)
     sqlite3_create_function(db, "regexp", 2, f, nullptr, fnRegexp, nullptr, nullptr);
     sqlite3_create_function(db, "datediff", 3, f, nullptr, fnDateDiff, nullptr, nullptr);
     sqlite3_create_function(db, "dateadd", 3, f, nullptr, fnDateAdd, nullptr, nullptr);
-    sqlite3_create_function(db, "getdate", 0, SQLITE_UTF8, nullptr, fnGetDate, nullptr, nullptr);
+    auto* clock = new StatementClock;
+    sqlite3_create_function_v2(db, "getdate", 0, SQLITE_UTF8, clock, fnGetDate, nullptr, nullptr,
+                               [](void* c) { delete static_cast<StatementClock*>(c); });
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, clockTrace, clock);
     sqlite3_create_function(db, "object_id", 1, f, nullptr, fnObjectId, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_add", 2, f | SQLITE_SUBTYPE, nullptr, fnAdd, nullptr, nullptr);
     sqlite3_create_function(db, "dpx_sub", 2, f | SQLITE_SUBTYPE, nullptr, fnSub, nullptr, nullptr);
@@ -1544,6 +1580,7 @@ void RegisterFunctions(sqlite3* db)
     RegisterTextOperands(db);
     RegisterNumberTexts(db);
     RegisterSingleRows(db);
+    RegisterSignedValues(db);
     RegisterExactComparisons(db);
     sqlite3_create_function(db, "dpx_recursion", 2, f, nullptr, fnRecursion, nullptr, nullptr);
     sqlite3_create_function(db, "round", 1, f, nullptr, fnRound, nullptr, nullptr);

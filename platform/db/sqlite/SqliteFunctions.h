@@ -55,6 +55,9 @@ void RegisterNumberTexts(sqlite3* db);
 // dpx_cmp(a, b): a and b compared as exact numbers (ExactComparisons.cpp,
 // tsql/ExactComparisons.h); RegisterFunctions calls it.
 void RegisterExactComparisons(sqlite3* db);
+// dpx_neg(x): a minus sign before a column, a text or a datetime refused as T-SQL refuses it
+// (SignedValues.cpp, tsql/SignedColumns.h); RegisterFunctions calls it.
+void RegisterSignedValues(sqlite3* db);
 // dpx_onerow(): a subquery's rows counted, its second refused (SingleRows.cpp,
 // tsql/SingleRowSubqueries.h); RegisterFunctions calls it.
 void RegisterSingleRows(sqlite3* db);

@@ -104,6 +104,9 @@ QString ColumnPlaceError(const QString& clause);
 QString NameTakenError(const QString& name);
 // one table name or alias given twice in one FROM;
 QString DuplicateAliasError(const QString& name);
+// a number of more digits than a decimal column of the embedded engine holds exactly (its
+// whole digits and its decimals together past 18);
+QString ExactColumnRangeError(const QString& number);
 // two values the engine cannot compare or compute with op (left, right: their kinds in Chinese);
 QString OperandsError(const QString& left, const QString& op, const QString& right);
 // a statement cancelled while it ran (by the program's request or the server's time-out);

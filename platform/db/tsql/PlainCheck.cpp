@@ -319,13 +319,15 @@ bool PlainCheck::take(const SqlLexer& lex, const SqlToken& t)
     m_prevOpen = false;
     const bool prevSign = m_prevSign;
     m_prevSign = false;
-    // IS followed by anything but NULL or NOT NULL, - or + before a text: the translation reads
+    // IS followed by anything but NULL or NOT NULL, - or + before a text or a name: the translation reads
     // them (T-SQL has no such IS, nor a sign of a text: ColumnRefusals.h).
     const int afterIs = m_afterIs;
     const bool isWord = t.kind == SqlKind::Word;
     m_afterIs = isWord && SameWord(lex.text(t), "is") ? 1 : afterIs == 1 && isWord && SameWord(lex.text(t), "not") ? 2 : 0;
     if (afterIs && !(isWord && (SameWord(lex.text(t), "null") || (afterIs == 1 && SameWord(lex.text(t), "not"))))) return false;
     if (prevSign && t.kind == SqlKind::String) return false;
+    // - before a column: the embedded engine's refuses a text or a datetime there (SignedColumns.h)
+    if (m_arithmetic && prevSign && (t.kind == SqlKind::Word || t.kind == SqlKind::Bracketed || t.kind == SqlKind::Quoted)) return false;
     const bool prevString = m_prevString, stringCompared = m_stringCompared, stringPlus = m_stringPlus;
     m_prevString = m_stringCompared = m_stringPlus = false;
     const bool prevClose = m_prevClose, closeCompared = m_closeCompared, comparedWord = m_comparedWord, caseValue = m_caseValue;

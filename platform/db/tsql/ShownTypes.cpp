@@ -641,8 +641,16 @@ QString expressionTyping(const Toks& t, int a, int b, int depth)
         return inner.isEmpty() ? QString() : inner + (avg ? QStringLiteral(" A") : QStringLiteral(" P"));
     }
     // ABS keeps its argument's type; ISNULL has its first value's (the engines' dpx_isnull and
-    // ifnull too)
-    if (t[a].isWord("abs")) return expressionTyping(t, a + 2, close, depth + 1);
+    // ifnull too); so does the embedded engine's minus sign before a column (SignedColumns.h)
+    if (t[a].isWord("abs") || t[a].isWord("dpx_neg")) return expressionTyping(t, a + 2, close, depth + 1);
+    // the embedded engine's number literal of more digits than a double keeps: the literal's
+    if (t[a].isWord("dpx_dec") && close == a + 3 && t[a + 2].kind == TokKind::String) {
+        Token digits = t[a + 2];
+        digits.kind = TokKind::Number;
+        if (digits.text.startsWith(u'-') || digits.text.startsWith(u'+')) digits.text.remove(0, 1);
+        const NumType n = asDecimal(literalType(digits.text), &digits);
+        return n.kind == NumType::Decimal ? divisionTyping(n) : QString();
+    }
     // FLOOR and CEILING of a decimal have no decimals ("F"); ROUND and SIGN keep a decimal's type,
     // of a tinyint or smallint they are an int ("G")
     if (t[a].isWord("floor") || t[a].isWord("ceiling") || t[a].isWord("sign") || t[a].isWord("round")) {

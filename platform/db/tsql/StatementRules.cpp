@@ -16,9 +16,11 @@
 #include "ColumnRefusals.h"
 #include "ShapeRefusals.h"
 #include "RecursiveWith.h"
+#include "SignedColumns.h"
 #include "TextCasts.h"
 #include "UnionTypes.h"
 #include "platform/rtl/Exceptions.h"
+#include <QMap>
 
 namespace tsql::translation {
 
@@ -300,9 +302,20 @@ int typedIsNull(const Toks& in, int i, Target target, Toks& out)
     const int sign = in[comma + 1].isOp("-") || in[comma + 1].isOp("+") ? 1 : 0;
     const Token& value = in[comma + 1 + sign];
     const bool decimalNumber = value.kind == TokKind::Number && value.text.contains(u'.') && !value.text.contains(u'e', Qt::CaseInsensitive);
-    if (comma + 2 + sign != close || !(decimalNumber || (value.kind == TokKind::String && sign == 0))) return 0;
+    const bool wholeNumber = value.kind == TokKind::Number && !value.text.contains(u'.') && !value.text.contains(u'e', Qt::CaseInsensitive);
+    if (comma + 2 + sign != close) return 0;
     Toks first = in.mid(open + 1, comma - open - 1);
     first[0].spaceBefore = false;
+    if (target == Target::Server && wholeNumber) {
+        // A whole number takes the column's type, as the server types a literal of no type of
+        // its own beside it: 0 beside an int column is 0, beside a text column '0'.
+        out << word(QStringLiteral("ifnull"), in[i].spaceBefore) << op(QStringLiteral("("));
+        out += first;
+        out << op(QStringLiteral(",")) << MakeToken(TokKind::String, (sign ? in[comma + 1].text : QString()) + value.text, true)
+            << op(QStringLiteral(")"));
+        return close;
+    }
+    if (!(decimalNumber || (value.kind == TokKind::String && sign == 0))) return 0;
     QString ref;
     for (const Token& c : column) ref += c.text;
     out << word(QStringLiteral("dpx_isnull"), in[i].spaceBefore) << op(QStringLiteral("("));
@@ -324,6 +337,30 @@ int typedIsNull(const Toks& in, int i, Target target, Toks& out)
         out << op(QStringLiteral(",")) << MakeToken(TokKind::Number, value.kind == TokKind::Number ? QStringLiteral("1") : QStringLiteral("0"), true);
     out << op(QStringLiteral(")"));
     return close;
+}
+
+// The whole number literals (a sign before one too) DATEDIFF or DATEADD at f reads where it
+// takes a datetime (DATEDIFF's second and third values, DATEADD's third): their first and last
+// tokens.
+QMap<int, int> dayNumberDates(const Toks& in, int f)
+{
+    QMap<int, int> found;
+    const int close = matchParen(in, f + 1);
+    const int firstDate = in[f].isWord("datediff") ? 1 : 2;
+    int arg = 0, start = f + 2;
+    for (int k = f + 2, level = 0; k <= close; ++k) {
+        if (in[k].isOp("(")) ++level;
+        else if (in[k].isOp(")") && k < close) --level;
+        if (level > 0 || !(k == close || in[k].isOp(","))) continue;
+        const int sign = in[start].isOp("-") || in[start].isOp("+") ? 1 : 0;
+        const Token& n = in[start + sign];
+        if (arg >= firstDate && k == start + sign + 1 && n.kind == TokKind::Number && !n.text.contains(u'.')
+            && !n.text.contains(u'e', Qt::CaseInsensitive))
+            found.insert(start, start + sign);
+        ++arg;
+        start = k + 1;
+    }
+    return found;
 }
 
 } // namespace
@@ -422,6 +459,7 @@ Toks translateTokens(const Toks& source, bool currentIsMaster, Target target, Ma
                                                target == Target::Embedded));
     in = WithComparedTexts(WithCaseValueTypes(WithIsNullTypes(WithRoundTypes(in, target), target), target), target);
     in = unqualifiedSetColumns(WithDecimalDivisions(in, target));
+    if (target == Target::Embedded) in = WithSignedColumns(in);
     Toks out;
     out.reserve(in.size() + 8);
     QVector<Pending> limits;
@@ -443,10 +481,20 @@ Toks translateTokens(const Toks& source, bool currentIsMaster, Target target, Ma
     Toks inColumn;          // the column of "c in (...)", a list of values at inDepth
     bool longLiterals = false;   // a number literal past a double's digits (PastDoubleLiteral)
     int inDepth = -1;
+    QMap<int, int> dayNumbers;   // a whole number that DATEADD or DATEDIFF reads as a date (the server)
     for (int i = 0; i < in.size(); ++i) {
         const Token& t = in[i];
         if (t.kind == TokKind::Number)
             if (const QString e = NumberLiteralError(t.text); !e.isEmpty()) throw EOleException(e);
+        if (const auto d = dayNumbers.constFind(i); d != dayNumbers.constEnd()) {
+            // as many days from 1900-01-01, as T-SQL reads a number where a datetime is needed
+            out << word(QStringLiteral("dateadd"), t.spaceBefore) << op(QStringLiteral("(")) << str(QStringLiteral("day"))
+                << op(QStringLiteral(","));
+            for (int k = i; k <= *d; ++k) out << in[k];
+            out << op(QStringLiteral(",")) << str(QStringLiteral("19000101")) << op(QStringLiteral(")"));
+            i = *d;
+            continue;
+        }
         const bool pastDouble = target == Target::Embedded && t.kind == TokKind::Number && PastDoubleLiteral(t.text);
         longLiterals = longLiterals || pastDouble;
         if (pastDouble
@@ -744,6 +792,7 @@ Toks translateTokens(const Toks& source, bool currentIsMaster, Target target, Ma
                 out.push_back(t);
                 out.push_back(in[i + 1]);
                 out.push_back(str(unit));
+                if (target == Target::Server) dayNumbers.insert(dayNumberDates(in, i));
                 ++depth;
                 i += 2;
                 continue;

@@ -5,6 +5,7 @@
 #include "ColumnRefusals.h"
 #include "ShapeRefusals.h"
 #include "FloatModulo.h"
+#include "SignedColumns.h"
 #include <QRegularExpression>
 
 namespace tsql {
@@ -140,6 +141,11 @@ QString SignOfTextError(const QString& sign)
     return QStringLiteral("文字前面不能写正负号“%1”（它只能用于数字），这条语句没有执行。").arg(sign);
 }
 
+QString SignOfValueError()
+{
+    return QStringLiteral("负号“-”只能用于数字，不能用于文字或日期的值，这条语句没有执行。");
+}
+
 // A shape of statement T-SQL refuses (ShapeRefusals.h).
 QString TrimCharactersError(const QString& function)
 {
@@ -193,6 +199,11 @@ QString NameTakenError(const QString& name)
 QString DuplicateAliasError(const QString& name)
 {
     return QStringLiteral("表名或别名“%1”在“FROM”中用了不止一次，请给每个表不同的别名，这条语句没有执行。").arg(name);
+}
+
+QString ExactColumnRangeError(const QString& number)
+{
+    return QStringLiteral("数字“%1”位数太多，这一列存不下（内嵌数据库的 decimal 或 numeric 列整数和小数合起来只能精确保存约 18 位），没有写入。").arg(number);
 }
 
 QString OperandsError(const QString& left, const QString& op, const QString& right)

@@ -122,10 +122,14 @@ TEST_F(AdoTest, QueryFieldsAreTyped)
     q.ExecSQL();
     q.SQL().clear();
     q.SQL() << QStringLiteral("select 10.0/4 as a, cast(12345678901.23 as decimal(18,2))/7 as b, m.qty / m.mid as c, m.qty / 3 as d,")
-            << QStringLiteral("m.qty * 2 as e, 7 / 2 as f, -m.qty / 2 g from msrglist m where m.mid = 7");
+            << QStringLiteral("m.qty * 2 as e, 7 / 2 as f, -m.qty / 2 g, 10 - 9.9999999999999999999 as h,")
+            << QStringLiteral("cast(12345678901234.56 as decimal(18,2))/7 as i, cast(1.5 as decimal(38,19)) as j, -m.qty as k")
+            << QStringLiteral("from msrglist m where m.mid = 7");
     q.Open();
-    const char* shown[] = {"2.500000", "1763668414.461428", "3.571428571428571", "8.333333", "50.0000", "3", "-12.500000"};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(q.Fields().Fields(i)->DisplayText().toStdString(), shown[i]) << i;
+    // past a double's finest decimal too, where its digits are within a double's
+    const char* shown[] = {"2.500000", "1763668414.461428", "3.571428571428571", "8.333333", "50.0000", "3", "-12.500000",
+                           "0.0000000000000000001", "1763668414462.080000", "1.5000000000000000000", "-25.0000"};
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(q.Fields().Fields(i)->DisplayText().toStdString(), shown[i]) << i;
     EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("a"))->AsFloat(), 2.5);
     q.Close();
     q.SQL().clear();

@@ -602,10 +602,9 @@ TEST_F(EngineNumberAnswers, TextColumnsBesideNumbersTakeTheNumbersType)
          QStringLiteral("2|1.5;4|0.5")},
         {QStringLiteral("select coalesce(v, 0), coalesce(c, n) from vt where k in (1, 4) order by k"), QStringLiteral("12|7;0|10")},
         {QStringLiteral("select coalesce(v, amount) from vt where k = 5"), conversion("")},
-        // ISNULL takes its first value's type: a text stays a text (refused on the server), a text
-        // after an int converts
-        {QStringLiteral("select isnull(v, 0), isnull(v, n) from vt where k = 4"),
-         server ? Refused(QStringLiteral("COALESCE 的值中既有文字又有数字（T-SQL 把文字转换为数字的类型）")) : QStringLiteral("0|10")},
+        // ISNULL takes its first value's type: a text stays a text, a text after an int converts
+        {QStringLiteral("select isnull(v, 0), isnull(v, n) from vt where k = 4"), QStringLiteral("0|10")},
+        {QStringLiteral("select isnull(v, 0), isnull(v, -1) from vt where k = 3"), QStringLiteral("x|x")},
         {QStringLiteral("select isnull(cast(null as int), v) from vt where k = 2"), conversion("1.5")},
     });
     // beside a computed number the text converts alike to any number type where it is a whole

@@ -137,6 +137,7 @@ TEST_F(EngineStatementRefusals, EachRefusalIsChineseAndNamesWhatItNames)
         {"select k from wa where x is not 'a'", "语法错误", {QStringLiteral("'a'")}},
         {"select - 'a'", "正负号", {QStringLiteral("-")}},
         {"select k from wa where x = + 'a'", "正负号", {QStringLiteral("+")}},
+        {"select -name from wa", "负号", {QStringLiteral("-")}},
         // HAVING without GROUP BY groups the whole query: a column outside an aggregate there
         {"select k from wa having k > 0", "分组", {QStringLiteral("wa.k")}},
         {"select count(*) from wa having x > 0", "分组", {QStringLiteral("wa.x")}},

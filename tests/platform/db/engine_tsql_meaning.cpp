@@ -2,6 +2,7 @@
 // T-SQL gives, or refuse with the same Chinese message.
 #include "engine_support.h"
 #include "platform/db/tsql/Meanings.h"
+#include "platform/db/tsql/SignedColumns.h"
 #include "platform/db/tsql/Translator.h"
 
 namespace {
@@ -110,6 +111,7 @@ TEST_F(EngineTsqlMeaning, TypedStatementsGiveTsqlAnswersOrChineseRefusals)
     const auto conversionOf = [&](const char* text) { return conversion.arg(QString::fromUtf8(text)); };
     const QString zeroDivide = u'!' + tsql::ZeroDivideError();
     const QString overflow = u'!' + tsql::OverflowError();
+    const QString signOfValue = u'!' + tsql::SignOfValueError();
     const MeaningCase cases[] = {
         // DATEDIFF counts the boundaries of its unit crossed; DATEADD adds whole units
         {"select datediff(dd, '2024-01-01', '2024-02-01'), datediff(d, '2024-01-01 23:59', '2024-01-02 00:01')", "31|1"},
@@ -128,6 +130,10 @@ TEST_F(EngineTsqlMeaning, TypedStatementsGiveTsqlAnswersOrChineseRefusals)
         {"select fid from lines where d = dateadd(qq, 1, '2023-12-01') and d = dateadd(dw, 2, '2024-02-28')", "1"},
         {"select count(*) from lines where dateadd(ss, 59, d) < '2024-03-01 00:01' and dateadd(ms, 999, d) < '2024-03-01 00:00:01'", "1"},
         {"select count(*) from lines where dateadd(hh, 24, d) = '2024-03-02' and dateadd(mi, 1440, d) = '2024-03-02'", "1"},
+        // a number where DATEDIFF or DATEADD takes a datetime is as many days from 1900-01-01
+        {"select datediff(day, 0, d), datediff(dd, d, 0), dateadd(day, 0, 0), dateadd(dd, 1, -1), datediff(day, 0, 0) from lines where fid = 1",
+         "45350|-45350|1900-01-01|1900-01-01|0"},
+        {"select fid from lines where d = dateadd(day, datediff(day, 0, d), 0)", "1"},
         {"select datediff(mcs, d, d) from lines", refusal("DATEDIFF() 的时间单位 mcs")},
         {"select datepart(yy, d) from lines", refusal("DATEPART()")},
         // + joins texts: columns, isnull() of a text, a function's value; NULL where either is
@@ -146,6 +152,20 @@ TEST_F(EngineTsqlMeaning, TypedStatementsGiveTsqlAnswersOrChineseRefusals)
         // + of numbers adds, a text beside a number is no join
         {"select qty + rprice, n + 1, qty + '1', n + '2', n + '1' + '2' from lines where fid = 1", "4.1|8|4|9|10"},
         {"select code + n from lines where fid = 1", conversionOf("A1")},
+        // a minus sign goes before a number only: before a text or a datetime T-SQL refuses it
+        {"select -n, - qty, 1 - -n, -lines.n, -(n) from lines where fid = 1", "-7|-3|8|-7|-7"},
+        {"select fid from lines order by -n", "1;2"},
+        {"select -code from lines where fid = 1", signOfValue},
+        {"select fid from lines where -d is not null", signOfValue},
+        {"select -c6, -w from lines where fid = 1", signOfValue},
+        {"select -(lines.code) from lines where fid = 1", signOfValue},
+        // * / and % of a datetime or of two texts: T-SQL's clash of operand types
+        {"select d * 2 from lines where fid = 1", u'!' + tsql::OperandsError(QStringLiteral("日期"), QStringLiteral("*"), QStringLiteral("数字"))},
+        {"select 2 * d from lines where fid = 1", u'!' + tsql::OperandsError(QStringLiteral("数字"), QStringLiteral("*"), QStringLiteral("日期"))},
+        {"select d / 2 from lines where fid = 1", u'!' + tsql::OperandsError(QStringLiteral("日期"), QStringLiteral("/"), QStringLiteral("数字"))},
+        {"select code * name from lines where fid = 1", u'!' + tsql::OperandsError(QStringLiteral("文字"), QStringLiteral("*"), QStringLiteral("文字"))},
+        // ISNULL takes its first value's type: a number beside a text column is its text
+        {"select isnull(name, 0), isnull(code, 0), isnull(n, 0), isnull(qty, -1), isnull(name, -5) from lines where fid = 2", "0|B2|0|2.5|-5"},
         {"select fid from lines where code + qty = 1", conversionOf("A1")},
         // a text that is no number where a number is needed is an error; a division by zero too
         {"select cast('12abc' as int)", conversionOf("12abc")},

@@ -338,6 +338,13 @@ TEST_F(EngineTsqlTypes, LongWholeNumbersInADecimalColumnStayExact)
                         "and w = 12345678901234567 order by fid"),
          QStringLiteral("3|7|7;4|7|7")},
         {QStringLiteral("select max(v), sum(v) - 4 * 12345678901234560 from big"), QStringLiteral("12345678901234567|28")},
+        // past 64 bits the embedded engine's column cannot hold the number exactly: refused,
+        // saying so (the server keeps it)
+        {QStringLiteral("create table huge (z numeric(38, 0) NULL)"), QString()},
+        {QStringLiteral("insert into huge (z) values (12345678901234567890)"),
+         pgtest::OnServer() ? QString() : Raised(tsql::ExactColumnRangeError(QStringLiteral("12345678901234567890")))},
+        {QStringLiteral("insert into huge (z) values ('x')"), Raised(tsql::ConversionError(QStringLiteral("x")))},
+        {QStringLiteral("select count(*) from huge where z > 12345678901234567889"), pgtest::OnServer() ? QStringLiteral("1") : QStringLiteral("0")},
     });
 }
 

@@ -104,8 +104,17 @@ TEST_F(EngineValues, GetDateFollowsThePlatformClock)
     dpxtest::SetClock([] { return TDateTime(EncodeDate(2024, 3, 9).Value + 0.5); });
     Run(QStringLiteral("insert into ibmaster (fid, bdate) values (1, getdate())"));
     Run(QStringLiteral("update ibmaster set billnum='a', bdate=GetDate ( ) where fid=1"));
+    // one instant for the whole of a statement, however often the clock is read
+    double ms = 0;
+    dpxtest::SetClock([&ms] { return TDateTime(EncodeDate(2024, 5, 1).Value + (ms += 3) / 86400000.0); });
+    Run(QStringLiteral("insert into ibmaster (fid, bdate) values (2, getdate())"));
+    Run(QStringLiteral("insert into ibmaster (fid, bdate) values (3, '2024-05-01')"));
+    EXPECT_EQ(Rows(QStringLiteral("select getdate() - getdate(), cast(getdate() - getdate() as float) from ibmaster where fid > 1 order by fid")),
+              (QStringList{QStringLiteral("1900-01-01|0"), QStringLiteral("1900-01-01|0")}));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from ibmaster where getdate() = getdate() and dateadd(ms, 3, getdate()) > getdate()")),
+              QStringList{QStringLiteral("3")});
     dpxtest::SetClock({});
-    EXPECT_EQ(Rows(QStringLiteral("select bdate from ibmaster")), QStringList{QStringLiteral("2024-03-09 12:00:00")});
+    EXPECT_EQ(Rows(QStringLiteral("select bdate from ibmaster where fid = 1")), QStringList{QStringLiteral("2024-03-09 12:00:00")});
     EXPECT_EQ(Rows(QStringLiteral("select fid from ibmaster where bdate>'2024-03-09' and bdate<'2024/3/10'")), QStringList{QStringLiteral("1")});
 }
 

@@ -320,7 +320,7 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
          "select 'No.' || billnum || remark, qty + 1 from t"},
         {"select qty + '1' from t", "select dpx_add(qty, '1') from t", "select qty + '1' from t"},
         // arithmetic and CAST go to the embedded engine's functions of T-SQL's meaning
-        {"select -a * b + c / (d - 1) % 2, count(*), t.* from t", "select dpx_add(dpx_mul(-a, b), dpx_mod(dpx_coldiv(c, (dpx_sub(d, 1)), 't|c,d', 'cc;cd i1 -'), 2, 't|c,d')), count(*), t.* from t",
+        {"select -a * b + c / (d - 1) % 2, count(*), t.* from t", "select dpx_add(dpx_mul(dpx_neg(a), b), dpx_mod(dpx_coldiv(c, (dpx_sub(d, 1)), 't|c,d', 'cc;cd i1 -'), 2, 't|c,d')), count(*), t.* from t",
          "select -a * b + dpx_coldiv(c, (d - 1), ( select dpx_divscale( 't|c,d', 'cc;cd i1 -'))) % 2, count(*), t.* from t"},
         // ABS, ISNULL, CASE and % of columns are typed as their values are
         {"select abs(a) / 3, case when d = 1 then a else 2.5 end / b, a % 4 / 3.0 from t",
@@ -357,6 +357,16 @@ TEST(TsqlTranslate, ConstructsOfTheirOwnMeaning)
         {"select a & b + c from t", "select dpx_add((a & b), c) from t", "select (a & b) + c from t"},
         {"select a + b | c - d & e from t", "select dpx_sub((dpx_add(a, b) | c), d) & e from t", "select (a + b | c) - d & e from t"},
         {"select ~a * 2, 1 & ~t.b from t", "select dpx_mul((~a), 2), 1 & (~t.b) from t", "select (~a) * 2, 1 & (~t.b) from t"},
+        // a minus sign before a column: the embedded engine's refuses a text or a datetime there
+        {"select -a, 1 - -t.b, -abs(a), -(a), a -b from t", "select dpx_neg(a), dpx_sub(1, dpx_neg(t.b)), -abs(a), dpx_neg(a), dpx_sub(a,b) from t",
+         "select -a, 1 - -t.b, -abs(a), -(a), a -b from t"},
+        // a whole number beside a column in ISNULL takes the column's type on the server
+        {"select isnull(a, 0), isnull(b, -5), isnull(sum(c), 0) from t", "select ifnull(a, 0), ifnull(b, -5), ifnull(dpx_sumint(sum(c), 't|c'), 0) from t",
+         "select ifnull(a, '0'), ifnull(b, '-5'), ifnull(dpx_sumint(sum(c)), 0) from t"},
+        // a whole number where DATEADD or DATEDIFF takes a datetime: days from 1900-01-01
+        {"select datediff(day, 0, a), dateadd(dd, 1, -1), datediff(dd, a, b + 1) from t",
+         "select datediff('day', 0, a), dateadd('day', 1, -1), datediff('day', a, dpx_add(b, 1)) from t",
+         "select datediff('day', dateadd('day', 0,'19000101'), a), dateadd('day', 1, dateadd('day', -1,'19000101')), datediff('day', a, b + 1) from t"},
     };
     for (const MeaningCase& c : cases) {
         SCOPED_TRACE(c.tsql);
@@ -401,7 +411,7 @@ TEST(TsqlTranslate, LongChainsOfOperatorsNestNoDeeper)
 {
     const Case cases[] = {
         {"select a + b - c + d from t", "select dpx_add(dpx_sub(dpx_add(a, b), c), d) from t"},
-        {"select a + b - c + d * 2 - -e from t", "select (a match dpx_steps('+-+-', b, c, dpx_mul(d, 2), -e)) from t"},
+        {"select a + b - c + d * 2 - -e from t", "select (a match dpx_steps('+-+-', b, c, dpx_mul(d, 2), dpx_neg(e))) from t"},
         {"select 1*2*3*4/5%6 x, f(1+2+3+4+5) from t", "select (1 match dpx_steps('***/%',2,3,4,5,6)) x, f((1 match dpx_steps('++++',2,3,4,5))) from t"},
         {"select a / b / c / d / e from t", "select dpx_coldiv(dpx_coldiv(dpx_coldiv(dpx_coldiv(a, (b), 't|a,b', 'ca;cb'), (c), 't|a,b,c', 'ca cb /;cc'), (d), 't|a,b,c,d', 'ca cb / cc /;cd'), (e), 't|a,b,c,d,e', 'ca cb / cc / cd /;ce') from t"},
         {"select case when a > 1 + 2 + 3 + 4 + 5 then 1 end + x.b from t x",
