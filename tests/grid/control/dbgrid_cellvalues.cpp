@@ -57,7 +57,9 @@ TEST(DBGridCellValues, EveryFieldTypeOfTheDatasetLayer)
     for (const TypeCase& k : TypeCases()) {
         SCOPED_TRACE(int(k.type));
         TClientDataSet ds;
-        ds.FieldDefs().Add(QStringLiteral("v"), k.type, k.type == ftFixedChar ? 2 : 20);
+        // A text's length; a float's size is the scale it is shown at, which these have not.
+        const int size = k.type == ftFixedChar ? 2 : k.type == ftFloat || k.type == ftCurrency ? 0 : 20;
+        ds.FieldDefs().Add(QStringLiteral("v"), k.type, size);
         ds.CreateDataSet();
         ds.AppendRecord({k.value});
         ds.First();
