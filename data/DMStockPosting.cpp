@@ -120,6 +120,7 @@ PostingLines postinglines(const DbResult& r, bool stockin)
             l.cid = intvalue(row[11]);
             l.cfid = intvalue(row[12]);
             l.supid = intvalue(row[13]);
+            l.sourcemid = intvalue(row[14]);
         }
         lines.push_back(std::move(l));
     }
@@ -130,7 +131,7 @@ PostingLines postinglines(const DbResult& r, bool stockin)
 // read gives it: each material that has a row once, in the order of the materials.
 DbResult linestock(const DbResult& r, bool stockin)
 {
-    const qsizetype at = stockin ? 11 : 14;
+    const qsizetype at = stockin ? 11 : 15;
     DbResult stock;
     stock.hasResultSet = true;
     stock.columns = r.columns.mid(at, 3);
@@ -194,9 +195,10 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
                                                       "left outer join breedlist b on m.bid=b.fid")
                              + joinstock + QStringLiteral(" where a.iid=? order by a.fid")
                        : QStringLiteral("select a.fid,a.mid,a.rpid,a.qty,a.sprice,a.dprice,a.rsprice,a.rdprice,a.remark,"
-                                        "b.pricemodal,b.breedtype,a.cid,a.cfid,a.supid")
+                                        "b.pricemodal,b.breedtype,a.cid,a.cfid,a.supid,p.mid")
                              + stock + QStringLiteral(" from ebdetail a inner join mtrlist m on a.mid=m.fid "
-                                                      "left outer join breedlist b on m.bid=b.fid")
+                                                      "left outer join breedlist b on m.bid=b.fid "
+                                                      "left outer join mrplist p on p.fid=a.rpid and a.rpid<>0")
                              + joinstock + QStringLiteral(" where a.eid=? order by a.fid");
     };
     const DbStatement headread(
@@ -205,14 +207,16 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
                 : QStringLiteral("select pid,fid,bdate,billnum,brecorded,dptid,dptname,pjtname,bcylm,"
                                  "breverse,breb from vebmaster where fid=?"),
         {fid});
-    // The materials of the batches its return and issue lines name, each with the batch's key by
-    // which the line names it, in the same exchange: a keyed posting locks those materials too (a
-    // batch belongs to its material), and the audit checks that each is the line's own.
+    // The materials of the batches its return and issue lines name: a keyed posting locks those
+    // materials too (a batch belongs to its material), and the audit checks that each is the
+    // line's own. A stock-out line names its batch by the batch's own key, so the lines read
+    // brings the batch's material with the line (the column after the line's own); a return line
+    // of a receipt names the line the batch was made by, which more than one batch may name, so
+    // their materials come in a read of their own, each with that key: in the same exchange with
+    // a server; on the embedded engine, where a read costs no exchange, only when a line read is
+    // a return line.
     const DbStatement batchmaterials(
-        stockin ? QStringLiteral("select distinct mid,iid from mrplist where iid in (select idid from ibdetail where iid=?"
-                                 " and idid>0)")
-                : QStringLiteral("select distinct mid,fid from mrplist where fid in (select rpid from ebdetail where eid=?"
-                                 " and rpid<>0)"),
+        QStringLiteral("select distinct mid,iid from mrplist where iid in (select idid from ibdetail where iid=? and idid>0)"),
         {fid});
     bool again = false;
     auto work = [&]() -> Verdict {
@@ -221,7 +225,14 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
         {
             QList<DbResult> read;
             try {
-                read = fetchtogether(*this, {headread, DbStatement(linesread(!keyed), {fid}), batchmaterials}, false);
+                const bool server = exchanges(*this) != nullptr;
+                QList<DbStatement> sqls{headread, DbStatement(linesread(!keyed), {fid})};
+                if (stockin && server)
+                    sqls << batchmaterials;
+                read = fetchtogether(*this, sqls, false);
+                const auto returning = [](const DbRow& row) { return row.size() > 2 && intvalue(row[2]) > 0; };
+                if (stockin && !server && std::any_of(read.value(1).rows.cbegin(), read.value(1).rows.cend(), returning))
+                    read << fetchtogether(*this, {batchmaterials}, false);
             } catch (const EOleException& e) {
                 if (Verdict v = timedout(e); !v)
                     return v;
@@ -229,11 +240,13 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
             }
             head = postinghead(read.value(0), stockin);
             lines = postinglines(read.value(1), stockin);
-            QHash<int, int> sources;   // batch key as the lines name it → the batch's material
-            for (const DbRow& row : read.value(2).rows)
-                sources.insert(intvalue(row.value(1)), intvalue(row.value(0)));
-            for (PostingLine& l : lines)
-                l.sourcemid = sources.value(stockin ? l.idid : l.rpid, 0);
+            if (stockin) {
+                QHash<int, int> sources;   // batch key as the lines name it → the batch's material
+                for (const DbRow& row : read.value(2).rows)
+                    sources.insert(intvalue(row.value(1)), intvalue(row.value(0)));
+                for (PostingLine& l : lines)
+                    l.sourcemid = sources.value(l.idid, 0);
+            }
             if (!keyed)
                 m_linestock = linestock(read.value(1), stockin);
             // The bill is locked since the transaction began, so the head read is its state; the
@@ -245,6 +258,9 @@ UnitOutcome TrmtDM::runbillposting(billworker worker, TClientDataSet* master, TC
                     keys << DbLockKey{MaterialKeys, l.mid};
                 for (const DbRow& row : read.value(2).rows)
                     keys << DbLockKey{MaterialKeys, intvalue(row.value(0))};
+                for (const PostingLine& l : lines)
+                    if (!stockin && l.sourcemid != 0)
+                        keys << DbLockKey{MaterialKeys, l.sourcemid};
                 std::sort(keys.begin(), keys.end());
                 keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
                 // More materials than the server's lock table is meant to hold for one transaction:

@@ -98,9 +98,12 @@ TEST_F(StockRoundTrips, APostingReadsTheStockAndTheBatchesOnce)
     dm->OnSQL = [&sqls](const QString& s) { sqls << s; };
     const auto reads = [&sqls](const char* table) {
         const QString name = QString::fromLatin1(table);
-        // On the server a posting also reads the materials of the batches it draws on, to lock them.
-        return std::count_if(sqls.begin(), sqls.end(), [&name](const QString& s) {
-            return s.startsWith(QLatin1String("select")) && s.contains(name) && !s.startsWith(QLatin1String("select distinct mid"));
+        // A posting also reads the materials of the batches it draws on (on the server to lock
+        // them; a stock-out's lines bring them, joined): no read of the batches themselves.
+        const bool batches = name == QLatin1String("mrplist");
+        return std::count_if(sqls.begin(), sqls.end(), [&name, batches](const QString& s) {
+            return s.startsWith(QLatin1String("select")) && s.contains(name) && !s.startsWith(QLatin1String("select distinct mid"))
+                && !(batches && s.contains(QLatin1String(" join mrplist p on ")));
         });
     };
     for (int round = 0; round < 2; ++round)
