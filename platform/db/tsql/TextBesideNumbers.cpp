@@ -215,30 +215,39 @@ private:
         for (; open >= 0 && !t[open].isOp("("); --open)
             if (t[open].isOp(")") && m_match[open] >= 0) open = m_match[open];
         if (open < 0 || m_match[open] < m || open + 1 > m - 1) return;
-        for (int k = open + 1; k < m; ++k)
-            if (t[k].isWord("match")) return;   // not the fold's first step: read with it
+        for (int k = open + 1; k < m; ++k) {
+            if (t[k].isOp("(") && m_match[k] > k) k = m_match[k];
+            else if (t[k].isWord("match")) return;   // not the fold's first step: read with it
+        }
         const int close = m_match[open];
+        // its operands, [from, to] each; nothing to do without a text among them
+        QVector<std::pair<int, int>> operands{{open + 1, m - 1}};
+        for (int k = m; k + 2 < close && t[k].isWord("match") && t[k + 1].isWord("dpx_steps") && t[k + 2].isOp("(");
+             k = m_match[k + 2] + 1)
+            operands += arguments(k + 2).mid(1);
+        if (std::none_of(operands.begin(), operands.end(), [this](const std::pair<int, int>& o) {
+                bool column = false;
+                int mark = 0;
+                return o.first <= o.second && kindOf(o.first, o.second, column, mark) == kText && column;
+            }))
+            return;
         bool text = false;
         char acc = operandKind(open + 1, m - 1, text);
-        int pending = text ? open + 1 : -1;   // the first operand, a text that takes the next value's type
-        for (int k = m; k + 2 < close && t[k].isWord("match") && t[k + 1].isWord("dpx_steps") && t[k + 2].isOp("(");) {
-            const auto args = arguments(k + 2);
-            for (int j = 1; j < args.size(); ++j) {
-                const auto [a, b] = args[j];
-                if (a > b) return;
-                bool isText = false;
-                const char kind = operandKind(a, b, isText);
-                if (pending >= 0) {
-                    if (isNumber(kind)) wraps.insert(pending, {m - 1, kind, 0});
-                    pending = -1;
-                    acc = kind;
-                } else if (isText && isNumber(acc)) {
-                    wraps.insert(a, {b, acc, 0});
-                } else {
-                    acc = isNumber(acc) && isNumber(kind) ? wider(acc, kind) : 0;
-                }
+        bool pending = text;   // the first operand, a text that takes the next value's type
+        for (int j = 1; j < operands.size(); ++j) {
+            const auto [a, b] = operands[j];
+            if (a > b) return;
+            bool isText = false;
+            const char kind = operandKind(a, b, isText);
+            if (pending) {
+                if (isNumber(kind)) wraps.insert(open + 1, {m - 1, kind, 0});
+                pending = false;
+                acc = kind;
+            } else if (isText && isNumber(acc)) {
+                wraps.insert(a, {b, acc, 0});
+            } else {
+                acc = isNumber(acc) && isNumber(kind) ? wider(acc, kind) : 0;
             }
-            k = m_match[k + 2] + 1;
         }
     }
 
@@ -381,7 +390,16 @@ private:
     // beside a number as it converts a column's.
     bool textChoice(int a, int b) const
     {
+        // (read a few levels deep: each level reads the ones inside it again)
+        if (!(t[a].isWord("case") || t[a].isWord("coalesce")) || m_choiceDepth >= kChoiceDepth) return false;
         if (b - a >= 2 && t[b - 1].isWord("collate")) b -= 2;
+        ++m_choiceDepth;
+        const bool text = textValues(a, b);
+        --m_choiceDepth;
+        return text;
+    }
+    bool textValues(int a, int b) const
+    {
         QVector<std::pair<int, int>> spans;
         if (t[a].isWord("case")) {
             int end = -1;
@@ -452,12 +470,23 @@ private:
         } catch (const Exception&) {
             return 0;
         }
-        // a CAST to float (the embedded engine's dpx_cast(x, 'float') too)
+        // a CAST to float (the embedded engine's dpx_cast(x, 'float') too), a function whose value
+        // is a float
         const int size = int(value.size());
         if (size >= 5 && (value[0].isWord("cast") || value[0].isWord("dpx_cast")) && value[1].isOp("(") && value[size - 1].isOp(")")
             && (value[size - 2].isWord("float") || value[size - 2].isWord("real") || value[size - 2].isWord("precision")
                 || (value[size - 2].kind == TokKind::String && value[size - 2].text == u"float")))
             return kFloat;
+        if (size >= 3 && value[1].isOp("(") && value[size - 1].isOp(")")) {
+            for (const char* f : {"sqrt", "pi", "exp", "log", "log10", "square", "rand", "sin", "cos", "tan", "asin", "acos", "atan", "atn2", "cot"}) {
+                if (!value[0].isWord(f)) continue;
+                int depth = 0, close = 1;
+                for (; close < size; ++close)
+                    if (value[close].isOp("(")) ++depth;
+                    else if (value[close].isOp(")") && --depth == 0) break;
+                if (close == size - 1) return kFloat;
+            }
+        }
         const QStringList typings = ValueTypings(value, {{0, size}});
         if (typings.isEmpty() || typings[0].isEmpty()) return 0;
         int precision = 0, scale = 0;
@@ -479,6 +508,7 @@ private:
     {
         char type = 0;
         QVector<std::pair<int, int>> texts;
+        QVector<std::pair<int, int>> computed;   // read only where there is a text to convert
         int onlyMark = 0;   // a mark, where it is the one value of no kind known here
         bool unknown = false;
         for (const auto& [a, b] : spans) {
@@ -494,11 +524,13 @@ private:
                     onlyMark = mark;
                 }
             } else if (k == 0) {
-                k = computedKind(a, b);
+                computed.push_back({a, b});
             }
             if (isNumber(k)) type = wider(type, k);
             else if (k == kText && column) texts.push_back({a, b});
         }
+        if (texts.isEmpty()) return;
+        for (const auto& [a, b] : computed) type = wider(type, computedKind(a, b));
         if (type == 0 && onlyMark > 0 && !unknown && !m_choicesOnly) {
             // of the value bound there, where it is a number
             for (const auto& [a, b] : texts) {
@@ -523,6 +555,8 @@ private:
     QVector<int> m_match;
     QByteArrayView m_markKinds;
     bool m_choicesOnly;
+    static constexpr int kChoiceDepth = 4;
+    mutable int m_choiceDepth = 0;
 };
 
 } // namespace

@@ -613,6 +613,7 @@ TEST_F(EngineNumberAnswers, TextColumnsBesideNumbersTakeTheNumbersType)
         {QStringLiteral("select v + amount * 2 from vt where k = 5"), conversion("")},
         {QStringLiteral("select v + cast(n as float), case when k = 2 then v else cast(n as float) end, v * (n + 0.5e0) from vt where k = 2"),
          QStringLiteral("11.5|1.5|15.75")},
+        {QStringLiteral("select k from vt where k = 2 and v + sqrt(n) > 4.66 and case when k = 2 then v else pi() end = 1.5"), QStringLiteral("2")},
         {QStringLiteral("select k from vt where k = 1 and v = abs(n) + 2 and n * 2 - 8 >= v"), QStringLiteral("1")},
         {QStringLiteral("select k from vt where k = 5 and v = abs(n) - 10"), QStringLiteral("5")},
         {QStringLiteral("select k from vt where v = abs(n) + 2"), conversion("1.5")},
