@@ -13,7 +13,9 @@ QString converted(QStringView x, char kind)
     const QString text = QStringLiteral("cast(%1 as text)").arg(x);
     if (kind == tsql::TextOperand::Decimal) return QStringLiteral("cast(%1 as numeric)").arg(text);
     const char* type = kind == tsql::TextOperand::Int ? "integer" : kind == tsql::TextOperand::Bigint ? "bigint" : "double precision";
-    return QStringLiteral("cast(case when btrim(%1) = '' then '0' else %1 end as %2)").arg(text, QLatin1String(type));
+    // (written with "::": the dialect reads a CAST of a value to an integer type as T-SQL's CAST
+    // of a number, which truncates)
+    return QStringLiteral("(case when btrim(%1) = '' then '0' else %1 end)::%2").arg(text, QLatin1String(type));
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 using tsql::SqlKind;
 using tsql::TextOperand;
 constexpr char kInt = TextOperand::Int, kBigint = TextOperand::Bigint, kDecimal = TextOperand::Decimal,
-               kFloat = TextOperand::Float, kMark = TextOperand::Mark;
+               kFloat = TextOperand::Float, kMark = TextOperand::Mark, kText = TextOperand::Text;
 
 // dpx_textnum(text, kind[, value]): the text converted to the kind's type as T-SQL converts it;
 // kind "v": to the type of the value (an integer an int or bigint, any other number a decimal);
@@ -71,6 +71,7 @@ QByteArray MarkKinds(const QVector<Variant>& values)
         }
         case VarType::Boolean: kinds[k] = kInt; break;
         case VarType::Double: kinds[k] = kDecimal; break;
+        case VarType::String: kinds[k] = kText; break;
         default: break;
         }
     }

@@ -24,7 +24,7 @@ namespace sqlitedb {
 // the kind of the value bound at each mark (MarkKinds), empty where they are not known.
 QString WithTextOperands(sqlite3* db, const QString& sql, QByteArrayView markKinds = {});
 // The kinds of values bound: "i" an int, "b" a bigint, "d" a double (a number with decimals, as
-// the server reads it), 0 anything else (money goes as its text).
+// the server reads it), "t" a text, 0 anything else (money goes as its text).
 QByteArray MarkKinds(const QVector<Variant>& values);
 
 // dpx_textnum(text, kind[, value]); RegisterFunctions calls it.

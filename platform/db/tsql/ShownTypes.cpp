@@ -3,6 +3,7 @@
 #include "Meanings.h"
 #include "SelectList.h"
 #include "SingleRowSubqueries.h"
+#include "TextBesideNumbers.h"
 #include "TextCollation.h"
 #include "TranslationParts.h"
 #include "platform/rtl/Exceptions.h"
@@ -517,7 +518,8 @@ bool textValue(const Toks& t, int a, int b)
 {
     if (b - a == 1) return t[a].kind == TokKind::String;
     if (b - a < 4 || t[a].kind != TokKind::Word || !t[a + 1].isOp("(") || matchParen(t, a + 1) != b - 1) return false;
-    if (t[a].isWord("dpx_astype")) return true;
+    // a text column converted to the others' type (TextBesideNumbers.h)
+    if (t[a].isWord("dpx_astype") || t[a].isWord("dpx_textnum")) return true;
     if (!t[a].isWord("cast")) return false;
     if (t[a + 2].kind == TokKind::String && t[a + 3].isWord("as")) return true;
     return b - a >= 6 && t[a + 2].isWord("dpx_tonumber") && t[a + 3].isOp("(") && t[a + 4].kind == TokKind::String;
@@ -952,6 +954,7 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
         int p = 0, s = 0;
         bool integer = false;
         bool money = false;
+        bool text = false;   // a text column's: among a CASE's numbers it takes their type
     };
     QVector<Typed> stack;
     for (const QString& part : rpn.split(u' ', Qt::SkipEmptyParts)) {
@@ -959,6 +962,12 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
         if (part.size() == 1 && (c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'%' || c == u'C')) {
             if (stack.size() < 2) return false;
             const Typed y = stack.takeLast(), x = stack.takeLast();
+            if (x.text || y.text) {
+                // the values of a CASE: a text converts to the number's type
+                if (c != u'C') return false;
+                stack << (x.text ? y : x);
+                continue;
+            }
             Typed r;
             if ((x.money && (y.money || y.integer)) || (y.money && x.integer)) {
                 // money with money or an integer is money: four decimals (a quotient cut there);
@@ -993,12 +1002,12 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
             }
             stack << r;
         } else if (part == u"F" || part == u"G") {
-            if (stack.isEmpty()) return false;
+            if (stack.isEmpty() || stack.last().text) return false;
             Typed& x = stack.last();
             if (x.integer) x.p = x.p == 19 ? 19 : 10;
             else if (part == u"F" && !x.money) x = {std::max(1, x.p - x.s + (x.s > 0 ? 1 : 0)), 0, false};
         } else if (part == u"A" || part == u"P") {
-            if (stack.isEmpty()) return false;
+            if (stack.isEmpty() || stack.last().text) return false;
             Typed& x = stack.last();
             // the engines' AVG of integers has decimals: its type is not T-SQL's int
             if (x.integer && part == u"A") return false;
@@ -1006,7 +1015,7 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
             else if (!x.money) x = {38, part == u"A" ? std::max(x.s, 6) : x.s, false};
         } else if (part == u"S") {
             // SUM of a decimal(p,s) is a decimal(38,s); of an int, smallint or tinyint an int
-            if (stack.isEmpty()) return false;
+            if (stack.isEmpty() || stack.last().text) return false;
             Typed& x = stack.last();
             if (!x.money) x.p = !x.integer ? 38 : x.p == 19 ? 19 : 10;
         } else if (c == u'i') {
@@ -1024,13 +1033,15 @@ bool TypingType(const QString& rpn, const std::function<QString(const QString&)>
                 stack << Typed{base == u"bigint" ? 19 : base == u"smallint" ? 5 : base == u"tinyint" ? 3 : 10, 0, true};
             else if (base == u"money" || base == u"smallmoney")
                 stack << Typed{19, 4, false, true};
+            else if (IsTextTypeName(base))
+                stack << Typed{0, 0, false, false, true};
             else
                 return false;
         } else {
             return false;
         }
     }
-    if (stack.size() != 1) return false;
+    if (stack.size() != 1 || stack[0].text) return false;
     precision = stack[0].p;
     scale = stack[0].s;
     integer = stack[0].integer;

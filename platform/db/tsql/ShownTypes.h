@@ -70,7 +70,8 @@ int DivisionScale(int p1, int s1, int p2, int s2);
 int ColumnDivisionScale(const QString& typing, const std::function<QString(const QString&)>& declared);
 // The type of a value whose parts the typing of one operand gives ("ca d2,1 +"), each column's
 // declared type given by declared: its precision and scale, and whether it is an integer type;
-// false where a type is not known or is no integer or decimal type.
+// false where a type is not known or is no integer or decimal type. A text column among the
+// values of a CASE takes the others' type (T-SQL converts it to theirs).
 bool TypingType(const QString& rpn, const std::function<QString(const QString&)>& declared, int& precision, int& scale, bool& integer);
 
 // The typing (as a division's operand's above, in postfix) of each value [from, to) of values

@@ -1,4 +1,6 @@
 #include "TextBesideNumbers.h"
+#include "ShownTypes.h"
+#include "platform/rtl/Exceptions.h"
 #include <algorithm>
 
 namespace tsql {
@@ -7,7 +9,7 @@ namespace {
 
 using Tok = StatementToken;
 
-constexpr char kText = 't', kInt = TextOperand::Int, kBigint = TextOperand::Bigint, kDecimal = TextOperand::Decimal,
+constexpr char kText = TextOperand::Text, kInt = TextOperand::Int, kBigint = TextOperand::Bigint, kDecimal = TextOperand::Decimal,
                kFloat = TextOperand::Float, kMark = TextOperand::Mark, kNull = 'n';
 
 bool isNumber(char kind) { return kind == kInt || kind == kBigint || kind == kDecimal || kind == kFloat; }
@@ -24,7 +26,7 @@ char wider(char a, char b)
 char declaredKind(QString declared)
 {
     declared = declared.section(u'(', 0, 0).trimmed().toLower();
-    for (const char* t : {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "character", "character varying", "citext", "dpx_varchar"})
+    for (const char* t : {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "character", "character varying", "citext", "dpx_varchar", "bpchar"})
         if (declared == QLatin1String(t)) return kText;
     for (const char* t : {"int", "integer", "smallint", "tinyint", "bit"})
         if (declared == QLatin1String(t)) return kInt;
@@ -109,6 +111,10 @@ private:
                 return ok && v <= 2147483647 ? kInt : ok || x.raw.size() < 39 ? kDecimal : 0;
             }
         }
+        if (textChoice(a, b)) {
+            column = true;
+            return kText;
+        }
         int end = 0;
         QVector<const NamedTable*> tables;
         if (!m_st.columnStartingAt(a, end, tables) || end != b) return 0;
@@ -132,7 +138,8 @@ private:
             bool column = false, otherColumn = false;
             int mark = 0, otherMark = 0;
             if (kindOf(a0, a1, column, mark) == kText && column) {
-                const char other = kindOf(b0, b1, otherColumn, otherMark);
+                char other = kindOf(b0, b1, otherColumn, otherMark);
+                if (other == 0) other = computedKind(b0, b1);
                 if (isNumber(other)) wraps.insert(a0, {a1, other, 0});
                 else if (other == kMark && !compared) wraps.insert(a0, {a1, kMark, otherMark});
                 else if (other == 0 && untyped) wraps.insert(a0, {a1, TextOperand::Untyped, 0});
@@ -182,6 +189,65 @@ private:
                 pair(args[0].first, args[0].second, args[1].first, args[1].second, false, args.size() == 2);
         } else if (f.isWord("coalesce")) {
             values(arguments(p));
+        } else if (f.isWord("dpx_steps") && p >= 2 && t[p - 2].isWord("match")) {
+            fold(p - 2);
+        }
+    }
+
+    // The kind of a number t[a..b] (a mark's by the value bound there, a computed value's where
+    // its parts show it), 0 for any other; text: whether it is a text that converts beside a number.
+    char operandKind(int a, int b, bool& text) const
+    {
+        bool column = false;
+        int mark = 0;
+        const char k = kindOf(a, b, column, mark);
+        text = k == kText && column;
+        if (k == 0) return computedKind(a, b);
+        return k == kMark ? numberKind(a, b) : isNumber(k) ? k : 0;
+    }
+
+    // The embedded engine's fold of a chain of operators, "(x match dpx_steps('+-', y, z) match
+    // dpx_steps(...))" (Arithmetic.cpp), whose first MATCH is t[m]: applied from the left, each
+    // text converts to the type of the value beside it as in a single operator.
+    void fold(int m)
+    {
+        int open = m - 1;
+        for (; open >= 0 && !t[open].isOp("("); --open)
+            if (t[open].isOp(")") && m_match[open] >= 0) open = m_match[open];
+        if (open < 0 || m_match[open] < m || open + 1 > m - 1) return;
+        for (int k = open + 1; k < m; ++k) {
+            if (t[k].isOp("(") && m_match[k] > k) k = m_match[k];
+            else if (t[k].isWord("match")) return;   // not the fold's first step: read with it
+        }
+        const int close = m_match[open];
+        // its operands, [from, to] each; nothing to do without a text among them
+        QVector<std::pair<int, int>> operands{{open + 1, m - 1}};
+        for (int k = m; k + 2 < close && t[k].isWord("match") && t[k + 1].isWord("dpx_steps") && t[k + 2].isOp("(");
+             k = m_match[k + 2] + 1)
+            operands += arguments(k + 2).mid(1);
+        if (std::none_of(operands.begin(), operands.end(), [this](const std::pair<int, int>& o) {
+                bool column = false;
+                int mark = 0;
+                return o.first <= o.second && kindOf(o.first, o.second, column, mark) == kText && column;
+            }))
+            return;
+        bool text = false;
+        char acc = operandKind(open + 1, m - 1, text);
+        bool pending = text;   // the first operand, a text that takes the next value's type
+        for (int j = 1; j < operands.size(); ++j) {
+            const auto [a, b] = operands[j];
+            if (a > b) return;
+            bool isText = false;
+            const char kind = operandKind(a, b, isText);
+            if (pending) {
+                if (isNumber(kind)) wraps.insert(open + 1, {m - 1, kind, 0});
+                pending = false;
+                acc = kind;
+            } else if (isText && isNumber(acc)) {
+                wraps.insert(a, {b, acc, 0});
+            } else {
+                acc = isNumber(acc) && isNumber(kind) ? wider(acc, kind) : 0;
+            }
         }
     }
 
@@ -223,9 +289,28 @@ private:
         return endsBefore(end + 1) ? end : -1;
     }
 
+    // A call or a bracket ending at t[e] / beginning at t[s], alone in its expression: its
+    // other end; -1 for any other.
+    int computedEndingAt(int e) const
+    {
+        if (e < 0 || !t[e].isOp(")") || m_match[e] < 0) return -1;
+        int start = m_match[e];
+        if (start > 0 && t[start - 1].kind == SqlKind::Word && !t[start - 1].isWord("in")) --start;
+        return beginsAfter(start - 1) ? start : -1;
+    }
+    int computedStartingAt(int s) const
+    {
+        if (s >= n) return -1;
+        const int open = t[s].isOp("(") ? s : s + 1 < n && t[s].kind == SqlKind::Word && t[s + 1].isOp("(") ? s + 1 : -1;
+        if (open < 0 || m_match[open] < 0 || t[s].isWord("exists")) return -1;
+        return endsBefore(m_match[open] + 1) ? m_match[open] : -1;
+    }
+
     void comparison(int i)
     {
-        const int left = valueEndingAt(i - 1), right = valueStartingAt(i + 1);
+        int left = valueEndingAt(i - 1), right = valueStartingAt(i + 1);
+        if (left < 0) left = computedEndingAt(i - 1);
+        if (right < 0) right = computedStartingAt(i + 1);
         if (left >= 0 && right >= 0) pair(left, i - 1, i + 1, right, true);
     }
 
@@ -269,26 +354,153 @@ private:
         if (type != 0) wraps.insert(first, {last, type, 0});
     }
 
-    // The values of the CASE at t[c]: after each THEN and the ELSE.
-    void caseValues(int c)
+    // The values of the CASE at t[c]: after each THEN and the ELSE; end: its END (-1 where none).
+    QVector<std::pair<int, int>> caseSpans(int c, int& end) const
     {
         QVector<std::pair<int, int>> spans;
         int depth = 0, from = -1;
+        end = -1;
         for (int k = c + 1; k < n; ++k) {
             if (t[k].isOp("(") && m_match[k] > k) {
                 k = m_match[k];
                 continue;
             }
             if (t[k].isWord("case")) ++depth;
-            const bool end = t[k].isWord("end");
-            if (depth == 0 && (t[k].isWord("when") || t[k].isWord("else") || end) && from >= 0) {
+            const bool last = t[k].isWord("end");
+            if (depth == 0 && (t[k].isWord("when") || t[k].isWord("else") || last) && from >= 0) {
                 spans.push_back({from, k - 1});
                 from = -1;
             }
             if (depth == 0 && (t[k].isWord("then") || t[k].isWord("else"))) from = k + 1;
-            if (end && depth-- == 0) break;
+            if (last && depth-- == 0) {
+                end = k;
+                break;
+            }
         }
-        values(spans);
+        return spans;
+    }
+    void caseValues(int c)
+    {
+        int end = 0;
+        values(caseSpans(c, end));
+    }
+
+    // Whether t[a..b] is a CASE or COALESCE (a COLLATE after it too) whose values are texts alone
+    // (text literals, text columns, such a CASE; NULL among them): a text, which T-SQL converts
+    // beside a number as it converts a column's.
+    bool textChoice(int a, int b) const
+    {
+        // (read a few levels deep: each level reads the ones inside it again)
+        if (!(t[a].isWord("case") || t[a].isWord("coalesce")) || m_choiceDepth >= kChoiceDepth) return false;
+        if (b - a >= 2 && t[b - 1].isWord("collate")) b -= 2;
+        ++m_choiceDepth;
+        const bool text = textValues(a, b);
+        --m_choiceDepth;
+        return text;
+    }
+    bool textValues(int a, int b) const
+    {
+        QVector<std::pair<int, int>> spans;
+        if (t[a].isWord("case")) {
+            int end = -1;
+            spans = caseSpans(a, end);
+            if (end != b) return false;
+        } else if (t[a].isWord("coalesce") && a + 1 < b && t[a + 1].isOp("(") && m_match[a + 1] == b) {
+            spans = arguments(a + 1);
+        } else {
+            return false;
+        }
+        bool text = false;
+        for (const auto& [from, to] : spans) {
+            bool column = false;
+            int mark = 0;
+            if (from > to) return false;
+            char k = from == to && t[from].isWord("null") ? kNull : kindOf(from, to, column, mark);
+            if (k == kMark && mark <= m_markKinds.size() && m_markKinds[mark - 1] == kText) k = kText;   // a text bound there
+            if (k != kText && k != kNull) return false;
+            text = text || k == kText;
+        }
+        return text;
+    }
+
+    // The declared type of a column ref ("c", "q.c") of the statement's tables; empty where it is
+    // not known or the tables' columns of that name differ.
+    QString refType(const QString& ref) const
+    {
+        const QString qualifier = ref.contains(u'.') ? ref.section(u'.', -2, -2) : QString();
+        const QString column = ref.section(u'.', -1);
+        QString found;
+        for (const NamedTable& nt : m_st.tables()) {
+            if (!qualifier.isEmpty() && qualifier.compare(nt.alias.isEmpty() ? QStringView(nt.table) : nt.alias, Qt::CaseInsensitive) != 0)
+                continue;
+            const QString type = m_declared(nt, column);
+            if (type.isEmpty()) continue;
+            if (!found.isEmpty() && found.compare(type, Qt::CaseInsensitive) != 0) return QString();
+            found = type;
+        }
+        return found;
+    }
+
+    // The kind T-SQL gives a value t[a..b] computed of parts whose types the statement shows
+    // (columns, literals, CASTs, SUM, ABS and the like joined by + - * / %: ShownTypes.h); 0
+    // where it is not known.
+    char computedKind(int a, int b) const
+    {
+        if (a > b || t[a].raw.data() == nullptr) return 0;
+        // the value's text, each mark a value of the kind bound there, each float literal a
+        // decimal one (a float among its parts makes it a float: the type of highest precedence)
+        QString text;
+        bool floats = false;
+        const QChar* copied = t[a].raw.data();
+        for (int k = a; k <= b; ++k) {
+            const bool floatLiteral = t[k].kind == SqlKind::Number && (t[k].raw.contains(u'e') || t[k].raw.contains(u'E'));
+            if (t[k].kind != SqlKind::Parameter && !floatLiteral) continue;
+            const char kind = floatLiteral ? kFloat : numberKind(k, k);
+            if (kind == 0) return 0;
+            floats = floats || kind == kFloat;
+            text += QStringView(copied, t[k].raw.data());
+            text += u' ';
+            text += kind == kInt ? QStringLiteral("1") : kind == kBigint ? QStringLiteral("cast(1 as bigint)") : QStringLiteral("1.0");
+            copied = t[k].raw.data() + t[k].raw.size();
+        }
+        text += QStringView(copied, t[b].raw.data() + t[b].raw.size());
+        QVector<Token> value;
+        try {
+            value = Tokenize(text);
+        } catch (const Exception&) {
+            return 0;
+        }
+        // a CAST to float (the embedded engine's dpx_cast(x, 'float') too), a function whose value
+        // is a float
+        const int size = int(value.size());
+        if (size >= 5 && (value[0].isWord("cast") || value[0].isWord("dpx_cast")) && value[1].isOp("(") && value[size - 1].isOp(")")
+            && (value[size - 2].isWord("float") || value[size - 2].isWord("real") || value[size - 2].isWord("precision")
+                || (value[size - 2].kind == TokKind::String && value[size - 2].text == u"float")))
+            return kFloat;
+        if (size >= 3 && value[1].isOp("(") && value[size - 1].isOp(")")) {
+            for (const char* f : {"sqrt", "pi", "exp", "log", "log10", "square", "rand", "sin", "cos", "tan", "asin", "acos", "atan", "atn2", "cot"}) {
+                if (!value[0].isWord(f)) continue;
+                int depth = 0, close = 1;
+                for (; close < size; ++close)
+                    if (value[close].isOp("(")) ++depth;
+                    else if (value[close].isOp(")") && --depth == 0) break;
+                if (close == size - 1) return kFloat;
+            }
+        }
+        const QStringList typings = ValueTypings(value, {{0, size}});
+        if (typings.isEmpty() || typings[0].isEmpty()) return 0;
+        int precision = 0, scale = 0;
+        bool integer = false;
+        if (!floats && TypingType(typings[0], [this](const QString& ref) { return refType(ref); }, precision, scale, integer))
+            return !integer ? kDecimal : precision == 19 ? kBigint : kInt;
+        // a float column among its parts makes it a float too
+        const auto floatAsDecimal = [&](const QString& ref) {
+            const QString type = refType(ref);
+            if (declaredKind(type) != kFloat) return type;
+            floats = true;
+            return QStringLiteral("numeric(38,10)");
+        };
+        return TypingType(typings[0], floatAsDecimal, precision, scale, integer) && floats ? kFloat : 0;
     }
 
     // The values of a CASE or COALESCE: a text column among numbers takes their type.
@@ -296,13 +508,37 @@ private:
     {
         char type = 0;
         QVector<std::pair<int, int>> texts;
+        QVector<std::pair<int, int>> computed;   // read only where there is a text to convert
+        int onlyMark = 0;   // a mark, where it is the one value of no kind known here
+        bool unknown = false;
         for (const auto& [a, b] : spans) {
             if (a > b) continue;
             bool column = false;
             int mark = 0;
-            const char k = kindOf(a, b, column, mark);
+            char k = kindOf(a, b, column, mark);
+            if (k == kMark) {
+                if (mark <= m_markKinds.size() && isNumber(m_markKinds[mark - 1])) {
+                    k = m_markKinds[mark - 1];
+                } else {
+                    unknown = unknown || onlyMark != 0;
+                    onlyMark = mark;
+                }
+            } else if (k == 0) {
+                computed.push_back({a, b});
+            }
             if (isNumber(k)) type = wider(type, k);
             else if (k == kText && column) texts.push_back({a, b});
+        }
+        if (texts.isEmpty()) return;
+        for (const auto& [a, b] : computed) type = wider(type, computedKind(a, b));
+        if (type == 0 && onlyMark > 0 && !unknown && !m_choicesOnly) {
+            // of the value bound there, where it is a number
+            for (const auto& [a, b] : texts) {
+                int from = a, to = b;
+                while (t[from].isOp("(") && m_match[from] == to) ++from, --to;
+                wraps.insert(from, {to, kMark, onlyMark});
+            }
+            return;
         }
         if (type == 0) return;
         for (const auto& [a, b] : texts) {
@@ -319,9 +555,13 @@ private:
     QVector<int> m_match;
     QByteArrayView m_markKinds;
     bool m_choicesOnly;
+    static constexpr int kChoiceDepth = 4;
+    mutable int m_choiceDepth = 0;
 };
 
 } // namespace
+
+bool IsTextTypeName(const QString& declared) { return declaredKind(declared) == kText; }
 
 QMap<int, TextOperand> TextOperands(const StatementTables& st, const DeclaredType& declared, QByteArrayView markKinds, bool choicesOnly)
 {

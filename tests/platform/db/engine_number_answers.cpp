@@ -607,14 +607,37 @@ TEST_F(EngineNumberAnswers, TextColumnsBesideNumbersTakeTheNumbersType)
         {QStringLiteral("select isnull(v, 0), isnull(v, -1) from vt where k = 3"), QStringLiteral("x|x")},
         {QStringLiteral("select isnull(cast(null as int), v) from vt where k = 2"), conversion("1.5")},
     });
-    // beside a computed number the text converts alike to any number type where it is a whole
-    // number or no number; a blank text or one with decimals, whose value would follow the
-    // number's type, the embedded engine refuses (the server converts it to the number's type)
+    // beside a number computed of columns, literals and values bound apart, in a chain of
+    // operators, and among a CASE's or COALESCE's computed numbers: the computed value's type; a
+    // CASE or COALESCE of texts alone is a text that converts as a column does
     ExpectAll({
-        {QStringLiteral("select v + n * 2, v - abs(n) from vt where k = 1"), QStringLiteral("32|2")},
+        {QStringLiteral("select v + n * 2, v - abs(n), v * (n + 1) from vt where k = 1"), QStringLiteral("32|2|132")},
         {QStringLiteral("select v + n * 2 from vt where k = 3"), conversion("x")},
-        {QStringLiteral("select v + n * 2 from vt where k = 2"),
-         server ? conversion("1.5") : Refused(QStringLiteral("计算中的文字“1.5”和类型不明的数字（T-SQL 把文字转换为数字的类型）"))},
+        {QStringLiteral("select v + n * 2 from vt where k = 2"), conversion("1.5")},
+        {QStringLiteral("select v * (n + 1), v + n * 2 from vt where k = 5"), QStringLiteral("0|20")},
+        {QStringLiteral("select k from vt where k = 2 and v + amount * 2 = 71.5 and v * abs(amount) = 52.5"), QStringLiteral("2")},
+        {QStringLiteral("select v + amount * 2 from vt where k = 5"), conversion("")},
+        {QStringLiteral("select v + cast(n as float), case when k = 2 then v else cast(n as float) end, v * (n + 0.5e0) from vt where k = 2"),
+         QStringLiteral("11.5|1.5|15.75")},
+        {QStringLiteral("select k from vt where k = 2 and v + sqrt(n) > 4.66 and case when k = 2 then v else pi() end = 1.5"), QStringLiteral("2")},
+        {QStringLiteral("select k from vt where k = 1 and v = abs(n) + 2 and n * 2 - 8 >= v"), QStringLiteral("1")},
+        {QStringLiteral("select k from vt where k = 5 and v = abs(n) - 10"), QStringLiteral("5")},
+        {QStringLiteral("select k from vt where v = abs(n) + 2"), conversion("1.5")},
+        {QStringLiteral("select k from vt where k = 2 and abs(n) - 8.5 = v"), QStringLiteral("2")},
+        {QStringLiteral("select v + 1 + 1 + 1 + 1 + 1 from vt where k = 2"), conversion("1.5")},
+        {QStringLiteral("select v + 1 + 1 + 1 + 1 + 1, 1 + 1 + 1 + 1 + 1 + v, v - n - 1 - 1 - 1 - 1 from vt where k = 1"),
+         QStringLiteral("17|17|-2")},
+        {QStringLiteral("select 1 + 1 + 1 + 1 + 1 + v from vt where k = 3"), conversion("x")},
+        {QStringLiteral("select k from vt where k = 2 and 1.5 + 1 + 1 + 1 + 1 + v = 7"), QStringLiteral("2")},
+        {QStringLiteral("select case when k = 1 then v else n * 2 end, coalesce(v, n * 2), coalesce(v, sum(n)) from vt where k = 1 group by k, v, n"),
+         QStringLiteral("12|12|12")},
+        {QStringLiteral("select case when k = 2 then v else n * 2 end from vt where k = 2"), conversion("1.5")},
+        {QStringLiteral("select case when k = 3 then v else abs(n) end from vt where k = 3"), conversion("x")},
+        {QStringLiteral("select k from vt where k = 2 and coalesce(v, amount * 2) = 1.5"), QStringLiteral("2")},
+        {QStringLiteral("select case when k = 1 then 'x' else '1.5' end + 1 from vt where k = 2"), conversion("1.5")},
+        {QStringLiteral("select case when k = 1 then 'x' else '1.5' end + 1 from vt where k = 1"), conversion("x")},
+        {QStringLiteral("select case when k = 1 then 'x' else ' 12 ' end + 1, coalesce(v, '3') * 2 from vt where k = 4"), QStringLiteral("13|6")},
+        {QStringLiteral("select k from vt where k = 2 and case when k = 2 then v else 2.5 end * 2 = 3 and coalesce(v, 0.25) = 1.5"), QStringLiteral("2")},
     });
     // an assignment of a number to a text column is no comparison; the paged cursor converts as a statement does
     Run(QStringLiteral("update vt set v = 7 where k = 5 and v = 0"));
@@ -631,6 +654,14 @@ TEST_F(EngineNumberAnswers, TextColumnsBesideNumbersTakeTheNumbersType)
     };
     EXPECT_EQ(paged("select v + n from vt where k = 1").toStdString(), "22");
     EXPECT_EQ(paged("select v + 1 from vt where k = 2").toStdString(), conversion("1.5").toStdString());
+    EXPECT_EQ(paged("select v * (n + 1) from vt where k = 1").toStdString(), "132");
+    // money bound apart is the quoted text the program writes for it: beside a text column it
+    // compares as texts, as T-SQL compares the statement's display text
+    for (const auto& [raw, want] : {std::pair{qint64(15000), "2"}, std::pair{qint64(120000), ""}}) {
+        const DbStatement s(QStringLiteral("select k from vt where v = ?"), {Currency::FromRaw(raw)});
+        EXPECT_EQ(BoundOutcome(s).toStdString(), want);
+        EXPECT_EQ(Outcome(s.display()).toStdString(), want);
+    }
 }
 
 // ISNULL takes the type of its first value: where the statement shows it (a number literal, a

@@ -334,18 +334,13 @@ TEST_F(EngineQueryShapes, BothEnginesAnswerAlikeOrSayWhy)
         {QStringLiteral("select count(*) from codes where 'b2 b2' = c + c and c + c + c <> 'x'"), QStringLiteral("1")},
         {QStringLiteral("select c + c + '|' from codes"), QStringLiteral("B2 B2 |")},
     });
-    // a CASE or COALESCE of a text column and a number converts the text where it is taken; the
-    // server refuses one whose number is computed, naming it
+    // a CASE or COALESCE of a text column and a number, computed too, converts the text where it is taken
     ExpectAll({
         {QStringLiteral("select case when fid = 1 then code else n end from lines"), Raised(tsql::ConversionError(QStringLiteral("abc")))},
         {QStringLiteral("select case when fid = 1 then n else code end from lines order by fid"), Raised(tsql::ConversionError(QStringLiteral("X")))},
         {QStringLiteral("select coalesce(code, 0) from lines"), Raised(tsql::ConversionError(QStringLiteral("abc")))},
+        {QStringLiteral("select case when fid = 1 then code else n * 2 end from lines"), Raised(tsql::ConversionError(QStringLiteral("abc")))},
     });
-    if (server)
-        ExpectAll({
-            {QStringLiteral("select case when fid = 1 then code else n * 2 end from lines"),
-             Refused(QStringLiteral("CASE 的值中既有文字又有数字（T-SQL 把文字转换为数字的类型）"))},
-        });
 }
 
 // A comparison with ALL, ANY or SOME of a subquery answers as T-SQL's: ALL of no values is
