@@ -568,7 +568,6 @@ TEST_F(EngineNumberAnswers, TextColumnsBesideNumbersTakeTheNumbersType)
     for (const char* row : {"1, ' 12 '", "2, '7'", "3, ' -3'"})
         Run(QStringLiteral("insert into vn (k, v, n, amount) values (%1, 10, 35)").arg(QLatin1String(row)));
     const auto conversion = [](const char* text) { return Raised(tsql::ConversionError(QString::fromUtf8(text))); };
-    const bool server = pgtest::OnServer();
     ExpectAll({
         {QStringLiteral("select v + 1, 1 + v, v - 1, v * 2, v / 5, v % 5 from vt where k = 1"), QStringLiteral("13|13|11|24|2|2")},
         {QStringLiteral("select c + 1, 2 * c from vt where k < 3 order by k"), QStringLiteral("8|14;1|0")},
