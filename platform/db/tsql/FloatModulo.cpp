@@ -114,8 +114,7 @@ QString valueFloat(const Toks& t, int a, int b)
         return QString();
     }
     if (x.isWord("convert")) return namedFloat(t, args.first().first, args.first().second);
-    for (const char* f : {"sqrt", "square", "exp", "log", "log10", "sin", "cos", "tan", "cot", "asin", "acos", "atan", "atn2", "rand"})
-        if (x.isWord(f)) return QStringLiteral("float");
+    if (translation::isFloatFunction(x)) return QStringLiteral("float");
     // the type of their first value
     for (const char* f : {"abs", "ceiling", "floor", "round", "sign", "power", "max", "min", "sum", "avg", "isnull", "nullif",
                           "degrees", "radians"})

@@ -1,5 +1,6 @@
 #include "TextBesideNumbers.h"
 #include "ShownTypes.h"
+#include "TranslationParts.h"
 #include "platform/rtl/Exceptions.h"
 #include <algorithm>
 
@@ -477,16 +478,8 @@ private:
             && (value[size - 2].isWord("float") || value[size - 2].isWord("real") || value[size - 2].isWord("precision")
                 || (value[size - 2].kind == TokKind::String && value[size - 2].text == u"float")))
             return kFloat;
-        if (size >= 3 && value[1].isOp("(") && value[size - 1].isOp(")")) {
-            for (const char* f : {"sqrt", "pi", "exp", "log", "log10", "square", "rand", "sin", "cos", "tan", "asin", "acos", "atan", "atn2", "cot"}) {
-                if (!value[0].isWord(f)) continue;
-                int depth = 0, close = 1;
-                for (; close < size; ++close)
-                    if (value[close].isOp("(")) ++depth;
-                    else if (value[close].isOp(")") && --depth == 0) break;
-                if (close == size - 1) return kFloat;
-            }
-        }
+        if (size >= 3 && translation::isFloatFunction(value[0]) && value[1].isOp("(") && translation::matchParen(value, 1, -1) == size - 1)
+            return kFloat;
         const QStringList typings = ValueTypings(value, {{0, size}});
         if (typings.isEmpty() || typings[0].isEmpty()) return 0;
         int precision = 0, scale = 0;

@@ -65,6 +65,12 @@ int caseStart(const Toks& t, int k, int limit)
     return -1;
 }
 
+bool isFloatFunction(const Token& t)
+{
+    return oneOf(t, {"sqrt", "square", "exp", "log", "log10", "sin", "cos", "tan", "cot", "asin", "acos", "atan", "atn2", "rand",
+                     "pi"});
+}
+
 bool isComparison(const Token& t)
 {
     if (t.kind != TokKind::Op) return false;

@@ -65,6 +65,8 @@ int caseEnd(const Toks& t, int i, int limit = -1);
 // Index of the CASE whose END is at k; -1 where none does after limit.
 int caseStart(const Toks& t, int k, int limit = -1);
 
+// Whether t names a T-SQL function whose value is a float (SQRT, EXP, LOG, SIN, PI, RAND ...).
+bool isFloatFunction(const Token& t);
 // Whether t is an operator of comparison (=, <>, <, ...).
 bool isComparison(const Token& t);
 // Words that end or join expressions: never a column's name.
